@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+// A failed atomic write; the target is then unchanged.
+class FileWriteError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct AtomicWriteOptions {
+    // Owner-only (0600) from the moment the temporary file exists: for files that may hold secrets.
+    bool privateFile = false;
+};
+
+// Writes `bytes` to a temporary file in the target's folder and renames it over the target,
+// so readers see the old file or the new one, never a part. The folder must exist.
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         AtomicWriteOptions options = {});
+
+// The whole file, or nothing when it cannot be opened or read.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace zelt

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/util/Text.hpp"
+
+using namespace zelt::text;
+
+TEST(Text, NormalisationAndCase) {
+    EXPECT_EQ(nfc("e\xCC\x81"), "\xC3\xA9");  // e + combining acute → é
+    EXPECT_EQ(lower("VYŠETRENIE Č"), "vyšetrenie č");
+    EXPECT_EQ(upper("očkovanie"), "OČKOVANIE");
+    EXPECT_EQ(fold("Vyšetrenie"), fold("VYSETRENIE"));
+    EXPECT_EQ(fold("Straße"), "strasse");
+    EXPECT_EQ(fold("Očkovanie", false, true), "Ockovanie");
+}
+
+TEST(Text, GraphemesAreNeverSplit) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man ZWJ woman
+    const std::string text = "a" + family + "e\xCC\x81" + "z";
+    EXPECT_EQ(graphemeCount(text), 4u);
+    EXPECT_EQ(graphemePrefix(text, 2), "a" + family);
+    EXPECT_EQ(graphemePrefix(text, 3), "a" + family + "e\xCC\x81");
+    EXPECT_EQ(graphemePrefix(text, 10), text);
+    EXPECT_EQ(graphemePrefix(text, 0), "");
+    EXPECT_EQ(graphemeCount(""), 0u);
+}
+
+TEST(Text, InvalidUTF8IsReplaced) {
+    EXPECT_TRUE(isValidUTF8("žltý"));
+    EXPECT_FALSE(isValidUTF8("a\xC3"));
+    EXPECT_EQ(toValidUTF8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Text, CodePointOrderAfterNFC) {
+    EXPECT_EQ(compareCodePoints("e\xCC\x81", "\xC3\xA9"), 0);
+    EXPECT_LT(compareCodePoints("Z", "a"), 0);
+    EXPECT_GT(compareCodePoints("\xC3\xA9", "z"), 0);
+}
+
+TEST(Text, RegexSearchUsesByteOffsetsAndLookBehind) {
+    const Regex date(R"((?<!\d)(\d{4})-(\d{2})(?!\d))");
+    const auto match = date.firstMatch("Správa č. 2024-03 x");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->group(0), "2024-03");
+    EXPECT_EQ(match->group(1), "2024");
+    EXPECT_FALSE(date.search("12024-03"));
+
+    const Regex word("ša", true);
+    EXPECT_EQ(word.allMatches("Šatka, šatník").size(), 2u);
+    EXPECT_EQ(Regex("(\\d+)").replaceAll("a1b22", "<$1>"), "a<1>b<22>");
+    EXPECT_THROW(Regex("("), std::invalid_argument);
+}
+
+TEST(Text, Trim) {
+    EXPECT_EQ(trim("\u00A0 text\n\t"), "text");
+    EXPECT_EQ(trim("   "), "");
+}

@@ -1,0 +1,24 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#ifdef ZELT_TEST_WITH_QAPPLICATION
+#include <QApplication>
+#endif
+
+// Every suite runs in a zone with daylight saving, so local/UTC mix-ups show,
+// and GUI tests run without a display. Set here rather than by ctest, so a suite
+// started by hand behaves the same.
+int main(int argc, char** argv) {
+    setenv("TZ", "Europe/Bratislava", 1);
+    tzset();
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+#ifdef ZELT_TEST_WITH_QAPPLICATION
+    // Owned by main so that it is gone before static destructors run.
+    QApplication app(argc, argv);
+#endif
+    return RUN_ALL_TESTS();
+}
