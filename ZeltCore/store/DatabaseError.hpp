@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zelt {
+
+// A failure to open, prepare or step. what() is the full description text.
+class DatabaseError final : public std::runtime_error {
+public:
+    enum class Kind { open, prepare, step };
+
+    static DatabaseError open(std::string message);
+    static DatabaseError prepare(std::string message, std::string sql);
+    static DatabaseError step(std::string message, std::string sql);
+
+    Kind kind() const { return kind_; }
+    const std::string& message() const { return message_; }
+    const std::string& sql() const { return sql_; }
+    std::string errorDescription() const { return what(); }
+
+private:
+    DatabaseError(Kind kind, std::string message, std::string sql);
+
+    Kind kind_;
+    std::string message_;
+    std::string sql_;
+};
+
+}  // namespace zelt

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ZeltCore/store/SQLValue.hpp"
+
+namespace zelt {
+
+// One result row. The column index is built once per query and shared by its rows.
+struct Row {
+    using Index = std::unordered_map<std::string, std::size_t>;
+
+    std::shared_ptr<const Index> index;
+    std::vector<SQLValue> values;
+
+    // The cell of the named column; null for a column the result does not have.
+    const SQLValue& operator[](std::string_view column) const;
+
+    // Nothing for NULL or an absent column; conversions as the accessor table of the store says.
+    std::optional<std::string> string(std::string_view column) const;
+    std::optional<std::int64_t> integer(std::string_view column) const;
+    std::optional<double> real(std::string_view column) const;
+
+    bool operator==(const Row& other) const { return values == other.values; }
+};
+
+}  // namespace zelt
