@@ -1,0 +1,89 @@
+#include "ZeltCore/store/Schema.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zelt::Schema {
+namespace {
+
+std::vector<std::string> columnNames(Database& db, const std::string& table) {
+    std::vector<std::string> names;
+    for (const Row& row : db.query("PRAGMA table_info(" + table + ")", {})) {
+        if (auto name = row.string("name")) names.push_back(std::move(*name));
+    }
+    return names;
+}
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Walking steadiness was once stored as a fraction; values above 1 are already percentages,
+// so the fix is safe to run again.
+constexpr std::string_view walkingSteadinessFix =
+    "UPDATE health_samples SET value_num = value_num * 100"
+    " WHERE type = 'HKQuantityTypeIdentifierAppleWalkingSteadiness' AND value_num <= 1.0;"
+    "UPDATE health_daily SET value = value * 100, min = min * 100, max = max * 100"
+    " WHERE type = 'HKQuantityTypeIdentifierAppleWalkingSteadiness' AND value <= 1.0;";
+
+constexpr std::string_view unitFix =
+    "UPDATE health_samples SET unit = 'kg/m²' WHERE unit = 'kg/m2';"
+    "UPDATE health_daily SET unit = 'kg/m²' WHERE unit = 'kg/m2';"
+    "UPDATE health_types SET unit = 'kg/m²' WHERE unit = 'kg/m2';";
+
+}  // namespace
+
+void migrate(Database& db) {
+    const std::int64_t old = db.scalar("PRAGMA user_version", {});
+
+    // Samples of the oldest layouts cannot be converted; the next health import refills the table.
+    if (old <= 2) db.execute("DROP TABLE IF EXISTS health_samples;");
+
+    // Views are dropped so that the script recreates them in their current form.
+    db.execute(
+        "DROP VIEW IF EXISTS timeline; DROP VIEW IF EXISTS labs; DROP VIEW IF EXISTS translations; "
+        "DROP VIEW IF EXISTS measurements; DROP VIEW IF EXISTS health_daily_named;");
+
+    // Before the script: its timeline view reads imaging_studies.title.
+    const auto imaging = columnNames(db, "imaging_studies");
+    if (!imaging.empty() && !contains(imaging, "title")) {
+        db.execute("ALTER TABLE imaging_studies ADD COLUMN title TEXT;");
+    }
+
+    db.execute(ddl);
+
+    const auto documents = columnNames(db, "documents");
+    if (!contains(documents, "duplicate_of")) db.execute("ALTER TABLE documents ADD COLUMN duplicate_of TEXT;");
+    if (!contains(documents, "about_other")) db.execute("ALTER TABLE documents ADD COLUMN about_other TEXT;");
+
+    if (old <= 4) {
+        db.execute(walkingSteadinessFix);
+        db.execute(unitFix);
+    } else if (old == 5) {
+        db.execute(unitFix);
+    }
+
+    // Written last, so a migration that fails part-way is repeated on the next open.
+    db.execute("PRAGMA user_version = " + numbers::integer(version) + ";");
+}
+
+void clearIndex(Database& db) {
+    db.execute(
+        "DELETE FROM search;"
+        "DELETE FROM pages;"
+        "DELETE FROM dates;"
+        "DELETE FROM events;"
+        "DELETE FROM observations;"
+        "DELETE FROM conditions;"
+        "DELETE FROM medications;"
+        "DELETE FROM procedures;"
+        "DELETE FROM checkups;"
+        "DELETE FROM documents;"
+        "DELETE FROM imaging_studies;");
+}
+
+}  // namespace zelt::Schema
