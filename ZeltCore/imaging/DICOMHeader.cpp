@@ -29,6 +29,13 @@ constexpr int maxDepth = 64;
 constexpr std::array<std::string_view, 13> longLengthVRs{"OB", "OD", "OF", "OL", "OW", "SQ", "UC",
                                                          "UR", "UT", "UN", "OV", "SV", "UV"};
 
+// Little-endian numbers; callers have checked that the bytes are there.
+std::uint32_t u32(std::string_view bytes, std::uint64_t position) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + position;
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
 std::uint16_t u16(std::string_view bytes, std::uint64_t position) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + position;
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -170,12 +177,6 @@ const std::set<std::uint32_t>& wanted() {
                                               studyDescription,  seriesDescription, bodyPartExamined,
                                               seriesInstanceUID, seriesNumber};
     return tags;
-}
-
-std::uint32_t u32(std::string_view bytes, std::size_t position) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + position;
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
 }
 
 Tags readBytes(std::string_view bytes) noexcept {

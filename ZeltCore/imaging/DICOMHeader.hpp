@@ -40,7 +40,4 @@ Tags read(const std::filesystem::path& file) noexcept;
 // The same walk over bytes already read from the start of a file.
 Tags readBytes(std::string_view bytes) noexcept;
 
-// The little-endian 32-bit number at `position`; the caller keeps four bytes in range.
-std::uint32_t u32(std::string_view bytes, std::size_t position);
-
 }  // namespace zelt::DICOMHeader
