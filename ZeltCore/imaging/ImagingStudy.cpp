@@ -1,0 +1,205 @@
+#include "ZeltCore/imaging/ImagingStudy.hpp"
+
+#include <algorithm>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "ZeltCore/imaging/ImagingTables.hpp"
+#include "ZeltCore/imaging/JSONFields.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+
+namespace fields = imaging::json_fields;
+
+namespace {
+
+constexpr std::string_view middleDotSeparator = " \u00B7 ";
+
+void appendOnce(std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+// Runs of letters; every other character separates. Combining marks that follow a
+// letter stay with it, so decomposed accents do not split a word.
+std::vector<std::string> letterRuns(std::string_view text) {
+    std::vector<std::string> runs;
+    std::string current;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        const auto category = U_GET_GC_MASK(c);
+        const bool letter = c >= 0 && ((category & U_GC_L_MASK) != 0 ||
+                                       (!current.empty() && (category & U_GC_M_MASK) != 0));
+        if (letter) {
+            current.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        } else if (!current.empty()) {
+            runs.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) runs.push_back(std::move(current));
+    return runs;
+}
+
+std::string replaceCarets(std::string text) {
+    std::replace(text.begin(), text.end(), '^', ' ');
+    return text;
+}
+
+}  // namespace
+
+std::string ImagingStudy::modalityName() const {
+    const auto& names = imaging::modalityNames();
+    for (const auto& code : imaging::splitList(modality.value_or(""))) {
+        if (const auto found = names.find(text::upper(code)); found != names.end()) return found->second;
+    }
+    if (modality && !modality->empty()) return *modality;
+    return "Imaging";
+}
+
+std::optional<std::string> ImagingStudy::regionsFromFileNames() const {
+    std::vector<std::string> stems;
+    for (const auto& stack : imageStacks) {
+        if (stack.isSliceSeries()) continue;
+        for (const auto& file : stack.files) stems.push_back(text::lower(imaging::fileStem(file)));
+    }
+    std::vector<std::string> names;
+    for (const auto& region : imaging::regions()) {
+        bool matched = false;
+        bool left = false;
+        bool right = false;
+        for (const auto& stem : stems) {
+            const bool matches = std::any_of(region.keywords.begin(), region.keywords.end(), [&](const auto& keyword) {
+                return stem.find(keyword) != std::string::npos;
+            });
+            if (!matches) continue;
+            matched = true;
+            left = left || stem.find("left") != std::string::npos;
+            right = right || stem.find("right") != std::string::npos;
+        }
+        if (matched) names.push_back(left && right ? region.bothSides : region.name);
+    }
+    if (names.empty()) return std::nullopt;
+    return imaging::upperFirst(imaging::join(names, " & "));
+}
+
+std::optional<std::string> ImagingStudy::bodyPartName() const {
+    if (auto regions = regionsFromFileNames()) return regions;
+
+    std::vector<std::string> parts;
+    for (const auto& piece : imaging::splitList(bodyPart.value_or(""))) {
+        auto lowered = text::lower(piece);
+        if (!lowered.empty()) parts.push_back(std::move(lowered));
+    }
+    if (!parts.empty()) return imaging::upperFirst(imaging::join(parts, " & "));
+
+    std::vector<std::string> words;
+    const auto& table = imaging::bodyPartWords();
+    for (const auto& run : letterRuns(text::nfc(text::lower(description.value_or(""))))) {
+        if (const auto found = table.find(run); found != table.end()) appendOnce(words, found->second);
+    }
+    if (!words.empty()) return imaging::upperFirst(imaging::join(words, " & "));
+    return std::nullopt;
+}
+
+std::optional<std::string> ImagingStudy::shortInstitution() const {
+    if (!institution) return std::nullopt;
+    std::string_view name = imaging::trimSpacesAndTabs(*institution);
+    if (name.empty()) return std::nullopt;
+    for (const auto& prefix : imaging::institutionPrefixes()) {
+        if (name.size() > prefix.size() && name.starts_with(prefix)) name.remove_prefix(prefix.size());
+    }
+    return std::string(name);
+}
+
+std::optional<std::string> ImagingStudy::rawDescription() const {
+    if (description && !description->empty() && *description != path) return description;
+    return std::nullopt;
+}
+
+std::string ImagingStudy::displayTitle() const {
+    std::string title;
+    if (const auto part = bodyPartName()) {
+        title = part->find('&') != std::string::npos ? modalityName() + std::string(middleDotSeparator) + *part
+                                                     : *part + " " + modalityName();
+    } else if (const auto shown = rawDescription()) {
+        title = modalityName() + std::string(middleDotSeparator) + replaceCarets(*shown);
+    } else {
+        title = modalityName() + " study";
+    }
+    if (const auto place = shortInstitution()) title += std::string(middleDotSeparator) + *place;
+    return title;
+}
+
+std::vector<ImageStack> ImagingStudy::sliceStacks() const {
+    std::vector<ImageStack> stacks;
+    std::copy_if(imageStacks.begin(), imageStacks.end(), std::back_inserter(stacks),
+                 [](const ImageStack& stack) { return stack.isSliceSeries(); });
+    return stacks;
+}
+
+std::vector<std::string> ImagingStudy::pictureFiles() const {
+    std::vector<std::string> files;
+    for (const auto& stack : imageStacks) {
+        if (!stack.isSliceSeries()) files.insert(files.end(), stack.files.begin(), stack.files.end());
+    }
+    return files;
+}
+
+nlohmann::json ImagingStudy::toJSON() const {
+    auto list = [](const auto& records) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const auto& record : records) array.push_back(record.toJSON());
+        return array;
+    };
+    nlohmann::json object = nlohmann::json::object();
+    object["id"] = id;
+    object["path"] = path;
+    fields::write(object, "modality", modality);
+    fields::write(object, "study_date", studyDate);
+    fields::write(object, "description", description);
+    fields::write(object, "body_part", bodyPart);
+    fields::write(object, "institution", institution);
+    object["dicom_series"] = list(dicomSeries);
+    object["image_stacks"] = list(imageStacks);
+    object["viewers"] = list(viewers);
+    object["report_document_ids"] = reportDocumentIds;
+    fields::write(object, "related_document_ids", relatedDocumentIds);
+    return object;
+}
+
+std::optional<ImagingStudy> ImagingStudy::fromJSON(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    ImagingStudy study;
+    const bool complete = fields::read(value, "id", study.id) && fields::read(value, "path", study.path) &&
+                          fields::read(value, "modality", study.modality) &&
+                          fields::read(value, "study_date", study.studyDate) &&
+                          fields::read(value, "description", study.description) &&
+                          fields::read(value, "body_part", study.bodyPart) &&
+                          fields::read(value, "institution", study.institution) &&
+                          fields::read(value, "dicom_series", study.dicomSeries) &&
+                          fields::read(value, "image_stacks", study.imageStacks) &&
+                          fields::read(value, "viewers", study.viewers) &&
+                          fields::read(value, "report_document_ids", study.reportDocumentIds) &&
+                          fields::read(value, "related_document_ids", study.relatedDocumentIds);
+    if (!complete) return std::nullopt;
+    return study;
+}
+
+std::string ImagingStudy::toJSONText() const {
+    return toJSON().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<ImagingStudy> ImagingStudy::fromJSONText(std::string_view text) {
+    const auto value = nlohmann::json::parse(text, nullptr, false);
+    if (value.is_discarded()) return std::nullopt;
+    return fromJSON(value);
+}
+
+}  // namespace zelt
