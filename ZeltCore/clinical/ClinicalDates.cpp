@@ -98,8 +98,8 @@ std::optional<Date> adding(Date date, long long count, CalendarUnit unit) {
     auto parts = localParts(date);
     if (!parts) return std::nullopt;
     if (unit == CalendarUnit::month) {
-        const long long total = static_cast<long long>(parts->tm_year) * 12 + parts->tm_mon + count;
         if (count > INT_MAX || count < INT_MIN) return std::nullopt;
+        const long long total = static_cast<long long>(parts->tm_year) * 12 + parts->tm_mon + count;
         long long year = total / 12;
         long long month0 = total % 12;
         if (month0 < 0) {

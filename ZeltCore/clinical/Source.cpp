@@ -1,6 +1,7 @@
 #include "ZeltCore/clinical/Source.hpp"
 
 #include <functional>
+#include <type_traits>
 
 #include "ZeltCore/store/Row.hpp"
 

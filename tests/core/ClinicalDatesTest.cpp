@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/VisitDates.hpp"
 #include "tests/support/FixtureLibrary.hpp"
@@ -54,6 +56,8 @@ TEST(ClinicalAdding, AddsCalendarUnitsInLocalTime) {
     // Across the change to summer time the day count still holds.
     EXPECT_EQ(isoDay(*adding(*day(std::string("2024-03-30")), 1, CalendarUnit::day)), "2024-03-31");
     EXPECT_EQ(adding(start, 100000000000LL, CalendarUnit::day), std::nullopt);
+    EXPECT_EQ(adding(start, LLONG_MAX, CalendarUnit::month), std::nullopt);
+    EXPECT_EQ(adding(start, LLONG_MAX, CalendarUnit::week), std::nullopt);
 }
 
 TEST(ClinicalEarliest, PrefersAnEarlierPartialDateOnlyOutsideTheDay) {

@@ -125,6 +125,7 @@ TEST_F(MedicationList, CourseLengthGivesItsLastDay) {
         {"for 0 days", std::nullopt},
         {"for 3days", "2024-03-04"},
         {"daily", std::nullopt},
+        {"for 99999999999999999999 days", std::nullopt},  // no readable count
     };
     for (const auto& c : cases) {
         FixtureLibrary fixture;
