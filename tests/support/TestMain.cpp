@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -15,6 +17,9 @@ int main(int argc, char** argv) {
     tzset();
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Temporary libraries live in memory where possible: SQLite's journal syncs make
+    // disk-backed fixtures slow, and durability is not what the suites test.
+    if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
     ::testing::InitGoogleTest(&argc, argv);
 #ifdef ZELT_TEST_WITH_QAPPLICATION
     // Owned by main so that it is gone before static destructors run.
