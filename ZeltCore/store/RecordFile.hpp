@@ -1,0 +1,65 @@
+#pragma once
+
+// "record.json" of a document's record folder: the source of truth for the document's file,
+// its processing state and the user's edits.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltCore/store/ProcessingInfo.hpp"
+#include "ZeltCore/store/UserEdits.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt {
+
+// The values of RecordFile::status. The index adds "ignored" and "duplicate" to its own column;
+// they never appear in a record file.
+namespace DocumentStatus {
+inline constexpr std::string_view new_ = "new";
+inline constexpr std::string_view unsupported = "unsupported";
+inline constexpr std::string_view processing = "processing";
+inline constexpr std::string_view processed = "processed";
+inline constexpr std::string_view failed = "failed";
+inline constexpr std::string_view locked = "locked";
+inline constexpr std::string_view missing = "missing";
+}  // namespace DocumentStatus
+
+struct RecordFile {
+    std::string id;        // first 16 characters of sha256; the record folder's name
+    std::string sha256;    // 64 lower-case hexadecimal digits
+    std::string path;      // relative to the Medical folder, "/"-separated
+    std::string filename;  // last component of path
+    std::string fileType;  // file_type: "pdf", "image", "text", "csv", "office" or "unsupported"
+    std::int64_t byteSize = 0;             // byte_size
+    std::optional<Instant> fileModifiedAt;  // file_modified_at
+    Instant addedAt{};                      // added_at
+    std::optional<std::int64_t> pageCount;  // page_count
+    std::string status;
+    std::optional<std::string> statusDetail;  // status_detail: why "failed" or "locked"
+    std::optional<ProcessingInfo> processing;
+    UserEdits user;
+
+    RecordFile() = default;
+    // A new record as the scan creates it: added now, "unsupported" for that kind and "new"
+    // otherwise, no page count, no processing block, empty user edits.
+    RecordFile(std::string id, std::string sha256, std::string path, std::string fileType, std::int64_t byteSize,
+               std::optional<Instant> fileModifiedAt, const Clock& clock = systemClock());
+
+    // The status of a record created for a file of `fileType`.
+    static std::string initialStatus(std::string_view fileType);
+    // The status of a "missing" record whose file has been found again.
+    std::string statusWhenFoundAgain() const;
+
+    nlohmann::json toJSON() const;
+    // Nothing when the value is not a complete record: a required key missing or null, or any
+    // value of the wrong kind, also in the processing and user blocks. Never throws.
+    static std::optional<RecordFile> fromJSON(const nlohmann::json& value);
+
+    bool operator==(const RecordFile&) const = default;
+};
+
+}  // namespace zelt

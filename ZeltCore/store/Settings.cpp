@@ -1,0 +1,187 @@
+#include "ZeltCore/store/Settings.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ZeltCore/platform/LibsecretStore.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/JSONObjectReader.hpp"
+#include "ZeltCore/util/JSONObjectWriter.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* fileName = "settings.json";
+
+// The stored password list: a JSON array of texts, or nothing.
+std::optional<std::vector<std::string>> passwordList(const SecretReadResult& result) {
+    if (result.kind != SecretReadResult::Kind::found) return std::nullopt;
+    const std::optional<nlohmann::json> value = parseJSON(result.text);
+    if (!value || !value->is_array()) return std::nullopt;
+    std::vector<std::string> list;
+    for (const nlohmann::json& item : *value) {
+        if (!item.is_string()) return std::nullopt;
+        list.push_back(item.get<std::string>());
+    }
+    return list;
+}
+
+bool writeAndVerify(SecretStore& secrets, SecretAccount account, const std::string& text) {
+    return secrets.write(account, text) && secrets.read(account) == SecretReadResult::found(text);
+}
+
+void writeFile(const fs::path& folder, const Settings& settings, bool secretsInFile) {
+    fs::create_directories(folder);
+    const fs::path file = folder / fileName;
+    // Private from the moment the temporary file exists: it may hold the secrets.
+    writeJSONFile(file, settings.toJSON(secretsInFile), {.privateFile = true});
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+}
+
+// Moves secrets that an older version (or an unusable keyring) left in the file into the store,
+// then rewrites the file without them. Any doubt leaves the file as it is.
+void moveSecretsIntoStore(const fs::path& folder, const Settings& fromFile, SecretStore& secrets) {
+    const std::string key = text::trim(fromFile.openaiAPIKey.value_or(""));
+    if (!key.empty()) {
+        if (!writeAndVerify(secrets, SecretAccount::openAIKey, key)) return;
+    } else if (fromFile.pdfPasswords.empty()) {
+        return;
+    }
+    if (!fromFile.pdfPasswords.empty()) {
+        std::vector<std::string> merged = passwordList(secrets.read(SecretAccount::pdfPasswords)).value_or(std::vector<std::string>{});
+        for (const std::string& password : fromFile.pdfPasswords) {
+            if (std::find(merged.begin(), merged.end(), password) == merged.end()) merged.push_back(password);
+        }
+        if (!writeAndVerify(secrets, SecretAccount::pdfPasswords, encodeCompactJSON(merged))) return;
+    }
+    try {
+        writeFile(folder, fromFile, false);
+    } catch (const std::exception&) {
+        // The secrets are safe in the store; the file keeps its copy until the next save.
+    }
+}
+
+// Brings one account to `value`. False when the value could not be stored, so that save puts
+// the secrets into the file instead.
+bool updateAccount(SecretStore& secrets, SecretAccount account, const std::string& value) {
+    const SecretReadResult current = secrets.read(account);
+    switch (current.kind) {
+        case SecretReadResult::Kind::found:
+            return current.text == value || secrets.write(account, value);
+        case SecretReadResult::Kind::missing:
+        case SecretReadResult::Kind::needsApproval:
+            // A locked or foreign item is replaced only when there is something to store.
+            return value.empty() || secrets.write(account, value);
+        case SecretReadResult::Kind::failed:
+            // The item cannot be seen, so it cannot be brought to the new value: keep the
+            // value in the file rather than nowhere.
+            return false;
+    }
+    return false;
+}
+
+bool isSpaceOrTab(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
+
+}  // namespace
+
+bool Settings::hasAPIKey() const {
+    if (!openaiAPIKey) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(openaiAPIKey->data());
+    const auto length = static_cast<int32_t>(openaiAPIKey->size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (!isSpaceOrTab(c)) return true;
+    }
+    return false;
+}
+
+nlohmann::json Settings::toJSON(bool secretsInFile) const {
+    JSONObjectWriter object;
+    object.set("ocr_model", ocrModel)
+        .set("extraction_model", extractionModel)
+        .set("concurrency", concurrency)
+        .set("chat_model", chatModel)
+        .set("chat_effort", chatEffort)
+        .set("realtime_model", realtimeModel)
+        .set("realtime_voice", realtimeVoice)
+        .set("transcription_model", transcriptionModel)
+        .set("push_to_talk", pushToTalk)
+        .set("save_chats", saveChats);
+    if (secretsInFile) object.set("openai_api_key", openaiAPIKey).set("pdf_passwords", pdfPasswords);
+    return object.take();
+}
+
+std::optional<Settings> Settings::fromJSON(const nlohmann::json& value) {
+    try {
+        const JSONObjectReader reader(value);
+        Settings settings;
+        settings.openaiAPIKey = reader.optionalText("openai_api_key");
+        if (auto v = reader.optionalText("ocr_model")) settings.ocrModel = *v;
+        if (auto v = reader.optionalText("extraction_model")) settings.extractionModel = *v;
+        if (auto v = reader.optionalTexts("pdf_passwords")) settings.pdfPasswords = *v;
+        if (auto v = reader.optionalInteger("concurrency")) settings.concurrency = *v;
+        if (auto v = reader.optionalText("chat_model")) settings.chatModel = *v;
+        if (auto v = reader.optionalText("chat_effort")) settings.chatEffort = *v;
+        if (auto v = reader.optionalText("realtime_model")) settings.realtimeModel = *v;
+        if (auto v = reader.optionalText("realtime_voice")) settings.realtimeVoice = *v;
+        if (auto v = reader.optionalText("transcription_model")) settings.transcriptionModel = *v;
+        if (auto v = reader.optionalBoolean("push_to_talk")) settings.pushToTalk = *v;
+        if (auto v = reader.optionalBoolean("save_chats")) settings.saveChats = *v;
+        return settings;
+    } catch (const JSONDecodeError&) {
+        return std::nullopt;
+    }
+}
+
+Settings Settings::load() { return load(LibraryPaths::supportDir(), systemSecretStore()); }
+
+void Settings::save() const { save(LibraryPaths::supportDir(), systemSecretStore()); }
+
+Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
+    Settings settings = readJSONFileAs<Settings>(supportFolder / fileName).value_or(Settings{});
+    settings.keychainBlocked = false;
+
+    if (secrets.canStore()) {
+        moveSecretsIntoStore(supportFolder, settings, secrets);
+
+        const SecretReadResult key = secrets.read(SecretAccount::openAIKey);
+        if (key.kind == SecretReadResult::Kind::found) settings.openaiAPIKey = key.text;
+        const SecretReadResult passwords = secrets.read(SecretAccount::pdfPasswords);
+        if (passwords.kind == SecretReadResult::Kind::found) {
+            settings.pdfPasswords = passwordList(passwords).value_or(std::vector<std::string>{});
+        }
+        for (const SecretReadResult* result : {&key, &passwords}) {
+            if (result->kind == SecretReadResult::Kind::needsApproval || result->kind == SecretReadResult::Kind::failed) {
+                settings.keychainBlocked = true;
+            }
+        }
+    }
+
+    if (const char* environmentKey = std::getenv("OPENAI_API_KEY"); environmentKey && *environmentKey) {
+        if (!settings.openaiAPIKey || settings.openaiAPIKey->empty()) settings.openaiAPIKey = environmentKey;
+    }
+    return settings;
+}
+
+void Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
+    bool secretsInFile = true;
+    if (secrets.canStore()) {
+        const std::string key = text::trim(openaiAPIKey.value_or(""));
+        const std::string passwords = pdfPasswords.empty() ? std::string() : encodeCompactJSON(pdfPasswords);
+        const bool keyStored = updateAccount(secrets, SecretAccount::openAIKey, key);
+        const bool passwordsStored = updateAccount(secrets, SecretAccount::pdfPasswords, passwords);
+        secretsInFile = !(keyStored && passwordsStored);
+    }
+    writeFile(supportFolder, *this, secretsInFile);
+}
+
+}  // namespace zelt

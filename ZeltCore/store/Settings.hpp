@@ -1,0 +1,68 @@
+#pragma once
+
+// The user's configuration in "settings.json" of the support folder. The two secrets (the API
+// key and the PDF passwords) live in the secret store whenever it can hold them, and in the
+// file otherwise.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltCore/store/SecretStore.hpp"
+
+namespace zelt {
+
+struct Settings {
+    static constexpr const char* defaultModel = "gpt-6.2-astra";
+    static constexpr const char* defaultChatModel = "gpt-6.2-sol";
+    static constexpr const char* defaultRealtimeModel = "gpt-realtime-2.1";
+    static inline const std::vector<std::string> realtimeModels{"gpt-realtime-2.1", "gpt-realtime-2.1-mini",
+                                                                "gpt-realtime", "gpt-realtime-mini"};
+    static inline const std::vector<std::string> realtimeVoices{"marin", "cedar", "alloy", "ash",     "ballad",
+                                                                "coral", "echo",  "sage",  "shimmer", "verse"};
+    static inline const std::vector<std::string> transcriptionModels{"gpt-4o-mini-transcribe", "gpt-4o-transcribe",
+                                                                     "gpt-live-transcribe"};
+
+    std::optional<std::string> openaiAPIKey;  // openai_api_key
+    std::string ocrModel = defaultModel;
+    std::string extractionModel = defaultModel;
+    std::vector<std::string> pdfPasswords;
+    std::int64_t concurrency = 4;
+    std::string chatModel = defaultChatModel;
+    std::string chatEffort = "low";
+    std::string realtimeModel = defaultRealtimeModel;
+    std::string realtimeVoice = "marin";
+    std::string transcriptionModel = "gpt-4o-mini-transcribe";
+    bool pushToTalk = false;
+    bool saveChats = true;
+    // Set by load when a stored secret exists that could not be read; never written.
+    bool keychainBlocked = false;
+
+    // The current settings from the support folder and the system keyring. Never fails: what
+    // cannot be read takes its default.
+    static Settings load();
+    static Settings load(const std::filesystem::path& supportFolder, SecretStore& secrets);
+
+    // Stores the secrets in the keyring when it can hold them, else in the file, and writes
+    // "settings.json" (mode 0600). Throws only file errors (std::filesystem::filesystem_error,
+    // FileWriteError); a keyring failure sends the secrets into the file instead.
+    void save() const;
+    void save(const std::filesystem::path& supportFolder, SecretStore& secrets) const;
+
+    // True when the key holds more than spaces and tabs.
+    bool hasAPIKey() const;
+
+    // The file's object; the secrets only when `secretsInFile`.
+    nlohmann::json toJSON(bool secretsInFile) const;
+    // Every key is optional (missing or null takes the default); a value of the wrong kind
+    // makes the whole file unreadable.
+    static std::optional<Settings> fromJSON(const nlohmann::json& value);
+
+    bool operator==(const Settings&) const = default;
+};
+
+}  // namespace zelt

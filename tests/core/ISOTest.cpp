@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/util/ISO.hpp"
+
+using namespace zelt;
+using namespace std::chrono;
+
+namespace {
+Instant utc(int y, unsigned mo, unsigned d, int h, int mi, int s) {
+    return Instant{sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s}};
+}
+}  // namespace
+
+TEST(ISO, NowIsUTCWithWholeSeconds) {
+    const Clock clock = [] { return utc(2024, 3, 10, 23, 30, 5) + milliseconds{999}; };
+    EXPECT_EQ(ISO::now(clock), "2024-03-10T23:30:05Z");
+    EXPECT_EQ(ISO::dateTime(utc(1969, 12, 31, 23, 59, 59) + milliseconds{500}), "1969-12-31T23:59:59Z");
+}
+
+TEST(ISO, DayIsTheLocalCalendarDay) {
+    // The test main pins Europe/Bratislava: UTC+1 in winter, UTC+2 in summer.
+    EXPECT_EQ(ISO::day(utc(2024, 3, 10, 23, 30, 0)), "2024-03-11");
+    EXPECT_EQ(ISO::day(utc(2024, 7, 1, 22, 15, 0)), "2024-07-02");
+    EXPECT_EQ(ISO::day(utc(2024, 7, 1, 21, 59, 59)), "2024-07-01");
+    EXPECT_EQ(ISO::day(utc(2023, 12, 31, 23, 0, 0)), "2024-01-01");
+}
+
+TEST(ISO, ParsesOnlyTheInternetDateTimeForm) {
+    const Instant instant = utc(2024, 3, 10, 23, 30, 0);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-10T23:30:00Z"), instant);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-11T00:30:00+01:00"), instant);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-10T18:00:00-05:30"), instant);
+    EXPECT_EQ(ISO::parseDateTime("2024-02-29T00:00:00Z"), utc(2024, 2, 29, 0, 0, 0));
+    EXPECT_EQ(ISO::parseDateTime(ISO::dateTime(instant)), instant);
+
+    for (const char* text : {"2024-03-10", "2024-03-10T23:30:00", "2024-03-10T23:30:00.123Z",
+                             "2024-03-10 23:30:00Z", "2024-03-10t23:30:00z", "2023-02-29T00:00:00Z",
+                             "2024-13-01T00:00:00Z", "2024-03-10T24:00:00Z", "2024-03-10T23:60:00Z",
+                             "2024-03-10T23:30:60Z", "2024-03-10T23:30:00+0100", "2024-03-10T23:30:00+01:60",
+                             "+024-03-10T23:30:00Z", "2024-03-10T23:30:00Z ", "",
+                             "0812-01-02T03:04:05Z", "9999-12-31T23:59:59Z"}) {
+        EXPECT_FALSE(ISO::parseDateTime(text)) << text;
+    }
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "ZeltCore/store/Settings.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+#include "tests/support/FakeSecretStore.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+using zelt::test::FakeSecretStore;
+
+namespace {
+
+constexpr auto key = SecretAccount::openAIKey;
+constexpr auto pdf = SecretAccount::pdfPasswords;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() {
+        environment.unset("Zelt_NO_KEYCHAIN");
+        environment.unset("OPENAI_API_KEY");
+    }
+
+    std::filesystem::path file() const { return folder / "settings.json"; }
+    void writeSettingsFile(const std::string& text) { writeFileAtomically(file(), text); }
+    nlohmann::json fileContent() const { return readJSONFile(file()).value_or(nlohmann::json()); }
+    unsigned fileMode() const {
+        struct stat info{};
+        return ::stat(file().c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+    }
+    Settings load() { return Settings::load(folder, store); }
+
+    test::ScopedEnvironment environment;
+    test::TempDir temp;
+    std::filesystem::path folder = temp / "support";  // created by the first save
+    FakeSecretStore store;
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, DefaultsWithoutFileItemsOrEnvironment) {
+    const Settings settings = load();
+    EXPECT_EQ(settings, Settings{});
+    EXPECT_FALSE(settings.hasAPIKey());
+    EXPECT_EQ(settings.ocrModel, "gpt-6.2-astra");
+    EXPECT_EQ(settings.concurrency, 4);
+    EXPECT_TRUE(settings.saveChats);
+    EXPECT_EQ(Settings::realtimeVoices.front(), "marin");
+    EXPECT_EQ(Settings::realtimeVoices.size(), 10u);
+}
+
+TEST_F(SettingsTest, ReadsTheFileLeniently) {
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* text;
+        std::function<void(Settings&)> expected;
+    } cases[] = {
+        {R"({"concurrency": 2})", [](Settings& s) { s.concurrency = 2; }},
+        {R"({"ocrModel": "m1", "push_to_talk": true})", [](Settings& s) { s.ocrModel = "m1"; s.pushToTalk = true; }},
+        {R"({"chat_model": null, "save_chats": null, "keychain_blocked": true, "unknown": 1})", [](Settings&) {}},
+        {R"({"concurrency": "2", "ocr_model": "m1"})", [](Settings&) {}},  // a wrong kind: all defaults
+        {R"({"pdf_passwords": ["a", 1]})", [](Settings&) {}},
+        {R"([1, 2])", [](Settings&) {}},
+        {R"({"concurrency": 2)", [](Settings&) {}},
+    };
+    store.serviceAvailable = false;
+    for (const auto& c : cases) {
+        writeSettingsFile(c.text);
+        Settings expected;
+        c.expected(expected);
+        EXPECT_EQ(load(), expected) << c.text;
+    }
+}
+
+TEST_F(SettingsTest, HasAPIKeyIgnoresSpacesButNotLineBreaks) {
+    const struct {
+        std::optional<std::string> key;
+        bool has;
+    } cases[] = {
+        {std::nullopt, false}, {"", false}, {"  \t ", false}, {"\xe3\x80\x80", false},  // ideographic space
+        {"sk-1", true},        {"  sk-1 ", true}, {"\n", true},
+    };
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.openaiAPIKey = c.key;
+        EXPECT_EQ(settings.hasAPIKey(), c.has) << c.key.value_or("(absent)");
+    }
+}
+
+TEST_F(SettingsTest, SecretsInTheFileMoveIntoTheStore) {
+    std::filesystem::create_directories(folder);
+    writeSettingsFile(R"({"openai_api_key": " sk-1 \n", "pdf_passwords": ["b", "c"], "concurrency": 3})");
+    store.items[pdf].value = R"(["a","b"])";
+
+    const Settings settings = load();
+    EXPECT_EQ(settings.openaiAPIKey, "sk-1");
+    EXPECT_EQ(settings.pdfPasswords, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(settings.concurrency, 3);
+    EXPECT_FALSE(settings.keychainBlocked);
+    EXPECT_EQ(store.stored(key), "sk-1");
+    EXPECT_EQ(store.stored(pdf), R"(["a","b","c"])");
+
+    const nlohmann::json content = fileContent();
+    EXPECT_FALSE(content.contains("openai_api_key"));
+    EXPECT_FALSE(content.contains("pdf_passwords"));
+    EXPECT_EQ(content["concurrency"], 3);
+    EXPECT_EQ(fileMode(), 0600u);
+}
+
+TEST_F(SettingsTest, AFailedMoveLeavesTheSecretsInTheFile) {
+    std::filesystem::create_directories(folder);
+    const std::string text = R"({"openai_api_key": "sk-1", "pdf_passwords": ["p"]})";
+    writeSettingsFile(text);
+    store.items[key].writeFails = true;
+
+    const Settings settings = load();
+    EXPECT_EQ(settings.openaiAPIKey, "sk-1");
+    EXPECT_EQ(settings.pdfPasswords, std::vector<std::string>{"p"});
+    EXPECT_EQ(readFile(file()), text);
+    EXPECT_FALSE(store.stored(pdf));
+}
+
+TEST_F(SettingsTest, StoredSecretsWinAndUnreadableOnesAreReported) {
+    store.items[key].value = "sk-stored";
+    store.items[pdf].value = "not a list";
+    Settings settings = load();
+    EXPECT_EQ(settings.openaiAPIKey, "sk-stored");
+    EXPECT_TRUE(settings.pdfPasswords.empty());
+    EXPECT_FALSE(settings.keychainBlocked);
+
+    FakeSecretStore locked;
+    locked.items[key].needsApproval = true;
+    EXPECT_TRUE(Settings::load(folder, locked).keychainBlocked);
+
+    FakeSecretStore failing;
+    failing.items[pdf].readError = -1;
+    settings = Settings::load(folder, failing);
+    EXPECT_TRUE(settings.keychainBlocked);
+    EXPECT_FALSE(settings.openaiAPIKey);
+}
+
+TEST_F(SettingsTest, EnvironmentKeyFillsAnEmptyKeyAndIsStoredOnlyBySave) {
+    environment.set("OPENAI_API_KEY", "sk-env");
+    Settings settings = load();
+    EXPECT_EQ(settings.openaiAPIKey, "sk-env");
+    EXPECT_EQ(store.writes, 0);
+
+    settings.save(folder, store);
+    EXPECT_EQ(store.stored(key), "sk-env");
+
+    FakeSecretStore other;
+    other.items[key].value = "sk-stored";
+    EXPECT_EQ(Settings::load(folder, other).openaiAPIKey, "sk-stored");
+
+    environment.set("OPENAI_API_KEY", "");
+    FakeSecretStore empty;
+    EXPECT_FALSE(Settings::load(folder, empty).openaiAPIKey);
+}
+
+TEST_F(SettingsTest, SaveStoresSecretsInTheStoreAndTheRestInAPrivateFile) {
+    Settings settings;
+    settings.openaiAPIKey = "  sk-2 \n";
+    settings.pdfPasswords = {"p1", "p/2"};
+    settings.realtimeVoice = "cedar";
+    settings.save(folder, store);
+
+    EXPECT_EQ(store.stored(key), "sk-2");
+    EXPECT_EQ(store.stored(pdf), R"(["p1","p/2"])");
+    const nlohmann::json content = fileContent();
+    EXPECT_FALSE(content.contains("openai_api_key"));
+    EXPECT_FALSE(content.contains("pdf_passwords"));
+    EXPECT_FALSE(content.contains("keychain_blocked"));
+    EXPECT_EQ(content["realtime_voice"], "cedar");
+    for (const char* always : {"ocr_model", "extraction_model", "concurrency", "chat_model", "chat_effort",
+                               "realtime_model", "transcription_model", "push_to_talk", "save_chats"}) {
+        EXPECT_TRUE(content.contains(always)) << always;
+    }
+    EXPECT_EQ(fileMode(), 0600u);
+
+    Settings loaded = load();
+    EXPECT_EQ(loaded.openaiAPIKey, "sk-2");
+    EXPECT_EQ(loaded.pdfPasswords, settings.pdfPasswords);
+    EXPECT_EQ(loaded.realtimeVoice, "cedar");
+
+    // Unchanged secrets are not written again; a blank key and no passwords delete the items.
+    const int writes = store.writes;
+    loaded.save(folder, store);
+    EXPECT_EQ(store.writes, writes);
+    loaded.openaiAPIKey = "   ";
+    loaded.pdfPasswords.clear();
+    loaded.save(folder, store);
+    EXPECT_FALSE(store.stored(key));
+    EXPECT_FALSE(store.stored(pdf));
+    EXPECT_FALSE(fileContent().contains("openai_api_key"));
+}
+
+TEST_F(SettingsTest, SecretsGoToTheFileWhenTheStoreCannotTakeThem) {
+    Settings settings;
+    settings.openaiAPIKey = "sk-3";
+    settings.pdfPasswords = {"p"};
+
+    const struct {
+        const char* name;
+        std::function<void(FakeSecretStore&)> prepare;
+        int expectedWrites;
+    } cases[] = {
+        {"store unavailable", [](FakeSecretStore& s) { s.serviceAvailable = false; }, 0},
+        {"locked item that cannot be replaced", [](FakeSecretStore& s) {
+             s.items[key].needsApproval = true;
+             s.items[key].writeFails = true;
+         }, 2},
+        {"write fails", [](FakeSecretStore& s) { s.items[pdf].writeFails = true; }, 2},
+        // A read failing with another error: the item is left alone and the entered key
+        // must not end up nowhere.
+        {"read fails", [](FakeSecretStore& s) { s.items[key].readError = 5; }, 1},
+    };
+    const mode_t oldMask = ::umask(0);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        FakeSecretStore secrets;
+        c.prepare(secrets);
+        settings.save(folder, secrets);
+        const nlohmann::json content = fileContent();
+        EXPECT_EQ(content.value("openai_api_key", ""), "sk-3") << c.name;
+        EXPECT_EQ(content.value("pdf_passwords", nlohmann::json()), nlohmann::json{"p"}) << c.name;
+        EXPECT_EQ(fileMode(), 0600u) << c.name;
+        EXPECT_EQ(secrets.writes, c.expectedWrites) << c.name;
+        if (c.expectedWrites == 0) {
+            // The file is where the secrets are read from then.
+            EXPECT_EQ(Settings::load(folder, secrets).openaiAPIKey, "sk-3") << c.name;
+        }
+    }
+    ::umask(oldMask);
+
+    test::ScopedEnvironment noKeychain;
+    noKeychain.set("Zelt_NO_KEYCHAIN", "");
+    std::filesystem::remove_all(folder);
+    settings.save(folder, store);
+    EXPECT_EQ(fileContent().value("openai_api_key", ""), "sk-3");
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST_F(SettingsTest, ALockedItemIsReplacedWhenTheStoreAllowsIt) {
+    store.items[key].needsApproval = true;
+    Settings settings;
+    settings.openaiAPIKey = "sk-new";
+    settings.save(folder, store);
+    EXPECT_EQ(store.stored(key), "sk-new");
+    EXPECT_FALSE(fileContent().contains("openai_api_key"));
+
+    // Nothing entered: the locked item is left as it is.
+    FakeSecretStore locked;
+    locked.items[key].needsApproval = true;
+    Settings::load(folder, locked).save(folder, locked);
+    EXPECT_EQ(locked.writes, 0);
+}
