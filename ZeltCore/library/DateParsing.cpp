@@ -3,9 +3,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include <ctime>
+#include <chrono>
 #include <memory>
 
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -45,12 +46,7 @@ std::optional<std::string> parseWrittenDate(const std::string& written) {
     const UDate date = format.parse(icu::UnicodeString::fromUTF8(written), status);
     if (U_FAILURE(status)) return std::nullopt;
 
-    const std::time_t seconds = static_cast<std::time_t>(date / 1000.0);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local)) return std::nullopt;
-    char buffer[16];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-    return std::string(buffer);
+    return ISO::day(Instant(std::chrono::milliseconds(static_cast<std::int64_t>(date))));
 }
 
 }  // namespace

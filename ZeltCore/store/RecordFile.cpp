@@ -5,6 +5,16 @@
 
 namespace zelt {
 
+namespace {
+
+// Record files keep whole seconds; so does a new record, so that it reads back equal.
+std::optional<Instant> wholeSeconds(std::optional<Instant> instant) {
+    if (!instant) return std::nullopt;
+    return std::chrono::floor<std::chrono::seconds>(*instant);
+}
+
+}  // namespace
+
 RecordFile::RecordFile(std::string id, std::string sha256, std::string path, std::string fileType,
                        std::int64_t byteSize, std::optional<Instant> fileModifiedAt, const Clock& clock)
     : id(std::move(id)),
@@ -12,8 +22,8 @@ RecordFile::RecordFile(std::string id, std::string sha256, std::string path, std
       path(std::move(path)),
       fileType(std::move(fileType)),
       byteSize(byteSize),
-      fileModifiedAt(fileModifiedAt),
-      addedAt(clock()),
+      fileModifiedAt(wholeSeconds(fileModifiedAt)),
+      addedAt(*wholeSeconds(clock())),
       status(initialStatus(this->fileType)) {
     const auto slash = this->path.rfind('/');
     filename = slash == std::string::npos ? this->path : this->path.substr(slash + 1);

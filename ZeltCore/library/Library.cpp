@@ -1,0 +1,79 @@
+#include "ZeltCore/library/Library.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+#include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
+    // The records folder must exist before the database opens beside it.
+    if (!readOnly) fs::create_directories(paths.recordsDir());
+    return paths;
+}
+
+Library::Library(LibraryPaths paths, bool readOnly)
+    : paths_(prepared(std::move(paths), readOnly)), db_(paths_.databaseURL(), readOnly) {
+    if (!readOnly) Schema::migrate(db_);
+}
+
+fs::path Library::recordURL(std::string_view id) const { return paths_.recordDir(id) / "record.json"; }
+fs::path Library::extractionURL(std::string_view id) const { return paths_.recordDir(id) / "extraction.json"; }
+fs::path Library::pagesDir(std::string_view id) const { return paths_.recordDir(id) / "pages"; }
+
+std::optional<RecordFile> Library::loadRecord(std::string_view id) const {
+    return readJSONFileAs<RecordFile>(recordURL(id));
+}
+
+std::optional<Extraction> Library::loadExtraction(std::string_view id) const {
+    return readJSONFileAs<Extraction>(extractionURL(id));
+}
+
+std::vector<PageFile> Library::loadPages(std::string_view id) const {
+    std::vector<PageFile> pages;
+    std::error_code error;
+    fs::directory_iterator entries(pagesDir(id), error);
+    if (error) return pages;
+    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error) break;
+        const fs::path& path = entries->path();
+        if (path.extension() != ".json") continue;  // case-sensitive: 0001.JSON is not a page file
+        if (auto page = readJSONFileAs<PageFile>(path)) pages.push_back(std::move(*page));
+    }
+    std::stable_sort(pages.begin(), pages.end(), [](const PageFile& a, const PageFile& b) { return a.page < b.page; });
+    return pages;
+}
+
+std::vector<std::string> Library::allRecordIDs() const {
+    std::vector<std::string> ids;
+    std::error_code error;
+    fs::directory_iterator entries(paths_.recordsDir(), error);
+    if (error) return ids;
+    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error) break;
+        std::string name = entries->path().filename().string();
+        if (!name.starts_with('.')) ids.push_back(std::move(name));
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void Library::saveRecord(const RecordFile& record) const { write(record, recordURL(record.id)); }
+
+fs::path Library::pageURL(std::string_view id, std::int64_t page) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04lld.json", static_cast<long long>(page));
+    return pagesDir(id) / name;
+}
+
+void Library::write(const nlohmann::json& value, const fs::path& target) const {
+    fs::create_directories(target.parent_path());
+    writeJSONFile(target, value);
+}
+
+}  // namespace zelt
