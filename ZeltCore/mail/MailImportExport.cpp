@@ -121,8 +121,9 @@ std::string fileSafe(std::string_view text, std::size_t limit) {
 }
 
 std::optional<fs::path> attachmentOnDisk(const fs::path& messageFile, std::string_view name) {
+    const std::string fileName = messageFile.filename().string();
     std::string number;
-    for (std::string_view piece : mail::split(messageFile.filename().string(), ".")) {
+    for (std::string_view piece : mail::split(fileName, ".")) {
         if (!piece.empty()) {
             number = piece;
             break;
