@@ -40,7 +40,7 @@ void moveAside(const fs::path& file) {
 
 }  // namespace
 
-fs::path State::url(const fs::path& root) { return root / "Zelt" / "Data" / "mail-import.json"; }
+fs::path State::url(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
 
 std::optional<State> State::decode(std::string_view text) {
     const json document = json::parse(text, nullptr, false);
@@ -84,14 +84,14 @@ std::string State::encode() const {
     return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-State State::load(const fs::path& root) {
-    const std::optional<std::string> content = readFile(url(root));
+State State::load(const LibraryPaths& paths) {
+    const std::optional<std::string> content = readFile(url(paths));
     if (!content) return State{};
     return decode(*content).value_or(State{});
 }
 
-void State::save(const fs::path& root) const {
-    const fs::path file = url(root);
+void State::save(const LibraryPaths& paths) const {
+    const fs::path file = url(paths);
     const std::string bytes = encode();
     std::error_code error;
     if (fs::exists(fs::symlink_status(file, error))) {

@@ -4,6 +4,7 @@
 // property names as keys (not the snake-case form of the library's other JSON files).
 
 #include "ZeltCore/mail/MailImportRules.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 
 #include <filesystem>
 #include <map>
@@ -19,15 +20,15 @@ struct State {
     Rules rules;
     std::optional<std::string> lastMailbox;
 
-    // The state file of the library whose Medical folder is `root`.
-    static std::filesystem::path url(const std::filesystem::path& root);
+    // "mail-import.json" in the library's "Zelt/Data" folder.
+    static std::filesystem::path url(const LibraryPaths& paths);
     // The stored state; the default state when the file is missing, unreadable or does not
     // decode (nothing of such a file is used).
-    static State load(const std::filesystem::path& root);
+    static State load(const LibraryPaths& paths);
     // Writes the state atomically; "Zelt/Data" must exist. A file there that does not decode
     // holds the user's rules, so it is first moved aside to "mail-import.json.bad" (or
     // "mail-import.json.2.bad", …) rather than replaced. Throws zelt::FileWriteError.
-    void save(const std::filesystem::path& root) const;
+    void save(const LibraryPaths& paths) const;
 
     // Strict decoding: a wrong type anywhere gives nothing; unknown keys are ignored.
     static std::optional<State> decode(std::string_view json);

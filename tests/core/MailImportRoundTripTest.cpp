@@ -7,9 +7,9 @@
 #include "ZeltCore/mail/MailImport.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -122,10 +122,13 @@ std::vector<std::string> names(const fs::path& folder) {
 
 TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     Fixture f;
-    setenv("Zelt_MAIL_ROOT", f.tree.root().c_str(), 1);
-    ASSERT_TRUE(canReadMail());
-    const std::vector<Mailbox> boxes = mailboxes();
-    unsetenv("Zelt_MAIL_ROOT");
+    std::vector<Mailbox> boxes;
+    {
+        zelt::test::ScopedEnvironment environment;
+        environment.set("Zelt_MAIL_ROOT", f.tree.root().string());
+        ASSERT_TRUE(canReadMail());
+        boxes = mailboxes();
+    }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].name, "Zdravie");
     EXPECT_EQ(boxes[0].account, "7F3A9C21");
@@ -146,18 +149,19 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     EXPECT_EQ(importable, 9u);
 
     fs::create_directories(f.medical / "Zelt" / "Data");
-    State state = State::load(f.medical);
+    const zelt::LibraryPaths library(f.medical);
+    State state = State::load(library);
     state.lastMailbox = boxes[0].name;
     const ExportResult result = exportMessages(scanned, boxes[0].name, boxes[0].url, f.mailFolder, state, false);
-    state.save(f.medical);
+    state.save(library);
     EXPECT_EQ(result.messages, 9);
     EXPECT_EQ(result.attachments, 7);
     EXPECT_TRUE(result.missingAttachments.empty());
-    EXPECT_EQ(State::load(f.medical), state);
+    EXPECT_EQ(State::load(library), state);
 
     // Every message now shows as imported, through the state and, without it, through the
     // exported texts alone.
-    for (const State& known : {State::load(f.medical), State{}}) {
+    for (const State& known : {State::load(library), State{}}) {
         for (const Message& m : scan(boxes[0].url, f.mailFolder, known)) {
             if (!byID.at(m.id).canImport()) continue;
             EXPECT_EQ(m.status.which, Status::Case::imported) << m.subject;

@@ -15,31 +15,31 @@ using zelt::test::TempDir;
 
 namespace {
 
-fs::path makeDataFolder(const TempDir& temp) {
+zelt::LibraryPaths makeDataFolder(const TempDir& temp) {
     fs::create_directories(temp / "Zelt" / "Data");
-    return temp.path();
+    return zelt::LibraryPaths(temp.path());
 }
 
-void writeState(const fs::path& root, const std::string& text) {
-    std::ofstream(State::url(root), std::ios::binary) << text;
+void writeState(const zelt::LibraryPaths& paths, const std::string& text) {
+    std::ofstream(State::url(paths), std::ios::binary) << text;
 }
 
 }  // namespace
 
 TEST(MailImportState, LoadingIsStrictAndFallsBackToDefault) {
     TempDir temp;
-    const fs::path root = makeDataFolder(temp);
-    EXPECT_EQ(State::url(root), root / "Zelt" / "Data" / "mail-import.json");
-    EXPECT_EQ(State::load(root), State{});
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    EXPECT_EQ(State::url(library), temp / "Zelt" / "Data" / "mail-import.json");
+    EXPECT_EQ(State::load(library), State{});
 
-    writeState(root, R"({"rules": {"excludeWords": ["reklama"]}, "unknown": 1})");
+    writeState(library, R"({"rules": {"excludeWords": ["reklama"]}, "unknown": 1})");
     State onlyWords;
     onlyWords.rules.excludeWords = {"reklama"};
-    EXPECT_EQ(State::load(root), onlyWords);
+    EXPECT_EQ(State::load(library), onlyWords);
 
-    writeState(root, R"({"imported": {"<a@b>": "2024-03-05 - Výsledky.txt"}, "lastMailbox": "Archive/Doctors",
+    writeState(library, R"({"imported": {"<a@b>": "2024-03-05 - Výsledky.txt"}, "lastMailbox": "Archive/Doctors",
                          "rules": {"familyMembers": ["Anna"], "ownerNames": ["Nováková"], "excludeSenders": null}})");
-    const State full = State::load(root);
+    const State full = State::load(library);
     EXPECT_EQ(full.imported.at("<a@b>"), "2024-03-05 - Výsledky.txt");
     EXPECT_EQ(full.lastMailbox, "Archive/Doctors");
     EXPECT_EQ(full.rules.familyMembers, std::vector<std::string>{"Anna"});
@@ -54,21 +54,21 @@ TEST(MailImportState, LoadingIsStrictAndFallsBackToDefault) {
         "not json",
     };
     for (const char* text : broken) {
-        writeState(root, text);
-        EXPECT_EQ(State::load(root), State{}) << text;
+        writeState(library, text);
+        EXPECT_EQ(State::load(library), State{}) << text;
     }
     // Snake-case keys are unknown keys.
-    writeState(root, R"({"last_mailbox": "INBOX", "rules": {"exclude_words": ["x"]}})");
-    EXPECT_EQ(State::load(root), State{});
+    writeState(library, R"({"last_mailbox": "INBOX", "rules": {"exclude_words": ["x"]}})");
+    EXPECT_EQ(State::load(library), State{});
 }
 
 TEST(MailImportState, SavingWritesSortedPropertyNames) {
     TempDir temp;
-    const fs::path root = makeDataFolder(temp);
+    const zelt::LibraryPaths library = makeDataFolder(temp);
     State state;
     state.imported["/Users/x/Library/Mail/V10/1.emlx"] = "2024-03-05 - a/b.txt";
-    state.save(root);
-    const std::string text = zelt::readFile(State::url(root)).value();
+    state.save(library);
+    const std::string text = zelt::readFile(State::url(library)).value();
     EXPECT_EQ(text.find("lastMailbox"), std::string::npos);
     EXPECT_EQ(text.find("\\/"), std::string::npos);
     EXPECT_NE(text.find("\"/Users/x/Library/Mail/V10/1.emlx\""), std::string::npos);
@@ -82,36 +82,36 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
 
     state.lastMailbox = "INBOX";
     state.rules.ownerNames = {"Nováková"};
-    state.save(root);
-    EXPECT_EQ(State::load(root), state);
-    EXPECT_LT(zelt::readFile(State::url(root))->find("\"lastMailbox\""),
-              zelt::readFile(State::url(root))->find("\"rules\""));
+    state.save(library);
+    EXPECT_EQ(State::load(library), state);
+    EXPECT_LT(zelt::readFile(State::url(library))->find("\"lastMailbox\""),
+              zelt::readFile(State::url(library))->find("\"rules\""));
 }
 
 TEST(MailImportState, SavingNeedsTheDataFolder) {
     TempDir temp;
-    EXPECT_THROW(State{}.save(temp.path()), zelt::FileWriteError);
+    EXPECT_THROW(State{}.save(zelt::LibraryPaths(temp.path())), zelt::FileWriteError);
     EXPECT_FALSE(fs::exists(temp / "Zelt"));
 }
 
 TEST(MailImportState, AFileThatDoesNotDecodeIsMovedAsideBeforeSaving) {
     TempDir temp;
-    const fs::path root = makeDataFolder(temp);
+    const zelt::LibraryPaths library = makeDataFolder(temp);
     const std::string precious = R"({"rules": {"familyMembers": ["Anna", 7]}})";
-    writeState(root, precious);
-    State edited = State::load(root);
+    writeState(library, precious);
+    State edited = State::load(library);
     EXPECT_EQ(edited, State{});
     edited.rules.excludeWords = {"newsletter"};
-    edited.save(root);
-    EXPECT_EQ(State::load(root), edited);
-    EXPECT_EQ(zelt::readFile(root / "Zelt" / "Data" / "mail-import.json.bad"), precious);
+    edited.save(library);
+    EXPECT_EQ(State::load(library), edited);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
 
-    writeState(root, "{broken");
-    edited.save(root);
-    EXPECT_EQ(zelt::readFile(root / "Zelt" / "Data" / "mail-import.json.bad"), precious);
-    EXPECT_EQ(zelt::readFile(root / "Zelt" / "Data" / "mail-import.json.2.bad"), "{broken");
+    writeState(library, "{broken");
+    edited.save(library);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.2.bad"), "{broken");
 
     // A file that decodes is simply replaced.
-    edited.save(root);
-    EXPECT_FALSE(fs::exists(root / "Zelt" / "Data" / "mail-import.json.3.bad"));
+    edited.save(library);
+    EXPECT_FALSE(fs::exists(temp / "Zelt" / "Data" / "mail-import.json.3.bad"));
 }

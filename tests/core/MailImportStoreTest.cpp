@@ -2,6 +2,7 @@
 
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <cstdlib>
@@ -18,8 +19,11 @@ namespace {
 // Points the mail root at a test folder for the life of the guard.
 class MailRootGuard final {
 public:
-    explicit MailRootGuard(const fs::path& root) { setenv("Zelt_MAIL_ROOT", root.c_str(), 1); }
-    ~MailRootGuard() { unsetenv("Zelt_MAIL_ROOT"); }
+    explicit MailRootGuard(const fs::path& root) { environment_.set("Zelt_MAIL_ROOT", root.string()); }
+    void unset() { environment_.unset("Zelt_MAIL_ROOT"); }
+
+private:
+    zelt::test::ScopedEnvironment environment_;
 };
 
 void writeRaw(const fs::path& path, const std::string& bytes) {
@@ -39,7 +43,7 @@ TEST(MailStore, MailRootAndAccess) {
     }
     MailRootGuard guard(temp.path());
     EXPECT_TRUE(MailImport::canReadMail());
-    unsetenv("Zelt_MAIL_ROOT");
+    guard.unset();
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') {
         EXPECT_EQ(MailImport::mailRoot(), fs::path(home) / "Library" / "Mail");
