@@ -1,0 +1,41 @@
+#pragma once
+
+// What the mail import remembers per library, kept in "Zelt/Data/mail-import.json" with the
+// property names as keys (not the snake-case form of the library's other JSON files).
+
+#include "ZeltCore/mail/MailImportRules.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelt::MailImport {
+
+struct State {
+    // Message identifier → file name of the text it was exported as in the "Mail" folder.
+    std::map<std::string, std::string> imported;
+    Rules rules;
+    std::optional<std::string> lastMailbox;
+
+    // "mail-import.json" in the library's "Zelt/Data" folder.
+    static std::filesystem::path url(const LibraryPaths& paths);
+    // The stored state; the default state when the file is missing, unreadable or does not
+    // decode (nothing of such a file is used).
+    static State load(const LibraryPaths& paths);
+    // Writes the state atomically; "Zelt/Data" must exist. A file there that does not decode
+    // holds the user's rules, so it is first moved aside to "mail-import.json.bad" (or
+    // "mail-import.json.2.bad", …) rather than replaced. Throws zelt::FileWriteError.
+    void save(const LibraryPaths& paths) const;
+
+    // Strict decoding: a wrong type anywhere gives nothing; unknown keys are ignored.
+    static std::optional<State> decode(std::string_view json);
+    // Pretty-printed JSON with sorted keys and unescaped slashes.
+    std::string encode() const;
+
+    bool operator==(const State&) const = default;
+};
+
+}  // namespace zelt::MailImport

@@ -1,0 +1,184 @@
+#include "ZeltCore/mail/MailImportStore.hpp"
+
+#include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+#include <unicode/coll.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace zelt::MailImport {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Mailbox nesting and the folder walk below a mailbox are bounded (folders may also loop
+// through symbolic links).
+constexpr int kMaxMailboxDepth = 5;
+constexpr int kMaxWalkDepth = 11;
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+void walk(const fs::path& folder, int depth, std::vector<fs::path>& found) {
+    if (depth > kMaxWalkDepth) return;
+    for (const fs::path& entry : mail::listFolder(folder).value_or(std::vector<fs::path>{})) {
+        const std::string extension = mail::extensionOf(entry);
+        if (extension == "emlx") {
+            found.push_back(entry);
+        } else if (extension == "mbox" || entry.filename() == "Attachments") {
+            continue;
+        } else if (mail::isFolder(entry)) {
+            walk(entry, depth + 1, found);
+        }
+    }
+}
+
+void find(const fs::path& folder, const std::string& prefix, int depth, const std::string& account,
+          std::vector<Mailbox>& found) {
+    if (depth > kMaxMailboxDepth) return;
+    for (const fs::path& entry : mail::listFolder(folder).value_or(std::vector<fs::path>{})) {
+        if (mail::extensionOf(entry) != "mbox") continue;
+        const std::string name = prefix + entry.stem().string();
+        const std::vector<fs::path> files = messageFiles(entry);
+        if (!files.empty()) {
+            found.push_back(Mailbox{entry, name, account, static_cast<std::int64_t>(files.size())});
+        }
+        find(entry, name + "/", depth + 1, account, found);
+    }
+}
+
+}  // namespace
+
+fs::path mailRoot() {
+    if (const char* root = std::getenv("Zelt_MAIL_ROOT"); root != nullptr && *root != '\0') return root;
+    return homeFolder() / "Library" / "Mail";
+}
+
+bool canReadMail() { return mail::listFolder(mailRoot()).has_value(); }
+
+std::vector<Mailbox> mailboxes() {
+    std::vector<Mailbox> found;
+    for (const fs::path& version : mail::listFolder(mailRoot()).value_or(std::vector<fs::path>{})) {
+        if (!version.filename().string().starts_with("V")) continue;
+        for (const fs::path& account : mail::listFolder(version).value_or(std::vector<fs::path>{})) {
+            if (account.filename() == "MailData") continue;
+            find(account, "", 0, text::graphemePrefix(account.filename().string(), 8), found);
+        }
+    }
+
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status) && collator) {
+        collator->setStrength(icu::Collator::SECONDARY);  // case-insensitive
+        std::stable_sort(found.begin(), found.end(), [&](const Mailbox& a, const Mailbox& b) {
+            UErrorCode compareStatus = U_ZERO_ERROR;
+            return collator->compareUTF8(a.name, b.name, compareStatus) == UCOL_LESS;
+        });
+    }
+    return found;
+}
+
+std::vector<fs::path> messageFiles(const fs::path& mailbox) {
+    std::vector<fs::path> found;
+    walk(mailbox, 0, found);
+    std::vector<std::pair<std::string, fs::path>> keyed;
+    keyed.reserve(found.size());
+    for (fs::path& file : found) keyed.emplace_back(text::nfc(file.string()), std::move(file));
+    // UTF-8 byte order of the composed texts is code-point order.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<fs::path> sorted;
+    sorted.reserve(keyed.size());
+    for (auto& entry : keyed) sorted.push_back(std::move(entry.second));
+    return sorted;
+}
+
+std::optional<MIMEPart> read(const fs::path& file) {
+    std::optional<std::string> content = mail::readBounded(file, mail::kMaxMessageFileBytes);
+    if (!content) return std::nullopt;
+    const std::size_t lineEnd = content->find('\n');
+    if (lineEnd == std::string::npos) return std::nullopt;
+    const std::string firstLine = text::toValidUTF8(std::string_view(*content).substr(0, lineEnd));
+    const std::optional<std::int64_t> count = numbers::parseInteger(mail::trimBlanks(firstLine));
+    if (!count || *count < 0) return std::nullopt;
+    const std::size_t available = content->size() - lineEnd - 1;
+    const std::size_t length = std::min(available, static_cast<std::size_t>(*count));
+    content->erase(0, lineEnd + 1);
+    content->resize(length);
+    return MIMEPart(std::move(*content));
+}
+
+std::string address(std::string_view text) {
+    const std::size_t open = text.rfind('<');
+    const std::size_t close = text.rfind('>');
+    if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
+        return text::lower(text.substr(open + 1, close - open - 1));
+    }
+    return text::lower(mail::trimBlanks(text));
+}
+
+std::string day(std::string_view dateHeader) {
+    static const text::Regex pattern(R"((\d{1,2})\s+([A-Za-z]{3})[a-z]*\s+(\d{4}))");
+    static constexpr std::string_view months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+    const std::string none = "0000-00-00";
+    const auto match = pattern.firstMatch(dateHeader);
+    if (!match) return none;
+    const std::string matched = match->group(0);
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= matched.size(); ++i) {
+        if (i == matched.size() || matched[i] == ' ' || matched[i] == '\t') {
+            if (i > start) pieces.push_back(std::string_view(matched).substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (pieces.size() != 3) return none;
+    const auto dayNumber = numbers::parseInteger(pieces[0]);
+    const auto year = numbers::parseInteger(pieces[2]);
+    const std::string monthName = text::lower(text::graphemePrefix(pieces[1], 3));
+    std::int64_t month = 0;
+    for (std::size_t i = 0; i < 12; ++i) {
+        if (monthName == months[i]) month = static_cast<std::int64_t>(i) + 1;
+    }
+    if (!dayNumber || !year || month == 0) return none;
+    return mail::dayText(*year, month, *dayNumber);
+}
+
+BodyText bodyText(const MIMEPart& message) {
+    std::string plain;
+    std::string html;
+    BodyText result;
+    for (const MIMEPart* leaf : message.leaves()) {
+        const std::string type = leaf->contentType();
+        const std::optional<std::string> name = leaf->filename();
+        if (type == "text/calendar" || (name && text::lower(*name).ends_with(".ics"))) {
+            result.calendars.push_back(leaf->text());
+        } else if (name || leaf->disposition() == "attachment") {
+            continue;
+        } else if (type == "text/plain" && plain.empty()) {
+            plain = leaf->text();
+        } else if (type == "text/html" && html.empty()) {
+            html = leaf->text();
+        }
+    }
+    std::string body = text::trim(plain).empty() ? MIMEPart::plainText(html) : plain;
+    result.text = text::trim(mail::replaceAll(body, "\r\n", "\n"));
+    return result;
+}
+
+}  // namespace zelt::MailImport

@@ -1,0 +1,200 @@
+#include "ZeltCore/mail/MailText.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace zelt::mail {
+
+bool isBlank(char32_t c) {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !isBlank(static_cast<char32_t>(c))) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, start, previous, c);
+        if (c < 0 || !isBlank(static_cast<char32_t>(c))) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = text.find(separator, start);
+        if (found == std::string_view::npos || separator.empty()) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = text.find(from, start);
+        if (found == std::string_view::npos) break;
+        out.append(text.substr(start, found - start));
+        out.append(to);
+        start = found + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r') {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+            out += ' ';  // NEL
+            ++i;
+        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            out += ' ';  // line and paragraph separators
+            i += 2;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day) {
+    auto padded = [](std::int64_t value, std::size_t width) {
+        const bool negative = value < 0;
+        std::string digits = std::to_string(negative ? -value : value);
+        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+        return negative ? "-" + digits : digits;
+    };
+    return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
+}
+
+namespace {
+
+std::optional<std::string> readUpTo(int fd, std::size_t maxBytes, bool& more) {
+    std::string content;
+    char buffer[1 << 16];
+    more = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) return content;
+        const std::size_t room = maxBytes - content.size();
+        if (static_cast<std::size_t>(n) > room) {
+            content.append(buffer, room);
+            more = true;
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() == maxBytes) {
+            // One more byte tells a file of exactly maxBytes from a longer one.
+            char probe;
+            ssize_t extra;
+            do {
+                extra = ::read(fd, &probe, 1);
+            } while (extra < 0 && errno == EINTR);
+            more = extra > 0;
+            return content;
+        }
+    }
+}
+
+std::optional<std::string> readLimited(const std::filesystem::path& path, std::size_t maxBytes, bool wholeOnly) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    bool more = false;
+    std::optional<std::string> content = readUpTo(fd, maxBytes, more);
+    ::close(fd);
+    if (wholeOnly && more) return std::nullopt;
+    return content;
+}
+
+}  // namespace
+
+std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readLimited(path, maxBytes, false);
+}
+
+std::optional<std::string> readBounded(const std::filesystem::path& path, std::size_t maxBytes) {
+    return readLimited(path, maxBytes, true);
+}
+
+std::optional<std::vector<std::filesystem::path>> listFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return std::nullopt;
+    std::vector<std::filesystem::path> entries;
+    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        entries.push_back(it->path());
+    }
+    return entries;
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+std::string extensionOf(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    return extension.empty() ? std::string() : extension.substr(1);
+}
+
+std::optional<std::vector<std::string_view>> exportedHeaderLines(std::string_view text) {
+    if (!text.starts_with("E-mail from")) return std::nullopt;
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (lines.size() < 12) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (line.empty()) break;
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace zelt::mail

@@ -1,0 +1,57 @@
+#pragma once
+
+// Small text and file helpers shared by the mail import sources. Mail is untrusted input:
+// every helper here is linear in its input and bounded in what it reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt::mail {
+
+// Blanks are the tab and the Unicode space separators (the ordinary space among them).
+bool isBlank(char32_t c);
+std::string_view trimBlanks(std::string_view text);
+
+// Splits at every occurrence of `separator`, keeping empty pieces.
+std::vector<std::string_view> split(std::string_view text, std::string_view separator);
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// ASCII letters lower-cased, every other byte unchanged (byte offsets stay valid).
+std::string asciiLower(std::string_view text);
+
+// Line breaks (CR, LF, NEL, U+2028, U+2029) become spaces, so a value can never start a
+// line of its own when it is written into a header line.
+std::string oneLine(std::string_view text);
+
+// "yyyy-MM-dd" with zero padding, locale-free.
+std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day);
+
+// The first `maxBytes` bytes of a file, or nothing when it cannot be opened or read.
+std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes);
+
+// The whole file when it is at most `maxBytes` long; nothing when it is larger or unreadable.
+std::optional<std::string> readBounded(const std::filesystem::path& path, std::size_t maxBytes);
+
+// The entries of a folder in listing order; nothing when it cannot be listed.
+std::optional<std::vector<std::filesystem::path>> listFolder(const std::filesystem::path& folder);
+
+bool isFolder(const std::filesystem::path& path);
+
+// The extension without its dot ("emlx" for "1.partial.emlx"); "" when there is none.
+std::string extensionOf(const std::filesystem::path& path);
+
+// The header lines of an exported message text: nothing unless it begins with "E-mail from";
+// otherwise its first 12 lines, ending early at the first empty line, which ends the header
+// block the export writes (lines of a forwarded body are no header lines).
+std::optional<std::vector<std::string_view>> exportedHeaderLines(std::string_view text);
+
+// Message files and attachments are read whole; larger files count as unreadable.
+inline constexpr std::size_t kMaxMessageFileBytes = std::size_t{256} << 20;
+
+}  // namespace zelt::mail

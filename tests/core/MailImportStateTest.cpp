@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/TempDir.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using zelt::MailImport::Rules;
+using zelt::MailImport::State;
+using zelt::test::TempDir;
+
+namespace {
+
+zelt::LibraryPaths makeDataFolder(const TempDir& temp) {
+    fs::create_directories(temp / "Zelt" / "Data");
+    return zelt::LibraryPaths(temp.path());
+}
+
+void writeState(const zelt::LibraryPaths& paths, const std::string& text) {
+    std::ofstream(State::url(paths), std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST(MailImportState, LoadingIsStrictAndFallsBackToDefault) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    EXPECT_EQ(State::url(library), temp / "Zelt" / "Data" / "mail-import.json");
+    EXPECT_EQ(State::load(library), State{});
+
+    writeState(library, R"({"rules": {"excludeWords": ["reklama"]}, "unknown": 1})");
+    State onlyWords;
+    onlyWords.rules.excludeWords = {"reklama"};
+    EXPECT_EQ(State::load(library), onlyWords);
+
+    writeState(library, R"({"imported": {"<a@b>": "2024-03-05 - Výsledky.txt"}, "lastMailbox": "Archive/Doctors",
+                         "rules": {"familyMembers": ["Anna"], "ownerNames": ["Nováková"], "excludeSenders": null}})");
+    const State full = State::load(library);
+    EXPECT_EQ(full.imported.at("<a@b>"), "2024-03-05 - Výsledky.txt");
+    EXPECT_EQ(full.lastMailbox, "Archive/Doctors");
+    EXPECT_EQ(full.rules.familyMembers, std::vector<std::string>{"Anna"});
+    EXPECT_TRUE(full.rules.excludeSenders.empty());
+
+    const char* broken[] = {
+        R"({"imported": ["a", "b"]})",
+        R"({"rules": {"excludeWords": ["ok", 3]}})",
+        R"({"lastMailbox": 5})",
+        R"({"imported": {"id": 1}})",
+        R"([1, 2])",
+        "not json",
+    };
+    for (const char* text : broken) {
+        writeState(library, text);
+        EXPECT_EQ(State::load(library), State{}) << text;
+    }
+    // Snake-case keys are unknown keys.
+    writeState(library, R"({"last_mailbox": "INBOX", "rules": {"exclude_words": ["x"]}})");
+    EXPECT_EQ(State::load(library), State{});
+}
+
+TEST(MailImportState, SavingWritesSortedPropertyNames) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    State state;
+    state.imported["/Users/x/Library/Mail/V10/1.emlx"] = "2024-03-05 - a/b.txt";
+    state.save(library);
+    const std::string text = zelt::readFile(State::url(library)).value();
+    EXPECT_EQ(text.find("lastMailbox"), std::string::npos);
+    EXPECT_EQ(text.find("\\/"), std::string::npos);
+    EXPECT_NE(text.find("\"/Users/x/Library/Mail/V10/1.emlx\""), std::string::npos);
+    const auto json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["rules"].size(), 5u);
+    for (const char* key : {"excludeSenders", "excludeSubjects", "excludeWords", "familyMembers", "ownerNames"}) {
+        EXPECT_TRUE(json["rules"][key].is_array() && json["rules"][key].empty()) << key;
+    }
+    EXPECT_LT(text.find("\"imported\""), text.find("\"rules\""));
+    EXPECT_LT(text.find("\"excludeSenders\""), text.find("\"excludeSubjects\""));
+
+    state.lastMailbox = "INBOX";
+    state.rules.ownerNames = {"Nováková"};
+    state.save(library);
+    EXPECT_EQ(State::load(library), state);
+    EXPECT_LT(zelt::readFile(State::url(library))->find("\"lastMailbox\""),
+              zelt::readFile(State::url(library))->find("\"rules\""));
+}
+
+TEST(MailImportState, SavingNeedsTheDataFolder) {
+    TempDir temp;
+    EXPECT_THROW(State{}.save(zelt::LibraryPaths(temp.path())), zelt::FileWriteError);
+    EXPECT_FALSE(fs::exists(temp / "Zelt"));
+}
+
+TEST(MailImportState, AFileThatDoesNotDecodeIsMovedAsideBeforeSaving) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const std::string precious = R"({"rules": {"familyMembers": ["Anna", 7]}})";
+    writeState(library, precious);
+    State edited = State::load(library);
+    EXPECT_EQ(edited, State{});
+    edited.rules.excludeWords = {"newsletter"};
+    edited.save(library);
+    EXPECT_EQ(State::load(library), edited);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
+
+    writeState(library, "{broken");
+    edited.save(library);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
+    EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.2.bad"), "{broken");
+
+    // A file that decodes is simply replaced.
+    edited.save(library);
+    EXPECT_FALSE(fs::exists(temp / "Zelt" / "Data" / "mail-import.json.3.bad"));
+}
