@@ -15,8 +15,8 @@ namespace {
 
 // Decoders a document photo or scan may use; every other decoder of libvips is refused.
 constexpr std::array<std::string_view, 6> acceptedLoaders = {
-    "jpegload_source", "pngload_source", "heifload_source",
-    "tiffload_source", "webpload_source", "gifload_source",
+    "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",  "VipsForeignLoadHeifSource",
+    "VipsForeignLoadTiffSource", "VipsForeignLoadWebpSource", "VipsForeignLoadNsgifSource",
 };
 
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
