@@ -102,14 +102,15 @@ Colour Picture::at(int x, int y) const {
 }
 
 Picture splitPicture(int width, int height, Colour left, Colour right) {
-    Picture picture{width, height, 3, {}};
-    picture.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Colour c = x < width / 2 ? left : right;
-            picture.pixels.insert(picture.pixels.end(), {c.r, c.g, c.b});
-        }
+    std::vector<std::uint8_t> row;
+    row.reserve(static_cast<std::size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const Colour c = x < width / 2 ? left : right;
+        row.insert(row.end(), {c.r, c.g, c.b});
     }
+    Picture picture{width, height, 3, {}};
+    picture.pixels.reserve(row.size() * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) picture.pixels.insert(picture.pixels.end(), row.begin(), row.end());
     return picture;
 }
 
