@@ -132,7 +132,8 @@ private:
         }
         if (!inText()) return;
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return;
-        if (!pending_.empty() && pendingCodepage_ != codepage()) flush();
+        dropSurrogate();
+        if (!pending_.empty() && pendingCodepage_ != codepage()) flushBytes();
         pendingCodepage_ = codepage();
         pending_ += c;
     }
@@ -145,28 +146,37 @@ private:
 
     void emitUnit(long unit) {
         if (!inText()) return;
-        flush();
+        flushBytes();
         const auto u = static_cast<char16_t>(unit < 0 ? unit + 65536 : unit);
-        if (U16_IS_LEAD(u)) {
-            highSurrogate_ = u;
-            return;
-        }
         if (U16_IS_TRAIL(u) && highSurrogate_) {
             appendCodePoint(out_, U16_GET_SUPPLEMENTARY(highSurrogate_, u));
             highSurrogate_ = 0;
             return;
         }
+        dropSurrogate();
+        if (U16_IS_LEAD(u)) {
+            highSurrogate_ = u;  // its partner follows as the next \uN
+            return;
+        }
         appendCodePoint(out_, U16_IS_SURROGATE(u) ? 0xFFFD : u);
     }
 
-    void flush() {
-        if (highSurrogate_) {
-            appendCodePoint(out_, 0xFFFD);
-            highSurrogate_ = 0;
-        }
+    // A high surrogate that found no partner.
+    void dropSurrogate() {
+        if (!highSurrogate_) return;
+        appendCodePoint(out_, 0xFFFD);
+        highSurrogate_ = 0;
+    }
+
+    void flushBytes() {
         if (pending_.empty()) return;
         out_ += decodeCodepage(pending_, pendingCodepage_);
         pending_.clear();
+    }
+
+    void flush() {
+        dropSurrogate();
+        flushBytes();
     }
 
     void control() {
