@@ -15,6 +15,7 @@ constexpr char separator = '|';  // between a namespace and a local name in Expa
 
 constexpr std::string_view wordMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view wordStrict = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+constexpr std::string_view markupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr std::string_view odfText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view odfOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 
@@ -85,23 +86,33 @@ const XML_Char* attribute(const XML_Char** attributes, std::string_view space, s
 class WordCollector final : public Collector {
 public:
     void start(Name name, const XML_Char**) override {
+        // A text box comes twice: as drawn (the choice) and as an older drawing (the fallback).
+        if (skipDepth_ > 0 || (name.space == markupCompatibility && name.local == "Fallback")) {
+            ++skipDepth_;
+            return;
+        }
         if (!isWord(name)) return;
         if (name.local == "t") inText_ = true;
         else if (name.local == "tab") text += '\t';
         else if (name.local == "br" || name.local == "cr") text += '\n';
     }
     void end(Name name) override {
+        if (skipDepth_ > 0) {
+            --skipDepth_;
+            return;
+        }
         if (!isWord(name)) return;
         if (name.local == "t") inText_ = false;
         else if (name.local == "p") text += '\n';
     }
     void characters(std::string_view chars) override {
-        if (inText_) text.append(chars);
+        if (inText_ && skipDepth_ == 0) text.append(chars);
     }
 
 private:
     static bool isWord(Name name) { return name.space == wordMain || name.space == wordStrict; }
     bool inText_ = false;
+    int skipDepth_ = 0;
 };
 
 class OpenDocumentCollector final : public Collector {

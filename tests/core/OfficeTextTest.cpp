@@ -44,8 +44,12 @@ TEST_F(OfficeTextTest, WordDocumentsGiveTheirParagraphText) {
     test::writeDocx(file,
                     "<w:p><w:r><w:t>Krvn\xC3\xBD</w:t></w:r><w:r><w:t xml:space=\"preserve\"> obraz</w:t></w:r></w:p>"
                     "<w:p><w:r><w:t>Hb</w:t><w:tab/><w:t>140</w:t><w:br/><w:t>g/l &amp; more</w:t></w:r></w:p>"
-                    "<w:p><w:r><w:delText>deleted</w:delText><w:instrText>PAGE</w:instrText></w:r></w:p>");
-    EXPECT_EQ(pageText(file), "Krvn\xC3\xBD obraz\nHb\t140\ng/l & more\n\n");
+                    "<w:p><w:r><w:delText>deleted</w:delText><w:instrText>PAGE</w:instrText></w:r></w:p>"
+                    "<w:p><w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                    "<mc:Choice><w:txbxContent><w:p><w:r><w:t>Box</w:t></w:r></w:p></w:txbxContent></mc:Choice>"
+                    "<mc:Fallback><w:txbxContent><w:p><w:r><w:t>Box</w:t></w:r></w:p></w:txbxContent></mc:Fallback>"
+                    "</mc:AlternateContent></w:r></w:p>");
+    EXPECT_EQ(pageText(file), "Krvn\xC3\xBD obraz\nHb\t140\ng/l & more\n\nBox\n\n");
 }
 
 TEST_F(OfficeTextTest, OpenDocumentTextCollapsesWhiteSpaceAsTheFormatSays) {

@@ -19,7 +19,8 @@ protected:
 
     // A protected copy of a two-page PDF under `name`.
     std::filesystem::path lockedPDF(const std::string& name, const std::string& password) {
-        const auto plain = pdf("plain-" + std::to_string(counter++) + ".pdf", {{.text = "Secret one"}, {.text = "Two"}});
+        const auto plain = pdf("plain-" + std::to_string(counter++) + ".pdf",
+                               {{.width = 200, .height = 200, .text = "Secret one"}, {.width = 200, .height = 200}});
         const auto file = dir / name;
         test::encryptPDF(plain, file, password);
         return file;
@@ -65,7 +66,7 @@ TEST_F(RendererPDFTest, RendersEveryPageWithTheScaleRulesAndItsTextLayer) {
 }
 
 TEST_F(RendererPDFTest, TextLayerOfOnlyWhiteSpaceCountsAsNone) {
-    const auto file = pdf("blank.pdf", {{.text = "     "}});
+    const auto file = pdf("blank.pdf", {{.width = 100, .height = 100, .text = "     "}});
     const auto pages = Renderer::prepare(file, "pdf", {});
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(pages[0].textLayer);
