@@ -6,11 +6,8 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <memory>
-#include <string_view>
-#include <vector>
 
 namespace zelt {
 namespace {

@@ -83,9 +83,9 @@ std::string pdfBytes(const std::vector<PDFPage>& pages) {
 void encryptPDF(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& userPassword) {
     const std::filesystem::path qpdf = ChildProcess::findOnPath("qpdf");
     if (qpdf.empty()) throw std::runtime_error("qpdf is not installed (scripts/install-deps)");
-    const ChildProcess::Result result =
-        ChildProcess::run(qpdf, {"--encrypt", userPassword, "owner-" + userPassword, "256", "--", in.string(), out.string()},
-                          ChildProcess::Limits{});
+    const ChildProcess::Result result = ChildProcess::run(
+        qpdf, {"--encrypt", userPassword, "owner-" + userPassword, "256", "--", in.string(), out.string()},
+        ChildProcess::Limits{});
     if (result.outcome != ChildProcess::Outcome::exited || result.exitStatus != 0) {
         throw std::runtime_error("qpdf could not encrypt " + in.string());
     }
@@ -96,8 +96,8 @@ bool closeTo(Colour a, Colour b, int tolerance) {
 }
 
 Colour Picture::at(int x, int y) const {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-                           static_cast<std::size_t>(bands);
+    const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                    static_cast<std::size_t>(bands);
     return {pixels.at(at), pixels.at(at + 1), pixels.at(at + 2)};
 }
 
@@ -149,9 +149,13 @@ std::string tiffBytes(const std::vector<TIFFFrame>& frames) {
     for (const TIFFFrame& frame : frames) {
         const std::size_t pixels = tiff.size();
         const std::uint32_t length = static_cast<std::uint32_t>(frame.width * frame.height * 3);
-        for (int i = 0; i < frame.width * frame.height; ++i) tiff.append({char(frame.colour.r), char(frame.colour.g), char(frame.colour.b)});
-        const std::size_t bits = tiff.size();
-        put16(tiff, 8), put16(tiff, 8), put16(tiff, 8);
+        for (int i = 0; i < frame.width * frame.height; ++i) {
+            tiff += static_cast<char>(frame.colour.r);
+            tiff += static_cast<char>(frame.colour.g);
+            tiff += static_cast<char>(frame.colour.b);
+        }
+        const std::size_t bits = tiff.size();  // BitsPerSample: three shorts
+        for (int band = 0; band < 3; ++band) put16(tiff, 8);
         if (tiff.size() % 2) tiff += '\0';
 
         const std::size_t ifd = tiff.size();
