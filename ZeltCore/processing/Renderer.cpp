@@ -59,8 +59,8 @@ std::string readWhole(const std::filesystem::path& file) {
     }
 }
 
-std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const std::vector<std::string>& savedPasswords) {
-    const PDFDocument pdf = Renderer::openPDF(file, savedPasswords);
+std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Settings& settings) {
+    const PDFDocument pdf = Renderer::openPDF(file, settings);
     std::vector<PreparedPage> pages;
     const int count = pdf.pageCount();
     for (int index = 0; index < count; ++index) {
@@ -137,26 +137,26 @@ std::vector<PreparedPage> officePages(const std::filesystem::path& file, std::st
 }  // namespace
 
 std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, std::string_view fileType,
-                                            const std::vector<std::string>& savedPasswords, std::stop_token stop) {
-    if (fileType == "pdf") return pdfPages(file, savedPasswords);
+                                            const Settings& settings, std::stop_token stop) {
+    if (fileType == "pdf") return pdfPages(file, settings);
     if (fileType == "image") return imagePages(file);
     if (fileType == "text" || fileType == "csv") return textPages(file);
     if (fileType == "office") return officePages(file, std::move(stop));
     throw RenderError::unsupported(extensionOf(file));
 }
 
-PDFDocument Renderer::openPDF(const std::filesystem::path& file, const std::vector<std::string>& savedPasswords) {
+PDFDocument Renderer::openPDF(const std::filesystem::path& file, const Settings& settings) {
     std::optional<PDFDocument> pdf = PDFDocument::open(file);
     if (!pdf) throw RenderError::unreadable(nameOf(file));
     if (!pdf->isLocked()) return std::move(*pdf);
-    for (const std::string& password : candidatePasswords(nameOf(file), savedPasswords)) {
+    for (const std::string& password : candidatePasswords(nameOf(file), settings)) {
         if (pdf->unlock(password)) return std::move(*pdf);
     }
     throw RenderError::locked(nameOf(file));
 }
 
 std::vector<std::string> Renderer::candidatePasswords(std::string_view filename,
-                                                      const std::vector<std::string>& savedPasswords) {
+                                                      const Settings& settings) {
     static const text::Regex pattern("password-(?:is-)?([A-Za-z0-9]+)", true);
     std::vector<std::string> candidates;
     const std::string name = text::toValidUTF8(filename);
@@ -174,14 +174,14 @@ std::vector<std::string> Renderer::candidatePasswords(std::string_view filename,
         }
         if (!last.empty()) candidates.push_back(std::move(last));
     }
-    candidates.insert(candidates.end(), savedPasswords.begin(), savedPasswords.end());
+    candidates.insert(candidates.end(), settings.pdfPasswords.begin(), settings.pdfPasswords.end());
     return candidates;
 }
 
 std::optional<int> Renderer::pageCount(const std::filesystem::path& file, std::string_view fileType,
-                                       const std::vector<std::string>& savedPasswords) noexcept {
+                                       const Settings& settings) noexcept {
     try {
-        if (fileType == "pdf") return openPDF(file, savedPasswords).pageCount();
+        if (fileType == "pdf") return openPDF(file, settings).pageCount();
         if (fileType == "image") {
             const std::optional<ImageFile> image = ImageFile::open(file);
             if (!image) return std::nullopt;

@@ -3,6 +3,7 @@
 #include "ZeltCore/processing/PDFDocument.hpp"
 #include "ZeltCore/processing/PreparedPage.hpp"
 #include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/store/Settings.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -14,9 +15,8 @@
 namespace zelt {
 
 // Page preparation: turns one file of the Medical folder into the pages sent to the model
-// service. No state; reads the file only; any thread, several files at once.
-//
-// `savedPasswords` is the settings' list of saved PDF passwords, in the user's order.
+// service. No state; reads the file only; any thread, several files at once. Of the settings
+// only the saved PDF passwords (`pdfPasswords`, in the user's order) are read.
 class Renderer final {
 public:
     Renderer() = delete;
@@ -33,22 +33,22 @@ public:
     // filesystem_error) when a text or CSV file cannot be read; std::system_error when the
     // office converter cannot be started; Cancelled when `stop` ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, std::string_view fileType,
-                                             const std::vector<std::string>& savedPasswords,
+                                             const Settings& settings,
                                              std::stop_token stop = {});
 
     // The PDF, unlocked with the first candidate password that fits when it is protected.
     // Throws RenderError unreadable (no readable PDF) or locked (no candidate opens it).
-    static PDFDocument openPDF(const std::filesystem::path& file, const std::vector<std::string>& savedPasswords);
+    static PDFDocument openPDF(const std::filesystem::path& file, const Settings& settings);
 
     // Passwords to try on a protected PDF named `filename`, in order: the one written into
     // the name ("...password-is-Secret7...", any letter case), then the saved ones.
     static std::vector<std::string> candidatePasswords(std::string_view filename,
-                                                       const std::vector<std::string>& savedPasswords);
+                                                       const Settings& settings);
 
     // The file's number of pages: a PDF's pages, an image's frames, 1 for every other type
     // (without reading the file). Nothing when it cannot be told. Never throws.
     static std::optional<int> pageCount(const std::filesystem::path& file, std::string_view fileType,
-                                        const std::vector<std::string>& savedPasswords) noexcept;
+                                        const Settings& settings) noexcept;
 };
 
 }  // namespace zelt

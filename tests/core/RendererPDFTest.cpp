@@ -9,6 +9,12 @@ namespace {
 
 using test::PDFPage;
 
+Settings saving(std::vector<std::string> passwords) {
+    Settings settings;
+    settings.pdfPasswords = std::move(passwords);
+    return settings;
+}
+
 class RendererPDFTest : public ::testing::Test {
 protected:
     std::filesystem::path pdf(const std::string& name, const std::vector<PDFPage>& pages) {
@@ -101,25 +107,25 @@ TEST_F(RendererPDFTest, AProtectedPDFThatNoPasswordOpensIsLocked) {
         "(or Settings \u2192 PDF passwords)";
     for (const std::vector<std::string>& saved : {std::vector<std::string>{}, {"wrong", "also wrong"}}) {
         try {
-            Renderer::prepare(file, "pdf", saved);
+            Renderer::prepare(file, "pdf", saving(saved));
             FAIL() << "expected RenderError";
         } catch (const RenderError& error) {
             EXPECT_EQ(error.kind(), RenderError::Kind::locked);
             EXPECT_EQ(error.what(), lockedText);
         }
-        EXPECT_EQ(Renderer::pageCount(file, "pdf", saved), std::nullopt);
+        EXPECT_EQ(Renderer::pageCount(file, "pdf", saving(saved)), std::nullopt);
     }
 }
 
 TEST_F(RendererPDFTest, ASavedPasswordOpensAProtectedPDF) {
     const auto file = lockedPDF("report.pdf", "Tajne42");
-    const PDFDocument opened = Renderer::openPDF(file, {"wrong", "Tajne42"});
+    const PDFDocument opened = Renderer::openPDF(file, saving({"wrong", "Tajne42"}));
     EXPECT_FALSE(opened.isLocked());
     EXPECT_EQ(opened.password(), "Tajne42");
     EXPECT_EQ(opened.pageCount(), 2);
-    EXPECT_EQ(Renderer::pageCount(file, "pdf", {"Tajne42"}), 2);
+    EXPECT_EQ(Renderer::pageCount(file, "pdf", saving({"Tajne42"})), 2);
 
-    const auto pages = Renderer::prepare(file, "pdf", {"Tajne42"});
+    const auto pages = Renderer::prepare(file, "pdf", saving({"Tajne42"}));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].textLayer, "Secret one");
     EXPECT_TRUE(pages[1].jpeg);
@@ -128,14 +134,14 @@ TEST_F(RendererPDFTest, ASavedPasswordOpensAProtectedPDF) {
 TEST_F(RendererPDFTest, ThePasswordInTheFileNameIsTriedFirst) {
     for (const std::string name : {"lab password-is-Xy12 scan.pdf", "lab PASSWORD-Xy12.pdf"}) {
         const auto file = lockedPDF(name, "Xy12");
-        const PDFDocument opened = Renderer::openPDF(file, {"Xy12-saved"});
+        const PDFDocument opened = Renderer::openPDF(file, saving({"Xy12-saved"}));
         EXPECT_EQ(opened.password(), "Xy12") << name;
     }
 }
 
 TEST_F(RendererPDFTest, AnUnprotectedPDFNeedsNoPassword) {
     const auto file = pdf("open.pdf", {{}, {}});
-    PDFDocument opened = Renderer::openPDF(file, {"unused"});
+    PDFDocument opened = Renderer::openPDF(file, saving({"unused"}));
     EXPECT_FALSE(opened.password());
     EXPECT_TRUE(opened.unlock("anything"));
     EXPECT_EQ(opened.pageCount(), 2);
@@ -146,7 +152,7 @@ TEST(RendererCandidatePasswords, TakeTheFileNamePasswordThenTheSavedOnes) {
         std::string filename;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> saved = {"one", "two", "one"};
+    const Settings saved = saving({"one", "two", "one"});
     const std::vector<Case> cases = {
         {"report password-is-Abc123.pdf", {"Abc123", "one", "two", "one"}},
         {"report Password-Abc123-2023.pdf", {"Abc123", "one", "two", "one"}},
