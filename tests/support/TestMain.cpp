@@ -9,6 +9,10 @@
 #include <QApplication>
 #endif
 
+// Libraries that keep process-wide caches until exit, which LeakSanitizer would report:
+// fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
+
 // Every suite runs in a zone with daylight saving, so local/UTC mix-ups show,
 // and GUI tests run without a display. Set here rather than by ctest, so a suite
 // started by hand behaves the same.

@@ -1,0 +1,171 @@
+#include "ZeltCore/processing/ImageFile.hpp"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zelt {
+namespace {
+
+// Decoders a document photo or scan may use; every other decoder of libvips is refused.
+constexpr std::array<std::string_view, 6> acceptedLoaders = {
+    "VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",  "VipsForeignLoadHeifSource",
+    "VipsForeignLoadTiffSource", "VipsForeignLoadWebpSource", "VipsForeignLoadNsgifSource",
+};
+
+void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+bool vipsReady() {
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] {
+        ready = vips_init("zelt") == 0;
+        if (!ready) return;
+        // Each call opens its own source; the operation cache would only hold decoded
+        // pictures (and stale ones when a file changes under the same name).
+        vips_cache_set_max(0);
+        vips_block_untrusted_set(TRUE);
+        // Damaged files are expected input; their warnings are not for the terminal.
+        g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                          dropLogMessage, nullptr);
+    });
+    return ready;
+}
+
+struct GObjectRelease {
+    void operator()(gpointer object) const {
+        if (object) g_object_unref(object);
+    }
+};
+using Image = std::unique_ptr<VipsImage, GObjectRelease>;
+using Source = std::unique_ptr<VipsSource, GObjectRelease>;
+
+// A source over the file when an accepted decoder recognises it.
+Source acceptedSource(const std::filesystem::path& file) {
+    Source source(vips_source_new_from_file(file.c_str()));
+    if (!source) {
+        vips_error_clear();
+        return nullptr;
+    }
+    const char* loader = vips_foreign_find_load_source(source.get());
+    if (!loader || std::find(acceptedLoaders.begin(), acceptedLoaders.end(), std::string_view(loader)) ==
+                       acceptedLoaders.end()) {
+        vips_error_clear();
+        return nullptr;
+    }
+    return source;
+}
+
+std::string frameOption(int frames, int index) {
+    // Single-frame decoders (JPEG, PNG) know no "page" option.
+    return frames > 1 ? "page=" + std::to_string(index) : std::string();
+}
+
+// Any decoded picture as 8-bit sRGB without alpha.
+std::optional<RGBImage> toRGB(VipsImage* in) {
+    VipsImage* out = nullptr;
+    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return std::nullopt;
+    Image image(out);
+    if (vips_image_hasalpha(image.get())) {
+        VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
+        const int failed = vips_flatten(image.get(), &out, "background", white, nullptr);
+        vips_area_unref(VIPS_AREA(white));
+        if (failed) return std::nullopt;
+        image.reset(out);
+    }
+    if (vips_cast_uchar(image.get(), &out, nullptr) != 0) return std::nullopt;
+    image.reset(out);
+    if (image->Bands != 3) {
+        if (image->Bands < 3 || vips_extract_band(image.get(), &out, 0, "n", 3, nullptr) != 0) return std::nullopt;
+        image.reset(out);
+    }
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(image.get(), &size);
+    if (!memory) return std::nullopt;
+    RGBImage rgb;
+    rgb.width = vips_image_get_width(image.get());
+    rgb.height = vips_image_get_height(image.get());
+    const auto* bytes = static_cast<const std::uint8_t*>(memory);
+    rgb.pixels.assign(bytes, bytes + size);
+    g_free(memory);
+    if (rgb.pixels.size() != static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height) * 3) {
+        return std::nullopt;
+    }
+    return rgb;
+}
+
+}  // namespace
+
+std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
+    if (!vipsReady()) return std::nullopt;
+    Source source = acceptedSource(file);
+    if (!source) return std::nullopt;
+    Image header(vips_image_new_from_source(source.get(), "", nullptr));
+    if (!header) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    return ImageFile(file, std::max(1, vips_image_get_n_pages(header.get())));
+}
+
+std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
+    if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
+    const std::string option = frameOption(frames_, index);
+    {
+        Source source = acceptedSource(file_);
+        if (!source) return std::nullopt;
+        // Only the header is read here: the size is checked before any pixel is decoded.
+        Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
+        if (!header) {
+            vips_error_clear();
+            return std::nullopt;
+        }
+        const auto pixels = static_cast<std::uint64_t>(vips_image_get_width(header.get())) *
+                            static_cast<std::uint64_t>(vips_image_get_height(header.get()));
+        if (pixels == 0 || pixels > maxFramePixels) return std::nullopt;
+    }
+    Source source = acceptedSource(file_);
+    if (!source) return std::nullopt;
+    VipsImage* out = nullptr;
+    if (vips_thumbnail_source(source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                              "option_string", option.c_str(), nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    Image thumb(out);
+    std::optional<RGBImage> rgb = toRGB(thumb.get());
+    if (!rgb) vips_error_clear();
+    return rgb;
+}
+
+std::optional<std::vector<std::uint8_t>> ImageFile::encodeJPEG(const RGBImage& image, int quality) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
+        return std::nullopt;
+    }
+    if (!vipsReady()) return std::nullopt;
+    Image in(vips_image_new_from_memory(image.pixels.data(), image.pixels.size(), image.width, image.height, 3,
+                                        VIPS_FORMAT_UCHAR));
+    if (!in) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    if (vips_jpegsave_buffer(in.get(), &buffer, &length, "Q", std::clamp(quality, 1, 100), "strip", TRUE,
+                             nullptr) != 0) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::vector<std::uint8_t> jpeg(bytes, bytes + length);
+    g_free(buffer);
+    return jpeg;
+}
+
+}  // namespace zelt

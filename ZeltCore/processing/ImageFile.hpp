@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ZeltCore/processing/RGBImage.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zelt {
+
+// A photo or scan read through libvips: JPEG, PNG, HEIC/HEIF, TIFF (several pages), WebP, GIF.
+// Other decoders that libvips may carry (PDF, SVG, ImageMagick, ...) are refused, so an
+// untrusted file reaches only the few well-known ones. Reads the file only.
+class ImageFile final {
+public:
+    // Frames larger than this are not decoded (a small file can claim a huge picture).
+    static constexpr std::uint64_t maxFramePixels = 300'000'000;
+
+    // Nothing when the file cannot be opened or no accepted decoder reads it.
+    static std::optional<ImageFile> open(const std::filesystem::path& file);
+
+    // The number of frames (pages of a TIFF, images of a HEIF, frames of a GIF); at least 1.
+    int frameCount() const { return frames_; }
+
+    // Frame `index` scaled down (never up) so that its long side is at most `longSide` pixels,
+    // with the orientation stored in the file applied and transparency laid on white.
+    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
+    std::optional<RGBImage> thumbnail(int index, int longSide) const;
+
+    // JPEG bytes of `image` at `quality` (1-100); nothing when encoding fails.
+    static std::optional<std::vector<std::uint8_t>> encodeJPEG(const RGBImage& image, int quality);
+
+private:
+    ImageFile(std::filesystem::path file, int frames) : file_(std::move(file)), frames_(frames) {}
+
+    std::filesystem::path file_;
+    int frames_ = 0;
+};
+
+}  // namespace zelt

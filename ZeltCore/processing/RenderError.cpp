@@ -1,0 +1,22 @@
+#include "ZeltCore/processing/RenderError.hpp"
+
+namespace zelt {
+
+RenderError::RenderError(Kind kind, std::string subject, const std::string& description)
+    : std::runtime_error(description), kind_(kind), subject_(std::move(subject)) {}
+
+RenderError RenderError::unreadable(const std::string& name) {
+    return RenderError(Kind::unreadable, name, "Cannot read " + name);
+}
+
+RenderError RenderError::locked(const std::string& name) {
+    return RenderError(Kind::locked, name,
+                       name + " is password-protected \u2014 enter its password in the document view "
+                              "(or Settings \u2192 PDF passwords)");
+}
+
+RenderError RenderError::unsupported(const std::string& extension) {
+    return RenderError(Kind::unsupported, extension, "Unsupported file type: " + extension);
+}
+
+}  // namespace zelt

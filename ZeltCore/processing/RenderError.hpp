@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zelt {
+
+// The failure of page preparation. what() is the description the user sees in a document's
+// status detail.
+class RenderError final : public std::runtime_error {
+public:
+    enum class Kind { unreadable, locked, unsupported };
+
+    // `name` is the file's last path component.
+    static RenderError unreadable(const std::string& name);
+    // `name` is the file's last path component.
+    static RenderError locked(const std::string& name);
+    // `extension` is the file's extension without the dot.
+    static RenderError unsupported(const std::string& extension);
+
+    Kind kind() const { return kind_; }
+    // The file name (unreadable, locked) or extension (unsupported) that the error carries.
+    const std::string& subject() const { return subject_; }
+
+    bool operator==(const RenderError& other) const {
+        return kind_ == other.kind_ && subject_ == other.subject_;
+    }
+
+private:
+    RenderError(Kind kind, std::string subject, const std::string& description);
+
+    Kind kind_;
+    std::string subject_;
+};
+
+}  // namespace zelt

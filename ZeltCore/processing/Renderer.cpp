@@ -1,0 +1,196 @@
+#include "ZeltCore/processing/Renderer.hpp"
+
+#include "ZeltCore/platform/OfficeText.hpp"
+#include "ZeltCore/processing/ImageFile.hpp"
+#include "ZeltCore/processing/TextDecoder.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+
+namespace zelt {
+namespace {
+
+// A text file is sent whole in one request; one larger than this is no medical text.
+constexpr std::uintmax_t maxTextFileBytes = 256 * 1024 * 1024;
+
+std::string nameOf(const std::filesystem::path& file) { return file.filename().string(); }
+
+std::string extensionOf(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    return extension;
+}
+
+[[noreturn]] void throwReadError(const std::filesystem::path& file, int error) {
+    throw std::filesystem::filesystem_error("Cannot read file", file, std::error_code(error, std::generic_category()));
+}
+
+// The whole file; the file system's error when it cannot be read.
+std::string readWhole(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwReadError(file, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throwReadError(file, errno);
+    if (S_ISDIR(info.st_mode)) throwReadError(file, EISDIR);
+    if (static_cast<std::uintmax_t>(info.st_size) > maxTextFileBytes) throw RenderError::unreadable(nameOf(file));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throwReadError(file, errno);
+        }
+        if (got == 0) return bytes;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxTextFileBytes) throw RenderError::unreadable(nameOf(file));
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Settings& settings) {
+    const PDFDocument pdf = Renderer::openPDF(file, settings);
+    std::vector<PreparedPage> pages;
+    const int count = pdf.pageCount();
+    for (int index = 0; index < count; ++index) {
+        const std::optional<PDFDocument::PageGeometry> geometry = pdf.geometry(index);
+        if (!geometry) continue;
+        double width = geometry->width;
+        double height = geometry->height;
+        if (geometry->rotation % 180 != 0) std::swap(width, height);
+
+        PreparedPage page;
+        page.number = index + 1;
+        const double longest = std::max(width, height);
+        if (longest > 0 && std::isfinite(longest)) {
+            const double scale = std::min(Renderer::longSide / longest, Renderer::largestScale);
+            if (const std::optional<RGBImage> drawn = pdf.render(index, scale)) {
+                page.jpeg = ImageFile::encodeJPEG(*drawn, Renderer::jpegQuality);
+            }
+        }
+        if (const std::optional<std::string> layer = pdf.text(index)) {
+            std::string trimmed = text::trim(*layer);
+            if (!trimmed.empty()) page.textLayer = std::move(trimmed);
+        }
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+std::vector<PreparedPage> imagePages(const std::filesystem::path& file) {
+    const std::optional<ImageFile> image = ImageFile::open(file);
+    if (!image) throw RenderError::unreadable(nameOf(file));
+    std::vector<PreparedPage> pages;
+    for (int index = 0; index < image->frameCount(); ++index) {
+        const std::optional<RGBImage> thumbnail = image->thumbnail(index, Renderer::longSide);
+        if (!thumbnail) continue;
+        PreparedPage page;
+        page.number = index + 1;
+        page.jpeg = ImageFile::encodeJPEG(*thumbnail, Renderer::jpegQuality);
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+std::vector<PreparedPage> textPages(const std::filesystem::path& file) {
+    std::optional<std::string> decoded = decodeDocumentText(readWhole(file));
+    if (!decoded) throw RenderError::unreadable(nameOf(file));
+    // Byte-order marks go wherever they stand (files glued together keep theirs).
+    static const std::string byteOrderMark = "\xEF\xBB\xBF";
+    std::string text;
+    text.reserve(decoded->size());
+    for (std::size_t from = 0;;) {
+        const std::size_t at = decoded->find(byteOrderMark, from);
+        text.append(*decoded, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) break;
+        from = at + byteOrderMark.size();
+    }
+    PreparedPage page;
+    page.number = 1;
+    page.text = std::move(text);
+    return {std::move(page)};
+}
+
+std::vector<PreparedPage> officePages(const std::filesystem::path& file, std::stop_token stop) {
+    PreparedPage page;
+    page.number = 1;
+    try {
+        page.text = OfficeText::extract(file, std::move(stop));
+    } catch (const OfficeTextError& error) {
+        if (error.kind() == OfficeTextError::Kind::unsupported) throw RenderError::unsupported(extensionOf(file));
+        throw RenderError::unreadable(nameOf(file));
+    }
+    return {std::move(page)};
+}
+
+}  // namespace
+
+std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, std::string_view fileType,
+                                            const Settings& settings, std::stop_token stop) {
+    if (fileType == "pdf") return pdfPages(file, settings);
+    if (fileType == "image") return imagePages(file);
+    if (fileType == "text" || fileType == "csv") return textPages(file);
+    if (fileType == "office") return officePages(file, std::move(stop));
+    throw RenderError::unsupported(extensionOf(file));
+}
+
+PDFDocument Renderer::openPDF(const std::filesystem::path& file, const Settings& settings) {
+    std::optional<PDFDocument> pdf = PDFDocument::open(file);
+    if (!pdf) throw RenderError::unreadable(nameOf(file));
+    if (!pdf->isLocked()) return std::move(*pdf);
+    for (const std::string& password : candidatePasswords(nameOf(file), settings)) {
+        if (pdf->unlock(password)) return std::move(*pdf);
+    }
+    throw RenderError::locked(nameOf(file));
+}
+
+std::vector<std::string> Renderer::candidatePasswords(std::string_view filename,
+                                                      const Settings& settings) {
+    static const text::Regex pattern("password-(?:is-)?([A-Za-z0-9]+)", true);
+    std::vector<std::string> candidates;
+    const std::string name = text::toValidUTF8(filename);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (const auto match = pattern.firstMatch(stem)) {
+        // The last piece of the matched text between hyphens: the password as written.
+        const std::string matched = stem.substr(match->begin(), match->end() - match->begin());
+        std::string last;
+        std::size_t from = 0;
+        while (from <= matched.size()) {
+            const std::size_t hyphen = std::min(matched.find('-', from), matched.size());
+            if (hyphen > from) last = matched.substr(from, hyphen - from);
+            from = hyphen + 1;
+        }
+        if (!last.empty()) candidates.push_back(std::move(last));
+    }
+    candidates.insert(candidates.end(), settings.pdfPasswords.begin(), settings.pdfPasswords.end());
+    return candidates;
+}
+
+std::optional<int> Renderer::pageCount(const std::filesystem::path& file, std::string_view fileType,
+                                       const Settings& settings) noexcept {
+    try {
+        if (fileType == "pdf") return openPDF(file, settings).pageCount();
+        if (fileType == "image") {
+            const std::optional<ImageFile> image = ImageFile::open(file);
+            if (!image) return std::nullopt;
+            return image->frameCount();
+        }
+        return 1;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace zelt

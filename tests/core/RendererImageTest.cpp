@@ -1,0 +1,140 @@
+#include "ZeltCore/processing/Renderer.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zelt {
+namespace {
+
+using test::Colour;
+
+constexpr Colour red{255, 0, 0};
+constexpr Colour green{0, 255, 0};
+constexpr Colour blue{0, 0, 255};
+constexpr Colour white{255, 255, 255};
+
+class RendererImageTest : public ::testing::Test {
+protected:
+    test::Picture onlyPage(const std::filesystem::path& file) {
+        const std::vector<PreparedPage> pages = Renderer::prepare(file, "image", {});
+        EXPECT_EQ(pages.size(), 1u);
+        if (pages.empty() || !pages[0].jpeg) return {};
+        EXPECT_EQ(pages[0].number, 1);
+        EXPECT_FALSE(pages[0].text);
+        EXPECT_FALSE(pages[0].textLayer);
+        return test::decodePicture(*pages[0].jpeg);
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(RendererImageTest, TheStoredOrientationIsApplied) {
+    // Stored 40 wide, red left and blue right; orientation 6 shows it turned clockwise.
+    const auto file = dir / "photo.jpg";
+    test::writePicture(file, test::splitPicture(40, 20, red, blue), 6);
+    const test::Picture shown = onlyPage(file);
+    ASSERT_EQ(shown.width, 20);
+    ASSERT_EQ(shown.height, 40);
+    EXPECT_TRUE(test::closeTo(shown.at(10, 5), red));
+    EXPECT_TRUE(test::closeTo(shown.at(10, 34), blue));
+}
+
+TEST_F(RendererImageTest, LargePicturesShrinkToTheLongSideSmallOnesStay) {
+    const auto large = dir / "large.jpg";
+    test::writePicture(large, test::splitPicture(3000, 1500, red, blue));
+    const test::Picture shrunk = onlyPage(large);
+    EXPECT_EQ(shrunk.width, 2048);
+    EXPECT_EQ(shrunk.height, 1024);
+
+    const auto small = dir / "small.png";
+    test::writePicture(small, test::splitPicture(64, 32, red, blue));
+    const test::Picture kept = onlyPage(small);
+    EXPECT_EQ(kept.width, 64);
+    EXPECT_EQ(kept.height, 32);
+}
+
+TEST_F(RendererImageTest, TransparencyIsLaidOnWhite) {
+    const auto file = dir / "clear.png";
+    test::Picture clear{4, 4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0)};
+    test::writePicture(file, clear);
+    EXPECT_TRUE(test::closeTo(onlyPage(file).at(2, 2), white));
+}
+
+TEST_F(RendererImageTest, EveryFrameOfAMultiPageTIFFIsAPage) {
+    const auto file = dir / "scan.tif";
+    test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green}, {.colour = blue}}));
+    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 3);
+
+    const auto pages = Renderer::prepare(file, "image", {});
+    ASSERT_EQ(pages.size(), 3u);
+    const Colour expected[] = {red, green, blue};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i].number, i + 1);
+        ASSERT_TRUE(pages[i].jpeg);
+        EXPECT_TRUE(test::closeTo(test::decodePicture(*pages[i].jpeg).at(4, 4), expected[i])) << i;
+    }
+}
+
+TEST_F(RendererImageTest, ADamagedFrameIsLeftOutAndTheOthersKeepTheirNumbers) {
+    // The second frame claims 30000 x 30000 pixels but carries the data of 8 x 8.
+    const auto file = dir / "scan.tiff";
+    test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green, .claimedSide = 30000}, {.colour = blue}}));
+    const auto pages = Renderer::prepare(file, "image", {});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].number, 1);
+    EXPECT_EQ(pages[1].number, 3);
+    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 3);
+}
+
+TEST_F(RendererImageTest, APictureWhoseHeaderClaimsMoreThanTheBoundIsNotDecoded) {
+    // A tiny JPEG whose frame header is rewritten to claim 20000 x 20000 pixels; the decoder
+    // would happily fill that in from the few bytes there are.
+    const auto file = dir / "claim.jpg";
+    test::writePicture(file, test::splitPicture(16, 16, red, blue));
+    std::string bytes = *readFile(file);
+    const std::size_t frame = bytes.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        bytes[at] = static_cast<char>(20000 >> 8);
+        bytes[at + 1] = static_cast<char>(20000 & 0xFF);
+    }
+    test::writeBytes(file, bytes);
+    EXPECT_TRUE(Renderer::prepare(file, "image", {}).empty());
+    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 1);
+}
+
+TEST_F(RendererImageTest, HEICPhotosAreRead) {
+    const auto file = dir / "photo.heic";
+    try {
+        test::writePicture(file, test::splitPicture(64, 32, red, blue));
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "no HEIC encoder here: " << error.what();
+    }
+    const test::Picture shown = onlyPage(file);
+    EXPECT_EQ(shown.width, 64);
+    EXPECT_EQ(shown.height, 32);
+    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 1);
+}
+
+TEST_F(RendererImageTest, FilesNoAcceptedDecoderReadsAreUnreadable) {
+    // Garbage, and a PDF under a picture's name: libvips could read the latter with its
+    // PDF loader, which page preparation does not let near photos.
+    const auto garbage = dir / "photo.jpg";
+    test::writeBytes(garbage, "not a picture");
+    const auto disguised = dir / "photo.png";
+    test::writeBytes(disguised, test::pdfBytes({{}}));
+    for (const auto& file : {garbage, disguised, dir / "gone.jpg"}) {
+        try {
+            Renderer::prepare(file, "image", {});
+            ADD_FAILURE() << "expected RenderError for " << file;
+        } catch (const RenderError& error) {
+            EXPECT_EQ(error.what(), "Cannot read " + file.filename().string());
+        }
+        EXPECT_EQ(Renderer::pageCount(file, "image", {}), std::nullopt);
+    }
+}
+
+}  // namespace
+}  // namespace zelt
