@@ -19,11 +19,11 @@ namespace {
 constexpr std::size_t kMaxSafeNameBytes = 200;
 constexpr int kMaxAttachmentFolderDepth = 8;
 
+// Zelt cannot drive Mail on this system, so the note only asks for the download.
 const char* const kNoteUseMail =
-    "Some attachments could not be fetched. Open the messages in Mail so they download, and allow Zelt to "
-    "control Mail in System Settings \u203A Privacy & Security \u203A Automation; then import again.";
+    "Some attachments could not be fetched. Open the messages in Mail so they download; then import again.";
 const char* const kNoteNoMail =
-    "Some attachments are not stored on this Mac. Turn on \u201CLet Mail fetch attachments\u201D and import again.";
+    "Some attachments are not stored on this computer. Turn on \u201CLet Mail fetch attachments\u201D and import again.";
 
 bool isUnsafe(char c) {
     return std::strchr("\\/:*?\"<>|\n\r\t", c) != nullptr;  // also matches NUL

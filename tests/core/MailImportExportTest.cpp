@@ -160,7 +160,7 @@ TEST_F(Export, MissingAttachmentsAndTheMailProgram) {
     EXPECT_EQ(withoutMail.missingAttachments,
               (std::vector<std::string>{"fetch.pdf (2024-03-05, Výsledky vyšetrenia)",
                                         "lost.pdf (2024-03-05, Bez ID: vyšetrenie)"}));
-    EXPECT_EQ(withoutMail.note, "Some attachments are not stored on this Mac. Turn on \u201CLet Mail fetch "
+    EXPECT_EQ(withoutMail.note, "Some attachments are not stored on this computer. Turn on \u201CLet Mail fetch "
                                 "attachments\u201D and import again.");
     const std::string noIDText = read("2024-03-05 - Bez ID  vyšetrenie.txt");
     EXPECT_EQ(noIDText.find("Message-ID:"), std::string::npos);
@@ -176,9 +176,8 @@ TEST_F(Export, MissingAttachmentsAndTheMailProgram) {
     EXPECT_EQ(withMail.attachments, 1);
     EXPECT_EQ(read("2024-03-05 - fetch.pdf"), "fetched");
     EXPECT_EQ(withMail.missingAttachments.size(), 1u);
-    EXPECT_EQ(withMail.note, "Some attachments could not be fetched. Open the messages in Mail so they download, and "
-                             "allow Zelt to control Mail in System Settings \u203A Privacy & Security \u203A "
-                             "Automation; then import again.");
+    EXPECT_EQ(withMail.note,
+              "Some attachments could not be fetched. Open the messages in Mail so they download; then import again.");
 
     // The default fetcher reports "not fetched" at once.
     EXPECT_FALSE(fetchWithMail("id", "INBOX", "a.pdf", destination / "a.pdf"));
