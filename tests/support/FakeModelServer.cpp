@@ -290,6 +290,8 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
     state.port = state.server.bind_to_any_port("127.0.0.1");
     if (state.port <= 0) throw std::runtime_error("the fake model server could not bind to 127.0.0.1");
     state.listener = std::thread([&state] { state.server.listen_after_bind(); });
+    // stop() is ignored by a server that is not running yet, so wait for it to run.
+    while (!state.server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeModelServer::~FakeModelServer() {
