@@ -15,6 +15,8 @@ struct HTTPRequest {
     std::string url;
     std::vector<std::string> headers;  // "Name: value"
     std::string body;                  // sent only with POST
+
+    bool operator==(const HTTPRequest&) const = default;
 };
 
 struct HTTPResponse {

@@ -136,12 +136,14 @@ TEST_F(OpenAIClientTest, AnswersOf200ThatAreNoObject) {
     EXPECT_EQ(error->kind(), OpenAIError::Kind::badResponse);
     EXPECT_STREQ(error->what(), "Unexpected OpenAI response: [1, 2]");
 
-    for (const char* body : {"not json", "\"text\"", "42", ""}) {
+    // Nesting this deep is refused by the reader instead of exhausting the stack later.
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    for (const std::string& body : {std::string("not json"), std::string("\"text\""), std::string("42"), std::string(), deep}) {
         server.enqueue(Reply::error(200, body));
-        EXPECT_THROW(client.post("responses", request), nlohmann::json::exception) << body;
+        EXPECT_THROW(client.post("responses", request), nlohmann::json::exception) << body.substr(0, 20);
     }
     EXPECT_THAT(waits, IsEmpty());
-    EXPECT_EQ(server.requestCount(), 5u);
+    EXPECT_EQ(server.requestCount(), 6u);
 }
 
 TEST_F(OpenAIClientTest, InvalidUTF8InTheErrorBodyIsReplaced) {

@@ -57,7 +57,8 @@ public:
 
         // A JSON answer with the given status.
         static Reply json(const nlohmann::json& body, int status = 200);
-        // A non-200 answer with a plain body (for example one holding "insufficient_quota").
+        // An answer with a plain-text body: an error (for example one holding "insufficient_quota"),
+        // or with status 200 a body that is not the expected JSON.
         static Reply error(int status, std::string body);
         // A completed response whose one message holds `text` as its output text.
         static Reply output(const std::string& text, TokenUsage usage = {});
