@@ -1,0 +1,231 @@
+#include "ZeltCore/processing/HTTPSession.hpp"
+
+#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+
+namespace zelt {
+
+namespace {
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
+    });
+}
+
+struct EasyHandle {
+    CURL* handle = curl_easy_init();
+    ~EasyHandle() { curl_easy_cleanup(handle); }
+};
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    void append(const std::string& header) {
+        curl_slist* grown = curl_slist_append(list, header.c_str());
+        if (!grown) throw std::bad_alloc();
+        list = grown;
+    }
+};
+
+// State shared with the write callback, which libcurl calls on this thread.
+struct Transfer {
+    CURL* easy = nullptr;
+    const HTTPSession::DataHandler* onData = nullptr;
+    int status = -1;
+    bool stoppedEarly = false;
+    std::exception_ptr failure;
+};
+
+size_t writeCallback(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    try {
+        if (transfer->status < 0) {
+            long code = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+            transfer->status = static_cast<int>(code);
+        }
+        if (!(*transfer->onData)(transfer->status, std::string_view(data, bytes))) {
+            transfer->stoppedEarly = true;
+            return 0;  // ends the transfer; not reported as a failure
+        }
+    } catch (...) {
+        transfer->failure = std::current_exception();
+        return 0;
+    }
+    return bytes;
+}
+
+NetworkError networkError(CURLcode code, CURL* easy, const char* message) {
+    std::string description = message[0] != '\0' ? message : curl_easy_strerror(code);
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return {NetworkError::Kind::timedOut, description};
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return {NetworkError::Kind::connectionLost, description};
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        if (osError == ENETUNREACH || osError == ENETDOWN) return {NetworkError::Kind::notConnected, description};
+        return {NetworkError::Kind::other, description};
+    }
+    default:
+        return {NetworkError::Kind::other, description};
+    }
+}
+
+}  // namespace
+
+// Idle multi handles keep their connections open for the next request. A multi handle is used
+// by one request at a time, so connections are never shared across threads.
+struct HTTPSession::Pool {
+    std::mutex mutex;
+    std::vector<CURLM*> idle;
+
+    ~Pool() {
+        for (CURLM* multi : idle) curl_multi_cleanup(multi);
+    }
+
+    CURLM* acquire() {
+        {
+            std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                CURLM* multi = idle.back();
+                idle.pop_back();
+                return multi;
+            }
+        }
+        CURLM* multi = curl_multi_init();
+        if (!multi) throw std::bad_alloc();
+        return multi;
+    }
+
+    void release(CURLM* multi) {
+        constexpr std::size_t kept = 16;
+        {
+            std::lock_guard lock(mutex);
+            if (idle.size() < kept) {
+                idle.push_back(multi);
+                return;
+            }
+        }
+        curl_multi_cleanup(multi);
+    }
+};
+
+HTTPSession::HTTPSession(Timeouts timeouts) : timeouts_(timeouts), pool_(std::make_unique<Pool>()) {
+    initialiseCurlOnce();
+}
+
+HTTPSession::~HTTPSession() = default;
+
+HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token stop) const {
+    HTTPResponse response;
+    response.status = stream(request, std::move(stop), [&](int, std::string_view bytes) {
+        if (response.body.size() + bytes.size() > maximumAnswerSize)
+            throw NetworkError(NetworkError::Kind::other, "The answer is larger than 64 MiB.");
+        response.body.append(bytes);
+        return true;
+    });
+    return response;
+}
+
+int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData) const {
+    throwIfCancelled(stop);
+
+    EasyHandle easy;
+    if (!easy.handle) throw std::bad_alloc();
+    CURL* handle = easy.handle;
+
+    HeaderList headers;
+    for (const std::string& header : request.headers) headers.append(header);
+    // Large bodies would otherwise wait for a "100 Continue" that some servers never send.
+    headers.append("Expect:");
+
+    Transfer transfer;
+    transfer.easy = handle;
+    transfer.onData = &onData;
+    char message[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    // An answer that is not HTTP is handed on with status 0 instead of failing the transfer.
+    curl_easy_setopt(handle, CURLOPT_HTTP09_ALLOWED, 1L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.total.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts_.idle.count()));
+    if (request.method == "POST") {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    CURLM* multi = pool_->acquire();
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
+        pool_->release(multi);
+        throw std::runtime_error("libcurl could not start the request");
+    }
+
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    {
+        // The progress callback alone would notice a Stop only about once a second on an idle
+        // stream; waking the poll makes cancellation immediate.
+        std::stop_callback wake(stop, [multi] { curl_multi_wakeup(multi); });
+        while (!stop.stop_requested()) {
+            int running = 0;
+            CURLMcode code = curl_multi_perform(multi, &running);
+            if (code != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                std::snprintf(message, sizeof message, "%s", curl_multi_strerror(code));
+                finished = true;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == handle) {
+                    result = msg->data.result;
+                    finished = true;
+                }
+            }
+            if (running == 0) finished = true;  // done without a message: keep the outcome so far
+            if (finished) break;
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+    curl_multi_remove_handle(multi, handle);
+    pool_->release(multi);
+
+    if (transfer.failure) std::rethrow_exception(transfer.failure);
+    if (!finished) throw Cancelled();
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stoppedEarly))
+        throw networkError(result, handle, message);
+
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    return static_cast<int>(code);
+}
+
+}  // namespace zelt

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt {
+
+struct HTTPRequest {
+    std::string method;                // "GET" or "POST"
+    std::string url;
+    std::vector<std::string> headers;  // "Name: value"
+    std::string body;                  // sent only with POST
+
+    bool operator==(const HTTPRequest&) const = default;
+};
+
+struct HTTPResponse {
+    int status = 0;  // 0 when the answer is not HTTP
+    std::string body;
+
+    bool operator==(const HTTPResponse&) const = default;
+};
+
+// An HTTP(S) connection pool over libcurl. It keeps nothing on disk (no cookies, cache or
+// credentials) and is safe for concurrent use. Every request runs on the calling thread and
+// ends promptly when its stop token is requested.
+class HTTPSession final {
+public:
+    struct Timeouts {
+        std::chrono::seconds idle{600};            // waiting for more data
+        std::chrono::milliseconds total{1'200'000};  // one whole request
+    };
+
+    // Bodies beyond this size are refused rather than held in memory.
+    static constexpr std::size_t maximumAnswerSize = 64 * 1024 * 1024;
+
+    explicit HTTPSession(Timeouts timeouts);
+    ~HTTPSession();
+    HTTPSession(const HTTPSession&) = delete;
+    HTTPSession& operator=(const HTTPSession&) = delete;
+
+    // Receives the whole answer. Throws NetworkError or Cancelled.
+    HTTPResponse send(const HTTPRequest& request, std::stop_token stop) const;
+
+    // Hands the answer's bytes to `onData` as they arrive, together with the status. `onData`
+    // returns false to stop reading early (not an error); an exception it throws ends the
+    // transfer and is rethrown. Returns the status. Throws NetworkError or Cancelled.
+    using DataHandler = std::function<bool(int status, std::string_view bytes)>;
+    int stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData) const;
+
+private:
+    struct Pool;
+    Timeouts timeouts_;
+    std::unique_ptr<Pool> pool_;
+};
+
+}  // namespace zelt

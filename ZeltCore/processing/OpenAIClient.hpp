@@ -1,0 +1,129 @@
+#pragma once
+
+#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/processing/HTTPSession.hpp"
+#include "ZeltCore/processing/OpenAIError.hpp"
+#include "ZeltCore/processing/TokenUsage.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt {
+
+struct OpenAIClientOptions {
+    // Scheme and host of the API; empty means OpenAIClient::defaultBaseURL().
+    std::string baseURL;
+    // Waits between attempts of the retry policy; empty means OpenAIClient::sleep.
+    // A waiter should return early (or throw Cancelled) when the stop token is requested.
+    std::function<void(std::chrono::seconds, std::stop_token)> waiter;
+    HTTPSession::Timeouts timeouts;
+};
+
+// The one gateway to the OpenAI API (Responses API and model list). A value: copies share one
+// connection pool and may be used from several threads at once. Every call takes a stop
+// token; a requested stop ends the request or its wait with Cancelled.
+class OpenAIClient final {
+public:
+    using Options = OpenAIClientOptions;
+    using Waiter = std::function<void(std::chrono::seconds, std::stop_token)>;
+    using TextHandler = std::function<void(const std::string& delta)>;
+
+    // One piece of a request's user message.
+    struct Part {
+        enum class Kind { text, jpeg };
+        Kind kind = Kind::text;
+        std::string value;  // the text, or the bytes of the JPEG image
+
+        static Part text(std::string text) { return {Kind::text, std::move(text)}; }
+        static Part jpeg(std::string bytes) { return {Kind::jpeg, std::move(bytes)}; }
+        // Its form inside the request's "content" list.
+        nlohmann::json json() const;
+        bool operator==(const Part&) const = default;
+    };
+
+    template <class Record>
+    struct Structured {
+        Record value;
+        TokenUsage usage;
+    };
+
+    struct StructuredOutput {
+        std::string text;  // the answer's output text, not yet decoded
+        TokenUsage usage;
+    };
+
+    // "https://api.openai.com", or the value of the environment variable "Zelt_OPENAI_BASE_URL".
+    static std::string defaultBaseURL();
+    // The waiter used unless another is given: sleeps, ending early with Cancelled on a stop.
+    static void sleep(std::chrono::seconds duration, std::stop_token stop);
+
+    explicit OpenAIClient(std::string apiKey, Options options = {});
+
+    const std::string& apiKey() const { return apiKey_; }
+    const std::string& baseURL() const { return baseURL_; }
+
+    // POSTs `body` to "/v1/" + path with the retry policy; returns the answer's JSON object.
+    // Throws OpenAIError (http, badResponse), nlohmann::json errors, NetworkError, Cancelled.
+    nlohmann::json post(std::string_view path, const nlohmann::json& body, std::stop_token stop = {}) const;
+
+    // A request whose answer must follow the strict schema, decoded into Record through its
+    // nlohmann from_json. Throws what post throws and OpenAIError (incomplete, badResponse).
+    template <class Record>
+    Structured<Record> structured(const std::string& model, const std::string& instructions,
+                                  const std::vector<Part>& parts, const std::string& schemaName,
+                                  const nlohmann::json& schema, const std::optional<std::string>& effort,
+                                  std::stop_token stop = {}) const;
+
+    // The same request, giving the output text undecoded.
+    StructuredOutput structuredOutput(const std::string& model, const std::string& instructions,
+                                      const std::vector<Part>& parts, const std::string& schemaName,
+                                      const nlohmann::json& schema, const std::optional<std::string>& effort,
+                                      std::stop_token stop = {}) const;
+
+    // The model identifiers the key may use, sorted. No retry.
+    // Throws OpenAIError (http), nlohmann::json errors, NetworkError, Cancelled.
+    std::vector<std::string> listModels(std::stop_token stop = {}) const;
+
+    // Sends `body` with "stream": true and passes each text delta to `onTextDelta` as it
+    // arrives (on the calling thread); returns the completed (or incomplete) response. A
+    // retryable status falls back to one ordinary `post` of the unchanged body.
+    nlohmann::json streamResponse(const nlohmann::json& body, const TextHandler& onTextDelta,
+                                  std::stop_token stop = {}) const;
+
+    // The description of a structured answer that does not decode.
+    static OpenAIError decodeFailed(const std::exception& error, const std::string& outputText);
+
+private:
+    HTTPRequest request(std::string method, std::string_view path, std::string body) const;
+    void pause(std::chrono::seconds duration, const std::stop_token& stop) const;
+
+    std::string apiKey_;
+    std::string baseURL_;
+    Waiter waiter_;
+    std::shared_ptr<const HTTPSession> session_;
+};
+
+template <class Record>
+OpenAIClient::Structured<Record> OpenAIClient::structured(const std::string& model, const std::string& instructions,
+                                                          const std::vector<Part>& parts,
+                                                          const std::string& schemaName, const nlohmann::json& schema,
+                                                          const std::optional<std::string>& effort,
+                                                          std::stop_token stop) const {
+    StructuredOutput output = structuredOutput(model, instructions, parts, schemaName, schema, effort, std::move(stop));
+    try {
+        return {parseBoundedJSON(output.text).template get<Record>(), output.usage};
+    } catch (const std::exception& error) {
+        throw decodeFailed(error, output.text);
+    }
+}
+
+}  // namespace zelt
