@@ -10,29 +10,28 @@
 namespace zeltara::calendar {
 namespace {
 
-using std::chrono::system_clock;
+std::time_t toTimeT(Date date) {
+    return static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count());
+}
+
+Date fromTimeT(std::time_t t) { return Date(std::chrono::seconds(t)); }
 
 std::tm localTm(Date date) {
-    const std::time_t t = system_clock::to_time_t(date);
+    const std::time_t t = toTimeT(date);
     std::tm tm{};
     localtime_r(&t, &tm);
     return tm;
 }
 
-// Sub-second part of `date` that to_time_t drops (always non-negative).
-system_clock::duration fraction(Date date) {
-    const std::time_t t = system_clock::to_time_t(date);
-    auto rest = date - system_clock::from_time_t(t);
-    if (rest < system_clock::duration::zero()) rest += std::chrono::seconds(1);
-    return rest;
-}
+// Sub-second part of `date` that a time_t drops (never negative).
+Date::duration fraction(Date date) { return date - fromTimeT(toTimeT(date)); }
 
 std::optional<Date> fromLocalTm(std::tm tm) {
     tm.tm_isdst = -1;
     errno = 0;
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
-    return system_clock::from_time_t(t);
+    return fromTimeT(t);
 }
 
 std::string padded(int value, std::size_t width) {
@@ -49,11 +48,10 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
-Date distantPast() { return system_clock::time_point(std::chrono::seconds(-62135596800LL)); }
+Date distantPast() { return Date(std::chrono::seconds(-62135596800LL)); }
 
 Date fromSeconds(double secondsSinceEpoch) {
-    return system_clock::time_point(
-        std::chrono::duration_cast<system_clock::duration>(std::chrono::duration<double>(secondsSinceEpoch)));
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(secondsSinceEpoch)));
 }
 
 double seconds(Date date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }

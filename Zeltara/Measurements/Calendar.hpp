@@ -9,7 +9,8 @@
 
 namespace zeltara {
 
-using Date = std::chrono::system_clock::time_point;
+// Microseconds reach from year 1 (the distant past) far into the future.
+using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
 
 // The calendar units that periods and chart buckets are counted in.
 enum class CalendarComponent { day, weekOfYear, month, quarter };

@@ -249,7 +249,7 @@ std::optional<Date> ISODateTimeParser::date(std::string_view text) const {
                              std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
     const auto local = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second);
-    return time_point_cast<system_clock::duration>(local - minutes(offsetMinutes));
+    return Date(local - minutes(offsetMinutes));
 }
 
 }  // namespace zeltara

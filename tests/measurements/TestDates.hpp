@@ -16,11 +16,11 @@ inline Date local(int year, int month, int day, int hour = 0, int minute = 0, in
     tm.tm_min = minute;
     tm.tm_sec = second;
     tm.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    return Date(std::chrono::seconds(std::mktime(&tm)));
 }
 
 inline Date utc(long long secondsSinceEpoch) {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(secondsSinceEpoch));
+    return Date(std::chrono::seconds(secondsSinceEpoch));
 }
 
 }  // namespace zeltara::test
