@@ -21,7 +21,7 @@ public:
 
     struct Observation {
         std::string docID;
-        std::string date;
+        std::optional<std::string> date;
         std::string name;
         std::optional<double> value;        // as printed
         std::optional<std::string> unit;    // as printed
