@@ -9,6 +9,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Measurements/Strings.hpp"
@@ -213,43 +214,9 @@ std::string Fmt::language(const std::optional<std::string>& code) {
 }
 
 std::optional<Date> ISODateTimeParser::date(std::string_view text) const {
-    // yyyy-MM-ddTHH:mm:ss followed by Z or ±HH:mm.
-    const auto digitsAt = [&](std::size_t at, std::size_t count, int& out) {
-        if (at + count > text.size()) return false;
-        int value = 0;
-        for (std::size_t i = at; i < at + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') return false;
-            value = value * 10 + (text[i] - '0');
-        }
-        out = value;
-        return true;
-    };
-    const auto charAt = [&](std::size_t at, char c) { return at < text.size() && text[at] == c; };
-
-    int year, month, day, hour, minute, second;
-    if (!digitsAt(0, 4, year) || !charAt(4, '-') || !digitsAt(5, 2, month) || !charAt(7, '-') || !digitsAt(8, 2, day) ||
-        !charAt(10, 'T') || !digitsAt(11, 2, hour) || !charAt(13, ':') || !digitsAt(14, 2, minute) || !charAt(16, ':') ||
-        !digitsAt(17, 2, second)) {
-        return std::nullopt;
-    }
-    int offsetMinutes = 0;
-    if (text.size() == 20 && text[19] == 'Z') {
-        offsetMinutes = 0;
-    } else if (text.size() == 25 && (text[19] == '+' || text[19] == '-')) {
-        int offsetHours, offsetMins;
-        if (!digitsAt(20, 2, offsetHours) || !charAt(22, ':') || !digitsAt(23, 2, offsetMins)) return std::nullopt;
-        if (offsetHours > 23 || offsetMins > 59) return std::nullopt;
-        offsetMinutes = (offsetHours * 60 + offsetMins) * (text[19] == '-' ? -1 : 1);
-    } else {
-        return std::nullopt;
-    }
-
-    using namespace std::chrono;
-    const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                             std::chrono::day(static_cast<unsigned>(day))};
-    if (!ymd.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
-    const auto local = sys_days(ymd) + hours(hour) + minutes(minute) + seconds(second);
-    return Date(local - minutes(offsetMinutes));
+    const auto instant = zelt::ISO::parseDateTime(text);
+    if (!instant) return std::nullopt;
+    return std::chrono::time_point_cast<Date::duration>(*instant);
 }
 
 }  // namespace zeltara

@@ -2,10 +2,10 @@
 #include <exception>
 #include <map>
 
+#include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "Zeltara/Measurements/Analyte.hpp"
-#include "Zeltara/Measurements/ClinicalDay.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
 #include "Zeltara/Measurements/MetricFamily.hpp"
 
@@ -39,7 +39,7 @@ MetricData MetricData::load(zelt::Database& db, std::string_view name) {
             arguments.emplace_back(names[i]);
         }
         sql += ") ORDER BY ";
-        sql += clinical::newestFirst;
+        sql += zelt::Clinical::newestFirst;
         rows = queryOrNothing(db, sql, arguments);
     }
 

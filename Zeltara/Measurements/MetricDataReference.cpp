@@ -1,9 +1,9 @@
 #include <cmath>
 
+#include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/ClinicalDay.hpp"
 #include "Zeltara/Measurements/Fmt.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
 #include "Zeltara/Measurements/Strings.hpp"
@@ -41,7 +41,7 @@ MetricData::Reference MetricData::reference() const {
         }
     }
     if (!latestResult) return {};
-    const auto latestDay = clinical::day(latestResult->string("date"));
+    const auto latestDay = zelt::Clinical::day(latestResult->string("date"));
     if (!latestDay) return {};
 
     const Row* rangeRow = nullptr;
@@ -62,7 +62,7 @@ MetricData::Reference MetricData::reference() const {
     reference.printedUnit = printedUnit(*rangeRow);
     reference.date = rangeRow->string("date");
 
-    if (const auto rangeDay = clinical::day(reference.date); rangeDay && *latestDay - *rangeDay > staleAfter) {
+    if (const auto rangeDay = zelt::Clinical::day(reference.date); rangeDay && *latestDay - *rangeDay > staleAfter) {
         reference.reason = Reference::Reason::stale;
         return reference;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Zeltara/Measurements/Analyte.hpp"
-#include "tests/measurements/FixtureLibrary.hpp"
+#include "tests/measurements/MeasurementLibrary.hpp"
 #include "tests/measurements/TestRows.hpp"
 
 using namespace zeltara;
@@ -53,7 +53,7 @@ protected:
         lib.daily("2024-03-06", heartRateType, 72, "count/min");
     }
 
-    FixtureLibrary lib;
+    MeasurementLibrary lib;
 };
 
 }  // namespace

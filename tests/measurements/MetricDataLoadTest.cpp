@@ -3,12 +3,12 @@
 #include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
 #include "Zeltara/Measurements/SeriesColor.hpp"
-#include "tests/measurements/FixtureLibrary.hpp"
+#include "tests/measurements/MeasurementLibrary.hpp"
 #include "tests/measurements/TestDates.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zeltara;
-using zeltara::test::FixtureLibrary;
+using zeltara::test::MeasurementLibrary;
 using zeltara::test::local;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
         lib.sample(glucoseType, "Meter", "2024-03-12T08:00:00+01:00", 6.0, "mmol/L", R"({"HKBloodGlucoseMealTime":"1"})");
     }
 
-    FixtureLibrary lib;
+    MeasurementLibrary lib;
     InMemoryUserDefaults defaults;
     PeriodContext context{defaults, local(2024, 6, 1, 12)};
 };
@@ -136,7 +136,7 @@ TEST_F(GlucoseLibrary, FamilyOnlyForTheExactName) {
     ASSERT_EQ(lower.groups.size(), 1u);
     EXPECT_EQ(lower.groups[0][0].string("detail"), "log.csv");
 
-    FixtureLibrary empty;
+    MeasurementLibrary empty;
     const MetricData none = MetricData::load(empty.db(), "Glucose");
     EXPECT_TRUE(none.isFamily);
     EXPECT_TRUE(none.groups.empty());
@@ -144,7 +144,7 @@ TEST_F(GlucoseLibrary, FamilyOnlyForTheExactName) {
 }
 
 TEST(MetricDataLoad, DailyAveragesAreReadingsOfTheirOwnNewestFirst) {
-    FixtureLibrary lib;
+    MeasurementLibrary lib;
     lib.healthType(heartRateType, "Heart rate", "sample");
     lib.sample(heartRateType, "Watch", "2024-03-05T08:00:00+01:00", 70, "count/min");
     lib.sample(heartRateType, "Watch", "2024-03-06T09:00:00+01:00", 80, "count/min");
@@ -164,7 +164,7 @@ TEST(MetricDataLoad, DailyAveragesAreReadingsOfTheirOwnNewestFirst) {
 }
 
 TEST(MetricDataLoad, ChartedUnitFollowsTheNewestValuedReading) {
-    FixtureLibrary lib;
+    MeasurementLibrary lib;
     lib.document("d", "Labs", "2024-01-01");
     for (int month = 1; month <= 5; ++month) {
         lib.observation({.docID = "d", .date = "2024-0" + std::to_string(month) + "-01", .name = "Cholesterol",
@@ -180,7 +180,7 @@ TEST(MetricDataLoad, ChartedUnitFollowsTheNewestValuedReading) {
     EXPECT_EQ(data.unitKey, "mg/dl");
     EXPECT_EQ(data.otherUnits, (std::vector<MetricData::UnitCount>{{"mmol/L", 5}, {"no unit", 1}}));
 
-    FixtureLibrary unitless;
+    MeasurementLibrary unitless;
     unitless.manual("2024-01-01", std::nullopt, "Mood", 3, std::nullopt, "log.csv");
     unitless.manual("2024-01-02", std::nullopt, "Mood", 4, "", "log.csv");
     const MetricData mood = MetricData::load(unitless.db(), "Mood");

@@ -11,9 +11,9 @@ namespace zeltara::test {
 
 // A library database with the real schema, filled row by row through the tables behind the
 // measurements view.
-class FixtureLibrary final {
+class MeasurementLibrary final {
 public:
-    FixtureLibrary();
+    MeasurementLibrary();
 
     zelt::Database& db() { return *db_; }
 
