@@ -67,6 +67,9 @@ ChartSeries ChartSeries::bucketed(CalendarComponent component) const {
 }
 
 ChartSeries ChartSeries::rolling(double days) const {
+    // Callers pass a finite, non-negative window; anything else must not reach the casts below.
+    if (!(days >= 0)) days = 0;
+    days = std::min(days, 10'000'000.0);
     const std::vector<ChartPoint> sorted = sortedByDate(points);
     const auto window = std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(days * 86'400.0));
     const std::string suffix = zelt::numbers::integer(static_cast<std::int64_t>(days)) + "-day average";
