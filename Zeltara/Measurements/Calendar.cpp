@@ -1,0 +1,135 @@
+#include "Zeltara/Measurements/Calendar.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <tuple>
+
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zeltara::calendar {
+namespace {
+
+std::time_t toTimeT(Date date) {
+    return static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(date.time_since_epoch()).count());
+}
+
+Date fromTimeT(std::time_t t) { return Date(std::chrono::seconds(t)); }
+
+std::tm localTm(Date date) {
+    const std::time_t t = toTimeT(date);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+// Sub-second part of `date` that a time_t drops (never negative).
+Date::duration fraction(Date date) { return date - fromTimeT(toTimeT(date)); }
+
+std::optional<Date> fromLocalTm(std::tm tm) {
+    tm.tm_isdst = -1;
+    errno = 0;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    return fromTimeT(t);
+}
+
+std::string padded(int value, std::size_t width) {
+    std::string digits = zelt::numbers::integer(value < 0 ? -static_cast<long long>(value) : value);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return value < 0 ? "-" + digits : digits;
+}
+
+int daysInMonth(int year, int month) {
+    using namespace std::chrono;
+    return static_cast<int>(static_cast<unsigned>(
+        year_month_day_last(std::chrono::year(year), month_day_last(std::chrono::month(static_cast<unsigned>(month)))).day()));
+}
+
+}  // namespace
+
+Date distantPast() { return Date(std::chrono::seconds(-62135596800LL)); }
+
+Date fromSeconds(double secondsSinceEpoch) {
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(secondsSinceEpoch)));
+}
+
+double seconds(Date date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
+
+std::optional<Date> localMidnight(long long year, long long month, long long day) {
+    // Keep the fields well inside int and inside what time_t arithmetic can express.
+    constexpr long long limit = 1'000'000;
+    if (std::llabs(year) > limit || std::llabs(month) > limit * 12 || std::llabs(day) > limit * 366) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = static_cast<int>(year - 1900);
+    tm.tm_mon = static_cast<int>(month - 1);
+    tm.tm_mday = static_cast<int>(day);
+    return fromLocalTm(tm);
+}
+
+Date startOfDay(Date date) {
+    std::tm tm = localTm(date);
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    return fromLocalTm(tm).value_or(date - fraction(date));
+}
+
+Date startOf(CalendarComponent component, Date date) {
+    std::tm tm = localTm(date);
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    switch (component) {
+        case CalendarComponent::day:
+            break;
+        case CalendarComponent::weekOfYear:
+            tm.tm_mday -= (tm.tm_wday + 6) % 7;  // back to Monday
+            break;
+        case CalendarComponent::month:
+            tm.tm_mday = 1;
+            break;
+        case CalendarComponent::quarter:
+            tm.tm_mon = tm.tm_mon / 3 * 3;
+            tm.tm_mday = 1;
+            break;
+    }
+    return fromLocalTm(tm).value_or(date);
+}
+
+Date addingYears(Date date, int years) {
+    std::tm tm = localTm(date);
+    tm.tm_year += years;
+    const int lastDay = daysInMonth(tm.tm_year + 1900, tm.tm_mon + 1);
+    if (tm.tm_mday > lastDay) tm.tm_mday = lastDay;
+    const auto result = fromLocalTm(tm);
+    return result ? *result + fraction(date) : date;
+}
+
+long long wholeDaysBetween(Date from, Date to) {
+    using namespace std::chrono;
+    const bool backwards = to < from;
+    const Date a = backwards ? to : from;
+    const Date b = backwards ? from : to;
+    const LocalFields fa = localFields(a);
+    const LocalFields fb = localFields(b);
+    const auto dayA = sys_days(year_month_day(std::chrono::year(fa.year), std::chrono::month(static_cast<unsigned>(fa.month)),
+                                              std::chrono::day(static_cast<unsigned>(fa.day))));
+    const auto dayB = sys_days(year_month_day(std::chrono::year(fb.year), std::chrono::month(static_cast<unsigned>(fb.month)),
+                                              std::chrono::day(static_cast<unsigned>(fb.day))));
+    long long days = (dayB - dayA).count();
+    // A day only counts once its clock time has been reached again.
+    const auto clockA = std::make_tuple(fa.hour, fa.minute, fa.second);
+    const auto clockB = std::make_tuple(fb.hour, fb.minute, fb.second);
+    if (days > 0 && (clockB < clockA || (clockB == clockA && fraction(b) < fraction(a)))) --days;
+    return backwards ? -days : days;
+}
+
+LocalFields localFields(Date date) {
+    const std::tm tm = localTm(date);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string isoDay(Date date) {
+    const LocalFields f = localFields(date);
+    // Four digits at least for the year, as the POSIX "yyyy" pattern writes them.
+    return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2);
+}
+
+}  // namespace zeltara::calendar

@@ -1,0 +1,59 @@
+#pragma once
+
+// Local-calendar arithmetic in the user's time zone (TZ), through localtime_r/mktime.
+// Every function that needs "now" takes it as an argument.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace zeltara {
+
+// Microseconds reach from year 1 (the distant past) far into the future.
+using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
+
+// The calendar units that periods and chart buckets are counted in.
+enum class CalendarComponent { day, weekOfYear, month, quarter };
+
+namespace calendar {
+
+// 0001-01-01T00:00:00Z: the instant used where a reading has no date.
+Date distantPast();
+
+Date fromSeconds(double secondsSinceEpoch);
+double seconds(Date date);
+
+// Midnight at the start of the given local day; out-of-range months and days roll over as
+// the calendar counts them (month 13 is January of the next year). None when the fields
+// cannot be represented.
+std::optional<Date> localMidnight(long long year, long long month, long long day);
+
+Date startOfDay(Date date);
+
+// The start of the calendar interval containing `date` in the ISO 8601 calendar:
+// weeks begin on Monday, quarters in January, April, July and October.
+Date startOf(CalendarComponent component, Date date);
+
+// The same local day and time `years` calendar years later (earlier when negative);
+// 29 February becomes 28 February in a year without it.
+Date addingYears(Date date, int years);
+
+// Whole days from `from` to `to` as the local calendar counts them (a daylight-saving
+// change in between does not cost a day).
+long long wholeDaysBetween(Date from, Date to);
+
+struct LocalFields {
+    int year = 0;
+    int month = 0;   // 1...12
+    int day = 0;     // 1...31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+LocalFields localFields(Date date);
+
+// The local calendar day as "yyyy-MM-dd".
+std::string isoDay(Date date);
+
+}  // namespace calendar
+}  // namespace zeltara

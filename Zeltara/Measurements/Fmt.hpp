@@ -1,0 +1,49 @@
+#pragma once
+
+// Display text for stored values, the same on every screen and independent of the user's
+// locale: "." as decimal point, U+202F between digit groups, English month abbreviations.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Zeltara/Measurements/Calendar.hpp"
+
+namespace zeltara {
+
+// Reads internet date-times: "2024-03-05T07:40:00+01:00" or "...Z"; no fractional seconds.
+struct ISODateTimeParser {
+    std::optional<Date> date(std::string_view text) const;
+};
+
+class Fmt final {
+public:
+    Fmt() = delete;
+
+    static const std::map<std::string, std::string>& languageNames();
+    static constexpr ISODateTimeParser isoParser{};
+
+    // A whole number below 1e12 in magnitude as an integer, anything else to at most two
+    // decimals; digits grouped.
+    static std::string number(double value);
+    // The integer digits of a number text grouped in threes with U+202F.
+    static std::string grouped(std::string_view text);
+    // A difference to two decimals behind "+", "−" (U+2212) or "±" (zero).
+    static std::string signedText(double value);
+    // A short chart-axis label ("15.3K" from ten thousand up).
+    static std::string axis(double value);
+    // A stored (possibly partial) ISO date as "5 Mar 2024", "Mar 2024"; "Undated" for none.
+    static std::string date(const std::optional<std::string>& text);
+    // A stored (possibly partial) date as a local midnight: a year alone is 1 July, a year
+    // and month the 15th.
+    static std::optional<Date> chartDate(const std::optional<std::string>& text);
+    // Apple Health unit spellings as shown ("count/min" is "bpm").
+    static std::string unit(const std::optional<std::string>& unit, std::string_view type);
+    // The readable circumstances of an Apple Health sample from its metadata JSON.
+    static std::optional<std::string> healthContext(const std::optional<std::string>& metadata);
+    // A document language code as a name; "—" for none.
+    static std::string language(const std::optional<std::string>& code);
+};
+
+}  // namespace zeltara

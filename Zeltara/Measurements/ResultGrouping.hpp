@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/store/Row.hpp"
+
+namespace zeltara {
+
+// One reading: every row that reports the same result; the first row represents it.
+using ReadingGroup = std::vector<zelt::Row>;
+
+// Merges the rows of one measurement that report the same result into readings: one value
+// printed in several documents, a document value with a less precise date, and a value typed
+// into Apple Health by hand that a document or home log also holds.
+namespace ResultGrouping {
+
+// The readings of `rows` (given in display order), in the order of their first rows.
+// `withMeals` keeps readings of different meal times apart.
+std::vector<ReadingGroup> group(const std::vector<zelt::Row>& rows, bool withMeals);
+
+// The row comes from a document or a measurement log.
+bool isDocument(const zelt::Row& row);
+
+// The time of the reading: the first row's `at`, else the first `at` of the group.
+std::optional<std::string> at(const ReadingGroup& group);
+
+}  // namespace ResultGrouping
+}  // namespace zeltara

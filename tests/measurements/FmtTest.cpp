@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "Zeltara/Measurements/Fmt.hpp"
+#include "tests/measurements/TestDates.hpp"
+
+using namespace zeltara;
+using zeltara::test::local;
+
+namespace {
+// U+202F between digit groups, U+2212 as minus.
+const std::string nb = "\u202F";
+const std::string minus = "\u2212";
+}  // namespace
+
+TEST(Fmt, NumberDropsZerosAndGroupsDigits) {
+    const struct {
+        double value;
+        std::string text;
+    } cases[] = {
+        {3.0, "3"},          {3.10, "3.1"},        {3.14159, "3.14"}, {2.5, "2.5"},
+        {999, "999"},        {1234567, "1" + nb + "234" + nb + "567"},
+        {-1234.5, "-1" + nb + "234.5"},            {0.004, "0"},      {-0.004, "-0"},
+        {1e12, "1" + nb + "000" + nb + "000" + nb + "000" + nb + "000"},
+        {100.001, "100"},    {-0.0, "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::number(c.value), c.text) << c.value;
+}
+
+TEST(Fmt, GroupedOnlyTouchesPlainIntegerDigits) {
+    EXPECT_EQ(Fmt::grouped("12345.678"), "12" + nb + "345.678");
+    EXPECT_EQ(Fmt::grouped(minus + "1234"), minus + "1" + nb + "234");
+    EXPECT_EQ(Fmt::grouped("1234."), "1" + nb + "234.");
+    for (const char* unchanged : {"1,234", "+1234", "abc", "123", ".5", "", "-"}) {
+        EXPECT_EQ(Fmt::grouped(unchanged), unchanged);
+    }
+}
+
+TEST(Fmt, SignedRoundsToTwoDecimalsWithItsOwnSigns) {
+    EXPECT_EQ(Fmt::signedText(0.004), "\u00B10");
+    EXPECT_EQ(Fmt::signedText(-0.004), "\u00B10");
+    EXPECT_EQ(Fmt::signedText(2.5), "+2.5");
+    EXPECT_EQ(Fmt::signedText(-1234.567), minus + "1" + nb + "234.57");
+    EXPECT_EQ(Fmt::signedText(0.005), "+0.01");  // half away from zero
+}
+
+TEST(Fmt, AxisShortensFromTenThousand) {
+    EXPECT_EQ(Fmt::axis(10000), "10K");
+    EXPECT_EQ(Fmt::axis(15250), "15.3K");
+    EXPECT_EQ(Fmt::axis(-20000), "-20K");
+    EXPECT_EQ(Fmt::axis(9999.9996), "10" + nb + "000");
+    EXPECT_EQ(Fmt::axis(0.1234), "0.12");
+}
+
+TEST(Fmt, DateOfPartialAndFullStoredDates) {
+    const struct {
+        std::optional<std::string> stored;
+        std::string text;
+    } cases[] = {
+        {std::nullopt, "Undated"},
+        {"", "Undated"},
+        {"2024", "2024"},
+        {"2024-13", "2024-13"},
+        {"2024-03", "Mar 2024"},
+        {"2024-03-05", "5 Mar 2024"},
+        {"2024-3-5", "5 Mar 2024"},
+        {"2024-12-31", "31 Dec 2024"},
+        // A time after the day does not make the day unreadable.
+        {"2024-03-05T07:30", "5 Mar 2024"},
+        {"2024-03-05T07:40:00+01:00", "5 Mar 2024"},
+        {"2024-03-xx", "0 Mar 2024"},
+        {"03.04.2023", "03.04.2023"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::date(c.stored), c.text) << c.stored.value_or("<none>");
+}
+
+TEST(Fmt, ChartDatePlacesPartialDatesMidPeriod) {
+    EXPECT_EQ(Fmt::chartDate("2024"), local(2024, 7, 1));
+    EXPECT_EQ(Fmt::chartDate("2024-03"), local(2024, 3, 15));
+    EXPECT_EQ(Fmt::chartDate("2024-03-05"), local(2024, 3, 5));
+    EXPECT_EQ(Fmt::chartDate("2024-03-05T10:00"), local(2024, 3, 5));
+    // Summer time: still local midnight.
+    EXPECT_EQ(Fmt::chartDate("2024-07-05"), local(2024, 7, 5));
+    EXPECT_EQ(Fmt::chartDate("2024-02-30"), local(2024, 3, 1));
+    EXPECT_EQ(Fmt::chartDate("abc"), std::nullopt);
+    EXPECT_EQ(Fmt::chartDate(std::nullopt), std::nullopt);
+    EXPECT_EQ(Fmt::chartDate("99999999999999999999"), std::nullopt);
+}
+
+TEST(Fmt, UnitsOfAppleHealth) {
+    EXPECT_EQ(Fmt::unit("count", "HKQuantityTypeIdentifierStepCount"), "steps");
+    EXPECT_EQ(Fmt::unit("count", "HKQuantityTypeIdentifierFlightsClimbed"), "flights");
+    EXPECT_EQ(Fmt::unit("count", "HKQuantityTypeIdentifierOther"), "");
+    EXPECT_EQ(Fmt::unit("count/min", ""), "bpm");
+    EXPECT_EQ(Fmt::unit("hr", ""), "h");
+    EXPECT_EQ(Fmt::unit("kg", ""), "kg");
+    EXPECT_EQ(Fmt::unit(std::nullopt, "HKQuantityTypeIdentifierStepCount"), "");
+}
+
+TEST(Fmt, HealthContextFromMetadata) {
+    EXPECT_EQ(Fmt::healthContext(R"({"HKBloodGlucoseMealTime":1,"HKWasUserEntered":"1"})"),
+              "Before meal \u00B7 entered manually");
+    EXPECT_EQ(Fmt::healthContext(R"({"HKBloodGlucoseMealTime":"2"})"), "After meal");
+    EXPECT_EQ(Fmt::healthContext(R"({"HKVO2MaxTestType":3})"), "Test type 3");
+    EXPECT_EQ(Fmt::healthContext(R"({"HKVO2MaxTestType":"2"})"), "Estimated from workouts");
+    EXPECT_EQ(Fmt::healthContext("{}"), std::nullopt);
+    EXPECT_EQ(Fmt::healthContext("[1]"), std::nullopt);
+    EXPECT_EQ(Fmt::healthContext("not json"), std::nullopt);
+    EXPECT_EQ(Fmt::healthContext(std::string("{\"a\":\"\xFF\"}")), std::nullopt);
+    EXPECT_EQ(Fmt::healthContext(std::nullopt), std::nullopt);
+}
+
+TEST(Fmt, LanguageNames) {
+    EXPECT_EQ(Fmt::language("sk"), "Slovak");
+    EXPECT_EQ(Fmt::language("hu"), "Hungarian");
+    EXPECT_EQ(Fmt::language("fr"), "FR");
+    EXPECT_EQ(Fmt::language("SK"), "SK");
+    EXPECT_EQ(Fmt::language(std::nullopt), "\u2014");
+}
+
+TEST(Fmt, IsoParserReadsInternetDateTimes) {
+    // 2024-03-05T06:40:00Z
+    const auto expected = zeltara::test::utc(1709620800);
+    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T07:40:00+01:00"), expected);
+    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T06:40:00Z"), expected);
+    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T02:10:00-04:30"), expected);
+    for (const char* bad : {"2024-03-05T07:40:00", "2024-03-05T07:40+01:00", "2024-03-05T07:40:00.5Z",
+                            "2024-02-30T07:40:00Z", "2024-03-05 07:40:00Z", "2024-03-05T24:00:00Z", ""}) {
+        EXPECT_EQ(Fmt::isoParser.date(bad), std::nullopt) << bad;
+    }
+}
