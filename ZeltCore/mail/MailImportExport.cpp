@@ -1,6 +1,6 @@
 #include "ZeltCore/mail/MailImportExport.hpp"
 
-#include "ZeltCore/mail/MailFiles.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -79,7 +79,7 @@ std::optional<std::string> attachmentBytes(const MIMEPart& parsed, const Message
 }
 
 void writeOrThrow(const fs::path& target, std::string_view bytes) {
-    if (!mail::writeNewFile(target, bytes)) {
+    if (!writeNewFile(target, bytes)) {
         throw FileWriteError("Could not write " + target.string() + ": " + std::strerror(EEXIST));
     }
 }
@@ -197,7 +197,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
                 for (int n = 2;; ++n) {
                     const std::string copy = numbered(safe, n);
                     const std::string copyName = message.day + " - " + copy;
-                    if (nameTaken(to / copyName) || !mail::writeNewFile(to / copyName, *bytes)) continue;
+                    if (nameTaken(to / copyName) || !writeNewFile(to / copyName, *bytes)) continue;
                     ++result.attachments;
                     result.files.push_back(copyName);
                     listed.push_back(copy);

@@ -1,6 +1,6 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 
-#include "ZeltCore/mail/MailFiles.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 
 #include <nlohmann/json.hpp>
@@ -34,7 +34,7 @@ bool decodeList(const json& rules, const char* key, std::vector<std::string>& in
 void moveAside(const fs::path& file) {
     for (int number = 1;; ++number) {
         const std::string suffix = number == 1 ? ".bad" : "." + std::to_string(number) + ".bad";
-        if (mail::moveWithoutReplacing(file, fs::path(file.string() + suffix))) return;
+        if (moveWithoutReplacing(file, fs::path(file.string() + suffix))) return;
     }
 }
 

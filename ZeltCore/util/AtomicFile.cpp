@@ -24,17 +24,20 @@ mode_t currentUmask() {
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
+namespace {
+
+// Writes the bytes to a new temporary file in the target's folder and returns its path.
+std::string writeTemporary(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
 
     // mkstemp creates the file with mode 0600, so a private file is never readable by others.
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw FileWriteError(describe("Could not create a temporary file for", target, errno));
 
     auto fail = [&](const std::string& what, int error) {
         ::close(fd);
-        ::unlink(pattern.c_str());
+        ::unlink(temporary.c_str());
         throw FileWriteError(describe(what, target, error));
     };
 
@@ -56,14 +59,49 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     if (::fsync(fd) != 0) fail("Could not flush", errno);
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(pattern.c_str());
+        ::unlink(temporary.c_str());
         throw FileWriteError(describe("Could not close", target, error));
     }
-    if (::rename(pattern.c_str(), target.c_str()) != 0) {
+    return temporary;
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
+    const std::string temporary = writeTemporary(target, bytes, options);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        ::unlink(pattern.c_str());
+        ::unlink(temporary.c_str());
         throw FileWriteError(describe("Could not replace", target, error));
     }
+}
+
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // A file system without the no-replace rename: a hard link fails when the name exists.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return true;
+        }
+        error = errno;
+    }
+    if (error == EEXIST) return false;
+    throw FileWriteError(describe("Could not move " + from.string() + " to", to, error));
+}
+
+bool writeNewFile(const std::filesystem::path& target, std::string_view bytes) {
+    const std::string temporary = writeTemporary(target, bytes, {});
+    bool moved = false;
+    try {
+        moved = moveWithoutReplacing(temporary, target);
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    if (!moved) ::unlink(temporary.c_str());
+    return moved;
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

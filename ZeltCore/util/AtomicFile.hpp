@@ -24,6 +24,14 @@ struct AtomicWriteOptions {
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          AtomicWriteOptions options = {});
 
+// Like writeFileAtomically, but the file is moved into place only when no file of that name
+// exists; false, leaving everything as it was, when one does. For files that must never
+// replace what the user already has.
+bool writeNewFile(const std::filesystem::path& target, std::string_view bytes);
+
+// Renames `from` to `to` unless `to` exists; false when it does. Throws FileWriteError.
+bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
