@@ -8,6 +8,7 @@
 
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::DateParsing {
@@ -19,13 +20,6 @@ bool plausibleYear(std::string_view match) {
     if (match.size() < 4) return false;
     const auto year = numbers::parseInteger(match.substr(0, 4));
     return year && *year >= 1900 && *year <= 2100;
-}
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::string_view withoutExtension(std::string_view name) {
@@ -53,7 +47,7 @@ std::optional<std::string> parseWrittenDate(const std::string& written) {
 
 std::optional<std::string> normalize(std::string_view input) {
     static const Regex patterns[] = {Regex(R"(^\d{4}-\d{2}-\d{2})"), Regex(R"(^\d{4}-\d{2}$)"), Regex(R"(^\d{4}$)")};
-    const std::string_view text = trimSpacesAndTabs(input);
+    const std::string text = text::trimCharacters(input, " \t");
     for (const Regex& pattern : patterns) {
         const auto match = pattern.firstMatch(text);
         if (match && plausibleYear(match->group(0))) return match->group(0);

@@ -4,16 +4,11 @@
 #include <array>
 #include <string_view>
 
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::UnitKey {
 namespace {
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
 
 template <std::size_t N>
 bool among(const std::string& key, const std::array<std::string_view, N>& list) {
@@ -33,12 +28,12 @@ constexpr std::array<std::string_view, 4> feet{"ft", "\u2032", "'", "feet"};
 
 std::string of(const std::optional<std::string>& unit) {
     std::string key = text::lower(unit.value_or(""));
-    replaceAll(key, "\u03BC", "u");  // Greek mu
-    replaceAll(key, "\u00B5", "u");  // micro sign
+    key = text::replaceAll(key, "\u03BC", "u");  // Greek mu
+    key = text::replaceAll(key, "\u00B5", "u");  // micro sign
     key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
     std::replace(key.begin(), key.end(), ',', '.');
-    replaceAll(key, "\u00B2", "2");
-    replaceAll(key, "\u00D7", "x");
+    key = text::replaceAll(key, "\u00B2", "2");
+    key = text::replaceAll(key, "\u00D7", "x");
     while (!key.empty() && key.back() == '.') key.pop_back();
 
     if (key == "iu/l") key = "u/l";

@@ -1,8 +1,5 @@
 #include "ZeltCore/library/UnitNormalizer.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -11,42 +8,25 @@
 
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::UnitNormalizer {
 namespace {
 
 using std::string_view;
+using text::contains;
 
-bool contains(string_view text, string_view part) { return text.find(part) != string_view::npos; }
-bool isAny(string_view text, std::initializer_list<string_view> options) {
-    return std::find(options.begin(), options.end(), text) != options.end();
+bool isAny(string_view value, std::initializer_list<string_view> options) {
+    return std::find(options.begin(), options.end(), value) != options.end();
 }
-bool containsAny(string_view text, std::initializer_list<string_view> parts) {
-    return std::any_of(parts.begin(), parts.end(), [&](string_view p) { return contains(text, p); });
-}
-
-// The pieces of `text` between characters that are not letters.
-std::vector<std::string> words(string_view text) {
-    std::vector<std::string> pieces(1);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0 && u_isalpha(c)) {
-            pieces.back().append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-        } else if (!pieces.back().empty()) {
-            pieces.emplace_back();
-        }
-    }
-    if (pieces.back().empty()) pieces.pop_back();
-    return pieces;
+bool containsAny(string_view value, std::initializer_list<string_view> parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](string_view p) { return contains(value, p); });
 }
 
-bool hasWord(string_view text, std::initializer_list<string_view> options) {
-    for (const std::string& word : words(text)) {
+// A word test: pieces between characters that are not letters.
+bool hasWord(string_view name, std::initializer_list<string_view> options) {
+    for (const std::string& word : text::splitRuns(name, text::isLetter)) {
         if (isAny(word, options)) return true;
     }
     return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/util/Strings.hpp"
+
 namespace zeltara::strings {
 
 // The text trimmed of white space and line breaks, or none when nothing remains.
@@ -16,11 +18,10 @@ std::optional<std::string> nilIfBlank(std::string_view text);
 // Trims spaces and tabs only (not line breaks) at both ends.
 std::string trimSpacesAndTabs(std::string_view text);
 
-bool contains(std::string_view text, std::string_view part);
+using zelt::text::contains;
 bool startsWith(std::string_view text, std::string_view prefix);
 
-// Every occurrence of `from` replaced by `to`.
-std::string replaceAll(std::string text, std::string_view from, std::string_view to);
+using zelt::text::replaceAll;
 
 // The pieces between separators, empty pieces dropped.
 std::vector<std::string> splitNonEmpty(std::string_view text, char separator);
