@@ -17,18 +17,8 @@ using zelt::test::TestMail;
 
 namespace {
 
-class Classification : public ::testing::Test {
+class Classification : public zelt::test::MailboxTest {
 protected:
-    TempDir temp;
-    MailTreeBuilder tree{temp / "Mail"};
-    fs::path box = tree.mailbox("V10", "ACC", {"INBOX"});
-    fs::path destination = temp / "Medical" / "Mail";
-    int next = 1;
-
-    fs::path add(const TestMail& mail) { return tree.message(box, std::to_string(100 + next++), mail.build()); }
-
-    std::vector<Message> scanAll(const State& state = {}) { return scan(box, destination, state); }
-
     // A message from a neutral sender with the given subject and text.
     static TestMail mail(std::string subject, std::string text, std::string id = "") {
         TestMail m;
@@ -135,7 +125,7 @@ TEST_F(Classification, KindsFromKeywordCounts) {
         {"krvný obraz", Kind::other},
     };
     for (const auto& c : cases) add(mail(c.text, "text", "<" + std::to_string(next) + "@x>"));
-    const std::vector<Message> messages = scanAll();
+    const std::vector<Message> messages = scanned();
     ASSERT_EQ(messages.size(), std::size(cases));
     for (const auto& c : cases) {
         const auto found = std::find_if(messages.begin(), messages.end(), [&](const Message& m) { return m.subject == c.text; });
@@ -169,7 +159,7 @@ TEST_F(Classification, StatusRulesAndReasons) {
     add(bulkThree);
 
     std::map<std::string, Status> byID;
-    for (const Message& m : scanAll(state)) byID[m.id] = m.status;
+    for (const Message& m : scanned(state)) byID[m.id] = m.status;
     EXPECT_EQ(byID["a@x"], Status::leftOut("no medical terms"));
     EXPECT_EQ(byID["b@x"], Status::leftOut("legal or financial"));
     EXPECT_EQ(byID["c@x"], Status::leftOut("your rule: subject contains \u201CNewsletter\u201D"));
@@ -212,7 +202,7 @@ TEST_F(Classification, MessageFields) {
     noID.date = "Sun, 3 Mar 2024 08:00:00 +0100";
     const fs::path third = tree.message(box, "300", noID.build(), "Messages", true);
 
-    const std::vector<Message> messages = scanAll();
+    const std::vector<Message> messages = scanned();
     ASSERT_EQ(messages.size(), 2u);
     const Message& a = messages[0];
     EXPECT_EQ(a.id, "dup@x");
@@ -259,7 +249,7 @@ TEST_F(Classification, SortedByDayThenSubjectDescending) {
     undated.date = "someday";
     for (const TestMail& m : {older, a, c, undated}) add(m);
     std::vector<std::string> subjects;
-    for (const Message& m : scanAll()) subjects.push_back(m.subject);
+    for (const Message& m : scanned()) subjects.push_back(m.subject);
     EXPECT_EQ(subjects, (std::vector<std::string>{"Cukor", "Alergia", "Zubár", "Bez dátumu"}));
 }
 
@@ -288,7 +278,7 @@ TEST_F(Classification, ImportedStatusFromStateIDsAndHeaderKeys) {
     writeExported("2024-03-05 - Hello.txt", exported("Tue, 5 Mar 2024", "Hello", "hello@x"));
 
     std::map<std::string, Status> byID;
-    for (const Message& m : scanAll()) byID[m.id] = m.status;
+    for (const Message& m : scanned()) byID[m.id] = m.status;
     // The files are handed out in folder listing order, one message each.
     const std::set<std::string> files = {byID["s1@x"].text, byID["s2@x"].text};
     EXPECT_EQ(files, (std::set<std::string>{"2024-03-05 - Výsledky krvi.txt", "2024-03-05 - Výsledky krvi (2).txt"}));
@@ -311,7 +301,7 @@ TEST_F(Classification, AFileKnownByIDIsNotClaimedByAnotherMessage) {
     state.imported["saved@x"] = "2024-03-05 - Kontrola.txt";
 
     std::map<std::string, Status> byID;
-    for (const Message& m : scanAll(state)) byID[m.id] = m.status;
+    for (const Message& m : scanned(state)) byID[m.id] = m.status;
     EXPECT_EQ(byID["saved@x"], Status::imported("2024-03-05 - Kontrola.txt"));
     EXPECT_EQ(byID["never@x"], Status::newMessage());
     EXPECT_EQ(byID["byid@x"], Status::imported("2024-03-05 - Očkovanie.txt"));
@@ -323,7 +313,7 @@ TEST_F(Classification, AnEmptySubjectIsRecognisedOnlyByID) {
     add(mail("", "vyšetrenie a lekár", "<empty2@x>"));
     writeExported("2024-03-05 - (no subject).txt", exported("Tue, 5 Mar 2024", "(no subject)", "empty1@x"));
     std::map<std::string, Status> byID;
-    for (const Message& m : scanAll()) byID[m.id] = m.status;
+    for (const Message& m : scanned()) byID[m.id] = m.status;
     EXPECT_EQ(byID["empty1@x"], Status::imported("2024-03-05 - (no subject).txt"));
     EXPECT_EQ(byID["empty2@x"], Status::newMessage());
 }

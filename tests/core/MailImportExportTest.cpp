@@ -32,18 +32,8 @@ public:
     }
 };
 
-class Export : public ::testing::Test {
+class Export : public zelt::test::MailboxTest {
 protected:
-    TempDir temp;
-    MailTreeBuilder tree{temp / "Mail"};
-    fs::path box = tree.mailbox("V10", "ACC", {"INBOX"});
-    fs::path destination = temp / "Medical" / "Mail";
-    int next = 1;
-
-    fs::path add(const TestMail& mail) { return tree.message(box, std::to_string(100 + next++), mail.build()); }
-
-    std::vector<Message> scanned(const State& state = {}) { return scan(box, destination, state); }
-
     std::string read(const std::string& name) const { return zelt::readFile(destination / name).value_or("<none>"); }
 };
 

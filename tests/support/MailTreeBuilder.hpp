@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "ZeltCore/mail/MailImport.hpp"
+#include "tests/support/TempDir.hpp"
+
 namespace zelt::test {
 
 // A message composed for a test. Without attachments, HTML or calendar it is one text/plain
@@ -64,6 +69,24 @@ public:
 
 private:
     std::filesystem::path root_;
+};
+
+// A test with one mailbox "INBOX" in a fresh mail tree and a "Mail" export folder of a
+// Medical folder beside it.
+class MailboxTest : public ::testing::Test {
+protected:
+    TempDir temp;
+    MailTreeBuilder tree{temp / "Mail"};
+    std::filesystem::path box = tree.mailbox("V10", "ACC", {"INBOX"});
+    std::filesystem::path destination = temp / "Medical" / "Mail";
+    int next = 1;
+
+    std::filesystem::path add(const TestMail& mail) {
+        return tree.message(box, std::to_string(100 + next++), mail.build());
+    }
+    std::vector<MailImport::Message> scanned(const MailImport::State& state = {}) {
+        return MailImport::scan(box, destination, state);
+    }
 };
 
 }  // namespace zelt::test
