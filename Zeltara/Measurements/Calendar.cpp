@@ -26,11 +26,16 @@ std::tm localTm(Date date) {
 // Sub-second part of `date` that a time_t drops (never negative).
 Date::duration fraction(Date date) { return date - fromTimeT(toTimeT(date)); }
 
+// About 100,000 years either side of 1970: far beyond any real date, and far enough inside
+// the microsecond ticks of Date that the arithmetic of periods and windows cannot overflow.
+constexpr std::time_t representableSeconds = 3'200'000'000'000;
+
 std::optional<Date> fromLocalTm(std::tm tm) {
     tm.tm_isdst = -1;
     errno = 0;
     const std::time_t t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
+    if (t > representableSeconds || t < -representableSeconds) return std::nullopt;
     return fromTimeT(t);
 }
 

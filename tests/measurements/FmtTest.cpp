@@ -84,6 +84,10 @@ TEST(Fmt, ChartDatePlacesPartialDatesMidPeriod) {
     EXPECT_EQ(Fmt::chartDate("abc"), std::nullopt);
     EXPECT_EQ(Fmt::chartDate(std::nullopt), std::nullopt);
     EXPECT_EQ(Fmt::chartDate("99999999999999999999"), std::nullopt);
+    // Years beyond what an instant holds give no date rather than an overflow.
+    EXPECT_EQ(Fmt::chartDate("999999-01-01"), std::nullopt);
+    EXPECT_EQ(Fmt::chartDate("2024-3000000"), std::nullopt);
+    EXPECT_EQ(Fmt::chartDate("0001-01-01"), local(1, 1, 1));
 }
 
 TEST(Fmt, UnitsOfAppleHealth) {
