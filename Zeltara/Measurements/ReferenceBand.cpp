@@ -18,8 +18,10 @@ const zelt::text::Regex& oneSidedPattern() {
     return pattern;
 }
 
+// Spaces and tabs around a number are allowed; a line break is not part of a plain range
+// (the pattern's "$" also matches before a final line break).
 std::optional<double> readNumber(std::string_view text) {
-    return zelt::numbers::parseDouble(zelt::text::trim(text));
+    return zelt::numbers::parseDouble(strings::trimSpacesAndTabs(text));
 }
 
 }  // namespace
