@@ -9,6 +9,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/processing/BoundedJSON.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -178,8 +179,10 @@ std::string Fmt::unit(const std::optional<std::string>& unit, std::string_view t
 
 std::optional<std::string> Fmt::healthContext(const std::optional<std::string>& metadata) {
     if (!metadata || !zelt::text::isValidUTF8(*metadata)) return std::nullopt;
-    const nlohmann::json json = nlohmann::json::parse(*metadata, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    // Metadata comes from an imported file: nesting too deep to dump safely reads as no JSON.
+    const auto parsed = zelt::tryParseBoundedJSON(*metadata);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const nlohmann::json& json = *parsed;
     const auto read = [&](const char* key) -> std::optional<std::string> {
         const auto found = json.find(key);
         if (found == json.end()) return std::nullopt;

@@ -111,6 +111,10 @@ TEST(Fmt, HealthContextFromMetadata) {
     EXPECT_EQ(Fmt::healthContext("not json"), std::nullopt);
     EXPECT_EQ(Fmt::healthContext(std::string("{\"a\":\"\xFF\"}")), std::nullopt);
     EXPECT_EQ(Fmt::healthContext(std::nullopt), std::nullopt);
+    // Hostile nesting is refused rather than written out recursively.
+    const std::string deep(100'000, '[');
+    EXPECT_EQ(Fmt::healthContext(R"({"HKVO2MaxTestType":)" + deep + std::string(deep.size(), ']') + "}"), std::nullopt);
+    EXPECT_EQ(Fmt::healthContext(R"({"HKVO2MaxTestType":[1]})"), "Test type [1]");
 }
 
 TEST(Fmt, LanguageNames) {
