@@ -111,7 +111,12 @@ void MIMEPart::parse(std::size_t begin, std::size_t end, int depth, std::size_t&
     const std::size_t lf = data.find("\n\n");
     std::size_t headerEnd = data.size();
     std::size_t separator = 0;
-    if (crlf != std::string_view::npos && (lf == std::string_view::npos || crlf < lf)) {
+    if (data.starts_with("\r\n") || data.starts_with("\n")) {
+        // No header fields: a part whose delimiter line is followed directly by the empty line.
+        // Searching for the blank line would find none here and take the body for headers.
+        headerEnd = 0;
+        separator = data.front() == '\n' ? 1 : 2;
+    } else if (crlf != std::string_view::npos && (lf == std::string_view::npos || crlf < lf)) {
         headerEnd = crlf;
         separator = 4;
     } else if (lf != std::string_view::npos) {

@@ -159,8 +159,12 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         const BodyText body = bodyText(*parsed);
 
         const std::string base = message.day + " - " + fileSafe(message.subject, 70);
-        std::string textName = base + ".txt";
-        for (int n = 2; nameTaken(to / textName); ++n) textName = base + " (" + std::to_string(n) + ").txt";
+        auto freeTextName = [&] {
+            std::string name = base + ".txt";
+            for (int n = 2; nameTaken(to / name); ++n) name = base + " (" + std::to_string(n) + ").txt";
+            return name;
+        };
+        std::string textName = freeTextName();
 
         std::vector<std::string> listed;
         for (const Attachment& attachment : message.realAttachments()) {
@@ -224,7 +228,9 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
             for (std::size_t i = 0; i < body.calendars.size(); ++i) text += (i > 0 ? "\n" : "") + body.calendars[i];
         }
         text += "\n";
-        writeOrThrow(to / textName, text);
+        // A ".txt" attachment named like the subject may have taken the chosen name meanwhile:
+        // the text then gets the next free number instead of stopping the export.
+        while (!writeNewFile(to / textName, text)) textName = freeTextName();
 
         state.imported[message.id] = textName;
         ++result.messages;

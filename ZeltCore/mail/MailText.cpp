@@ -173,8 +173,10 @@ std::optional<std::vector<std::filesystem::path>> listFolder(const std::filesyst
 }
 
 bool isFolder(const std::filesystem::path& path) {
+    // A symbolic link is not followed: one pointing back up the tree would list the same
+    // files again at every level.
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
 }
 
 std::string extensionOf(const std::filesystem::path& path) {

@@ -41,6 +41,7 @@ std::optional<std::string> readBounded(const std::filesystem::path& path, std::s
 // The entries of a folder in listing order; nothing when it cannot be listed.
 std::optional<std::vector<std::filesystem::path>> listFolder(const std::filesystem::path& folder);
 
+// A folder itself, not a symbolic link to one.
 bool isFolder(const std::filesystem::path& path);
 
 // The extension without its dot ("emlx" for "1.partial.emlx"); "" when there is none.

@@ -83,6 +83,18 @@ TEST(MIMEPart, MultipartSplitting) {
     EXPECT_EQ(bodyOf(midLine.parts()[0]), "one");
     EXPECT_EQ(bodyOf(midLine.parts()[1]), "two");
 
+    // A part without header fields (its delimiter line followed directly by the empty line)
+    // keeps its body, in either line ending.
+    for (const char* eol : {"\r\n", "\n"}) {
+        const std::string n = eol;
+        const MIMEPart bare("Content-Type: multipart/mixed; boundary=B" + n + n + "--B" + n + n + "plain text" + n +
+                            "more: text" + n + "--B" + n + "Content-Type: text/html" + n + n + "<p>x</p>" + n + "--B--" + n);
+        ASSERT_EQ(bare.parts().size(), 2u) << eol;
+        EXPECT_TRUE(bare.parts()[0].headers().empty()) << eol;
+        EXPECT_EQ(bodyOf(bare.parts()[0]), "plain text" + n + "more: text") << eol;
+        EXPECT_EQ(bare.parts()[0].contentType(), "text/plain");
+    }
+
     // Without a boundary, or with a single delimiter, the entity is a leaf.
     EXPECT_TRUE(MIMEPart("Content-Type: multipart/mixed\n\n--B\nx\n--B--\n").parts().empty());
     EXPECT_TRUE(MIMEPart("Content-Type: multipart/mixed; boundary=B\n\n--B\n\nx\n").parts().empty());

@@ -245,3 +245,18 @@ TEST_F(Export, FailuresAreThrown) {
     EXPECT_THROW(exportMessages(scanned(), "INBOX", box, destination, state, false), zelt::FileWriteError);
     EXPECT_TRUE(state.imported.empty());
 }
+
+TEST_F(Export, ATextAttachmentNamedLikeTheMessageTextDoesNotStopTheExport) {
+    TestMail notes;
+    notes.subject = "Výsledky vyšetrenia";
+    notes.attachments = {{"Výsledky vyšetrenia.txt", "text/plain", "attached notes"}};
+    add(notes);
+    State state;
+    const ExportResult result = exportMessages(scanned(), "INBOX", box, destination, state, false);
+    EXPECT_EQ(result.messages, 1);
+    EXPECT_EQ(read("2024-03-05 - Výsledky vyšetrenia.txt"), "attached notes");
+    const std::string textName = state.imported.at("msg-1@poliklinika.example");
+    EXPECT_EQ(textName, "2024-03-05 - Výsledky vyšetrenia (2).txt");
+    EXPECT_EQ(result.files, (std::vector<std::string>{"2024-03-05 - Výsledky vyšetrenia.txt", textName}));
+    EXPECT_EQ(read(textName).rfind("E-mail from", 0), 0u);
+}

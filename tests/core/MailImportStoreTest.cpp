@@ -129,6 +129,13 @@ TEST(MailStore, MessageFilesDepthAndOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"Messages/10.emlx", "Messages/11.partial.emlx", "Messages/9.emlx",
                                                eleven + "/20.emlx"}));
     EXPECT_TRUE(MailImport::messageFiles(temp / "nowhere").empty());
+
+    // A symbolic link back up the tree is no folder of the mailbox: its files are not found
+    // again under every level of the loop.
+    const fs::path looped = tree.mailbox("V10", "ACC", {"Looped"});
+    tree.message(looped, "1", mail);
+    fs::create_directory_symlink(looped, looped / "Messages" / "again");
+    EXPECT_EQ(MailImport::messageFiles(looped), std::vector<fs::path>{looped / "Messages" / "1.emlx"});
 }
 
 TEST(MailStore, ReadingMessageFiles) {
