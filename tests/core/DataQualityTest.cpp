@@ -54,7 +54,12 @@ TEST(DataQualityMarkdown, CapsEachSectionAt40Findings) {
     EXPECT_NE(text.find("## Many \u2014 45\n- T0: D\n"), std::string::npos);
     EXPECT_NE(text.find("- T39: D\n- \u2026 and 5 more\n\n## Exact \u2014 40\n"), std::string::npos);
     EXPECT_EQ(text.find("- T40: D"), std::string::npos);
-    EXPECT_EQ(text.find("more\n\n## None"), text.find("more\n\n## None"));
+    EXPECT_TRUE(text.starts_with("# Data quality review\n\n## Many \u2014 45\n")) << text;
+    // Exactly 40 findings: all listed, no "more" line, straight on to the next section.
+    EXPECT_NE(text.find("- E: D\n\n## None \u2014 0\n"), std::string::npos);
+    std::size_t listed = 0;
+    for (auto at = text.find("\n- E: D\n"); at != std::string::npos; at = text.find("\n- E: D\n", at + 1)) ++listed;
+    EXPECT_EQ(listed, 40u);
     EXPECT_TRUE(text.ends_with("## None \u2014 0\n- nothing found\n"));
     EXPECT_EQ(text.find("- \u2026 and 0 more"), std::string::npos);
 }
