@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
 
 namespace zelt {
 namespace {
@@ -15,11 +15,22 @@ std::string describe(const std::string& what, const std::filesystem::path& path,
     return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-mode_t currentUmask() {
-    // umask can only be read by setting it; this runs before any thread could race on it being changed back.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// Creates a new file of a random name "." + target name + ".XXXXXX" in `folder`, exclusively, with
+// `mode` (which the process's umask reduces as for any file it creates). Sets `name`.
+int createTemporary(const std::filesystem::path& folder, const std::filesystem::path& target, mode_t mode,
+                    std::string& name) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(6, ' ');
+        for (char& c : suffix) c = letters[pick(random)];
+        name = (folder / ("." + target.filename().string() + "." + suffix)).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -29,10 +40,10 @@ namespace {
 // Writes the bytes to a new temporary file in the target's folder and returns its path.
 std::string writeTemporary(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-
-    // mkstemp creates the file with mode 0600, so a private file is never readable by others.
-    const int fd = ::mkstemp(temporary.data());
+    // A private file is owner-only from the moment it exists. The umask is never read by
+    // setting it, which would briefly loosen it for every thread of the process.
+    std::string temporary;
+    const int fd = createTemporary(folder, target, options.privateFile ? 0600 : 0666, temporary);
     if (fd < 0) throw FileWriteError(describe("Could not create a temporary file for", target, errno));
 
     auto fail = [&](const std::string& what, int error) {
@@ -41,10 +52,6 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
         throw FileWriteError(describe(what, target, error));
     };
 
-    if (!options.privateFile) {
-        static const mode_t mask = currentUmask();
-        if (::fchmod(fd, 0666 & ~mask) != 0) fail("Could not set the mode of", errno);
-    }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -40,6 +40,11 @@ bool allCodePoints(std::string_view text, const std::function<bool(char32_t)>& t
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
+    // An empty separator is found everywhere without moving on; there is nothing to split at.
+    if (separator.empty()) {
+        if (!text.empty()) pieces.emplace_back(text);
+        return pieces;
+    }
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find(separator, start);

@@ -31,7 +31,7 @@ void forEachCodePoint(std::string_view text, Visit visit) {
 bool contains(std::string_view text, std::string_view part);
 // Every occurrence of `from` replaced by `to`, left to right; an empty `from` changes nothing.
 std::string replaceAll(std::string text, std::string_view from, std::string_view to);
-// The pieces between separators, empty pieces dropped.
+// The pieces between separators, empty pieces dropped; an empty separator gives the whole text.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 // Trims any of the given ASCII characters from both ends.

@@ -29,6 +29,19 @@ TEST(AtomicFile, ReplacesWholeFilesAndLeavesNoTemporaryBehind) {
     EXPECT_FALSE(readFile(dir.path()));  // a folder is not a file
 }
 
+TEST(AtomicFile, OrdinaryFilesTakeTheUmaskInForceAtEachWrite) {
+    test::TempDir dir;
+    const mode_t previous = ::umask(022);
+    writeFileAtomically(dir / "shared", "a");
+    ::umask(077);
+    writeFileAtomically(dir / "owner-only", "b");
+    EXPECT_TRUE(writeNewFile(dir / "new", "c"));
+    ::umask(previous);
+    EXPECT_EQ(modeOf(dir / "shared"), 0644u);
+    EXPECT_EQ(modeOf(dir / "owner-only"), 0600u);
+    EXPECT_EQ(modeOf(dir / "new"), 0600u);
+}
+
 TEST(AtomicFile, NewFilesNeverReplaceExistingOnes) {
     test::TempDir dir;
     const auto target = dir / "2024-03-05 - report.pdf";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 using namespace zelt::text;
@@ -53,4 +54,12 @@ TEST(Text, RegexSearchUsesByteOffsetsAndLookBehind) {
 TEST(Text, Trim) {
     EXPECT_EQ(trim("\u00A0 text\n\t"), "text");
     EXPECT_EQ(trim("   "), "");
+}
+
+TEST(Strings, SplitDropsEmptyPiecesAndAnEmptySeparatorSplitsNothing) {
+    using Pieces = std::vector<std::string>;
+    EXPECT_EQ(split("/a//b/", "/"), (Pieces{"a", "b"}));
+    EXPECT_EQ(split("a - b", " - "), (Pieces{"a", "b"}));
+    EXPECT_EQ(split("abc", ""), (Pieces{"abc"}));
+    EXPECT_EQ(split("", ""), Pieces{});
 }
