@@ -10,6 +10,7 @@
 #include "ZeltCore/library/IndexText.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -20,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Text = std::optional<std::string>;
-
-// The family rules of the mail import, which decide whether a text is about somebody else.
-struct MailRules {
-    Text otherPerson(std::string_view) const { return std::nullopt; }
-};
-
-MailRules loadMailRules(const LibraryPaths&) { return {}; }
 
 // The page files of a document, one per page number, ascending. Two files claiming the same
 // page would break the page table's key and make the document impossible to index, so the
@@ -100,7 +94,7 @@ struct Derived {
 };
 
 Text aboutOtherText(Library& library, const RecordFile& record, const std::optional<Extraction>& extraction,
-                    const MailRules& rules) {
+                    const MailImport::Rules& rules) {
     if (isMine(record.user.tags) || !extraction) return std::nullopt;
 
     std::vector<std::string> births;
@@ -128,7 +122,7 @@ Text aboutOtherText(Library& library, const RecordFile& record, const std::optio
 }
 
 Derived derive(Library& library, const RecordFile& record, const std::vector<PageFile>& pages,
-               const std::optional<Extraction>& extraction, const MailRules& rules) {
+               const std::optional<Extraction>& extraction, const MailImport::Rules& rules) {
     Derived d;
     const UserEdits& user = record.user;
     if (nonEmpty(user.date)) {
@@ -229,7 +223,7 @@ void writePages(Database& db, const std::string& id, const std::vector<PageFile>
 }
 
 void writeExtracted(Database& db, const std::string& id, const Extraction& x, const Text& documentDate,
-                    const MailRules& rules) {
+                    const MailImport::Rules& rules) {
     auto fallingBack = [&](const Text& date) {
         Text normal = normalizedDate(date);
         return normal ? normal : documentDate;
@@ -286,7 +280,7 @@ void Library::index(std::string_view idText) {
     if (!record) return;
     const std::vector<PageFile> pages = pagesForIndex(*this, id);
     const std::optional<Extraction> extraction = loadExtraction(id);
-    const MailRules rules = loadMailRules(paths_);
+    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
     db_.transaction([&] {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -15,9 +16,11 @@ namespace fs = std::filesystem;
 
 // The saved attachment files among `names` of the exported message at `message` (whose file
 // name begins with `day`); nothing when it is not an exported message or lists no attachment.
-std::optional<std::vector<std::string>> savedAttachments(const fs::path&, std::string_view,
-                                                         const std::set<std::string>&) {
-    return std::nullopt;
+std::optional<std::vector<std::string>> savedAttachments(const fs::path& message, std::string_view day,
+                                                         const std::set<std::string>& names) {
+    const std::optional<MailImport::Envelope> envelope = MailImport::envelope(message);
+    if (!envelope || envelope->attachments.empty()) return std::nullopt;
+    return MailImport::attachmentFiles(*envelope, day, names);
 }
 
 bool taggedMine(const std::optional<std::string>& tags) {

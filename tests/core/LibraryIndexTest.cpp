@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/RecordFixture.hpp"
 
 using namespace zelt;
@@ -346,4 +348,53 @@ TEST(LibraryIndex, DominantLanguage) {
     EXPECT_EQ(Library::dominantLanguage({makePage(1, "de", "")}), "de");
     EXPECT_EQ(Library::dominantLanguage({makePage(1, null, "text")}), null);
     EXPECT_EQ(Library::dominantLanguage({}), null);
+}
+
+TEST(LibraryIndex, AboutOtherByTheMailRules) {
+    test::TestLibrary t;
+    MailImport::State state;
+    state.rules.familyMembers = {"Anna"};
+    state.rules.ownerNames = {"Peter"};
+    state.save(t.library().paths());
+
+    const struct {
+        const char* name;
+        const char* title;
+        std::vector<std::string> birthDates;
+        Text expected;
+    } cases[] = {
+        {"a family member in the title", "Anna: blood count", {}, "It is about Anna, not you."},
+        {"any birth date stops the rule", "Anna: blood count", {"sometime"}, null},
+        {"nobody named", "Blood count", {}, null},
+    };
+    for (const auto& c : cases) {
+        Extraction extraction = makeExtraction(c.title);
+        for (const std::string& date : c.birthDates) extraction.dates.push_back({date, "birth", "Born", {}});
+        t.add(makeRecord("a1", "a.pdf"), extraction);
+        EXPECT_EQ(t.column("a1", "about_other"), c.expected) << c.name;
+    }
+
+    // Dates and events about a family member are left out even of the user's own documents;
+    // the other lists are kept whole.
+    RecordFile mine = makeRecord("b2", "b.pdf");
+    mine.user.tags = {"Mine"};
+    Extraction extraction = makeExtraction("Anna and Peter");
+    extraction.dates = {{"2024-01-01", "visit", "Anna's visit", {}}, {"2024-01-02", "visit", "Check-up", {}}};
+    extraction.events = {{"2024-01-01", "Visit", "Anna came along", {}, {}}, {"2024-01-02", "Visit", "Routine", {}, {}}};
+    extraction.procedures = {{"Anna's vaccination", {}, {}}};
+    t.add(mine, extraction);
+    EXPECT_EQ(t.column("b2", "about_other"), null);
+    EXPECT_EQ(t.db().query("SELECT description FROM dates WHERE doc_id = 'b2'", {}).at(0).string("description"),
+              "Check-up");
+    EXPECT_EQ(t.db().query("SELECT summary FROM events WHERE doc_id = 'b2'", {}).at(0).string("summary"), "Routine");
+    EXPECT_EQ(t.rows("dates", "b2"), 1);
+    EXPECT_EQ(t.rows("events", "b2"), 1);
+    EXPECT_EQ(t.rows("procedures", "b2"), 1);
+
+    // A damaged rules file counts as no rules.
+    writeFileAtomically(MailImport::State::url(t.library().paths()), "{\"rules\": 3}");
+    t.library().index("b2");
+    EXPECT_EQ(t.rows("dates", "b2"), 2);
+    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Anna: blood count"));
+    EXPECT_EQ(t.column("a1", "about_other"), null);
 }
