@@ -99,6 +99,9 @@ public:
 private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);
 
+    // `index`; `afterClear` tells that the index was emptied since the rebuild began, so a
+    // document not indexed since then has no rows to delete.
+    void indexDocument(std::string_view id, bool afterClear);
     // The shared loop of the edits over several documents: read, change, write, re-index.
     void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
 

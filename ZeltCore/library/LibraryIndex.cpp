@@ -160,12 +160,21 @@ Derived derive(Library& library, const RecordFile& record, const std::vector<Pag
 
 constexpr std::string_view insertSearch = "INSERT INTO search(doc_id, page, lang, text) VALUES (?,?,?,?)";
 
-void writeDocument(Database& db, const std::string& id, const RecordFile& record, const Derived& d,
-                   const std::optional<Extraction>& extraction) {
+void deleteRows(Database& db, const std::string& id, bool afterClear) {
+    // Right after the index was cleared, a document without a documents row has no rows at
+    // all: the other tables' rows are tied to it by foreign keys, and search rows are only
+    // ever written and removed together with it. The deletes would then only scan tables
+    // that grow with the library (the search table cannot be searched by document), which
+    // made a rebuild quadratic in the number of documents.
+    if (afterClear && db.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty()) return;
     static const char* const tables[] = {"search",      "pages",      "dates",      "events",  "observations",
                                          "conditions", "medications", "procedures", "checkups"};
     for (const char* table : tables) db.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {id});
     db.run("DELETE FROM documents WHERE id = ?", {id});
+}
+
+void writeDocument(Database& db, const std::string& id, const RecordFile& record, const Derived& d,
+                   const std::optional<Extraction>& extraction) {
 
     const UserEdits& user = record.user;
     Text documentType = user.documentType;
@@ -274,7 +283,9 @@ void writeExtracted(Database& db, const std::string& id, const Extraction& x, co
 
 }  // namespace
 
-void Library::index(std::string_view idText) {
+void Library::index(std::string_view id) { indexDocument(id, false); }
+
+void Library::indexDocument(std::string_view idText, bool afterClear) {
     const std::string id(idText);
     const std::optional<RecordFile> record = loadRecord(id);
     if (!record) return;
@@ -284,6 +295,7 @@ void Library::index(std::string_view idText) {
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
     db_.transaction([&] {
+        deleteRows(db_, id, afterClear);
         writeDocument(db_, id, *record, derived, extraction);
         if (derived.summaryOnly) return;
         writePages(db_, id, pages);

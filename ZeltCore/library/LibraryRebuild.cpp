@@ -39,7 +39,7 @@ bool taggedMine(const std::optional<std::string>& tags) {
 
 void Library::rebuildIndex(const std::function<void()>& rescan) {
     Schema::clearIndex(db_);
-    for (const std::string& id : allRecordIDs()) index(id);
+    for (const std::string& id : allRecordIDs()) indexDocument(id, true);
     propagateAboutOther();
     if (rescan) rescan();
 }

@@ -171,3 +171,21 @@ TEST(LibraryAboutOther, MineTagOnTheMessageLiftsTheMarkAndRebuildSetsIt) {
     f.t.library().removeTags({"MINE"}, {"msg"});
     EXPECT_EQ(f.mark(), forwarded);
 }
+
+TEST(LibraryRebuild, ADocumentIndexedMeanwhileIsReplacedNotDoubled) {
+    test::TestLibrary t;
+    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Visit"), {makePage(1, "sk", "text")});
+    // Another writer indexes a1 right after the index was emptied, before the rebuild reaches it.
+    t.db().run("INSERT INTO imaging_studies(id, path) VALUES ('s1', 'CT')", {});
+    t.db().execute(
+        "CREATE TRIGGER meanwhile AFTER DELETE ON imaging_studies BEGIN "
+        "INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "
+        "VALUES ('a1', '0', 'a.pdf', 'a.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z'); "
+        "INSERT INTO search(doc_id, page, lang, text) VALUES ('a1', 0, 'meta', 'stale'); "
+        "INSERT INTO pages(doc_id, page, text_original) VALUES ('a1', 1, 'stale'); END;");
+    t.library().rebuildIndex();
+    EXPECT_EQ(t.rows("search", "a1"), 2);
+    EXPECT_EQ(t.rows("pages", "a1"), 1);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM search WHERE text = 'stale'", {}), 0);
+    EXPECT_EQ(t.column("a1", "status"), "processed");
+}
