@@ -14,6 +14,7 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -71,15 +72,6 @@ Text nonEmpty(const Text& text) { return text && !text->empty() ? text : std::nu
 
 bool isMine(const std::vector<std::string>& tags) {
     return std::any_of(tags.begin(), tags.end(), [](const std::string& tag) { return text::lower(tag) == "mine"; });
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 // What indexing settles about a document before it writes anything.
@@ -204,7 +196,7 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             d.date,
             d.dateSource,
             extraction ? Text(extraction->summaryEn) : std::nullopt,
-            user.tags.empty() ? Text() : Text(joined(user.tags, ",")),
+            user.tags.empty() ? Text() : Text(text::join(user.tags, ",")),
             user.notes,
             record.processing ? record.processing->ocrModel : std::nullopt,
             processedAt,
@@ -216,8 +208,8 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
     std::vector<std::string> meta{record.filename, d.title};
     if (extraction) meta.push_back(extraction->summaryEn);
     if (user.notes) meta.push_back(*user.notes);
-    meta.push_back(joined(user.tags, " "));
-    db.run(insertSearch, {id, 0, "meta", joined(meta, "\n")});
+    meta.push_back(text::join(user.tags, " "));
+    db.run(insertSearch, {id, 0, "meta", text::join(meta, "\n")});
 }
 
 void writePages(Database& db, const std::string& id, const std::vector<PageFile>& pages) {
@@ -329,7 +321,7 @@ std::optional<std::string> Library::languageCode(const std::optional<std::string
     if (!written) return std::nullopt;
     const std::string code = IndexText::trimSpacesAndTabs(text::lower(*written));
     if (code.empty()) return std::nullopt;
-    const std::vector<std::string> whole = IndexText::words(code);
+    const std::vector<std::string> whole = text::splitRuns(code, text::isLetter);
     if (whole.size() == 1 && whole.front() == code && text::graphemeCount(code) == 2) return code;
 
     static const std::pair<std::string_view, std::string_view> names[] = {

@@ -9,6 +9,7 @@
 #include "ZeltCore/library/IndexText.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -28,7 +29,8 @@ std::string stem(const std::string& filename) {
 
 std::set<std::string> titleWords(const std::string& title) {
     std::set<std::string> words;
-    for (std::string& word : IndexText::words(title, true)) {
+    const auto wordCharacter = [](char32_t c) { return text::isLetter(c) || text::isNumber(c); };
+    for (std::string& word : text::splitRuns(title, wordCharacter)) {
         if (text::graphemeCount(word) >= 3) words.insert(std::move(word));
     }
     return words;
@@ -125,14 +127,7 @@ std::vector<TagCount> Library::allTags() {
     }
     std::map<std::string, std::int64_t> counts;
     for (const Row& row : rows) {
-        const std::string tags = row.string("tags").value_or("");
-        std::size_t start = 0;
-        while (start < tags.size()) {
-            std::size_t comma = tags.find(',', start);
-            if (comma == std::string::npos) comma = tags.size();
-            if (comma > start) ++counts[tags.substr(start, comma - start)];
-            start = comma + 1;
-        }
+        for (const std::string& tag : text::split(row.string("tags").value_or(""), ",")) ++counts[tag];
     }
     std::vector<TagCount> result;
     for (auto& [name, count] : counts) result.push_back({name, count});

@@ -7,6 +7,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -24,15 +25,8 @@ std::optional<std::vector<std::string>> savedAttachments(const fs::path& message
 }
 
 bool taggedMine(const std::optional<std::string>& tags) {
-    const std::string lowered = text::lower(tags.value_or(""));
-    std::size_t start = 0;
-    while (start <= lowered.size()) {
-        std::size_t comma = lowered.find(',', start);
-        if (comma == std::string::npos) comma = lowered.size();
-        if (lowered.compare(start, comma - start, "mine") == 0) return true;
-        start = comma + 1;
-    }
-    return false;
+    const std::vector<std::string> pieces = text::split(text::lower(tags.value_or("")), ",");
+    return std::find(pieces.begin(), pieces.end(), "mine") != pieces.end();
 }
 
 }  // namespace
