@@ -1,0 +1,359 @@
+// Library.index: the database rows of one document, derived from its record files.
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "ZeltCore/library/DateParsing.hpp"
+#include "ZeltCore/library/IndexText.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/UnitNormalizer.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+namespace {
+
+namespace fs = std::filesystem;
+using Text = std::optional<std::string>;
+
+// The page files of a document, one per page number, ascending. Two files claiming the same
+// page would break the page table's key and make the document impossible to index, so the
+// one named after its page (or else the first by name) is kept and the others are reported.
+std::vector<PageFile> pagesForIndex(const Library& library, std::string_view id) {
+    std::vector<std::pair<std::string, PageFile>> found;
+    std::error_code error;
+    fs::directory_iterator entries(library.pagesDir(id), error);
+    if (!error) {
+        for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+            if (error) break;
+            const fs::path& path = entries->path();
+            if (path.extension() != ".json") continue;
+            if (auto page = readJSONFileAs<PageFile>(path)) found.emplace_back(path.filename().string(), std::move(*page));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.second.page != b.second.page ? a.second.page < b.second.page : a.first < b.first;
+    });
+
+    std::vector<PageFile> pages;
+    for (std::size_t i = 0; i < found.size();) {
+        std::size_t j = i;
+        while (j < found.size() && found[j].second.page == found[i].second.page) ++j;
+        const std::string own = library.pageURL(id, found[i].second.page).filename().string();
+        std::size_t kept = i;
+        for (std::size_t k = i; k < j; ++k) {
+            if (found[k].first == own) kept = k;
+        }
+        for (std::size_t k = i; k < j; ++k) {
+            if (k == kept) continue;
+            std::cerr << "Zelt: document " << id << ": page file " << found[k].first << " repeats page "
+                      << numbers::integer(found[k].second.page) << " of " << found[kept].first
+                      << " and is left out of the index\n";
+        }
+        pages.push_back(std::move(found[kept].second));
+        i = j;
+    }
+    return pages;
+}
+
+Text normalizedDate(const Text& text) {
+    if (!text) return std::nullopt;
+    return DateParsing::normalize(*text);
+}
+
+Text nonEmpty(const Text& text) { return text && !text->empty() ? text : std::nullopt; }
+
+bool isMine(const std::vector<std::string>& tags) {
+    return std::any_of(tags.begin(), tags.end(), [](const std::string& tag) { return text::lower(tag) == "mine"; });
+}
+
+// What indexing settles about a document before it writes anything.
+struct Derived {
+    Text date;
+    Text dateSource;
+    Text language;
+    std::string title;
+    bool summaryOnly = false;
+    Text aboutOther;
+    std::string status;
+};
+
+Text aboutOtherText(Library& library, const RecordFile& record, const std::optional<Extraction>& extraction,
+                    const MailImport::Rules& rules) {
+    if (isMine(record.user.tags) || !extraction) return std::nullopt;
+
+    std::vector<std::string> births;
+    bool anyBirth = false;
+    for (const ExtractedDate& date : extraction->dates) {
+        if (date.kind != "birth") continue;
+        anyBirth = true;
+        if (auto normal = DateParsing::normalize(date.date)) births.push_back(std::move(*normal));
+    }
+    // The owner's year is looked up only when there is a birth date to hold it against.
+    if (!births.empty()) {
+        if (const Text year = library.ownerBirthYear()) {
+            const bool own = std::any_of(births.begin(), births.end(),
+                                         [&](const std::string& birth) { return birth.starts_with(*year); });
+            if (!own) {
+                return "The patient named in it was born in " + births.front().substr(0, 4) + " (you: " + *year + ").";
+            }
+        }
+    }
+    if (anyBirth) return std::nullopt;
+    if (const Text name = rules.otherPerson(extraction->title + " " + extraction->summaryEn)) {
+        return "It is about " + *name + ", not you.";
+    }
+    return std::nullopt;
+}
+
+Derived derive(Library& library, const RecordFile& record, const std::vector<PageFile>& pages,
+               const std::optional<Extraction>& extraction, const MailImport::Rules& rules) {
+    Derived d;
+    const UserEdits& user = record.user;
+    if (nonEmpty(user.date)) {
+        d.date = user.date;
+        d.dateSource = "user";
+    } else if (Text date = extraction ? normalizedDate(extraction->primaryDate) : std::nullopt) {
+        d.date = std::move(date);
+        d.dateSource = "document";
+    } else if (Text date = DateParsing::fromFilename(record.filename)) {
+        d.date = std::move(date);
+        d.dateSource = "filename";
+    }
+
+    d.language = Library::languageCode(extraction ? Text(extraction->language) : std::nullopt);
+    if (!d.language) d.language = Library::dominantLanguage(pages);
+
+    if (nonEmpty(user.title)) {
+        d.title = *user.title;
+    } else {
+        d.title = extraction ? extraction->title : record.filename;
+    }
+
+    d.summaryOnly = user.isIgnored() || user.duplicateOf.has_value();
+    d.aboutOther = aboutOtherText(library, record, extraction, rules);
+
+    if (user.isIgnored()) {
+        d.status = "ignored";
+    } else if (user.duplicateOf && record.status != DocumentStatus::missing) {
+        d.status = "duplicate";
+    } else {
+        d.status = record.status;
+    }
+    return d;
+}
+
+constexpr std::string_view insertSearch = "INSERT INTO search(doc_id, page, lang, text) VALUES (?,?,?,?)";
+
+void deleteRows(Database& db, const std::string& id, bool afterClear) {
+    // Right after the index was cleared, a document without a documents row has no rows at
+    // all: the other tables' rows are tied to it by foreign keys, and search rows are only
+    // ever written and removed together with it. The deletes would then only scan tables
+    // that grow with the library (the search table cannot be searched by document), which
+    // made a rebuild quadratic in the number of documents.
+    if (afterClear && db.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty()) return;
+    static const char* const tables[] = {"search",      "pages",      "dates",      "events",  "observations",
+                                         "conditions", "medications", "procedures", "checkups"};
+    for (const char* table : tables) db.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {id});
+    db.run("DELETE FROM documents WHERE id = ?", {id});
+}
+
+void writeDocument(Database& db, const std::string& id, const RecordFile& record, const Derived& d,
+                   const std::optional<Extraction>& extraction) {
+
+    const UserEdits& user = record.user;
+    Text documentType = user.documentType;
+    if (!documentType && extraction) documentType = extraction->documentType;
+    const Text processedAt = record.processing && record.processing->processedAt
+                                 ? Text(ISO::dateTime(*record.processing->processedAt))
+                                 : std::nullopt;
+    db.run("INSERT INTO documents(id, sha256, path, filename, file_type, byte_size, page_count, status, "
+           "status_detail, language, title, document_type, specialty, provider, facility, doc_date, "
+           "doc_date_source, summary_en, tags, notes, model, processed_at, added_at, file_modified_at, "
+           "duplicate_of, about_other) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+           {id,
+            record.sha256,
+            record.path,
+            record.filename,
+            record.fileType,
+            record.byteSize,
+            record.pageCount,
+            d.status,
+            record.statusDetail,
+            d.language,
+            d.title,
+            documentType,
+            extraction ? extraction->specialty : std::nullopt,
+            extraction ? extraction->providerName : std::nullopt,
+            extraction ? extraction->facilityName : std::nullopt,
+            d.date,
+            d.dateSource,
+            extraction ? Text(extraction->summaryEn) : std::nullopt,
+            user.tags.empty() ? Text() : Text(text::join(user.tags, ",")),
+            user.notes,
+            record.processing ? record.processing->ocrModel : std::nullopt,
+            processedAt,
+            ISO::dateTime(record.addedAt),
+            record.fileModifiedAt ? Text(ISO::dateTime(*record.fileModifiedAt)) : std::nullopt,
+            user.duplicateOf,
+            d.aboutOther});
+
+    std::vector<std::string> meta{record.filename, d.title};
+    if (extraction) meta.push_back(extraction->summaryEn);
+    if (user.notes) meta.push_back(*user.notes);
+    meta.push_back(text::join(user.tags, " "));
+    db.run(insertSearch, {id, 0, "meta", text::join(meta, "\n")});
+}
+
+void writePages(Database& db, const std::string& id, const std::vector<PageFile>& pages) {
+    for (const PageFile& page : pages) {
+        db.run("INSERT INTO pages(doc_id, page, language, text_original, text_en, source) VALUES (?,?,?,?,?,?)",
+               {id, page.page, page.language, page.transcription, page.translationEn, page.source});
+        if (!page.transcription.empty()) {
+            db.run(insertSearch, {id, page.page, page.language.value_or("orig"), page.transcription});
+        }
+        if (nonEmpty(page.translationEn)) db.run(insertSearch, {id, page.page, "en", *page.translationEn});
+    }
+}
+
+void writeExtracted(Database& db, const std::string& id, const Extraction& x, const Text& documentDate,
+                    const MailImport::Rules& rules) {
+    auto fallingBack = [&](const Text& date) {
+        Text normal = normalizedDate(date);
+        return normal ? normal : documentDate;
+    };
+
+    for (const ExtractedDate& item : x.dates) {
+        const Text date = DateParsing::normalize(item.date);
+        if (!date || rules.otherPerson(item.description)) continue;
+        db.run("INSERT INTO dates(doc_id, page, date, kind, description) VALUES (?,?,?,?,?)",
+               {id, item.page, date, item.kind, item.description});
+    }
+    for (const ExtractedEvent& item : x.events) {
+        if (rules.otherPerson(item.title + " " + item.summary)) continue;
+        db.run("INSERT INTO events(doc_id, date, title, summary, page_start, page_end) VALUES (?,?,?,?,?,?)",
+               {id, normalizedDate(item.date), item.title, item.summary, item.pageStart, item.pageEnd});
+    }
+    for (const ExtractedObservation& item : x.observations) {
+        const std::string name = UnitNormalizer::canonicalName(item.name, item.nameOriginal, item.unit);
+        const auto normal = UnitNormalizer::normalize(name, item.valueNum, item.unit);
+        db.run("INSERT INTO observations(doc_id, page, date, category, name, name_original, value_num, value_text, "
+               "unit, value_norm, unit_norm, ref_range, flag) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)",
+               {id, item.page, fallingBack(item.date), item.category, name, item.nameOriginal, item.valueNum,
+                item.valueText, item.unit, normal ? std::optional<double>(normal->value) : std::nullopt,
+                normal ? Text(normal->unit) : std::nullopt, item.refRange, item.flag});
+    }
+    for (const ExtractedCondition& item : x.conditions) {
+        db.run("INSERT INTO conditions(doc_id, page, date, name, name_original, icd10, status) VALUES (?,?,?,?,?,?,?)",
+               {id, item.page, fallingBack(item.date), item.name, item.nameOriginal, item.icd10, item.status});
+    }
+    for (const ExtractedMedication& item : x.medications) {
+        db.run("INSERT INTO medications(doc_id, page, date, name, dose, frequency, route, status) "
+               "VALUES (?,?,?,?,?,?,?,?)",
+               {id, item.page, fallingBack(item.date), item.name, item.dose, item.frequency, item.route, item.status});
+    }
+    for (const ExtractedProcedure& item : x.procedures) {
+        db.run("INSERT INTO procedures(doc_id, page, date, name) VALUES (?,?,?,?)",
+               {id, item.page, fallingBack(item.date), item.name});
+    }
+    if (x.checkups) {
+        for (const ExtractedCheckup& item : *x.checkups) {
+            db.run("INSERT INTO checkups(doc_id, page, name, name_original, interval_months, interval_text, "
+                   "last_date, scope) VALUES (?,?,?,?,?,?,?,?)",
+                   {id, item.page, item.name, item.nameOriginal, item.intervalMonths, item.intervalText,
+                    normalizedDate(item.lastDate), item.scope});
+        }
+    }
+}
+
+}  // namespace
+
+void Library::index(std::string_view id) { indexDocument(id, false); }
+
+void Library::indexDocument(std::string_view idText, bool afterClear) {
+    const std::string id(idText);
+    const std::optional<RecordFile> record = loadRecord(id);
+    if (!record) return;
+    const std::vector<PageFile> pages = pagesForIndex(*this, id);
+    const std::optional<Extraction> extraction = loadExtraction(id);
+    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
+    const Derived derived = derive(*this, *record, pages, extraction, rules);
+
+    db_.transaction([&] {
+        deleteRows(db_, id, afterClear);
+        writeDocument(db_, id, *record, derived, extraction);
+        if (derived.summaryOnly) return;
+        writePages(db_, id, pages);
+        if (!extraction || derived.aboutOther) return;
+        writeExtracted(db_, id, *extraction, derived.date, rules);
+    });
+}
+
+std::optional<std::string> Library::ownerBirthYear() {
+    try {
+        const std::vector<Row> rows = db_.query("SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {});
+        if (!rows.empty()) {
+            const Text value = rows.front().string("value");
+            if (value && text::graphemeCount(*value) >= 4) return text::graphemePrefix(*value, 4);
+        }
+    } catch (const DatabaseError&) {
+        // No profile table or no readable profile: the indexed birth dates decide.
+    }
+    try {
+        const std::vector<Row> rows = db_.query(
+            "SELECT substr(date, 1, 4) y, COUNT(DISTINCT doc_id) n FROM dates WHERE kind = 'birth' GROUP BY y ORDER BY "
+            "n DESC LIMIT 1",
+            {});
+        if (!rows.empty()) return rows.front().string("y");
+    } catch (const DatabaseError&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Library::languageCode(const std::optional<std::string>& written) {
+    if (!written) return std::nullopt;
+    const std::string code = IndexText::trimSpacesAndTabs(text::lower(*written));
+    if (code.empty()) return std::nullopt;
+    const std::vector<std::string> whole = text::splitRuns(code, text::isLetter);
+    if (whole.size() == 1 && whole.front() == code && text::graphemeCount(code) == 2) return code;
+
+    static const std::pair<std::string_view, std::string_view> names[] = {
+        {"slovak", "sk"}, {"czech", "cs"},   {"german", "de"},  {"hungarian", "hu"},
+        {"polish", "pl"}, {"french", "fr"}, {"spanish", "es"}, {"english", "en"}};
+    for (const auto& [name, language] : names) {
+        if (code.find(name) != std::string::npos) return std::string(language);
+    }
+
+    bool english = false;
+    for (const std::string& piece : whole) {
+        if (text::graphemeCount(piece) != 2) continue;
+        if (piece != "en") return piece;
+        english = true;
+    }
+    return english ? std::optional<std::string>("en") : std::nullopt;
+}
+
+std::optional<std::string> Library::dominantLanguage(const std::vector<PageFile>& pages) {
+    std::map<std::string, std::size_t> sums;
+    for (const PageFile& page : pages) {
+        if (page.language) sums[*page.language] += text::graphemeCount(page.transcription);
+    }
+    std::optional<std::string> best;
+    std::size_t bestSum = 0;
+    for (const auto& [language, sum] : sums) {
+        if (!best || sum > bestSum) {
+            best = language;
+            bestSum = sum;
+        }
+    }
+    return best;
+}
+
+}  // namespace zelt

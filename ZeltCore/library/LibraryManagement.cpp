@@ -1,0 +1,235 @@
+// The user's bookkeeping on documents: edits, ignore, tags, merging versions and likely duplicates.
+// Every change goes into the record file first and reaches the database through a re-index.
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <set>
+
+#include "ZeltCore/library/IndexText.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+namespace {
+
+bool anyIsMine(const std::vector<std::string>& tags) {
+    return std::any_of(tags.begin(), tags.end(), [](const std::string& tag) { return text::lower(tag) == "mine"; });
+}
+
+bool lessText(const std::string& a, const std::string& b) { return text::compareCodePoints(a, b) < 0; }
+
+// The file name without its last extension.
+std::string stem(const std::string& filename) {
+    const std::size_t dot = filename.rfind('.');
+    return dot == std::string::npos || dot == 0 ? filename : filename.substr(0, dot);
+}
+
+std::set<std::string> titleWords(const std::string& title) {
+    std::set<std::string> words;
+    const auto wordCharacter = [](char32_t c) { return text::isLetter(c) || text::isNumber(c); };
+    for (std::string& word : text::splitRuns(title, wordCharacter)) {
+        if (text::graphemeCount(word) >= 3) words.insert(std::move(word));
+    }
+    return words;
+}
+
+struct Candidate {
+    std::string id;
+    std::string stem;
+    std::string title;
+    std::string date;
+    std::string type;
+};
+
+bool match(const Candidate& a, const Candidate& b) {
+    if (a.stem == b.stem) return true;
+    if (a.date != b.date || a.date.size() < 7 || a.type != b.type) return false;
+    const std::set<std::string> x = titleWords(a.title);
+    const std::set<std::string> y = titleWords(b.title);
+    std::size_t shared = 0;
+    for (const std::string& word : x) shared += y.count(word);
+    const std::size_t smaller = std::max<std::size_t>(1, std::min(x.size(), y.size()));
+    return static_cast<double>(shared) / static_cast<double>(smaller) >= 0.6;
+}
+
+}  // namespace
+
+void Library::edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change) {
+    for (const std::string& id : ids) {
+        std::optional<RecordFile> record = loadRecord(id);
+        if (!record) continue;
+        change(*record);
+        write(*record, recordURL(id));
+        index(id);
+    }
+}
+
+void Library::updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& change) {
+    std::optional<RecordFile> record = loadRecord(id);
+    if (!record) return;
+    change(record->user);
+    saveRecord(*record);
+    index(id);
+}
+
+void Library::setIgnored(const std::vector<std::string>& ids, bool ignored) {
+    edit(ids, [ignored](RecordFile& record) {
+        record.user.ignored = ignored ? std::optional<bool>(true) : std::nullopt;
+    });
+}
+
+void Library::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+    std::vector<std::string> cleaned;
+    for (const std::string& tag : tags) {
+        std::string clean = IndexText::trimSpacesAndTabs(tag);
+        std::replace(clean.begin(), clean.end(), ',', ' ');
+        if (!clean.empty()) cleaned.push_back(std::move(clean));
+    }
+    if (cleaned.empty()) return;
+    edit(ids, [&](RecordFile& record) {
+        std::vector<std::string>& present = record.user.tags;
+        for (const std::string& tag : cleaned) {
+            const bool held = std::any_of(present.begin(), present.end(),
+                                          [&](const std::string& p) { return IndexText::equalIgnoringCase(p, tag); });
+            if (!held) present.push_back(tag);
+        }
+    });
+    if (anyIsMine(cleaned)) refreshForwardedMarks();
+}
+
+void Library::removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+    edit(ids, [&](RecordFile& record) {
+        std::erase_if(record.user.tags, [&](const std::string& present) {
+            return std::any_of(tags.begin(), tags.end(),
+                               [&](const std::string& tag) { return IndexText::equalIgnoringCase(present, tag); });
+        });
+    });
+    if (anyIsMine(tags)) refreshForwardedMarks();
+}
+
+void Library::refreshForwardedMarks() {
+    const std::vector<Row> rows = db_.query("SELECT id FROM documents WHERE about_other LIKE 'Its attachment%'", {});
+    for (const Row& row : rows) {
+        if (const std::optional<std::string> id = row.string("id")) index(*id);
+    }
+    propagateAboutOther();
+}
+
+std::vector<TagCount> Library::allTags() {
+    std::vector<Row> rows;
+    try {
+        rows = db_.query("SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {});
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    std::map<std::string, std::int64_t> counts;
+    for (const Row& row : rows) {
+        for (const std::string& tag : text::split(row.string("tags").value_or(""), ",")) ++counts[tag];
+    }
+    std::vector<TagCount> result;
+    for (auto& [name, count] : counts) result.push_back({name, count});
+    std::sort(result.begin(), result.end(), [](const TagCount& a, const TagCount& b) {
+        return a.count != b.count ? a.count > b.count : lessText(a.name, b.name);
+    });
+    return result;
+}
+
+void Library::merge(const std::vector<std::string>& ids, const std::string& keep) {
+    std::optional<RecordFile> main = loadRecord(keep);
+    if (!main) throw ManagementError::notFound(keep);
+    main->user.duplicateOf.reset();
+    main->user.ignored.reset();
+
+    for (const std::string& id : ids) {
+        if (id == keep) continue;
+        std::optional<RecordFile> other = loadRecord(id);
+        if (!other) continue;
+
+        std::vector<std::string>& tags = main->user.tags;
+        for (const std::string& tag : other->user.tags) {
+            if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+        }
+        const std::string theirs = other->user.notes.value_or("");
+        const std::string ours = main->user.notes.value_or("");
+        if (!theirs.empty() && ours.find(theirs) == std::string::npos) {
+            main->user.notes = ours.empty() ? theirs : ours + "\n" + theirs;
+        }
+
+        other->user.duplicateOf = keep;
+        saveRecord(*other);
+        index(id);
+
+        // Versions are never chained: the other's own versions now name the main document.
+        for (const std::string& version : versions(id)) {
+            std::optional<RecordFile> record = loadRecord(version);
+            if (!record) continue;
+            record->user.duplicateOf = keep;
+            write(*record, recordURL(version));
+            index(version);
+        }
+    }
+    saveRecord(*main);
+    index(keep);
+}
+
+void Library::unmerge(const std::vector<std::string>& ids) {
+    edit(ids, [](RecordFile& record) { record.user.duplicateOf.reset(); });
+}
+
+std::vector<std::string> Library::versions(std::string_view id) {
+    std::vector<std::string> result;
+    try {
+        for (const Row& row : db_.query("SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id})) {
+            if (std::optional<std::string> version = row.string("id")) result.push_back(std::move(*version));
+        }
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    return result;
+}
+
+std::vector<std::vector<std::string>> Library::duplicateCandidates() {
+    std::vector<Row> rows;
+    try {
+        rows = db_.query("SELECT id, filename, title, doc_date, document_type FROM documents\n WHERE status NOT IN "
+                         "('missing', 'duplicate', 'ignored') AND about_other IS NULL",
+                         {});
+    } catch (const DatabaseError&) {
+        return {};
+    }
+    std::vector<Candidate> candidates;
+    candidates.reserve(rows.size());
+    for (const Row& row : rows) {
+        candidates.push_back({row.string("id").value_or(""), text::lower(stem(row.string("filename").value_or(""))),
+                              text::lower(row.string("title").value_or("")), row.string("doc_date").value_or(""),
+                              row.string("document_type").value_or("")});
+    }
+
+    std::vector<std::size_t> parent(candidates.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::size_t j = i + 1; j < candidates.size(); ++j) {
+            if (root(i) != root(j) && match(candidates[i], candidates[j])) parent[root(i)] = root(j);
+        }
+    }
+
+    std::map<std::size_t, std::vector<std::string>> components;
+    for (std::size_t i = 0; i < candidates.size(); ++i) components[root(i)].push_back(candidates[i].id);
+    std::vector<std::vector<std::string>> groups;
+    for (auto& [_, ids] : components) {
+        if (ids.size() < 2) continue;
+        std::sort(ids.begin(), ids.end(), lessText);
+        groups.push_back(std::move(ids));
+    }
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return lessText(a.front(), b.front()); });
+    return groups;
+}
+
+}  // namespace zelt

@@ -1,0 +1,32 @@
+#include "ZeltCore/library/ManagementError.hpp"
+
+namespace zelt {
+
+ManagementError::ManagementError(Kind kind, const std::string& description)
+    : std::runtime_error(description), kind_(kind) {}
+
+ManagementError ManagementError::notFound(const std::string& id) {
+    return ManagementError(Kind::notFound, "Document " + id + " was not found.");
+}
+
+ManagementError ManagementError::exists(const std::string& name) {
+    return ManagementError(Kind::exists, "A file named \u201C" + name + "\u201D already exists in that folder.");
+}
+
+// The Trash here is the desktop's own folder, written by Zelt itself: no file manager has to
+// be asked, so the advice is about write permission.
+ManagementError ManagementError::trashDenied(const std::string& name, const std::string& reason) {
+    return ManagementError(Kind::trashDenied,
+                           "The system didn't allow moving \u201C" + name + "\u201D to the Trash (" + reason +
+                               "). Make sure you may change that folder and your Trash folder, then try again.");
+}
+
+ManagementError ManagementError::invalidName() {
+    return ManagementError(Kind::invalidName, "Enter a file name without slashes.");
+}
+
+ManagementError ManagementError::wrongPassword() {
+    return ManagementError(Kind::wrongPassword, "That password didn't unlock the PDF.");
+}
+
+}  // namespace zelt

@@ -1,0 +1,155 @@
+#include "bench/SyntheticLibrary.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/util/JSONFile.hpp"
+
+namespace zelt::bench {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::array<const char*, 48> slovak = {
+    "pacient",    "vyšetrenie",  "krvný",     "obraz",       "hemoglobín", "leukocyty", "trombocyty",  "glukóza",
+    "cholesterol", "kreatinín",  "močovina",  "pečeň",       "obličky",    "srdce",     "tlak",        "pulz",
+    "odporúčanie", "kontrola",   "o",         "mesiac",      "liečba",     "diagnóza",  "nález",       "bez",
+    "patologického", "zmeny",    "chronická", "anamnéza",    "alergia",    "negatívna", "lekár",       "ambulancia",
+    "nemocnica",  "prepúšťacia", "správa",    "odber",       "výsledok",   "norma",     "zvýšený",     "znížený",
+    "ultrazvuk",  "brucha",      "hrudník",   "röntgen",     "dávkovanie", "tablety",   "denne",       "ráno"};
+
+constexpr std::array<const char*, 48> english = {
+    "patient",   "examination", "blood",     "count",      "haemoglobin", "leukocytes", "platelets",  "glucose",
+    "cholesterol", "creatinine", "urea",     "liver",      "kidneys",     "heart",      "pressure",   "pulse",
+    "recommendation", "follow-up", "in",     "month",      "treatment",   "diagnosis",  "finding",    "without",
+    "pathological", "changes",  "chronic",   "history",    "allergy",     "negative",   "physician",  "clinic",
+    "hospital",  "discharge",   "report",    "sample",     "result",      "normal",     "raised",     "lowered",
+    "ultrasound", "abdomen",    "chest",     "x-ray",      "dosage",      "tablets",    "daily",      "morning"};
+
+constexpr std::array<const char*, 12> analytes = {"Glucose",  "Haemoglobin", "Leukocytes", "Platelets",
+                                                  "Creatinine", "Urea",      "ALT",        "AST",
+                                                  "Total cholesterol", "LDL", "HDL",       "Triglycerides"};
+
+std::string hexID(int n) {
+    char id[17];
+    std::snprintf(id, sizeof id, "%016x", 0x5eed0000u + static_cast<unsigned>(n));
+    return id;
+}
+
+void save(const nlohmann::json& value, const std::filesystem::path& target) {
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << encodeJSON(value);
+}
+
+}  // namespace
+
+void writeSyntheticLibrary(const Library& library, const SyntheticOptions& options) {
+    std::mt19937 random(options.seed);
+    auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
+
+    // Words of a page follow a Zipf distribution over a vocabulary of a few thousand words,
+    // as in real reports: a handful of words on every page, most words on few pages. The
+    // medical words sit every twentieth rank, from everywhere ("pacient") to rare ("ráno").
+    auto vocabulary = [&](const auto& medical) {
+        static constexpr const char* syllables[] = {"ka", "ro", "mi", "te", "lo", "vi", "na", "su",
+                                                    "pe", "dra", "bu", "ze", "ho", "li", "cy", "for"};
+        std::vector<std::string> words;
+        std::size_t next = 0;
+        for (std::size_t rank = 0; words.size() < 3000; ++rank) {
+            if (rank % 20 == 0 && next < medical.size()) {
+                words.emplace_back(medical[next++]);
+                continue;
+            }
+            std::string word;
+            for (std::size_t r = rank * 7919 + 13, n = 0; n < 3 + rank % 2; ++n, r /= 16) word += syllables[r % 16];
+            words.push_back(std::move(word));
+        }
+        return words;
+    };
+    const std::vector<std::string> slovakWords = vocabulary(slovak);
+    const std::vector<std::string> englishWords = vocabulary(english);
+    std::vector<double> weights;
+    for (std::size_t rank = 0; rank < slovakWords.size(); ++rank) weights.push_back(1.0 / static_cast<double>(rank + 1));
+    std::discrete_distribution<std::size_t> zipf(weights.begin(), weights.end());
+
+    auto textOf = [&](const std::vector<std::string>& words, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            if (i) text += (i % 12 == 0) ? ".\n" : " ";
+            text += words[zipf(random)];
+        }
+        return text;
+    };
+
+    for (int n = 0; n < options.documents; ++n) {
+        const std::string id = hexID(n);
+        const auto day = sys_days{2015y / 1 / 1} + days{static_cast<int>(pick(3650))};
+        const year_month_day date{day};
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()));
+
+        const Clock added = [day] { return day + hours{9}; };
+        RecordFile record(id, id + std::string(48, '0'), "Labs/lab " + std::string(iso) + " " + id + ".pdf", "pdf",
+                          200000, day + hours{8}, added);
+        record.status = "processed";
+        record.pageCount = options.pages;
+        if (n % 10 == 0) record.user.tags = {"Lab", "yearly"};
+        ProcessingInfo processing;
+        processing.ocrModel = "vision-model";
+        processing.extractionModel = "text-model";
+        processing.processedAt = day + hours{10};
+        processing.pipelineVersion = Library::pipelineVersion;
+        record.processing = processing;
+        save(record.toJSON(), library.recordURL(id));
+
+        for (int p = 1; p <= options.pages; ++p) {
+            PageFile page;
+            page.page = p;
+            page.source = "vision";
+            page.language = "sk";
+            page.transcription = textOf(slovakWords, options.wordsPerPage);
+            page.translationEn = textOf(englishWords, options.wordsPerPage);
+            page.model = "vision-model";
+            page.pipelineVersion = Library::pipelineVersion;
+            save(page.toJSON(), library.pageURL(id, p));
+        }
+
+        Extraction x;
+        x.title = "Laboratory results " + std::string(iso);
+        x.documentType = "lab_report";
+        x.specialty = "internal medicine";
+        x.providerName = "MUDr. Test";
+        x.facilityName = "Poliklinika";
+        x.primaryDate = iso;
+        x.language = "Slovak";
+        x.summaryEn = textOf(englishWords, 40);
+        x.dates = {{iso, "collection", "Blood sample", 1}, {iso, "report", "Report", 1}};
+        x.events = {{iso, "Blood test", "Routine laboratory check", 1, options.pages}};
+        for (int o = 0; o < options.observations; ++o) {
+            ExtractedObservation item;
+            item.category = "lab";
+            item.name = analytes[static_cast<std::size_t>(o) % analytes.size()];
+            item.nameOriginal = slovak[pick(slovak.size())];
+            const double value = 1.0 + static_cast<double>(pick(900)) / 10.0;
+            item.valueNum = value;
+            item.valueText = std::to_string(static_cast<int>(value));
+            item.unit = o % 3 == 0 ? "mg/dL" : "mmol/L";
+            item.refRange = "3.9-5.6";
+            item.page = 1 + o % options.pages;
+            x.observations.push_back(std::move(item));
+        }
+        x.conditions = {{"Hypertension", "Hypertenzia", "I10", "active", {}, 2}};
+        x.medications = {{"Amlodipine", "5 mg", "daily", "oral", "current", {}, 2}};
+        x.procedures = {{"Venipuncture", iso, 1}};
+        x.checkups = std::vector<ExtractedCheckup>{{"General practitioner", "Všeobecný lekár", 24, "every two years", iso, {}, 3}};
+        save(x.toJSON(), library.extractionURL(id));
+    }
+}
+
+}  // namespace zelt::bench

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/RecordFixture.hpp"
+
+using namespace zelt;
+using test::makeExtraction;
+using test::makeRecord;
+using Text = std::optional<std::string>;
+using IDs = std::vector<std::string>;
+
+namespace {
+
+const Text null;
+
+UserEdits userOf(Library& library, const std::string& id) { return library.loadRecord(id).value().user; }
+
+// A documents row straight into the index, for the operations that only read it.
+void row(Database& db, const std::string& id, const std::string& filename, Text title, Text date, Text type,
+         const std::string& status = "processed", Text aboutOther = null) {
+    db.run("INSERT INTO documents(id, sha256, path, filename, file_type, status, title, doc_date, document_type, "
+           "about_other, added_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+           {id, "0", filename, filename, "pdf", status, title, date, type, aboutOther, "2024-01-01T00:00:00Z"});
+}
+
+}  // namespace
+
+TEST(LibraryManagement, ErrorTexts) {
+    EXPECT_STREQ(ManagementError::notFound("abc").what(), "Document abc was not found.");
+    EXPECT_STREQ(ManagementError::exists("a.pdf").what(), "A file named “a.pdf” already exists in that folder.");
+    EXPECT_STREQ(ManagementError::invalidName().what(), "Enter a file name without slashes.");
+    EXPECT_STREQ(ManagementError::wrongPassword().what(), "That password didn't unlock the PDF.");
+    const std::string denied = ManagementError::trashDenied("a.pdf", "Permission denied").what();
+    EXPECT_NE(denied.find("moving “a.pdf” to the Trash (Permission denied). "), std::string::npos) << denied;
+    EXPECT_EQ(ManagementError::trashDenied("a", "b").kind(), ManagementError::Kind::trashDenied);
+}
+
+TEST(LibraryManagement, UserEditsAndIgnoreGoThroughTheRecordFile) {
+    test::TestLibrary t;
+    Library& library = t.library();
+    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Visit"));
+
+    library.updateUserEdits("a1", [](UserEdits& user) {
+        user.title = "My title";
+        user.date = "2024/05";
+    });
+    EXPECT_EQ(userOf(library, "a1").title, "My title");
+    EXPECT_EQ(t.column("a1", "title"), "My title");
+    EXPECT_EQ(t.column("a1", "doc_date"), "2024/05");
+    EXPECT_NO_THROW(library.updateUserEdits("nothing", [](UserEdits& user) { user.title = "x"; }));
+    EXPECT_FALSE(library.loadRecord("nothing"));
+
+    library.setIgnored({"nothing", "a1"}, true);
+    EXPECT_EQ(userOf(library, "a1").ignored, true);
+    EXPECT_EQ(t.column("a1", "status"), "ignored");
+    library.setIgnored({"a1"}, false);
+    EXPECT_EQ(userOf(library, "a1").ignored, std::nullopt);
+    EXPECT_EQ(readFile(library.recordURL("a1")).value().find("ignored"), std::string::npos);
+    EXPECT_EQ(t.column("a1", "status"), "processed");
+}
+
+TEST(LibraryManagement, AddAndRemoveTags) {
+    test::TestLibrary t;
+    Library& library = t.library();
+    RecordFile record = makeRecord("a1", "a.pdf");
+    record.user.tags = {"Lab"};
+    t.add(record);
+    t.add(makeRecord("b2", "b.pdf"));
+
+    library.addTags({" Lab , results ", "lab", "\t", "yearly"}, {"a1", "gone", "b2"});
+    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"Lab", "Lab   results", "yearly"}));
+    EXPECT_EQ(userOf(library, "b2").tags, (IDs{"Lab   results", "lab", "yearly"}));
+    EXPECT_EQ(t.column("a1", "tags"), "Lab,Lab   results,yearly");
+
+    const auto written = readFile(library.recordURL("a1"));
+    library.addTags({" ", "\t"}, {"a1"});
+    EXPECT_EQ(readFile(library.recordURL("a1")), written);
+
+    // Removal ignores case but not surrounding spaces.
+    library.removeTags({"LAB", " yearly"}, {"a1", "b2"});
+    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"Lab   results", "yearly"}));
+    EXPECT_EQ(userOf(library, "b2").tags, (IDs{"Lab   results", "yearly"}));
+    library.removeTags({"lab   RESULTS", "yearly"}, {"a1"});
+    EXPECT_EQ(userOf(library, "a1").tags, IDs{});
+    EXPECT_EQ(t.column("a1", "tags"), null);
+}
+
+TEST(LibraryManagement, TheMineTagRederivesForwardedMarks) {
+    // A forwarded mark lives only in the database; re-indexing the message drops it until the
+    // propagation finds it still applies. Only changes of the tag "mine" trigger that.
+    const struct {
+        IDs added;
+        IDs removed;
+        bool refreshed;
+    } cases[] = {
+        {{"Mine"}, {}, true}, {{"other"}, {}, false}, {{}, {"MINE"}, true}, {{}, {"other"}, false}};
+    for (const auto& c : cases) {
+        test::TestLibrary t;
+        t.add(makeRecord("m1", "Mail/2024-01-01 - Results.txt"));
+        t.add(makeRecord("a1", "a.pdf"));
+        t.db().run("UPDATE documents SET about_other = 'Its attachment is another person''s record. X' WHERE id = 'm1'",
+                   {});
+        if (!c.added.empty()) t.library().addTags(c.added, {"a1"});
+        if (!c.removed.empty()) t.library().removeTags(c.removed, {"a1"});
+        EXPECT_EQ(t.column("m1", "about_other").has_value(), !c.refreshed);
+    }
+}
+
+TEST(LibraryManagement, AllTags) {
+    test::TestLibrary t;
+    Database& db = t.db();
+    row(db, "a", "a.pdf", null, null, null);
+    row(db, "b", "b.pdf", null, null, null, "ignored");
+    row(db, "c", "c.pdf", null, null, null);
+    row(db, "d", "d.pdf", null, null, null, "missing");
+    db.run("UPDATE documents SET tags = 'a,b' WHERE id = 'a'", {});
+    db.run("UPDATE documents SET tags = 'b' WHERE id = 'b'", {});
+    db.run("UPDATE documents SET tags = 'B,,' WHERE id = 'c'", {});
+    db.run("UPDATE documents SET tags = 'a' WHERE id = 'd'", {});
+    EXPECT_EQ(t.library().allTags(), (std::vector<TagCount>{{"b", 2}, {"B", 1}, {"a", 1}}));
+
+    db.execute("DROP VIEW timeline; DROP VIEW labs; DROP VIEW measurements; DROP VIEW translations;"
+               "DROP TABLE search; DROP TABLE pages; DROP TABLE dates; DROP TABLE events; DROP TABLE observations;"
+               "DROP TABLE conditions; DROP TABLE medications; DROP TABLE procedures; DROP TABLE checkups;"
+               "DROP TABLE documents;");
+    EXPECT_TRUE(t.library().allTags().empty());
+    EXPECT_TRUE(t.library().versions("a").empty());
+    EXPECT_TRUE(t.library().duplicateCandidates().empty());
+}
+
+TEST(LibraryManagement, MergeCarriesTagsAndNotesAndNeverChainsVersions) {
+    test::TestLibrary t;
+    Library& library = t.library();
+    RecordFile keep = makeRecord("k1", "k.pdf");
+    keep.user.notes = "x";
+    keep.user.tags = {"Lab"};
+    keep.user.ignored = true;
+    keep.user.duplicateOf = "z9";
+    RecordFile a = makeRecord("a1", "a.pdf");
+    a.user.notes = "y";
+    a.user.tags = {"lab", "Lab", "2024"};
+    a.user.ignored = true;
+    RecordFile b = makeRecord("b2", "b.pdf");
+    b.user.duplicateOf = "a1";
+    RecordFile c = makeRecord("c3", "c.pdf");
+    c.user.notes = "";
+    for (const RecordFile& record : {keep, a, b, c}) t.add(record);
+
+    library.merge({"gone", "a1", "k1", "c3"}, "k1");
+    const UserEdits main = userOf(library, "k1");
+    EXPECT_EQ(main.notes, "x\ny");
+    EXPECT_EQ(main.tags, (IDs{"Lab", "lab", "2024"}));
+    EXPECT_EQ(main.ignored, std::nullopt);
+    EXPECT_EQ(main.duplicateOf, std::nullopt);
+    EXPECT_EQ(t.column("k1", "status"), "processed");
+    for (const char* id : {"a1", "b2", "c3"}) {
+        EXPECT_EQ(userOf(library, id).duplicateOf, "k1") << id;
+        EXPECT_EQ(t.column(id, "duplicate_of"), "k1") << id;
+    }
+    // The others keep their own marks; an ignored version stays "ignored".
+    EXPECT_EQ(userOf(library, "a1").notes, "y");
+    EXPECT_EQ(t.column("a1", "status"), "ignored");
+    EXPECT_EQ(t.column("c3", "status"), "duplicate");
+    EXPECT_EQ(library.versions("k1"), (IDs{"a1", "b2", "c3"}));
+    EXPECT_EQ(library.versions("a1"), IDs{});
+
+    library.merge({"a1"}, "k1");
+    EXPECT_EQ(userOf(library, "k1").notes, "x\ny");
+
+    // An empty main note simply becomes the other's note.
+    RecordFile d = makeRecord("d4", "d.pdf");
+    d.user.notes = "z";
+    t.add(d);
+    library.unmerge({"a1"});
+    library.updateUserEdits("a1", [](UserEdits& user) { user.notes.reset(); });
+    library.merge({"d4"}, "a1");
+    EXPECT_EQ(userOf(library, "a1").notes, "z");
+    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"lab", "Lab", "2024"}));
+
+    try {
+        library.merge({"a1"}, "none");
+        FAIL() << "no error";
+    } catch (const ManagementError& error) {
+        EXPECT_EQ(error.kind(), ManagementError::Kind::notFound);
+        EXPECT_STREQ(error.what(), "Document none was not found.");
+    }
+    EXPECT_EQ(userOf(library, "a1").duplicateOf, std::nullopt);
+}
+
+TEST(LibraryManagement, UnmergeKeepsWhatTheMergeCarried) {
+    test::TestLibrary t;
+    RecordFile a = makeRecord("a1", "a.pdf");
+    a.user.tags = {"scan"};
+    t.add(makeRecord("k1", "k.pdf"));
+    t.add(a);
+    t.library().merge({"a1"}, "k1");
+    t.library().unmerge({"a1", "gone"});
+    EXPECT_EQ(userOf(t.library(), "a1").duplicateOf, std::nullopt);
+    EXPECT_EQ(t.column("a1", "status"), "processed");
+    EXPECT_EQ(userOf(t.library(), "k1").tags, IDs{"scan"});
+    EXPECT_EQ(t.library().versions("k1"), IDs{});
+}
+
+TEST(LibraryManagement, DuplicateCandidates) {
+    const struct {
+        const char* name;
+        std::vector<std::tuple<std::string, std::string, Text, Text, Text>> rows;  // id, file, title, date, type
+        std::vector<IDs> groups;
+    } cases[] = {
+        {"same stem whatever the dates",
+         {{"b", "scan.pdf", "One", "2020", "x"}, {"a", "Scan.JPG", "Other", "2024-01-01", null}},
+         {{"a", "b"}}},
+        {"a year alone is too vague",
+         {{"a", "one.pdf", "Blood count", "2023", "lab"}, {"b", "two.pdf", "Blood count", "2023", "lab"}},
+         {}},
+        {"a month is enough",
+         {{"a", "one.pdf", "Blood count", "2023-04", "lab"}, {"b", "two.pdf", "Blood count", "2023-04", "lab"}},
+         {{"a", "b"}}},
+        {"types must agree",
+         {{"a", "one.pdf", "Blood count", "2023-04", "lab"}, {"b", "two.pdf", "Blood count", "2023-04", null}},
+         {}},
+        {"two without a type agree",
+         {{"a", "one.pdf", "Blood count", "2023-04", null}, {"b", "two.pdf", "Blood count", "2023-04", null}},
+         {{"a", "b"}}},
+        {"word overlap ignores order and short words",
+         {{"a", "one.pdf", "Blood count results", "2023-04-01", "lab"},
+          {"b", "two.pdf", "Results of blood count", "2023-04-01", "lab"}},
+         {{"a", "b"}}},
+        {"a smaller set of one word",
+         {{"a", "one.pdf", "CT head", "2023-04-01", "img"}, {"b", "two.pdf", "CT head and neck", "2023-04-01", "img"}},
+         {{"a", "b"}}},
+        {"too little overlap",
+         {{"a", "one.pdf", "Blood count results", "2023-04-01", "lab"},
+          {"b", "two.pdf", "Urine results today", "2023-04-01", "lab"}},
+         {}},
+        {"titles without words",
+         {{"a", "one.pdf", "CT", "2023-04-01", "img"}, {"b", "two.pdf", "MR", "2023-04-01", "img"}},
+         {}},
+        {"matching is transitive",
+         {{"c", "x.pdf", "Visit", "2023-04-01", "note"},
+          {"a", "x.jpg", "Letter", "2020", "a"},
+          {"b", "y.pdf", "Visit", "2023-04-01", "note"},
+          {"d", "y.png", "Other", "2021", "b"},
+          {"e", "lonely.pdf", "Visit", "2023-04-02", "note"}},
+         {{"a", "b", "c", "d"}}},
+        {"groups ordered by their first identifier",
+         {{"z", "b.pdf", null, null, null}, {"y", "a.pdf", null, null, null},
+          {"x", "b.png", null, null, null}, {"w", "a.png", null, null, null}},
+         {{"w", "y"}, {"x", "z"}}},
+    };
+    test::TestLibrary t;
+    for (const auto& c : cases) {
+        t.db().run("DELETE FROM documents", {});
+        for (const auto& [id, file, title, date, type] : c.rows) row(t.db(), id, file, title, date, type);
+        EXPECT_EQ(t.library().duplicateCandidates(), c.groups) << c.name;
+    }
+
+    // Missing documents, versions, ignored ones and other people's records never take part.
+    t.db().run("DELETE FROM documents", {});
+    row(t.db(), "a", "scan.pdf", null, null, null);
+    row(t.db(), "b", "scan.png", null, null, null, "missing");
+    row(t.db(), "c", "scan.jpg", null, null, null, "duplicate");
+    row(t.db(), "d", "scan.tif", null, null, null, "ignored");
+    row(t.db(), "e", "scan.gif", null, null, null, "processed", "It is about Anna, not you.");
+    EXPECT_TRUE(t.library().duplicateCandidates().empty());
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/RecordFixture.hpp"
+
+using namespace zelt;
+using test::makeExtraction;
+using test::makePage;
+using test::makeRecord;
+using Text = std::optional<std::string>;
+
+namespace {
+const Text null;
+}
+
+TEST(LibraryRebuild, WritesTheIndexAgainFromTheRecordFiles) {
+    test::TestLibrary t;
+    Database& db = t.db();
+    Extraction extraction = makeExtraction("Visit");
+    extraction.procedures = {{"Venipuncture", "2024-03-05", 1}};
+    t.add(makeRecord("a1", "a.pdf"), extraction, {makePage(1, "sk", "text")});
+    t.add(makeRecord("b2", "b.pdf"));
+    t.put(makeRecord("c3", "c.pdf"));  // never indexed
+    writeFileAtomically(t.library().recordURL("b2"), "{ damaged");
+
+    // Rows without a record, the imaging studies and stale rows go; the hash cache stays.
+    db.run("INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "
+           "VALUES ('zz', '0', 'z.pdf', 'z.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z')",
+           {});
+    db.run("INSERT INTO imaging_studies(id, path) VALUES ('s1', 'CT')", {});
+    db.run("INSERT INTO file_cache(path, byte_size, mtime, sha256) VALUES ('a.pdf', 1000, 1.5, 'abc')", {});
+    db.run("UPDATE documents SET title = 'stale' WHERE id = 'a1'", {});
+
+    std::vector<std::string> seen;
+    t.library().rebuildIndex([&] {
+        for (const Row& row : db.query("SELECT id FROM documents ORDER BY id", {})) seen.push_back(*row.string("id"));
+    });
+    // The rescan runs last, on the rebuilt index.
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "c3"}));
+    EXPECT_EQ(t.column("a1", "title"), "Visit");
+    EXPECT_EQ(t.rows("procedures", "a1"), 1);
+    EXPECT_EQ(t.rows("search", "a1"), 2);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM imaging_studies", {}), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM file_cache", {}), 1);
+}
+
+TEST(LibraryRebuild, StopsAtTheFirstFailureKeepingWhatWasIndexed) {
+    test::TestLibrary t;
+    for (const char* id : {"a1", "b2", "c3"}) {
+        Extraction extraction = makeExtraction("Visit");
+        if (std::string(id) == "b2") extraction.procedures = {{"Venipuncture", {}, {}}};
+        t.add(makeRecord(id, std::string(id) + ".pdf"), extraction);
+    }
+    t.db().execute("CREATE TRIGGER refuse BEFORE INSERT ON procedures BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    bool rescanned = false;
+    EXPECT_THROW(t.library().rebuildIndex([&] { rescanned = true; }), DatabaseError);
+    EXPECT_FALSE(rescanned);
+    EXPECT_EQ(t.rows("documents", "a1"), 1);
+    EXPECT_EQ(t.rows("documents", "b2"), 0);
+    EXPECT_EQ(t.rows("documents", "c3"), 0);
+}
+
+namespace {
+
+// An exported message in the "Mail" folder with the saved attachments it lists, each a record
+// of its own. Attachments whose extraction names the family member are another person's record.
+struct MailFixture {
+    test::TestLibrary t;
+    const std::string text = "Mail/2024-03-05 - Výsledky.txt";
+
+    explicit MailFixture(const std::vector<std::pair<std::string, bool>>& attachments,  // name, about Anna
+                         const std::string& listed = "") {
+        MailImport::State state;
+        state.rules.familyMembers = {"Anna"};
+        state.rules.ownerNames = {"Peter"};
+        state.save(t.library().paths());
+
+        std::string names;
+        int n = 0;
+        for (const auto& [name, aboutAnna] : attachments) {
+            names += (names.empty() ? "" : " | ") + name;
+            const std::string id = "att" + std::to_string(++n);
+            const std::string path = "Mail/2024-03-05 - " + name;
+            t.file(path, "%PDF");
+            t.add(makeRecord(id, path), makeExtraction(aboutAnna ? "Anna: blood count" : "Blood count"));
+        }
+        t.file(text, "E-mail from the owner's \"Zdravie\" mailbox (Apple Mail)\n"
+                     "From: Lab <lab@example.com>\nTo: owner@example.com\nDate: Tue, 5 Mar 2024 10:00:00 +0100\n"
+                     "Subject: Výsledky\nAttachments: " +
+                         (listed.empty() ? names : listed) +
+                         " (saved next to this file with the same date prefix)\n\nResults attached.\n");
+        Extraction extraction = makeExtraction("Results by mail");
+        extraction.procedures = {{"Venipuncture", "2024-03-05", {}}};
+        t.add(makeRecord("msg", text), extraction, {makePage(1, "sk", "Výsledky v prílohe")});
+    }
+
+    Text mark() { return t.column("msg", "about_other"); }
+};
+
+const std::string forwarded = "Its attachment is another person's record. It is about Anna, not you.";
+
+}  // namespace
+
+TEST(LibraryAboutOther, MarksAMessageAllOfWhoseSavedAttachmentsAreMarked) {
+    MailFixture f({{"Anna results.pdf", true}, {"Scan (2).pdf", true}}, "Anna results.pdf | Scan.pdf | Lost.pdf");
+    f.t.library().propagateAboutOther();
+    EXPECT_EQ(f.mark(), forwarded);
+    EXPECT_EQ(f.t.rows("procedures", "msg"), 0);
+    EXPECT_EQ(f.t.rows("pages", "msg"), 1);
+    EXPECT_EQ(f.t.rows("search", "msg"), 2);
+    EXPECT_EQ(f.t.column("msg", "status"), "processed");
+
+    f.t.library().propagateAboutOther();
+    EXPECT_EQ(f.mark(), forwarded);
+
+    // Indexing the text again drops the mark until the next propagation.
+    f.t.library().index("msg");
+    EXPECT_EQ(f.mark(), null);
+    EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
+    f.t.library().propagateAboutOther();
+    EXPECT_EQ(f.mark(), forwarded);
+}
+
+TEST(LibraryAboutOther, LeavesOtherMessagesAlone) {
+    {
+        MailFixture f({{"Anna results.pdf", true}, {"Scan.pdf", false}});
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << "one attachment is the owner's";
+        EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
+    }
+    {
+        MailFixture f({{"Scan.pdf", false}});
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << "no attachment is marked";
+    }
+    {
+        MailFixture f({{"Anna results.pdf", true}}, "Other.pdf");
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << "none of the listed attachments was saved";
+    }
+    {
+        MailFixture f({{"Anna results.pdf", true}});
+        f.t.library().addTags({"mine"}, {"msg"});
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << "tagged mine";
+    }
+    for (const char* status : {"ignored", "duplicate", "missing"}) {
+        MailFixture f({{"Anna results.pdf", true}});
+        f.t.db().run("UPDATE documents SET status = ? WHERE id = 'msg'", {status});
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << status;
+    }
+    {
+        MailFixture f({{"Anna results.pdf", true}});
+        f.t.file(f.text, "Not an exported message\nAttachments: Anna results.pdf\n");
+        f.t.library().propagateAboutOther();
+        EXPECT_EQ(f.mark(), null) << "not an exported message";
+    }
+}
+
+TEST(LibraryAboutOther, MineTagOnTheMessageLiftsTheMarkAndRebuildSetsIt) {
+    MailFixture f({{"Anna results.pdf", true}});
+    f.t.library().rebuildIndex();
+    EXPECT_EQ(f.mark(), forwarded);
+
+    f.t.library().addTags({"Mine"}, {"msg"});
+    EXPECT_EQ(f.mark(), null);
+    EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
+    f.t.library().removeTags({"MINE"}, {"msg"});
+    EXPECT_EQ(f.mark(), forwarded);
+}
+
+TEST(LibraryRebuild, ADocumentIndexedMeanwhileIsReplacedNotDoubled) {
+    test::TestLibrary t;
+    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Visit"), {makePage(1, "sk", "text")});
+    // Another writer indexes a1 right after the index was emptied, before the rebuild reaches it.
+    t.db().run("INSERT INTO imaging_studies(id, path) VALUES ('s1', 'CT')", {});
+    t.db().execute(
+        "CREATE TRIGGER meanwhile AFTER DELETE ON imaging_studies BEGIN "
+        "INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "
+        "VALUES ('a1', '0', 'a.pdf', 'a.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z'); "
+        "INSERT INTO search(doc_id, page, lang, text) VALUES ('a1', 0, 'meta', 'stale'); "
+        "INSERT INTO pages(doc_id, page, text_original) VALUES ('a1', 1, 'stale'); END;");
+    t.library().rebuildIndex();
+    EXPECT_EQ(t.rows("search", "a1"), 2);
+    EXPECT_EQ(t.rows("pages", "a1"), 1);
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM search WHERE text = 'stale'", {}), 0);
+    EXPECT_EQ(t.column("a1", "status"), "processed");
+}
