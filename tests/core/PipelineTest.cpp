@@ -1,0 +1,379 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stop_token>
+#include <thread>
+
+#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "tests/core/PipelineFixture.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+
+using namespace zelt;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using Reply = test::FakeModelServer::Reply;
+
+namespace {
+
+const std::string textPageRequest =
+    "This page is the text content of the file (not an image). Copy it verbatim as the transcription, then "
+    "translate.\n\n";
+
+PageFile storedPage(std::int64_t number) {
+    PageFile page;
+    page.page = number;
+    page.source = "vision";
+    page.language = "sk";
+    page.transcription = "strana " + std::to_string(number);
+    page.translationEn = "page " + std::to_string(number);
+    page.model = "ocr-model";
+    page.pipelineVersion = 1;
+    return page;
+}
+
+// Long texts compared without printing them whole.
+::testing::AssertionResult sameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at << ": \"" << actual.substr(at, 60)
+                                         << "\" instead of \"" << expected.substr(at, 60) << "\"";
+}
+
+std::vector<std::int64_t> numbers(const std::vector<PageFile>& pages) {
+    std::vector<std::int64_t> result;
+    for (const auto& page : pages) result.push_back(page.page);
+    return result;
+}
+
+}  // namespace
+
+class PipelineTest : public test::PipelineFixture {};
+
+TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
+    pipeline.setSettings(settings(2));
+    model.hold = 150ms;
+    const RecordFile record = addPDF("Labs/blood count.pdf", 3);
+
+    process(record.id);
+
+    EXPECT_THAT(pageRequests(), UnorderedElementsAre(1, 2, 3));
+    EXPECT_EQ(model.mostInFlight.load(), 2);
+    EXPECT_EQ(extractionRequests(), 1u);
+    const auto requests = server.requests();
+    for (const auto& request : requests) {
+        if (test::schemaOf(request) == "page_transcription") {
+            EXPECT_EQ(request.json.value("model", ""), "ocr-model");
+            EXPECT_EQ(request.imageCount(), 1u);
+            // "Page text N" is too short to be sent as a hint.
+            EXPECT_THAT(request.inputTexts(), ElementsAre("Transcribe and translate this page."));
+        } else {
+            EXPECT_EQ(request.json.value("model", ""), "extraction-model");
+            EXPECT_THAT(request.inputTexts(),
+                        ElementsAre("\n\n=== Page 1 (language: sk) ===\n[Original]\nstrana 1\n[English translation]\npage 1\n"
+                                    "\n\n=== Page 2 (language: sk) ===\n[Original]\nstrana 2\n[English translation]\npage 2\n"
+                                    "\n\n=== Page 3 (language: sk) ===\n[Original]\nstrana 3\n[English translation]\npage 3\n"));
+        }
+    }
+    EXPECT_THAT(server.problems(), IsEmpty());
+
+    EXPECT_THAT(progress, ElementsAre("blood count.pdf: preparing pages", "blood count.pdf: transcribed page 1/3",
+                                      "blood count.pdf: transcribed page 2/3", "blood count.pdf: transcribed page 3/3",
+                                      "blood count.pdf: extracting dates, labs, diagnoses",
+                                      "blood count.pdf: done (1300 in / 230 out tokens)"));
+
+    EXPECT_THAT(library.loadPages(record.id), ElementsAre(storedPage(1), storedPage(2), storedPage(3)));
+    EXPECT_EQ(library.loadExtraction(record.id), test::bloodCountExtraction());
+    const auto saved = library.loadRecord(record.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->statusDetail, std::nullopt);
+    EXPECT_EQ(saved->pageCount, 3);
+    ProcessingInfo info{"ocr-model", "extraction-model", std::chrono::floor<std::chrono::seconds>(now), 1, 1300, 230};
+    EXPECT_EQ(saved->processing, info);
+    const auto folder = library.paths().recordDir(record.id);
+    EXPECT_TRUE(std::filesystem::exists(folder / "document.md"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "document.en.md"));
+}
+
+TEST_F(PipelineTest, ContinuesWithTheMissingPages) {
+    const RecordFile record = addPDF("five.pdf", 5);
+    for (int page = 1; page <= 3; ++page) library.write(storedPage(page), library.pageURL(record.id, page));
+
+    process(record.id);
+
+    EXPECT_THAT(pageRequests(), UnorderedElementsAre(4, 5));
+    EXPECT_EQ(extractionRequests(), 1u);
+    EXPECT_THAT(progress, ElementsAre("five.pdf: preparing pages", "five.pdf: transcribed page 4/5",
+                                      "five.pdf: transcribed page 5/5", "five.pdf: extracting dates, labs, diagnoses",
+                                      "five.pdf: done (1200 in / 220 out tokens)"));
+    EXPECT_THAT(numbers(library.loadPages(record.id)), ElementsAre(1, 2, 3, 4, 5));
+}
+
+TEST_F(PipelineTest, OptionsDecideWhatIsSentAgain) {
+    const RecordFile record = addPDF("three.pdf", 3);
+    process(record.id);
+    const auto folder = library.paths().recordDir(record.id);
+
+    struct Case {
+        const char* name;
+        Pipeline::Options options;
+        bool damageExtraction;
+        std::size_t pages;
+        std::size_t extractions;
+        std::string done;
+        std::int64_t inputTotal;  // the record's running sum afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing asked", {}, false, 0, 0, "three.pdf: done (0 in / 0 out tokens)", 1300},
+        {"extraction unreadable", {}, true, 0, 1, "three.pdf: done (1000 in / 200 out tokens)", 2300},
+        {"reextract", {.reextract = true}, false, 0, 1, "three.pdf: done (1000 in / 200 out tokens)", 3300},
+        {"force", {.force = true}, false, 3, 1, "three.pdf: done (1300 in / 230 out tokens)", 4600},
+    };
+    int day = 18;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.damageExtraction) writeFileAtomically(folder / "extraction.json", "{\"title\": 5}");
+        now = test::localTime(2024, 5, day++, 9, 0);
+        const std::size_t pagesBefore = pageRequests().size();
+        const std::size_t extractionsBefore = extractionRequests();
+        progress.clear();
+
+        process(record.id, c.options);
+
+        EXPECT_EQ(pageRequests().size() - pagesBefore, c.pages);
+        EXPECT_EQ(extractionRequests() - extractionsBefore, c.extractions);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), c.done);
+        const auto saved = library.loadRecord(record.id);
+        ASSERT_TRUE(saved && saved->processing);
+        EXPECT_EQ(saved->status, "processed");
+        EXPECT_EQ(saved->processing->inputTokens, c.inputTotal);
+        EXPECT_EQ(saved->processing->processedAt, std::chrono::floor<std::chrono::seconds>(now));
+        EXPECT_THAT(readText(folder / "document.md"),
+                    ::testing::HasSubstr("- Generated: 2024-05-" + std::to_string(day - 1) + " by ocr-model"));
+        EXPECT_EQ(library.loadExtraction(record.id), test::bloodCountExtraction());
+    }
+}
+
+TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
+    const RecordFile record = addPDF("stopped.pdf", 3);
+    model.pageReplies[3] = Reply::stalled();
+    std::stop_source stop;
+    std::vector<std::string> seen;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(pipeline.process(
+                     record.id, {},
+                     [&](const std::string& text) {
+                         seen.push_back(text);
+                         if (text == "stopped.pdf: transcribed page 2/3") stop.request_stop();
+                     },
+                     stop.get_token()),
+                 Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_EQ(seen.back(), "stopped.pdf: transcribed page 2/3");
+
+    auto saved = library.loadRecord(record.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "failed");
+    EXPECT_EQ(saved->statusDetail, "Cancelled");
+    EXPECT_EQ(saved->pageCount, 3);
+    EXPECT_EQ(saved->processing, std::nullopt);
+    EXPECT_THAT(numbers(library.loadPages(record.id)), ElementsAre(1, 2));
+    EXPECT_FALSE(library.loadExtraction(record.id));
+
+    {
+        std::lock_guard guard(model.lock);
+        model.pageReplies.clear();
+    }
+    server.releaseStalled();
+    const std::size_t before = pageRequests().size();
+    process(record.id);
+    const auto pages = pageRequests();
+    EXPECT_THAT(std::vector<int>(pages.begin() + static_cast<std::ptrdiff_t>(before), pages.end()), ElementsAre(3));
+    saved = library.loadRecord(record.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "processed");
+    EXPECT_THAT(numbers(library.loadPages(record.id)), ElementsAre(1, 2, 3));
+}
+
+TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
+    // A protected PDF that no known password opens.
+    const std::filesystem::path plain = medical / "plain.pdf";
+    test::writeBytes(plain, test::pdfBytes({{.text = "secret"}}));
+    test::encryptPDF(plain, medical / "locked.pdf", "Secret7");
+    RecordFile locked("1000000000000000", "1000000000000000" + std::string(48, 'b'), "locked.pdf", "pdf", 100,
+                      std::nullopt);
+    library.saveRecord(locked);
+    const RecordFile damaged = addDocument("broken.pdf", "pdf", "%PDF-1.4\nnot really");
+    pipeline.setSettings(settings(1));
+    const RecordFile refused = addPDF("refused.pdf", 3);
+    model.pageReplies[2] = Reply::error(400, "refused page");
+
+    struct Case {
+        std::string id;
+        std::string status;
+        std::string detail;
+        std::vector<std::int64_t> pagesKept;
+    };
+    const std::vector<Case> cases = {
+        {locked.id, "locked", RenderError::locked("locked.pdf").what(), {}},
+        {damaged.id, "failed", "Cannot read broken.pdf", {}},
+        {refused.id, "failed", "", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string thrown;
+        try {
+            process(c.id);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            thrown = error.what();
+        }
+        const auto saved = library.loadRecord(c.id);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, c.status);
+        EXPECT_EQ(saved->statusDetail, c.detail.empty() ? thrown : c.detail);
+        EXPECT_EQ(thrown, *saved->statusDetail);
+        EXPECT_EQ(numbers(library.loadPages(c.id)), c.pagesKept);
+        EXPECT_FALSE(library.loadExtraction(c.id));
+    }
+    // One request at a time: the third page is never asked for once the second failed.
+    EXPECT_THAT(pageRequests(), ElementsAre(1, 2));
+    EXPECT_EQ(extractionRequests(), 0u);
+}
+
+TEST_F(PipelineTest, SkipsWhatCannotBeProcessed) {
+    const RecordFile unsupported = addDocument("scan.xyz", "unsupported", "bytes");
+    process("no-such-document");
+    process(unsupported.id);
+    EXPECT_EQ(library.loadRecord(unsupported.id), unsupported);
+
+    const RecordFile waiting = addDocument("notes.txt", "text", "text");
+    Settings noKey = settings();
+    noKey.openaiAPIKey = " \t";
+    pipeline.setSettings(noKey);
+    try {
+        process(waiting.id);
+        ADD_FAILURE() << "no error";
+    } catch (const OpenAIError& error) {
+        EXPECT_EQ(error.kind(), OpenAIError::Kind::missingKey);
+    }
+    EXPECT_EQ(library.loadRecord(waiting.id), waiting);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_THAT(progress, IsEmpty());
+}
+
+TEST_F(PipelineTest, ATextLayerIsAHintFromFortyOneCharacters) {
+    const RecordFile forty = addDocument("forty.pdf", "pdf", test::pdfBytes({{.text = std::string(40, 'A')}}));
+    const RecordFile fortyOne = addDocument("fortyone.pdf", "pdf", test::pdfBytes({{.text = std::string(41, 'B')}}));
+    process(forty.id);
+    process(fortyOne.id);
+
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& request : server.requests())
+        if (test::schemaOf(request) == "page_transcription") texts.push_back(request.inputTexts());
+    EXPECT_THAT(texts, ElementsAre(ElementsAre("Transcribe and translate this page."),
+                                   ElementsAre("Transcribe and translate this page.\n\nThe PDF also has an embedded text "
+                                               "layer. It may be an inaccurate machine OCR; use it only as a hint and "
+                                               "trust the image:\n\n" +
+                                               std::string(41, 'B'))));
+}
+
+TEST_F(PipelineTest, ATextPageKeepsItsOwnTextAndAnEnglishPageHasNoTranslation) {
+    const std::string text = "Kontrola o 3 mesiace.\nHemoglobín 141 g/L\n";
+    const RecordFile record = addDocument("Notes/visit.txt", "text", text);
+    model.pages[1] = test::pageAnswer("en", "something the model made up", "an English translation");
+
+    process(record.id);
+
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front().imageCount(), 0u);
+    EXPECT_THAT(requests.front().inputTexts(), ElementsAre(textPageRequest + text));
+    const auto pages = library.loadPages(record.id);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].source, "text");
+    EXPECT_EQ(pages[0].transcription, text);
+    EXPECT_EQ(pages[0].language, "en");
+    EXPECT_EQ(pages[0].translationEn, std::nullopt);
+}
+
+TEST_F(PipelineTest, EditsMadeDuringARunAreKept) {
+    const RecordFile record = addPDF("edited.pdf", 2);
+    model.beforePage = [&](int page) {
+        if (page != 1) return;
+        auto current = library.loadRecord(record.id);
+        current->user.notes = "typed while it was processed";
+        current->user.tags = {"mine"};
+        library.saveRecord(*current);
+    };
+    pipeline.setSettings(settings(1));
+
+    process(record.id);
+
+    const auto saved = library.loadRecord(record.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->user.notes, "typed while it was processed");
+    EXPECT_THAT(saved->user.tags, ElementsAre("mine"));
+}
+
+TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
+    test::TempDir tools;
+    test::writeScript(tools / "antiword", "exec sleep 30");
+    test::ScopedEnvironment environment;
+    environment.set("PATH", tools.path().string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
+    const RecordFile record = addDocument("letter.doc", "office", std::string("\xD0\xCF\x11\xE0", 4) + "old word");
+
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(process(record.id, {}, stop.get_token()), Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    const auto saved = library.loadRecord(record.id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, "failed");
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(PipelineDocumentText, WhatTheDocumentRequestSends) {
+    PageFile blank;
+    blank.page = 1;
+    blank.isBlank = true;
+    blank.transcription = "";
+    EXPECT_EQ(Pipeline::documentText({}), "(document has no readable text)");
+    EXPECT_EQ(Pipeline::documentText({blank}), "(document has no readable text)");
+
+    PageFile unknown;
+    unknown.page = 2;
+    unknown.transcription = "Text";
+    EXPECT_EQ(Pipeline::documentText({blank, unknown}), "\n\n=== Page 2 (language: ?) ===\n[Original]\nText\n");
+
+    // 120,000 characters: translated pages go without their transcription.
+    PageFile translated;
+    translated.page = 1;
+    translated.language = "sk";
+    translated.transcription = std::string(60'000, 's');
+    translated.translationEn = std::string(50'000, 'e');
+    PageFile english;
+    english.page = 2;
+    english.language = "en";
+    english.transcription = std::string(10'000, 'n');
+    EXPECT_TRUE(sameText(Pipeline::documentText({translated, english}),
+                         "\n\n=== Page 1 (language: sk) ===\n[English translation]\n" + std::string(50'000, 'e') +
+                             "\n\n\n=== Page 2 (language: en) ===\n[Original]\n" + std::string(10'000, 'n') + "\n"));
+    english.transcription.pop_back();  // 119,999 characters: everything is sent
+    EXPECT_TRUE(sameText(Pipeline::documentText({translated, english}),
+                         "\n\n=== Page 1 (language: sk) ===\n[Original]\n" + std::string(60'000, 's') +
+                             "\n[English translation]\n" + std::string(50'000, 'e') +
+                             "\n\n\n=== Page 2 (language: en) ===\n[Original]\n" + std::string(9'999, 'n') + "\n"));
+}
