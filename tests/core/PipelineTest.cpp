@@ -171,7 +171,10 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
                      record.id, {},
                      [&](const std::string& text) {
                          seen.push_back(text);
-                         if (text == "stopped.pdf: transcribed page 2/3") stop.request_stop();
+                         if (text != "stopped.pdf: transcribed page 2/3") return;
+                         // Stop once the third page's request is in flight (the server holds it).
+                         EXPECT_TRUE(server.waitForRequests(3));
+                         stop.request_stop();
                      },
                      stop.get_token()),
                  Cancelled);
