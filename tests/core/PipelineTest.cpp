@@ -243,6 +243,10 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
         EXPECT_EQ(saved->status, c.status);
         EXPECT_EQ(saved->statusDetail, c.detail.empty() ? thrown : c.detail);
         EXPECT_EQ(thrown, *saved->statusDetail);
+        const auto rows = library.db().query("SELECT status, status_detail FROM documents WHERE id = ?", {c.id});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].string("status"), c.status);
+        EXPECT_EQ(rows[0].string("status_detail"), saved->statusDetail);
         EXPECT_EQ(numbers(library.loadPages(c.id)), c.pagesKept);
         EXPECT_FALSE(library.loadExtraction(c.id));
     }
