@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/processing/HTTPSession.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/processing/TokenUsage.hpp"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/processing/Prompts.hpp"
 #include "ZeltCore/processing/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"

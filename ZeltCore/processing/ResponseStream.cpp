@@ -1,6 +1,6 @@
 #include "ZeltCore/processing/ResponseStream.hpp"
 
-#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Text.hpp"

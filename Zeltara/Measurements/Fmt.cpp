@@ -9,7 +9,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"

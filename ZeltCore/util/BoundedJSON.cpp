@@ -1,4 +1,4 @@
-#include "ZeltCore/processing/BoundedJSON.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 
 namespace zelt {
 
