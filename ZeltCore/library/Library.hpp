@@ -1,21 +1,27 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/library/ScanSummary.hpp"
 #include "ZeltCore/library/TagCount.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/PageFile.hpp"
 #include "ZeltCore/store/RecordFile.hpp"
+#include "ZeltCore/store/Settings.hpp"
+#include "ZeltCore/util/Clock.hpp"
 
 namespace zelt {
 
@@ -95,6 +101,73 @@ public:
     std::vector<std::string> versions(std::string_view id);
     // Groups of documents that look like the same document, each sorted, by first identifier.
     std::vector<std::vector<std::string>> duplicateCandidates();
+
+    // ---- Folder scan (LibraryScan.cpp) ----
+
+    using ScanSummary = zelt::ScanSummary;
+
+    // Lower-case file extension to file type. A file whose extension is not listed is no
+    // document; an "unsupported" one gets a record but is never processed.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> documentExtensions{{
+        {"pdf", "pdf"},       {"jpg", "image"},     {"jpeg", "image"},       {"png", "image"},
+        {"heic", "image"},    {"heif", "image"},    {"tif", "image"},        {"tiff", "image"},
+        {"txt", "text"},      {"md", "text"},       {"csv", "csv"},          {"doc", "office"},
+        {"docx", "office"},   {"odt", "office"},    {"rtf", "office"},       {"ppt", "unsupported"},
+        {"pptx", "unsupported"}, {"numbers", "unsupported"}, {"xls", "unsupported"}, {"xlsx", "unsupported"},
+        {"pages", "unsupported"}, {"key", "unsupported"},
+    }};
+    // File names that are never documents (compared exactly).
+    static constexpr std::array<std::string_view, 3> ignoredNames{"AGENTS.md", "CLAUDE.md", "medical_project_memory.md"};
+
+    // Walks the Medical folder: gives each new file a record, follows moved and returning
+    // files, marks records whose file is gone "missing", re-indexes every document it touched
+    // and rebuilds the imaging studies. Never changes a file of the Medical folder. A file
+    // that cannot be read is passed over (listed in the summary, never marked missing). Throws
+    // the first database, record-file or index failure; what was written before stays.
+    ScanSummary scan(const Clock& clock = systemClock());
+    // The file's SHA-256 from file_cache when a row matches its relative path, size and
+    // modification time (0 when absent); otherwise hashed and stored. Throws DatabaseError, or
+    // std::filesystem::filesystem_error when the file cannot be read.
+    std::string cachedHash(const std::filesystem::path& file, std::string_view relativePath, std::int64_t byteSize,
+                           std::optional<Instant> modified);
+    // 64 lower-case hexadecimal digits, read in 1 MiB chunks. Throws
+    // std::filesystem::filesystem_error when the file cannot be opened or read, or is no regular file.
+    static std::string sha256(const std::filesystem::path& file);
+
+    // ---- Imaging study index (LibraryImaging.cpp) ----
+
+    // The top-level folders (relative paths, plain text order) holding a radiology disc: a
+    // DICOMDIR in the folder or at most three folders below it. Never throws.
+    std::vector<std::string> findImagingRoots() const;
+    // Builds one study per root and replaces the whole imaging_studies table in one
+    // transaction; returns the number of studies. Throws DatabaseError, leaving the table as it was.
+    std::int64_t refreshImaging(const std::vector<std::string>& roots);
+    // Newest study date first, undated last; rows that do not decode are left out. Never throws.
+    std::vector<ImagingStudy> imagingStudies();
+
+    // ---- Rename, unlock and trash (LibraryRename.cpp, LibraryUnlock.cpp, LibraryTrash.cpp) ----
+
+    // A tidy file name from the document's date and title ("2023-0412-blood-count.pdf");
+    // nothing when none can be made. Never throws.
+    std::optional<std::string> suggestedFilename(std::string_view id);
+    // Renames the document's file in its folder, keeping its extension, and returns its new
+    // relative path. Never replaces another file. Throws ManagementError (notFound,
+    // invalidName, exists), std::filesystem::filesystem_error, or a write or index failure.
+    std::string rename(std::string_view id, std::string_view newName);
+    // Opens the document's PDF with `password`; on success remembers the password in
+    // `settings` (saving them), records the page count and turns "locked" into "new".
+    // Throws ManagementError (notFound, wrongPassword), RenderError (unreadable), or a
+    // settings, write or index failure.
+    void unlock(std::string_view id, const std::string& password, Settings& settings);
+    // Moves each document's file and record folder to the Trash, deletes its rows and turns
+    // its versions back into ordinary documents. Identifiers without a readable record are
+    // skipped; the first failure ends the operation.
+    void trash(const std::vector<std::string>& ids);
+    // Moves a file or folder to the user's Trash. Throws ManagementError (trashDenied) when the
+    // system refuses the move, std::filesystem::filesystem_error otherwise.
+    static void moveToTrash(const std::filesystem::path& item);
+    // Linux has no per-application file access control: always true.
+    static bool hasFullDiskAccess() { return true; }
 
 private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);

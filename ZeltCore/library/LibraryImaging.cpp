@@ -1,0 +1,324 @@
+// The imaging study index: one row per radiology disc copied into the Medical folder.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
+
+#include "ZeltCore/imaging/DICOMHeader.hpp"
+#include "ZeltCore/imaging/StudyHelpers.hpp"
+#include "ZeltCore/library/FolderWalk.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/LocalizedCompare.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How far below a top-level folder a DICOMDIR may lie.
+constexpr int discDepth = 3;
+
+const std::set<std::string, std::less<>> pictureExtensions{"png", "jpg", "jpeg"};
+const std::set<std::string, std::less<>> unstackedFolders{"3D", "segmentation"};
+const std::set<std::string, std::less<>> modalitiesLeftOut{"SR", "PR", "KO"};
+constexpr std::uint32_t studyLevelTags[] = {DICOMHeader::studyDate, DICOMHeader::studyDescription,
+                                            DICOMHeader::bodyPartExamined, DICOMHeader::institutionName};
+
+constexpr std::string_view relatedDocumentsSQL =
+    "SELECT id FROM documents\n"
+    " WHERE status NOT IN ('missing', 'ignored', 'duplicate') AND length(doc_date) = 10\n"
+    "   AND about_other IS NULL                                   -- never another person's document\n"
+    "   AND ABS(julianday(doc_date) - julianday(?)) <= 3\n"
+    " ORDER BY ABS(julianday(doc_date) - julianday(?)), filename";
+
+// Documents stored inside the study folder. instr() compares bytes exactly, so a folder named
+// with "_" or "%" or differing only in letter case is no match (as it would be with LIKE).
+constexpr std::string_view reportsSQL = "SELECT id FROM documents WHERE instr(path, ?) = 1 AND status <> 'missing'";
+
+constexpr std::string_view insertSQL =
+    "INSERT INTO imaging_studies(id, path, modality, study_date, title, description, body_part, institution,\n"
+    "    series_count, image_count, detail_json) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+
+bool fileExists(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+bool plainLess(const std::string& a, const std::string& b) { return text::compareCodePoints(a, b) < 0; }
+
+std::optional<std::string> nonEmpty(const DICOMHeader::Tags& tags, std::uint32_t tag) {
+    const auto found = tags.find(tag);
+    if (found == tags.end() || found->second.empty()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::string> value(const DICOMHeader::Tags& tags, std::uint32_t tag) {
+    const auto found = tags.find(tag);
+    if (found == tags.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& part : parts) {
+        if (!out.empty()) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+// The folders at or below `folder`, at most `depth` levels down, that hold a DICOMDIR. A folder
+// that holds one is not searched further.
+void dicomDirs(const fs::path& folder, int depth, std::vector<fs::path>& found) {
+    if (fileExists(folder / "DICOMDIR")) {
+        found.push_back(folder);
+        return;
+    }
+    if (depth < 1) return;
+    std::vector<folders::Entry> entries;
+    if (!folders::list(folder, entries)) return;
+    for (const auto& entry : entries) {
+        if (entry.isFolder) dicomDirs(entry.path, depth - 1, found);
+    }
+}
+
+std::vector<fs::path> dicomDirs(const fs::path& folder) {
+    std::vector<fs::path> found;
+    dicomDirs(folder, discDepth, found);
+    return found;
+}
+
+struct SeriesEntry {
+    std::string uid;
+    DicomSeries series;
+};
+
+// Everything gathered about one disc before it becomes an ImagingStudy.
+struct StudyParts {
+    DICOMHeader::Tags studyTags;
+    std::map<std::string, SeriesEntry> series;  // by Series Instance UID
+    std::vector<std::string> bodyParts;         // in order of discovery
+    std::map<std::string, std::vector<std::string>> pictures;  // relative folder to relative files
+    std::vector<WebViewer> viewers;
+
+    void addDICOM(const DICOMHeader::Tags& tags) {
+        // Each study field comes from the first file that has a non-empty value for it.
+        if (studyTags.empty()) studyTags = tags;
+        for (const std::uint32_t tag : studyLevelTags) {
+            if (nonEmpty(studyTags, tag)) continue;
+            if (const auto found = tags.find(tag); found != tags.end()) {
+                studyTags[tag] = found->second;
+            } else {
+                studyTags.erase(tag);
+            }
+        }
+        if (auto part = nonEmpty(tags, DICOMHeader::bodyPartExamined)) {
+            if (std::find(bodyParts.begin(), bodyParts.end(), *part) == bodyParts.end()) bodyParts.push_back(*part);
+        }
+        const std::string uid = value(tags, DICOMHeader::seriesInstanceUID).value_or("?");
+        auto [entry, created] = series.try_emplace(uid);
+        if (created) {
+            entry->second.uid = uid;
+            const auto number = value(tags, DICOMHeader::seriesNumber);
+            entry->second.series.number = number ? numbers::parseInteger(*number) : std::nullopt;
+            entry->second.series.description = value(tags, DICOMHeader::seriesDescription).value_or("Series");
+            entry->second.series.modality = value(tags, DICOMHeader::modality);
+        }
+        entry->second.series.imageCount += 1;
+    }
+};
+
+// Reads the header of every file without an extension in the DICOM folders.
+void readDICOMFiles(const std::vector<fs::path>& dicomFolders, StudyParts& parts) {
+    for (const auto& folder : dicomFolders) {
+        folders::walk(folder, [&](const folders::Entry& entry) {
+            if (entry.isFolder) return true;
+            if (entry.name == "DICOMDIR" || !folders::extension(entry.name).empty()) return false;
+            const auto tags = DICOMHeader::read(entry.path);
+            if (!tags.empty()) parts.addDICOM(tags);
+            return false;
+        });
+    }
+}
+
+bool hasUnstackedComponent(std::string_view relativeFolder) {
+    std::size_t start = 0;
+    while (start <= relativeFolder.size()) {
+        const auto slash = relativeFolder.find('/', start);
+        const auto end = slash == std::string_view::npos ? relativeFolder.size() : slash;
+        if (unstackedFolders.count(relativeFolder.substr(start, end - start))) return true;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return false;
+}
+
+WebViewer viewerFor(const LibraryPaths& paths, const folders::Entry& entry) {
+    const std::string stem(folders::stem(entry.name));
+    WebViewer viewer;
+    viewer.title = imaging::htmlTitle(entry.path).value_or(stem);
+    viewer.path = paths.relative(entry.path);
+    for (const char* extension : {"png", "jpg"}) {
+        const fs::path preview = entry.path.parent_path() / (stem + "-preview." + extension);
+        if (fileExists(preview)) {
+            viewer.preview = paths.relative(preview);
+            break;
+        }
+    }
+    return viewer;
+}
+
+// The exported pictures and HTML viewers of the disc, outside its DICOM folders.
+void collectPicturesAndViewers(const LibraryPaths& paths, const fs::path& studyFolder,
+                               const std::vector<fs::path>& dicomFolders, StudyParts& parts) {
+    std::set<std::string> dicomPaths;
+    for (const auto& folder : dicomFolders) dicomPaths.insert(LibraryPaths::standardized(folder).string());
+    if (dicomPaths.count(LibraryPaths::standardized(studyFolder).string())) return;
+
+    folders::walk(studyFolder, [&](const folders::Entry& entry) {
+        const std::string standardized = LibraryPaths::standardized(entry.path).string();
+        // Nothing inside a DICOM folder counts.
+        if (entry.isFolder) return dicomPaths.count(standardized) == 0;
+        const std::string extension = text::lower(folders::extension(entry.name));
+        if (extension == "html") {
+            if (entry.name.find("template") == std::string::npos &&
+                standardized.find("/segmentation/") == std::string::npos) {
+                parts.viewers.push_back(viewerFor(paths, entry));
+            }
+        } else if (pictureExtensions.count(extension)) {
+            const std::string folder = paths.relative(entry.path.parent_path());
+            if (!hasUnstackedComponent(folder)) parts.pictures[folder].push_back(paths.relative(entry.path));
+        }
+        return false;
+    });
+}
+
+std::vector<ImageStack> imageStacks(std::map<std::string, std::vector<std::string>>& pictures, const std::string& root) {
+    std::vector<ImageStack> stacks;
+    for (auto& [folder, files] : pictures) {
+        ImageStack stack;
+        stack.folder = folder;
+        const auto slash = folder.rfind('/');
+        stack.name = folder == root ? "Images" : slash == std::string::npos ? folder : folder.substr(slash + 1);
+        std::sort(files.begin(), files.end(), text::LocalizedStandardLess{});
+        stack.files = std::move(files);
+        stacks.push_back(std::move(stack));
+    }
+    std::sort(stacks.begin(), stacks.end(), [](const ImageStack& a, const ImageStack& b) {
+        return text::localizedStandardCompare(a.folder, b.folder) < 0;
+    });
+    return stacks;
+}
+
+std::vector<std::string> ids(const std::vector<Row>& rows) {
+    std::vector<std::string> out;
+    for (const Row& row : rows) {
+        if (auto id = row.string("id")) out.push_back(std::move(*id));
+    }
+    return out;
+}
+
+ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::string& root) {
+    const fs::path studyFolder = paths.absolute(root);
+    const auto dicomFolders = dicomDirs(studyFolder);
+    StudyParts parts;
+    readDICOMFiles(dicomFolders, parts);
+    collectPicturesAndViewers(paths, studyFolder, dicomFolders, parts);
+
+    ImagingStudy study;
+    study.id = root;
+    study.path = root;
+    study.imageStacks = imageStacks(parts.pictures, root);
+    study.viewers = std::move(parts.viewers);
+    std::stable_sort(study.viewers.begin(), study.viewers.end(),
+                     [](const WebViewer& a, const WebViewer& b) { return plainLess(a.title, b.title); });
+    study.reportDocumentIds = ids(db.query(reportsSQL, {root + "/"}));
+
+    std::vector<SeriesEntry> series;
+    for (auto& [uid, entry] : parts.series) series.push_back(std::move(entry));
+    std::sort(series.begin(), series.end(), [](const SeriesEntry& a, const SeriesEntry& b) {
+        const auto numberA = a.series.number.value_or(0);
+        const auto numberB = b.series.number.value_or(0);
+        if (numberA != numberB) return numberA < numberB;
+        if (a.series.description != b.series.description) return plainLess(a.series.description, b.series.description);
+        return plainLess(a.uid, b.uid);
+    });
+    std::set<std::string, decltype(&plainLess)> modalities(&plainLess);
+    for (auto& entry : series) {
+        const auto& modality = entry.series.modality;
+        if (modality && !modality->empty() && !modalitiesLeftOut.count(*modality)) modalities.insert(*modality);
+        study.dicomSeries.push_back(std::move(entry.series));
+    }
+
+    const std::string modalityText = joined(std::vector<std::string>(modalities.begin(), modalities.end()), ", ");
+    study.modality = modalityText.empty() ? value(parts.studyTags, DICOMHeader::modality) : modalityText;
+    study.studyDate = imaging::dicomDate(value(parts.studyTags, DICOMHeader::studyDate));
+    study.description = nonEmpty(parts.studyTags, DICOMHeader::studyDescription).value_or(root);
+    if (!parts.bodyParts.empty()) study.bodyPart = joined(parts.bodyParts, ", ");
+    study.institution = nonEmpty(parts.studyTags, DICOMHeader::institutionName);
+
+    std::vector<std::string> related;
+    if (study.studyDate) {
+        for (auto& id : ids(db.query(relatedDocumentsSQL, {*study.studyDate, *study.studyDate}))) {
+            const auto& reports = study.reportDocumentIds;
+            if (std::find(reports.begin(), reports.end(), id) == reports.end()) related.push_back(std::move(id));
+        }
+    }
+    study.relatedDocumentIds = std::move(related);
+    return study;
+}
+
+}  // namespace
+
+std::vector<std::string> Library::findImagingRoots() const {
+    std::vector<std::string> roots;
+    std::vector<folders::Entry> entries;
+    if (!folders::list(paths_.root(), entries)) return roots;
+    for (const auto& entry : entries) {
+        if (!entry.isFolder || entry.name == "Zelt" || folders::extension(entry.name) == "app") continue;
+        if (!dicomDirs(entry.path).empty()) roots.push_back(paths_.relative(entry.path));
+    }
+    std::sort(roots.begin(), roots.end(), plainLess);
+    return roots;
+}
+
+std::int64_t Library::refreshImaging(const std::vector<std::string>& roots) {
+    // Every study is built before the table is touched, so a failing query leaves it as it was.
+    std::vector<ImagingStudy> studies;
+    for (const auto& root : roots) studies.push_back(buildStudy(paths_, db_, root));
+
+    db_.transaction([&] {
+        db_.run("DELETE FROM imaging_studies", {});
+        for (const auto& study : studies) {
+            std::int64_t images = 0;
+            for (const auto& series : study.dicomSeries) images += series.imageCount;
+            db_.run(insertSQL, {study.id, study.path, study.modality, study.studyDate, study.displayTitle(),
+                                study.description, study.bodyPart, study.institution,
+                                static_cast<std::int64_t>(study.dicomSeries.size()), images, study.toJSONText()});
+        }
+    });
+    return static_cast<std::int64_t>(studies.size());
+}
+
+std::vector<ImagingStudy> Library::imagingStudies() {
+    std::vector<ImagingStudy> studies;
+    std::vector<Row> rows;
+    try {
+        rows = db_.query("SELECT detail_json FROM imaging_studies ORDER BY study_date DESC", {});
+    } catch (const std::exception&) {
+        return studies;
+    }
+    for (const Row& row : rows) {
+        const SQLValue& cell = row["detail_json"];
+        if (cell.kind() != SQLValue::Kind::text) continue;
+        if (auto study = ImagingStudy::fromJSONText(std::get<std::string>(cell.value))) studies.push_back(std::move(*study));
+    }
+    return studies;
+}
+
+}  // namespace zelt

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelt {
+
+// What one folder scan did.
+struct ScanSummary {
+    std::int64_t added = 0;           // records created
+    std::int64_t moved = 0;           // known documents at a new path, and missing ones found again
+    std::int64_t missing = 0;         // records newly marked "missing"
+    std::int64_t total = 0;           // distinct document ids among the files of this scan
+    std::int64_t imagingStudies = 0;  // studies written by the imaging refresh
+    // "path: reason" for each file that was passed over because it could not be read.
+    std::vector<std::string> unreadable;
+
+    // "12 documents (1 new, 0 moved/renamed, 2 missing), 1 imaging studies"
+    std::string description() const;
+
+    bool operator==(const ScanSummary&) const = default;
+};
+
+}  // namespace zelt
