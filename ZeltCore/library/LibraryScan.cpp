@@ -197,6 +197,10 @@ ScanSummary Library::scan(const Clock& clock) {
             passOver(candidate, std::generic_category().message(errno));
             continue;
         }
+        if (!S_ISREG(status.st_mode)) {
+            passOver(candidate, "not a regular file");
+            continue;
+        }
         Identified file{&candidate, static_cast<std::int64_t>(status.st_size), modificationTime(status), {}, {}};
         try {
             file.hash = cachedHash(candidate.path, candidate.relative, file.size, file.modified);

@@ -1,0 +1,278 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+using test::dicomFile;
+using test::put;
+
+namespace {
+
+const Instant fixedNow = Instant(std::chrono::seconds(1'700'000'000));
+
+std::string hashOf(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        static constexpr char hex[] = "0123456789abcdef";
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+std::string idOf(std::string_view bytes) { return hashOf(bytes).substr(0, 16); }
+
+struct ScanLibrary : ::testing::Test {
+    test::TempDir medical;
+    Library library{LibraryPaths(medical.path()), false};
+
+    ScanSummary scan() { return library.scan([] { return fixedNow; }); }
+
+    RecordFile record(std::string_view bytes) {
+        auto found = library.loadRecord(idOf(bytes));
+        EXPECT_TRUE(found) << "no record for " << bytes;
+        return found.value_or(RecordFile{});
+    }
+
+    std::optional<std::string> indexedStatus(std::string_view bytes) {
+        const auto rows = library.db().query("SELECT status FROM documents WHERE id = ?", {idOf(bytes)});
+        if (rows.empty()) return std::nullopt;
+        return rows[0].string("status");
+    }
+};
+
+ScanSummary counts(std::int64_t added, std::int64_t moved, std::int64_t missing, std::int64_t total,
+                   std::int64_t imaging = 0) {
+    ScanSummary summary;
+    summary.added = added;
+    summary.moved = moved;
+    summary.missing = missing;
+    summary.total = total;
+    summary.imagingStudies = imaging;
+    return summary;
+}
+
+}  // namespace
+
+TEST(ScanSummary, DescriptionListsTheCountsInOrder) {
+    EXPECT_EQ(counts(1, 2, 3, 12, 4).description(), "12 documents (1 new, 2 moved/renamed, 3 missing), 4 imaging studies");
+    EXPECT_EQ(ScanSummary{}.description(), "0 documents (0 new, 0 moved/renamed, 0 missing), 0 imaging studies");
+}
+
+TEST(LibrarySHA256, HashesWholeFilesAcrossChunksAndRefusesWhatItCannotRead) {
+    test::TempDir dir;
+    put(dir / "empty", "");
+    put(dir / "abc", "abc");
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 31 % 251);
+    put(dir / "large", large);
+    EXPECT_EQ(Library::sha256(dir / "empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Library::sha256(dir / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Library::sha256(dir / "large"), hashOf(large));
+
+    ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+    EXPECT_THROW(Library::sha256(dir / "pipe.pdf"), fs::filesystem_error);  // and does not block
+    EXPECT_THROW(Library::sha256(dir / "absent.pdf"), fs::filesystem_error);
+    EXPECT_THROW(Library::sha256(dir.path()), fs::filesystem_error);
+}
+
+TEST_F(ScanLibrary, SelectsDocumentsAndGivesEachNewFileARecord) {
+    put(medical / "Labs/blood.pdf", "blood");
+    put(medical / "Scan.PDF", "scan");
+    put(medical / "Notes/visit.txt", "visit");
+    put(medical / "slides.pptx", "slides");
+    put(medical / "Sub/Zelt/deep.md", "deep");       // only the top support folder is skipped
+    put(medical / "notes.JSON", "json");             // not a document extension
+    put(medical / "Notes/visit.en.md", "english");
+    put(medical / "AGENTS.md", "agents");
+    put(medical / ".hidden.pdf", "hidden");
+    put(medical / ".Hidden/in.pdf", "hidden folder");
+    put(medical / "Zelt/inside.pdf", "support");
+    put(medical / "Tool.app/readme.pdf", "bundle");
+    put(medical / "x/apple_health_export/e.pdf", "health");
+    put(medical / "Export/export.zip", "zip");
+    put(medical / "Export/sub/y.pdf", "beside the export");
+    // A radiology disc: its reports are documents, its pictures and subfolders are not.
+    put(medical / "MR/DICOMDIR", "");
+    put(medical / "MR/report.pdf", "report");
+    put(medical / "MR/letter.docx", "letter");
+    put(medical / "MR/picture.png", "picture");
+    put(medical / "MR/notes.txt", "disc notes");
+    put(medical / "MR/sub/other.pdf", "inside the disc");
+    put(medical / "MR/sub/IM1", dicomFile({{DICOMHeader::modality, "MR"}}));
+
+    EXPECT_EQ(scan(), counts(7, 0, 0, 7, 1));
+    EXPECT_EQ(library.allRecordIDs().size(), 7u);
+
+    const RecordFile blood = record("blood");
+    EXPECT_EQ(blood.sha256, hashOf("blood"));
+    EXPECT_EQ(blood.path, "Labs/blood.pdf");
+    EXPECT_EQ(blood.filename, "blood.pdf");
+    EXPECT_EQ(blood.fileType, "pdf");
+    EXPECT_EQ(blood.byteSize, 5);
+    EXPECT_EQ(blood.status, "new");
+    EXPECT_EQ(blood.addedAt, fixedNow);
+    EXPECT_TRUE(blood.fileModifiedAt);
+    EXPECT_EQ(blood.user, UserEdits{});
+    EXPECT_EQ(record("scan").fileType, "pdf");
+    EXPECT_EQ(record("visit").fileType, "text");
+    EXPECT_EQ(record("slides").status, "unsupported");
+    EXPECT_EQ(record("deep").path, "Sub/Zelt/deep.md");
+    EXPECT_EQ(record("letter").fileType, "office");
+    EXPECT_EQ(indexedStatus("blood"), "new");
+
+    const auto studies = library.imagingStudies();
+    ASSERT_EQ(studies.size(), 1u);
+    EXPECT_THAT(studies[0].reportDocumentIds, ::testing::UnorderedElementsAre(idOf("report"), idOf("letter")));
+
+    // Nothing changed: a rescan touches nothing.
+    EXPECT_EQ(scan(), counts(0, 0, 0, 7, 1));
+}
+
+TEST_F(ScanLibrary, FollowsMovedEditedRemovedAndReturningFiles) {
+    put(medical / "a.pdf", "first");
+    put(medical / "b.pdf", "second");
+    put(medical / "c.pdf", "third");
+    put(medical / "d.xlsx", "sheet");
+    ASSERT_EQ(scan(), counts(4, 0, 0, 4));
+    RecordFile processed = record("third");
+    processed.status = "processed";
+    processed.processing = ProcessingInfo{};
+    library.saveRecord(processed);
+
+    fs::create_directories(medical / "Moved");
+    fs::rename(medical / "a.pdf", medical / "Moved/renamed.pdf");  // moved: same id, new path
+    put(medical / "b.pdf", "second, edited");                      // edited: a new document
+    fs::remove(medical / "c.pdf");
+    fs::remove(medical / "d.xlsx");
+    EXPECT_EQ(scan(), counts(1, 1, 3, 2));
+    EXPECT_EQ(record("first").path, "Moved/renamed.pdf");
+    EXPECT_EQ(record("first").filename, "renamed.pdf");
+    EXPECT_EQ(record("second").status, "missing");
+    EXPECT_EQ(record("second, edited").status, "new");
+    EXPECT_EQ(record("third").status, "missing");
+    EXPECT_EQ(indexedStatus("third"), "missing");
+
+    // Missing records are left alone by the next scan.
+    EXPECT_EQ(scan(), counts(0, 0, 0, 2));
+
+    // Returning files count as moved even at their old path and get back a fitting status.
+    put(medical / "c.pdf", "third");
+    put(medical / "elsewhere/d.xlsx", "sheet");
+    put(medical / "b.pdf", "second");
+    EXPECT_EQ(scan(), counts(0, 3, 1, 4));
+    EXPECT_EQ(record("third").status, "processed");
+    EXPECT_EQ(record("third").path, "c.pdf");
+    EXPECT_EQ(record("sheet").status, "unsupported");
+    EXPECT_EQ(record("sheet").path, "elsewhere/d.xlsx");
+    EXPECT_EQ(record("second").status, "new");
+    EXPECT_EQ(record("second, edited").status, "missing");  // b.pdf now holds the old bytes again
+}
+
+TEST_F(ScanLibrary, IdenticalCopiesShareOneRecordWhosePathStaysPut) {
+    put(medical / "a/copy.pdf", "same bytes");
+    put(medical / "b/copy.pdf", "same bytes");
+    EXPECT_EQ(scan(), counts(1, 0, 0, 1));
+    EXPECT_EQ(record("same bytes").path, "a/copy.pdf");
+    EXPECT_EQ(scan(), counts(0, 0, 0, 1));
+    EXPECT_EQ(record("same bytes").path, "a/copy.pdf");
+
+    // The stored copy goes away: the record follows the one that is left.
+    fs::remove(medical / "a/copy.pdf");
+    EXPECT_EQ(scan(), counts(0, 1, 0, 1));
+    EXPECT_EQ(record("same bytes").path, "b/copy.pdf");
+}
+
+TEST_F(ScanLibrary, AFileThatCannotBeReadIsPassedOverAndNotTakenForMissing) {
+    put(medical / "kept.pdf", "kept");
+    put(medical / "good.pdf", "good");
+    ASSERT_EQ(scan(), counts(2, 0, 0, 2));
+
+    // The same path now holds something that cannot be hashed: a named pipe and a broken link.
+    fs::remove(medical / "kept.pdf");
+    ASSERT_EQ(::mkfifo((medical / "kept.pdf").c_str(), 0600), 0);
+    fs::create_symlink(medical / "nowhere.pdf", medical / "broken.pdf");
+    put(medical / "new.pdf", "new");
+
+    const ScanSummary summary = scan();
+    EXPECT_EQ(summary.added, 1);
+    EXPECT_EQ(summary.missing, 0);
+    EXPECT_EQ(summary.total, 2);
+    ASSERT_EQ(summary.unreadable.size(), 2u);
+    EXPECT_TRUE(summary.unreadable[0].starts_with("broken.pdf: "));
+    EXPECT_TRUE(summary.unreadable[1].starts_with("kept.pdf: "));
+    EXPECT_EQ(record("kept").status, "new");
+}
+
+TEST_F(ScanLibrary, TheFileCacheSparesUnchangedFilesFromHashing) {
+    put(medical / "a.pdf", "cached");
+    ASSERT_EQ(scan().added, 1);
+    struct stat status {};
+    ASSERT_EQ(::stat((medical / "a.pdf").c_str(), &status), 0);
+    const auto rows = library.db().query("SELECT byte_size, mtime, sha256 FROM file_cache WHERE path = 'a.pdf'", {});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].integer("byte_size"), 6);
+    EXPECT_DOUBLE_EQ(*rows[0].real("mtime"), status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
+    EXPECT_EQ(rows[0].string("sha256"), hashOf("cached"));
+
+    // A row that matches path, size and time is believed: the file is not read again.
+    const std::string planted = std::string(16, 'f') + std::string(48, '0');
+    library.db().run("UPDATE file_cache SET sha256 = ? WHERE path = 'a.pdf'", {planted});
+    EXPECT_EQ(scan(), counts(1, 0, 1, 1));
+    EXPECT_TRUE(library.loadRecord(planted.substr(0, 16)));
+
+    // A different modification time forces a new hash and replaces the row.
+    const timeval times[2] = {{1'600'000'000, 0}, {1'600'000'000, 500'000}};
+    ASSERT_EQ(::utimes((medical / "a.pdf").c_str(), times), 0);
+    EXPECT_EQ(scan(), counts(0, 1, 1, 1));
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM file_cache", {}), 1);
+    EXPECT_EQ(*library.db().query("SELECT mtime FROM file_cache", {})[0].real("mtime"), 1'600'000'000.5);
+
+    // Without a modification time the row keeps 0.
+    library.cachedHash(medical / "a.pdf", "timeless.pdf", 6, std::nullopt);
+    EXPECT_EQ(*library.db().query("SELECT mtime FROM file_cache WHERE path = 'timeless.pdf'", {})[0].real("mtime"), 0.0);
+}
+
+TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
+    put(medical / "a.pdf", "damaged");
+    put(medical / "b.pdf", "unindexed");
+    ASSERT_EQ(scan().added, 2);
+
+    const fs::path recordFile = library.recordURL(idOf("damaged"));
+    writeFileAtomically(recordFile, "{\"id\": ");
+    library.db().run("DELETE FROM documents WHERE id = ?", {idOf("unindexed")});
+
+    // The damaged record is kept aside and a fresh one counted as added; the record without a
+    // row is indexed again without being counted.
+    EXPECT_EQ(scan(), counts(1, 0, 0, 2));
+    EXPECT_EQ(record("damaged").status, "new");
+    EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged"), "{\"id\": ");
+    EXPECT_EQ(indexedStatus("unindexed"), "new");
+
+    writeFileAtomically(recordFile, "[]");
+    EXPECT_EQ(scan().added, 1);
+    EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged-2"), "[]");
+}
+
+TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
+    put(medical / "a.pdf", "a");
+    put(medical / "b/c.txt", "c");
+    ASSERT_EQ(scan().added, 2);
+    fs::remove_all(medical / "b");
+    fs::remove(medical / "a.pdf");
+    EXPECT_EQ(scan(), counts(0, 0, 2, 0));
+    EXPECT_EQ(record("a").status, "missing");
+    EXPECT_EQ(record("c").status, "missing");
+}
