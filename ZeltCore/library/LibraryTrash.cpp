@@ -1,0 +1,68 @@
+// Moving documents to the Trash with their record folders and index rows.
+
+#include <sys/stat.h>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/platform/Trash.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tables whose rows hang on a document, in the order they are emptied.
+constexpr std::string_view documentTables[] = {"search",       "pages",      "dates",       "events",  "observations",
+                                               "conditions",   "medications", "procedures", "checkups"};
+
+bool entryExists(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+bool isRefusal(const std::error_code& code) {
+    return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+           code == std::errc::read_only_file_system;
+}
+
+}  // namespace
+
+void Library::moveToTrash(const fs::path& item) {
+    try {
+        trash::moveToTrash(item);
+    } catch (const fs::filesystem_error& error) {
+        if (isRefusal(error.code())) throw ManagementError::trashDenied(item.filename().string(), error.code().message());
+        throw;
+    }
+}
+
+void Library::trash(const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+        const auto record = loadRecord(id);
+        if (!record) continue;
+        const fs::path file = paths_.absolute(record->path);
+        if (entryExists(file)) moveToTrash(file);
+        const fs::path folder = paths_.recordDir(id);
+        if (entryExists(folder)) moveToTrash(folder);
+
+        db_.transaction([&] {
+            for (const std::string_view table : documentTables) {
+                db_.run("DELETE FROM " + std::string(table) + " WHERE doc_id = ?", {id});
+            }
+            db_.run("DELETE FROM documents WHERE id = ?", {id});
+            db_.run("DELETE FROM file_cache WHERE path = ?", {record->path});
+        });
+
+        // The versions of a trashed document become ordinary documents again.
+        for (const std::string& version : versions(id)) {
+            auto versionRecord = loadRecord(version);
+            if (!versionRecord) continue;
+            versionRecord->user.duplicateOf.reset();
+            write(*versionRecord, recordURL(version));
+            index(version);
+        }
+    }
+}
+
+}  // namespace zelt
