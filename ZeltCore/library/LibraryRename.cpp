@@ -63,7 +63,10 @@ std::string datePart(const std::string& date) {
     }
     if (pieces.size() == 3) return pieces[0] + "-" + pieces[1] + pieces[2];
     std::string out;
-    for (const auto& piece : pieces) out += (out.empty() ? "" : "-") + piece;
+    for (const auto& piece : pieces) {
+        if (!out.empty()) out += '-';
+        out += piece;
+    }
     return out;
 }
 
@@ -72,7 +75,8 @@ std::string titlePart(const std::string& title) {
     std::size_t kept = 0;
     for (const auto& word : words(text::lower(text::fold(title)))) {
         if (isStopWord(word)) continue;
-        out += (out.empty() ? "" : "-") + word;
+        if (!out.empty()) out += '-';
+        out += word;
         if (++kept == titleWords) break;
     }
     return out;
@@ -134,10 +138,15 @@ std::optional<std::string> Library::suggestedFilename(std::string_view id) {
         const auto date = rows.front().string("doc_date");
         const std::string dates = date ? datePart(*date) : std::string();
         const std::string title = titlePart(rows.front().string("title").value_or(record->filename));
-        std::string name = dates.empty() ? title : title.empty() ? dates : dates + "-" + title;
+        std::string name = dates;
+        if (!name.empty() && !title.empty()) name += '-';
+        name += title;
         if (name.empty()) return std::nullopt;
         const std::string_view extension = folders::extension(record->filename);
-        if (!extension.empty()) name += "." + text::lower(extension);
+        if (!extension.empty()) {
+            name += '.';
+            name += text::lower(extension);
+        }
         return name;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t hashChunk = 1 << 20;
+constexpr auto cacheBatchTime = std::chrono::milliseconds(200);
 
 // A file the walk selected as a possible document.
 struct Candidate {
@@ -191,26 +192,29 @@ ScanSummary Library::scan(const Clock& clock) {
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
     };
-    for (const Candidate& candidate : candidates) {
+    auto identify = [&](const Candidate& candidate) {
         struct stat status {};
-        if (::stat(candidate.path.c_str(), &status) != 0) {
-            passOver(candidate, std::generic_category().message(errno));
-            continue;
-        }
-        if (!S_ISREG(status.st_mode)) {
-            passOver(candidate, "not a regular file");
-            continue;
-        }
+        if (::stat(candidate.path.c_str(), &status) != 0) return passOver(candidate, std::generic_category().message(errno));
+        if (!S_ISREG(status.st_mode)) return passOver(candidate, "not a regular file");
         Identified file{&candidate, static_cast<std::int64_t>(status.st_size), modificationTime(status), {}, {}};
         try {
             file.hash = cachedHash(candidate.path, candidate.relative, file.size, file.modified);
         } catch (const fs::filesystem_error& error) {
-            passOver(candidate, error.code().message());
-            continue;
+            return passOver(candidate, error.code().message());
         }
         file.id = file.hash.substr(0, 16);
         pathsByID[file.id].insert(candidate.relative);
         files.push_back(std::move(file));
+    };
+    // The file-cache rows go in short transactions: a commit for each row would cost more than
+    // hashing a typical document. A transaction ends with the first file that finishes after
+    // its time is up, so other work on the database is not held up for long.
+    for (std::size_t next = 0; next < candidates.size();) {
+        db_.transaction([&] {
+            const auto deadline = std::chrono::steady_clock::now() + cacheBatchTime;
+            do identify(candidates[next++]);
+            while (next < candidates.size() && std::chrono::steady_clock::now() < deadline);
+        });
     }
 
     std::set<std::string> seen;

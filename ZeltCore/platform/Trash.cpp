@@ -65,9 +65,13 @@ fs::path deviceTrash(const fs::path& top) {
 std::string numbered(const std::string& name, int number) {
     if (number == 1) return name;
     const auto dot = name.rfind('.');
-    const std::string suffix = "." + std::to_string(number);
+    std::string suffix(1, '.');
+    suffix += std::to_string(number);
     if (dot == std::string::npos || dot == 0) return name + suffix;
-    return name.substr(0, dot) + suffix + name.substr(dot);
+    std::string out = name.substr(0, dot);
+    out += suffix;
+    out.append(name, dot);
+    return out;
 }
 
 std::string escaped(const std::string& path) {

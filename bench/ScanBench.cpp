@@ -1,0 +1,193 @@
+// The folder scan on a generated Medical folder: hashing throughput beside `openssl dgst
+// -sha256` over the same files (all in the page cache), the first scan, a rescan with the
+// file cache in place and a scan that must hash every file again.
+//
+//   zelt_scan_bench [--files N] [--bytes B] [--dir FOLDER]
+//
+// The folder is made inside FOLDER (default: $TMPDIR, else /dev/shm, else /tmp) and removed
+// at the end.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::int64_t files = 10'000;
+    std::int64_t bytes = 1'000'000'000;
+    fs::path parent;
+};
+
+struct GeneratedFile {
+    fs::path path;
+    std::string relative;
+    std::int64_t size = 0;
+};
+
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string mbPerSecond(double bytes, double time) { return numbers::fixed(bytes / time / 1e6, 0) + " MB/s"; }
+
+fs::path defaultParent() {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
+    if (::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    options.parent = defaultParent();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--files") options.files = numbers::parseInteger(argv[i + 1]).value_or(options.files);
+        if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
+        if (flag == "--dir") options.parent = argv[i + 1];
+    }
+    return options;
+}
+
+// Sizes spread over three orders of magnitude (log-uniform), scaled to the total; every file
+// has its own random bytes, so no two are one document.
+std::vector<GeneratedFile> generate(const fs::path& root, const Options& options) {
+    static const char* extensions[] = {"pdf", "jpg", "png", "txt", "docx", "heic", "csv", "md"};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    std::vector<double> weights;
+    double sum = 0;
+    for (std::int64_t i = 0; i < options.files; ++i) {
+        const double u = static_cast<double>(next() % 1'000'000) / 1e6;
+        weights.push_back(std::pow(2.0, 10.0 * u));
+        sum += weights.back();
+    }
+    std::vector<GeneratedFile> files;
+    std::vector<std::uint64_t> buffer;
+    std::int64_t written = 0;
+    for (std::int64_t i = 0; i < options.files; ++i) {
+        GeneratedFile file;
+        file.size = i + 1 == options.files ? options.bytes - written
+                                           : static_cast<std::int64_t>(weights[i] / sum * options.bytes);
+        written += file.size;
+        char folder[32];
+        char name[48];
+        std::snprintf(folder, sizeof folder, "Folder %03lld", static_cast<long long>(i / 100));
+        std::snprintf(name, sizeof name, "document %05lld.%s", static_cast<long long>(i), extensions[i % 8]);
+        file.relative = std::string(folder) + "/" + name;
+        file.path = root / file.relative;
+        fs::create_directories(file.path.parent_path());
+        buffer.resize(static_cast<std::size_t>(file.size / 8 + 1));
+        for (auto& word : buffer) word = next();
+        std::ofstream(file.path, std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), file.size);
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+// `openssl dgst -sha256` over every file, as few processes as the argument limit allows.
+double opensslSeconds(const fs::path& list) {
+    const std::string command = "xargs -0 -a '" + list.string() + "' openssl dgst -sha256 > /dev/null";
+    double time = 0;
+    int status = 0;
+    time = seconds([&] { status = std::system(command.c_str()); });
+    if (status != 0) {
+        std::cerr << "openssl dgst failed\n";
+        std::exit(1);
+    }
+    return time;
+}
+
+// Removes the generated folder however the run ends.
+struct Cleanup {
+    std::vector<fs::path> paths;
+    ~Cleanup() {
+        std::error_code ignored;
+        for (const auto& path : paths) fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    std::string pattern = (options.parent / "zelt-scan-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    const fs::path list = fs::path(pattern + "-list");
+    const Cleanup cleanup{{root, list}};
+    std::cout << "Medical folder: " << root << "\n";
+
+    std::vector<GeneratedFile> files;
+    const double generating = seconds([&] { files = generate(root, options); });
+    const double bytes = static_cast<double>(options.bytes);
+    std::cout << "generated " << files.size() << " files, " << numbers::fixed(bytes / 1e6, 0) << " MB in "
+              << numbers::fixed(generating, 2) << " s\n";
+    {
+        std::ofstream out(list, std::ios::binary);
+        for (const auto& file : files) out << file.path.string() << '\0';
+    }
+
+    // Side by side, twice each, best of two: the first openssl pass also warms the page cache.
+    double openssl = 1e9;
+    double hashed = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        openssl = std::min(openssl, opensslSeconds(list));
+        hashed = std::min(hashed, seconds([&] {
+                               for (const auto& file : files) (void)Library::sha256(file.path);
+                           }));
+    }
+    std::cout << "openssl dgst -sha256:   " << mbPerSecond(bytes, openssl) << "\n";
+    std::cout << "Library::sha256:        " << mbPerSecond(bytes, hashed) << "  ("
+              << numbers::fixed(100 * openssl / hashed, 0) << "% of openssl)\n";
+
+    Library library(LibraryPaths(root), false);
+    ScanSummary first;
+    const double firstScan = seconds([&] { first = library.scan(); });
+    std::cout << "first scan:             " << numbers::fixed(firstScan, 2) << " s, "
+              << numbers::fixed(static_cast<double>(files.size()) / firstScan, 0) << " files/s, "
+              << mbPerSecond(bytes, firstScan) << "  (" << numbers::fixed(100 * openssl / firstScan, 0)
+              << "% of openssl)  [" << first.description() << "]\n";
+
+    ScanSummary second;
+    const double rescan = seconds([&] { second = library.scan(); });
+    std::cout << "rescan:                 " << numbers::fixed(rescan, 3) << " s, "
+              << numbers::fixed(static_cast<double>(files.size()) / rescan, 0) << " files/s  ["
+              << second.description() << "]\n";
+
+    // Every file hashed again, every record already there: the scan's own hashing pace.
+    library.db().run("DELETE FROM file_cache", {});
+    const double hashingScan = seconds([&] { (void)library.scan(); });
+    std::cout << "scan, empty file cache: " << numbers::fixed(hashingScan, 2) << " s, "
+              << mbPerSecond(bytes, hashingScan) << "  (" << numbers::fixed(100 * openssl / hashingScan, 0)
+              << "% of openssl)\n";
+
+    return first.added == static_cast<std::int64_t>(files.size()) && second.added == 0 ? 0 : 1;
+}
