@@ -276,3 +276,16 @@ TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
     EXPECT_EQ(record("a").status, "missing");
     EXPECT_EQ(record("c").status, "missing");
 }
+
+TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
+    test::TempDir parent;
+    Library library(LibraryPaths(parent / "Medical"), false);
+    put(parent / "Medical/a.pdf", "a");
+    ASSERT_EQ(library.scan().added, 1);
+    library.db().run("INSERT INTO imaging_studies(id, path) VALUES ('Disc', 'Disc')", {});
+
+    fs::rename(parent / "Medical", parent / "Elsewhere");  // the open database moves along
+    EXPECT_EQ(library.scan(), ScanSummary{});
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 1);
+    EXPECT_EQ(library.db().query("SELECT status FROM documents", {})[0].string("status"), "new");
+}
