@@ -12,6 +12,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/LocalizedCompare.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -61,15 +62,6 @@ std::optional<std::string> value(const DICOMHeader::Tags& tags, std::uint32_t ta
     const auto found = tags.find(tag);
     if (found == tags.end()) return std::nullopt;
     return found->second;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += separator;
-        out += part;
-    }
-    return out;
 }
 
 // The folders at or below `folder`, at most `depth` levels down, that hold a DICOMDIR. A folder
@@ -147,15 +139,9 @@ void readDICOMFiles(const std::vector<fs::path>& dicomFolders, StudyParts& parts
 }
 
 bool hasUnstackedComponent(std::string_view relativeFolder) {
-    std::size_t start = 0;
-    while (start <= relativeFolder.size()) {
-        const auto slash = relativeFolder.find('/', start);
-        const auto end = slash == std::string_view::npos ? relativeFolder.size() : slash;
-        if (unstackedFolders.count(relativeFolder.substr(start, end - start))) return true;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return false;
+    const auto components = text::split(relativeFolder, "/");
+    return std::any_of(components.begin(), components.end(),
+                       [](const std::string& component) { return unstackedFolders.count(component) > 0; });
 }
 
 WebViewer viewerFor(const LibraryPaths& paths, const folders::Entry& entry) {
@@ -255,11 +241,11 @@ ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::stri
         study.dicomSeries.push_back(std::move(entry.series));
     }
 
-    const std::string modalityText = joined(std::vector<std::string>(modalities.begin(), modalities.end()), ", ");
+    const std::string modalityText = text::join(std::vector<std::string>(modalities.begin(), modalities.end()), ", ");
     study.modality = modalityText.empty() ? value(parts.studyTags, DICOMHeader::modality) : modalityText;
     study.studyDate = imaging::dicomDate(value(parts.studyTags, DICOMHeader::studyDate));
     study.description = nonEmpty(parts.studyTags, DICOMHeader::studyDescription).value_or(root);
-    if (!parts.bodyParts.empty()) study.bodyPart = joined(parts.bodyParts, ", ");
+    if (!parts.bodyParts.empty()) study.bodyPart = text::join(parts.bodyParts, ", ");
     study.institution = nonEmpty(parts.studyTags, DICOMHeader::institutionName);
 
     std::vector<std::string> related;

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -29,57 +29,25 @@ bool isStopWord(std::string_view word) {
     return std::find(std::begin(stopWords), std::end(stopWords), word) != std::end(stopWords);
 }
 
-// The runs of letters, marks and numbers of `text`.
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::string current;
-    const auto length = static_cast<std::int32_t>(text.size());
-    for (std::int32_t offset = 0; offset < length;) {
-        const std::int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(text.data(), offset, length, c);
-        const bool wordCharacter = c >= 0 && (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
-        if (wordCharacter) {
-            current.append(text.substr(start, offset - start));
-        } else if (!current.empty()) {
-            out.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty()) out.push_back(std::move(current));
-    return out;
+bool isWordCharacter(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 // 2023-04-12 becomes 2023-0412, which the file-name date reader takes back; partial dates stay.
 std::string datePart(const std::string& date) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= date.size()) {
-        const auto dash = date.find('-', start);
-        const auto end = dash == std::string::npos ? date.size() : dash;
-        if (end > start) pieces.push_back(date.substr(start, end - start));
-        if (dash == std::string::npos) break;
-        start = dash + 1;
-    }
+    const auto pieces = text::split(date, "-");
     if (pieces.size() == 3) return pieces[0] + "-" + pieces[1] + pieces[2];
-    std::string out;
-    for (const auto& piece : pieces) {
-        if (!out.empty()) out += '-';
-        out += piece;
-    }
-    return out;
+    return text::join(pieces, "-");
 }
 
+// The first words of the title, folded to plain lower case, without stop words.
 std::string titlePart(const std::string& title) {
-    std::string out;
-    std::size_t kept = 0;
-    for (const auto& word : words(text::lower(text::fold(title)))) {
-        if (isStopWord(word)) continue;
-        if (!out.empty()) out += '-';
-        out += word;
-        if (++kept == titleWords) break;
+    std::vector<std::string> kept;
+    for (auto& word : text::splitRuns(text::lower(text::fold(title)), isWordCharacter)) {
+        if (!isStopWord(word)) kept.push_back(std::move(word));
+        if (kept.size() == titleWords) break;
     }
-    return out;
+    return text::join(kept, "-");
 }
 
 [[noreturn]] void throwMoveError(const fs::path& from, const fs::path& to, int error) {
