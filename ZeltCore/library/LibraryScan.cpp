@@ -10,11 +10,9 @@
 #include <set>
 #include <system_error>
 
-#include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -25,8 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t hashChunk = 1 << 20;
-constexpr auto cacheBatchTime = std::chrono::milliseconds(200);
+// Files identified together: their new cache rows share one transaction.
+constexpr std::size_t chunkFiles = 256;
+constexpr std::int64_t chunkBytes = 256 << 20;
 
 // A file the walk selected as a possible document.
 struct Candidate {
@@ -36,13 +35,14 @@ struct Candidate {
     std::string type;
 };
 
-// A candidate whose bytes were identified.
+// A candidate whose bytes were identified, or why they could not be.
 struct Identified {
     const Candidate* candidate = nullptr;
     std::int64_t size = 0;
     std::optional<Instant> modified;
     std::string hash;
     std::string id;
+    std::string error;
 };
 
 std::optional<std::string_view> fileType(std::string_view lowerExtension) {
@@ -83,21 +83,48 @@ Instant modificationTime(const struct stat& status) {
     return Instant(std::chrono::duration_cast<Instant::duration>(since1970));
 }
 
-[[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
-    throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
+// Identifies the next files from `next` on: the cache is asked about each, the files it does
+// not know are hashed several at a time, and their rows are stored in one short transaction (a
+// commit for each row would cost more than hashing a typical document).
+std::vector<Identified> identifyChunk(Database& db, const std::vector<Candidate>& candidates, std::size_t& next) {
+    std::vector<Identified> chunk;
+    std::int64_t unknownBytes = 0;
+    while (next < candidates.size() && chunk.size() < chunkFiles && unknownBytes < chunkBytes) {
+        const Candidate& candidate = candidates[next++];
+        Identified& file = chunk.emplace_back(Identified{&candidate});
+        struct stat status {};
+        if (::stat(candidate.path.c_str(), &status) != 0) {
+            file.error = std::generic_category().message(errno);
+        } else if (!S_ISREG(status.st_mode)) {
+            file.error = "not a regular file";
+        } else {
+            file.size = status.st_size;
+            file.modified = modificationTime(status);
+            file.hash =
+                hashing::cachedHash(db, candidate.relative, file.size, hashing::cacheTime(file.modified)).value_or("");
+            if (file.hash.empty()) unknownBytes += file.size;
+        }
+    }
+    std::vector<hashing::Job> jobs;
+    std::vector<Identified*> unknown;
+    for (Identified& file : chunk) {
+        if (!file.hash.empty() || !file.error.empty()) continue;
+        jobs.push_back(hashing::Job{file.candidate->path});
+        unknown.push_back(&file);
+    }
+    if (jobs.empty()) return chunk;
+    hashing::hashAll(jobs);
+    db.transaction([&] {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            Identified& file = *unknown[i];
+            file.error = std::move(jobs[i].error);
+            if (!file.error.empty()) continue;
+            file.hash = std::move(jobs[i].hash);
+            hashing::storeHash(db, file.candidate->relative, file.size, hashing::cacheTime(file.modified), file.hash);
+        }
+    });
+    return chunk;
 }
-
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }  // a failing close changes nothing for a reader
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A record.json that does not decode is kept beside the fresh one, never overwritten.
 void moveAsideDamagedRecord(const fs::path& recordFile) {
@@ -114,54 +141,17 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
 }  // namespace
 
 std::string Library::sha256(const fs::path& file) {
-    // Non-blocking, so that a named pipe with a document's name cannot stall the scan.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throwFileError("Cannot open", file, errno);
-    const Descriptor descriptor(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throwFileError("Cannot read", file, errno);
-    if (!S_ISREG(status.st_mode)) throwFileError("Not a regular file", file, EINVAL);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 is not available");
-    }
     // One buffer per thread: a fresh mebibyte for every file would cost page faults on each.
-    thread_local std::unique_ptr<unsigned char[]> buffer(new unsigned char[hashChunk]);
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.get(), hashChunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throwFileError("Cannot read", file, errno);
-        if (got == 0) break;
-        EVP_DigestUpdate(context.get(), buffer.get(), static_cast<std::size_t>(got));
-    }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context.get(), digest, &length);
-
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * length);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 0x0F];
-    }
-    return text;
+    thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[hashing::chunkSize]);
+    return hashing::sha256(file, buffer.get());
 }
 
 std::string Library::cachedHash(const fs::path& file, std::string_view relativePath, std::int64_t byteSize,
                                 std::optional<Instant> modified) {
-    const double mtime = modified ? std::chrono::duration<double>(modified->time_since_epoch()).count() : 0.0;
-    const auto rows = db_.query("SELECT sha256 FROM file_cache WHERE path = ? AND byte_size = ? AND mtime = ?",
-                                {relativePath, byteSize, mtime});
-    if (!rows.empty()) {
-        const SQLValue& cell = rows.front()["sha256"];
-        if (cell.kind() == SQLValue::Kind::text) return std::get<std::string>(cell.value);
-    }
+    const double mtime = hashing::cacheTime(modified);
+    if (auto cached = hashing::cachedHash(db_, relativePath, byteSize, mtime)) return std::move(*cached);
     std::string hash = sha256(file);
-    db_.run("INSERT OR REPLACE INTO file_cache(path, byte_size, mtime, sha256) VALUES (?,?,?,?)",
-            {relativePath, byteSize, mtime, hash});
+    hashing::storeHash(db_, relativePath, byteSize, mtime, hash);
     return hash;
 }
 
@@ -192,29 +182,16 @@ ScanSummary Library::scan(const Clock& clock) {
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
     };
-    auto identify = [&](const Candidate& candidate) {
-        struct stat status {};
-        if (::stat(candidate.path.c_str(), &status) != 0) return passOver(candidate, std::generic_category().message(errno));
-        if (!S_ISREG(status.st_mode)) return passOver(candidate, "not a regular file");
-        Identified file{&candidate, static_cast<std::int64_t>(status.st_size), modificationTime(status), {}, {}};
-        try {
-            file.hash = cachedHash(candidate.path, candidate.relative, file.size, file.modified);
-        } catch (const fs::filesystem_error& error) {
-            return passOver(candidate, error.code().message());
-        }
-        file.id = file.hash.substr(0, 16);
-        pathsByID[file.id].insert(candidate.relative);
-        files.push_back(std::move(file));
-    };
-    // The file-cache rows go in short transactions: a commit for each row would cost more than
-    // hashing a typical document. A transaction ends with the first file that finishes after
-    // its time is up, so other work on the database is not held up for long.
     for (std::size_t next = 0; next < candidates.size();) {
-        db_.transaction([&] {
-            const auto deadline = std::chrono::steady_clock::now() + cacheBatchTime;
-            do identify(candidates[next++]);
-            while (next < candidates.size() && std::chrono::steady_clock::now() < deadline);
-        });
+        for (Identified& file : identifyChunk(db_, candidates, next)) {
+            if (!file.error.empty()) {
+                passOver(*file.candidate, file.error);
+                continue;
+            }
+            file.id = file.hash.substr(0, 16);
+            pathsByID[file.id].insert(file.candidate->relative);
+            files.push_back(std::move(file));
+        }
     }
 
     std::set<std::string> seen;

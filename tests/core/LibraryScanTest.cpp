@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -86,6 +87,25 @@ TEST(LibrarySHA256, HashesWholeFilesAcrossChunksAndRefusesWhatItCannotRead) {
     EXPECT_THROW(Library::sha256(dir / "pipe.pdf"), fs::filesystem_error);  // and does not block
     EXPECT_THROW(Library::sha256(dir / "absent.pdf"), fs::filesystem_error);
     EXPECT_THROW(Library::sha256(dir.path()), fs::filesystem_error);
+}
+
+TEST(LibrarySHA256, SeveralFilesAtOnceEachWithItsHashOrItsReason) {
+    test::TempDir dir;
+    std::vector<hashing::Job> jobs;
+    for (int i = 0; i < 9; ++i) {
+        put(dir / std::to_string(i), std::string(static_cast<std::size_t>(i) * 300'000, static_cast<char>('a' + i)));
+        jobs.push_back({dir / std::to_string(i)});
+    }
+    jobs.push_back({dir / "absent"});
+    jobs.push_back({dir.path()});
+    hashing::hashAll(jobs);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(jobs[i].hash, hashOf(std::string(static_cast<std::size_t>(i) * 300'000, static_cast<char>('a' + i))));
+        EXPECT_EQ(jobs[i].error, "");
+    }
+    EXPECT_EQ(jobs[9].error, "No such file or directory");
+    EXPECT_EQ(jobs[10].error, "Invalid argument");  // a folder is no regular file
+    EXPECT_EQ(jobs[10].hash, "");
 }
 
 TEST_F(ScanLibrary, SelectsDocumentsAndGivesEachNewFileARecord) {

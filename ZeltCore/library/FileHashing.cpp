@@ -1,0 +1,131 @@
+#include "ZeltCore/library/FileHashing.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelt::hashing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enough to keep a fast disk busy without crowding out the rest of the desktop.
+constexpr unsigned maxWorkers = 4;
+
+[[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
+    throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
+}
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }  // a failing close changes nothing for a reader
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+    int fd_;
+};
+
+std::unique_ptr<unsigned char[]> newBuffer() { return std::unique_ptr<unsigned char[]>(new unsigned char[chunkSize]); }
+
+}  // namespace
+
+std::string sha256(const fs::path& file, unsigned char* buffer) {
+    // Non-blocking, so that a named pipe with a document's name cannot stall the scan.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) throwFileError("Cannot open", file, errno);
+    const Descriptor descriptor(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throwFileError("Cannot read", file, errno);
+    if (!S_ISREG(status.st_mode)) throwFileError("Not a regular file", file, EINVAL);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+        throw std::runtime_error("SHA-256 is not available");
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, chunkSize);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throwFileError("Cannot read", file, errno);
+        if (got == 0) break;
+        EVP_DigestUpdate(context.get(), buffer, static_cast<std::size_t>(got));
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context.get(), digest, &length);
+
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 0x0F];
+    }
+    return text;
+}
+
+double cacheTime(std::optional<Instant> modified) {
+    return modified ? std::chrono::duration<double>(modified->time_since_epoch()).count() : 0.0;
+}
+
+std::optional<std::string> cachedHash(Database& db, std::string_view relativePath, std::int64_t byteSize,
+                                      double mtime) {
+    const auto rows = db.query("SELECT sha256 FROM file_cache WHERE path = ? AND byte_size = ? AND mtime = ?",
+                               {relativePath, byteSize, mtime});
+    if (rows.empty()) return std::nullopt;
+    const SQLValue& cell = rows.front()["sha256"];
+    if (cell.kind() != SQLValue::Kind::text) return std::nullopt;
+    return std::get<std::string>(cell.value);
+}
+
+void storeHash(Database& db, std::string_view relativePath, std::int64_t byteSize, double mtime,
+               const std::string& hash) {
+    db.run("INSERT OR REPLACE INTO file_cache(path, byte_size, mtime, sha256) VALUES (?,?,?,?)",
+           {relativePath, byteSize, mtime, hash});
+}
+
+void hashAll(std::vector<Job>& jobs) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        const auto buffer = newBuffer();
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            try {
+                jobs[i].hash = sha256(jobs[i].file, buffer.get());
+            } catch (const fs::filesystem_error& error) {
+                jobs[i].error = error.code().message();
+            } catch (...) {
+                const std::lock_guard guard(failureLock);
+                if (!failure) failure = std::current_exception();
+                next = jobs.size();
+            }
+        }
+    };
+    const unsigned workers =
+        std::min<std::size_t>({jobs.size(), static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
+                               static_cast<std::size_t>(maxWorkers)});
+    if (workers <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace zelt::hashing
