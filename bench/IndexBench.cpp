@@ -18,6 +18,10 @@
 
 namespace {
 
+// The synthetic library has record files but no documents, so the rebuild's closing scan
+// (which would mark every one missing) is left out: this times the index alone.
+const std::function<void()> indexOnly = [] {};
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -56,7 +60,7 @@ struct Fixture {
     }
 
     void ensureIndexed() {
-        if (writer->db().scalar("SELECT COUNT(*) FROM documents", {}) < documents) writer->rebuildIndex();
+        if (writer->db().scalar("SELECT COUNT(*) FROM documents", {}) < documents) writer->rebuildIndex(indexOnly);
     }
 };
 
@@ -75,7 +79,7 @@ void rebuild(benchmark::State& state, const std::string& mode, const std::string
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        library.rebuildIndex();
+        library.rebuildIndex(indexOnly);
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
     library.db().execute("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;");

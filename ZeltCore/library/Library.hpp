@@ -77,9 +77,11 @@ public:
     static std::optional<std::string> dominantLanguage(const std::vector<PageFile>& pages);
 
     // Empties the index, indexes every record, propagates the about-other marks and finally
-    // runs `rescan`, the folder scan that finds files added or gone meanwhile. Not one
-    // transaction: readers see the index fill up document by document. Throws the first failure.
-    void rebuildIndex(const std::function<void()>& rescan = {});
+    // scans the folder for files added or gone meanwhile. Not one transaction: readers see the
+    // index fill up document by document. Throws the first failure.
+    void rebuildIndex();
+    // The same with `lastStep` in place of the scan (the benchmark times the index alone).
+    void rebuildIndex(const std::function<void()>& lastStep);
     // Marks exported mail texts all of whose saved attachments are another person's record.
     void propagateAboutOther();
 

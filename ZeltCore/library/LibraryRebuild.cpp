@@ -31,11 +31,15 @@ bool taggedMine(const std::optional<std::string>& tags) {
 
 }  // namespace
 
-void Library::rebuildIndex(const std::function<void()>& rescan) {
+void Library::rebuildIndex() {
+    rebuildIndex([this] { scan(); });
+}
+
+void Library::rebuildIndex(const std::function<void()>& lastStep) {
     Schema::clearIndex(db_);
     for (const std::string& id : allRecordIDs()) indexDocument(id, true);
     propagateAboutOther();
-    if (rescan) rescan();
+    if (lastStep) lastStep();
 }
 
 void Library::propagateAboutOther() {

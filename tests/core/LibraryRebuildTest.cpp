@@ -12,6 +12,10 @@ using test::makeRecord;
 using Text = std::optional<std::string>;
 
 namespace {
+
+// Rebuilds that time or test the index alone, without the closing scan of the folder.
+const std::function<void()> indexOnly = [] {};
+
 const Text null;
 }
 
@@ -162,7 +166,7 @@ TEST(LibraryAboutOther, LeavesOtherMessagesAlone) {
 
 TEST(LibraryAboutOther, MineTagOnTheMessageLiftsTheMarkAndRebuildSetsIt) {
     MailFixture f({{"Anna results.pdf", true}});
-    f.t.library().rebuildIndex();
+    f.t.library().rebuildIndex(indexOnly);
     EXPECT_EQ(f.mark(), forwarded);
 
     f.t.library().addTags({"Mine"}, {"msg"});
@@ -183,9 +187,19 @@ TEST(LibraryRebuild, ADocumentIndexedMeanwhileIsReplacedNotDoubled) {
         "VALUES ('a1', '0', 'a.pdf', 'a.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z'); "
         "INSERT INTO search(doc_id, page, lang, text) VALUES ('a1', 0, 'meta', 'stale'); "
         "INSERT INTO pages(doc_id, page, text_original) VALUES ('a1', 1, 'stale'); END;");
-    t.library().rebuildIndex();
+    t.library().rebuildIndex(indexOnly);
     EXPECT_EQ(t.rows("search", "a1"), 2);
     EXPECT_EQ(t.rows("pages", "a1"), 1);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM search WHERE text = 'stale'", {}), 0);
     EXPECT_EQ(t.column("a1", "status"), "processed");
+}
+
+TEST(LibraryRebuild, EndsWithAScanOfTheFolder) {
+    test::TestLibrary t;
+    t.add(makeRecord("a1", "gone.pdf"), makeExtraction("Visit"));  // its file is not in the folder
+    t.file("Labs/new.txt", "Glukóza 5,4 mmol/l");
+
+    t.library().rebuildIndex();
+    EXPECT_EQ(t.column("a1", "status"), "missing");
+    EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM documents WHERE path = 'Labs/new.txt'", {}), 1);
 }
