@@ -174,9 +174,9 @@ public:
 private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);
 
-    // `index`; `afterClear` tells that the index was emptied since the rebuild began, so a
-    // document not indexed since then has no rows to delete.
-    void indexDocument(std::string_view id, bool afterClear);
+    // Removes the document's row and every row derived from it, search rows included; runs
+    // inside the caller's transaction.
+    void deleteDocumentRows(const std::string& id);
     // The shared loop of the edits over several documents: read, change, write, re-index.
     void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
 

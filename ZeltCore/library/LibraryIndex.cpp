@@ -152,19 +152,6 @@ Derived derive(Library& library, const RecordFile& record, const std::vector<Pag
 
 constexpr std::string_view insertSearch = "INSERT INTO search(doc_id, page, lang, text) VALUES (?,?,?,?)";
 
-void deleteRows(Database& db, const std::string& id, bool afterClear) {
-    // Right after the index was cleared, a document without a documents row has no rows at
-    // all: the other tables' rows are tied to it by foreign keys, and search rows are only
-    // ever written and removed together with it. The deletes would then only scan tables
-    // that grow with the library (the search table cannot be searched by document), which
-    // made a rebuild quadratic in the number of documents.
-    if (afterClear && db.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty()) return;
-    static const char* const tables[] = {"search",      "pages",      "dates",      "events",  "observations",
-                                         "conditions", "medications", "procedures", "checkups"};
-    for (const char* table : tables) db.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {id});
-    db.run("DELETE FROM documents WHERE id = ?", {id});
-}
-
 void writeDocument(Database& db, const std::string& id, const RecordFile& record, const Derived& d,
                    const std::optional<Extraction>& extraction) {
 
@@ -275,9 +262,20 @@ void writeExtracted(Database& db, const std::string& id, const Extraction& x, co
 
 }  // namespace
 
-void Library::index(std::string_view id) { indexDocument(id, false); }
+void Library::deleteDocumentRows(const std::string& id) {
+    // A document without a documents row has no rows at all: the other tables' rows are tied
+    // to it by foreign keys, and search rows are only ever written and removed together with
+    // it (here, in trash and when the index is cleared). Asking first matters because the
+    // search table cannot be searched by document: each of its deletes reads the whole table,
+    // which made indexing a new document cost time in proportion to the library.
+    if (db_.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty()) return;
+    static const char* const tables[] = {"search",      "pages",      "dates",      "events",  "observations",
+                                         "conditions", "medications", "procedures", "checkups"};
+    for (const char* table : tables) db_.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {id});
+    db_.run("DELETE FROM documents WHERE id = ?", {id});
+}
 
-void Library::indexDocument(std::string_view idText, bool afterClear) {
+void Library::index(std::string_view idText) {
     const std::string id(idText);
     const std::optional<RecordFile> record = loadRecord(id);
     if (!record) return;
@@ -287,7 +285,7 @@ void Library::indexDocument(std::string_view idText, bool afterClear) {
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
     db_.transaction([&] {
-        deleteRows(db_, id, afterClear);
+        deleteDocumentRows(id);
         writeDocument(db_, id, *record, derived, extraction);
         if (derived.summaryOnly) return;
         writePages(db_, id, pages);

@@ -37,7 +37,7 @@ void Library::rebuildIndex() {
 
 void Library::rebuildIndex(const std::function<void()>& lastStep) {
     Schema::clearIndex(db_);
-    for (const std::string& id : allRecordIDs()) indexDocument(id, true);
+    for (const std::string& id : allRecordIDs()) index(id);
     propagateAboutOther();
     if (lastStep) lastStep();
 }

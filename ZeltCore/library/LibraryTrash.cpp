@@ -13,9 +13,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The tables whose rows hang on a document, in the order they are emptied.
-constexpr std::string_view documentTables[] = {"search",       "pages",      "dates",       "events",  "observations",
-                                               "conditions",   "medications", "procedures", "checkups"};
-
 bool entryExists(const fs::path& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
@@ -47,10 +44,7 @@ void Library::trash(const std::vector<std::string>& ids) {
         if (entryExists(folder)) moveToTrash(folder);
 
         db_.transaction([&] {
-            for (const std::string_view table : documentTables) {
-                db_.run("DELETE FROM " + std::string(table) + " WHERE doc_id = ?", {id});
-            }
-            db_.run("DELETE FROM documents WHERE id = ?", {id});
+            deleteDocumentRows(id);
             db_.run("DELETE FROM file_cache WHERE path = ?", {record->path});
         });
 
