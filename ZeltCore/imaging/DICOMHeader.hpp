@@ -1,7 +1,7 @@
 #pragma once
 
-// The few header values the imaging study index needs from a DICOM Part 10 file,
-// read from the first 256 KiB without decoding pixel data. Malformed, truncated or
+// The few header values the imaging study index needs from a DICOM file (preamble, "DICM"
+// and file meta group), read from the first 256 KiB without decoding pixel data. Malformed, truncated or
 // hostile files give fewer values or none; nothing here throws.
 
 #include <cstddef>

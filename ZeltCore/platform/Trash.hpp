@@ -1,6 +1,6 @@
 #pragma once
 
-// The desktop's Trash as the freedesktop.org Trash specification lays it out: each trashed
+// The desktop's Trash as the freedesktop.org Trash standard lays it out: each trashed
 // item goes into "files" of a trash folder, with a "<name>.trashinfo" file in "info" that
 // tells the file manager where to restore it from. Items on the home folder's device go into
 // the home trash; items on another device into ".Trash-<uid>" at the top of that device.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Builds DICOM Part 10 bytes piece by piece, so that tests state exactly which
+// Builds the bytes of DICOM files piece by piece, so that tests state exactly which
 // elements, lengths and nesting a file has instead of relying on binary fixtures.
 // Every function returns plain bytes; concatenate them to form a data set.
 

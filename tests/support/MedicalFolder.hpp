@@ -13,7 +13,7 @@ namespace zelt::test {
 // Writes `bytes` to `file`, creating its folders first.
 void put(const std::filesystem::path& file, std::string_view bytes);
 
-// A DICOM Part 10 file (explicit VR little endian) holding exactly the given top-level values.
+// A DICOM file (preamble, "DICM" and file meta group) (explicit VR little endian) holding exactly the given top-level values.
 std::string dicomFile(const DICOMHeader::Tags& tags);
 
 }  // namespace zelt::test
