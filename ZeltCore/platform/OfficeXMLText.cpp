@@ -21,6 +21,8 @@ constexpr std::string_view odfOffice = "urn:oasis:names:tc:opendocument:xmlns:of
 
 // A run of <text:s/> spaces is capped: the count is the file's word, not ours.
 constexpr long maxSpaceRun = 1000;
+// Space runs let a small part expand many times over; text beyond this makes the part unreadable.
+constexpr std::size_t maxCollectedText = 64 * 1024 * 1024;
 
 struct Name {
     std::string_view space;
@@ -57,11 +59,15 @@ std::optional<std::string> collect(std::string_view xml, Collector& collector) {
     XML_SetElementHandler(
         parser.get(),
         [](void* data, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<Collector*>(data)->start(split(name), attributes);
+            auto* collector = static_cast<Collector*>(data);
+            collector->start(split(name), attributes);
+            if (collector->text.size() > maxCollectedText) XML_StopParser(collector->parser, XML_FALSE);
         },
         [](void* data, const XML_Char* name) { static_cast<Collector*>(data)->end(split(name)); });
     XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
-        static_cast<Collector*>(data)->characters(std::string_view(text, static_cast<std::size_t>(length)));
+        auto* collector = static_cast<Collector*>(data);
+        collector->characters(std::string_view(text, static_cast<std::size_t>(length)));
+        if (collector->text.size() > maxCollectedText) XML_StopParser(collector->parser, XML_FALSE);
     });
     // Office XML never declares a DTD; one that does is refused before any entity is read.
     collector.parser = parser.get();

@@ -76,8 +76,12 @@ TEST_F(OfficeTextTest, DamagedOrHostileFilesAreUnreadable) {
                      "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
                      "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
                      "<w:body><w:p><w:r><w:t>&b;</w:t></w:r></w:p></w:body></w:document>"}});
+    // Space runs multiply a small part into gigabytes of text; the text is bounded like the part.
+    std::string spaces;
+    for (int i = 0; i < 70'000; ++i) spaces += "<text:s text:c=\"1000\"/>";
+    test::writeOdt(dir / "spaces.odt", "<text:p>" + spaces + "</text:p>");
     for (const char* name : {"broken.docx", "nodoc.docx", "plain.docx", "plain.rtf", "deep.rtf", "laughs.docx",
-                             "gone.odt"}) {
+                             "gone.odt", "spaces.odt"}) {
         expectUnreadable(dir / name);
     }
 }
