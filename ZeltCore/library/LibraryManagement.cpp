@@ -46,7 +46,8 @@ struct Candidate {
 
 bool match(const Candidate& a, const Candidate& b) {
     if (a.stem == b.stem) return true;
-    if (a.date != b.date || a.date.size() < 7 || a.type != b.type) return false;
+    // A year and a month at least; a date as the user typed it may hold letters beyond ASCII.
+    if (a.date != b.date || text::graphemeCount(a.date) < 7 || a.type != b.type) return false;
     const std::set<std::string> x = titleWords(a.title);
     const std::set<std::string> y = titleWords(b.title);
     std::size_t shared = 0;
