@@ -216,3 +216,34 @@ TEST(Trash, ALongNameIsShortenedInTheTrashAndKeptWholeInItsPath) {
     }
     EXPECT_NE(first.filename(), second.filename());
 }
+
+TEST_F(TrashLibrary, ARecordPathThatLeadsOutOfTheMedicalFolderOrToAFolderMovesNoFile) {
+    test::TempDir outside;
+    put(outside / "keep.txt", "outside");
+    const auto outsideRelative = fs::path("..") / outside.path().lexically_relative(medical.path().parent_path()) / "keep.txt";
+    const std::vector<std::string> paths{"",     ".",          "Sub/..", outsideRelative.string(), "Sub",
+                                         "Sub/", "Zelt/x.pdf", "/"};
+    put(medical / "Sub/a.pdf", "inside");
+    for (const std::string& path : paths) {
+        const std::string id = add("Sub/a.pdf", "inside");
+        RecordFile record = *library.loadRecord(id);
+        record.path = path;
+        library.saveRecord(record);
+        library.trash({id});
+        EXPECT_TRUE(fs::exists(medical / "Sub/a.pdf")) << path;
+        EXPECT_EQ(readFile(outside / "keep.txt"), "outside") << path;
+        EXPECT_FALSE(fs::exists(library.paths().recordDir(id))) << path;  // the record folder still goes
+        EXPECT_EQ(rows("documents", "id", id), 0) << path;
+        EXPECT_TRUE(fs::exists(medical / "Zelt")) << path;
+        // Renaming such a record finds no file either.
+        const std::string again = add("Sub/a.pdf", "inside");
+        record = *library.loadRecord(again);
+        record.path = path;
+        library.saveRecord(record);
+        EXPECT_THROW(library.rename(again, "b.pdf"), ManagementError) << path;
+        EXPECT_TRUE(fs::exists(medical / "Sub/a.pdf")) << path;
+        EXPECT_FALSE(fs::exists(medical / "b.pdf")) << path;
+        EXPECT_FALSE(fs::exists(medical.path().parent_path() / "b.pdf")) << path;
+        library.trash({again});
+    }
+}
