@@ -63,6 +63,14 @@ std::vector<std::string> Library::allRecordIDs() const {
     return ids;
 }
 
+std::optional<fs::path> Library::documentFile(const RecordFile& record) const {
+    const fs::path relative = fs::path(record.path).relative_path().lexically_normal();
+    if (relative.empty() || relative == "." || relative.begin()->string() == ".." || relative.begin()->string() == "Zelt") {
+        return std::nullopt;
+    }
+    return paths_.absolute(relative.string());
+}
+
 void Library::saveRecord(const RecordFile& record) const { write(record, recordURL(record.id)); }
 
 fs::path Library::pageURL(std::string_view id, std::int64_t page) const {

@@ -174,6 +174,11 @@ public:
 private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);
 
+    // Where the document's file lies. Nothing when the stored path is empty or leads to the
+    // Medical folder itself, above it or into the support folder: a damaged or foreign record
+    // must never have the user's other files renamed or trashed.
+    std::optional<std::filesystem::path> documentFile(const RecordFile& record) const;
+
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
     void deleteDocumentRows(const std::string& id);

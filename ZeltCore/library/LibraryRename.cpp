@@ -136,7 +136,13 @@ std::string Library::rename(std::string_view id, std::string_view newName) {
         name += "." + extension;
     }
 
-    const fs::path oldURL = paths_.absolute(record->path);
+    // A document's file is never a folder.
+    const auto file = documentFile(*record);
+    struct stat status {};
+    if (!file || (::lstat(file->c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+        throw ManagementError::notFound(std::string(id));
+    }
+    const fs::path oldURL = *file;
     const fs::path newURL = oldURL.parent_path() / name;
     if (oldURL == newURL) return record->path;
     moveFile(oldURL, newURL, name);

@@ -18,6 +18,12 @@ bool entryExists(const fs::path& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+// A document's file is never a folder: a stored path that names one moves nothing.
+bool fileExists(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
 bool isRefusal(const std::error_code& code) {
     return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
            code == std::errc::read_only_file_system;
@@ -38,8 +44,7 @@ void Library::trash(const std::vector<std::string>& ids) {
     for (const std::string& id : ids) {
         const auto record = loadRecord(id);
         if (!record) continue;
-        const fs::path file = paths_.absolute(record->path);
-        if (entryExists(file)) moveToTrash(file);
+        if (const auto file = documentFile(*record); file && fileExists(*file)) moveToTrash(*file);
         const fs::path folder = paths_.recordDir(id);
         if (entryExists(folder)) moveToTrash(folder);
 

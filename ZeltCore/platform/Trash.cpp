@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZeltCore/util/Text.hpp"
+
 namespace zelt::trash {
 
 namespace fs = std::filesystem;
@@ -59,6 +61,31 @@ fs::path deviceTrash(const fs::path& top) {
     if (::lstat(trash.c_str(), &status) != 0) fail("Cannot use the Trash", trash, errno);
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) fail("Cannot use the Trash", trash, EPERM);
     return trash;
+}
+
+// The longest name an item keeps in the Trash: its info file adds ".trashinfo" and a clash
+// adds up to ".10000", and a folder entry holds at most 255 bytes.
+constexpr std::size_t maxTrashedName = 255 - std::string_view(".trashinfo").size() - 6;
+
+// A name short enough for the Trash: a longer stem is cut at a character boundary, keeping
+// the extension. The info file's Path keeps the full name, so a restore brings it back.
+std::string fitted(const std::string& name) {
+    if (name.size() <= maxTrashedName) return name;
+    const auto dot = name.rfind('.');
+    const bool keepsExtension = dot != std::string::npos && dot != 0 && name.size() - dot <= maxTrashedName / 2;
+    const std::string extension = keepsExtension ? name.substr(dot) : std::string();
+    const std::string stem = keepsExtension ? name.substr(0, dot) : name;
+    const std::size_t budget = maxTrashedName - extension.size();
+    std::size_t count = text::graphemeCount(stem);
+    std::string prefix = text::graphemePrefix(stem, count);
+    while (prefix.size() > budget) prefix = text::graphemePrefix(stem, --count);
+    // A single character longer than the budget (a run of combining marks): cut its bytes.
+    if (prefix.empty()) {
+        std::size_t cut = budget;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        prefix = stem.substr(0, cut);
+    }
+    return prefix + extension;
 }
 
 // "report.pdf", then "report.2.pdf", "report.3.pdf", ...
@@ -144,7 +171,7 @@ fs::path moveToTrash(const fs::path& item, const Clock& clock) {
     makeFolder(trash / "info");
     const std::string info = trashInfo(restorePath, clock());
 
-    const std::string name = source.filename().string();
+    const std::string name = fitted(source.filename().string());
     for (int number = 1; number <= maxNameTries; ++number) {
         const std::string candidate = numbered(name, number);
         // The info file is created first and exclusively: it reserves the name.

@@ -182,3 +182,68 @@ TEST(Trash, InfoTextEscapesThePathAndWritesLocalTime) {
     EXPECT_EQ(trash::trashInfo("/home/jana/Zdravie/100% [ok]/ž.pdf", when),
               "[Trash Info]\nPath=/home/jana/Zdravie/100%25%20%5Bok%5D/%C5%BE.pdf\nDeletionDate=2024-03-31T03:30:00\n");
 }
+
+TEST(Trash, ALongNameIsShortenedInTheTrashAndKeptWholeInItsPath) {
+    test::TempDir dir;
+    test::TempDir dataHome;
+    test::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", dataHome.path().string());
+    // 254 bytes: a name Linux allows, with no room left for ".trashinfo".
+    std::string name = "a-";
+    std::string escapedName = "a-";
+    for (int i = 0; i < 124; ++i) {
+        name += "\u017E";
+        escapedName += "%C5%BE";
+    }
+    name += ".pdf";
+    escapedName += ".pdf";
+    ASSERT_EQ(name.size(), 254u);
+    put(dir / name, "first");
+    put(dir / "other" / name, "second");
+
+    const fs::path first = trash::moveToTrash(dir / name);
+    const fs::path second = trash::moveToTrash(dir / "other" / name);
+    EXPECT_FALSE(fs::exists(dir / name));
+    EXPECT_EQ(readFile(first), "first");
+    EXPECT_EQ(readFile(second), "second");
+    for (const fs::path& moved : {first, second}) {
+        const std::string trashedName = moved.filename().string();
+        EXPECT_TRUE(trashedName.ends_with(".pdf")) << trashedName;
+        EXPECT_TRUE(text::toValidUTF8(trashedName) == trashedName) << "a character was cut in two";
+        const auto infoText = readFile(dataHome / "Trash/info" / (trashedName + ".trashinfo"));
+        ASSERT_TRUE(infoText) << trashedName;
+        EXPECT_NE(infoText->find("/" + escapedName + "\n"), std::string::npos) << *infoText;
+    }
+    EXPECT_NE(first.filename(), second.filename());
+}
+
+TEST_F(TrashLibrary, ARecordPathThatLeadsOutOfTheMedicalFolderOrToAFolderMovesNoFile) {
+    test::TempDir outside;
+    put(outside / "keep.txt", "outside");
+    const auto outsideRelative = fs::path("..") / outside.path().lexically_relative(medical.path().parent_path()) / "keep.txt";
+    const std::vector<std::string> paths{"",     ".",          "Sub/..", outsideRelative.string(), "Sub",
+                                         "Sub/", "Zelt/x.pdf", "/"};
+    put(medical / "Sub/a.pdf", "inside");
+    for (const std::string& path : paths) {
+        const std::string id = add("Sub/a.pdf", "inside");
+        RecordFile record = *library.loadRecord(id);
+        record.path = path;
+        library.saveRecord(record);
+        library.trash({id});
+        EXPECT_TRUE(fs::exists(medical / "Sub/a.pdf")) << path;
+        EXPECT_EQ(readFile(outside / "keep.txt"), "outside") << path;
+        EXPECT_FALSE(fs::exists(library.paths().recordDir(id))) << path;  // the record folder still goes
+        EXPECT_EQ(rows("documents", "id", id), 0) << path;
+        EXPECT_TRUE(fs::exists(medical / "Zelt")) << path;
+        // Renaming such a record finds no file either.
+        const std::string again = add("Sub/a.pdf", "inside");
+        record = *library.loadRecord(again);
+        record.path = path;
+        library.saveRecord(record);
+        EXPECT_THROW(library.rename(again, "b.pdf"), ManagementError) << path;
+        EXPECT_TRUE(fs::exists(medical / "Sub/a.pdf")) << path;
+        EXPECT_FALSE(fs::exists(medical / "b.pdf")) << path;
+        EXPECT_FALSE(fs::exists(medical.path().parent_path() / "b.pdf")) << path;
+        library.trash({again});
+    }
+}
