@@ -12,6 +12,7 @@
 
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -56,9 +57,8 @@ std::string titlePart(const std::string& title) {
 
 // Never replaces a file: a target that appears meanwhile makes the move fail with EEXIST.
 bool moveWithoutReplacing(const fs::path& from, const fs::path& to, int& error) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    error = errno;
-    return false;
+    error = renameNoReplace(from, to);
+    return error == 0;
 }
 
 // `to` already names `from` itself: a volume that ignores letter case. Renaming straight to

@@ -12,7 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tables whose rows hang on a document, in the order they are emptied.
 bool entryExists(const fs::path& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::trash {
@@ -189,8 +190,8 @@ fs::path moveToTrash(const fs::path& item, const Clock& clock) {
         ::close(fd);
 
         const fs::path target = trash / "files" / candidate;
-        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-        const int error = errno;
+        const int error = renameNoReplace(source, target);
+        if (error == 0) return target;
         ::unlink(infoFile.c_str());
         if (error == EEXIST) continue;
         throw fs::filesystem_error("Cannot move to the Trash", source, target, std::error_code(error, std::generic_category()));

@@ -83,17 +83,19 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     }
 }
 
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP) return error;
+    // A file system without the no-replace rename: a hard link fails when the name exists.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-        // A file system without the no-replace rename: a hard link fails when the name exists.
-        if (::link(from.c_str(), to.c_str()) == 0) {
-            ::unlink(from.c_str());
-            return true;
-        }
-        error = errno;
-    }
+    const int error = renameNoReplace(from, to);
+    if (error == 0) return true;
     if (error == EEXIST) return false;
     throw FileWriteError(describe("Could not move " + from.string() + " to", to, error));
 }

@@ -29,6 +29,11 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 // replace what the user already has.
 bool writeNewFile(const std::filesystem::path& target, std::string_view bytes);
 
+// Renames `from` to `to` without ever replacing an existing `to`: 0 on success, else the error
+// number (EEXIST when `to` exists). On file systems without the no-replace rename, a file is
+// moved by link and unlink instead.
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept;
+
 // Renames `from` to `to` unless `to` exists; false when it does. Throws FileWriteError.
 bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
