@@ -34,8 +34,8 @@ std::optional<Extraction> Library::loadExtraction(std::string_view id) const {
     return readJSONFileAs<Extraction>(extractionURL(id));
 }
 
-std::vector<PageFile> Library::loadPages(std::string_view id) const {
-    std::vector<PageFile> pages;
+std::vector<std::pair<std::string, PageFile>> Library::readPageFiles(std::string_view id) const {
+    std::vector<std::pair<std::string, PageFile>> pages;
     std::error_code error;
     fs::directory_iterator entries(pagesDir(id), error);
     if (error) return pages;
@@ -43,8 +43,14 @@ std::vector<PageFile> Library::loadPages(std::string_view id) const {
         if (error) break;
         const fs::path& path = entries->path();
         if (path.extension() != ".json") continue;  // case-sensitive: 0001.JSON is not a page file
-        if (auto page = readJSONFileAs<PageFile>(path)) pages.push_back(std::move(*page));
+        if (auto page = readJSONFileAs<PageFile>(path)) pages.emplace_back(path.filename().string(), std::move(*page));
     }
+    return pages;
+}
+
+std::vector<PageFile> Library::loadPages(std::string_view id) const {
+    std::vector<PageFile> pages;
+    for (auto& [name, page] : readPageFiles(id)) pages.push_back(std::move(page));
     std::stable_sort(pages.begin(), pages.end(), [](const PageFile& a, const PageFile& b) { return a.page < b.page; });
     return pages;
 }

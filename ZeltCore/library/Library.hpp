@@ -25,6 +25,10 @@
 
 namespace zelt {
 
+namespace MailImport {
+struct Rules;
+}
+
 // An open Medical folder: its paths and one connection to its index database. The record
 // files of each document are the source of truth; the database rows are derived from them.
 class Library final {
@@ -45,6 +49,8 @@ public:
     std::optional<RecordFile> loadRecord(std::string_view id) const;
     // Ascending by page number; a damaged page file is left out.
     std::vector<PageFile> loadPages(std::string_view id) const;
+    // Every readable page file of the document with its file name, in listing order.
+    std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const;
     std::optional<Extraction> loadExtraction(std::string_view id) const;
     std::vector<std::string> allRecordIDs() const;
 
@@ -182,6 +188,8 @@ private:
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
     void deleteDocumentRows(const std::string& id);
+    // `index` with the family rules of the mail import already read (a rebuild reads them once).
+    void index(std::string_view id, const MailImport::Rules& rules);
     // The shared loop of the edits over several documents: read, change, write, re-index.
     void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
 

@@ -27,17 +27,7 @@ using Text = std::optional<std::string>;
 // page would break the page table's key and make the document impossible to index, so the
 // one named after its page (or else the first by name) is kept and the others are reported.
 std::vector<PageFile> pagesForIndex(const Library& library, std::string_view id) {
-    std::vector<std::pair<std::string, PageFile>> found;
-    std::error_code error;
-    fs::directory_iterator entries(library.pagesDir(id), error);
-    if (!error) {
-        for (fs::directory_iterator end; entries != end; entries.increment(error)) {
-            if (error) break;
-            const fs::path& path = entries->path();
-            if (path.extension() != ".json") continue;
-            if (auto page = readJSONFileAs<PageFile>(path)) found.emplace_back(path.filename().string(), std::move(*page));
-        }
-    }
+    std::vector<std::pair<std::string, PageFile>> found = library.readPageFiles(id);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.second.page != b.second.page ? a.second.page < b.second.page : a.first < b.first;
     });
@@ -275,13 +265,14 @@ void Library::deleteDocumentRows(const std::string& id) {
     db_.run("DELETE FROM documents WHERE id = ?", {id});
 }
 
-void Library::index(std::string_view idText) {
+void Library::index(std::string_view id) { index(id, MailImport::State::load(paths_).rules); }
+
+void Library::index(std::string_view idText, const MailImport::Rules& rules) {
     const std::string id(idText);
     const std::optional<RecordFile> record = loadRecord(id);
     if (!record) return;
     const std::vector<PageFile> pages = pagesForIndex(*this, id);
     const std::optional<Extraction> extraction = loadExtraction(id);
-    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
     db_.transaction([&] {

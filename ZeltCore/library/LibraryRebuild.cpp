@@ -6,6 +6,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -37,7 +38,8 @@ void Library::rebuildIndex() {
 
 void Library::rebuildIndex(const std::function<void()>& lastStep) {
     Schema::clearIndex(db_);
-    for (const std::string& id : allRecordIDs()) index(id);
+    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
+    for (const std::string& id : allRecordIDs()) index(id, rules);
     propagateAboutOther();
     if (lastStep) lastStep();
 }
