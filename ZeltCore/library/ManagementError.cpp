@@ -3,7 +3,7 @@
 namespace zelt {
 
 ManagementError::ManagementError(Kind kind, const std::string& description)
-    : std::runtime_error(description), kind_(kind) {}
+    : Error(description), kind_(kind) {}
 
 ManagementError ManagementError::notFound(const std::string& id) {
     return ManagementError(Kind::notFound, "Document " + id + " was not found.");

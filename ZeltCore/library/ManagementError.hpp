@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +8,7 @@ namespace zelt {
 
 // A failure of one of the user's document operations (tags, merge, rename, unlock, trash).
 // what() is the text shown to the user.
-class ManagementError final : public std::runtime_error {
+class ManagementError final : public Error {
 public:
     enum class Kind { notFound, exists, trashDenied, invalidName, wrongPassword };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +13,10 @@ namespace zelt {
 
 // An office file whose text cannot be had. The Kind tells the caller which of its own
 // messages to give; what() is only for logs.
-class OfficeTextError final : public std::runtime_error {
+class OfficeTextError final : public Error {
 public:
     enum class Kind { unreadable, unsupported };
-    OfficeTextError(Kind kind, const std::string& detail) : std::runtime_error(detail), kind_(kind) {}
+    OfficeTextError(Kind kind, const std::string& detail) : Error(detail), kind_(kind) {}
     Kind kind() const { return kind_; }
 
 private:

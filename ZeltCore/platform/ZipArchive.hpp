@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,9 +14,9 @@ namespace zelt {
 
 // A zip archive that cannot be opened, or an entry that is missing, damaged, encrypted or
 // larger than the caller allows.
-class ZipError final : public std::runtime_error {
+class ZipError final : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // Reading a zip archive (libzip). Archives are untrusted input: every read is bounded by the

@@ -7,7 +7,7 @@
 namespace zelt {
 
 OpenAIError::OpenAIError(Kind kind, int status, std::string payload, const std::string& description)
-    : std::runtime_error(description), kind_(kind), status_(status), payload_(std::move(payload)) {}
+    : Error(description), kind_(kind), status_(status), payload_(std::move(payload)) {}
 
 OpenAIError OpenAIError::http(int status, std::string body) {
     std::string description = "OpenAI HTTP " + std::to_string(status) + ": " + text::graphemePrefix(body, 500);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <stdexcept>
 #include <string>
 
 namespace zelt {
 
 // The model client's own failures; what() is the description the user sees.
-class OpenAIError final : public std::runtime_error {
+class OpenAIError final : public Error {
 public:
     enum class Kind { http, badResponse, incomplete, missingKey };
 

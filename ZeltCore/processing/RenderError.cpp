@@ -3,7 +3,7 @@
 namespace zelt {
 
 RenderError::RenderError(Kind kind, std::string subject, const std::string& description)
-    : std::runtime_error(description), kind_(kind), subject_(std::move(subject)) {}
+    : Error(description), kind_(kind), subject_(std::move(subject)) {}
 
 RenderError RenderError::unreadable(const std::string& name) {
     return RenderError(Kind::unreadable, name, "Cannot read " + name);

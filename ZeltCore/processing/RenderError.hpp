@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +8,7 @@ namespace zelt {
 
 // The failure of page preparation. what() is the description the user sees in a document's
 // status detail.
-class RenderError final : public std::runtime_error {
+class RenderError final : public Error {
 public:
     enum class Kind { unreadable, locked, unsupported };
 

@@ -23,7 +23,7 @@ std::string describe(DatabaseError::Kind kind, const std::string& message, const
 }  // namespace
 
 DatabaseError::DatabaseError(Kind kind, std::string message, std::string sql)
-    : std::runtime_error(describe(kind, message, sql)),
+    : Error(describe(kind, message, sql)),
       kind_(kind),
       message_(std::move(message)),
       sql_(std::move(sql)) {}

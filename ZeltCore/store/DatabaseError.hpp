@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <stdexcept>
 #include <string>
 
 namespace zelt {
 
 // A failure to open, prepare or step. what() is the full description text.
-class DatabaseError final : public std::runtime_error {
+class DatabaseError final : public Error {
 public:
     enum class Kind { open, prepare, step };
 

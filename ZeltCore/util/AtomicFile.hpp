@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZeltCore/util/Error.hpp"
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -9,9 +10,9 @@
 namespace zelt {
 
 // A failed atomic write; the target is then unchanged.
-class FileWriteError final : public std::runtime_error {
+class FileWriteError final : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 struct AtomicWriteOptions {

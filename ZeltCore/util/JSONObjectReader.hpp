@@ -6,6 +6,7 @@
 // after the reading key conversion, so "ocrModel" in a file is found as ocr_model.
 // Record decoders catch JSONDecodeError and give nothing for the whole file.
 
+#include "ZeltCore/util/Error.hpp"
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -21,9 +22,9 @@
 
 namespace zelt {
 
-class JSONDecodeError final : public std::runtime_error {
+class JSONDecodeError final : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class JSONObjectReader final {
