@@ -1,12 +1,14 @@
 #include "tests/support/FixtureLibrary.hpp"
 
 #include <ctime>
+#include <filesystem>
 
 #include "ZeltCore/store/Schema.hpp"
 
 namespace zelt::test {
 
-FixtureLibrary::FixtureLibrary() : path_(dir_ / "health.sqlite") {
+FixtureLibrary::FixtureLibrary() : path_(dir_ / "Zelt" / "Data" / "health.sqlite") {
+    std::filesystem::create_directories(path_.parent_path());
     db_ = std::make_unique<Database>(path_, false);
     Schema::migrate(*db_);
 }
@@ -20,9 +22,9 @@ void FixtureLibrary::add(const DocumentRow& row) {
     const std::string filename = slash == std::string::npos ? row.path : row.path.substr(slash + 1);
     db_->run(
         "INSERT INTO documents (id, sha256, path, filename, file_type, status, about_other, status_detail, title, "
-        "doc_date, added_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "doc_date, added_at, summary_en, document_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {row.id, row.id + row.id, row.path, filename, row.fileType, row.status, row.aboutOther, row.statusDetail,
-         row.title, row.date, "2024-01-01T00:00:00Z"});
+         row.title, row.date, "2024-01-01T00:00:00Z", row.summary, row.documentType});
 }
 
 std::int64_t FixtureLibrary::add(const ConditionRow& row) {
@@ -57,9 +59,10 @@ std::int64_t FixtureLibrary::add(const ProcedureRow& row) {
 
 std::int64_t FixtureLibrary::add(const ObservationRow& row) {
     db_->run(
-        "INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {row.docID, row.page, row.date, row.category, row.name, row.valueNum, row.unit, row.valueNorm, row.unitNorm});
+        "INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm, flag, "
+        "ref_range) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {row.docID, row.page, row.date, row.category, row.name, row.valueNum, row.unit, row.valueNorm, row.unitNorm,
+         row.flag, row.refRange});
     return lastID();
 }
 

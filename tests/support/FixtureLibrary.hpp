@@ -1,7 +1,7 @@
 #pragma once
 
 // A library database with the real schema, filled row by row straight into the index
-// tables, for tests of the readers of the index.
+// tables, for tests of the readers of the index. It lies where a Library finds it.
 
 #include <chrono>
 #include <cstdint>
@@ -27,6 +27,8 @@ struct DocumentRow {
     Text aboutOther;
     Text statusDetail;
     std::string fileType = "pdf";
+    Text summary;
+    Text documentType;
 };
 
 struct ConditionRow {
@@ -82,6 +84,8 @@ struct ObservationRow {
     Text unitNorm;
     Text category = "lab";
     Integer page;
+    Text flag;
+    Text refRange;
 };
 
 struct PageRow {
@@ -97,6 +101,8 @@ public:
 
     Database& db() { return *db_; }
     const std::filesystem::path& path() const { return path_; }
+    // The Medical folder whose index the database is, for opening a Library on it.
+    const std::filesystem::path& root() const { return dir_.path(); }
 
     void add(const DocumentRow& row);
     // Each returns the new row's id.

@@ -1,0 +1,119 @@
+// The visit summary of the shared clinical library on 15 June 2024, as a whole.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/summary/VisitSummary.hpp"
+#include "ZeltCore/summary/VisitSummaryPage.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/ClinicalFixture.hpp"
+
+namespace zelt {
+namespace {
+
+using test::FixtureLibrary;
+using test::localTime;
+
+const Clinical::Date today = localTime(2024, 6, 15, 10, 0);
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+VisitSummary summaryOf(FixtureLibrary& fixture) {
+    Library reader(LibraryPaths(fixture.root()), true);
+    return VisitSummary::build(reader, today);
+}
+
+TEST(VisitSummaryLibrary, MarkdownOfTheClinicalLibraryMatchesTheGoldenFile) {
+    FixtureLibrary fixture;
+    test::addVisitSummaryRecords(fixture);
+    const std::string markdown = summaryOf(fixture).markdown();
+    // Written beside the test program so the text can be read and compared by hand.
+    writeFileAtomically(std::filesystem::current_path() / "visit-summary-fixture.md", markdown + "\n");
+    const std::string golden =
+        readFile(std::filesystem::path(ZELT_TEST_SOURCE_DIR) / "core/summary/golden/visit-summary-fixture.md");
+    EXPECT_EQ(markdown + "\n", golden);
+}
+
+TEST(VisitSummaryLibrary, PrintedSourcesKeepTwoDocumentsOfOneTitleApart) {
+    FixtureLibrary fixture;
+    test::addVisitSummaryRecords(fixture);
+    VisitSummaryPage page{.summary = summaryOf(fixture), .level = 0, .now = today};
+    const auto printed = page.printedSources(VisitSummaryPage::levels()[0]);
+
+    std::vector<std::string> labs;
+    for (const auto& source : printed) {
+        if (source.title == "Lab results") labs.push_back(source.docID.value_or(""));
+    }
+    EXPECT_EQ(labs, (std::vector<std::string>{"d23", "d24"}));
+    // Each key result points at its own report.
+    const auto resultRef = [&](const std::string& name) {
+        for (const auto& result : page.summary.results) {
+            if (result.name == name) return VisitSummaryPage::ref(result.source, printed);
+        }
+        return std::string("no result");
+    };
+    EXPECT_NE(resultRef("Total cholesterol"), resultRef("Uric acid"));
+    EXPECT_EQ(resultRef("Total cholesterol"), resultRef("Creatinine"));
+    const auto ids = page.printedDocumentIDs();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "d24"), ids.end());
+}
+
+TEST(VisitSummaryLibrary, EmptyLibrary) {
+    FixtureLibrary fixture;
+    const VisitSummary summary = summaryOf(fixture);
+    EXPECT_EQ(summary, VisitSummary{.generatedOn = "2024-06-15"});
+    EXPECT_EQ(summary.markdown(),
+              "# Health summary\n"
+              "\n"
+              "Generated 2024-06-15 from the owner's own documents.\n"
+              "\n"
+              "## Medications (as last mentioned, past 24 months)\n"
+              "- none found\n"
+              "\n"
+              "## Conditions (active or suspected at last mention, past 36 months; similar wordings merged)\n"
+              "- none found\n"
+              "\n"
+              "## Latest key results\n"
+              "- none found\n"
+              "\n"
+              "## Imaging\n"
+              "- none found\n"
+              "\n"
+              "## Encounters in the past 12 months\n"
+              "- none found\n"
+              "\n"
+              "## Planned\n"
+              "- nothing scheduled in the documents\n"
+              "\n"
+              "_Machine-extracted from scanned documents and Apple Health; similar entries are merged. Check the "
+              "original documents before relying on any value._");
+    VisitSummaryPage page{.summary = summary};
+    EXPECT_TRUE(page.printedSources(VisitSummaryPage::levels()[0]).empty());
+    EXPECT_TRUE(page.conditionLines(true).empty());
+}
+
+TEST(VisitSummaryLibrary, QueriesThatFailLeaveTheirPartsEmpty) {
+    FixtureLibrary fixture;
+    test::addVisitSummaryRecords(fixture);
+    fixture.db().execute(
+        "DROP VIEW measurements; DROP TABLE health_profile; DROP TABLE imaging_studies; DROP TABLE events;");
+    const VisitSummary summary = summaryOf(fixture);
+    EXPECT_TRUE(summary.results.empty());
+    EXPECT_TRUE(summary.profile.empty());
+    EXPECT_TRUE(summary.imaging.empty());
+    EXPECT_TRUE(summary.encounters.empty());
+    EXPECT_FALSE(summary.medications.empty());
+    EXPECT_FALSE(summary.upcoming.empty());
+}
+
+}  // namespace
+}  // namespace zelt
