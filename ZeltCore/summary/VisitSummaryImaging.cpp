@@ -14,21 +14,21 @@
 namespace zelt {
 namespace {
 
-// Sentences by ICU's sentence rules; the whole text as one piece when ICU cannot segment it.
-std::vector<std::string> sentencePieces(const std::string& text) {
+// Sentences by ICU's sentence rules; the whole text as one segment when ICU cannot segment it.
+std::vector<std::string> sentenceSegments(const std::string& text) {
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createSentenceInstance(icu::Locale::getEnglish(), status));
     if (U_FAILURE(status) || !iterator) return {text};
     iterator->setText(unicode);
-    std::vector<std::string> pieces;
+    std::vector<std::string> segments;
     for (int32_t start = iterator->first(), end = iterator->next(); end != icu::BreakIterator::DONE;
          start = end, end = iterator->next()) {
-        std::string piece;
-        unicode.tempSubStringBetween(start, end).toUTF8String(piece);
-        pieces.push_back(std::move(piece));
+        std::string segment;
+        unicode.tempSubStringBetween(start, end).toUTF8String(segment);
+        segments.push_back(std::move(segment));
     }
-    return pieces;
+    return segments;
 }
 
 std::string lastWord(const std::string& text) {
@@ -41,10 +41,10 @@ std::vector<std::string> sentences(const std::string& detail) {
     const auto& titles = VisitSummary::Imaging::titles();
     std::vector<std::string> list;
     std::string pending;
-    for (const std::string& raw : sentencePieces(detail)) {
-        const std::string piece = text::trimCharacters(raw, " \t");
-        if (piece.empty()) continue;
-        std::string joined = pending.empty() ? piece : pending + " " + piece;
+    for (const std::string& raw : sentenceSegments(detail)) {
+        const std::string part = text::trimCharacters(raw, " \t");
+        if (part.empty()) continue;
+        std::string joined = pending.empty() ? part : pending + " " + part;
         const bool abbreviation = std::find(titles.begin(), titles.end(), lastWord(joined)) != titles.end();
         if (!abbreviation && text::graphemeCount(joined) > 11) {
             list.push_back(std::move(joined));

@@ -17,10 +17,11 @@ using Clinical::detail::safeQuery;
 constexpr std::string_view bloodPressure = "Blood pressure";
 constexpr std::int64_t rowsPerResult = 12;
 
-std::string newestFirstQuery(std::string_view where, std::int64_t limit) {
-    return "SELECT * FROM measurements WHERE " + std::string(where) +
-           " AND value IS NOT NULL AND date IS NOT NULL ORDER BY " + std::string(Clinical::newestFirst) + " LIMIT " +
-           numbers::integer(limit);
+// Rows of one name with a value and a date, newest first; `also` narrows them further.
+std::string newestFirstQuery(std::string_view name, std::string_view also, std::int64_t limit) {
+    return "SELECT * FROM measurements WHERE name = " + std::string(name) +
+           " AND value IS NOT NULL AND date IS NOT NULL" + std::string(also) + " ORDER BY " +
+           std::string(Clinical::newestFirst) + " LIMIT " + numbers::integer(limit);
 }
 
 // Two decimals at most; whole numbers below a million without a fraction.
@@ -75,7 +76,7 @@ std::string pressureText(Database& db, const Row& systolic, double value) {
 }
 
 std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
-    const auto latest = safeQuery(db, newestFirstQuery("name = 'Blood pressure systolic'", 1));
+    const auto latest = safeQuery(db, newestFirstQuery("'Blood pressure systolic'", "", 1));
     if (latest.empty()) return std::nullopt;
     const Row& row = latest.front();
     const auto date = row.string("date");
@@ -88,7 +89,7 @@ std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
                                 .date = date,
                                 .flag = row.string("flag"),
                                 .source = sourceOf(row)};
-    const auto earlier = safeQuery(db, newestFirstQuery("name = 'Blood pressure systolic' AND date < ?", 1), {*date});
+    const auto earlier = safeQuery(db, newestFirstQuery("'Blood pressure systolic'", " AND date < ?", 1), {*date});
     if (!earlier.empty()) {
         const auto earlierDate = earlier.front().string("date");
         const auto earlierValue = earlier.front().real("value");
@@ -104,7 +105,7 @@ std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
 bool prefixes(const std::string& a, const std::string& b) { return a.starts_with(b) || b.starts_with(a); }
 
 std::optional<VisitSummary::Result> measurementResult(Database& db, const std::string& name) {
-    const auto rows = safeQuery(db, newestFirstQuery("name = ?", rowsPerResult), {name});
+    const auto rows = safeQuery(db, newestFirstQuery("?", "", rowsPerResult), {name});
     if (rows.empty()) return std::nullopt;
     const Row& latest = rows.front();
     const auto value = latest.real("value");
