@@ -154,7 +154,8 @@ std::vector<VisitSummary::Dated> dated(const std::vector<Row>& rows) {
 
 std::set<std::string> words(std::string_view title) {
     std::set<std::string> set;
-    for (auto& word : text::splitRuns(text::lower(title), [](char32_t c) { return text::isLetter(c) || text::isNumber(c); })) {
+    const auto isWordCharacter = [](char32_t c) { return text::isLetter(c) || text::isNumber(c); };
+    for (auto& word : text::splitRuns(text::lower(title), isWordCharacter)) {
         if (text::graphemeCount(word) >= 3) set.insert(std::move(word));
     }
     return set;

@@ -18,7 +18,8 @@ namespace {
 std::vector<std::string> sentenceSegments(const std::string& text) {
     const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createSentenceInstance(icu::Locale::getEnglish(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createSentenceInstance(icu::Locale::getEnglish(), status));
     if (U_FAILURE(status) || !iterator) return {text};
     iterator->setText(unicode);
     std::vector<std::string> segments;

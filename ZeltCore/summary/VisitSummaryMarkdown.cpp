@@ -97,8 +97,12 @@ std::string VisitSummary::markdown() const {
     lines.push_back(generated);
     lines.insert(lines.end(), {"", "## Medications (as last mentioned, past 24 months)"});
     list(lines, medications, medicationLine, none);
-    if (!stopped.empty()) lines.insert(lines.end(), {"", "Stopped in the past 12 months: " + joined(stopped, stoppedItem)});
-    if (!supplies.empty()) lines.insert(lines.end(), {"", "Supplies and supplements: " + joined(supplies, supplyItem)});
+    if (!stopped.empty()) {
+        lines.insert(lines.end(), {"", "Stopped in the past 12 months: " + joined(stopped, stoppedItem)});
+    }
+    if (!supplies.empty()) {
+        lines.insert(lines.end(), {"", "Supplies and supplements: " + joined(supplies, supplyItem)});
+    }
     lines.insert(lines.end(),
                  {"", "## Conditions (active or suspected at last mention, past 36 months; similar wordings merged)"});
     list(lines, conditions, conditionLine, none);
@@ -107,7 +111,8 @@ std::string VisitSummary::markdown() const {
     lines.insert(lines.end(), {"", "## Imaging"});
     list(lines, imaging, imagingLine, none);
     if (!raised.empty()) {
-        lines.insert(lines.end(), {"", "## Raised in messages in the past 12 months (reported in e-mails, not diagnoses)"});
+        lines.insert(lines.end(),
+                     {"", "## Raised in messages in the past 12 months (reported in e-mails, not diagnoses)"});
         list(lines, raised, raisedLine, "");
     }
     lines.insert(lines.end(), {"", "## Encounters in the past 12 months"});

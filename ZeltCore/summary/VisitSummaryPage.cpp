@@ -15,9 +15,9 @@ namespace {
 using Clinical::Condition;
 using Clinical::Source;
 
-constexpr std::size_t printedMedications = 12;
+constexpr int printedMedications = 12;
 constexpr std::size_t printedPlanned = 3;
-constexpr std::size_t printedImaging = 3;
+constexpr int printedImaging = 3;
 // About three years: older first mentions are dated by their year alone.
 constexpr std::chrono::seconds yearOnlyAge{94'867'200};
 
@@ -32,6 +32,7 @@ std::optional<int> monthNumber(std::string_view text) {
 
 // A stored date for display: "Apr 2019" for a month, "3 Apr 2019" for a day, anything else as it is.
 std::string displayDate(const std::string& date) {
+    if (date.empty()) return "Undated";
     const std::string day = date.substr(0, date.find('T'));
     const std::vector<std::string> parts = text::split(day, "-");
     if (parts.size() < 2 || parts.size() > 3) return date;
@@ -71,9 +72,8 @@ std::string memberText(const Condition& condition, const std::string& region) {
     name = text::replaceAll(text::replaceAll(std::move(name), "; ", " \u2014 "), ";", " \u2014 ");
     name = lowerFirst(name);
     const std::string folded = text::lower(name);
-    if (condition.status == "suspected" && !text::contains(folded, "suspected") && !text::contains(folded, "probable")) {
-        name += " (suspected)";
-    }
+    const bool saysSo = text::contains(folded, "suspected") || text::contains(folded, "probable");
+    if (condition.status == "suspected" && !saysSo) name += " (suspected)";
     if (condition.icd10) name += " [" + *condition.icd10 + "]";
     return name;
 }
@@ -174,14 +174,14 @@ std::vector<VisitSummaryPage::ConditionLine> VisitSummaryPage::conditionLines(bo
 
 std::vector<Source> VisitSummaryPage::printedSources(const Level& at) const {
     std::vector<Source> cited;
-    auto firstOf = [](const auto& items, std::size_t count) {
-        return std::min(items.size(), count);
+    auto firstOf = [](const auto& items, int count) {
+        return std::min(items.size(), static_cast<std::size_t>(std::max(count, 0)));
     };
     for (std::size_t i = 0; i < firstOf(summary.medications, printedMedications); ++i) {
         cited.push_back(summary.medications[i].source);
     }
     for (const auto& medication : summary.stopped) cited.push_back(medication.source);
-    for (std::size_t i = 0; i < firstOf(summary.encounters, static_cast<std::size_t>(std::max(at.encounters, 0))); ++i) {
+    for (std::size_t i = 0; i < firstOf(summary.encounters, at.encounters); ++i) {
         cited.push_back(summary.encounters[i].source);
     }
     std::size_t planned = 0;
