@@ -102,6 +102,8 @@ private:
                 return true;
             });
         }
+        // Every table and tile reference is held until the end: each counts as a cell.
+        gathered_.spend(1 + model.tiles.size());
         models_.push_back(std::move(model));
     }
 
@@ -177,7 +179,7 @@ private:
     Table assemble(const Model& model) {
         built_.checkRows(model.rows);
         built_.checkColumns(model.columns);
-        built_.spend(model.rows * (model.columns + 1));
+        built_.spend(model.rows * (model.columns + 1) + 1);
         const auto columns = static_cast<std::size_t>(model.columns);
         Rows grid(static_cast<std::size_t>(model.rows), std::vector<Cell>(columns));
         const std::map<std::uint64_t, std::string>* strings = nullptr;

@@ -51,6 +51,7 @@ TEST(Snappy, DecodesElementsAndStopsQuietlyAtDamage) {
         {"only length bytes", bytes({0x80, 0x81}), ""},
         {"nothing after the length", bytes({3}), ""},
         {"stated length ignored", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 'z'}), "z"},
+        {"literal claiming 4 GB", bytes({0, 63 << 2, 0xFF, 0xFF, 0xFF, 0xFF, 'b'}), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(decompress(c.block), c.output) << c.name;
 
@@ -234,6 +235,11 @@ TEST_F(SpreadsheetNumbers, HostileSizesAreRefused) {
                   c.message)
             << c.name;
     }
+
+    // A tile row with more cells than any table may have.
+    const std::vector<TileRow> wide{{0, std::vector<std::optional<std::string>>(1001)}};
+    EXPECT_EQ(failure({{"Index/Document.iwa", {{5, 6002, test::tileBody(wide)}}}}),
+              "The spreadsheet could not be read (a row has more than 1000 columns).");
 
     // A part that decompresses past the limit: 150 bytes of copies ask for 3 kB each chunk.
     std::string block = bytes({0, 0, 'a'});

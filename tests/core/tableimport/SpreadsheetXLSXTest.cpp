@@ -114,6 +114,16 @@ TEST_F(SpreadsheetXLSX, DamagedOrForeignPartsGiveWhatWasComplete) {
     EXPECT_EQ(failure(none), "The spreadsheet could not be read (no worksheets found).");
 }
 
+TEST_F(SpreadsheetXLSX, EntryNamesAreMatchedExactly) {
+    test::XlsxBook book;
+    book.sheets = {{"xl/worksheets/sheet[1]*.xml", R"(<row><c t="str"><v>pattern</v></c></row>)"},
+                   {"xl/worksheets/sheet1.xml", R"(<row><c t="str"><v>plain</v></c></row>)"}};
+    const auto tables = read(book);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].rows, (Rows{{T("plain")}}));
+    EXPECT_EQ(tables[1].rows, (Rows{{T("pattern")}}));
+}
+
 TEST_F(SpreadsheetXLSX, HostileSizesAreRefused) {
     test::XlsxBook farColumn;
     farColumn.sheets = {{"xl/worksheets/sheet1.xml", R"(<row><c r="XFD1048576"><v>1</v></c></row>)"}};
