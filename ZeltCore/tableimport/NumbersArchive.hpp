@@ -14,6 +14,9 @@
 
 namespace zelt::Spreadsheet {
 
+// The `count` bytes at `at` as a little-endian unsigned integer; the caller checks the bounds.
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count);
+
 // One field of a Protocol Buffers message.
 struct Field {
     std::uint64_t number = 0;  // the key shifted right by 3

@@ -3,15 +3,12 @@
 #include "ZeltCore/tableimport/SpreadsheetLimits.hpp"
 
 namespace zelt::Spreadsheet {
-namespace {
 
 std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < count; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
     return value;
 }
-
-}  // namespace
 
 void snappy(std::string_view block, std::string& output, std::uint64_t maxOutput) {
     const std::size_t base = output.size();  // copies reach back only into this block's output

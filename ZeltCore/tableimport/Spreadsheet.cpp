@@ -33,10 +33,15 @@ std::vector<Table> delimitedTables(const std::filesystem::path& file, const Limi
 
 }  // namespace
 
+std::string extensionOf(const std::filesystem::path& file) {
+    std::string extension = withoutTrailingSlash(file).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    return extension;
+}
+
 std::vector<Table> tables(const std::filesystem::path& given, const Limits& limits) {
     const std::filesystem::path file = withoutTrailingSlash(given);
-    std::string extension = file.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
+    const std::string extension = extensionOf(file);
     const std::string kind = text::lower(extension);
     if (kind == "numbers") return numbersTables(file, limits);
     if (kind == "xlsx") return xlsxTables(file, limits);

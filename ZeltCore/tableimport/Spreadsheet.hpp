@@ -5,6 +5,7 @@
 // state between calls, so any thread may call it.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@
 namespace zelt::Spreadsheet {
 
 using Rows = std::vector<std::vector<Cell>>;
+
+// The file's extension exactly as written, without the dot; empty when there is none.
+std::string extensionOf(const std::filesystem::path& file);
 
 // The tables of the file, by its extension in any case: "xlsx", "numbers" (a file or a package
 // folder), "csv", "tsv" or "txt". Throws ReadError (an unsupported extension, a workbook or

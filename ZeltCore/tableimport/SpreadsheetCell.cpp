@@ -45,6 +45,10 @@ std::string Cell::string() const {
     return {};
 }
 
+std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day) {
+    return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
+}
+
 std::string isoText(double secondsSince1970) {
     if (!std::isfinite(secondsSince1970) || secondsSince1970 < earliest || secondsSince1970 >= latest + 1) return {};
     const auto seconds = static_cast<std::int64_t>(std::floor(secondsSince1970));
@@ -64,7 +68,7 @@ std::string isoText(double secondsSince1970) {
     const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2) + "T" + padded(rest / 3600, 2) + ":" +
+    return dayText(year, month, day) + "T" + padded(rest / 3600, 2) + ":" +
            padded(rest / 60 % 60, 2) + ":" + padded(rest % 60, 2);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -31,6 +32,9 @@ struct Cell {
 
     bool operator==(const Cell&) const = default;
 };
+
+// "YYYY-MM-DD" with zeros in front.
+std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // "yyyy-MM-ddTHH:mm:ss" in UTC, fractions of a second dropped. Instants outside the years
 // 1 to 9999 (or not finite) give the empty text.

@@ -33,12 +33,6 @@ struct PendingString {
     std::uint32_t key = 0;
 };
 
-std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t count) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < count; ++i) value |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    return value;
-}
-
 std::uint32_t u32(std::string_view bytes, std::size_t at) {
     if (at > bytes.size() || bytes.size() - at < 4) return 0;
     return static_cast<std::uint32_t>(littleEndian(bytes, at, 4));

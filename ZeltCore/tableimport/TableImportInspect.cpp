@@ -76,12 +76,8 @@ const Cell* cellAt(const std::vector<Cell>& row, const Column* column) {
 std::optional<std::string> timeOfDay(const Cell* cell, std::optional<std::string> fromDate) {
     if (!cell) return fromDate;
     if (cell->kind() == Cell::Kind::text) {
-        static const text::Regex clock(R"(([01]?\d|2[0-3]):[0-5]\d)");
-        const auto match = clock.firstMatch(std::get<std::string>(cell->value));
-        if (!match) return fromDate;
-        std::string time = match->group(0);
-        if (time.size() == 4) time.insert(0, "0");
-        return time;
+        const auto time = timeIn(std::get<std::string>(cell->value), false);
+        return time ? time : fromDate;
     }
     if (cell->kind() == Cell::Kind::date) {
         const std::string iso = cell->string();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/tableimport/Spreadsheet.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -63,9 +64,7 @@ Outcome run(Library& library, const std::filesystem::path& file, const Clock& cl
 }
 
 bool canInspect(std::string_view path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    extension = text::lower(extension);
+    const std::string extension = text::lower(Spreadsheet::extensionOf(std::filesystem::path(path)));
     return extension == "numbers" || extension == "xlsx";
 }
 

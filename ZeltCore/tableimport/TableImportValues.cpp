@@ -51,17 +51,11 @@ std::int64_t daysInMonth(std::int64_t year, std::int64_t month) {
     return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
-std::string padded(std::int64_t value, std::size_t width) {
-    std::string digits = numbers::integer(value);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return digits;
-}
-
 // Only days that exist: 31.2.2024 is no day, 29.2.2024 is.
 std::optional<std::string> validDay(std::int64_t year, std::int64_t month, std::int64_t day) {
     if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1) return std::nullopt;
     if (day > daysInMonth(year, month)) return std::nullopt;
-    return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
+    return Spreadsheet::dayText(year, month, day);
 }
 
 // The runs of ASCII digits of a matched date, as numbers.
@@ -73,12 +67,6 @@ std::vector<std::int64_t> numbersIn(std::string_view match) {
         result.push_back(*value);
     }
     return result;
-}
-
-// "8:05" becomes "08:05".
-std::string twoDigitHour(std::string time) {
-    if (time.size() == 4) time.insert(0, "0");
-    return time;
 }
 
 }  // namespace
@@ -131,16 +119,23 @@ std::optional<std::string> textDay(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<std::string> timeIn(std::string_view text, bool atWordStart) {
+    static const text::Regex startingWord(R"(\b([01]?\d|2[0-3]):[0-5]\d)");
+    static const text::Regex anywhere(R"(([01]?\d|2[0-3]):[0-5]\d)");
+    const auto match = (atWordStart ? startingWord : anywhere).firstMatch(text);
+    if (!match) return std::nullopt;
+    std::string time = match->group(0);
+    if (time.size() == 4) time.insert(0, "0");  // 8:05 is 08:05
+    return time;
+}
+
 std::optional<DayAndTime> day(const Cell& cell) {
     if (cell.kind() == Cell::Kind::text) {
         const std::string trimmed = Spreadsheet::trimSpaces(std::get<std::string>(cell.value));
         if (trimmed.empty()) return std::nullopt;
         auto found = textDay(trimmed);
         if (!found) return std::nullopt;
-        static const text::Regex clock(R"(\b([01]?\d|2[0-3]):[0-5]\d)");
-        const auto time = clock.firstMatch(trimmed);
-        if (!time) return DayAndTime{*found, std::nullopt};
-        return DayAndTime{*found, twoDigitHour(time->group(0))};
+        return DayAndTime{*found, timeIn(trimmed, true)};
     }
     if (cell.kind() == Cell::Kind::date) {
         const std::string iso = cell.string();

@@ -41,6 +41,10 @@ Role role(std::string_view header);
 // (31.2.2024, 2023-02-29) and years outside 1900–2100 give nothing.
 std::optional<std::string> textDay(std::string_view text);
 
+// The first time of day in a text as HH:MM ("8:05" gives 08:05); with `atWordStart` the hour
+// must begin a word, so the T of 2024-03-05T07:30 hides the time.
+std::optional<std::string> timeIn(std::string_view text, bool atWordStart);
+
 // The day and an optional time of day of a text or date cell; numbers are never days.
 std::optional<DayAndTime> day(const Spreadsheet::Cell& cell);
 
