@@ -2,8 +2,8 @@
 
 // The layers of a Numbers document part (".iwa"): chunks of Snappy-compressed data, holding
 // length-prefixed object records whose messages are in the Protocol Buffers wire format.
-// Damaged data never throws: a malformed chunk, record or field ends the reading of that
-// piece and what was read before stays. Only the output limit throws.
+// Damaged data never throws: a malformed chunk, record or field ends the reading of it
+// and what was read before stays. Only the output limit throws.
 
 #include <cstdint>
 #include <functional>

@@ -26,12 +26,12 @@ std::string SpreadsheetArchive::data(std::string_view name) {
     if (!zip_ || !contains(name)) return bytes;
     std::uint64_t passed = 0;  // the limit the entry passed, if any
     try {
-        zip_->read(name, [&](std::string_view piece) {
-            const std::uint64_t size = bytes.size() + piece.size();
+        zip_->read(name, [&](std::string_view block) {
+            const std::uint64_t size = bytes.size() + block.size();
             if (size > limits_.partBytes) passed = limits_.partBytes;
             else if (extracted_ + size > limits_.documentBytes) passed = limits_.documentBytes;
             if (passed != 0) return false;
-            bytes.append(piece);
+            bytes.append(block);
             return true;
         });
     } catch (const ZipError&) {
