@@ -46,6 +46,15 @@ public:
 private:
     std::size_t advance(std::size_t from) {
         if (from >= text_.size()) return text_.size();
+        // Between two ASCII characters there is always a boundary, except inside CR LF; only
+        // text around other characters needs the break rules.
+        const auto byte = static_cast<unsigned char>(text_[from]);
+        if (byte < 0x80) {
+            if (from + 1 == text_.size()) return text_.size();
+            const auto next = static_cast<unsigned char>(text_[from + 1]);
+            if (byte == '\r' && next == '\n') return from + 2;
+            if (next < 0x80) return from + 1;
+        }
         if (!breaks_) return from + 1;
         const int32_t at = breaks_->following(static_cast<int32_t>(from));
         return at == icu::BreakIterator::DONE ? text_.size() : static_cast<std::size_t>(at);
@@ -95,7 +104,8 @@ public:
 
     void endField() {
         budget_.checkColumns(row_.size() + 1);
-        if (!field_.empty() || quoted_) row_.push_back(Cell::text(std::move(field_)));
+        // A copy, not a move: the buffer keeps its capacity for the next field.
+        if (!field_.empty() || quoted_) row_.push_back(Cell::text(field_));
         else row_.push_back(Cell::empty());
         field_.clear();
         quoted_ = false;
@@ -104,12 +114,14 @@ public:
     void endRow(bool dropBlank) {
         endField();
         const bool blank = row_.size() == 1 && row_[0].isEmpty();
+        const std::size_t width = row_.size();
         if (!(dropBlank && blank)) {
             budget_.checkRows(rows_.size() + 1);
-            budget_.spend(row_.size() + 1);
+            budget_.spend(width + 1);
             rows_.push_back(std::move(row_));
         }
         row_.clear();
+        row_.reserve(width);  // rows of a table tend to be alike
     }
 
     void finish() {
