@@ -76,6 +76,8 @@ TEST(SpreadsheetCSV, SplitsOneLine) {
         {"a\tb\tc;d,e", {T("a"), T("b"), T("c;d,e")}},
         {"\xEF\xBB\xBF" "Date;x", {T("Date"), T("x")}},
         {"a\vb\fc;d", {T("a\vb\fc"), T("d")}},
+        // A quote carrying a combining accent is one character, and no quote.
+        {"a;\"\u0301b;c", {T("a"), T("\"\u0301b"), T("c")}},
     };
     for (const Case& c : cases) {
         const Rows rows = csvRows(c.line);
