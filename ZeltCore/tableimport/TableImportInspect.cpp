@@ -89,8 +89,8 @@ std::optional<std::string> timeOfDay(const Cell* cell, std::optional<std::string
 // The finite numbers between slashes and backslashes ("120/80", "120 \ 80").
 std::vector<double> pairValues(const std::string& text) {
     std::vector<double> values;
-    for (const std::string& piece : text::splitRuns(text, [](char32_t c) { return c != U'/' && c != U'\\'; })) {
-        const auto value = numbers::parseDouble(Spreadsheet::trimSpaces(piece));
+    for (const std::string& between : text::splitRuns(text, [](char32_t c) { return c != U'/' && c != U'\\'; })) {
+        const auto value = numbers::parseDouble(Spreadsheet::trimSpaces(between));
         if (value && std::isfinite(*value)) values.push_back(*value);
     }
     return values;

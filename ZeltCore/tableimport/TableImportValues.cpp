@@ -33,8 +33,8 @@ public:
     }
     // One of the runs of letters and digits is exactly `word`.
     bool word(std::string_view word) const {
-        for (const std::string& piece : words_) {
-            if (piece == word) return true;
+        for (const std::string& run : words_) {
+            if (run == word) return true;
         }
         return false;
     }
