@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeltCore/imaging/GreyImage.hpp"
+#include "ZeltCore/imaging/SampleAllocator.hpp"
 
 namespace zelt {
 
@@ -19,9 +20,11 @@ struct DICOMPixels {
         bool operator==(const Window&) const = default;
     };
 
+    using Values = std::vector<float, SampleAllocator<float>>;
+
     int width = 0;
     int height = 0;
-    std::vector<float> values;  // width × height, row by row from the top left
+    Values values;  // width × height, row by row from the top left
     float minimum = 0;
     float maximum = 0;
     bool invertedByDefault = false;  // MONOCHROME1: low values are shown white

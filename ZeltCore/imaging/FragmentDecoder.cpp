@@ -44,7 +44,7 @@ vips::Image greyImage(vips::Image image) {
 }
 
 FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, std::int64_t columns, std::int64_t rows,
-                                        samples::Affine affine, std::vector<float>& values,
+                                        samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
                                         samples::Extremes& extremes) {
     using Outcome = FragmentDecoder::Outcome;
     // Only the header is read here: the size is compared before any pixel is decoded, so a
@@ -70,7 +70,7 @@ FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, std::int64_t col
 }  // namespace
 
 FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::int64_t columns, std::int64_t rows,
-                                                 samples::Affine affine, std::vector<float>& values,
+                                                 samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
                                                  samples::Extremes& extremes) {
     if (bytes.empty() || !vips::ready() || !accepted(bytes)) {
         vips_error_clear();

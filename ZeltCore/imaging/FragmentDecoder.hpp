@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/imaging/SampleAllocator.hpp"
 #include "ZeltCore/imaging/SampleConversion.hpp"
 
 namespace zelt {
@@ -21,7 +22,7 @@ public:
     // notDecodable when no accepted decoder opens the bytes, the picture is not columns × rows,
     // or decoding fails. The bytes are read in place and must outlive the call.
     static Outcome decode(std::string_view bytes, std::int64_t columns, std::int64_t rows, samples::Affine affine,
-                          std::vector<float>& values, samples::Extremes& extremes);
+                          std::vector<float, SampleAllocator<float>>& values, samples::Extremes& extremes);
 };
 
 }  // namespace zelt

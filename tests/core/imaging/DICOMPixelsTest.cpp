@@ -55,13 +55,15 @@ std::string unsupported(std::string_view storage) {
            ", which Zelt cannot decode. The PNG copy shows the same picture.";
 }
 
-DICOMPixels frame(std::vector<float> values, bool monochrome1 = false) {
+std::vector<float> plain(const DICOMPixels& pixels) { return {pixels.values.begin(), pixels.values.end()}; }
+
+DICOMPixels frame(const std::vector<float>& values, bool monochrome1 = false) {
     DICOMPixels pixels;
     pixels.width = static_cast<int>(values.size());
     pixels.height = 1;
     pixels.minimum = *std::min_element(values.begin(), values.end());
     pixels.maximum = *std::max_element(values.begin(), values.end());
-    pixels.values = std::move(values);
+    pixels.values.assign(values.begin(), values.end());
     pixels.invertedByDefault = monochrome1;
     return pixels;
 }
@@ -94,7 +96,7 @@ TEST_F(PixelFiles, DecodesNativeSamplesFromTheStoredBits) {
     };
     for (const auto& c : cases) {
         const auto pixels = native(c.format, c.bytes).pixels(0);
-        EXPECT_EQ(pixels.values, c.expected) << c.name;
+        EXPECT_EQ(plain(pixels), c.expected) << c.name;
         EXPECT_EQ(pixels.minimum, *std::min_element(c.expected.begin(), c.expected.end())) << c.name;
         EXPECT_EQ(pixels.maximum, *std::max_element(c.expected.begin(), c.expected.end())) << c.name;
         EXPECT_EQ(pixels.width, c.format.columns);
@@ -118,7 +120,7 @@ TEST_F(PixelFiles, LargeFramesUseEveryLaneAndTheImplicitEncoding) {
     const auto pixels = native({.rows = 3, .columns = 37, .bitsStored = 12, .photometric = "MONOCHROME1", .intercept = "-1000"},
                                words(raw), implicitLittleEndian)
                             .pixels(0);
-    EXPECT_EQ(pixels.values, expected);
+    EXPECT_EQ(plain(pixels), expected);
     EXPECT_EQ(pixels.minimum, -1000.0f);
     EXPECT_EQ(pixels.maximum, 3095.0f);
     EXPECT_TRUE(pixels.invertedByDefault);
@@ -135,7 +137,7 @@ TEST_F(PixelFiles, ReportsWhatCannotBeDecoded) {
               unsupported("a colour image"));
     // Two frames, the second cut short: only the file's end limits a frame.
     const auto twoFrames = native({.rows = 2, .columns = 2, .frames = "2"}, fourWords + words({5, 6, 7}));
-    EXPECT_EQ(twoFrames.pixels(0).values, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(plain(twoFrames.pixels(0)), (std::vector<float>{1, 2, 3, 4}));
     EXPECT_EQ(failure(twoFrames, 1), sixteen);
     EXPECT_EQ(failure(twoFrames, -1), sixteen);
     EXPECT_EQ(failure(twoFrames, std::numeric_limits<std::int64_t>::max()), sixteen);
@@ -182,7 +184,7 @@ TEST_F(PixelFiles, DecodesTheFirstCompressedFragment) {
     const auto twelve = encapsulated({.rows = 1, .columns = 2, .bitsStored = 12}, "1.2.840.10008.1.2.4.99",
                                      compressedPicture(2, 1, {0, 255}, false, ".png"))
                             .pixels(0);
-    EXPECT_EQ(twelve.values, (std::vector<float>{0, 4095}));
+    EXPECT_EQ(plain(twelve), (std::vector<float>{0, 4095}));
 
     std::vector<std::uint16_t> wide(12 * 10);
     for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint16_t>(i * 500);
