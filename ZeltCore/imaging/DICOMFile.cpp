@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 
 #include "ZeltCore/imaging/DICOMElement.hpp"
 #include "ZeltCore/platform/MappedFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zelt {
 
@@ -190,12 +193,19 @@ std::optional<DICOMFile> DICOMFile::read(const std::filesystem::path& file) {
 }
 
 bool DICOMFile::isDICOM(const std::filesystem::path& file) {
-    std::FILE* stream = std::fopen(file.c_str(), "rbe");
-    if (!stream) return false;
+    // Non-blocking, so that a named pipe answers false instead of waiting for a writer.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) return false;
     std::array<char, Element::preambleAndMarker> head{};
-    const std::size_t got = std::fread(head.data(), 1, head.size(), stream);
-    std::fclose(stream);
-    return got == head.size() && std::string_view(head.data() + 128, 4) == "DICM";
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t got = ::read(descriptor, head.data() + filled, head.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    return filled == head.size() && std::string_view(head.data() + 128, 4) == "DICM";
 }
 
 std::string DICOMFile::syntaxName(std::string_view uid) {

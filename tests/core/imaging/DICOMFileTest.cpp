@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/stat.h>
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "tests/support/DicomBuilder.hpp"
@@ -51,6 +51,11 @@ TEST(DICOMFile, RecognisesFilesByTheirMarkerAndSize) {
     EXPECT_FALSE(DICOMFile::isDICOM(dir / "131"));
     EXPECT_FALSE(DICOMFile::isDICOM(dir / "other"));
     EXPECT_FALSE(DICOMFile::isDICOM(dir / "missing"));
+
+    // A named pipe without a writer answers at once.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(DICOMFile::isDICOM(dir / "pipe"));
+    EXPECT_FALSE(DICOMFile::read(dir / "pipe"));
 }
 
 TEST(DICOMFile, TheTransferSyntaxChoosesTheDataSetEncoding) {
