@@ -14,9 +14,10 @@ namespace zelt {
 
 namespace {
 
-// No frame larger than this is decoded (16384 × 16384, 1 GiB of values): a header may claim
-// up to 65535 × 65535 pixels, and a small compressed fragment may claim as many.
-constexpr std::uint64_t maxFramePixels = std::uint64_t{1} << 28;
+// No frame larger than this is decoded (8192 × 8192, 256 MiB of values; the largest
+// radiographs are about 5000 × 6000): a header may claim up to 65535 × 65535 pixels, and a
+// small compressed fragment may claim as many.
+constexpr std::uint64_t maxFramePixels = std::uint64_t{1} << 26;
 
 std::string sizeText(std::int64_t columns, std::int64_t rows) {
     return numbers::integer(columns) + " \u00D7 " + numbers::integer(rows) + " pixels";
@@ -90,7 +91,7 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         const std::int64_t sampleBytes = allocated / 8;
         const auto unreadable = DecodeError::unsupported(numbers::integer(allocated) + "-bit samples");
         if (sampleBytes != 1 && sampleBytes != 2) throw unreadable;
-        // Only the file's end limits the frame; n ≤ 2^28 and frame < 2^31 keep this in range.
+        // Only the file's end limits the frame; n ≤ 2^26 and frame < 2^31 keep this in range.
         const std::uint64_t frameBytes = n * static_cast<std::uint64_t>(sampleBytes);
         if (frame < 0 || frame > std::numeric_limits<std::int32_t>::max() || pixelOffset < 0) throw unreadable;
         const std::uint64_t start = static_cast<std::uint64_t>(pixelOffset) + static_cast<std::uint64_t>(frame) * frameBytes;

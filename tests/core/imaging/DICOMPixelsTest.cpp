@@ -149,11 +149,12 @@ TEST_F(PixelFiles, ReportsWhatCannotBeDecoded) {
 
 TEST_F(PixelFiles, HostileSizesAllocateNothing) {
     // The header claims far more pixels than the file holds.
-    EXPECT_EQ(failure(native({.rows = 60000, .columns = 4000}, words({1, 2}))), unsupported("16-bit samples"));
+    EXPECT_EQ(failure(native({.rows = 8000, .columns = 8000}, words({1, 2}))), unsupported("16-bit samples"));
     // More pixels than any frame may have, native and compressed.
     EXPECT_EQ(failure(native({.rows = 65535, .columns = 65535}, words({1, 2}))), unsupported("65535 \u00D7 65535 pixels"));
     EXPECT_EQ(failure(encapsulated({.rows = 65535, .columns = 65535, .bitsAllocated = 8, .bitsStored = 8}, jpegBaseline, "x")),
               unsupported("65535 \u00D7 65535 pixels"));
+    EXPECT_EQ(failure(native({.rows = 8193, .columns = 8192}, words({1, 2}))), unsupported("8192 \u00D7 8193 pixels"));
 
     // A file truncated inside its pixel data: the length is clamped and the frame refused.
     const std::string whole = part10(fileMeta(explicitLittleEndian), pixelAttributes({.rows = 4, .columns = 4}) +
