@@ -154,12 +154,12 @@ std::string_view trimmedHorizontalSpace(std::string_view text) {
     return text;
 }
 
-// The first non-empty piece of a multi-valued text, trimmed.
-std::string_view firstPiece(std::string_view value) {
+// The first non-empty value of a multi-valued text, trimmed.
+std::string_view firstValue(std::string_view value) {
     while (!value.empty()) {
         const auto cut = value.find('\\');
-        const auto piece = value.substr(0, cut);
-        if (!piece.empty()) return trimmedHorizontalSpace(piece);
+        const auto single = value.substr(0, cut);
+        if (!single.empty()) return trimmedHorizontalSpace(single);
         if (cut == std::string_view::npos) break;
         value.remove_prefix(cut + 1);
     }
@@ -279,13 +279,13 @@ std::optional<std::string> DICOMFile::string(std::uint32_t tag) const {
 std::optional<std::int64_t> DICOMFile::integer(std::uint32_t tag) const {
     const auto found = tags.find(tag);
     if (found == tags.end()) return std::nullopt;
-    return numbers::parseInteger(firstPiece(found->second));
+    return numbers::parseInteger(firstValue(found->second));
 }
 
 std::optional<double> DICOMFile::number(std::uint32_t tag) const {
     const auto found = tags.find(tag);
     if (found == tags.end()) return std::nullopt;
-    return numbers::parseDouble(firstPiece(found->second));
+    return numbers::parseDouble(firstValue(found->second));
 }
 
 std::int64_t DICOMFile::rows() const { return integer(0x00280010).value_or(0); }

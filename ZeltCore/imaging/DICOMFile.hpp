@@ -95,7 +95,7 @@ struct DICOMFile {
 
     // The kept value, absent when missing or empty.
     std::optional<std::string> string(std::uint32_t tag) const;
-    // The first non-empty backslash-separated piece, trimmed of horizontal white space, as a
+    // The first non-empty backslash-separated value, trimmed of horizontal white space, as a
     // whole signed decimal integer or a C-locale number; absent otherwise.
     std::optional<std::int64_t> integer(std::uint32_t tag) const;
     std::optional<double> number(std::uint32_t tag) const;

@@ -119,7 +119,7 @@ TEST(DICOMFile, KeepsShortValuesAsTextAndSizesAsNumbers) {
     EXPECT_EQ(implicitFile.columns(), 258);
 }
 
-TEST(DICOMFile, NumbersTakeTheFirstPieceTrimmed) {
+TEST(DICOMFile, NumbersTakeTheFirstValueTrimmed) {
     struct Case {
         std::string value;
         std::optional<std::int64_t> integer;
