@@ -16,7 +16,7 @@ using namespace zelt::test::dicom;
 namespace {
 
 // Writes a file and reads it back, as the viewer does.
-class PixelFiles : public ::testing::Test {
+class DICOMPixelFiles : public ::testing::Test {
 protected:
     DICOMFile file(const std::string& bytes) {
         const auto path = dir_ / ("IM" + std::to_string(++count_));
@@ -70,7 +70,7 @@ DICOMPixels frame(const std::vector<float>& values, bool monochrome1 = false) {
 
 }  // namespace
 
-TEST_F(PixelFiles, DecodesNativeSamplesFromTheStoredBits) {
+TEST_F(DICOMPixelFiles, DecodesNativeSamplesFromTheStoredBits) {
     struct Case {
         std::string name;
         PixelFormat format;
@@ -105,8 +105,8 @@ TEST_F(PixelFiles, DecodesNativeSamplesFromTheStoredBits) {
     }
 }
 
-TEST_F(PixelFiles, LargeFramesUseEveryLaneAndTheImplicitEncoding) {
-    // 37 × 3 samples: whole blocks and a remainder; the extremes lie in different lanes.
+TEST_F(DICOMPixelFiles, LongFramesAndTheImplicitEncoding) {
+    // 37 × 3 samples: whole blocks and a remainder, the largest value inside, the last at the end.
     std::vector<std::uint16_t> raw(111);
     std::vector<float> expected(111);
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -126,7 +126,7 @@ TEST_F(PixelFiles, LargeFramesUseEveryLaneAndTheImplicitEncoding) {
     EXPECT_TRUE(pixels.invertedByDefault);
 }
 
-TEST_F(PixelFiles, ReportsWhatCannotBeDecoded) {
+TEST_F(DICOMPixelFiles, ReportsWhatCannotBeDecoded) {
     const PixelFormat twoByTwo{.rows = 2, .columns = 2};
     const std::string fourWords = words({1, 2, 3, 4});
     const std::string sixteen = unsupported("16-bit samples");
@@ -147,7 +147,7 @@ TEST_F(PixelFiles, ReportsWhatCannotBeDecoded) {
     EXPECT_EQ(failure(native({.rows = 0, .columns = 2}, fourWords)), noImage);
 }
 
-TEST_F(PixelFiles, HostileSizesAllocateNothing) {
+TEST_F(DICOMPixelFiles, HostileSizesAllocateNothing) {
     // The header claims far more pixels than the file holds.
     EXPECT_EQ(failure(native({.rows = 8000, .columns = 8000}, words({1, 2}))), unsupported("16-bit samples"));
     // More pixels than any frame may have, native and compressed.
@@ -171,7 +171,7 @@ TEST_F(PixelFiles, HostileSizesAllocateNothing) {
     EXPECT_EQ(failure(shrunk), "This file has no image (for example a dose report).");
 }
 
-TEST_F(PixelFiles, DecodesTheFirstCompressedFragment) {
+TEST_F(DICOMPixelFiles, DecodesTheFirstCompressedFragment) {
     std::vector<std::uint16_t> gradient(16 * 8);
     for (std::size_t i = 0; i < gradient.size(); ++i) gradient[i] = static_cast<std::uint16_t>((i % 16) * 16);
     const PixelFormat eightBit{.rows = 8, .columns = 16, .bitsAllocated = 8, .bitsStored = 8};
@@ -197,7 +197,7 @@ TEST_F(PixelFiles, DecodesTheFirstCompressedFragment) {
     EXPECT_EQ(j2k.maximum, 119 * 500 - 1024);
 }
 
-TEST_F(PixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
+TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
     const std::vector<std::uint16_t> grey(4 * 4, 100);
     const std::string jpeg = compressedPicture(4, 4, grey, false, ".jpg");
     // An RLE header: segment count and offsets, which no picture decoder opens.
