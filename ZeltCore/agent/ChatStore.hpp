@@ -33,7 +33,6 @@ public:
 
     // Touches nothing on disk.
     explicit ChatStore(const LibraryPaths& paths);
-    explicit ChatStore(std::filesystem::path directory) : directory_(std::move(directory)) {}
 
     const std::filesystem::path& directory() const { return directory_; }
 

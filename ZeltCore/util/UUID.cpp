@@ -1,25 +1,26 @@
 #include "ZeltCore/util/UUID.hpp"
 
-#include <array>
-#include <cstdint>
 #include <random>
 
 namespace zelt::uuid {
 
-std::string random() {
+Bytes randomBytes() {
     thread_local std::mt19937_64 generator = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
         return std::mt19937_64(seed);
     }();
-    std::array<std::uint8_t, 16> bytes{};
+    Bytes bytes{};
     for (std::size_t i = 0; i < bytes.size(); i += 8) {
         const std::uint64_t word = generator();
         for (std::size_t j = 0; j < 8; ++j) bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return bytes;
+}
 
+std::string text(const Bytes& bytes) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(36);
@@ -29,6 +30,10 @@ std::string random() {
         out += digits[bytes[i] & 0x0F];
     }
     return out;
+}
+
+std::string random() {
+    return text(randomBytes());
 }
 
 std::optional<std::string> canonical(std::string_view text) {
