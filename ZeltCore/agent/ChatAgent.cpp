@@ -188,8 +188,8 @@ ChatAgent::FollowUpSplit ChatAgent::splitFollowUps(const std::string& answer) {
     if (!match) return {text::trim(answer), {}};
 
     std::vector<std::string> followUps;
-    for (const std::string& piece : text::split(std::string_view(answer).substr(match->end()), "|")) {
-        std::string question = trimFollowUp(piece);
+    for (const std::string& part : text::split(std::string_view(answer).substr(match->end()), "|")) {
+        std::string question = trimFollowUp(part);
         if (question.empty() || text::graphemeCount(question) >= maximumFollowUpLength) continue;
         followUps.push_back(std::move(question));
         if (followUps.size() == maximumFollowUps) break;
