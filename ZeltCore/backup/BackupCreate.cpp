@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
@@ -23,12 +24,6 @@ struct Item {
     fs::path source;
     bool isFolder = false;
 };
-
-std::string quoted(const fs::path& path) {
-    std::string text;
-    for (const char c : path.string()) text += c == '\'' ? std::string("''") : std::string(1, c);
-    return text;
-}
 
 std::string relativeTo(const fs::path& root, const fs::path& path) {
     const std::string rootText = root.string() + (root.string().ends_with('/') ? "" : "/");
@@ -105,16 +100,6 @@ std::int64_t count(Database& db, std::string_view sql) {
     }
 }
 
-std::optional<std::string> exportDate(Database& db) {
-    try {
-        const std::vector<Row> rows = db.query("SELECT MAX(export_date) d FROM health_imports", {});
-        if (rows.empty()) return std::nullopt;
-        return rows.front().string("d");
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 bool isInside(const fs::path& destination, const fs::path& root) {
     const auto below = [](const fs::path& path, const fs::path& folder) {
         return path.string().starts_with(folder.string() + (folder.string().ends_with('/') ? "" : "/"));
@@ -153,7 +138,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     progress("Snapshotting the database…");
     const WorkFolder work(target);
     const fs::path snapshot = work.path / "health.sqlite";
-    library.db().execute("VACUUM INTO '" + quoted(snapshot) + "'");
+    library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
     const std::string snapshotPath = library.paths().relative(library.paths().databaseURL());
     for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
         items.push_back({snapshotPath.substr(0, slash), {}, true});
@@ -184,7 +169,8 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
         std::stable_sort(manifest.files.begin(), manifest.files.end(),
                          [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
 
-        manifest.createdAt = clock();
+        // Whole seconds, as the manifest file holds it, so the returned manifest is the one read back.
+        manifest.createdAt = std::chrono::floor<std::chrono::seconds>(clock());
         Database& db = library.db();
         manifest.format = formatVersion;
         manifest.app = appTitle;
@@ -195,7 +181,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
         manifest.documents = count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'");
         manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
         manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
-        manifest.healthExportDate = exportDate(db);
+        manifest.healthExportDate = healthExportDate(db);
 
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();

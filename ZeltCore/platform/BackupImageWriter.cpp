@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <openssl/evp.h>
 #include <zstd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 
 #include "ZeltCore/platform/BackupFileSink.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/platform/Sha256.hpp"
 
 namespace zelt {
 
@@ -27,16 +27,6 @@ namespace {
 
 constexpr int compressionLevel = 3;
 constexpr std::size_t readPiece = 1u << 20;
-
-std::string hex(const unsigned char* bytes, std::size_t count) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text(count * 2, '0');
-    for (std::size_t i = 0; i < count; ++i) {
-        text[2 * i] = digits[bytes[i] >> 4];
-        text[2 * i + 1] = digits[bytes[i] & 0xf];
-    }
-    return text;
-}
 
 struct EntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
@@ -65,10 +55,10 @@ struct BackupImage::Writer::Impl {
     std::uint64_t contentBytes = 0;
     std::exception_ptr failure;
     std::vector<char> buffer = std::vector<char>(readPiece);
-    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    Sha256 digest;
 
     Impl(const fs::path& destination, const std::optional<std::string>& password) : sink(destination, password) {
-        if (!compressor || !tar || !digest) throw std::bad_alloc();
+        if (!compressor || !tar) throw std::bad_alloc();
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
         ZSTD_CCtx_setParameter(compressor, ZSTD_c_compressionLevel, compressionLevel);
         ZSTD_CCtx_setParameter(compressor, ZSTD_c_checksumFlag, 1);
@@ -82,7 +72,6 @@ struct BackupImage::Writer::Impl {
     ~Impl() {
         archive_write_free(tar);  // after a commit already closed; otherwise the result is dropped
         ZSTD_freeCCtx(compressor);
-        EVP_MD_CTX_free(digest);
     }
 
     static la_ssize_t onWrite(archive*, void* context, const void* bytes, size_t length) {
@@ -162,7 +151,6 @@ BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const
 
     const Entry entry = newEntry(path, false, info.st_size, info.st_mode, info.st_mtim.tv_sec);
     impl_->check(archive_write_header(impl_->tar, entry.get()));
-    EVP_DigestInit_ex(impl_->digest, EVP_sha256(), nullptr);
     std::int64_t left = info.st_size;
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, readPiece));
@@ -173,14 +161,11 @@ BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const
         // stored faithfully, so the backup stops rather than pad it with zeros.
         if (got == 0) fail(ENODATA);
         const std::string_view piece(impl_->buffer.data(), static_cast<std::size_t>(got));
-        EVP_DigestUpdate(impl_->digest, piece.data(), piece.size());
+        impl_->digest.update(piece);
         impl_->writeData(piece);
         left -= got;
     }
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(impl_->digest, hash, &length);
-    return {info.st_size, hex(hash, length)};
+    return {info.st_size, impl_->digest.finish()};
 }
 
 void BackupImage::Writer::commit() {
