@@ -1,6 +1,6 @@
 #pragma once
 
-// SQL pieces shared by the backup's creation and its merge restore.
+// SQL blocks shared by the backup's creation and its merge restore.
 
 #include <filesystem>
 #include <optional>

@@ -32,13 +32,13 @@ std::pair<Manifest, Report> verify(const fs::path& image, const std::optional<st
                 if (item.isFolder) return;
                 if (item.path == manifestName) {
                     std::string text;
-                    readData([&](std::string_view piece) {
-                        if (text.size() + piece.size() > maximumManifestBytes) throw BackupError::notABackup();
-                        text.append(piece);
+                    readData([&](std::string_view block) {
+                        if (text.size() + block.size() > maximumManifestBytes) throw BackupError::notABackup();
+                        text.append(block);
                     });
                     manifestText = std::move(text);
                 } else if (item.path.starts_with(medicalPrefix)) {
-                    readData([&](std::string_view piece) { hasher.update(piece); });
+                    readData([&](std::string_view block) { hasher.update(block); });
                     digests[item.path.substr(medicalPrefix.size())] = hasher.finish();
                 }
             },

@@ -13,7 +13,7 @@ namespace zelt {
 
 namespace {
 
-constexpr std::size_t plainPiece = 1u << 20;
+constexpr std::size_t plainBlock = 1u << 20;
 
 [[noreturn]] void damaged(const std::string& what) {
     throw BackupImageError(BackupImageError::Kind::damaged, "the backup file is damaged (" + what + ")");
@@ -61,8 +61,8 @@ std::size_t BackupFileSource::readFully(char* into, std::size_t count) {
 bool BackupFileSource::next(std::string& out) {
     if (ended_) return false;
     if (!cipher_) {
-        out.resize(plainPiece);
-        out.resize(readFully(out.data(), plainPiece));
+        out.resize(plainBlock);
+        out.resize(readFully(out.data(), plainBlock));
         if (out.empty()) ended_ = true;
         return !ended_;
     }

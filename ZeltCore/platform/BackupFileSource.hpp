@@ -25,7 +25,7 @@ public:
 
     const BackupImageHeader& header() const { return header_; }
 
-    // Replaces `out` with the next piece of the file's plain bytes; false at the end. Throws
+    // Replaces `out` with the next block of the file's plain bytes; false at the end. Throws
     // BackupImageError (damaged) for a chunk that fails its check or a file that ends early.
     bool next(std::string& out);
 

@@ -7,7 +7,8 @@
 //
 // Backup files are untrusted input: every entry path is checked before it is used, only
 // folders and regular files are ever created, and nothing is written outside the target.
-// A Writer is used by one thread; the static readers share nothing between calls.
+// A Writer is used by one thread (it runs helper threads of its own for compressing, hashing
+// and encrypting); the static readers share nothing between calls.
 
 #include <cstdint>
 #include <filesystem>
@@ -54,7 +55,8 @@ public:
         // std::filesystem::filesystem_error when the file cannot be read or shrinks meanwhile.
         Written addFile(const std::string& path, const std::filesystem::path& source);
         void addData(const std::string& path, std::string_view bytes, std::int64_t modified);
-        // Ends the stream and puts the finished file in place of the destination.
+        // Ends the stream and puts the finished file in place of the destination. After any
+        // failure the writer can only be destroyed.
         void commit();
 
     private:
@@ -62,8 +64,8 @@ public:
         std::unique_ptr<Impl> impl_;
     };
 
-    // Reads one entry's bytes in pieces, in order.
-    using ReadData = std::function<void(const std::function<void(std::string_view)>& piece)>;
+    // Reads one entry's bytes in blocks, in order.
+    using ReadData = std::function<void(const std::function<void(std::string_view)>& block)>;
 
     // Calls `visit` for every folder and regular file in the backup's order; other entries
     // are passed over. Throws BackupImageError (wrongPassword, notABackupFile, damaged, io) or

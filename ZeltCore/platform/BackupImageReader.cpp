@@ -146,7 +146,7 @@ void BackupImage::read(const fs::path& file, const std::optional<std::string>& p
         item.size = folder ? 0 : archive_entry_size(entry);
         item.mode = static_cast<std::uint32_t>(archive_entry_perm(entry)) & 0777;
         item.modified = archive_entry_mtime(entry);
-        const ReadData readData = [&](const std::function<void(std::string_view)>& piece) {
+        const ReadData readData = [&](const std::function<void(std::string_view)>& consume) {
             for (;;) {
                 const void* block = nullptr;
                 size_t length = 0;
@@ -154,7 +154,7 @@ void BackupImage::read(const fs::path& file, const std::optional<std::string>& p
                 const int result = archive_read_data_block(tar.get(), &block, &length, &offset);
                 if (result == ARCHIVE_EOF) return;
                 check(stream, tar.get(), result);
-                piece(std::string_view(static_cast<const char*>(block), length));
+                consume(std::string_view(static_cast<const char*>(block), length));
             }
         };
         visit(item, readData);
@@ -188,12 +188,12 @@ void BackupImage::extract(const fs::path& file, const std::optional<std::string>
                 int fd;
                 ~Close() { ::close(fd); }
             } closer{fd};
-            readData([&](std::string_view piece) {
-                while (!piece.empty()) {
-                    const ssize_t written = ::write(fd, piece.data(), piece.size());
+            readData([&](std::string_view block) {
+                while (!block.empty()) {
+                    const ssize_t written = ::write(fd, block.data(), block.size());
                     if (written < 0 && errno == EINTR) continue;
                     if (written < 0) ioFailure(place, errno);
-                    piece.remove_prefix(static_cast<std::size_t>(written));
+                    block.remove_prefix(static_cast<std::size_t>(written));
                 }
             });
             ::fchmod(fd, static_cast<mode_t>(item.mode | 0600));

@@ -17,7 +17,7 @@
 
 #include "ZeltCore/platform/BackupFileSink.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
-#include "ZeltCore/platform/Sha256.hpp"
+#include "ZeltCore/platform/HashingThread.hpp"
 
 namespace zelt {
 
@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int compressionLevel = 3;
-constexpr std::size_t readPiece = 1u << 20;
 
 struct EntryFree {
     void operator()(archive_entry* entry) const { archive_entry_free(entry); }
@@ -54,8 +53,7 @@ struct BackupImage::Writer::Impl {
     std::string compressed;
     std::uint64_t contentBytes = 0;
     std::exception_ptr failure;
-    std::vector<char> buffer = std::vector<char>(readPiece);
-    Sha256 digest;
+    HashingThread hasher;
 
     Impl(const fs::path& destination, const std::optional<std::string>& password) : sink(destination, password) {
         if (!compressor || !tar) throw std::bad_alloc();
@@ -153,19 +151,20 @@ BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const
     impl_->check(archive_write_header(impl_->tar, entry.get()));
     std::int64_t left = info.st_size;
     while (left > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, readPiece));
-        const ssize_t got = ::read(fd, impl_->buffer.data(), want);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, HashingThread::bufferSize));
+        char* buffer = impl_->hasher.acquire();
+        const ssize_t got = ::read(fd, buffer, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) fail(errno);
         // The header already promised st_size bytes; a file cut short meanwhile cannot be
         // stored faithfully, so the backup stops rather than pad it with zeros.
         if (got == 0) fail(ENODATA);
-        const std::string_view piece(impl_->buffer.data(), static_cast<std::size_t>(got));
-        impl_->digest.update(piece);
-        impl_->writeData(piece);
+        // Hashed on the hashing thread while the same bytes go into the stream here.
+        impl_->hasher.submit(static_cast<std::size_t>(got));
+        impl_->writeData(std::string_view(buffer, static_cast<std::size_t>(got)));
         left -= got;
     }
-    return {info.st_size, impl_->digest.finish()};
+    return {info.st_size, impl_->hasher.finish()};
 }
 
 void BackupImage::Writer::commit() {

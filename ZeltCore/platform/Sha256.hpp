@@ -6,7 +6,7 @@
 
 namespace zelt {
 
-// SHA-256 over bytes that arrive in pieces (OpenSSL). Not for use by two threads at once.
+// SHA-256 over bytes that arrive in blocks (OpenSSL). Not for use by two threads at once.
 class Sha256 final {
 public:
     Sha256();
