@@ -46,6 +46,10 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
         report.conflicts.push_back(entry.path);
         return;
     }
+    // Only a file is ever placed: a manifest naming a folder of the backup does not bring
+    // that folder's contents along unchecked.
+    if (!fs::is_regular_file(fs::symlink_status(source, error)))
+        throw fs::filesystem_error("not a file in the backup", source, std::make_error_code(std::errc::invalid_argument));
     fs::create_directories(destination.parent_path());
     // The backup's files were extracted for this restore alone and on this drive where
     // possible, so moving them is the copy; across drives they are copied under a temporary
