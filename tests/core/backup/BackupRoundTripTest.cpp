@@ -225,3 +225,29 @@ TEST(BackupRoundTrip, AHostileManifestRestoresNothing) {
         EXPECT_FALSE(fs::exists(dir / "Target/escape.txt"));
     }
 }
+
+TEST(BackupRoundTrip, TheMountedFilesGoAwayWhateverTheBodyDoes) {
+    test::TempDir dir;
+    Backup::Manifest manifest;
+    manifest.files = {{"a.txt", 1, std::string(64, '0')}};
+    handMadeBackup(dir / "b.zeltbackup", manifest, {{"a.txt", "a"}});
+    const fs::path near = dir / "Near";
+    fs::create_directory(near);
+
+    fs::path seen;
+    EXPECT_THROW(Backup::withMounted(
+                     dir / "b.zeltbackup", std::nullopt,
+                     [&](const fs::path& root) -> int {
+                         seen = root;
+                         EXPECT_EQ(Backup::readManifest(root), manifest);
+                         EXPECT_EQ(readFile(root / "Medical/a.txt"), "a");
+                         EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+                         throw std::runtime_error("body failed");
+                     },
+                     near),
+                 std::runtime_error);
+    EXPECT_EQ(seen.parent_path(), near);
+    EXPECT_FALSE(fs::exists(seen));
+    EXPECT_TRUE(fs::is_empty(near));
+    EXPECT_EQ(backupError([&] { Backup::readManifest(near); }).kind(), Backup::BackupError::Kind::notABackup);
+}
