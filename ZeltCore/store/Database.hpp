@@ -31,6 +31,9 @@ public:
     void execute(std::string_view sql);
     // Runs the first statement of `sql` once.
     void run(std::string_view sql, const Arguments& arguments);
+    // Prepares the first statement of `sql` once and runs it for every argument list that
+    // `next` fills, until `next` returns false: many rows through one statement.
+    void runEach(std::string_view sql, const std::function<bool(Arguments&)>& next);
     std::vector<Row> query(std::string_view sql, const Arguments& arguments);
     // The first cell of the first row when it is an integer; 0 otherwise.
     std::int64_t scalar(std::string_view sql, const Arguments& arguments);

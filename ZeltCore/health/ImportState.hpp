@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ZeltCore/health/Agg.hpp"
+#include "ZeltCore/health/Result.hpp"
+#include "ZeltCore/health/SampleRow.hpp"
+#include "ZeltCore/health/WorkoutRow.hpp"
+
+namespace zelt::health {
+
+// Lets the maps below be searched with a string_view, so a lookup per record allocates nothing.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The working state of one import run: the driver creates it, the line reader fills it and
+// the saver writes it. Used by one thread.
+struct ImportState {
+    Result result;
+    bool full = false;
+    std::optional<std::string> lastExportDate;  // newest export_date already imported, as stored
+    std::optional<std::string> cutoff;          // first day whose daily rows a delta import rebuilds
+    // First day the reader takes in a delta import: the day before the cutoff, so a night that
+    // began then still counts for the cutoff day. Rows already stored are kept single by their keys.
+    std::optional<std::string> readFrom;
+
+    std::vector<SampleRow> samples;
+    std::unordered_set<std::int64_t> seenKeys;
+    // Keyed by day ("yyyy-MM-dd"), "|" and type.
+    std::unordered_map<std::string, Agg, TextHash, std::equal_to<>> aggregates;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> types;
+    std::vector<WorkoutRow> workouts;
+    std::map<std::string, std::string> profile;
+    std::string rawExportDate;
+
+    std::optional<std::size_t> currentRecord;   // the sample that metadata entries attach to
+    std::optional<std::size_t> currentWorkout;  // the workout that statistics attach to
+    bool stop = false;                          // the export proved not newer than the last import
+};
+
+}  // namespace zelt::health
