@@ -111,7 +111,7 @@ bool isSelfClosing(std::string_view line) {
             --i;
             continue;
         }
-        return c == '>' && line[i - 2] == '/';
+        return c == '>' && i >= 3 && line[i - 2] == '/';  // the first byte is never looked at
     }
     return false;
 }
