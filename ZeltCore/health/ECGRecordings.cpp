@@ -148,7 +148,9 @@ ECGSamples ecgSamples(const fs::path& file) {
         if (trimmed.starts_with("Sample Rate")) {
             const std::vector<std::string> fields = text::split(trimmed, ",");
             if (!fields.empty()) {
-                if (const auto rate = usableRate(leadingNumber(fields.back()))) result.rate = *rate;
+                // Quotes trimmed as the header reader trims them, so both read the same rate.
+                const std::string field = text::trimCharacters(fields.back(), "\" ");
+                if (const auto rate = usableRate(leadingNumber(field))) result.rate = *rate;
             }
         }
         if (const auto first = decimal(trimmed)) {
