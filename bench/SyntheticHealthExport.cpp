@@ -35,7 +35,11 @@ struct Random {
     int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
 };
 
-std::string two(std::int64_t value) { return (value < 10 ? "0" : "") + numbers::integer(value); }
+std::string two(std::int64_t value) {
+    std::string text = numbers::integer(value);
+    if (text.size() < 2) text.insert(0, 1, '0');
+    return text;
+}
 
 // Seconds since 1970 as the export writes them, in a fixed +0200 zone.
 std::string exportDate(std::int64_t seconds) {

@@ -40,7 +40,7 @@ ExportFile fileFacts(const fs::path& file) {
 std::string grouped(std::int64_t value) {
     std::string digits = numbers::integer(value);
     const std::size_t first = digits.front() == '-' ? 1 : 0;
-    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
 
@@ -117,7 +117,9 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
             if (state.stop) return false;
             const Instant now = clock_();
             if (now - lastProgress > progressInterval) {
-                send("Apple Health: " + grouped(state.result.recordsSeen) + " records read…");
+                std::string text = "Apple Health: ";
+                text += grouped(state.result.recordsSeen);
+                send(text + " records read…");
                 lastProgress = now;
             }
             return true;

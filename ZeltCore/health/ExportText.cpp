@@ -61,7 +61,8 @@ Civil civilFromDays(std::int64_t z) {
 
 std::string twoDigits(std::int64_t value) {
     std::string text = numbers::integer(value);
-    return text.size() < 2 ? "0" + text : text;
+    if (text.size() < 2) text.insert(0, 1, '0');
+    return text;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -173,7 +174,7 @@ std::string iso(Instant instant) {
     const long offset = local.tm_gmtoff;
     const long magnitude = offset < 0 ? -offset : offset;
     std::string year = numbers::integer(local.tm_year + 1900);
-    while (year.size() < 4) year.insert(0, "0");
+    if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
     return year + "-" + twoDigits(local.tm_mon + 1) + "-" + twoDigits(local.tm_mday) + " " + twoDigits(local.tm_hour) +
            ":" + twoDigits(local.tm_min) + ":" + twoDigits(local.tm_sec) + " " + (offset < 0 ? "-" : "+") +
            twoDigits(magnitude / 3600) + twoDigits(magnitude % 3600 / 60);
@@ -194,7 +195,7 @@ std::string previousDay(std::string_view day) {
     if (!year || !month || !date) return std::string(day);
     const Civil before = civilFromDays(daysFromCivil(*year, *month, *date) - 1);
     std::string yearText = numbers::integer(before.year);
-    while (yearText.size() < 4) yearText.insert(0, "0");
+    if (yearText.size() < 4) yearText.insert(0, 4 - yearText.size(), '0');
     return yearText + "-" + twoDigits(before.month) + "-" + twoDigits(before.day);
 }
 

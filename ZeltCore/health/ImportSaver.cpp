@@ -21,7 +21,7 @@ std::optional<double> finite(double value) {
     return std::nullopt;
 }
 
-std::optional<std::string> nonEmpty(const std::string& text) {
+std::optional<std::string_view> nonEmpty(std::string_view text) {
     if (text.empty()) return std::nullopt;
     return text;
 }

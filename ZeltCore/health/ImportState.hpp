@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -25,8 +26,15 @@ struct TextHash {
 };
 
 // The working state of one import run: the driver creates it, the line reader fills it and
-// the saver writes it. Used by one thread.
+// the saver writes it. Used by one thread. Not copyable, because its rows point into its pool.
 struct ImportState {
+    ImportState() = default;
+    ImportState(const ImportState&) = delete;
+    ImportState& operator=(const ImportState&) = delete;
+
+    // The pool's copy of `text`; it lives as long as the state.
+    std::string_view intern(std::string_view text);
+
     Result result;
     bool full = false;
     std::optional<std::string> lastExportDate;  // newest export_date already imported, as stored
@@ -35,7 +43,7 @@ struct ImportState {
     // began then still counts for the cutoff day. Rows already stored are kept single by their keys.
     std::optional<std::string> readFrom;
 
-    std::vector<SampleRow> samples;
+    std::deque<SampleRow> samples;  // grows without moving or doubling what it holds
     std::unordered_set<std::int64_t> seenKeys;
     // Keyed by day ("yyyy-MM-dd"), "|" and type.
     std::unordered_map<std::string, Agg, TextHash, std::equal_to<>> aggregates;
@@ -47,6 +55,8 @@ struct ImportState {
     std::optional<std::size_t> currentRecord;   // the sample that metadata entries attach to
     std::optional<std::size_t> currentWorkout;  // the workout that statistics attach to
     bool stop = false;                          // the export proved not newer than the last import
+
+    std::unordered_set<std::string, TextHash, std::equal_to<>> pool;  // node-based: its texts never move
 };
 
 }  // namespace zelt::health

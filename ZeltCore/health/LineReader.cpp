@@ -122,11 +122,11 @@ void LineReader::handleCategory(const Attributes& attributes, std::string_view t
 
     SampleRow row;
     row.key = key;
-    row.type = type;
-    row.source = source;
+    row.type = state_.intern(type);
+    row.source = state_.intern(source);
     row.start = isoString(start);
     row.end = isoString(end);
-    row.text = removeAll(category, type.substr(categoryPrefix.size()));
+    row.text = state_.intern(removeAll(category, type.substr(categoryPrefix.size())));
     state_.samples.push_back(std::move(row));
     if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
 }
@@ -143,12 +143,12 @@ void LineReader::handleQuantity(const Attributes& attributes, std::string_view t
         if (!state_.seenKeys.insert(key).second) return;
         SampleRow row;
         row.key = key;
-        row.type = type;
-        row.source = source;
+        row.type = state_.intern(type);
+        row.source = state_.intern(source);
         row.start = isoString(start);
         row.end = isoString(end);
         row.value = normalized.value;
-        row.unit = normalized.unit;
+        row.unit = state_.intern(normalized.unit);
         state_.samples.push_back(std::move(row));
         if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
     }
