@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::bench {
@@ -44,18 +45,9 @@ std::string two(std::int64_t value) {
 // Seconds since 1970 as the export writes them, in a fixed +0200 zone.
 std::string exportDate(std::int64_t seconds) {
     seconds += 7200;
-    std::int64_t z = seconds / 86400 + 719468;
-    const std::int64_t era = z / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
     const std::int64_t time = seconds % 86400;
-    return numbers::integer(year) + "-" + two(month) + "-" + two(day) + " " + two(time / 3600) + ":" +
-           two(time / 60 % 60) + ":" + two(time % 60) + " +0200";
+    return health::dayText(seconds / 86400) + " " + two(time / 3600) + ":" + two(time / 60 % 60) + ":" +
+           two(time % 60) + " +0200";
 }
 
 class Writer final {

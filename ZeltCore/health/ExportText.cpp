@@ -65,6 +65,12 @@ std::string twoDigits(std::int64_t value) {
     return text;
 }
 
+std::string fourDigits(std::int64_t value) {
+    std::string text = numbers::integer(value);
+    if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
+    return text;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
@@ -173,9 +179,7 @@ std::string iso(Instant instant) {
     localtime_r(&seconds, &local);
     const long offset = local.tm_gmtoff;
     const long magnitude = offset < 0 ? -offset : offset;
-    std::string year = numbers::integer(local.tm_year + 1900);
-    if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
-    return year + "-" + twoDigits(local.tm_mon + 1) + "-" + twoDigits(local.tm_mday) + " " + twoDigits(local.tm_hour) +
+    return fourDigits(local.tm_year + 1900) + "-" + twoDigits(local.tm_mon + 1) + "-" + twoDigits(local.tm_mday) + " " + twoDigits(local.tm_hour) +
            ":" + twoDigits(local.tm_min) + ":" + twoDigits(local.tm_sec) + " " + (offset < 0 ? "-" : "+") +
            twoDigits(magnitude / 3600) + twoDigits(magnitude % 3600 / 60);
 }
@@ -193,10 +197,12 @@ std::string previousDay(std::string_view day) {
     const auto month = numbers::parseInteger(day.substr(5, 2));
     const auto date = numbers::parseInteger(day.substr(8, 2));
     if (!year || !month || !date) return std::string(day);
-    const Civil before = civilFromDays(daysFromCivil(*year, *month, *date) - 1);
-    std::string yearText = numbers::integer(before.year);
-    if (yearText.size() < 4) yearText.insert(0, 4 - yearText.size(), '0');
-    return yearText + "-" + twoDigits(before.month) + "-" + twoDigits(before.day);
+    return dayText(daysFromCivil(*year, *month, *date) - 1);
+}
+
+std::string dayText(std::int64_t days) {
+    const Civil civil = civilFromDays(days);
+    return fourDigits(civil.year) + "-" + twoDigits(civil.month) + "-" + twoDigits(civil.day);
 }
 
 }  // namespace zelt::health

@@ -48,4 +48,7 @@ bool isNewer(std::string_view exportDate, std::string_view lastExportDate);
 // The calendar day before a "yyyy-MM-dd" day; a text that is no such day comes back unchanged.
 std::string previousDay(std::string_view day);
 
+// The day `days` after 1970-01-01 as "yyyy-MM-dd" (proleptic Gregorian).
+std::string dayText(std::int64_t days);
+
 }  // namespace zelt::health

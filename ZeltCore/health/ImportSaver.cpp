@@ -48,22 +48,22 @@ void clearRebuilt(Database& db, const ImportState& state) {
     }
 }
 
-std::int64_t insertSamples(Database& db, const ImportState& state, std::int64_t importId, std::stop_token stop) {
-    const std::int64_t before = db.scalar("SELECT COUNT(*) FROM health_samples", {});
-    std::size_t next = 0;
-    db.runEach(
-        "INSERT OR IGNORE INTO health_samples(key, type, source, start_at, end_at, value_num, value_text, unit, "
-        "metadata, import_id)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
-        [&](Database::Arguments& arguments) {
-            if (next == state.samples.size()) return false;
-            if (next % stopCheckRows == 0) throwIfCancelled(stop);
-            const SampleRow& row = state.samples[next++];
-            arguments = {row.key,   row.type,           row.source,           row.start,
-                         row.end,   row.value,          row.text,             nonEmpty(row.unit),
-                         metadataJSON(row.metadata),    importId};
-            return true;
-        });
-    return db.scalar("SELECT COUNT(*) FROM health_samples", {}) - before;
+// Runs `sql` once for every row and returns how many rows `table` gained (rows it already had
+// are ignored by the statement).
+template <class Rows, class Bind>
+std::int64_t insertNew(Database& db, const std::string& table, std::string_view sql, const Rows& rows, Bind bind,
+                       std::stop_token stop) {
+    const std::string count = "SELECT COUNT(*) FROM " + table;
+    const std::int64_t before = db.scalar(count, {});
+    auto next = rows.begin();
+    std::size_t done = 0;
+    db.runEach(sql, [&](Database::Arguments& arguments) {
+        if (next == rows.end()) return false;
+        if (done++ % stopCheckRows == 0) throwIfCancelled(stop);
+        arguments = bind(*next++);
+        return true;
+    });
+    return db.scalar(count, {}) - before;
 }
 
 std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token stop) {
@@ -93,32 +93,6 @@ std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token
                    return false;
                });
     return written;
-}
-
-std::int64_t insertWorkouts(Database& db, const ImportState& state) {
-    const std::int64_t before = db.scalar("SELECT COUNT(*) FROM health_workouts", {});
-    std::size_t next = 0;
-    db.runEach(
-        "INSERT OR IGNORE INTO health_workouts(key, activity, start_at, end_at, duration_min, distance_km, "
-        "energy_kcal, avg_hr, max_hr, source)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
-        [&](Database::Arguments& arguments) {
-            if (next == state.workouts.size()) return false;
-            const WorkoutRow& row = state.workouts[next++];
-            arguments = {row.key, row.activity, row.start, row.end, row.minutes,
-                         row.km,  row.kcal,     row.avgHR, row.maxHR, row.source};
-            return true;
-        });
-    return db.scalar("SELECT COUNT(*) FROM health_workouts", {}) - before;
-}
-
-std::int64_t insertECGs(Database& db, const std::vector<ECG>& ecgs) {
-    const std::int64_t before = db.scalar("SELECT COUNT(*) FROM health_ecg", {});
-    for (const ECG& ecg : ecgs) {
-        db.run("INSERT OR IGNORE INTO health_ecg(file, recorded_at, classification, symptoms, sample_rate, device, "
-               "path)\nVALUES (?,?,?,?,?,?,?)",
-               {ecg.file, ecg.recorded, ecg.classification, ecg.symptoms, ecg.sampleRate, ecg.device, ecg.path});
-    }
-    return db.scalar("SELECT COUNT(*) FROM health_ecg", {}) - before;
 }
 
 void saveProfileAndTypes(Database& db, const ImportState& state) {
@@ -172,11 +146,36 @@ void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, 
             result.recordsSeen});
     const std::int64_t importId = db.scalar("SELECT MAX(id) FROM health_imports", {});
 
-    result.samplesAdded = insertSamples(db, state, importId, stop);
+    result.samplesAdded = insertNew(
+        db, "health_samples",
+        "INSERT OR IGNORE INTO health_samples(key, type, source, start_at, end_at, value_num, value_text, unit, "
+        "metadata, import_id)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
+        state.samples,
+        [&](const SampleRow& row) -> Database::Arguments {
+            return {row.key, row.type,  row.source, row.start,  row.end, row.value, row.text, nonEmpty(row.unit),
+                    metadataJSON(row.metadata), importId};
+        },
+        stop);
     result.daysUpdated = insertDaily(db, state, stop);
-    throwIfCancelled(stop);
-    result.workoutsAdded = insertWorkouts(db, state);
-    result.ecgAdded = insertECGs(db, ecgs);
+    result.workoutsAdded = insertNew(
+        db, "health_workouts",
+        "INSERT OR IGNORE INTO health_workouts(key, activity, start_at, end_at, duration_min, distance_km, "
+        "energy_kcal, avg_hr, max_hr, source)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
+        state.workouts,
+        [](const WorkoutRow& row) -> Database::Arguments {
+            return {row.key, row.activity, row.start, row.end,   row.minutes,
+                    row.km,  row.kcal,     row.avgHR, row.maxHR, row.source};
+        },
+        stop);
+    result.ecgAdded = insertNew(
+        db, "health_ecg",
+        "INSERT OR IGNORE INTO health_ecg(file, recorded_at, classification, symptoms, sample_rate, device, "
+        "path)\nVALUES (?,?,?,?,?,?,?)",
+        ecgs,
+        [](const ECG& ecg) -> Database::Arguments {
+            return {ecg.file, ecg.recorded, ecg.classification, ecg.symptoms, ecg.sampleRate, ecg.device, ecg.path};
+        },
+        stop);
     saveProfileAndTypes(db, state);
 
     result.seconds = std::chrono::duration<double>(clock() - start).count();
