@@ -92,6 +92,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
 
     ImportState state;
     state.full = full;
+    state.spill = std::make_unique<SampleSpill>(library_.paths().dataDir());
     chooseMode(library_.db(), state);
     send("Reading export.xml from " + zipName + "…");
 

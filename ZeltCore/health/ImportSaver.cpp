@@ -1,6 +1,8 @@
 #include "ZeltCore/health/ImportSaver.hpp"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -48,22 +50,47 @@ void clearRebuilt(Database& db, const ImportState& state) {
     }
 }
 
-// Runs `sql` once for every row and returns how many rows `table` gained (rows it already had
-// are ignored by the statement).
-template <class Rows, class Bind>
-std::int64_t insertNew(Database& db, const std::string& table, std::string_view sql, const Rows& rows, Bind bind,
-                       std::stop_token stop) {
+// Runs `sql` once for every argument list `next` fills and returns how many rows `table`
+// gained (rows it already had are ignored by the statement).
+std::int64_t insertNew(Database& db, const std::string& table, std::string_view sql,
+                       const std::function<bool(Database::Arguments&)>& next, std::stop_token stop) {
     const std::string count = "SELECT COUNT(*) FROM " + table;
     const std::int64_t before = db.scalar(count, {});
-    auto next = rows.begin();
     std::size_t done = 0;
     db.runEach(sql, [&](Database::Arguments& arguments) {
-        if (next == rows.end()) return false;
         if (done++ % stopCheckRows == 0) throwIfCancelled(stop);
-        arguments = bind(*next++);
-        return true;
+        return next(arguments);
     });
     return db.scalar(count, {}) - before;
+}
+
+template <class Rows, class Bind>
+std::function<bool(Database::Arguments&)> each(const Rows& rows, Bind bind) {
+    return [it = rows.begin(), end = rows.end(), bind](Database::Arguments& arguments) mutable {
+        if (it == end) return false;
+        arguments = bind(*it++);
+        return true;
+    };
+}
+
+// The spilled rows first, then those still in memory: reading order.
+std::function<bool(Database::Arguments&)> eachSample(ImportState& state, std::int64_t importId) {
+    if (state.spill) state.spill->rewind();
+    auto row = std::make_shared<SampleRow>();
+    return [&state, importId, row, it = state.samples.cbegin()](Database::Arguments& arguments) mutable {
+        const SampleRow* current = nullptr;
+        if (state.spill && state.spill->read(*row, state)) {
+            current = row.get();
+        } else if (it != state.samples.cend()) {
+            current = &*it++;
+        } else {
+            return false;
+        }
+        arguments = {current->key,   current->type,  current->source, current->start,
+                     current->end,   current->value, current->text,   nonEmpty(current->unit),
+                     metadataJSON(current->metadata), importId};
+        return true;
+    };
 }
 
 std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token stop) {
@@ -150,31 +177,26 @@ void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, 
         db, "health_samples",
         "INSERT OR IGNORE INTO health_samples(key, type, source, start_at, end_at, value_num, value_text, unit, "
         "metadata, import_id)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
-        state.samples,
-        [&](const SampleRow& row) -> Database::Arguments {
-            return {row.key, row.type,  row.source, row.start,  row.end, row.value, row.text, nonEmpty(row.unit),
-                    metadataJSON(row.metadata), importId};
-        },
-        stop);
+        eachSample(state, importId), stop);
     result.daysUpdated = insertDaily(db, state, stop);
     result.workoutsAdded = insertNew(
         db, "health_workouts",
         "INSERT OR IGNORE INTO health_workouts(key, activity, start_at, end_at, duration_min, distance_km, "
         "energy_kcal, avg_hr, max_hr, source)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
-        state.workouts,
-        [](const WorkoutRow& row) -> Database::Arguments {
-            return {row.key, row.activity, row.start, row.end,   row.minutes,
-                    row.km,  row.kcal,     row.avgHR, row.maxHR, row.source};
-        },
+        each(state.workouts,
+             [](const WorkoutRow& row) -> Database::Arguments {
+                 return {row.key, row.activity, row.start, row.end,   row.minutes,
+                         row.km,  row.kcal,     row.avgHR, row.maxHR, row.source};
+             }),
         stop);
     result.ecgAdded = insertNew(
         db, "health_ecg",
         "INSERT OR IGNORE INTO health_ecg(file, recorded_at, classification, symptoms, sample_rate, device, "
         "path)\nVALUES (?,?,?,?,?,?,?)",
-        ecgs,
-        [](const ECG& ecg) -> Database::Arguments {
-            return {ecg.file, ecg.recorded, ecg.classification, ecg.symptoms, ecg.sampleRate, ecg.device, ecg.path};
-        },
+        each(ecgs,
+             [](const ECG& ecg) -> Database::Arguments {
+                 return {ecg.file, ecg.recorded, ecg.classification, ecg.symptoms, ecg.sampleRate, ecg.device, ecg.path};
+             }),
         stop);
     saveProfileAndTypes(db, state);
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "ZeltCore/health/Agg.hpp"
 #include "ZeltCore/health/Result.hpp"
 #include "ZeltCore/health/SampleRow.hpp"
+#include "ZeltCore/health/SampleSpill.hpp"
 #include "ZeltCore/health/WorkoutRow.hpp"
 
 namespace zelt::health {
@@ -44,6 +46,10 @@ struct ImportState {
     std::optional<std::string> readFrom;
 
     std::deque<SampleRow> samples;  // grows without moving or doubling what it holds
+    // With a spill, all but the newest row go there once `samples` holds more than `spillAbove`
+    // rows; the spilled rows come before `samples` in reading order.
+    std::unique_ptr<SampleSpill> spill;
+    std::size_t spillAbove = 65536;
     std::unordered_set<std::int64_t> seenKeys;
     // Keyed by day ("yyyy-MM-dd"), "|" and type.
     std::unordered_map<std::string, Agg, TextHash, std::equal_to<>> aggregates;

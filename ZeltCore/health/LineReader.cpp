@@ -127,8 +127,7 @@ void LineReader::handleCategory(const Attributes& attributes, std::string_view t
     row.start = isoString(start);
     row.end = isoString(end);
     row.text = state_.intern(removeAll(category, type.substr(categoryPrefix.size())));
-    state_.samples.push_back(std::move(row));
-    if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
+    appendSample(std::move(row), selfClosing);
 }
 
 void LineReader::handleQuantity(const Attributes& attributes, std::string_view type, std::string_view start,
@@ -149,10 +148,21 @@ void LineReader::handleQuantity(const Attributes& attributes, std::string_view t
         row.end = isoString(end);
         row.value = normalized.value;
         row.unit = state_.intern(normalized.unit);
-        state_.samples.push_back(std::move(row));
-        if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
+        appendSample(std::move(row), selfClosing);
     }
     addToAggregate(firstTen(start), type, normalized.value, normalized.unit, source);
+}
+
+void LineReader::appendSample(SampleRow row, bool selfClosing) {
+    state_.samples.push_back(std::move(row));
+    // Only the newest row can still take metadata, so the older ones may leave memory.
+    if (state_.spill && state_.samples.size() > state_.spillAbove) {
+        while (state_.samples.size() > 1) {
+            state_.spill->write(state_.samples.front());
+            state_.samples.pop_front();
+        }
+    }
+    if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
 }
 
 const TypeInfo& LineReader::typeInfo(std::string_view type) {

@@ -19,12 +19,14 @@ class LineReader final {
 public:
     explicit LineReader(ImportState& state) : state_(state) {}
 
-    // One line without its line feed. Never fails: what it does not know is skipped.
+    // One line without its line feed. What it does not know is skipped; it fails only when the
+    // state's spill cannot be written (std::filesystem::filesystem_error).
     void processLine(std::string_view line);
     void handleRecord(const Attributes& attributes, bool selfClosing);
 
 private:
     const TypeInfo& typeInfo(std::string_view type);
+    void appendSample(SampleRow row, bool selfClosing);
     void addToAggregate(std::string_view day, std::string_view type, double value, std::string_view unit,
                         std::string_view source);
     void handleCategory(const Attributes& attributes, std::string_view type, std::string_view start,

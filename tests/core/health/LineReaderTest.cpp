@@ -2,6 +2,7 @@
 #include "ZeltCore/health/LineReader.hpp"
 #include "ZeltCore/health/LineSplitter.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,41 @@ TEST(HealthLineReader, ReadsTheExportDateAndTheProfile) {
         EXPECT_EQ(state.profile, (std::map<std::string, std::string>{
                                      {"DateOfBirth", "1980-02-03"}, {"BiologicalSex", "Female"}, {"BloodType", "APositive"}}));
     }
+}
+
+TEST(HealthLineReader, SetsOlderRowsAsideAndReadsThemBackInOrder) {
+    test::TempDir dir;
+    HealthExport data;
+    for (int day = 1; day <= 5; ++day) {
+        HealthRecord weight{bodyMass, "2026-05-0" + std::to_string(day) + " 08:00:00 +0200", std::nullopt,
+                            std::to_string(80 + day), "kg"};
+        if (day % 2 == 0) weight.metadata = {{"HKWasUserEntered", std::to_string(day)}};
+        data.add(weight);
+    }
+    data.add(HealthRecord{sleep, "2026-05-05 23:00:00 +0200", "2026-05-06 07:00:00 +0200",
+                          "HKCategoryValueSleepAnalysisInBed"});
+    ImportState state;
+    state.spill = std::make_unique<SampleSpill>(dir.path());
+    state.spillAbove = 2;
+    read(data, state);
+
+    EXPECT_EQ(state.spill->size() + state.samples.size(), 6u);
+    EXPECT_LE(state.samples.size(), 2u);
+    std::vector<SampleRow> rows;
+    state.spill->rewind();
+    for (SampleRow row; state.spill->read(row, state);) rows.push_back(row);
+    rows.insert(rows.end(), state.samples.begin(), state.samples.end());
+    ASSERT_EQ(rows.size(), 6u);
+    for (int day = 1; day <= 5; ++day) {
+        const SampleRow& row = rows[static_cast<std::size_t>(day - 1)];
+        EXPECT_EQ(row.value, 80 + day);
+        EXPECT_EQ(row.unit, "kg");
+        EXPECT_EQ(row.start, "2026-05-0" + std::to_string(day) + "T08:00:00+02:00");
+        EXPECT_EQ(row.metadata.size(), day % 2 == 0 ? 1u : 0u) << day;
+    }
+    EXPECT_EQ(rows[5].text, "InBed");
+    EXPECT_EQ(rows[5].value, std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the scratch file has no name
 }
 
 TEST(HealthLineReader, SplitsBlocksIntoLines) {
