@@ -32,11 +32,12 @@ public:
     // `library` must be a writing one and outlive the importer.
     explicit AppleHealthImporter(Library& library, Clock clock = systemClock());
 
-    // Streams "apple_health_export/export.xml" out of `zip` line by line and writes what it
+    // Streams "apple_health_export/export.xml" out of `zip` line by line (stored readings past
+    // the first 65,536 wait in an unnamed scratch file in the data folder) and writes what it
     // read in one transaction. Throws AppleHealthError for a zip that is broken or holds no
-    // export, std::filesystem::filesystem_error when the zip's facts or the ECG folder fail,
-    // DatabaseError when writing fails (rolled back), and Cancelled at Stop (nothing written
-    // to the database).
+    // export, std::filesystem::filesystem_error when the zip's facts, the scratch file or the
+    // ECG folder fail, DatabaseError when writing fails (rolled back), and Cancelled at Stop
+    // (nothing written to the database).
     Result run(const std::filesystem::path& zip, bool full, std::stop_token stop, const Progress& progress);
 
     // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside
