@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPixmap>
+#include <QStandardPaths>
 
 #include <array>
 #include <utility>
@@ -34,6 +35,22 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 21> table = 
     {"syringe", "appointment-reminder"},
 }};
 
+// Platforms without a desktop theme (offscreen, minimal) search only the resources for
+// icons; the installed themes live under the data folders.
+void findInstalledThemes() {
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            if (!paths.contains(dir + QStringLiteral("/icons"))) paths << dir + QStringLiteral("/icons");
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 QString themeName(std::string_view symbol) {
@@ -43,7 +60,10 @@ QString themeName(std::string_view symbol) {
     return QStringLiteral("emblem-information");
 }
 
-QIcon icon(std::string_view symbol) { return QIcon::fromTheme(themeName(symbol)); }
+QIcon icon(std::string_view symbol) {
+    findInstalledThemes();
+    return QIcon::fromTheme(themeName(symbol));
+}
 
 QPixmap tinted(std::string_view symbol, int size, const QColor& color) {
     QPixmap pixmap = icon(symbol).pixmap(size, size);
