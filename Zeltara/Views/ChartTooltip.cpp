@@ -78,7 +78,7 @@ void paintTooltip(QPainter& painter, const TooltipContent& content, double point
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 30));
     painter.drawRoundedRect(box.translated(0, 2).adjusted(-1, -1, 1, 1), 9, 9);
-    painter.setBrush(look::color(SystemColor::secondaryBackground, 0.94));
+    painter.setBrush(look::color(SystemColor::secondaryBackground, 0.97));
     painter.setPen(QPen(look::color(SystemColor::secondaryText, 0.25), 0.5));
     painter.drawRoundedRect(box, 8, 8);
 

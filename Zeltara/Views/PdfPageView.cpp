@@ -39,10 +39,17 @@ void PdfPageView::setPage(int page) {
     if (currentPage() != page) goTo(page);
 }
 
+void PdfPageView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The view lays its pages out once it has a size; the page is asked for again then.
+    QTimer::singleShot(0, this, [this] { goTo(page_); });
+}
+
 int PdfPageView::currentPage() const { return view_->pageNavigator()->currentPage() + 1; }
 
 void PdfPageView::goTo(int page) {
-    if (!document_) return;
+    // Before the view has laid its pages out a jump would not scroll; showing it asks again.
+    if (!document_ || !isVisible()) return;
     const int index = std::max(page - 1, 0);
     if (index < document_->pageCount()) view_->pageNavigator()->jump(index, {}, view_->zoomFactor());
 }

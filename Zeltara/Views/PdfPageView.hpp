@@ -24,6 +24,9 @@ public:
     int currentPage() const;
     QPdfView* view() const { return view_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void goTo(int page);
     void pageChanged(int index);

@@ -123,6 +123,7 @@ RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<
     const TimeRange::CustomDays stored = TimeRange::customDays({defaults_, now_()});
     setEditedDates(stored.from, stored.to);
     refresh();
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // keeps its ideal size in a toolbar
 }
 
 void RangePicker::setRaw(std::string raw) {

@@ -156,7 +156,7 @@ QWidget* TrendChart::buildEmptyState() {
     auto* box = new QWidget(this);
     auto* column = new QVBoxLayout(box);
     column->setSpacing(8);
-    column->setAlignment(Qt::AlignCenter);
+    column->addStretch(1);
     box->setMinimumHeight(static_cast<int>(inputs_.compact ? inputs_.height : std::min(inputs_.height, 160.0)));
     auto* icon = new QLabel;
     icon->setPixmap(symbols::tinted("calendar.badge.exclamationmark", 28, look::color(SystemColor::tertiaryText)));
@@ -181,6 +181,7 @@ QWidget* TrendChart::buildEmptyState() {
         connect(button, &QPushButton::clicked, this, [this] { actions_.onShowAll(); });
         column->addWidget(button, 0, Qt::AlignCenter);
     }
+    column->addStretch(1);
     box->setAccessibleName(spoken.join(QStringLiteral(" ")));
     return box;
 }

@@ -5,6 +5,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPdfWriter>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
@@ -15,6 +20,7 @@
 #include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/PdfPageView.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
 #include "Zeltara/Views/SearchField.hpp"
@@ -235,6 +241,44 @@ TEST(ReadingsTable, ExportHookOnlyOnTheScreenInFront) {
     in.readings.push_back(row(2, local(2024, 3, 2), 2));
     table.setInputs(in);  // the number of readings changed: checked again
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+QString writePdf(const zelt::test::TempDir& dir, int pages) {
+    const QString path = QString::fromStdString((dir / "doc.pdf").string());
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i) writer.newPage();
+        painter.drawText(QPointF(500, 500), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return path;
+}
+
+TEST(PdfPageView, KeepsThePageInStep) {
+    zelt::test::TempDir dir;
+    QPdfDocument document;
+    ASSERT_EQ(document.load(writePdf(dir, 8)), QPdfDocument::Error::None);
+    std::vector<int> written;
+    PdfPageView view(&document, 3, [&](int page) { written.push_back(page); });
+    view.resize(400, 500);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.currentPage() == 3; }));
+    view.setPage(0);  // below 1: the first page
+    EXPECT_EQ(view.currentPage(), 1);
+    view.setPage(99);  // beyond the last page: stays
+    EXPECT_EQ(view.currentPage(), 1);
+    view.setDocument(&document);  // the same object keeps its place
+    EXPECT_EQ(view.currentPage(), 1);
+    // The user paging on: the new page is written back on the next turn of the event loop.
+    view.view()->pageNavigator()->jump(6, {}, 0);
+    EXPECT_TRUE(written.empty() || written.back() != 7);
+    ASSERT_TRUE(waitFor([&] { return !written.empty() && written.back() == 7; }));
+    EXPECT_EQ(view.page(), 7);
 }
 
 }  // namespace
