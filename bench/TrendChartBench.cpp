@@ -53,6 +53,30 @@ void frame(benchmark::State& state, Smoothing smoothing) {
     }
 }
 
+// The three stages of a frame on their own, to show where its time goes.
+void BM_TrendChartStages(benchmark::State& state) {
+    const TrendChartInputs in = tenYears(Smoothing::automatic);
+    InMemoryUserDefaults defaults;
+    const PeriodContext period{defaults, now};
+    QImage image(900, 300, QImage::Format_ARGB32_Premultiplied);
+    const QFont font = look::font(TextStyle::caption2);
+    const std::vector<ChartSeries> prepared = trend::prepared(in.series, in.smoothing, false, false);
+    const DateDomain dates = trend::domainInUse(in, prepared, period);
+    const ChartScene scene = trend::buildScene(in, prepared, dates, {}, 900, 300, textWidth);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0: benchmark::DoNotOptimize(trend::prepared(in.series, in.smoothing, false, false)); break;
+            case 1: benchmark::DoNotOptimize(trend::buildScene(in, prepared, dates, {}, 900, 300, textWidth)); break;
+            default: {
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                trend::paint(painter, scene, font);
+            }
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "prepare" : state.range(0) == 1 ? "display list" : "paint");
+}
+
 void BM_TrendChartFrame(benchmark::State& state) { frame(state, Smoothing::automatic); }
 void BM_TrendChartFrameRaw(benchmark::State& state) { frame(state, Smoothing::raw); }
 
@@ -73,6 +97,7 @@ void BM_HoverHitTestRaw(benchmark::State& state) { hover(state, Smoothing::raw);
 
 BENCHMARK(BM_TrendChartFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendChartFrameRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendChartStages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverHitTest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverHitTestRaw)->Unit(benchmark::kMicrosecond);
 
@@ -80,6 +105,7 @@ BENCHMARK(BM_HoverHitTestRaw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    calendar::pinLocalZone();  // as the application does
     QApplication app(argc, argv);
     look::apply(app, Appearance::light);
     benchmark::Initialize(&argc, argv);

@@ -340,6 +340,7 @@ void tables() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    calendar::pinLocalZone();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
 #include <cmath>
 
 #include "Zeltara/Views/Look.hpp"
@@ -11,15 +12,59 @@ namespace {
 
 QPointF at(ScenePoint p) { return {p.x, p.y}; }
 
+bool sameStroke(const RuleMark& a, const RuleMark& b) {
+    return a.paint == b.paint && a.width == b.width && a.roundCaps == b.roundCaps;
+}
+
+// Consecutive rules of one stroke in one go. Vertical rules (range bars, event rules) are
+// filled as one pixel-aligned region with half-disc caps: the rasteriser hands every tall
+// fill to its thread pool, so hundreds of separately drawn bars cost milliseconds in hand-offs,
+// and a region also keeps overlapping translucent bars from darkening.
+void drawRules(QPainter& p, const RuleMark* const* rules, std::size_t count) {
+    const RuleMark& first = *rules[0];
+    const QColor color = paintColor(first.paint);
+    const double half = first.width / 2;
+    const int w = std::max(1, static_cast<int>(std::lround(first.width)));
+    QRegion body;
+    std::vector<QLineF> others;
+    std::vector<QRectF> topCaps, bottomCaps;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RuleMark& r = *rules[i];
+        if (r.from.x != r.to.x) {
+            others.emplace_back(at(r.from), at(r.to));
+            continue;
+        }
+        const double top = std::min(r.from.y, r.to.y), bottom = std::max(r.from.y, r.to.y);
+        const int x = static_cast<int>(std::lround(r.from.x - half));
+        const int y0 = static_cast<int>(std::lround(top)), y1 = static_cast<int>(std::lround(bottom));
+        if (y1 > y0) body += QRect(x, y0, w, y1 - y0);
+        if (first.roundCaps) {
+            topCaps.emplace_back(x, y0 - w / 2.0, w, w);
+            bottomCaps.emplace_back(x, y1 - w / 2.0, w, w);
+        }
+    }
+    if (!body.isEmpty()) {
+        p.save();
+        p.setClipRegion(body, Qt::IntersectClip);
+        p.fillRect(body.boundingRect(), color);
+        p.restore();
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    for (const QRectF& cap : topCaps) p.drawChord(cap, 0, 180 * 16);
+    for (const QRectF& cap : bottomCaps) p.drawChord(cap, 180 * 16, 180 * 16);
+    if (!others.empty()) {
+        QPen pen(color, first.width);
+        pen.setCapStyle(first.roundCaps ? Qt::RoundCap : Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLines(others.data(), static_cast<int>(others.size()));
+    }
+}
+
 struct Painter {
     QPainter& p;
 
-    void operator()(const RuleMark& m) const {
-        QPen pen(paintColor(m.paint), m.width);
-        pen.setCapStyle(m.roundCaps ? Qt::RoundCap : Qt::FlatCap);
-        p.setPen(pen);
-        p.drawLine(at(m.from), at(m.to));
-    }
+    void operator()(const RuleMark& m) const { drawRules(p, std::array{&m}.data(), 1); }
     void operator()(const LineMark& m) const {
         if (m.points.size() < 2) return;
         QPen pen(paintColor(m.paint), m.width);
@@ -27,10 +72,20 @@ struct Painter {
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        QPolygonF polygon;
-        polygon.reserve(static_cast<qsizetype>(m.points.size()));
-        for (const ScenePoint& point : m.points) polygon.append(at(point));
-        p.drawPolyline(polygon);
+        if (m.paint.opacity < 1) {
+            // Translucent: one path, so that segments do not darken where they meet.
+            QPolygonF polygon;
+            polygon.reserve(static_cast<qsizetype>(m.points.size()));
+            for (const ScenePoint& point : m.points) polygon.append(at(point));
+            p.drawPolyline(polygon);
+            return;
+        }
+        // Opaque: separate segments with round caps look the same as round joins, and the
+        // rasteriser strokes them far faster than one long self-crossing path.
+        QVector<QLineF> segments;
+        segments.reserve(static_cast<qsizetype>(m.points.size()));
+        for (std::size_t i = 1; i < m.points.size(); ++i) segments.append(QLineF(at(m.points[i - 1]), at(m.points[i])));
+        p.drawLines(segments);
     }
     void operator()(const SymbolMark& m) const {
         p.setPen(Qt::NoPen);
@@ -84,8 +139,13 @@ void paint(QPainter& painter, const ChartScene& scene, const QFont& labelFont) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     Painter draw{painter};
-    for (const RuleMark& rule : scene.grid) {
-        if (rule.paint.opacity > 0) draw(rule);
+    for (std::size_t i = 0; i < scene.grid.size();) {
+        std::size_t end = i + 1;
+        while (end < scene.grid.size() && sameStroke(scene.grid[end], scene.grid[i])) ++end;
+        std::vector<const RuleMark*> batch;
+        for (std::size_t k = i; k < end; ++k) batch.push_back(&scene.grid[k]);
+        if (scene.grid[i].paint.opacity > 0) drawRules(painter, batch.data(), batch.size());
+        i = end;
     }
     painter.setFont(labelFont);
     painter.setPen(look::color(SystemColor::secondaryText));
@@ -102,7 +162,19 @@ void paint(QPainter& painter, const ChartScene& scene, const QFont& labelFont) {
         }
         painter.drawText(QPointF(x, label.anchor.y + (metrics.ascent() - metrics.descent()) / 2), text);
     }
-    for (const ChartMark& mark : scene.marks) std::visit(draw, mark);
+    for (std::size_t i = 0; i < scene.marks.size();) {
+        if (const auto* rule = std::get_if<RuleMark>(&scene.marks[i])) {
+            std::vector<const RuleMark*> batch{rule};
+            while (++i < scene.marks.size()) {
+                const auto* next = std::get_if<RuleMark>(&scene.marks[i]);
+                if (!next || !sameStroke(*next, *rule)) break;
+                batch.push_back(next);
+            }
+            drawRules(painter, batch.data(), batch.size());
+            continue;
+        }
+        std::visit(draw, scene.marks[i++]);
+    }
     painter.restore();
 }
 

@@ -105,3 +105,18 @@ TEST(BadgeRules, StatusColoursAndFlagWords) {
 }
 
 }  // namespace
+
+#include "Zeltara/Measurements/SeriesColor.hpp"
+
+namespace {
+
+TEST(SeriesColors, SharedPairsAndThePalette) {
+    EXPECT_EQ(zeltara::SeriesColor::reference.rgb(zeltara::Appearance::light),
+              zeltara::SeriesColor::reference.rgb(zeltara::Appearance::dark));
+    EXPECT_EQ(zeltara::SeriesColor::flagged, zeltara::Color(0xD03B3B, 0xE66767));
+    EXPECT_EQ(zeltara::SeriesColor::secondary.rgb(zeltara::Appearance::dark), 0x199E70u);
+    EXPECT_EQ(zeltara::SeriesColor::palette[0], zeltara::SeriesColor::documents);
+    EXPECT_EQ(zeltara::SeriesColor::palette[5], zeltara::Color(0x6250D6, 0x9085E9));
+}
+
+}  // namespace
