@@ -15,6 +15,21 @@ namespace {
 
 std::optional<Appearance> applied;
 
+constexpr const char* textColorProperty = "zeltTextColor";
+
+// Widgets given a text colour by role take it again when the appearance changes, so that
+// switching between light and dark recolours them without rebuilding anything.
+class Recolourer final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched->isWidgetType()) {
+            const QVariant role = watched->property(textColorProperty);
+            if (role.isValid()) setTextColor(*static_cast<QWidget*>(watched), static_cast<SystemColor>(role.toInt()));
+        }
+        return false;
+    }
+};
+
 constexpr std::array<Color, 11> systemColors = {
     Color{0x2A78D6, 0x3987E5},  // accent
     Color{0xD93025, 0xF2665A},  // red
@@ -94,6 +109,14 @@ QFont font(TextStyle style) {
 }
 
 void setTextColor(QWidget& widget, SystemColor c) {
+    static Recolourer* recolourer = [] {
+        auto* r = new Recolourer;
+        r->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(r);
+        return r;
+    }();
+    (void)recolourer;
+    widget.setProperty(textColorProperty, static_cast<int>(c));
     QPalette p = widget.palette();
     p.setColor(QPalette::WindowText, color(c));
     p.setColor(QPalette::Text, color(c));

@@ -282,3 +282,23 @@ TEST(PdfPageView, KeepsThePageInStep) {
 }
 
 }  // namespace
+
+#include <QLabel>
+
+#include "Zeltara/Views/Look.hpp"
+
+namespace {
+
+TEST(Look, LabelsTakeTheirColourAgainWhenTheAppearanceChanges) {
+    auto& app = *static_cast<QApplication*>(QCoreApplication::instance());
+    look::apply(app, Appearance::light);
+    QLabel label(QStringLiteral("caption"));
+    look::setTextColor(label, SystemColor::secondaryText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x6E6E73));
+    look::apply(app, Appearance::dark);
+    QApplication::processEvents();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x9B9BA1));
+    look::apply(app, Appearance::light);
+}
+
+}  // namespace
