@@ -13,6 +13,7 @@
 #include "Zeltara/Views/ChartTexts.hpp"
 #include "Zeltara/Views/ChartTooltip.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/TrendPlotAccessible.hpp"
 
 namespace zeltara {
 namespace {
@@ -27,6 +28,7 @@ double textWidth(std::string_view text) {
 }  // namespace
 
 TrendPlot::TrendPlot(Wiring wiring, QWidget* parent) : QWidget(parent), wiring_(std::move(wiring)) {
+    installTrendPlotAccessibility();
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     if (wiring_.linkedDate) connect(wiring_.linkedDate, &DateBinding::changed, this, [this] { linkedDateChanged(); });
@@ -182,11 +184,18 @@ void TrendPlot::step(std::optional<long long> by, std::optional<long long> to) {
     update();
 }
 
+QString TrendPlot::spokenKeyPoint() const {
+    if (!keyIndex_ || *keyIndex_ >= ordered_.size()) return {};
+    return QString::fromStdString(trend::spoken(prepared_, ordered_[*keyIndex_]));
+}
+
 void TrendPlot::announce(const QString& text) {
     announcement_ = text;
     setAccessibleDescription(text);
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
+    QAccessibleValueChangeEvent value(this, text);
+    QAccessible::updateAccessibility(&value);
 }
 
 void TrendPlot::keyPressEvent(QKeyEvent* event) {

@@ -45,6 +45,9 @@ public:
     std::optional<std::size_t> keyIndex() const { return keyIndex_; }
     // The last text handed to the screen reader.
     const QString& announcement() const { return announcement_; }
+    // The keyboard point as the screen reader says it (no position); empty without one.
+    QString spokenKeyPoint() const;
+    bool isCompact() const { return inputs_.compact; }
 
     // The plot's surface inside the focus ring's margin.
     QRectF plotRect() const;

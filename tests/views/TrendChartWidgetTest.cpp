@@ -159,3 +159,24 @@ TEST(TrendChartWidget, CompactChartTakesNoKeyboard) {
 }
 
 }  // namespace
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+
+namespace {
+
+TEST(TrendChartWidget, ScreenReaderStepsLikeTheArrowKeys) {
+    Harness h(tenPoints());
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(h.chart->plot());
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->text(QAccessible::Name).startsWith(QStringLiteral("Chart of 10 values")));
+    EXPECT_TRUE(element->text(QAccessible::Value).isEmpty());
+    ASSERT_TRUE(element->actionInterface());
+    element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(h.chart->plot()->keyIndex(), 9u);
+    element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_EQ(h.chart->plot()->keyIndex(), 8u);
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("9 mmol/L, 9 Jan 2024, Glucose"));
+}
+
+}  // namespace
