@@ -12,9 +12,9 @@ StatusTone statusTone(std::string_view status) {
 
 std::optional<FlagBadgeContent> flagBadge(const std::optional<std::string>& flag) {
     if (!flag) return std::nullopt;
-    if (*flag == "high") return FlagBadgeContent{"arrow.up", *flag};
-    if (*flag == "low") return FlagBadgeContent{"arrow.down", *flag};
-    if (*flag == "abnormal") return FlagBadgeContent{"exclamationmark", *flag};
+    if (*flag == "high") return FlagBadgeContent{"arrow.up", "\u2191", *flag};
+    if (*flag == "low") return FlagBadgeContent{"arrow.down", "\u2193", *flag};
+    if (*flag == "abnormal") return FlagBadgeContent{"exclamationmark", "!", *flag};
     return std::nullopt;
 }
 

@@ -15,6 +15,7 @@ StatusTone statusTone(std::string_view status);
 
 struct FlagBadgeContent {
     std::string symbol;  // "arrow.up", "arrow.down" or "exclamationmark"
+    std::string glyph;   // the symbol as a character of the text font: "↑", "↓" or "!"
     std::string word;
     bool operator==(const FlagBadgeContent&) const = default;
 };

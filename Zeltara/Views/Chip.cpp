@@ -4,7 +4,6 @@
 
 #include "Zeltara/Measurements/SeriesColor.hpp"
 #include "Zeltara/Views/BadgeRules.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 
@@ -56,7 +55,7 @@ FlagBadge::FlagBadge(const std::optional<std::string>& flag, bool compact, QWidg
         hide();
         return;
     }
-    symbol_ = content->symbol;
+    glyph_ = QString::fromStdString(content->glyph);
     if (!compact) word_ = QString::fromStdString(content->word);
     setToolTip(QStringLiteral("Flagged ") + QString::fromStdString(*flag) + QStringLiteral(" in the document"));
     setAccessibleName(QStringLiteral("Flagged ") + QString::fromStdString(*flag));
@@ -64,7 +63,7 @@ FlagBadge::FlagBadge(const std::optional<std::string>& flag, bool compact, QWidg
 }
 
 QSize FlagBadge::sizeHint() const {
-    if (!symbol_) return {0, 0};
+    if (!glyph_) return {0, 0};
     const QFontMetrics m(font());
     const QMargins margins = contentsMargins();
     const int text = word_.isEmpty() ? 0 : 2 + m.horizontalAdvance(word_);
@@ -72,7 +71,7 @@ QSize FlagBadge::sizeHint() const {
 }
 
 void FlagBadge::paintEvent(QPaintEvent*) {
-    if (!symbol_) return;
+    if (!glyph_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor flagged = look::color(SeriesColor::flagged);
@@ -80,9 +79,14 @@ void FlagBadge::paintEvent(QPaintEvent*) {
     p.setBrush(look::color(SeriesColor::flagged, 0.14));
     p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     const QMargins m = contentsMargins();
-    p.drawPixmap(QPointF(m.left(), (height() - 8) / 2.0), symbols::tinted(*symbol_, 8, flagged));
+    QFont symbolFont = font();
+    symbolFont.setPixelSize(9);
+    symbolFont.setBold(true);
+    p.setFont(symbolFont);
+    p.setPen(flagged);
+    p.drawText(QRect(m.left(), 0, 8, height()), Qt::AlignCenter, *glyph_);
+    p.setFont(font());
     if (!word_.isEmpty()) {
-        p.setPen(flagged);
         p.drawText(QRect(m.left() + 10, 0, width() - m.left() - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, word_);
     }
 }

@@ -41,7 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::optional<std::string> symbol_;
+    std::optional<QString> glyph_;
     QString word_;
 };
 

@@ -5,7 +5,6 @@
 #include "Zeltara/Measurements/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/BadgeRules.hpp"
 
 namespace zeltara {
@@ -49,6 +48,12 @@ void ReadingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen((opt.state & QStyle::State_Selected) ? opt.palette.color(QPalette::HighlightedText) : foreground);
     const QString shown = opt.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
     painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    // The time of day after the date, in the secondary colour, 6 points apart.
+    if (const QVariant time = index.data(ReadingsTableModel::timeRole); time.isValid()) {
+        if (!(opt.state & QStyle::State_Selected)) painter->setPen(look::color(SystemColor::secondaryText));
+        painter->drawText(area.adjusted(opt.fontMetrics.horizontalAdvance(shown) + 6, 0, 0, 0),
+                          Qt::AlignVCenter | Qt::AlignLeft, time.toString());
+    }
     if (const auto badge = flag.isValid() ? flagBadge(flag.toString().toStdString()) : std::nullopt) {
         QFont f = look::font(TextStyle::caption2);
         f.setWeight(QFont::DemiBold);
@@ -60,9 +65,14 @@ void ReadingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->setPen(Qt::NoPen);
         painter->setBrush(look::color(SeriesColor::flagged, 0.14));
         painter->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter->drawPixmap(QPointF(pill.left() + 5, pill.center().y() - 4), symbols::tinted(badge->symbol, 8, flagged));
-        painter->setFont(f);
+        QFont symbolFont = f;
+        symbolFont.setPixelSize(9);
+        symbolFont.setBold(true);
+        painter->setFont(symbolFont);
         painter->setPen(flagged);
+        painter->drawText(QRectF(pill.left() + 5, pill.top(), 8, pill.height()), Qt::AlignCenter,
+                          QString::fromStdString(badge->glyph));
+        painter->setFont(f);
         painter->drawText(pill.adjusted(15, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, word);
     }
     if (!more.isEmpty()) {

@@ -84,9 +84,7 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (key) {
-                case Column::date:
-                    return r.timeText.empty() || layout_ != readings::Layout::readings ? q(r.dateText)
-                                                                                       : q(r.dateText + "   " + r.timeText);
+                case Column::date: return q(r.dateText);
                 case Column::value: return q(r.valueText + " " + r.unit);
                 case Column::context: return q(readings::contextText(r));
                 case Column::source: return r.links.empty() ? q(r.source) : q(readings::linkLabel(r.links.front()));
@@ -106,6 +104,9 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
         case readingIndexRole: return index.row();
         case flagRole: return key == Column::value && r.flag && layout_ == readings::Layout::readings ? q(*r.flag) : QVariant();
         case colorRole: return key == Column::source && layout_ == readings::Layout::readings ? look::color(readings::sourceColor(r)) : QVariant();
+        case timeRole:
+            return key == Column::date && layout_ == readings::Layout::readings && !r.timeText.empty() ? q(r.timeText)
+                                                                                                     : QVariant();
         case linksRole: return key == Column::source ? static_cast<int>(r.links.size()) : 0;
         default: return {};
     }

@@ -10,7 +10,7 @@ namespace zeltara {
 // The rows of the readings table, in its sort order, with the columns of its layout.
 class ReadingsTableModel final : public QAbstractTableModel {
 public:
-    enum Role { readingIndexRole = Qt::UserRole + 1, flagRole, colorRole, linksRole };
+    enum Role { readingIndexRole = Qt::UserRole + 1, flagRole, colorRole, linksRole, timeRole };
 
     explicit ReadingsTableModel(QObject* parent = nullptr);
 

@@ -98,7 +98,7 @@ TEST(BadgeRules, StatusColoursAndFlagWords) {
     EXPECT_EQ(statusTone("locked"), StatusTone::red);
     EXPECT_EQ(statusTone("failed"), StatusTone::red);
     EXPECT_EQ(statusTone("duplicate"), StatusTone::secondary);
-    EXPECT_EQ(flagBadge(std::string("abnormal")), (FlagBadgeContent{"exclamationmark", "abnormal"}));
+    EXPECT_EQ(flagBadge(std::string("abnormal")), (FlagBadgeContent{"exclamationmark", "!", "abnormal"}));
     EXPECT_EQ(flagBadge(std::string("high"))->symbol, "arrow.up");
     for (const char* other : {"High", "H", "normal", ""}) EXPECT_FALSE(flagBadge(std::string(other))) << other;
     EXPECT_FALSE(flagBadge(std::nullopt));
