@@ -13,7 +13,14 @@ namespace {
 
 std::string errorMessage(sqlite3* handle) {
     const char* message = sqlite3_errmsg(handle);
-    return message ? std::string(message) : std::string();
+    std::string text = message ? std::string(message) : std::string();
+    // A writer stopped in mid-transaction left a journal that only a writing connection can
+    // play back; until one has, every read fails with SQLite's puzzling "attempt to write".
+    if (sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK) {
+        text = "the library was left unfinished by a program that stopped while writing to it; open the library "
+               "for writing once to repair it (" + text + ")";
+    }
+    return text;
 }
 
 // Finalizes on every path, so no statement outlives the call that prepared it.
@@ -161,6 +168,27 @@ void Database::transaction(const std::function<void()>& body) {
         }
         throw;
     }
+}
+
+void Database::savepoint(const std::function<void()>& body) {
+    std::lock_guard guard(lock_);
+    execute("SAVEPOINT unit;");
+    try {
+        body();
+        execute("RELEASE unit;");
+    } catch (...) {
+        try {
+            execute("ROLLBACK TO unit; RELEASE unit;");
+        } catch (...) {
+            // The body's error is the one worth reporting.
+        }
+        throw;
+    }
+}
+
+bool Database::inTransaction() {
+    std::lock_guard guard(lock_);
+    return sqlite3_get_autocommit(handle_) == 0;
 }
 
 }  // namespace zelt
