@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -211,6 +213,14 @@ ScanSummary Library::scan(const Clock& clock) {
     // cost more than the document); each document's rows stay atomic within.
     const MailImport::Rules rules = MailImport::State::load(paths_).rules;
     TransactionBatch batch(db_);
+    // The new records of a batch are flushed to disk together, before the rows that refer to
+    // them are committed: two flushes for each of thousands of new files would take longer
+    // than everything else the scan does.
+    bool unflushed = false;
+    batch.beforeCommit([&] {
+        if (!std::exchange(unflushed, false)) return;
+        flushFileSystem(paths_.recordsDir());
+    });
     std::set<std::string> seen;
     for (const Identified& file : files) {
         const Candidate& candidate = *file.candidate;
@@ -234,7 +244,11 @@ ScanSummary Library::scan(const Clock& clock) {
             }
         } else {
             moveAsideDamagedRecord(recordURL(file.id));
-            saveRecord(RecordFile(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock));
+            const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock);
+            fs::create_directories(paths_.recordDir(file.id));
+            // A new record can always be written again, so it is flushed with its batch.
+            writeJSONFile(recordURL(file.id), fresh.toJSON(), {.flush = false});
+            unflushed = true;
             index(file.id, rules);
             summary.added += 1;
         }

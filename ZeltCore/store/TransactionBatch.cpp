@@ -46,6 +46,7 @@ void TransactionBatch::unitDone() {
 
 void TransactionBatch::commit() {
     if (!open_) return;
+    if (beforeCommit_) beforeCommit_();
     db_.execute("COMMIT;");
     open_ = false;
     db_.lock_.unlock();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 namespace zelt {
 
@@ -34,6 +35,9 @@ public:
     // Counts a finished unit; commits and begins the next transaction when a bound is reached.
     // Throws DatabaseError.
     void unitDone();
+    // Runs before every commit (files the rows refer to are flushed there). What it throws
+    // ends the batch without a commit.
+    void beforeCommit(std::function<void()> step) { beforeCommit_ = std::move(step); }
     // Commits the open transaction; the batch then stays closed. Throws DatabaseError.
     void commit();
 
@@ -46,6 +50,7 @@ private:
     std::chrono::steady_clock::time_point started_{};
     std::size_t units_ = 0;
     bool open_ = false;
+    std::function<void()> beforeCommit_;
 };
 
 }  // namespace zelt

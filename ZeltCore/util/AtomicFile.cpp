@@ -92,7 +92,7 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) fail("Could not flush", errno);
+    if (options.flush && ::fsync(fd) != 0) fail("Could not flush", errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -110,7 +110,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         ::unlink(temporary.c_str());
         throw FileWriteError(describe("Could not replace", target, error));
     }
-    flushFolder(target);
+    if (options.flush) flushFolder(target);
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
@@ -159,6 +159,15 @@ void removeStaleTemporaries(const std::filesystem::path& folder, std::string_vie
         if (!S_ISREG(status.st_mode) || now - std::chrono::seconds(status.st_mtim.tv_sec) < minimumAge) continue;
         ::unlinkat(::dirfd(handle.get()), entry->d_name, 0);
     }
+}
+
+void flushFileSystem(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileWriteError(describe("Could not open", path, errno));
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) throw FileWriteError(describe("Could not flush the file system of", path, error));
 }
 
 void createPrivateFolder(const std::filesystem::path& folder) {

@@ -19,6 +19,11 @@ public:
 struct AtomicWriteOptions {
     // Owner-only (0600) from the moment the temporary file exists: for files that may hold secrets.
     bool privateFile = false;
+    // False leaves flushing to the caller, who calls flushFileSystem before relying on the file
+    // (one flush for many new files instead of two for each). The replacement is still atomic
+    // for readers; only a power loss before that flush could take the new file away, so it is
+    // for new files that can be written again, never for replacing one.
+    bool flush = true;
 };
 
 // Writes `bytes` to a temporary file in the target's folder and renames it over the target,
@@ -46,6 +51,9 @@ bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 // `targetName` takes the temporaries of every target. Never throws; failures are left alone.
 void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view targetName = {},
                             std::chrono::seconds minimumAge = std::chrono::minutes(5));
+
+// Flushes every pending write of the file system that holds `path` to disk. Throws FileWriteError.
+void flushFileSystem(const std::filesystem::path& path);
 
 // Creates `folder` owner-only (0700) when it does not exist, its missing parents as usual; an
 // existing folder keeps its mode. Throws std::filesystem::filesystem_error.
