@@ -155,32 +155,25 @@ std::int64_t Database::scalar(std::string_view sql, const Arguments& arguments) 
 }
 
 void Database::transaction(const std::function<void()>& body) {
-    std::lock_guard guard(lock_);
-    execute("BEGIN IMMEDIATE;");
-    try {
-        body();
-        execute("COMMIT;");
-    } catch (...) {
-        try {
-            execute("ROLLBACK;");
-        } catch (...) {
-            // The body's (or COMMIT's) error is the one worth reporting.
-        }
-        throw;
-    }
+    atomically("BEGIN IMMEDIATE;", "COMMIT;", "ROLLBACK;", body);
 }
 
 void Database::savepoint(const std::function<void()>& body) {
+    atomically("SAVEPOINT unit;", "RELEASE unit;", "ROLLBACK TO unit; RELEASE unit;", body);
+}
+
+void Database::atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                          const std::function<void()>& body) {
     std::lock_guard guard(lock_);
-    execute("SAVEPOINT unit;");
+    execute(begin);
     try {
         body();
-        execute("RELEASE unit;");
+        execute(end);
     } catch (...) {
         try {
-            execute("ROLLBACK TO unit; RELEASE unit;");
+            execute(undo);
         } catch (...) {
-            // The body's error is the one worth reporting.
+            // The body's (or the ending's) error is the one worth reporting.
         }
         throw;
     }

@@ -46,6 +46,10 @@ public:
 private:
     friend class TransactionBatch;
 
+    // `begin`, the body, `end`; `undo` when either throws, and the error rethrown.
+    void atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                    const std::function<void()>& body);
+
     sqlite3* handle_ = nullptr;
     std::recursive_mutex lock_;
 };
