@@ -13,7 +13,14 @@ namespace {
 
 std::string errorMessage(sqlite3* handle) {
     const char* message = sqlite3_errmsg(handle);
-    return message ? std::string(message) : std::string();
+    std::string text = message ? std::string(message) : std::string();
+    // A writer stopped in mid-transaction left a journal that only a writing connection can
+    // play back; until one has, every read fails with SQLite's puzzling "attempt to write".
+    if (sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK) {
+        text = "the library was left unfinished by a program that stopped while writing to it; open the library "
+               "for writing once to repair it (" + text + ")";
+    }
+    return text;
 }
 
 // Finalizes on every path, so no statement outlives the call that prepared it.
@@ -209,19 +216,33 @@ std::int64_t Database::scalar(std::string_view sql, const Arguments& arguments) 
 }
 
 void Database::transaction(const std::function<void()>& body) {
+    atomically("BEGIN IMMEDIATE;", "COMMIT;", "ROLLBACK;", body);
+}
+
+void Database::savepoint(const std::function<void()>& body) {
+    atomically("SAVEPOINT unit;", "RELEASE unit;", "ROLLBACK TO unit; RELEASE unit;", body);
+}
+
+void Database::atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                          const std::function<void()>& body) {
     std::lock_guard guard(lock_);
-    execute("BEGIN IMMEDIATE;");
+    execute(begin);
     try {
         body();
-        execute("COMMIT;");
+        execute(end);
     } catch (...) {
         try {
-            execute("ROLLBACK;");
+            execute(undo);
         } catch (...) {
-            // The body's (or COMMIT's) error is the one worth reporting.
+            // The body's (or the ending's) error is the one worth reporting.
         }
         throw;
     }
+}
+
+bool Database::inTransaction() {
+    std::lock_guard guard(lock_);
+    return sqlite3_get_autocommit(handle_) == 0;
 }
 
 }  // namespace zelt

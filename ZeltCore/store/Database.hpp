@@ -47,8 +47,20 @@ public:
     std::int64_t scalar(std::string_view sql, const Arguments& arguments);
     // BEGIN IMMEDIATE, the body, COMMIT; ROLLBACK and rethrow the body's error when it throws.
     void transaction(const std::function<void()>& body);
+    // SAVEPOINT, the body, RELEASE; when it throws, ROLLBACK TO and RELEASE (only the body's
+    // work is undone) and the body's error is rethrown. Inside an open transaction this makes
+    // the body atomic without ending that transaction.
+    void savepoint(const std::function<void()>& body);
+    // True from BEGIN to COMMIT or ROLLBACK.
+    bool inTransaction();
 
 private:
+    friend class TransactionBatch;
+
+    // `begin`, the body, `end`; `undo` when either throws, and the error rethrown.
+    void atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                    const std::function<void()>& body);
+
     sqlite3* handle_ = nullptr;
     std::recursive_mutex lock_;
 };
