@@ -22,7 +22,12 @@ public:
     Attributes(const Attributes&) = delete;
     Attributes& operator=(const Attributes&) = delete;
 
+    // Far more than any element of the export carries; a line with more is read only so far,
+    // so a hostile line cannot make the scan quadratic.
+    static constexpr std::size_t maxPairs = 256;
+
     void clear();
+    bool full() const { return pairs_.size() >= maxPairs; }
     // A repeated name replaces the earlier value.
     void set(std::string_view name, std::string_view value);
     std::optional<std::string_view> get(std::string_view name) const;

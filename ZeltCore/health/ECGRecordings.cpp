@@ -52,8 +52,11 @@ std::optional<double> leadingNumber(std::string_view text) {
     return numbers::parseDouble(words.front());
 }
 
+// A sample that is not finite cannot be drawn, so it reads as no sample.
 std::optional<double> decimal(std::string_view line) {
-    return numbers::parseDouble(text::replaceAll(text::trim(line), ",", "."));
+    const auto sample = numbers::parseDouble(text::replaceAll(text::trim(line), ",", "."));
+    if (sample && std::isfinite(*sample)) return sample;
+    return std::nullopt;
 }
 
 std::optional<std::string> nonEmpty(const std::map<std::string, std::string>& header, const std::string& name) {

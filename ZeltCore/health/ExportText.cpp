@@ -99,7 +99,7 @@ void attributes(std::string_view line, Attributes& out) {
         const std::string_view name = decode(rawName, out);
         const std::string_view value = decode(line.substr(valueStart, valueEnd - valueStart), out);
         out.set(name, value);
-        if (!closed) return;
+        if (!closed || out.full()) return;
         i = valueEnd + 1;
     }
 }

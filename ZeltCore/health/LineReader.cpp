@@ -1,5 +1,7 @@
 #include "ZeltCore/health/LineReader.hpp"
 
+#include <cmath>
+
 #include "ZeltCore/health/Catalogue.hpp"
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -26,9 +28,16 @@ std::string removeAll(std::string_view text, std::string_view part) {
     return text::replaceAll(std::string(text), part, "");
 }
 
+// "nan" and "inf" read as numbers but would poison every mean and chart they reach.
+std::optional<double> finiteNumber(std::string_view text) {
+    const auto number = numbers::parseDouble(text);
+    if (number && std::isfinite(*number)) return number;
+    return std::nullopt;
+}
+
 std::optional<double> readDouble(std::optional<std::string_view> text) {
     if (!text) return std::nullopt;
-    return numbers::parseDouble(*text);
+    return finiteNumber(*text);
 }
 
 double hoursBetween(std::string_view start, std::string_view end) {
@@ -133,9 +142,10 @@ void LineReader::handleCategory(const Attributes& attributes, std::string_view t
 void LineReader::handleQuantity(const Attributes& attributes, std::string_view type, std::string_view start,
                                 std::string_view end, std::string_view source, bool selfClosing) {
     const std::string_view valueText = attributes.get("value").value_or("");
-    const auto number = numbers::parseDouble(valueText);
+    const auto number = finiteNumber(valueText);
     if (!number) return;
     Normalized normalized = normalize(type, *number, attributes.get("unit").value_or(""));
+    if (!std::isfinite(normalized.value)) return;  // a unit conversion can overflow
 
     if (typeInfo(type).raw) {
         const std::int64_t key = fingerprint({type, source, start, end, valueText});

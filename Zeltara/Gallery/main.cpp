@@ -270,7 +270,7 @@ QString writeSamplePdf(const QString& folder) {
         f.setPointSize(11);
         p.setFont(f);
         for (int line = 0; line < 12; ++line)
-            p.drawText(QRect(600, 1800 + line * 400, 8000, 400), QStringLiteral("Glucose (fasting)    5.%1 mmol/L    4.0–6.0").arg(line));
+            p.drawText(QRect(600, 1800 + line * 400, 8000, 400), QStringLiteral("Glucose (fasting)    %1 mmol/L    4.0–6.0").arg(QString::number(5.0 + line / 10.0, 'f', 1)));
     }
     p.end();
     return path;

@@ -1,6 +1,7 @@
 #include "Zeltara/Views/ReadingsTableModel.hpp"
 
 #include <QColor>
+#include <QTextDocument>
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Measurements/Fmt.hpp"
@@ -95,7 +96,12 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::ToolTipRole:
-            if (key == Column::context) return q(readings::contextTooltip(r));
+            if (key == Column::context) {
+                // Document text: tooltips render anything that looks like markup, so it is escaped.
+                const std::string tip = readings::contextTooltip(r);
+                if (tip.empty()) return {};
+                return Qt::convertFromPlainText(q(tip), Qt::WhiteSpaceNormal);
+            }
             if (key == Column::source && !r.links.empty()) return QStringLiteral("Open this page of the document");
             return {};
         case Qt::ForegroundRole:

@@ -11,6 +11,7 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QTableView>
+#include <QTextDocument>
 #include <QThreadPool>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@
 #include "Zeltara/Views/PdfPageView.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
+#include "Zeltara/Views/ReadingsTableModel.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SnippetHighlight.hpp"
 #include "Zeltara/Views/Thumbnail.hpp"
@@ -224,6 +226,24 @@ TEST(ReadingsTable, CopiesSortedRowsAndLinksItsSelectionToTheChart) {
     EXPECT_EQ(table.message(), QStringLiteral("Saved out.csv"));
     table.saveCSV(QString::fromStdString((dir / "no-such-folder" / "out.csv").string()));
     EXPECT_TRUE(table.message()->startsWith(QStringLiteral("Could not save: ")));
+}
+
+TEST(ReadingsTable, ContextTooltipShowsTheDocumentsTextAsWritten) {
+    ReadingsTableModel model;
+    Reading withContext = row(1, local(2024, 3, 1), 1);
+    withContext.context = "<b>fasting</b> & rested";
+    Reading withoutContext = row(2, local(2024, 3, 2), 2);
+    model.setRows({withContext, withoutContext}, readings::Layout::readings, QStringLiteral("Glucose"));
+    int contextColumn = -1;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.columnKey(c) == readings::Column::context) contextColumn = c;
+    }
+    ASSERT_GE(contextColumn, 0);
+    const int first = model.rowOf(1);
+    QTextDocument shown;  // a tooltip is shown as rich text whenever it looks like it
+    shown.setHtml(model.data(model.index(first, contextColumn), Qt::ToolTipRole).toString());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("<b>fasting</b> & rested"));
+    EXPECT_FALSE(model.data(model.index(model.rowOf(2), contextColumn), Qt::ToolTipRole).isValid());
 }
 
 TEST(ReadingsTable, ExportHookOnlyOnTheScreenInFront) {

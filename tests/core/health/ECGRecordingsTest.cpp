@@ -94,7 +94,7 @@ TEST(HealthECG, ReadsHeadersAndSamples) {
     };
     for (const auto& c : cases) {
         const fs::path file = dir / "ecg.csv";
-        test::writeBytes(file, test::ecgCSV(c.header, {"-12,5", "", "x", "3.25"}));
+        test::writeBytes(file, test::ecgCSV(c.header, {"-12,5", "", "x", "nan", "-inf", "3.25"}));
         const auto record = readECGHeader(file, paths);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->sampleRate, c.headerRate) << c.header[0];

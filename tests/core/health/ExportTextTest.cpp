@@ -1,5 +1,7 @@
 #include "ZeltCore/health/ExportText.hpp"
 
+#include "ZeltCore/health/Attributes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +30,18 @@ TEST(HealthExportText, ReadsTheAttributesOfOneLine) {
         {R"(<Me a="it's" b='say "hi"'/>)", {{"a", "it's"}, {"b", "say \"hi\""}}},
     };
     for (const auto& c : cases) EXPECT_EQ(attributes(c.line), c.expected) << c.line;
+}
+
+TEST(HealthExportText, ReadsABoundedNumberOfAttributes) {
+    // A hostile line of half a million attributes is read as far as the bound, and quickly.
+    std::string line = R"(<Record type="A")";
+    for (int i = 0; i < 500'000; ++i) line += " a" + std::to_string(i) + "=\"\"";
+    line += R"( late="x"/>)";
+    Attributes out;
+    attributes(line, out);
+    EXPECT_EQ(out.pairs().size(), Attributes::maxPairs);
+    EXPECT_EQ(out.get("type"), "A");
+    EXPECT_FALSE(out.get("late"));
 }
 
 TEST(HealthExportText, TellsWhetherAnElementClosesItself) {

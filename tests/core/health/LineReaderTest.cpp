@@ -135,6 +135,36 @@ TEST(HealthLineReader, CountsCategoryRecordsOnceForTheirDay) {
     EXPECT_TRUE(state.types.contains("SleepAsleep"));
 }
 
+TEST(HealthLineReader, LeavesOutNumbersThatAreNotFinite) {
+    HealthExport data;
+    for (const char* value : {"nan", "inf", "-infinity"}) {
+        data.add(HealthRecord{heartRate, "2026-05-01 09:00:00 +0200", std::nullopt, value, "count/min"});
+        data.add(HealthRecord{bodyMass, "2026-05-01 09:00:00 +0200", std::nullopt, value, "kg"});
+    }
+    // Finite as written, but not once converted to centimetres.
+    data.add(HealthRecord{"HKQuantityTypeIdentifierHeight", "2026-05-01 09:00:00 +0200", std::nullopt, "1e308", "ft"});
+    data.add(HealthRecord{heartRate, "2026-05-01 10:00:00 +0200", std::nullopt, "60", "count/min"});
+    data.add(R"(<Workout workoutActivityType="HKWorkoutActivityTypeRunning" duration="nan" durationUnit="min" )"
+             R"(startDate="2026-05-01 18:00:00 +0200" endDate="2026-05-01 18:30:00 +0200">)");
+    data.add(R"(<WorkoutStatistics type="HKQuantityTypeIdentifierActiveEnergyBurned" sum="inf" unit="kcal"/>)");
+    data.add(R"(<WorkoutStatistics type="HKQuantityTypeIdentifierHeartRate" average="nan" maximum="171"/>)");
+    data.add("</Workout>");
+    ImportState state;
+    read(data, state);
+
+    EXPECT_EQ(state.result.recordsSeen, 8);
+    EXPECT_TRUE(state.samples.empty());
+    const Agg& pulses = aggregate(state, std::string("2026-05-01|") + heartRate);
+    EXPECT_EQ(pulses.count, 1);
+    EXPECT_EQ(pulses.sum, 60);
+    EXPECT_EQ(aggregate(state, "2026-05-01|HKQuantityTypeIdentifierHeight").count, 0);
+    ASSERT_EQ(state.workouts.size(), 1u);
+    EXPECT_EQ(state.workouts[0].minutes, std::nullopt);
+    EXPECT_EQ(state.workouts[0].kcal, std::nullopt);
+    EXPECT_EQ(state.workouts[0].avgHR, std::nullopt);
+    EXPECT_EQ(state.workouts[0].maxHR, 171);
+}
+
 TEST(HealthLineReader, ReadsFromTheDayBeforeTheCutoff) {
     HealthExport data;
     data.add(HealthRecord{heartRate, "2026-05-08 23:00:00 +0200", std::nullopt, "60"});
