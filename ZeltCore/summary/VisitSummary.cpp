@@ -166,7 +166,9 @@ bool sameVisit(const VisitSummary::Dated& candidate, const VisitSummary::Dated& 
     const auto& b = kept.source;
     if (a.docID && a.page && b.docID && b.page) {
         // Neighbouring pages of one document describe one visit.
-        if (*a.docID == *b.docID && (*a.page - *b.page <= 1 && *b.page - *a.page <= 1)) return true;
+        // The distance is taken unsigned: stored page numbers may lie anywhere in the 64-bit range.
+        const auto [low, high] = std::minmax(*a.page, *b.page);
+        if (*a.docID == *b.docID && static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) <= 1) return true;
     }
     const auto mine = words(candidate.title);
     const auto theirs = words(kept.title);

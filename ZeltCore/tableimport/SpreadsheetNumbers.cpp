@@ -85,6 +85,8 @@ private:
                     forEachField(part.bytes, [&](const Field& entry) {
                         if (entry.number != 1) return true;
                         if (const auto reference = firstField(entry.bytes, 2)) {
+                            // Counted as it is met: one model may list millions of references.
+                            gathered_.spend(1);
                             model.tiles.push_back(firstVarint(reference->bytes, 1));
                         }
                         return true;
@@ -96,7 +98,7 @@ private:
             });
         }
         // Every table and tile reference is held until the end: each counts as a cell.
-        gathered_.spend(1 + model.tiles.size());
+        gathered_.spend(1);
         models_.push_back(std::move(model));
     }
 

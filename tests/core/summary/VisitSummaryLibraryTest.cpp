@@ -36,8 +36,10 @@ TEST(VisitSummaryLibrary, MarkdownOfTheClinicalLibraryMatchesTheGoldenFile) {
     FixtureLibrary fixture;
     test::addVisitSummaryRecords(fixture);
     const std::string markdown = summaryOf(fixture).markdown();
-    // Written beside the test program so the text can be read and compared by hand.
-    writeFileAtomically(std::filesystem::current_path() / "visit-summary-fixture.md", markdown + "\n");
+    // Written beside the test program (not into whatever folder it was started from) so the
+    // text can be read and compared by hand.
+    const auto program = std::filesystem::read_symlink("/proc/self/exe");
+    writeFileAtomically(program.parent_path() / "visit-summary-fixture.md", markdown + "\n");
     const std::string golden =
         readFile(std::filesystem::path(ZELT_TEST_SOURCE_DIR) / "core/summary/golden/visit-summary-fixture.md");
     EXPECT_EQ(markdown + "\n", golden);

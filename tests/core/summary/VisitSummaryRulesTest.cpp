@@ -118,6 +118,15 @@ TEST_F(VisitSummaryRules, TitlesOfShortWordsAreNeverMergedByWords) {
     EXPECT_EQ(build().encounters.size(), 2u);
 }
 
+TEST_F(VisitSummaryRules, PagesFarApartAreNeverNeighbours) {
+    // Page numbers come from extraction; their distance must not overflow.
+    document("a", "2024-01-01", "Diary");
+    library.add(EventRow{.docID = "a", .date = "2024-02-01", .title = "GP", .pageStart = INT64_MAX});
+    library.add(EventRow{.docID = "a", .date = "2024-02-01", .title = "GP", .pageStart = -2});
+    library.add(EventRow{.docID = "a", .date = "2024-02-01", .title = "GP", .pageStart = INT64_MIN});
+    EXPECT_EQ(build().encounters.size(), 3u);
+}
+
 TEST_F(VisitSummaryRules, SuppliesAndSupplements) {
     auto mention = [&](const std::string& id, const std::string& date, const std::string& name, const std::string& status) {
         document(id, date);
