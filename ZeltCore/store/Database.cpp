@@ -202,4 +202,9 @@ void Database::transaction(const std::function<void()>& body) {
     }
 }
 
+void Database::limitValueLength(int bytes) {
+    std::lock_guard guard(lock_);
+    sqlite3_limit(handle_, SQLITE_LIMIT_LENGTH, bytes);
+}
+
 }  // namespace zelt

@@ -44,6 +44,9 @@ public:
     std::int64_t scalar(std::string_view sql, const Arguments& arguments);
     // BEGIN IMMEDIATE, the body, COMMIT; ROLLBACK and rethrow the body's error when it throws.
     void transaction(const std::function<void()>& body);
+    // Caps the bytes of any text or blob a statement may make or read ("string or blob too
+    // big" beyond), for connections that run statements written by others.
+    void limitValueLength(int bytes);
 
 private:
     sqlite3* handle_ = nullptr;
