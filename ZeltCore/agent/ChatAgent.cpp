@@ -62,6 +62,7 @@ void ChatAgent::reset() {
     std::lock_guard guard(lock_);
     items_.clear();
     instructions_ = std::move(fresh);
+    ++generation_;
 }
 
 void ChatAgent::restore(const std::vector<std::pair<std::string, std::string>>& history) {
@@ -72,6 +73,7 @@ void ChatAgent::restore(const std::vector<std::pair<std::string, std::string>>& 
     std::lock_guard guard(lock_);
     items_ = std::move(rebuilt);
     instructions_ = std::move(fresh);
+    ++generation_;
 }
 
 void ChatAgent::note(const std::string& role, const std::string& text) {
@@ -89,16 +91,26 @@ void ChatAgent::append(json item) {
     items_.push_back(std::move(item));
 }
 
-void ChatAgent::answerRemaining(const std::vector<json>& calls, std::size_t first, const std::string& output) {
+bool ChatAgent::appendTo(std::uint64_t generation, const std::vector<json>& more) {
     std::lock_guard guard(lock_);
-    for (std::size_t i = first; i < calls.size(); ++i) items_.push_back(callOutput(calls[i], output));
+    if (generation != generation_) return false;
+    items_.insert(items_.end(), more.begin(), more.end());
+    return true;
 }
 
-json ChatAgent::requestBody(const Settings& current, int round) const {
+void ChatAgent::answerRemaining(std::uint64_t generation, const std::vector<json>& calls, std::size_t first,
+                                const std::string& output) {
+    std::vector<json> outputs;
+    for (std::size_t i = first; i < calls.size(); ++i) outputs.push_back(callOutput(calls[i], output));
+    appendTo(generation, outputs);
+}
+
+json ChatAgent::requestBody(const Settings& current, int round, std::uint64_t generation) const {
     json body = json::object();
     body["model"] = current.chatModel;
     {
         std::lock_guard guard(lock_);
+        if (generation != generation_) throw Cancelled();
         body["instructions"] = instructions_;
         body["input"] = items_;
     }
@@ -117,10 +129,15 @@ std::string ChatAgent::ask(const std::string& question, const StepHandler& onSte
     if (!current.openaiAPIKey || current.openaiAPIKey->empty()) throw OpenAIError::missingKey();
     const OpenAIClient client(*current.openaiAPIKey, clientOptions_);
 
-    append(message("user", question));
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard guard(lock_);
+        items_.push_back(message("user", question));
+        generation = generation_;
+    }
     throwIfCancelled(stop);
     for (int round = 0;; ++round) {
-        const json response = client.streamResponse(requestBody(current, round), onDelta, stop);
+        const json response = client.streamResponse(requestBody(current, round, generation), onDelta, stop);
 
         std::vector<json> calls;
         std::string text;
@@ -139,10 +156,7 @@ std::string ChatAgent::ask(const std::string& question, const StepHandler& onSte
                 }
             }
         }
-        {
-            std::lock_guard guard(lock_);
-            items_.insert(items_.end(), output.begin(), output.end());
-        }
+        if (!appendTo(generation, output)) throw Cancelled();
 
         if (calls.empty()) {
             if (!text.empty()) return text;
@@ -167,14 +181,14 @@ std::string ChatAgent::ask(const std::string& question, const StepHandler& onSte
                 const std::string arguments = toolText::textArgument(call, "arguments").value_or("{}");
                 auto [result, step] = tools_->run(name, arguments, stop);
                 onStep(step);
-                append(callOutput(call, result));
+                if (!appendTo(generation, {callOutput(call, result)})) throw Cancelled();
                 ++answered;
             }
         } catch (const Cancelled&) {
-            answerRemaining(calls, answered, "Stopped: the user pressed Stop before this tool finished.");
+            answerRemaining(generation, calls, answered, "Stopped: the user pressed Stop before this tool finished.");
             throw;
         } catch (const std::exception& error) {
-            answerRemaining(calls, answered, std::string("Error: this tool call failed: ") + error.what());
+            answerRemaining(generation, calls, answered, std::string("Error: this tool call failed: ") + error.what());
             throw;
         }
         if (round == maxToolRounds - 1) return roundsExhausted;

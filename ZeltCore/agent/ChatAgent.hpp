@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,10 @@ class Library;
 //
 // Threads: `ask` is synchronous and runs on the caller's (background) thread, calling its
 // callbacks there; one `ask` at a time per agent. `reset`, `restore`, `note` and the reading
-// of `items()` may come from any other thread meanwhile: a plain mutex guards the items and the
-// instructions, and no callback, request or tool runs while it is held. `settings` is read by
+// of `items()` may come from any other thread meanwhile: a plain mutex guards the items, the
+// instructions and the generation, and no callback, request or tool runs while it is held. A
+// `reset` or `restore` during `ask` ends that question with Cancelled: nothing of it reaches the
+// new conversation, which would otherwise hold tool outputs without their calls. `settings` is read by
 // `ask` on its thread; assign it only while no question runs.
 class ChatAgent final {
 public:
@@ -77,16 +80,21 @@ public:
     static FollowUpSplit splitFollowUps(const std::string& answer);
 
 private:
-    nlohmann::json requestBody(const Settings& current, int round) const;
+    // Throws Cancelled once the conversation of `generation` was replaced.
+    nlohmann::json requestBody(const Settings& current, int round, std::uint64_t generation) const;
     void append(nlohmann::json item);
+    // Appends to the conversation of `generation`; false, appending nothing, once it was replaced.
+    bool appendTo(std::uint64_t generation, const std::vector<nlohmann::json>& more);
     // Answers every function call of `calls` from `first` on that has no output yet.
-    void answerRemaining(const std::vector<nlohmann::json>& calls, std::size_t first, const std::string& output);
+    void answerRemaining(std::uint64_t generation, const std::vector<nlohmann::json>& calls, std::size_t first,
+                         const std::string& output);
 
     OpenAIClient::Options clientOptions_;
     std::unique_ptr<ChatTools> tools_;
     mutable std::mutex lock_;
     std::vector<nlohmann::json> items_;
     std::string instructions_;
+    std::uint64_t generation_ = 0;  // counts the conversations replaced by reset and restore
 };
 
 }  // namespace zelt

@@ -22,6 +22,9 @@ constexpr std::size_t maximumRows = 200;
 constexpr std::size_t maximumCell = 400;
 constexpr std::size_t maximumQueryText = 24000;
 constexpr std::size_t maximumPageText = 30000;
+// A statement of the model's may build values of up to 1 GB (hex(randomblob(…))); none it
+// needs comes near this, and a page's text stays far below it.
+constexpr int maximumValueBytes = 16 << 20;
 
 const char* const notSelect = "Error: only SELECT queries are allowed.";
 
@@ -39,7 +42,8 @@ struct Ending {
 std::string cellForLine(const SQLValue& value) {
     const std::optional<std::string> text = textOf(value);
     if (!text) return "NULL";
-    std::string cell = text::replaceAll(toolText::oneLine(*text), "\t", " ");
+    // Only the characters that can be shown are worked on, however long the value.
+    std::string cell = text::replaceAll(toolText::oneLine(text::graphemePrefix(*text, maximumCell + 1)), "\t", " ");
     if (text::graphemeCount(cell) > maximumCell) cell = text::graphemePrefix(cell, maximumCell) + "…";
     return cell;
 }
@@ -58,6 +62,7 @@ std::string anyWord(const std::string& query) {
 ChatTools::ChatTools(const Library& library, Options options)
     : db_(std::make_unique<Database>(library.paths().databaseURL(), true)), options_(options) {
     db_->execute("PRAGMA query_only = ON;");
+    db_->limitValueLength(maximumValueBytes);
 }
 
 ChatTools::~ChatTools() = default;

@@ -36,17 +36,24 @@ BackupFileSink::BackupFileSink(const std::filesystem::path& destination, const s
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) ioFailure("Cannot create a temporary file beside", destination, errno);
     temporary_ = pattern;
-    blockSize_ = plainBlock;
-    if (password) {
-        header_.encrypted = true;
-        BackupCipher::randomBytes(header_.key.salt.data(), header_.key.salt.size());
-        BackupCipher::randomBytes(header_.prefix.data(), header_.prefix.size());
-        cipher_ = std::make_unique<BackupCipher>(BackupCipher::deriveKey(*password, header_.key), header_.prefix);
-        blockSize_ = header_.chunkSize;
+    // The destructor does not run for a constructor that throws: the file is removed here.
+    try {
+        blockSize_ = plainBlock;
+        if (password) {
+            header_.encrypted = true;
+            BackupCipher::randomBytes(header_.key.salt.data(), header_.key.salt.size());
+            BackupCipher::randomBytes(header_.prefix.data(), header_.prefix.size());
+            cipher_ = std::make_unique<BackupCipher>(BackupCipher::deriveKey(*password, header_.key), header_.prefix);
+            blockSize_ = header_.chunkSize;
+        }
+        writeOut(std::string(BackupImageHeader::bytes, '\0'));  // the real header follows at commit
+        plain_.reserve(blockSize_);
+        worker_ = std::thread([this] { work(); });
+    } catch (...) {
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
+        throw;
     }
-    writeOut(std::string(BackupImageHeader::bytes, '\0'));  // the real header follows at commit
-    plain_.reserve(blockSize_);
-    worker_ = std::thread([this] { work(); });
 }
 
 BackupFileSink::~BackupFileSink() {

@@ -245,4 +245,9 @@ bool Database::inTransaction() {
     return sqlite3_get_autocommit(handle_) == 0;
 }
 
+void Database::limitValueLength(int bytes) {
+    std::lock_guard guard(lock_);
+    sqlite3_limit(handle_, SQLITE_LIMIT_LENGTH, bytes);
+}
+
 }  // namespace zelt

@@ -53,6 +53,9 @@ public:
     void savepoint(const std::function<void()>& body);
     // True from BEGIN to COMMIT or ROLLBACK.
     bool inTransaction();
+    // Caps the bytes of any text or blob a statement may make or read ("string or blob too
+    // big" beyond), for connections that run statements written by others.
+    void limitValueLength(int bytes);
 
 private:
     friend class TransactionBatch;

@@ -139,6 +139,21 @@ TEST_F(ChatAgentTest, AFailureInAToolRoundAnswersTheRemainingCalls) {
     EXPECT_EQ(items[4]["call_id"], "c2");
 }
 
+TEST_F(ChatAgentTest, ANewConversationDuringAQuestionGetsNothingOfIt) {
+    ChatAgent agent = makeAgent(keyed());
+    server.enqueue(Reply::streamedTurn({}, {call("sql_query", {{"sql", "SELECT 1"}}, "c1")}));
+    // The step arrives while no lock is held, as a reset from the screen's thread may.
+    EXPECT_THROW(agent.ask("Old question", [&](const ChatStep&) { agent.reset(); }, [](const std::string&) {}),
+                 Cancelled);
+    EXPECT_THAT(agent.items(), IsEmpty());
+
+    server.enqueue(Reply::streamedTurn({"New."}));
+    EXPECT_EQ(ask(agent, "New question"), "New.");
+    EXPECT_EQ(server.requests().back().json["input"],
+              json::array({{{"role", "user"}, {"content", "New question"}}}));
+    EXPECT_THAT(server.problems(), IsEmpty());
+}
+
 TEST_F(ChatAgentTest, TheFourteenthRequestForbidsToolsAndTheAnswerSaysItCouldNotFinish) {
     ChatAgent agent = makeAgent(keyed());
     int round = 0;

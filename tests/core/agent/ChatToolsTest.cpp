@@ -65,6 +65,8 @@ TEST_F(ChatToolsTest, StatementsThatAreNotSelectsAreRefusedOrFailInTheDatabase) 
         {"SELECT nope FROM documents", "SQL error: SQLite prepare failed: no such column: nope"},
         {"  select 7 AS n;;  ", "n\n7\n"},
         {"SELECT id FROM documents WHERE id = 'none'", "(0 rows)"},
+        // A value the model could make a gigabyte long is refused before it is built.
+        {"SELECT length(hex(zeroblob(20000000))) AS n", "SQL error: SQLite step failed: string or blob too big"},
     };
     for (const Case& c : cases) EXPECT_THAT(tools().runSQL(c.sql), StartsWith(c.expected)) << c.sql;
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents", {}), 4);

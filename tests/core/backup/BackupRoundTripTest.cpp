@@ -212,10 +212,14 @@ TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
 TEST(BackupRoundTrip, AHostileManifestRestoresNothing) {
     test::TempDir dir;
     for (const std::string& path :
-         std::vector<std::string>{"../escape.txt", "/tmp/escape.txt", "a//b.txt", std::string("a\0b", 3), ""}) {
+         std::vector<std::string>{"../escape.txt", "/tmp/escape.txt", "a//b.txt", std::string("a\0b", 3), "",
+                                  "Zelt/Data/health.sqlite-journal", "Zelt/Data/health.sqlite-wal"}) {
         Backup::Manifest manifest;
         manifest.files = {{"a.txt", 1, std::string(64, '0')}, {path, 1, std::string(64, '0')}};
-        handMadeBackup(dir / "hostile.zeltbackup", manifest, {{"a.txt", "a"}});
+        // A journal beside the restored database would be played back into it when it is opened.
+        std::vector<std::pair<std::string, std::string>> files = {{"a.txt", "a"}};
+        if (BackupImage::isSafePath(path)) files.emplace_back(path, "a forged journal");
+        handMadeBackup(dir / "hostile.zeltbackup", manifest, files);
         const fs::path target = dir / "Target" / "Medical";
         const Backup::BackupError error = backupError(
             [&] { Backup::restore(dir / "hostile.zeltbackup", std::nullopt, Backup::NewFolder{target}, [](auto&) {}); });
