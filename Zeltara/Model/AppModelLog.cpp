@@ -13,7 +13,7 @@ constexpr std::size_t logLimit = 2000;
 
 void AppModel::append(const std::string& message) {
     const std::string line = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString() + "  " + message;
-    log.modify([&](std::vector<std::string>& lines) {
+    log.update([&](std::vector<std::string>& lines) {
         lines.push_back(line);
         if (lines.size() > logLimit) lines.erase(lines.begin(), lines.end() - logLimit);
     });
@@ -22,7 +22,7 @@ void AppModel::append(const std::string& message) {
 void AppModel::perf(const std::string& label, double seconds) {
     if (!perfPath_) return;
     const std::string line = label + ": " + zelt::numbers::fixed(seconds * 1000, 1) + " ms";
-    perfLines.modify([&](std::vector<std::string>& lines) { lines.push_back(line); });
+    perfLines.update([&](std::vector<std::string>& lines) { lines.push_back(line); });
     std::string text;
     for (std::size_t i = 0; i < perfLines().size(); ++i) text += (i ? "\n" : "") + perfLines()[i];
     try {

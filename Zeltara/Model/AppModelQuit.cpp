@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <unistd.h>
@@ -73,10 +72,8 @@ void AppModel::terminateAndExit() {
     prepareToQuit();
     if (env_.windows) env_.windows->closeSheetsAndPanels();
     QTimer::singleShot(0, this, [this] { env_.terminate(); });
-    // The process ends in any case, even when a task does not react to its cancellation. The
-    // timer is not owned by the model, which may be gone by then.
-    auto exitProcess = env_.exitProcess;
-    QTimer::singleShot(env_.timings.forcedExit, QCoreApplication::instance(), [exitProcess] { exitProcess(0); });
+    // The process ends in any case, even when a task does not react to its cancellation.
+    QTimer::singleShot(env_.timings.forcedExit, this, [this] { env_.exitProcess(0); });
 }
 
 std::string AppModel::restartScript(long pid, const std::string& executable) {

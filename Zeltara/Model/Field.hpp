@@ -49,6 +49,13 @@ public:
         set(std::move(next));
     }
 
+    // Changes the value in place and notifies, without a copy to compare (a growing log).
+    template <class Change>
+    void update(Change&& change) {
+        std::forward<Change>(change)(value_);
+        emit signal_.changed();
+    }
+
     // Calls `receiver` after every change, for as long as `context` lives.
     template <class Receiver>
     QMetaObject::Connection onChange(const QObject* context, Receiver&& receiver) const {

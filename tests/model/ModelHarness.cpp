@@ -20,6 +20,13 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+bool logHas(const AppModel& model, const std::string& text) {
+    for (const auto& line : model.log()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 void spin(std::chrono::milliseconds span) {
     QElapsedTimer timer;
     timer.start();

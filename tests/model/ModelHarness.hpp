@@ -22,6 +22,7 @@ using Arguments = std::map<std::string, std::string>;
 
 // Runs the event loop until `done` holds or `limit` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool logHas(const AppModel& model, const std::string& text);
 // Runs the event loop for `span`.
 void spin(std::chrono::milliseconds span);
 
