@@ -25,12 +25,9 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-// Prepares the first statement of `sql` and binds the arguments by position. Bind results
-// are ignored on purpose: a surplus argument has no effect, a missing one leaves NULL.
-void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arguments, Statement& statement) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK) {
-        throw DatabaseError::prepare(errorMessage(db), sql);
-    }
+// Binds the arguments by position. Bind results are ignored on purpose: a surplus argument
+// has no effect, a missing one leaves NULL.
+void bindArguments(const Database::Arguments& arguments, Statement& statement) {
     int parameter = 1;
     for (const SQLArgument& argument : arguments) {
         std::visit(
@@ -52,6 +49,14 @@ void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arg
             argument.value());
         ++parameter;
     }
+}
+
+// Prepares the first statement of `sql` and binds the arguments.
+void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arguments, Statement& statement) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK) {
+        throw DatabaseError::prepare(errorMessage(db), sql);
+    }
+    bindArguments(arguments, statement);
 }
 
 SQLValue readColumn(sqlite3_stmt* statement, int column) {
@@ -122,6 +127,23 @@ void Database::run(std::string_view sql, const Arguments& arguments) {
     prepare(handle_, text, arguments, statement);
     const int result = sqlite3_step(statement.handle);
     if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+}
+
+void Database::runEach(std::string_view sql, const std::function<bool(Arguments&)>& next) {
+    std::lock_guard guard(lock_);
+    const std::string text(sql);
+    Statement statement;
+    prepare(handle_, text, {}, statement);
+    Arguments arguments;
+    for (;;) {
+        arguments.clear();
+        if (!next(arguments)) return;
+        sqlite3_reset(statement.handle);
+        sqlite3_clear_bindings(statement.handle);
+        bindArguments(arguments, statement);
+        const int result = sqlite3_step(statement.handle);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+    }
 }
 
 std::vector<Row> Database::query(std::string_view sql, const Arguments& arguments) {

@@ -32,6 +32,9 @@ public:
     void execute(std::string_view sql);
     // Runs the first statement of `sql` once.
     void run(std::string_view sql, const Arguments& arguments);
+    // Prepares the first statement of `sql` once and runs it for every argument list that
+    // `next` fills, until `next` returns false: many rows through one statement.
+    void runEach(std::string_view sql, const std::function<bool(Arguments&)>& next);
     std::vector<Row> query(std::string_view sql, const Arguments& arguments);
     // Steps `sql` and hands each row, with the result's column names by position (a repeated
     // name stays repeated), to `onRow` without keeping it; `onRow` returns false to end early. `interrupt`, when given, is asked every few thousand steps of SQLite's machine (and

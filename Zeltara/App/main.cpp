@@ -10,8 +10,10 @@
 #include "Zeltara/Model/LaunchArguments.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Measurements/Calendar.hpp"
 
 int main(int argc, char* argv[]) {
+    zeltara::calendar::pinLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
 

@@ -146,6 +146,30 @@ TEST_F(DatabaseTest, BindsBooleansAsIntegersAndAbsentAsNull) {
     EXPECT_EQ(rows[1].integer("a"), 1);
 }
 
+TEST_F(DatabaseTest, RunEachRunsOneStatementForEveryArgumentList) {
+    db.execute("CREATE TABLE t (a UNIQUE, b);");
+    int next = 0;
+    db.runEach("INSERT INTO t VALUES (?, ?)", [&](Database::Arguments& arguments) {
+        if (next == 3) return false;
+        // Each list starts empty, so a shorter one leaves NULL rather than the last row's value.
+        arguments = next == 1 ? Database::Arguments{next} : Database::Arguments{next, "x"};
+        ++next;
+        return true;
+    });
+    EXPECT_EQ(count("t"), 3);
+    EXPECT_EQ(count("t WHERE b IS NULL"), 1);
+
+    const DatabaseError error = thrownBy([&] {
+        db.runEach("INSERT INTO t VALUES (?, ?)", [](Database::Arguments& arguments) {
+            arguments = {0, "again"};
+            return true;
+        });
+    });
+    EXPECT_EQ(error.kind(), DatabaseError::Kind::step);
+    EXPECT_EQ(thrownBy([&] { db.runEach("INSERT INTO nowhere VALUES (1)", [](auto&) { return false; }); }).kind(),
+              DatabaseError::Kind::prepare);
+}
+
 TEST_F(DatabaseTest, TextAndBlobCellsAreCutAtNulAndMadeValid) {
     const auto rows = db.query("SELECT x'41FF42004344' AS blob, 'žltý' AS text", {});
     ASSERT_EQ(rows.size(), 1u);
