@@ -9,6 +9,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Model/AppleHealthImports.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
@@ -49,6 +50,7 @@ void fillDefaults(AppModelEnvironment& env) {
             return error ? QCoreApplication::applicationFilePath().toStdString() : path.string();
         };
     }
+    if (!env.health) env.health = std::make_shared<AppleHealthImports>();
     if (!env.hasFullDiskAccess) env.hasFullDiskAccess = [] { return zelt::Library::hasFullDiskAccess(); };
 }
 

@@ -76,7 +76,7 @@ struct AppModelEnvironment {
     std::function<std::optional<std::filesystem::path>()> bundledSample;
     std::function<std::filesystem::path()> supportDir;
     zelt::Pipeline::Environment pipeline;
-    std::shared_ptr<HealthImports> health;  // none: no exports are ever found
+    std::shared_ptr<HealthImports> health;  // none: the core's Apple Health importer
     WindowHost* windows = nullptr;          // none: nothing is pictured
     ConversationHooks conversation;
     // Asks the application to terminate, and ends the process at once.

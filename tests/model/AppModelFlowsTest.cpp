@@ -228,7 +228,8 @@ TEST(AppModelDiskAccess, TheSheetArgumentShowsItAndAWaitingFlagFinishes) {
     EXPECT_TRUE(model.showFullDiskAccessPrompt());
     EXPECT_TRUE(model.forceDiskAccessSheet());
     EXPECT_EQ(harness.stored.string("fullDiskAccessWaiting"), "0");
-    EXPECT_EQ(model.diskAccessNotice(), std::nullopt);  // granted, then cleared
+    // Granted, then cleared a moment later.
+    EXPECT_TRUE(waitUntil([&] { return model.diskAccessNotice() == std::nullopt; }, 2s));
 
     model.refreshFullDiskAccess();
     spin(50ms);

@@ -77,5 +77,16 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     EXPECT_EQ(model.log().size(), lines);
 }
 
+TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) {
+    Harness harness;
+    harness.put("export.zip", "not a zip archive");
+    AppModel& model = harness.startAndSettle();  // the core's importer
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport().has_value(); }, 5s));
+    model.importHealth(*model.healthExportToImport(), false);
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 10s));
+    ASSERT_TRUE(model.alertMessage());
+    EXPECT_EQ(model.alertMessage()->rfind("Apple Health import failed: ", 0), 0U);
+}
+
 }  // namespace
 }  // namespace zeltara::test
