@@ -9,6 +9,8 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "Zeltara/Measurements/Strings.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
@@ -67,17 +69,8 @@ const std::vector<std::string>& defaultTrends() {
 }
 
 std::vector<std::string> splitTrends(const std::optional<std::string>& text) {
-    std::vector<std::string> names;
-    if (!text) return names;
-    std::size_t start = 0;
-    while (start <= text->size()) {
-        const std::size_t bar = text->find('|', start);
-        const std::size_t end = bar == std::string::npos ? text->size() : bar;
-        if (end > start) names.push_back(text->substr(start, end - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return names;
+    if (!text) return {};
+    return strings::splitNonEmpty(*text, '|');
 }
 
 }  // namespace
@@ -142,9 +135,7 @@ void AppModel::setTrendNames(std::vector<std::string> names) {
 }
 
 void AppModel::writeTrendNames() {
-    std::string joined;
-    for (std::size_t i = 0; i < trendNames().size(); ++i) joined += (i ? "|" : "") + trendNames()[i];
-    env_.defaults->set("dashboard.trends", joined);
+    env_.defaults->set("dashboard.trends", zelt::text::join(trendNames(), "|"));
 }
 
 void AppModel::toggleFavorite(const std::string& name) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Measurements/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
 
@@ -28,15 +29,8 @@ constexpr std::array<SidebarItem, 11> tourOrder{
 std::optional<std::pair<double, double>> AppModel::snapshotSize(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     std::vector<double> numbers;
-    std::size_t start = 0;
-    while (start <= text->size()) {
-        const std::size_t x = text->find('x', start);
-        const std::size_t end = x == std::string::npos ? text->size() : x;
-        if (auto number = zelt::numbers::parseDouble(std::string_view(*text).substr(start, end - start))) {
-            numbers.push_back(*number);
-        }
-        if (x == std::string::npos) break;
-        start = x + 1;
+    for (const std::string& piece : strings::splitAll(*text, 'x')) {
+        if (auto number = zelt::numbers::parseDouble(piece)) numbers.push_back(*number);
     }
     if (numbers.size() != 2) return std::nullopt;
     return std::pair(numbers[0], numbers[1]);

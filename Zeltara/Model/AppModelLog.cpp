@@ -2,6 +2,7 @@
 
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 
 namespace zeltara {
@@ -23,10 +24,8 @@ void AppModel::perf(const std::string& label, double seconds) {
     if (!perfPath_) return;
     const std::string line = label + ": " + zelt::numbers::fixed(seconds * 1000, 1) + " ms";
     perfLines.update([&](std::vector<std::string>& lines) { lines.push_back(line); });
-    std::string text;
-    for (std::size_t i = 0; i < perfLines().size(); ++i) text += (i ? "\n" : "") + perfLines()[i];
     try {
-        zelt::writeFileAtomically(*perfPath_, text);
+        zelt::writeFileAtomically(*perfPath_, zelt::text::join(perfLines(), "\n"));
     } catch (const std::exception&) {
         // The lines stay in memory; the next line writes them all again.
     }

@@ -1,6 +1,7 @@
 #include "Zeltara/Model/DocRow.hpp"
 
 #include "ZeltCore/store/Row.hpp"
+#include "Zeltara/Measurements/Strings.hpp"
 
 namespace zeltara {
 
@@ -29,17 +30,8 @@ DocRow DocRow::fromRow(const zelt::Row& row) {
 }
 
 std::vector<std::string> DocRow::tagList() const {
-    std::vector<std::string> list;
-    if (!tags) return list;
-    std::size_t start = 0;
-    while (start <= tags->size()) {
-        const std::size_t comma = tags->find(',', start);
-        const std::size_t end = comma == std::string::npos ? tags->size() : comma;
-        if (end > start) list.push_back(tags->substr(start, end - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return list;
+    if (!tags) return {};
+    return strings::splitNonEmpty(*tags, ',');
 }
 
 }  // namespace zeltara
