@@ -173,11 +173,11 @@ private:
         const bool wasAbandoned = closing_;
         end();
         if (wasAbandoned) return;
+        if (!handlers_.failed) return;
+        // Only a declined upgrade has read an answer; otherwise the response is still the default one.
         const unsigned status = response_.result_int();
-        if (handlers_.failed) {
-            if (status != 0 && status != 101) handlers_.failed(ec.message(), static_cast<int>(status));
-            else handlers_.failed(timedOut_ ? timedOut : ec.message(), std::nullopt);
-        }
+        if (ec == websocket::error::upgrade_declined && status != 101) handlers_.failed(ec.message(), static_cast<int>(status));
+        else handlers_.failed(timedOut_ ? timedOut : ec.message(), std::nullopt);
     }
 
     void read() {

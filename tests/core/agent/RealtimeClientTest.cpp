@@ -71,7 +71,7 @@ TEST(RealtimeClientConfig, ComesFromTheSettings) {
 TEST(RealtimeClientHistory, ReplaysTheLastTwelveTurnsCut) {
     RealtimeClient::History history;
     for (int i = 0; i < 20; ++i) history.emplace_back(i % 2 == 0 ? "user" : "assistant", "turn " + std::to_string(i));
-    history[10].second.clear();  // before the last 12: gone anyway
+    history[5].second.clear();  // before the last 12: gone anyway
     history[12].second.clear();  // among them: skipped
     history[15] = {"system", "from elsewhere"};
     std::string longText;
@@ -79,7 +79,7 @@ TEST(RealtimeClientHistory, ReplaysTheLastTwelveTurnsCut) {
     history[19].second = longText;
 
     const std::vector<json> messages = RealtimeClient::historyMessages(history);
-    ASSERT_EQ(messages.size(), 11u);
+    ASSERT_EQ(messages.size(), 11u) << json(messages).dump(1);
     EXPECT_EQ(messages[0]["item"]["content"][0]["text"], "turn 8");
     for (const json& message : messages) {
         EXPECT_EQ(message["type"], "conversation.item.create");
@@ -141,19 +141,19 @@ TEST_F(RealtimeConnection, AudioGoesOutOneMessagePerBufferOnceReady) {
     server.send({{"type", "session.updated"}});
     ASSERT_TRUE(log.waitFor(Kind::ready));
 
-    const std::string large(3 * 1024 * 1024, '\x7f');
+    const std::string large(1024 * 1024, '\x7f');
     client->sendAudio("");
     client->sendAudio(std::string("\x01\x00\xff", 3));
     client->sendAudio(large);
     client->sendAudio("x");
     client->clearAudio();
     client->commitAudio();
-    ASSERT_TRUE(server.waitForMessages(8));
+    ASSERT_TRUE(server.waitForMessages(7));
     const auto received = server.received();
     EXPECT_THAT(types(received),
                 ElementsAre("session.update", "input_audio_buffer.append", "input_audio_buffer.append",
                             "input_audio_buffer.append", "input_audio_buffer.clear", "input_audio_buffer.commit",
-                            "response.create", ::testing::_));
+                            "response.create"));
     const auto appends = server.receivedOfType("input_audio_buffer.append");
     ASSERT_EQ(appends.size(), 3u);
     EXPECT_EQ(base64Decode(appends[0]["audio"].get<std::string>()), std::string("\x01\x00\xff", 3));

@@ -2,6 +2,12 @@
 
 #include "tests/support/RecordFixture.hpp"
 
+namespace zelt {
+
+void PrintTo(const RealtimeEvent& event, std::ostream* out) { *out << test::describe({event}); }
+
+}  // namespace zelt
+
 namespace zelt::test {
 
 namespace {
@@ -65,6 +71,9 @@ std::string describe(const std::vector<Event>& events) {
         text += name(event.kind);
         if (!event.id.empty()) text += " id=" + event.id;
         if (event.text) text += " \"" + *event.text + "\"";
+        if (!event.bytes.empty()) text += " " + std::to_string(event.bytes.size()) + " bytes";
+        if (event.step) text += " " + event.step->tool + ": " + event.step->summary;
+        for (const auto& [key, value] : event.usage) text += " " + key + "=" + std::to_string(value);
         text += "\n";
     }
     return text;

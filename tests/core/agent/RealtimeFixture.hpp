@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,13 @@
 #include "ZeltCore/agent/RealtimeClient.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
 #include "tests/support/FakeRealtimeServer.hpp"
+
+namespace zelt {
+
+// Readable events in the failure messages of the tests.
+void PrintTo(const RealtimeEvent& event, std::ostream* out);
+
+}  // namespace zelt
 
 namespace zelt::test {
 
