@@ -73,6 +73,7 @@ struct FakeRealtimeServer::State::Connection : std::enable_shared_from_this<Conn
     std::deque<Message> outgoing;
     bool writing = false;
     bool open = false;
+    bool finished = false;
     std::optional<std::pair<int, std::string>> closeAfterWrites;
     char probe = 0;
 
@@ -119,6 +120,7 @@ struct FakeRealtimeServer::State::Connection : std::enable_shared_from_this<Conn
             if (ec) return self->end();
             self->open = true;
             self->read();
+            self->writeNext();
         });
     }
 
@@ -138,10 +140,12 @@ struct FakeRealtimeServer::State::Connection : std::enable_shared_from_this<Conn
         });
     }
 
+    // What the test sends before the upgrade has completed here waits for it: the client may
+    // already have seen the answer to its upgrade.
     void send(Message message) {
-        if (!open) return;
+        if (finished || closeAfterWrites) return;
         outgoing.push_back(std::move(message));
-        if (!writing) writeNext();
+        if (open && !writing) writeNext();
     }
 
     void writeNext() {
@@ -160,9 +164,9 @@ struct FakeRealtimeServer::State::Connection : std::enable_shared_from_this<Conn
     }
 
     void close(int code, std::string reason) {
-        if (!open) return;
+        if (finished || closeAfterWrites) return;
         closeAfterWrites.emplace(code, std::move(reason));
-        if (!writing) closeNow();
+        if (open && !writing) closeNow();
     }
 
     void closeNow() {
@@ -183,6 +187,7 @@ struct FakeRealtimeServer::State::Connection : std::enable_shared_from_this<Conn
 
     void end() {
         open = false;
+        finished = true;
         beast::error_code ignored;
         ws.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
         ws.next_layer().socket().close(ignored);
