@@ -2,6 +2,7 @@
 
 #include "ZeltCore/mail/Charset.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -17,46 +18,16 @@ int hexValue(char c) {
     return -1;
 }
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
 // Standard base64 with "=" padding; bytes outside the alphabet are skipped. Nothing when what
 // remains is not valid base64 (wrong length, padding in the middle).
-std::optional<std::string> base64Decode(std::string_view input) {
+std::optional<std::string> lenientBase64Decode(std::string_view input) {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
     std::string clean;
     clean.reserve(input.size());
     for (char c : input) {
-        if (c == '=' || base64Value(c) >= 0) clean += c;
+        if (alphabet.find(c) != std::string_view::npos) clean += c;
     }
-    if (clean.size() % 4 != 0) return std::nullopt;
-    std::size_t padding = 0;
-    while (padding < clean.size() && clean[clean.size() - 1 - padding] == '=') ++padding;
-    if (padding > 2) return std::nullopt;
-    if (clean.find('=') < clean.size() - padding) return std::nullopt;
-
-    std::string out;
-    out.reserve(clean.size() / 4 * 3);
-    for (std::size_t i = 0; i < clean.size(); i += 4) {
-        std::uint32_t group = 0;
-        int values = 0;
-        for (std::size_t j = 0; j < 4; ++j) {
-            const int v = base64Value(clean[i + j]);
-            if (v < 0) break;
-            group = (group << 6) | static_cast<std::uint32_t>(v);
-            ++values;
-        }
-        group <<= 6 * (4 - values);
-        if (values >= 2) out += static_cast<char>((group >> 16) & 0xFF);
-        if (values >= 3) out += static_cast<char>((group >> 8) & 0xFF);
-        if (values == 4) out += static_cast<char>(group & 0xFF);
-    }
-    return out;
+    return base64Decode(clean);
 }
 
 // Percent-decoding as UTF-8 text: nothing for a malformed escape or invalid UTF-8.
@@ -279,7 +250,7 @@ std::optional<std::string> MIMEPart::filename() const {
 std::string MIMEPart::decoded() const {
     const auto it = headers_.find("content-transfer-encoding");
     const std::string encoding = it == headers_.end() ? std::string() : text::lower(mail::trimBlanks(it->second));
-    if (encoding == "base64") return base64Decode(body()).value_or("");
+    if (encoding == "base64") return lenientBase64Decode(body()).value_or("");
     if (encoding == "quoted-printable") return quotedPrintable(body());
     return std::string(body());
 }
@@ -382,7 +353,7 @@ std::string MIMEPart::decodeWords(std::string_view text) {
         const std::string_view payload = text.substr(q2 + 1, q3 - q2 - 1);
         std::string bytes;
         if (method == "b" || method == "B") {
-            bytes = base64Decode(payload).value_or("");
+            bytes = lenientBase64Decode(payload).value_or("");
         } else {
             std::string underscored(payload);
             std::replace(underscored.begin(), underscored.end(), '_', ' ');

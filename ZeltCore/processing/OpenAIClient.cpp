@@ -2,6 +2,7 @@
 
 #include "ZeltCore/processing/NetworkError.hpp"
 #include "ZeltCore/processing/ResponseStream.hpp"
+#include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -22,30 +23,6 @@ constexpr int maximumAttempts = 6;
 constexpr std::chrono::seconds firstWait{2};
 constexpr std::chrono::seconds longestWait{60};
 constexpr std::size_t streamedErrorBytes = 20'001;
-
-std::string base64(std::string_view bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t(std::uint8_t(bytes[i])) << 16) |
-                                (std::uint32_t(std::uint8_t(bytes[i + 1])) << 8) | std::uint8_t(bytes[i + 2]);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        std::uint32_t n = std::uint32_t(std::uint8_t(bytes[i])) << 16;
-        if (rest == 2) n |= std::uint32_t(std::uint8_t(bytes[i + 1])) << 8;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
 
 bool isRetryableStatus(int status) {
     switch (status) {
@@ -106,7 +83,7 @@ json OpenAIClient::Part::json() const {
         part["text"] = value;
     } else {
         part["type"] = "input_image";
-        part["image_url"] = "data:image/jpeg;base64," + base64(value);
+        part["image_url"] = "data:image/jpeg;base64," + base64Encode(value);
         part["detail"] = "high";
     }
     return part;
