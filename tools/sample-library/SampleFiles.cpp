@@ -14,6 +14,7 @@
 #include "tests/support/XlsxWriter.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
+#include "tools/sample-library/ZipTimes.hpp"
 
 namespace zelt::sample {
 
@@ -89,6 +90,7 @@ int writeMeasurementLog(const std::filesystem::path& file) {
     book.styles = test::xlsxStyles({}, {0, 14});
     book.sheets = {{"xl/worksheets/sheet1.xml", rows}};
     test::writeXlsx(file, book);
+    fixZipTimes(file);
     return readings;
 }
 
@@ -96,6 +98,7 @@ void writeUnsupported(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
     test::writeZip(file, {{"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
                           {"ppt/presentation.xml", "<?xml version=\"1.0\"?><presentation/>"}});
+    fixZipTimes(file);
 }
 
 void writeDocx(const std::filesystem::path& file, const std::vector<Block>& blocks) {
@@ -111,6 +114,7 @@ void writeDocx(const std::filesystem::path& file, const std::vector<Block>& bloc
         }
     }
     test::writeDocx(file, body);
+    fixZipTimes(file);
 }
 
 std::vector<Document> exportMail(const std::filesystem::path& root, const std::filesystem::path& scratch) {

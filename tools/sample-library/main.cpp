@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
     setenv("TZ", "UTC", 1);
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt's hashes otherwise change order from run to run, and with it the order of fonts in a PDF.
+    setenv("QT_HASH_SEED", "0", 1);
     QGuiApplication app(argc, argv);
     try {
         const bool verbose = std::getenv("ZELT_SAMPLE_VERBOSE") != nullptr;
