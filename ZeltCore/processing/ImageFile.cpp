@@ -1,11 +1,12 @@
 #include "ZeltCore/processing/ImageFile.hpp"
 
+#include "ZeltCore/platform/VipsRuntime.hpp"
+
 #include <vips/vips.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -18,32 +19,8 @@ constexpr std::array<std::string_view, 6> acceptedLoaders = {
     "VipsForeignLoadTiffSource", "VipsForeignLoadWebpSource", "VipsForeignLoadNsgifSource",
 };
 
-void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
-
-bool vipsReady() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] {
-        ready = vips_init("zelt") == 0;
-        if (!ready) return;
-        // Each call opens its own source; the operation cache would only hold decoded
-        // pictures (and stale ones when a file changes under the same name).
-        vips_cache_set_max(0);
-        vips_block_untrusted_set(TRUE);
-        // Damaged files are expected input; their warnings are not for the terminal.
-        g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                          dropLogMessage, nullptr);
-    });
-    return ready;
-}
-
-struct GObjectRelease {
-    void operator()(gpointer object) const {
-        if (object) g_object_unref(object);
-    }
-};
-using Image = std::unique_ptr<VipsImage, GObjectRelease>;
-using Source = std::unique_ptr<VipsSource, GObjectRelease>;
+using Image = vips::Image;
+using Source = std::unique_ptr<VipsSource, vips::ObjectRelease>;
 
 // A source over the file when an accepted decoder recognises it.
 Source acceptedSource(const std::filesystem::path& file) {
@@ -102,7 +79,7 @@ std::optional<RGBImage> toRGB(VipsImage* in) {
 }  // namespace
 
 std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
-    if (!vipsReady()) return std::nullopt;
+    if (!vips::ready()) return std::nullopt;
     Source source = acceptedSource(file);
     if (!source) return std::nullopt;
     Image header(vips_image_new_from_source(source.get(), "", nullptr));
@@ -148,7 +125,7 @@ std::optional<std::vector<std::uint8_t>> ImageFile::encodeJPEG(const RGBImage& i
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
         return std::nullopt;
     }
-    if (!vipsReady()) return std::nullopt;
+    if (!vips::ready()) return std::nullopt;
     Image in(vips_image_new_from_memory(image.pixels.data(), image.pixels.size(), image.width, image.height, 3,
                                         VIPS_FORMAT_UCHAR));
     if (!in) {

@@ -97,10 +97,6 @@ std::int64_t integerAt(const json& holder, const char* key) {
     return 0;
 }
 
-bool modelTakesReasoning(const std::string& model) {
-    return model.starts_with("gpt-5") || model.starts_with("o") || model.starts_with("gpt-6");
-}
-
 }  // namespace
 
 json OpenAIClient::Part::json() const {
@@ -114,6 +110,10 @@ json OpenAIClient::Part::json() const {
         part["detail"] = "high";
     }
     return part;
+}
+
+bool OpenAIClient::takesReasoning(const std::string& model) {
+    return model.starts_with("gpt-5") || model.starts_with("o") || model.starts_with("gpt-6");
 }
 
 std::string OpenAIClient::defaultBaseURL() {
@@ -203,7 +203,7 @@ OpenAIClient::StructuredOutput OpenAIClient::structuredOutput(const std::string&
     body["text"] = json::object({{"format", std::move(format)}});
     body["max_output_tokens"] = 64000;
     body["store"] = false;
-    if (effort && modelTakesReasoning(model)) body["reasoning"] = json::object({{"effort", *effort}});
+    if (effort && takesReasoning(model)) body["reasoning"] = json::object({{"effort", *effort}});
 
     const json answer = post("responses", body, std::move(stop));
 

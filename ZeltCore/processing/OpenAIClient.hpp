@@ -63,6 +63,8 @@ public:
 
     // "https://api.openai.com", or the value of the environment variable "Zelt_OPENAI_BASE_URL".
     static std::string defaultBaseURL();
+    // Whether requests for `model` take a "reasoning" object (the gpt-5, o and gpt-6 families).
+    static bool takesReasoning(const std::string& model);
     // The waiter used unless another is given: sleeps, ending early with Cancelled on a stop.
     static void sleep(std::chrono::seconds duration, std::stop_token stop);
 

@@ -71,6 +71,17 @@ SQLValue readColumn(sqlite3_stmt* statement, int column) {
     }
 }
 
+std::shared_ptr<const Row::Index> columnIndex(sqlite3_stmt* statement) {
+    auto index = std::make_shared<Row::Index>();
+    const int columns = sqlite3_column_count(statement);
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement, i);
+        // A repeated name maps to its last column.
+        (*index)[name ? std::string(name) : std::string()] = static_cast<std::size_t>(i);
+    }
+    return index;
+}
+
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, bool readOnly) {
@@ -120,13 +131,7 @@ std::vector<Row> Database::query(std::string_view sql, const Arguments& argument
     prepare(handle_, text, arguments, statement);
 
     const int columns = sqlite3_column_count(statement.handle);
-    auto index = std::make_shared<Row::Index>();
-    for (int i = 0; i < columns; ++i) {
-        const char* name = sqlite3_column_name(statement.handle, i);
-        // A repeated name maps to its last column.
-        (*index)[name ? std::string(name) : std::string()] = static_cast<std::size_t>(i);
-    }
-    const std::shared_ptr<const Row::Index> shared = std::move(index);
+    const std::shared_ptr<const Row::Index> shared = columnIndex(statement.handle);
 
     std::vector<Row> rows;
     int result;
@@ -138,6 +143,40 @@ std::vector<Row> Database::query(std::string_view sql, const Arguments& argument
     }
     if (result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
     return rows;
+}
+
+void Database::each(std::string_view sql, const Arguments& arguments, const RowHandler& onRow,
+                    const std::function<bool()>& interrupt) {
+    std::lock_guard guard(lock_);
+    const std::string text(sql);
+    // The handler is the connection's; it is removed on every path before the lock is let go.
+    struct ProgressHandler {
+        sqlite3* handle;
+        ~ProgressHandler() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
+    } progress{handle_};
+    if (interrupt) {
+        sqlite3_progress_handler(
+            handle_, 4000,
+            [](void* context) { return (*static_cast<const std::function<bool()>*>(context))() ? 1 : 0; },
+            const_cast<std::function<bool()>*>(&interrupt));
+    }
+    Statement statement;
+    prepare(handle_, text, arguments, statement);
+
+    const int columns = sqlite3_column_count(statement.handle);
+    std::vector<std::string> names;
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(statement.handle, i);
+        names.emplace_back(name ? name : "");
+    }
+    Row row{columnIndex(statement.handle), {}};
+    int result;
+    while ((result = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        row.values.clear();
+        for (int i = 0; i < columns; ++i) row.values.push_back(readColumn(statement.handle, i));
+        if (!onRow(names, row)) return;
+    }
+    if (result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
 }
 
 std::int64_t Database::scalar(std::string_view sql, const Arguments& arguments) {

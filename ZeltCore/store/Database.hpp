@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,13 @@ public:
     // Runs the first statement of `sql` once.
     void run(std::string_view sql, const Arguments& arguments);
     std::vector<Row> query(std::string_view sql, const Arguments& arguments);
+    // Steps `sql` and hands each row, with the result's column names by position (a repeated
+    // name stays repeated), to `onRow` without keeping it; `onRow` returns false to end early. `interrupt`, when given, is asked every few thousand steps of SQLite's machine (and
+    // so also while no row comes); true ends the statement with DatabaseError (step,
+    // "interrupted"). Bounds the time and memory of statements written by others.
+    using RowHandler = std::function<bool(const std::vector<std::string>& columns, const Row& row)>;
+    void each(std::string_view sql, const Arguments& arguments, const RowHandler& onRow,
+              const std::function<bool()>& interrupt = {});
     // The first cell of the first row when it is an integer; 0 otherwise.
     std::int64_t scalar(std::string_view sql, const Arguments& arguments);
     // BEGIN IMMEDIATE, the body, COMMIT; ROLLBACK and rethrow the body's error when it throws.

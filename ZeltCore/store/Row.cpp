@@ -28,8 +28,11 @@ const SQLValue& Row::operator[](std::string_view column) const {
     return values[found->second];
 }
 
-std::optional<std::string> Row::string(std::string_view column) const {
-    const SQLValue& cell = (*this)[column];
+std::optional<std::string> Row::string(std::string_view column) const { return textOf((*this)[column]); }
+
+std::optional<double> Row::real(std::string_view column) const { return numberOf((*this)[column]); }
+
+std::optional<std::string> textOf(const SQLValue& cell) {
     switch (cell.kind()) {
         case SQLValue::Kind::integer: return numbers::integer(std::get<std::int64_t>(cell.value));
         case SQLValue::Kind::real: return numbers::shortest(std::get<double>(cell.value));
@@ -50,8 +53,7 @@ std::optional<std::int64_t> Row::integer(std::string_view column) const {
     return std::nullopt;
 }
 
-std::optional<double> Row::real(std::string_view column) const {
-    const SQLValue& cell = (*this)[column];
+std::optional<double> numberOf(const SQLValue& cell) {
     switch (cell.kind()) {
         case SQLValue::Kind::integer: return static_cast<double>(std::get<std::int64_t>(cell.value));
         case SQLValue::Kind::real: return std::get<double>(cell.value);

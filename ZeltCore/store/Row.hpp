@@ -30,4 +30,8 @@ struct Row {
     bool operator==(const Row& other) const { return values == other.values; }
 };
 
+// The conversions of Row::string and Row::real for one cell.
+std::optional<std::string> textOf(const SQLValue& cell);
+std::optional<double> numberOf(const SQLValue& cell);
+
 }  // namespace zelt

@@ -1,6 +1,11 @@
 #include "tests/support/DicomBuilder.hpp"
 
+#include <vips/vips.h>
+
+#include <algorithm>
 #include <stdexcept>
+
+#include "ZeltCore/platform/VipsRuntime.hpp"
 
 namespace zelt::test::dicom {
 
@@ -89,6 +94,73 @@ std::string fileMeta(std::optional<std::string_view> transferSyntax, char paddin
 
 std::string part10(std::string_view meta, std::string_view dataSet) {
     return std::string(128, '\0') + "DICM" + std::string(meta) + std::string(dataSet);
+}
+
+std::string pixelAttributes(const PixelFormat& format, bool explicitVR) {
+    const auto us = [explicitVR](std::uint16_t element, std::uint16_t value) {
+        return explicitVR ? explicitElement(0x0028, element, "US", le16(value)) : implicitElement(0x0028, element, le16(value));
+    };
+    const auto text = [explicitVR](std::uint16_t element, std::string_view vr, std::string value) {
+        if (value.size() % 2) value += ' ';
+        return explicitVR ? explicitElement(0x0028, element, vr, value) : implicitElement(0x0028, element, value);
+    };
+    std::string elements = us(0x0002, format.samplesPerPixel) + text(0x0004, "CS", format.photometric);
+    if (!format.frames.empty()) elements += text(0x0008, "IS", format.frames);
+    elements += us(0x0010, format.rows) + us(0x0011, format.columns) + us(0x0100, format.bitsAllocated) +
+                us(0x0101, format.bitsStored) + us(0x0102, static_cast<std::uint16_t>(format.bitsStored - 1)) +
+                us(0x0103, format.pixelRepresentation);
+    if (!format.intercept.empty()) elements += text(0x1052, "DS", format.intercept);
+    if (!format.slope.empty()) elements += text(0x1053, "DS", format.slope);
+    return elements;
+}
+
+std::string words(const std::vector<std::uint16_t>& values) {
+    std::string bytes;
+    bytes.reserve(values.size() * 2);
+    for (const auto value : values) bytes += le16(value);
+    return bytes;
+}
+
+std::string nativePixelData(std::string_view bytes, bool explicitVR) {
+    return explicitVR ? explicitElement(0x7FE0, 0x0010, "OW", bytes) : implicitElement(0x7FE0, 0x0010, bytes);
+}
+
+std::string encapsulatedPixelData(const std::vector<std::string>& fragments, std::string_view offsetTable) {
+    std::string bytes = explicitHeader(0x7FE0, 0x0010, "OB", undefinedLength) + item(offsetTable);
+    for (const auto& fragment : fragments) bytes += item(fragment);
+    return bytes + sequenceDelimitation();
+}
+
+std::string compressedPicture(int width, int height, const std::vector<std::uint16_t>& samples, bool sixteenBit,
+                              std::string_view suffix) {
+    if (!zelt::vips::ready()) throw std::runtime_error("libvips did not start");
+    if (samples.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        throw std::invalid_argument("one sample per pixel");
+    }
+    std::string memory;
+    if (sixteenBit) {
+        memory = std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+    } else {
+        for (const auto value : samples) memory += static_cast<char>(std::min<std::uint16_t>(value, 255));
+    }
+    VipsImage* image = vips_image_new_from_memory(memory.data(), memory.size(), width, height, 1,
+                                                  sixteenBit ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+    if (!image) throw std::runtime_error(vips_error_buffer());
+    image->Type = sixteenBit ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W;
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    const std::string format(suffix);
+    const int failed = suffix == ".jpg" ? vips_image_write_to_buffer(image, format.c_str(), &buffer, &length, "Q", 95, nullptr)
+                                        : vips_image_write_to_buffer(image, format.c_str(), &buffer, &length, nullptr);
+    g_object_unref(image);
+    if (failed) {
+        const std::string message = vips_error_buffer();
+        vips_error_clear();
+        throw std::runtime_error("cannot compress a picture: " + message);
+    }
+    std::string bytes(static_cast<const char*>(buffer), length);
+    g_free(buffer);
+    return bytes;
 }
 
 }  // namespace zelt::test::dicom

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelt::test::dicom {
 
@@ -47,5 +48,42 @@ std::string fileMeta(std::optional<std::string_view> transferSyntax, char paddin
 
 // 128 zero bytes, "DICM", then the meta group and the data set.
 std::string part10(std::string_view meta, std::string_view dataSet);
+
+// --- Pictures -------------------------------------------------------------------------
+
+inline constexpr std::string_view jpegBaseline = "1.2.840.10008.1.2.4.50";
+inline constexpr std::string_view jpeg2000 = "1.2.840.10008.1.2.4.90";
+inline constexpr std::string_view rle = "1.2.840.10008.1.2.5";
+
+// The image pixel attributes of group 0028, as US elements (explicit VR) or untyped ones
+// (implicit VR), in tag order.
+struct PixelFormat {
+    std::uint16_t rows = 0;
+    std::uint16_t columns = 0;
+    std::uint16_t bitsAllocated = 16;
+    std::uint16_t bitsStored = 16;
+    std::uint16_t pixelRepresentation = 0;  // 1: signed
+    std::uint16_t samplesPerPixel = 1;
+    std::string photometric = "MONOCHROME2";
+    std::string frames;                     // (0028,0008) when not empty
+    std::string intercept;                  // (0028,1052) when not empty
+    std::string slope;                      // (0028,1053) when not empty
+};
+std::string pixelAttributes(const PixelFormat& format, bool explicitVR = true);
+
+// 16-bit words, little-endian.
+std::string words(const std::vector<std::uint16_t>& values);
+
+// Native Pixel Data (7FE0,0010) of defined length (OW in explicit VR).
+std::string nativePixelData(std::string_view bytes, bool explicitVR = true);
+
+// Encapsulated Pixel Data: undefined length, the basic offset table item, one item per
+// fragment and the sequence delimitation.
+std::string encapsulatedPixelData(const std::vector<std::string>& fragments, std::string_view offsetTable = {});
+
+// A grey picture compressed by libvips in the format of `suffix` (".jpg", ".j2k", ".png"):
+// 8-bit samples when `sixteenBit` is false (values above 255 are cut), 16-bit otherwise.
+std::string compressedPicture(int width, int height, const std::vector<std::uint16_t>& samples, bool sixteenBit,
+                              std::string_view suffix);
 
 }  // namespace zelt::test::dicom

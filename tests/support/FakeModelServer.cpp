@@ -27,6 +27,7 @@ struct FakeModelServer::State {
     std::vector<Request> requests;
     std::vector<std::string> problems;
     bool released = false;
+    bool callOutputsRequired = false;
 
     // Blocks a stalled answer until it is released or the server ends.
     void waitUntilReleased() {
@@ -102,6 +103,25 @@ std::vector<std::string> checkResponsesRequest(const FakeModelServer::Request& r
         problem(*expect.image ? "no image part" : "an unexpected image part");
     if (expect.stream && streamed != *expect.stream) problem(*expect.stream ? "not streamed" : "unexpectedly streamed");
     return problems;
+}
+
+// The call ids of the input's function calls that have no output among the input items.
+std::vector<std::string> unansweredCalls(const FakeModelServer::Request& request) {
+    std::vector<std::string> calls;
+    std::vector<std::string> answered;
+    const json* input = at(request.json, "input");
+    if (!input || !input->is_array()) return calls;
+    for (const json& item : *input) {
+        const json* type = at(item, "type");
+        const json* id = at(item, "call_id");
+        if (!type || !id || !id->is_string()) continue;
+        if (*type == "function_call") calls.push_back(id->get<std::string>());
+        if (*type == "function_call_output") answered.push_back(id->get<std::string>());
+    }
+    std::erase_if(calls, [&](const std::string& id) {
+        return std::find(answered.begin(), answered.end(), id) != answered.end();
+    });
+    return calls;
 }
 
 }  // namespace
@@ -215,6 +235,33 @@ FakeModelServer::Reply FakeModelServer::Reply::stalled() {
     return reply;
 }
 
+FakeModelServer::Reply FakeModelServer::Reply::streamedTurn(const std::vector<std::string>& deltas,
+                                                            const std::vector<nlohmann::json>& calls,
+                                                            const std::string& reasoning) {
+    std::vector<nlohmann::json> events;
+    std::string joined;
+    for (const auto& delta : deltas) {
+        events.push_back({{"type", "response.output_text.delta"}, {"delta", delta}});
+        joined += delta;
+    }
+    nlohmann::json output = nlohmann::json::array();
+    if (!reasoning.empty())
+        output.push_back({{"type", "reasoning"}, {"id", "rs_fake"}, {"summary", nlohmann::json::array()},
+                          {"encrypted_content", reasoning}});
+    if (!deltas.empty()) output.push_back(completedResponse(joined)["output"][0]);
+    for (const auto& call : calls) output.push_back(call);
+    nlohmann::json response = completedResponse(joined);
+    response["output"] = std::move(output);
+    events.push_back({{"type", "response.completed"}, {"response", std::move(response)}});
+    return Reply::events(events);
+}
+
+nlohmann::json FakeModelServer::functionCall(const std::string& name, const nlohmann::json& arguments,
+                                             const std::string& callID) {
+    return {{"type", "function_call"}, {"id", "fc_" + callID}, {"call_id", callID}, {"name", name},
+            {"arguments", arguments.dump()}, {"status", "completed"}};
+}
+
 FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)), state_(std::make_unique<State>()) {
     State& state = *state_;
     // One request per connection, so that stopping never waits for an idle keep-alive connection.
@@ -249,6 +296,14 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
             }
         }
         std::vector<std::string> problems = checkResponsesRequest(request, apiKey_, reply.expect);
+        bool outputsRequired = false;
+        {
+            std::lock_guard lock(state.mutex);
+            outputsRequired = state.callOutputsRequired;
+        }
+        if (outputsRequired)
+            for (const std::string& call : unansweredCalls(request))
+                problems.push_back("No tool output found for function call " + call + ".");
         if (!problems.empty()) {
             std::string joined;
             for (const auto& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
@@ -338,6 +393,11 @@ std::vector<std::string> FakeModelServer::problems() const {
 bool FakeModelServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(state_->mutex);
     return state_->changed.wait_for(lock, timeout, [&] { return state_->requests.size() >= count; });
+}
+
+void FakeModelServer::requireCallOutputs(bool required) {
+    std::lock_guard lock(state_->mutex);
+    state_->callOutputsRequired = required;
 }
 
 void FakeModelServer::releaseStalled() {

@@ -74,7 +74,16 @@ public:
         static Reply streamedOutput(const std::vector<std::string>& deltas, TokenUsage usage = {});
         // An answer that never comes (until releaseStalled() or the end of the server).
         static Reply stalled();
+        // A streamed turn of the tool loop: the text deltas, then the completed response whose
+        // output is a reasoning item (with `reasoning` as its encrypted content, when not empty),
+        // a message holding the joined deltas (when there are any) and the given function calls.
+        static Reply streamedTurn(const std::vector<std::string>& deltas, const std::vector<nlohmann::json>& calls = {},
+                                  const std::string& reasoning = "");
     };
+
+    // A "function_call" output item; `arguments` is sent as its JSON text.
+    static nlohmann::json functionCall(const std::string& name, const nlohmann::json& arguments,
+                                       const std::string& callID);
 
     // The body of a completed response whose message holds `text`.
     static nlohmann::json completedResponse(const std::string& text, TokenUsage usage = {});
@@ -116,6 +125,10 @@ public:
     std::vector<std::string> problems() const;
     // Waits until `count` requests have arrived; false when the time runs out first.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // When on, a request whose input holds a "function_call" without a "function_call_output"
+    // of the same "call_id" is refused with 400 and listed in problems(), as the real service
+    // refuses it.
+    void requireCallOutputs(bool required);
     // Lets every stalled answer end (a stalled answer without chunks then gets a 500).
     void releaseStalled();
 

@@ -1,0 +1,124 @@
+#include "ZeltCore/agent/ChatStore.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/JSONObjectReader.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/UUID.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class FileState { absent, readable, unreadable };
+
+struct Decoded {
+    FileState state = FileState::absent;
+    std::optional<ChatTranscript> transcript;
+};
+
+Decoded decodeFile(const fs::path& file) {
+    std::error_code error;
+    const auto status = fs::status(file, error);
+    if (error || !fs::exists(status)) return {};
+    if (!fs::is_regular_file(status)) return {FileState::unreadable, std::nullopt};
+    const auto size = fs::file_size(file, error);
+    if (error || size > ChatStore::maximumFileSize) return {FileState::unreadable, std::nullopt};
+    const std::optional<std::string> bytes = readFile(file);
+    if (!bytes) return {FileState::unreadable, std::nullopt};
+    try {
+        return {FileState::readable, ChatTranscript::fromJSON(parseBoundedJSON(*bytes))};
+    } catch (const std::exception&) {
+        return {FileState::unreadable, std::nullopt};
+    }
+}
+
+}  // namespace
+
+ChatStore::ChatStore(const LibraryPaths& paths) : directory_(paths.chatsDir()) {}
+
+fs::path ChatStore::file(const std::string& id) const {
+    return directory_ / (id + ".json");
+}
+
+std::vector<ChatStore::Summary> ChatStore::list() const {
+    std::vector<Summary> summaries;
+    std::error_code error;
+    fs::directory_iterator entries(directory_, error);
+    if (error) return summaries;
+    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const fs::path& path = it->path();
+        if (path.extension() != ".json") continue;
+        const Decoded decoded = decodeFile(path);
+        if (!decoded.transcript) continue;
+        const ChatTranscript& transcript = *decoded.transcript;
+        summaries.push_back({transcript.id, transcript.title, transcript.updatedAt,
+                             static_cast<std::int64_t>(transcript.messages.size())});
+    }
+    std::stable_sort(summaries.begin(), summaries.end(),
+                     [](const Summary& a, const Summary& b) { return a.updatedAt > b.updatedAt; });
+    return summaries;
+}
+
+std::optional<ChatTranscript> ChatStore::load(const std::string& id) const {
+    // Only a UUID names a file, so no id reaches outside the folder.
+    const std::optional<std::string> name = uuid::canonical(id);
+    if (!name) return std::nullopt;
+    return decodeFile(file(*name)).transcript;
+}
+
+void ChatStore::keepAside(const fs::path& target) const {
+    fs::path aside = target;
+    aside += ".unreadable";
+    for (int number = 2; !moveWithoutReplacing(target, aside); ++number) {
+        aside = target;
+        aside += ".unreadable-" + numbers::integer(number);
+    }
+}
+
+void ChatStore::save(const ChatTranscript& transcript) const {
+    const std::optional<std::string> name = uuid::canonical(transcript.id);
+    if (!name) throw FileWriteError("The conversation has no valid id: " + transcript.id);
+    fs::create_directories(directory_);
+    const std::string bytes = encodeJSON(transcript.toJSON());
+    const fs::path target = file(*name);
+    // A file that does not read may be a damaged conversation or one of a newer version:
+    // it is kept for the user rather than replaced.
+    if (decodeFile(target).state == FileState::unreadable) keepAside(target);
+    writeFileAtomically(target, bytes);
+}
+
+void ChatStore::remove(const std::string& id) const {
+    const std::optional<std::string> name = uuid::canonical(id);
+    if (!name) return;
+    std::error_code ignored;
+    fs::remove(file(*name), ignored);
+}
+
+std::string ChatStore::markdown(const ChatTranscript& transcript) {
+    std::string out = "# " + transcript.title + "\n\n_Zelt conversation, " + ISO::day(transcript.createdAt) + "_\n";
+    for (const ChatTranscript::Message& message : transcript.messages) {
+        if (message.text.empty()) continue;
+        out += '\n';
+        const char* voice = message.spoken ? " (voice)" : "";
+        if (message.role == "user") {
+            out += std::string("**You") + voice + ":** " + message.text + "\n";
+        } else {
+            out += std::string("**Assistant") + voice + ":**\n\n" + message.text + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace zelt

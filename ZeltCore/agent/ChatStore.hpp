@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/agent/ChatTranscript.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt {
+
+class LibraryPaths;
+
+// The saved conversations of one library: one JSON file per conversation, named by its id, in
+// Zelt/Data/chats. No index and no cache; every listing reads every file again. A value with no
+// shared state: its operations may run on any thread, and the atomic writes keep a concurrent
+// listing or loading from seeing half a file.
+class ChatStore final {
+public:
+    // One entry of the history list.
+    struct Summary {
+        std::string id;  // as stored inside the file
+        std::string title;
+        Instant updatedAt{};
+        std::int64_t messageCount = 0;
+
+        bool operator==(const Summary&) const = default;
+    };
+
+    // Conversation files larger than this are not read.
+    static constexpr std::uintmax_t maximumFileSize = 64 * 1024 * 1024;
+
+    // Touches nothing on disk.
+    explicit ChatStore(const LibraryPaths& paths);
+
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // Every readable conversation, most recently updated first (equal times keep the folder's
+    // order). Unreadable files are left out; never throws.
+    std::vector<Summary> list() const;
+    // The conversation of the file named by `id`, or nothing on any failure.
+    std::optional<ChatTranscript> load(const std::string& id) const;
+    // Creates the folder when needed and replaces the conversation's file atomically. A file
+    // under that name that does not read as a conversation is first kept aside as
+    // "<id>.json.unreadable" (numbered when that exists), never overwritten. Throws the error
+    // of the folder creation, the encoding (ChatEncodeError) or the write (FileWriteError).
+    void save(const ChatTranscript& transcript) const;
+    // Removes the conversation's file; every failure is ignored.
+    void remove(const std::string& id) const;
+
+    // The conversation as Markdown: title, date line and one block per message with text.
+    static std::string markdown(const ChatTranscript& transcript);
+
+private:
+    std::filesystem::path file(const std::string& id) const;
+    void keepAside(const std::filesystem::path& file) const;
+
+    std::filesystem::path directory_;
+};
+
+}  // namespace zelt

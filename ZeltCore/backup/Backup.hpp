@@ -1,0 +1,94 @@
+#pragma once
+
+// The backup of the whole Medical folder into one compressed, optionally encrypted backup
+// file with a checksum manifest, a read-me, a database snapshot and a copy of the application,
+// and its verify and restore. Every operation is synchronous, runs on the caller's thread
+// (a background task), and calls `progress` on that thread; nothing here is shared between
+// calls.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ZeltCore/backup/BackupError.hpp"
+#include "ZeltCore/backup/BackupFileEntry.hpp"
+#include "ZeltCore/backup/BackupManifest.hpp"
+#include "ZeltCore/backup/BackupMount.hpp"
+#include "ZeltCore/backup/BackupOptions.hpp"
+#include "ZeltCore/backup/BackupReport.hpp"
+#include "ZeltCore/backup/BackupRestoreMode.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt {
+class Library;
+}
+
+namespace zelt::Backup {
+
+inline constexpr std::int64_t formatVersion = 1;
+inline constexpr std::string_view manifestName = "Zelt Backup.json";
+inline constexpr std::string_view readmeName = "README.txt";
+inline constexpr std::string_view appName = "Zelt.app";
+inline constexpr std::string_view appTitle = "Zelt — Zeltara";
+inline constexpr std::string_view fileExtension = ".zeltbackup";
+
+using Progress = std::function<void(const std::string&)>;
+
+// The installed program to copy into a backup: a "*.app" folder copied whole, or an install
+// prefix of which only the executable and "share/zelt" are copied.
+struct InstalledApp {
+    std::filesystem::path root;
+    std::vector<std::string> parts;  // relative to root; empty: the whole folder
+
+    bool operator==(const InstalledApp&) const = default;
+};
+
+// Writes the backup of `library`'s Medical folder to `destination` and returns its manifest.
+// The file appears only when complete; an existing backup there stays as it was until then.
+Manifest create(Library& library, const std::filesystem::path& destination, const Options& options,
+                const Progress& progress, std::stop_token stop = {}, const Clock& clock = systemClock());
+
+// True when the path (relative to the Medical folder) is left out of a backup. `root`, when
+// given, lets a "-journal", "-wal" or "-shm" file be recognised as a database's companion by
+// the database beside it.
+bool excluded(std::string_view path, const Options& options, const std::vector<std::string>& imagingRoots,
+              const std::filesystem::path& root = {});
+
+std::string readme(const Manifest& manifest);
+
+// The running program's installation, when one can be found.
+std::optional<InstalledApp> installedApp();
+std::optional<InstalledApp> installedApp(const std::filesystem::path& executable);
+
+// Runs `body` with the folder holding the backup's files (see Mount) and returns its value;
+// the folder is removed afterwards whether the body returns or throws.
+template <class Body>
+auto withMounted(const std::filesystem::path& image, const std::optional<std::string>& password, Body&& body,
+                 const std::filesystem::path& near = {}, std::stop_token stop = {}) {
+    const Mount mount(image, password, near, std::move(stop));
+    return std::forward<Body>(body)(mount.root());
+}
+
+// From the backup file's header alone; false when it is unreadable or no backup file.
+bool isEncrypted(const std::filesystem::path& image);
+
+// The manifest in a mounted backup's root. Throws notABackup when it cannot be read, or
+// JSONDecodeError / nlohmann::json::exception when it does not decode.
+Manifest readManifest(const std::filesystem::path& root);
+
+// Checks every listed file against its SHA-256; fills only the report's verify fields.
+std::pair<Manifest, Report> verify(const std::filesystem::path& image, const std::optional<std::string>& password,
+                                   const Progress& progress, std::stop_token stop = {});
+
+// Brings the backup back without ever replacing or deleting a file.
+Report restore(const std::filesystem::path& image, const std::optional<std::string>& password,
+               const RestoreMode& mode, const Progress& progress, std::stop_token stop = {},
+               const Clock& clock = systemClock());
+
+}  // namespace zelt::Backup

@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupSQL.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/BackupImage.hpp"
+#include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+
+namespace zelt::Backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One folder or file to store, with its path below the backup's "Medical" folder.
+struct Item {
+    std::string path;
+    fs::path source;
+    bool isFolder = false;
+};
+
+std::string relativeTo(const fs::path& root, const fs::path& path) {
+    const std::string rootText = root.string() + (root.string().ends_with('/') ? "" : "/");
+    const std::string text = LibraryPaths::standardized(path).string();
+    return text.starts_with(rootText) ? text.substr(rootText.size()) : text;
+}
+
+// Folders before their contents; links, sockets and devices are no files of the library and
+// are passed over. A folder that cannot be read ends the backup rather than be left out.
+void walk(const fs::path& root, const std::string& prefix, const std::function<bool(const std::string&)>& skip,
+          std::vector<Item>& items, const std::stop_token& stop) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, error);
+    if (error) throw BackupError::hdiutil("cannot read " + root.string());
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error) break;
+        throwIfCancelled(stop);
+        const std::string relative = prefix + relativeTo(root, it->path());
+        std::error_code typeError;
+        const fs::file_status status = it->symlink_status(typeError);
+        if (skip(relative)) {
+            if (!typeError && fs::is_directory(status)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!typeError && fs::is_directory(status))
+            items.push_back({relative, it->path(), true});
+        else if (typeError || fs::is_regular_file(status))
+            items.push_back({relative, it->path(), false});
+    }
+    if (error) throw fs::filesystem_error("cannot read", root, error);
+}
+
+std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop) {
+    const std::string top(appName);
+    std::vector<Item> items{{top, app.root, true}};
+    const auto keep = [](const std::string&) { return false; };
+    if (app.parts.empty()) {
+        walk(app.root, top + "/", keep, items, stop);
+        return items;
+    }
+    for (const std::string& part : app.parts) {
+        const fs::path source = app.root / part;
+        for (std::size_t slash = part.find('/'); slash != std::string::npos; slash = part.find('/', slash + 1))
+            items.push_back({top + "/" + part.substr(0, slash), app.root / part.substr(0, slash), true});
+        const bool folder = fs::is_directory(fs::symlink_status(source));
+        items.push_back({top + "/" + part, source, folder});
+        if (folder) walk(source, top + "/" + part + "/", keep, items, stop);
+    }
+    return items;
+}
+
+// A private folder beside the destination for the database snapshot, removed afterwards:
+// on the destination's drive, which has to hold the backup anyway.
+struct WorkFolder {
+    fs::path path;
+    explicit WorkFolder(const fs::path& destination) {
+        std::string pattern = (destination.parent_path() / ".zelt-backup-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw fs::filesystem_error("cannot create a folder beside", destination,
+                                       std::error_code(errno, std::generic_category()));
+        path = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+std::int64_t count(Database& db, std::string_view sql) {
+    try {
+        return db.scalar(sql, {});
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool isInside(const fs::path& destination, const fs::path& root) {
+    const auto below = [](const fs::path& path, const fs::path& folder) {
+        return path.string().starts_with(folder.string() + (folder.string().ends_with('/') ? "" : "/"));
+    };
+    if (below(LibraryPaths::standardized(destination), LibraryPaths::standardized(root))) return true;
+    // The same through links, so a linked folder cannot make the backup back itself up.
+    std::error_code error;
+    const fs::path realDestination = fs::weakly_canonical(destination, error);
+    if (error) return false;
+    const fs::path realRoot = fs::canonical(root, error);
+    return !error && below(realDestination, realRoot);
+}
+
+}  // namespace
+
+Manifest create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
+                std::stop_token stop, const Clock& clock) {
+    const fs::path root = library.paths().root();
+    const fs::path target = LibraryPaths::standardized(destination);
+    if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
+
+    progress("Collecting files…");
+    const std::vector<std::string> imagingRoots = library.findImagingRoots();
+    std::vector<Item> items;
+    walk(root, "", [&](const std::string& path) { return excluded(path, options, imagingRoots, root); }, items, stop);
+
+    const bool hasApp = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.path == appName; });
+    if (!hasApp) {
+        if (const std::optional<InstalledApp> app = installedApp()) {
+            progress("Adding the Zelt app…");
+            const std::vector<Item> more = appItems(*app, stop);
+            items.insert(items.end(), more.begin(), more.end());
+        }
+    }
+
+    progress("Snapshotting the database…");
+    const WorkFolder work(target);
+    const fs::path snapshot = work.path / "health.sqlite";
+    library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
+    const std::string snapshotPath = library.paths().relative(library.paths().databaseURL());
+    for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
+        items.push_back({snapshotPath.substr(0, slash), {}, true});
+    items.push_back({snapshotPath, snapshot, false});
+
+    // Each file is read once: its checksum is computed from the very bytes that go into the
+    // backup, so no staging copy of the library is needed.
+    progress("Computing checksums…");
+    progress(std::string("Writing the backup file") + (options.password ? " (AES-256 encrypted)" : "") + "…");
+    Manifest manifest;
+    try {
+        BackupImage::Writer writer(target, options.password);
+        std::set<std::string> folders;
+        writer.addFolder("Medical", 0700, 0);
+        for (const Item& item : items) {
+            throwIfCancelled(stop);
+            if (item.isFolder) {
+                if (!folders.insert(item.path).second) continue;
+                struct stat info {};
+                const bool known = !item.source.empty() && ::stat(item.source.c_str(), &info) == 0;
+                writer.addFolder("Medical/" + item.path, known ? info.st_mode : 0700, known ? info.st_mtim.tv_sec : 0);
+                continue;
+            }
+            const BackupImage::Written written = writer.addFile("Medical/" + item.path, item.source);
+            manifest.files.push_back({item.path, written.size, written.sha256});
+            manifest.totalBytes += written.size;
+        }
+        std::stable_sort(manifest.files.begin(), manifest.files.end(),
+                         [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });
+
+        // Whole seconds, as the manifest file holds it, so the returned manifest is the one read back.
+        manifest.createdAt = std::chrono::floor<std::chrono::seconds>(clock());
+        Database& db = library.db();
+        manifest.format = formatVersion;
+        manifest.app = appTitle;
+        manifest.schemaVersion = Schema::version;
+        manifest.encrypted = options.password.has_value();
+        manifest.includesImaging = options.includeImaging;
+        manifest.includesHealthExport = options.includeHealthExport;
+        manifest.documents = count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'");
+        manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
+        manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
+        manifest.healthExportDate = healthExportDate(db);
+
+        const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                     manifest.createdAt.time_since_epoch()).count();
+        writer.addData(std::string(manifestName), manifest.encoded(), now);
+        writer.addData(std::string(readmeName), readme(manifest), now);
+        writer.commit();
+    } catch (const BackupImageError& failure) {
+        throw BackupError::hdiutil(failure.what());
+    }
+    return manifest;
+}
+
+}  // namespace zelt::Backup

@@ -1,0 +1,28 @@
+#include "ZeltCore/backup/BackupError.hpp"
+
+namespace zelt::Backup {
+
+BackupError BackupError::hdiutil(const std::string& message) {
+    return {Kind::hdiutil, "Backup file tool failed: " + message};
+}
+
+BackupError BackupError::notABackup() {
+    return {Kind::notABackup, "That file isn't an Zelt backup (no “Zelt Backup.json” inside)."};
+}
+
+BackupError BackupError::wrongPassword() { return {Kind::wrongPassword, "The password didn't open this backup."}; }
+
+BackupError BackupError::destinationInsideLibrary() {
+    return {Kind::destinationInsideLibrary,
+            "Save the backup outside the Medical folder (for example on an external drive), or it would back itself "
+            "up."};
+}
+
+BackupError BackupError::unsafePath(const std::string& path) {
+    // Control characters (a NUL included) are shown as "?" so the message stays one clean line.
+    std::string shown;
+    for (const char c : path.substr(0, 200)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return {Kind::unsafePath, "This backup lists an unsafe file path (“" + shown + "”); nothing was restored."};
+}
+
+}  // namespace zelt::Backup

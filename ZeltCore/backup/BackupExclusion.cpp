@@ -1,0 +1,59 @@
+#include <fstream>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt::Backup {
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+bool isDatabaseFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view("SQLite format 3\0", 16);
+}
+
+// A journal, write-ahead log or shared-memory file of a database: everything of the kind in
+// the data folder, elsewhere only beside the database it belongs to. A user's own file that
+// merely ends so is kept.
+bool isDatabaseCompanion(std::string_view path, std::string_view name, const std::filesystem::path& root) {
+    for (const std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+        if (!endsWith(name, suffix)) continue;
+        if (startsWith(path, "Zelt/Data/")) return true;
+        if (root.empty()) return false;
+        const std::string_view database = path.substr(0, path.size() - suffix.size());
+        return isDatabaseFile(root / std::string(database));
+    }
+    return false;
+}
+
+}  // namespace
+
+bool excluded(std::string_view path, const Options& options, const std::vector<std::string>& imagingRoots,
+              const std::filesystem::path& root) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name == ".DS_Store" || startsWith(name, ".zelt-")) return true;
+    if (isDatabaseCompanion(path, name, root)) return true;
+    if (name == ".build" || name == ".swiftpm") return true;
+    // The live database only; the backup holds its snapshot instead. Another folder's
+    // "Data/health.sqlite" is the user's own file.
+    if (path == "Zelt/Data/health.sqlite") return true;
+    if (path.find(".pre-restore-") != std::string_view::npos) return true;
+    if (!options.includeImaging && !endsWith(text::lower(path), ".pdf")) {
+        for (const std::string& imagingRoot : imagingRoots)
+            if (startsWith(path, imagingRoot + "/")) return true;
+    }
+    if (!options.includeHealthExport &&
+        (text::lower(name) == "export.zip" || path.find("apple_health_export") != std::string_view::npos))
+        return true;
+    return false;
+}
+
+}  // namespace zelt::Backup

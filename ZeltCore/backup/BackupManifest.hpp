@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "ZeltCore/backup/BackupFileEntry.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt::Backup {
+
+// The contents of "Zelt Backup.json".
+struct Manifest {
+    std::int64_t format = 1;
+    std::string app;
+    Instant createdAt{};
+    std::int64_t schemaVersion = 0;
+    bool encrypted = false;
+    bool includesImaging = true;
+    bool includesHealthExport = true;
+    std::int64_t documents = 0;
+    std::int64_t pages = 0;
+    std::int64_t healthSamples = 0;
+    std::optional<std::string> healthExportDate;
+    std::int64_t totalBytes = 0;
+    std::vector<FileEntry> files;  // sorted by path
+
+    bool operator==(const Manifest&) const = default;
+
+    // Snake-case keys; "health_export_date" left out when absent; the date in UTC, whole seconds.
+    nlohmann::json toJSON() const;
+    // The file's text: sorted keys, pretty-printed, slashes not escaped.
+    std::string encoded() const;
+    // Every key but "health_export_date" is required. Throws JSONDecodeError.
+    static Manifest fromJSON(const nlohmann::json& value);
+};
+
+}  // namespace zelt::Backup

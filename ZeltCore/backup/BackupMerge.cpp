@@ -1,0 +1,123 @@
+#include <array>
+#include <system_error>
+
+#include "ZeltCore/backup/BackupRestoreSteps.hpp"
+#include "ZeltCore/backup/BackupSQL.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zelt::Backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::string_view, 7> healthTables = {
+    "health_samples", "health_daily", "health_types", "health_workouts", "health_ecg", "health_profile", "health_imports",
+};
+
+constexpr std::string_view logMergeScript =
+    "INSERT INTO main.manual_measurements(date, at, name, value, unit, source_file, row, note)\n"
+    "  SELECT date, at, name, value, unit, source_file, row, note FROM m.manual_measurements\n"
+    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n"
+    "INSERT INTO main.manual_imports SELECT * FROM m.manual_imports WHERE file NOT IN (SELECT file FROM "
+    "main.manual_imports);";
+
+// "health.pre-restore-<UTC time with - for :>.sqlite" beside the live database; a second
+// merge within the same second gets "-2", "-3", … rather than fail on the taken name.
+fs::path preRestoreCopy(const fs::path& database, const Clock& clock) {
+    std::string stamp = ISO::dateTime(clock());
+    for (char& c : stamp)
+        if (c == ':') c = '-';
+    const std::string base = database.stem().string() + ".pre-restore-" + stamp;
+    fs::path copy = database.parent_path() / (base + ".sqlite");
+    std::error_code error;
+    for (std::int64_t n = 2; fs::exists(fs::symlink_status(copy, error)); ++n)
+        copy = database.parent_path() / (base + "-" + numbers::integer(n) + ".sqlite");
+    return copy;
+}
+
+void detach(Database& db, std::string_view name) {
+    try {
+        db.execute("DETACH DATABASE " + std::string(name) + ";");
+    } catch (const std::exception&) {
+        // Nothing to undo: the attachment ends with the connection at the latest.
+    }
+}
+
+// Attach, then one transaction (BEGIN IMMEDIATE … COMMIT, rolled back on failure, under the
+// connection's lock), then detach whatever happened.
+void inAttached(Database& db, const fs::path& file, std::string_view name, const std::function<void()>& body) {
+    db.execute("ATTACH DATABASE '" + sqlQuoted(file) + "' AS " + std::string(name) + ";");
+    try {
+        body();
+    } catch (...) {
+        detach(db, name);
+        throw;
+    }
+    detach(db, name);
+}
+
+}  // namespace
+
+void merge(Library& library, const Manifest& manifest, const fs::path& medical, Report& report,
+           const Progress& progress, const std::stop_token& stop, const Clock& clock) {
+    const LibraryPaths& paths = library.paths();
+    const std::string database = paths.relative(paths.databaseURL());
+    const std::string total = numbers::integer(static_cast<std::int64_t>(manifest.files.size()));
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        throwIfCancelled(stop);
+        const FileEntry& entry = manifest.files[i];
+        if (entry.path == database) continue;
+        if (i % 50 == 0)
+            progress("Restoring missing files " + numbers::integer(static_cast<std::int64_t>(i)) + "/" + total + "…");
+        if (entry.path.starts_with(std::string(appName) + "/") || entry.path.starts_with("Zelt/Source/") ||
+            entry.path.starts_with("Zelt/Scripts/"))
+            continue;
+        placeFile(entry, medical / entry.path, paths.root() / entry.path, report);
+    }
+
+    progress("Updating the database…");
+    Database& db = library.db();
+    const fs::path copy = preRestoreCopy(paths.databaseURL(), clock);
+    db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
+    library.rebuildIndex();
+
+    const fs::path backupDatabase = medical / database;
+    std::error_code error;
+    const bool hasDatabase = fs::is_regular_file(backupDatabase, error);
+    const std::optional<std::string> current = healthExportDate(db);
+    const std::optional<std::string>& theirs = manifest.healthExportDate;
+    if (hasDatabase && theirs && (!current || *current < *theirs)) {
+        inAttached(db, backupDatabase, "b", [&] {
+            db.transaction([&] {
+                for (const std::string_view table : healthTables)
+                    db.execute("DELETE FROM main." + std::string(table) + "; INSERT INTO main." + std::string(table) +
+                               " SELECT * FROM b." + std::string(table) + ";");
+            });
+            report.databaseAction = "index rebuilt; Apple Health data from the backup (export " + theirs->substr(0, 10) +
+                                    ") adopted; previous database kept as " + copy.filename().string();
+        });
+    } else {
+        report.databaseAction =
+            "index rebuilt; current Apple Health data kept (it is as new or newer); previous database kept as " +
+            copy.filename().string();
+    }
+
+    if (!hasDatabase) return;
+    inAttached(db, backupDatabase, "m", [&] {
+        std::int64_t tables = 0;
+        try {
+            tables = db.scalar(
+                "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_measurements'", {});
+        } catch (const std::exception&) {
+            tables = 0;
+        }
+        if (tables == 0) return;
+        db.transaction([&] { db.execute(logMergeScript); });
+    });
+}
+
+}  // namespace zelt::Backup

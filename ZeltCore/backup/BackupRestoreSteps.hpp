@@ -1,0 +1,24 @@
+#pragma once
+
+// The steps shared by the two kinds of restore (BackupRestore.cpp, BackupMerge.cpp).
+
+#include <filesystem>
+#include <stop_token>
+
+#include "ZeltCore/backup/Backup.hpp"
+
+namespace zelt::Backup {
+
+// Brings one backup file to `destination` unless something is there already: the same
+// checksum counts as already present, anything else (or an unreadable file) as a conflict
+// left untouched. A new file appears whole or not at all. Throws when a folder cannot be
+// created or the file cannot be placed.
+void placeFile(const FileEntry& entry, const std::filesystem::path& source, const std::filesystem::path& destination,
+               Report& report);
+
+// Adds what is missing to the open library, then its database work: the pre-restore copy,
+// the index rebuild, the Apple Health tables and the measurement logs.
+void merge(Library& library, const Manifest& manifest, const std::filesystem::path& medical, Report& report,
+           const Progress& progress, const std::stop_token& stop, const Clock& clock);
+
+}  // namespace zelt::Backup

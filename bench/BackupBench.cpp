@@ -1,0 +1,208 @@
+// Backing up, verifying and restoring a generated Medical folder (PDFs, photos, a DICOM
+// folder and the database), timed beside the tar pipe on the same folder in the same run:
+// `tar -cf - Medical | zstd -T0 -3` for a backup and `zstd -dc | tar -tf -` for a verify.
+//
+//   zelt_backup_bench [--bytes B] [--dir FOLDER]
+//
+// B defaults to 2 GB. The folder and every output are made inside FOLDER (default: $TMPDIR,
+// else /tmp; it needs about five times B free) and removed at the end.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::int64_t bytes = 2'000'000'000;
+    fs::path parent;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    const char* tmp = std::getenv("TMPDIR");
+    options.parent = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
+        if (flag == "--dir") options.parent = argv[i + 1];
+    }
+    return options;
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Random {
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::uint64_t next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    void fill(std::string& bytes, std::size_t from) {
+        for (std::size_t i = from; i + 8 <= bytes.size(); i += 8) {
+            const std::uint64_t word = next();
+            std::memcpy(bytes.data() + i, &word, 8);
+        }
+    }
+};
+
+void write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// PDFs half text (compressible) and half embedded images (not); photos of random bytes; a
+// CT study of 16-bit slices (smooth with noise, as scans are); the share of each by bytes
+// 35 : 40 : 20, the rest the database.
+std::int64_t generate(const fs::path& root, std::int64_t total) {
+    Random random;
+    std::int64_t written = 0;
+    std::string bytes;
+    const std::string words = "Hemoglobin 142 g/L Leukocytes 6.1 10^9/L reference range stable findings. ";
+    for (int i = 0; written < total * 35 / 100; ++i) {
+        bytes.assign(200'000 + random.next() % 800'000, ' ');
+        for (std::size_t at = 0; at < bytes.size() / 2; at += words.size())
+            bytes.replace(at, std::min(words.size(), bytes.size() / 2 - at), words, 0, bytes.size() / 2 - at);
+        random.fill(bytes, bytes.size() / 2);
+        write(root / ("Labs/" + numbers::integer(2000 + i % 25) + "/report " + numbers::integer(i) + ".pdf"), bytes);
+        written += static_cast<std::int64_t>(bytes.size());
+    }
+    for (int i = 0; written < total * 75 / 100; ++i) {
+        bytes.assign(1'500'000 + random.next() % 2'500'000, '\0');
+        random.fill(bytes, 0);
+        write(root / ("Photos/IMG_" + numbers::integer(1000 + i) + ".jpg"), bytes);
+        written += static_cast<std::int64_t>(bytes.size());
+    }
+    write(root / "CT 2024/DICOMDIR", "DICM");
+    for (int i = 0; written < total * 95 / 100; ++i) {
+        bytes.assign(512 * 512 * 2, '\0');
+        for (std::size_t p = 0; p < bytes.size(); p += 2) {
+            const std::uint16_t value = static_cast<std::uint16_t>(((p / 2) % 512 + (p / 1024) + i) * 4 + random.next() % 16);
+            std::memcpy(bytes.data() + p, &value, 2);
+        }
+        write(root / ("CT 2024/DICOM/IM" + numbers::integer(10000 + i)), bytes);
+        written += static_cast<std::int64_t>(bytes.size());
+    }
+    Library library(LibraryPaths(root), false);
+    Database& db = library.db();
+    db.transaction([&] {
+        for (std::int64_t i = 0; written + i * 120 < total; ++i)
+            db.run("INSERT INTO health_samples(key, type, start_at, value_num, unit, source) VALUES (?, "
+                   "'HKQuantityTypeIdentifierHeartRate', '2024-01-01T10:00:00+01:00', ?, 'count/min', 'Watch of "
+                   "the owner, a fairly long source name')",
+                   {i, static_cast<double>(60 + random.next() % 60)});
+    });
+    return written + static_cast<std::int64_t>(fs::file_size(library.paths().databaseURL()));
+}
+
+double shell(const std::string& command) {
+    int status = 0;
+    const double time = seconds([&] { status = std::system(command.c_str()); });
+    if (status != 0) {
+        std::cerr << "failed: " << command << "\n";
+        std::exit(1);
+    }
+    return time;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+void row(const std::string& label, double time, double reference, const std::string& against) {
+    std::cout << label << numbers::fixed(time, 2) << " s";
+    if (reference > 0) std::cout << "  (" << numbers::fixed(time / reference, 2) << "× " << against << ")";
+    std::cout << "\n";
+}
+
+struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    std::string pattern = (options.parent / "zelt-backup-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path work = pattern;
+    const Cleanup cleanup{work};
+    const fs::path root = work / "Medical";
+    const fs::path out = work / "out";
+    fs::create_directories(out);
+
+    std::int64_t bytes = 0;
+    const double generating = seconds([&] { bytes = generate(root, options.bytes); });
+    std::cout << "Medical folder: " << root << ", " << numbers::fixed(static_cast<double>(bytes) / 1e6, 0)
+              << " MB, generated in " << numbers::fixed(generating, 1) << " s\n";
+
+    const fs::path tarFile = out / "x.tar.zst";
+    const std::string tarPipe = "tar -cf - -C " + quoted(work) + " Medical | zstd -q -T0 -3 > " + quoted(tarFile);
+    shell(tarPipe);  // warms the page cache for everyone alike
+    const double tar = shell(tarPipe);
+    const double tarSynced = shell(tarPipe + " && sync " + quoted(tarFile));
+    row("tar | zstd -T0 -3:              ", tar, 0, "");
+    row("tar | zstd -T0 -3, then sync:   ", tarSynced, 0, "");
+
+    Library library(LibraryPaths(root), false);
+    const auto none = [](const std::string&) {};
+    const fs::path plain = out / "plain.zeltbackup";
+    const fs::path encrypted = out / "encrypted.zeltbackup";
+    Backup::Manifest manifest;
+    const double create = seconds([&] { manifest = Backup::create(library, plain, {}, none); });
+    const double createEncrypted = seconds([&] { Backup::create(library, encrypted, {true, true, "benchmark"}, none); });
+    row("backup:                         ", create, tarSynced, "tar pipe with sync");
+    row("backup, AES-256:                ", createEncrypted, tarSynced, "tar pipe with sync");
+    std::cout << "  sizes: tar.zst " << numbers::fixed(static_cast<double>(fs::file_size(tarFile)) / 1e6, 0)
+              << " MB, backup " << numbers::fixed(static_cast<double>(fs::file_size(plain)) / 1e6, 0)
+              << " MB, encrypted " << numbers::fixed(static_cast<double>(fs::file_size(encrypted)) / 1e6, 0)
+              << " MB; " << manifest.files.size() << " files\n";
+
+    const double list = shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null");
+    row("zstd -dc | tar -tf -:           ", list, 0, "");
+    std::int64_t failed = 0;
+    const double verify = seconds([&] { failed += Backup::verify(plain, std::nullopt, none).second.failedFiles.size(); });
+    const double verifyEncrypted =
+        seconds([&] { failed += Backup::verify(encrypted, "benchmark", none).second.failedFiles.size(); });
+    row("verify:                         ", verify, list, "zstd | tar -tf");
+    row("verify, AES-256:                ", verifyEncrypted, list, "zstd | tar -tf");
+
+    const double extract = shell("mkdir " + quoted(out / "x") + " && zstd -q -dc " + quoted(tarFile) + " | tar -xf - -C " +
+                                 quoted(out / "x"));
+    fs::remove_all(out / "x");
+    row("zstd -dc | tar -xf -:           ", extract, 0, "");
+    Backup::Report report;
+    const double restore = seconds(
+        [&] { report = Backup::restore(encrypted, "benchmark", Backup::NewFolder{out / "Restored"}, none); });
+    row("restore, AES-256, new folder:   ", restore, extract, "zstd | tar -xf");
+    std::cout << "  " << report.description() << "\n";
+    return failed == 0 && report.restored == static_cast<std::int64_t>(manifest.files.size()) ? 0 : 1;
+}

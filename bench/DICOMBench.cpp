@@ -1,0 +1,248 @@
+// DICOM pixel decoding and windowing: pixels(), autoWindow() and image() of a 512 × 512
+// 16-bit CT slice and a 3000 × 3000 radiograph in samples per second, and the decoding of a
+// JPEG baseline frame and a JPEG 2000 frame beside `djpeg` and `opj_decompress` on the very
+// same codestreams (the tools are timed as whole runs, process start included).
+//
+//   zelt_dicom_bench [Google Benchmark arguments]
+//
+// The files are generated once in a temporary folder, which is removed at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/imaging/DICOMFile.hpp"
+#include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "ZeltCore/platform/ChildProcess.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string le16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(static_cast<std::uint16_t>(v)) + le16(static_cast<std::uint16_t>(v >> 16)); }
+
+// Explicit VR little endian elements; `longForm` for OB/OW (reserved bytes, 32-bit length).
+std::string element(std::uint16_t group, std::uint16_t number, std::string_view vr, std::string_view value) {
+    std::string bytes = le16(group) + le16(number) + std::string(vr);
+    const bool longForm = vr == "OB" || vr == "OW";
+    bytes += longForm ? le16(0) + le32(static_cast<std::uint32_t>(value.size()))
+                      : le16(static_cast<std::uint16_t>(value.size()));
+    return bytes + std::string(value);
+}
+
+struct Format {
+    int rows;
+    int columns;
+    int bitsAllocated;
+    int bitsStored;
+    bool isSigned;
+    std::string intercept;
+};
+
+std::string dicom(std::string syntax, const Format& f, const std::string& pixelElement) {
+    if (syntax.size() % 2) syntax += '\0';
+    std::string bytes = std::string(128, '\0') + "DICM" + element(0x0002, 0x0010, "UI", syntax);
+    const auto us = [](std::uint16_t number, int value) { return element(0x0028, number, "US", le16(static_cast<std::uint16_t>(value))); };
+    bytes += us(0x0002, 1) + element(0x0028, 0x0004, "CS", "MONOCHROME2 ") + us(0x0010, f.rows) + us(0x0011, f.columns) +
+             us(0x0100, f.bitsAllocated) + us(0x0101, f.bitsStored) + us(0x0103, f.isSigned ? 1 : 0);
+    if (!f.intercept.empty()) bytes += element(0x0028, 0x1052, "DS", f.intercept) + element(0x0028, 0x1053, "DS", "1 ");
+    return bytes + pixelElement;
+}
+
+std::string encapsulated(const std::string& fragment) {
+    std::string padded = fragment;
+    if (padded.size() % 2) padded += '\0';
+    return le16(0x7FE0) + le16(0x0010) + "OB" + le16(0) + le32(0xFFFFFFFF) + le16(0xFFFE) + le16(0xE000) + le32(0) +
+           le16(0xFFFE) + le16(0xE000) + le32(static_cast<std::uint32_t>(padded.size())) + padded + le16(0xFFFE) +
+           le16(0xE0DD) + le32(0);
+}
+
+// A smooth picture with noise, so that compressed frames are of realistic size.
+std::vector<std::uint16_t> picture(int width, int height, int maximum) {
+    std::vector<std::uint16_t> samples(static_cast<std::size_t>(width) * height);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const double dx = x - width / 2.0;
+            const double dy = y - height / 2.0;
+            const double body = (dx * dx + dy * dy) < (width * width / 5.0) ? 0.6 : 0.1;
+            const int value = static_cast<int>(maximum * (body + 0.2 * x / width)) + static_cast<int>(noise >> 28);
+            samples[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint16_t>(std::min(value, maximum));
+        }
+    }
+    return samples;
+}
+
+std::string wordsOf(const std::vector<std::uint16_t>& samples) {
+    std::string bytes;
+    bytes.reserve(samples.size() * 2);
+    for (const auto v : samples) bytes += le16(v);
+    return bytes;
+}
+
+void write(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A binary PGM of 8 or 16 bits.
+std::string pgm(int width, int height, const std::vector<std::uint16_t>& samples, int maximum) {
+    std::string bytes = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n" + std::to_string(maximum) + "\n";
+    for (const auto v : samples) {
+        if (maximum > 255) bytes += static_cast<char>(v >> 8);
+        bytes += static_cast<char>(v & 0xFF);
+    }
+    return bytes;
+}
+
+void runTool(const fs::path& program, const std::vector<std::string>& arguments) {
+    const auto result = ChildProcess::run(program, arguments, {});
+    if (result.outcome != ChildProcess::Outcome::exited || result.exitStatus != 0) {
+        throw std::runtime_error(program.string() + " failed");
+    }
+}
+
+struct Files {
+    fs::path folder;
+    DICOMFile ct;
+    DICOMFile radiograph;
+    DICOMFile jpeg;
+    DICOMFile j2k;
+    fs::path jpegStream;
+    fs::path j2kStream;
+    fs::path djpeg;
+    fs::path opjDecompress;
+
+    ~Files() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+DICOMFile readBack(const fs::path& file) {
+    auto parsed = DICOMFile::read(file);
+    if (!parsed) throw std::runtime_error("cannot read " + file.string());
+    return *parsed;
+}
+
+Files& files() {
+    static Files made = [] {
+        Files f;
+        f.folder = fs::temp_directory_path() / ("zelt-dicom-bench-" + std::to_string(::getpid()));
+        fs::create_directories(f.folder);
+        f.djpeg = ChildProcess::findOnPath("djpeg");
+        f.opjDecompress = ChildProcess::findOnPath("opj_decompress");
+        const fs::path cjpeg = ChildProcess::findOnPath("cjpeg");
+        const fs::path opjCompress = ChildProcess::findOnPath("opj_compress");
+        if (f.djpeg.empty() || f.opjDecompress.empty() || cjpeg.empty() || opjCompress.empty()) {
+            throw std::runtime_error("install libjpeg-turbo-progs and libopenjp2-tools");
+        }
+
+        // CT: signed 12 bits in 16, rescaled to Hounsfield units.
+        std::vector<std::uint16_t> ct = picture(512, 512, 3000);
+        for (auto& v : ct) v = static_cast<std::uint16_t>(static_cast<std::int16_t>(v - 1000));
+        const Format ctFormat{512, 512, 16, 12, true, "-1024 "};
+        write(f.folder / "ct", dicom("1.2.840.10008.1.2.1", ctFormat, element(0x7FE0, 0x0010, "OW", wordsOf(ct))));
+        f.ct = readBack(f.folder / "ct");
+
+        // Radiograph: unsigned 12 bits stored in 16.
+        const std::vector<std::uint16_t> xray = picture(3000, 3000, 4095);
+        write(f.folder / "xray", dicom("1.2.840.10008.1.2.1", {3000, 3000, 16, 12, false, ""},
+                                       element(0x7FE0, 0x0010, "OW", wordsOf(xray))));
+        f.radiograph = readBack(f.folder / "xray");
+
+        // JPEG baseline: the radiograph in 8 bits; JPEG 2000: the CT slice in 12 bits, lossless.
+        std::vector<std::uint16_t> xray8(xray.size());
+        for (std::size_t i = 0; i < xray.size(); ++i) xray8[i] = static_cast<std::uint16_t>(xray[i] >> 4);
+        write(f.folder / "xray.pgm", pgm(3000, 3000, xray8, 255));
+        f.jpegStream = f.folder / "xray.jpg";
+        runTool(cjpeg, {"-grayscale", "-quality", "90", "-outfile", f.jpegStream.string(), (f.folder / "xray.pgm").string()});
+        write(f.folder / "jpeg", dicom("1.2.840.10008.1.2.4.50", {3000, 3000, 8, 8, false, ""}, encapsulated(readAll(f.jpegStream))));
+        f.jpeg = readBack(f.folder / "jpeg");
+
+        std::vector<std::uint16_t> ct12 = picture(512, 512, 4095);
+        write(f.folder / "ct.pgm", pgm(512, 512, ct12, 4095));
+        f.j2kStream = f.folder / "ct.j2k";
+        runTool(opjCompress, {"-i", (f.folder / "ct.pgm").string(), "-o", f.j2kStream.string()});
+        write(f.folder / "j2k", dicom("1.2.840.10008.1.2.4.90", {512, 512, 16, 12, false, ""}, encapsulated(readAll(f.j2kStream))));
+        f.j2k = readBack(f.folder / "j2k");
+        return f;
+    }();
+    return made;
+}
+
+void samplesPerSecond(benchmark::State& state, const DICOMFile& file) {
+    state.SetItemsProcessed(state.iterations() * file.rows() * file.columns());
+}
+
+void pixels(benchmark::State& state, const DICOMFile& file) {
+    for (auto _ : state) benchmark::DoNotOptimize(file.pixels(0));
+    samplesPerSecond(state, file);
+}
+
+void autoWindow(benchmark::State& state, const DICOMFile& file) {
+    const DICOMPixels frame = file.pixels(0);
+    for (auto _ : state) benchmark::DoNotOptimize(frame.autoWindow());
+    samplesPerSecond(state, file);
+}
+
+void image(benchmark::State& state, const DICOMFile& file) {
+    const DICOMPixels frame = file.pixels(0);
+    const auto window = frame.autoWindow();
+    for (auto _ : state) benchmark::DoNotOptimize(frame.image(window.center, window.width, false));
+    samplesPerSecond(state, file);
+}
+
+void BM_CTPixels(benchmark::State& state) { pixels(state, files().ct); }
+void BM_CTAutoWindow(benchmark::State& state) { autoWindow(state, files().ct); }
+void BM_CTImage(benchmark::State& state) { image(state, files().ct); }
+void BM_RadiographPixels(benchmark::State& state) { pixels(state, files().radiograph); }
+void BM_RadiographAutoWindow(benchmark::State& state) { autoWindow(state, files().radiograph); }
+void BM_RadiographImage(benchmark::State& state) { image(state, files().radiograph); }
+
+void BM_JPEGFrame_Zelt(benchmark::State& state) { pixels(state, files().jpeg); }
+void BM_JPEGFrame_djpeg(benchmark::State& state) {
+    const Files& f = files();
+    for (auto _ : state) runTool(f.djpeg, {"-outfile", "/dev/null", f.jpegStream.string()});
+    samplesPerSecond(state, f.jpeg);
+}
+
+void BM_JPEG2000Frame_Zelt(benchmark::State& state) { pixels(state, files().j2k); }
+void BM_JPEG2000Frame_opj_decompress(benchmark::State& state) {
+    const Files& f = files();
+    const std::string out = (f.folder / "out.pgm").string();
+    for (auto _ : state) runTool(f.opjDecompress, {"-quiet", "-i", f.j2kStream.string(), "-o", out});
+    samplesPerSecond(state, f.j2k);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CTPixels);
+BENCHMARK(BM_CTAutoWindow);
+BENCHMARK(BM_CTImage);
+BENCHMARK(BM_RadiographPixels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RadiographAutoWindow);
+BENCHMARK(BM_RadiographImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JPEGFrame_Zelt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JPEGFrame_djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JPEG2000Frame_Zelt)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JPEG2000Frame_opj_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

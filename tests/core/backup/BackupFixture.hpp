@@ -1,0 +1,35 @@
+#pragma once
+
+// Small helpers for the backup suites: what a folder holds, and a clock fixed at one moment.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+
+namespace zelt::test {
+
+// Relative path → contents of every regular file below `root`.
+inline std::map<std::string, std::string> filesUnder(const std::filesystem::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(root).string()] = readFile(entry.path()).value_or("");
+    return files;
+}
+
+inline Clock fixedClock(Instant instant) {
+    return [instant] { return instant; };
+}
+
+struct ProgressLog {
+    std::vector<std::string> lines;
+    Backup::Progress callback() {
+        return [this](const std::string& line) { lines.push_back(line); };
+    }
+};
+
+}  // namespace zelt::test

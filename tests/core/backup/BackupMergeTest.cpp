@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/RecordFixture.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Text = std::optional<std::string>;
+
+const Instant mergeTime = std::chrono::sys_days(std::chrono::year(2024) / 6 / 1) + std::chrono::hours(8);
+
+// An Apple Health import as far as the merge looks at it: its export date and one sample.
+void healthImport(Database& db, const std::string& exportDate, const std::string& type) {
+    db.run("INSERT INTO health_imports(export_date) VALUES (?)", {exportDate});
+    db.run("INSERT INTO health_samples(key, type, start_at) VALUES (abs(random()), ?, '2024-01-01')", {type});
+}
+
+// A stored measurement log: its import record and its readings.
+void logImport(Database& db, const std::string& file, int readings, double value) {
+    db.run("INSERT INTO manual_imports(file, readings) VALUES (?, ?)", {file, readings});
+    for (int row = 1; row <= readings; ++row)
+        db.run("INSERT INTO manual_measurements(date, name, value, source_file, row) VALUES ('2024-01-01', 'Weight', "
+               "?, ?, ?)",
+               {value, file, row});
+}
+
+std::vector<std::string> texts(Database& db, const std::string& sql) {
+    std::vector<std::string> values;
+    for (const Row& row : db.query(sql, {})) values.push_back(row.string("v").value_or("NULL"));
+    return values;
+}
+
+// A library with a processed document, Apple Health data, two measurement logs and the
+// files a merge must never bring back.
+struct Source {
+    test::TestLibrary t;
+    test::TempDir out;
+    fs::path file = out / "source.zeltbackup";
+
+    explicit Source(const Text& exportDate) {
+        t.file("Labs/a.pdf", "%PDF a");
+        t.file("Labs/same.pdf", "%PDF same");
+        t.file("Labs/differs.pdf", "%PDF from the backup");
+        t.file("Zelt/Source/App.swift", "source");
+        t.file("Zelt/Scripts/run.sh", "script");
+        t.file("Zelt.app/bin/Zeltara", "program");
+        t.add(test::makeRecord("a1", "Labs/a.pdf"), test::makeExtraction("Blood count"));
+        if (exportDate) healthImport(t.db(), *exportDate, "from backup");
+        logImport(t.db(), "Logs/weight.csv", 3, 70.0);
+        logImport(t.db(), "Logs/pressure.csv", 2, 120.0);
+    }
+    void backUp() { Backup::create(t.library(), file, {}, [](auto&) {}); }
+};
+
+struct Target {
+    test::TestLibrary t;
+    explicit Target(const Text& exportDate) {
+        t.file("Labs/same.pdf", "%PDF same");
+        t.file("Labs/differs.pdf", "%PDF edited here");
+        if (exportDate) healthImport(t.db(), *exportDate, "from library");
+        logImport(t.db(), "Logs/pressure.csv", 1, 130.0);
+    }
+    Backup::Report merge(const fs::path& file, test::ProgressLog* log = nullptr) {
+        Backup::Progress progress = log ? log->callback() : Backup::Progress([](const std::string&) {});
+        return Backup::restore(file, std::nullopt, Backup::MergeInto{&t.library()}, progress, {},
+                               test::fixedClock(mergeTime));
+    }
+};
+
+}  // namespace
+
+TEST(BackupMerge, AddsWhatIsMissingAndNothingElse) {
+    Source source("2024-05-01 10:00:00 +0200");
+    source.backUp();
+    Target target("2024-05-01 10:00:00 +0200");
+    test::ProgressLog log;
+    const Backup::Report report = target.merge(source.file, &log);
+
+    EXPECT_EQ(report.conflicts, std::vector<std::string>{"Labs/differs.pdf"});
+    EXPECT_EQ(report.skippedSame, 1);
+    EXPECT_EQ(readFile(target.t.root() / "Labs/differs.pdf"), "%PDF edited here");
+    EXPECT_EQ(readFile(target.t.root() / "Labs/a.pdf"), "%PDF a");
+    for (const char* never : {"Zelt/Source/App.swift", "Zelt/Scripts/run.sh", "Zelt.app/bin/Zeltara"})
+        EXPECT_FALSE(fs::exists(target.t.root() / never)) << never;
+    EXPECT_EQ(log.lines.front().substr(0, 24), "Restoring missing files ");
+    EXPECT_EQ(log.lines.back(), "Updating the database…");
+    // The restored record is in the rebuilt index.
+    EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a1'", {}), 1);
+    EXPECT_EQ(report.databaseAction,
+              "index rebuilt; current Apple Health data kept (it is as new or newer); previous database kept as "
+              "health.pre-restore-2024-06-01T08-00-00Z.sqlite");
+    EXPECT_TRUE(fs::exists(target.t.library().paths().dataDir() / "health.pre-restore-2024-06-01T08-00-00Z.sqlite"));
+
+    // The log the library already knows keeps its own readings; the other one is added.
+    Database& db = target.t.db();
+    EXPECT_EQ(texts(db, "SELECT source_file || ' ' || value AS v FROM manual_measurements ORDER BY source_file, row"),
+              (std::vector<std::string>{"Logs/pressure.csv 130.0", "Logs/weight.csv 70.0", "Logs/weight.csv 70.0",
+                                        "Logs/weight.csv 70.0"}));
+    EXPECT_EQ(texts(db, "SELECT file || ' ' || readings AS v FROM manual_imports ORDER BY file"),
+              (std::vector<std::string>{"Logs/pressure.csv 1", "Logs/weight.csv 3"}));
+
+    // A second merge in the same second adds nothing and keeps a copy of its own.
+    const Backup::Report again = target.merge(source.file);
+    EXPECT_EQ(again.restored, 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM manual_measurements", {}), 4);
+    EXPECT_TRUE(again.databaseAction.ends_with("health.pre-restore-2024-06-01T08-00-00Z-2.sqlite"));
+    EXPECT_TRUE(fs::exists(target.t.library().paths().dataDir() / "health.pre-restore-2024-06-01T08-00-00Z-2.sqlite"));
+}
+
+TEST(BackupMerge, AppleHealthDataIsTakenOnlyWhenTheBackupsIsNewer) {
+    struct Case {
+        Text library;
+        Text backup;
+        bool adopted;
+    };
+    const Case cases[] = {
+        {std::nullopt, "2024-05-01 10:00:00 +0200", true},
+        {"2024-04-01 10:00:00 +0200", "2024-05-01 10:00:00 +0200", true},
+        {"2024-05-01 10:00:00 +0200", "2024-05-01 10:00:00 +0200", false},
+        {"2024-06-01 10:00:00 +0200", "2024-05-01 10:00:00 +0200", false},
+        {"2024-06-01 10:00:00 +0200", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library.value_or("none") + " / " + c.backup.value_or("none"));
+        Source source(c.backup);
+        source.backUp();
+        Target target(c.library);
+        const Backup::Report report = target.merge(source.file);
+        const std::vector<std::string> types = texts(target.t.db(), "SELECT type AS v FROM health_samples");
+        if (c.adopted) {
+            EXPECT_EQ(types, std::vector<std::string>{"from backup"});
+            EXPECT_EQ(report.databaseAction,
+                      "index rebuilt; Apple Health data from the backup (export 2024-05-01) adopted; previous database "
+                      "kept as health.pre-restore-2024-06-01T08-00-00Z.sqlite");
+        } else {
+            EXPECT_EQ(types, c.library ? std::vector<std::string>{"from library"} : std::vector<std::string>{});
+            EXPECT_TRUE(report.databaseAction.starts_with("index rebuilt; current Apple Health data kept"));
+        }
+    }
+}
+
+TEST(BackupMerge, DatabaseFailuresRollBackAndSkipMissingLogs) {
+    // A backup without the measurement-log table: the log merge is skipped silently.
+    {
+        Source source(std::nullopt);
+        source.t.db().execute("DROP TABLE manual_measurements;");
+        source.backUp();
+        Target target(std::nullopt);
+        EXPECT_NO_THROW(target.merge(source.file));
+        EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM manual_measurements", {}), 1);
+    }
+    // A backup of another schema: the Apple Health transaction fails and leaves the tables as
+    // they were; the pre-restore copy and the restored files stay.
+    {
+        Source source("2024-05-01 10:00:00 +0200");
+        source.t.db().execute("DROP TABLE health_ecg; CREATE TABLE health_ecg (only_one TEXT);");
+        source.backUp();
+        Target target("2024-04-01 10:00:00 +0200");
+        EXPECT_THROW(target.merge(source.file), DatabaseError);
+        EXPECT_EQ(texts(target.t.db(), "SELECT type AS v FROM health_samples"),
+                  std::vector<std::string>{"from library"});
+        EXPECT_TRUE(fs::exists(target.t.root() / "Labs/a.pdf"));
+        EXPECT_TRUE(
+            fs::exists(target.t.library().paths().dataDir() / "health.pre-restore-2024-06-01T08-00-00Z.sqlite"));
+        // Nothing stays attached.
+        EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM pragma_database_list", {}), 1);
+    }
+}

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stop_token>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/BackupImage.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/RecordFixture.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string pdf = "%PDF-1.4 blood count";
+
+void fill(test::TestLibrary& t) {
+    t.file("Labs/2024 krvný obraz.pdf", pdf);
+    t.file("Photos/scan.jpg", std::string(200000, 'j'));
+    t.file(".hidden-note.txt", "hidden");
+    t.file("Notes/meeting-journal", "a diary, not a database journal");
+    t.file("Zelt/Data/health.sqlite-journal", "stale journal");
+    t.file("Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite", "old copy");
+    t.add(test::makeRecord("a1", "Labs/2024 krvný obraz.pdf"), test::makeExtraction("Blood count"));
+    t.db().execute("INSERT INTO health_imports(export_date) VALUES ('2024-05-01 10:00:00 +0200');");
+}
+
+Backup::BackupError backupError(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Backup::BackupError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no BackupError";
+    return Backup::BackupError::notABackup();
+}
+
+// A backup written by hand, for manifests that a real backup never has.
+void handMadeBackup(const fs::path& file, const Backup::Manifest& manifest,
+                    const std::vector<std::pair<std::string, std::string>>& files) {
+    BackupImage::Writer writer(file, std::nullopt);
+    for (const auto& [path, bytes] : files) writer.addData("Medical/" + path, bytes, 0);
+    writer.addData(std::string(Backup::manifestName), manifest.encoded(), 0);
+    writer.commit();
+}
+
+}  // namespace
+
+TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
+    for (const std::optional<std::string>& password : {std::optional<std::string>(), std::optional<std::string>("tajné")}) {
+        SCOPED_TRACE(password.value_or("no password"));
+        test::TestLibrary t;
+        fill(t);
+        test::TempDir out;
+        const fs::path file = out / "Medical.zeltbackup";
+        test::ProgressLog log;
+        const Backup::Manifest manifest = Backup::create(t.library(), file, {true, true, password}, log.callback());
+
+        const std::string writing = password ? "Writing the backup file (AES-256 encrypted)…" : "Writing the backup file…";
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"Collecting files…", "Snapshotting the database…",
+                                                        "Computing checksums…", writing}));
+        std::vector<std::string> paths;
+        std::int64_t total = 0;
+        for (const Backup::FileEntry& entry : manifest.files) {
+            paths.push_back(entry.path);
+            total += entry.size;
+        }
+        EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+        EXPECT_EQ(manifest.totalBytes, total);
+        EXPECT_EQ(manifest.encrypted, password.has_value());
+        EXPECT_EQ(manifest.documents, 1);
+        EXPECT_EQ(manifest.healthExportDate, "2024-05-01 10:00:00 +0200");
+        for (const char* present : {"Zelt/Data/health.sqlite", ".hidden-note.txt", "Notes/meeting-journal",
+                                    "Labs/2024 krvný obraz.pdf", "Zelt/Data/records/a1/record.json"})
+            EXPECT_NE(std::find(paths.begin(), paths.end(), present), paths.end()) << present;
+        for (const char* absent : {"Zelt/Data/health.sqlite-journal",
+                                   "Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite"})
+            EXPECT_EQ(std::find(paths.begin(), paths.end(), absent), paths.end()) << absent;
+        EXPECT_EQ(Backup::isEncrypted(file), password.has_value());
+
+        test::ProgressLog verifyLog;
+        const auto [read, verified] = Backup::verify(file, password, verifyLog.callback());
+        EXPECT_EQ(read, manifest);
+        EXPECT_EQ(verified.verifiedFiles, static_cast<std::int64_t>(manifest.files.size()));
+        EXPECT_TRUE(verified.failedFiles.empty());
+        EXPECT_EQ(verifyLog.lines.front(), "Verifying 0/" + numbers::integer(manifest.files.size()) + "…");
+
+        const fs::path target = out / "Restored";
+        const Backup::Report report = Backup::restore(file, password, Backup::NewFolder{target}, [](auto&) {});
+        EXPECT_EQ(report.description(), "Restored " + numbers::integer(manifest.files.size()) +
+                                            " files, 0 already present. Database: restored with the files");
+        std::map<std::string, std::string> expected = test::filesUnder(t.root());
+        for (const char* left : {"Zelt/Data/health.sqlite", "Zelt/Data/health.sqlite-journal",
+                                 "Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite"})
+            expected.erase(left);
+        std::map<std::string, std::string> restored = test::filesUnder(target);
+        restored.erase("Zelt/Data/health.sqlite");
+        EXPECT_EQ(restored, expected);
+        Library reopened(LibraryPaths(target), true);
+        EXPECT_EQ(reopened.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a1'", {}), 1);
+        // Nothing of the private extraction folders stays behind.
+        for (const auto& entry : fs::directory_iterator(out.path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".zelt-")) << entry.path();
+
+        // Again into the same folder, one file changed there meanwhile.
+        test::put(target / "Photos/scan.jpg", "edited");
+        const Backup::Report again = Backup::restore(file, password, Backup::NewFolder{target}, [](auto&) {});
+        EXPECT_EQ(again.restored, 0);
+        EXPECT_EQ(again.skippedSame, static_cast<std::int64_t>(manifest.files.size()) - 1);
+        EXPECT_EQ(again.conflicts, std::vector<std::string>{"Photos/scan.jpg"});
+        EXPECT_EQ(readFile(target / "Photos/scan.jpg"), "edited");
+    }
+}
+
+TEST(BackupRoundTrip, DestinationInsideTheMedicalFolderIsRefused) {
+    test::TestLibrary t;
+    const fs::path root = t.root();
+    for (const fs::path& inside : {root / "b.zeltbackup", root / "Deep/er/b.zeltbackup", root / "x/../b.zeltbackup"}) {
+        EXPECT_EQ(backupError([&] { Backup::create(t.library(), inside, {}, [](auto&) {}); }).kind(),
+                  Backup::BackupError::Kind::destinationInsideLibrary);
+        EXPECT_FALSE(fs::exists(inside));
+    }
+    const fs::path sibling = root.string() + "2";
+    fs::create_directory(sibling);
+    Backup::create(t.library(), sibling / "b.zeltbackup", {}, [](auto&) {});
+    EXPECT_TRUE(fs::exists(sibling / "b.zeltbackup"));
+    fs::remove_all(sibling);
+}
+
+TEST(BackupRoundTrip, AFailedBackupLeavesTheExistingOneWhole) {
+    test::TestLibrary t;
+    fill(t);
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    Backup::create(t.library(), file, {}, [](auto&) {});
+    const std::optional<std::string> before = readFile(file);
+
+    t.file("Labs/new.pdf", pdf);
+    std::stop_source stop;
+    const auto stopWhileWriting = [&](const std::string& line) {
+        if (line.starts_with("Writing")) stop.request_stop();
+    };
+    EXPECT_THROW(Backup::create(t.library(), file, {}, stopWhileWriting, stop.get_token()), Cancelled);
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+}
+
+TEST(BackupRoundTrip, VerifyListsFilesThatDoNotMatch) {
+    test::TempDir dir;
+    Backup::Manifest manifest;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 101; ++i) {
+        const std::string path = "f" + numbers::integer(100 + i);
+        manifest.files.push_back({path, 1, "2e7d2c03a9507ae265ecf5b5356885a53393a2029d241394997265a1a25aefc6"});  // "c"
+        if (i != 7) files.push_back({path, i == 3 ? "d" : "c"});
+    }
+    handMadeBackup(dir / "b.zeltbackup", manifest, files);
+    test::ProgressLog log;
+    const auto [read, report] = Backup::verify(dir / "b.zeltbackup", std::nullopt, log.callback());
+    EXPECT_EQ(report.verifiedFiles, 99);
+    EXPECT_EQ(report.failedFiles, (std::vector<std::string>{"f103", "f107"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Verifying 0/101…", "Verifying 50/101…", "Verifying 100/101…"}));
+}
+
+TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
+    test::TestLibrary t;
+    fill(t);
+    test::TempDir dir;
+    const fs::path file = dir / "e.zeltbackup";
+    t.file("Photos/big.bin", std::string(6u << 20, 'x'));
+    Backup::create(t.library(), file, {true, true, "right"}, [](auto&) {});
+    const fs::path restored = dir / "Restored";
+    const auto verifyWith = [](const fs::path& image, const std::optional<std::string>& password) {
+        return [=] { Backup::verify(image, password, [](auto&) {}); };
+    };
+    const auto restoreWith = [&](const fs::path& image, const std::optional<std::string>& password) {
+        return [=] { Backup::restore(image, password, Backup::NewFolder{restored}, [](auto&) {}); };
+    };
+    EXPECT_STREQ(backupError(verifyWith(file, "wrong")).what(), "The password didn't open this backup.");
+    EXPECT_EQ(backupError(restoreWith(file, std::nullopt)).kind(), Backup::BackupError::Kind::wrongPassword);
+
+    // One byte changed in the second chunk: verify fails, nothing is restored.
+    const fs::path damaged = dir / "damaged.zeltbackup";
+    fs::copy_file(file, damaged);
+    {
+        std::fstream stream(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(96 + (4 << 20) + 16 + 10);
+        stream.put('!');
+    }
+    EXPECT_TRUE(std::string(backupError(verifyWith(damaged, "right")).what())
+                    .starts_with("Backup file tool failed: the backup file is damaged"));
+    EXPECT_EQ(backupError(restoreWith(damaged, "right")).kind(), Backup::BackupError::Kind::hdiutil);
+    EXPECT_FALSE(fs::exists(dir / "Restored"));
+
+    // A backup without a manifest.
+    {
+        BackupImage::Writer writer(dir / "empty.zeltbackup", std::nullopt);
+        writer.addData("Medical/a.txt", "a", 0);
+        writer.commit();
+    }
+    EXPECT_EQ(backupError(verifyWith(dir / "empty.zeltbackup", std::nullopt)).kind(),
+              Backup::BackupError::Kind::notABackup);
+    EXPECT_EQ(backupError(restoreWith(dir / "empty.zeltbackup", std::nullopt)).kind(),
+              Backup::BackupError::Kind::notABackup);
+}
+
+TEST(BackupRoundTrip, AHostileManifestRestoresNothing) {
+    test::TempDir dir;
+    for (const std::string& path :
+         std::vector<std::string>{"../escape.txt", "/tmp/escape.txt", "a//b.txt", std::string("a\0b", 3), ""}) {
+        Backup::Manifest manifest;
+        manifest.files = {{"a.txt", 1, std::string(64, '0')}, {path, 1, std::string(64, '0')}};
+        handMadeBackup(dir / "hostile.zeltbackup", manifest, {{"a.txt", "a"}});
+        const fs::path target = dir / "Target" / "Medical";
+        const Backup::BackupError error = backupError(
+            [&] { Backup::restore(dir / "hostile.zeltbackup", std::nullopt, Backup::NewFolder{target}, [](auto&) {}); });
+        EXPECT_EQ(error.kind(), Backup::BackupError::Kind::unsafePath);
+        EXPECT_TRUE(std::string(error.what()).ends_with("; nothing was restored."));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(dir / "Target/escape.txt"));
+    }
+}
+
+TEST(BackupRoundTrip, TheMountedFilesGoAwayWhateverTheBodyDoes) {
+    test::TempDir dir;
+    Backup::Manifest manifest;
+    manifest.files = {{"a.txt", 1, std::string(64, '0')}};
+    handMadeBackup(dir / "b.zeltbackup", manifest, {{"a.txt", "a"}});
+    const fs::path near = dir / "Near";
+    fs::create_directory(near);
+
+    fs::path seen;
+    EXPECT_THROW(Backup::withMounted(
+                     dir / "b.zeltbackup", std::nullopt,
+                     [&](const fs::path& root) -> int {
+                         seen = root;
+                         EXPECT_EQ(Backup::readManifest(root), manifest);
+                         EXPECT_EQ(readFile(root / "Medical/a.txt"), "a");
+                         EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+                         throw std::runtime_error("body failed");
+                     },
+                     near),
+                 std::runtime_error);
+    EXPECT_EQ(seen.parent_path(), near);
+    EXPECT_FALSE(fs::exists(seen));
+    EXPECT_TRUE(fs::is_empty(near));
+    EXPECT_EQ(backupError([&] { Backup::readManifest(near); }).kind(), Backup::BackupError::Kind::notABackup);
+}

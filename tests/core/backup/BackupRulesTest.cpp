@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/JSONObjectReader.hpp"
+#include "tests/support/FixtureLibrary.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+TEST(BackupRules, ExclusionTable) {
+    test::TempDir root;
+    test::put(root / "Notes/app.db", std::string("SQLite format 3\0rest", 20));
+    struct Case {
+        std::string path;
+        bool imaging;
+        bool health;
+        bool excluded;
+    };
+    const Case cases[] = {
+        {"a/.DS_Store", true, true, true},
+        {".zelt-backup-x", true, true, true},
+        {"Zelt/Data/health.sqlite", true, true, true},
+        {"Zelt/Data/health.sqlite-wal", true, true, true},
+        {"Zelt/Data/health.sqlite-journal", true, true, true},
+        {"Zelt/Data/anything-shm", true, true, true},
+        {"Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite", true, true, true},
+        // Companions only beside their database; a user's file that merely ends so stays.
+        {"Notes/app.db-wal", true, true, true},
+        {"Notes/app.db-shm", true, true, true},
+        {"Notes/meeting-journal", true, true, false},
+        {"Notes/cardio-shm", true, true, false},
+        {"Old Data/health.sqlite", true, true, false},
+        {"src/.build", true, true, true},
+        {"src/.swiftpm", true, true, true},
+        {"CT 2024/IMG0001.dcm", false, true, true},
+        {"CT 2024/report.PDF", false, true, false},
+        {"CT 2024/Series/report.pdf", false, true, false},  // the walk skips the folder itself
+        {"CT 2024/Series", false, true, true},
+        {"CT 2024", false, true, false},
+        {"CT 20245/IMG.dcm", false, true, false},
+        {"CT 2024/IMG0001.dcm", true, true, false},
+        {"Apple Health/Export.ZIP", true, false, true},
+        {"x/apple_health_export/export.xml", true, false, true},
+        {"Apple Health/export.zip", true, true, false},
+        {"report.pdf", false, false, false},
+    };
+    const std::vector<std::string> imagingRoots{"CT 2024"};
+    for (const Case& c : cases) {
+        const Backup::Options options{c.imaging, c.health, std::nullopt};
+        EXPECT_EQ(Backup::excluded(c.path, options, imagingRoots, root.path()), c.excluded) << c.path;
+    }
+    EXPECT_TRUE(Backup::excluded("Zelt/Data/health.sqlite-wal", {}, {}));
+    EXPECT_FALSE(Backup::excluded("Notes/app.db-wal", {}, {}));
+}
+
+TEST(BackupRules, ReadmeLists) {
+    Backup::Manifest manifest;
+    manifest.createdAt = test::localTime(2024, 3, 5, 0, 30);
+    manifest.documents = 12;
+    manifest.pages = 1234;
+    const std::string text = Backup::readme(manifest);
+    EXPECT_TRUE(text.starts_with("Zelt — Zeltara · backup of 2024-03-05\n\nMedical/ is a complete copy of your "
+                                 "Medical folder: 12 documents (1234 transcribed pages),\n"
+                                 "imaging studies, the Apple Health export, the Zelt app and its data\n"));
+    EXPECT_NE(text.find("\nRestore with the app: Zelt → File → Restore from Backup…  (or: zelt restore "
+                        "\"<this .zeltbackup>\" --into <folder>)\n"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("re-enter them in Zelt → Settings."));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    manifest.includesImaging = manifest.includesHealthExport = false;
+    EXPECT_NE(Backup::readme(manifest).find("\nthe Zelt app and its data\n"), std::string::npos);
+}
+
+TEST(BackupRules, ReportText) {
+    struct Case {
+        std::size_t conflicts;
+        std::string action;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "", "Restored 3 files, 1 already present"},
+        {5, "", "Restored 3 files, 1 already present, 5 kept as-is because they differ (c1, c2, c3, c4, c5)"},
+        {6, "restored with the files",
+         "Restored 3 files, 1 already present, 6 kept as-is because they differ (c1, c2, c3, c4, c5…). Database: "
+         "restored with the files"},
+    };
+    for (const Case& c : cases) {
+        Backup::Report report;
+        report.restored = 3;
+        report.skippedSame = 1;
+        report.verifiedFiles = 9;
+        report.failedFiles = {"f"};
+        for (std::size_t i = 1; i <= c.conflicts; ++i) report.conflicts.push_back("c" + std::string(1, char('0' + i)));
+        report.databaseAction = c.action;
+        EXPECT_EQ(report.description(), c.text);
+    }
+}
+
+TEST(BackupRules, ManifestKeysAndStrictReading) {
+    Backup::Manifest manifest;
+    manifest.app = "Zelt — Zeltara";
+    manifest.createdAt = std::chrono::sys_days(std::chrono::year(2024) / 3 / 5) + std::chrono::hours(10);
+    manifest.schemaVersion = 6;
+    manifest.files = {{"a/b.pdf", 3, std::string(64, 'a')}};
+    manifest.totalBytes = 3;
+    const std::string text = manifest.encoded();
+    // Sorted keys, slashes as they are, no export date when there is none.
+    EXPECT_LT(text.find("\"app\""), text.find("\"created_at\": \"2024-03-05T10:00:00Z\""));
+    EXPECT_LT(text.find("\"path\": \"a/b.pdf\""), text.find("\"sha256\""));
+    EXPECT_LT(text.find("\"includes_imaging\""), text.find("\"total_bytes\""));
+    EXPECT_EQ(text.find("health_export_date"), std::string::npos);
+    EXPECT_EQ(Backup::Manifest::fromJSON(nlohmann::json::parse(text)), manifest);
+
+    manifest.healthExportDate = "2024-01-01 10:00:00 +0100";
+    EXPECT_EQ(Backup::Manifest::fromJSON(manifest.toJSON()), manifest);
+    nlohmann::json missing = manifest.toJSON();
+    missing.erase("pages");
+    EXPECT_THROW(Backup::Manifest::fromJSON(missing), JSONDecodeError);
+}
+
+TEST(BackupRules, InstalledApp) {
+    test::TempDir dir;
+    test::put(dir / "prefix/bin/Zeltara", "program");
+    test::put(dir / "prefix/share/zelt/Sample Library/a.pdf", "pdf");
+    test::put(dir / "Medical/Zelt.app/bin/Zeltara", "program");
+    test::put(dir / "build/tests/zelt_core_tests", "program");
+    EXPECT_EQ(Backup::installedApp(dir / "prefix/bin/Zeltara"),
+              (Backup::InstalledApp{fs::canonical(dir / "prefix"), {"bin/Zeltara", "share/zelt"}}));
+    EXPECT_EQ(Backup::installedApp(dir / "Medical/Zelt.app/bin/Zeltara"),
+              (Backup::InstalledApp{fs::canonical(dir / "Medical/Zelt.app"), {}}));
+    EXPECT_EQ(Backup::installedApp(dir / "build/tests/zelt_core_tests"), std::nullopt);
+    EXPECT_EQ(Backup::installedApp(dir / "nowhere"), std::nullopt);
+}
