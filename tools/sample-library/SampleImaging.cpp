@@ -23,6 +23,8 @@ namespace dicom = test::dicom;
 // UIDs under a root reserved for examples, so they never clash with real equipment.
 const std::string uidRoot = "2.25.4242.7906";
 
+// Texts stay ASCII: the readers take DICOM text as Latin-1, which has no Slovak letters (the
+// equipment of many hospitals writes names without diacritics for the same reason).
 // An explicit-VR element padded to even length as the standard asks (UIDs with NUL, texts
 // with a space).
 std::string element(std::uint16_t group, std::uint16_t number, std::string_view vr, std::string value) {
@@ -60,8 +62,7 @@ std::string file(const Image& image) {
     pixels.reserve(image.pixels.size() * 2);
     for (std::uint16_t v : image.pixels) pixels += dicom::le16(v);
     const bool ct = image.modality == "CT";
-    std::string set = element(0x0008, 0x0005, "CS", "ISO_IR 192") +
-                      element(0x0008, 0x0008, "CS", ct ? "ORIGINAL\\PRIMARY\\AXIAL" : "ORIGINAL\\PRIMARY") +
+    std::string set = element(0x0008, 0x0008, "CS", ct ? "ORIGINAL\\PRIMARY\\AXIAL" : "ORIGINAL\\PRIMARY") +
                       element(0x0008, 0x0016, "UI", image.sopClass) + element(0x0008, 0x0018, "UI", image.instanceUID) +
                       element(0x0008, 0x0020, "DA", image.studyDate) + element(0x0008, 0x0030, "TM", image.studyTime) +
                       element(0x0008, 0x0060, "CS", image.modality) +
@@ -69,7 +70,7 @@ std::string file(const Image& image) {
                       element(0x0008, 0x0080, "LO", image.institution) +
                       element(0x0008, 0x1030, "LO", image.studyDescription) +
                       element(0x0008, 0x103E, "LO", image.seriesDescription) +
-                      element(0x0010, 0x0010, "PN", "Hrebeňár^Tomáš") + element(0x0010, 0x0020, "LO", "7906140000") +
+                      element(0x0010, 0x0010, "PN", "Hrebenar^Tomas") + element(0x0010, 0x0020, "LO", "7906140000") +
                       element(0x0010, 0x0030, "DA", "19790614") + element(0x0010, 0x0040, "CS", "M") +
                       element(0x0018, 0x0015, "CS", image.bodyPart);
     if (ct) set += element(0x0018, 0x0050, "DS", "5");
@@ -151,7 +152,7 @@ ImagingCounts writeImaging(const std::filesystem::path& root) {
         for (int s = 0; s < slices; ++s) {
             Image image{"CT", "1.2.840.10008.5.1.4.1.1.2", uidRoot + ".2024.1", uidRoot + ".2024.1.2",
                         uidRoot + ".2024.1.2." + numbers::integer(s + 1), "20240318", "101500",
-                        "CT hrudníka nízkodávkové", "Hrudník 5 mm", "CHEST", "RádioDiagnostika Trnava s.r.o."};
+                        "CT hrudnika nizkodavkove", "Hrudnik 5 mm", "CHEST", "RadioDiagnostika Trnava s.r.o."};
             image.seriesNumber = 2;
             image.instance = s + 1;
             image.rows = image.columns = side;
@@ -175,8 +176,8 @@ ImagingCounts writeImaging(const std::filesystem::path& root) {
         std::filesystem::create_directories(disc / "DICOM");
         writeFileAtomically(disc / "DICOMDIR", dicomdir());
         Image image{"DX", "1.2.840.10008.5.1.4.1.1.1.1", uidRoot + ".2019.1", uidRoot + ".2019.1.1",
-                    uidRoot + ".2019.1.1.1", "20190903", "083000", "RTG ľavého kolena", "Koleno AP", "KNEE",
-                    "RádioDiagnostika Trnava s.r.o."};
+                    uidRoot + ".2019.1.1.1", "20190903", "083000", "RTG laveho kolena", "Koleno AP", "KNEE",
+                    "RadioDiagnostika Trnava s.r.o."};
         image.rows = 320;
         image.columns = 240;
         image.spacing = 0.5;

@@ -13,6 +13,8 @@
 
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/clinical/ClinicalDates.hpp"
+#include "ZeltCore/imaging/DICOMFile.hpp"
+#include "ZeltCore/imaging/DICOMPixels.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/TempDir.hpp"
@@ -95,6 +97,24 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
         EXPECT_EQ(library.duplicateCandidates().size(), 1u);
     }
     EXPECT_EQ(tree(sample), before);
+}
+
+TEST_F(SampleLibrary, ItsDiscsHoldAChestCTSeriesAndAKneeRadiographThatDecode) {
+    Library library(LibraryPaths(sample), true);
+    std::vector<std::string> studies;
+    for (const ImagingStudy& study : library.imagingStudies()) {
+        std::string line = study.path + ": " + study.modality.value_or("?") + " " + study.studyDate.value_or("?");
+        for (const DicomSeries& series : study.dicomSeries) line += " [" + std::to_string(series.imageCount) + "]";
+        studies.push_back(line);
+    }
+    EXPECT_THAT(studies, ElementsAre("CT hrudníka 2024: CT 2024-03-18 [24]", "RTG kolena 2019: DX 2019-09-03 [1]"));
+
+    const auto slice = DICOMFile::read(sample / "CT hrudníka 2024/DICOM/S0002/IM0012");
+    ASSERT_TRUE(slice);
+    const DICOMPixels pixels = slice->pixels(0);
+    EXPECT_EQ(pixels.width, 128);
+    EXPECT_FLOAT_EQ(pixels.minimum, -1000);  // air around the body, in Hounsfield units
+    EXPECT_FLOAT_EQ(pixels.maximum, 900);    // the calcified granuloma
 }
 
 TEST_F(SampleLibrary, ItsIndexRebuildsToTheSameRows) {
