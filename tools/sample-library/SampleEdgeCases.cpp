@@ -11,18 +11,10 @@ namespace {
 using Kind = Block::Kind;
 using Lines = std::vector<std::string>;
 
-Block text(Lines lines) { return {Kind::text, std::move(lines), {}}; }
 
 const std::string patient(patientName);
 const Lines hospitalLab{"Nemocnica sv. Lukáša Trnava, n. o.", "Oddelenie laboratórnej medicíny",
                         "Nemocničná 3, 917 75 Trnava"};
-
-void finish(Extraction& e, const std::string& day, bool birth = true) {
-    e.primaryDate = day;
-    if (birth) e.dates.insert(e.dates.begin(), {std::string(birthDay), "birth", "Patient's date of birth", 1});
-    if (e.events.empty()) e.events.push_back({day, e.title, e.summaryEn, 1, 1});
-    if (!e.checkups) e.checkups = std::vector<ExtractedCheckup>{};
-}
 
 Document coverLetter() {
     const std::string day = "2026-09-08";

@@ -56,6 +56,22 @@ std::chrono::sys_days isoDay(std::string_view text) {
     return std::chrono::sys_days(std::chrono::year(y) / m / d);
 }
 
+// The facts of an exported e-mail text: its English rendering and what the model extracts.
+Document mailText(std::string path, std::string day, std::vector<std::string> english, std::string title,
+                  std::string specialty, std::string summary) {
+    Document d{std::move(path), Form::other, "sk", day, {}, {}, true};
+    d.pages.push_back({{}, {{Block::Kind::text, std::move(english), {}}}});
+    Extraction& e = d.extraction;
+    e.title = std::move(title);
+    e.documentType = "other";
+    e.specialty = std::move(specialty);
+    e.primaryDate = std::move(day);
+    e.language = "sk";
+    e.summaryEn = std::move(summary);
+    e.checkups = std::vector<ExtractedCheckup>{};
+    return d;
+}
+
 }  // namespace
 
 int writeMeasurementLog(const std::filesystem::path& file) {
@@ -169,43 +185,28 @@ std::vector<Document> exportMail(const std::filesystem::path& root, const std::f
     child.day = "2026-03-04";
     facts.push_back(child);
 
-    Document first{written("Výsledky vyšetrenia – Ema.txt"), Form::other, "sk", "2026-03-04", {}, {}, true};
-    first.pages.push_back({{}, {{Block::Kind::text,
-                                 {"E-mail from MUDr. Oľga Mrázová to " + std::string(patientName) + ", 4 March 2026",
-                                  "Subject: Examination results – Ema",
-                                  "Hello Mr Hrebeňár, attached are the results of Ema's blood count of 03.03.2026. "
-                                  "Everything is within range, no follow-up needed.",
-                                  "Kind regards, MUDr. Oľga Mrázová, paediatrics"},
-                                 {}}}});
-    Extraction& e1 = first.extraction;
-    e1.title = "E-mail: Ema's blood results";
-    e1.documentType = "other";
-    e1.specialty = "Paediatrics";
-    e1.providerName = "MUDr. Oľga Mrázová";
-    e1.primaryDate = "2026-03-04";
-    e1.language = "sk";
-    e1.summaryEn = "The paediatrician sends the blood count of the patient's daughter Ema of 03.03.2026; all results "
-                   "are within range.";
-    e1.checkups = std::vector<ExtractedCheckup>{};
+    Document first = mailText(written("Výsledky vyšetrenia – Ema.txt"), "2026-03-04",
+                              {"E-mail from MUDr. Oľga Mrázová to " + std::string(patientName) + ", 4 March 2026",
+                               "Subject: Examination results – Ema",
+                               "Hello Mr Hrebeňár, attached are the results of Ema's blood count of 03.03.2026. "
+                               "Everything is within range, no follow-up needed.",
+                               "Kind regards, MUDr. Oľga Mrázová, paediatrics"},
+                              "E-mail: Ema's blood results", "Paediatrics",
+                              "The paediatrician sends the blood count of the patient's daughter Ema of 03.03.2026; "
+                              "all results are within range.");
+    first.extraction.providerName = "MUDr. Oľga Mrázová";
     facts.push_back(first);
 
-    Document second{written("Potvrdenie termínu kontroly.txt"), Form::other, "sk", "2026-10-27", {}, {}, true};
-    second.pages.push_back({{}, {{Block::Kind::text,
-                                  {"E-mail from the cardiology nurse to " + std::string(patientName) + ", 27 October 2026",
-                                   "Subject: Confirmation of the follow-up appointment",
-                                   "Hello, we confirm your cardiology follow-up with MUDr. Lucia Beňová on 18.05.2027 "
-                                   "at 9:30. Please bring your home blood pressure log and a list of your medicines.",
-                                   "Nurse of the clinic"},
-                                  {}}}});
-    Extraction& e2 = second.extraction;
-    e2.title = "E-mail: cardiology follow-up confirmed";
-    e2.documentType = "other";
-    e2.specialty = "Cardiology";
-    e2.primaryDate = "2026-10-27";
-    e2.language = "sk";
-    e2.summaryEn = "The cardiology clinic confirms the follow-up with MUDr. Lucia Beňová on 18.05.2027 at 9:30.";
-    e2.dates = {{"2027-05-18", "follow_up_planned", "Cardiology follow-up at 9:30", 1}};
-    e2.checkups = std::vector<ExtractedCheckup>{};
+    Document second = mailText(
+        written("Potvrdenie termínu kontroly.txt"), "2026-10-27",
+        {"E-mail from the cardiology nurse to " + std::string(patientName) + ", 27 October 2026",
+         "Subject: Confirmation of the follow-up appointment",
+         "Hello, we confirm your cardiology follow-up with MUDr. Lucia Beňová on 18.05.2027 at 9:30. Please bring "
+         "your home blood pressure log and a list of your medicines.",
+         "Nurse of the clinic"},
+        "E-mail: cardiology follow-up confirmed", "Cardiology",
+        "The cardiology clinic confirms the follow-up with MUDr. Lucia Beňová on 18.05.2027 at 9:30.");
+    second.extraction.dates = {{"2027-05-18", "follow_up_planned", "Cardiology follow-up at 9:30", 1}};
     facts.push_back(second);
     return facts;
 }

@@ -11,7 +11,6 @@ namespace {
 using Kind = Block::Kind;
 using Lines = std::vector<std::string>;
 
-Block text(Lines lines) { return {Kind::text, std::move(lines), {}}; }
 Block signature(Lines lines) { return {Kind::signature, std::move(lines), {}}; }
 
 const std::string patient(patientName);
@@ -34,13 +33,6 @@ const Lines cardioTrnava{"Kardiologická ambulancia MUDr. Lucia Beňová", "Hlav
                          "tel. 033 555 77 10"};
 const Lines general{"Všeobecná ambulancia pre dospelých", "MUDr. Jana Kollárová", "Jarná 2, 917 01 Trnava"};
 const Lines derma{"Dermatology Centre Vienna West", "Dr. Sarah Lindqvist, MD", "Hütteldorfer Straße 120, 1140 Vienna"};
-
-void finish(Extraction& e, const std::string& day) {
-    e.primaryDate = day;
-    e.dates.insert(e.dates.begin(), {std::string(birthDay), "birth", "Patient's date of birth", 1});
-    if (e.events.empty()) e.events.push_back({day, e.title, e.summaryEn, 1, 1});
-    if (!e.checkups) e.checkups = std::vector<ExtractedCheckup>{};
-}
 
 ExtractedObservation vital(const std::string& day, std::string name, std::string original, std::string value,
                            double number, std::string unit, std::optional<std::string> flag = std::nullopt) {

@@ -44,6 +44,15 @@ Page letterPage(std::vector<std::string> letterhead, std::string heading, std::v
     return page;
 }
 
+Block text(std::vector<std::string> lines) { return {Block::Kind::text, std::move(lines), {}}; }
+
+void finish(Extraction& e, const std::string& day, bool birth) {
+    e.primaryDate = day;
+    if (birth) e.dates.insert(e.dates.begin(), {std::string(birthDay), "birth", "Patient's date of birth", 1});
+    if (e.events.empty()) e.events.push_back({day, e.title, e.summaryEn, 1, 1});
+    if (!e.checkups) e.checkups = std::vector<ExtractedCheckup>{};
+}
+
 std::string markdown(const std::vector<Block>& blocks) {
     std::string out;
     for (const Block& block : blocks) {

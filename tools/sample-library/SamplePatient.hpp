@@ -29,6 +29,12 @@ double jitter(std::string_view a, std::string_view b);
 Page letterPage(std::vector<std::string> letterhead, std::string heading, std::vector<Block> body,
                 std::string englishHeading, std::vector<Block> englishBody);
 
+// A text block of lines.
+Block text(std::vector<std::string> lines);
+// Completes a letter's extraction: the primary date, the patient's birth date when the paper
+// names it, one event when none was given and an empty check-up list.
+void finish(Extraction& e, const std::string& day, bool birth = true);
+
 std::vector<Document> labReports();
 std::vector<Document> letters();
 std::vector<Document> edgeCases();
