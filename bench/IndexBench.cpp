@@ -71,7 +71,7 @@ Fixture& fixture() {
 
 std::map<std::string, double> rebuildRates;  // documents per second by commit mode
 
-// Each document's indexing is its own transaction, so the commit's cost is measured by
+// Documents are indexed in batches of transactions; the commit's remaining cost is measured by
 // running the same rebuild with the commit's disk work taken away step by step.
 void rebuild(benchmark::State& state, const std::string& mode, const std::string& pragmas) {
     zelt::Library& library = *fixture().writer;
@@ -155,6 +155,11 @@ void summary() {
                   << fixed((durable - noSync) * 1000, 2) << " ms and the journal file "
                   << fixed((noSync - memory) * 1000, 2) << " ms: the commit is "
                   << fixed((durable - memory) / durable * 100, 0) << "% of the rebuild\n";
+    }
+    // The goal: a durable rebuild at 80 % or more of the rate without the commit's flushes.
+    if (rebuildRates.contains("durable") && rebuildRates.contains("no_fsync")) {
+        std::cout << "ratio, durable rebuild to no-fsync rebuild: "
+                  << fixed(100 * rebuildRates["durable"] / rebuildRates["no_fsync"], 0) << " % (goal: 80 % or more)\n";
     }
     for (const auto& [name, result] : queries) {
         std::cout << "Search, " << name << ": " << fixed(result.millis, 2) << " ms per query (" << result.hits

@@ -189,5 +189,9 @@ int main(int argc, char** argv) {
               << mbPerSecond(bytes, hashingScan) << "  (" << numbers::fixed(100 * openssl / hashingScan, 0)
               << "% of openssl)\n";
 
+    // The goal: a first scan at 80 % or more of openssl's pace over the same files.
+    std::cout << "ratio, first scan to openssl dgst -sha256: " << numbers::fixed(100 * openssl / firstScan, 0)
+              << " % (goal: 80 % or more)\n";
+
     return first.added == static_cast<std::int64_t>(files.size()) && second.added == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt::DataQuality::detail {
 namespace {
@@ -32,8 +33,7 @@ std::string unitOr(const Row& row, std::string_view column, std::string_view non
     return unit && !unit->empty() ? *unit : std::string(none);
 }
 
-// The first ten characters when they are a full day ("yyyy-MM-dd"): date checks compare
-// days, and a year or month alone is neither before nor after a day inside it.
+// The first ten characters when they are a full day ("yyyy-MM-dd").
 std::optional<std::string> fullDay(const std::optional<std::string>& value) {
     if (!value || value->size() < 10) return std::nullopt;
     for (std::size_t i = 0; i < 10; ++i) {
@@ -42,6 +42,31 @@ std::optional<std::string> fullDay(const std::optional<std::string>& value) {
         if (!ok) return std::nullopt;
     }
     return value->substr(0, 10);
+}
+
+// The days a stored date covers, as "yyyy-MM-dd" texts that compare in date order: a full day
+// (anything after it ignored) covers itself, a month and a year every day of theirs. A last
+// day of "31" compares correctly for every month. Nothing for any other text.
+std::optional<std::pair<std::string, std::string>> daysCovered(const std::optional<std::string>& value) {
+    if (auto day = fullDay(value)) return std::pair{*day, *day};
+    static const text::Regex partial(R"(^(\d{4})(?:-(\d{2}))?$)");
+    const auto match = value ? partial.firstMatch(*value) : std::nullopt;
+    if (!match) return std::nullopt;
+    const std::string year = match->group(1);
+    const std::string month = match->group(2);
+    if (!month.empty()) return std::pair{year + "-" + month + "-01", year + "-" + month + "-31"};
+    return std::pair{year + "-01-01", year + "-12-31"};
+}
+
+// Only a date all of whose days lie before `day` (after it) is before (after) it.
+bool whollyBefore(const std::optional<std::string>& value, const std::string& day) {
+    const auto days = daysCovered(value);
+    return days && days->second < day;
+}
+
+bool whollyAfter(const std::optional<std::string>& value, const std::string& day) {
+    const auto days = daysCovered(value);
+    return days && days->first > day;
 }
 
 Finding documentFinding(std::string id, std::string title, std::string detail, const Row& row,
@@ -148,8 +173,7 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
                                         "FROM dates dt JOIN documents d ON d.id = dt.doc_id WHERE dt.date < ? AND "
                                         "dt.kind <> 'birth'",
                                         {*birth})) {
-            const auto date = fullDay(row.string("date"));
-            if (!date || !(*date < *birth)) continue;
+            if (!whollyBefore(row.string("date"), *birth)) continue;
             findings.push_back(Finding{
                 "date-" + number(row, "id"),
                 text(row, "date") + std::string(dash) + "before your date of birth",
@@ -181,8 +205,7 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
                                     "SELECT o.id, o.date, o.name, o.doc_id, o.page, d.title FROM observations o JOIN "
                                     "documents d ON d.id = o.doc_id WHERE o.date > ?",
                                     {today})) {
-        const auto date = fullDay(row.string("date"));
-        if (!date || !(*date > today)) continue;
+        if (!whollyAfter(row.string("date"), today)) continue;
         findings.push_back(Finding{
             "future-" + number(row, "id"),
             text(row, "name") + " dated " + text(row, "date") + std::string(dash) + "in the future",
@@ -196,8 +219,7 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
                                     "SELECT e.id, e.date, e.title AS t, e.doc_id, e.page_start, d.title FROM events e "
                                     "JOIN documents d ON d.id = e.doc_id WHERE e.date > ?",
                                     {today})) {
-        const auto date = fullDay(row.string("date"));
-        if (!date || !(*date > today)) continue;
+        if (!whollyAfter(row.string("date"), today)) continue;
         findings.push_back(Finding{
             "fevent-" + number(row, "id"),
             "\u201C" + text(row, "t") + "\u201D dated " + text(row, "date") + std::string(dash) +

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
 
@@ -19,7 +23,10 @@ LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
 
 Library::Library(LibraryPaths paths, bool readOnly)
     : paths_(prepared(std::move(paths), readOnly)), db_(paths_.databaseURL(), readOnly) {
-    if (!readOnly) Schema::migrate(db_);
+    if (!readOnly) {
+        Schema::migrate(db_);
+        finishUnfinishedRebuild();
+    }
 }
 
 fs::path Library::recordURL(std::string_view id) const { return paths_.recordDir(id) / "record.json"; }
@@ -27,7 +34,11 @@ fs::path Library::extractionURL(std::string_view id) const { return paths_.recor
 fs::path Library::pagesDir(std::string_view id) const { return paths_.recordDir(id) / "pages"; }
 
 std::optional<RecordFile> Library::loadRecord(std::string_view id) const {
-    return readJSONFileAs<RecordFile>(recordURL(id));
+    if (!RecordFile::isDocumentID(id)) return std::nullopt;
+    std::optional<RecordFile> record = readJSONFileAs<RecordFile>(recordURL(id));
+    // A record whose id is not its folder's would send every later write elsewhere: damaged.
+    if (record && !record->belongsTo(id)) return std::nullopt;
+    return record;
 }
 
 std::optional<Extraction> Library::loadExtraction(std::string_view id) const {
@@ -74,10 +85,21 @@ std::optional<fs::path> Library::documentFile(const RecordFile& record) const {
     if (relative.empty() || relative == "." || relative.begin()->string() == ".." || relative.begin()->string() == "Zelt") {
         return std::nullopt;
     }
+    // Every folder on the way must be a real one: through a symbolic link, a move or rename
+    // would act on a file outside the Medical folder.
+    fs::path folder = paths_.root();
+    for (const fs::path& part : relative.parent_path()) {
+        folder /= part;
+        struct stat status {};
+        if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+    }
     return paths_.absolute(relative.string());
 }
 
-void Library::saveRecord(const RecordFile& record) const { write(record, recordURL(record.id)); }
+void Library::saveRecord(const RecordFile& record) const {
+    if (!RecordFile::isDocumentID(record.id)) throw FileWriteError("Not a document id: " + text::toValidUTF8(record.id));
+    write(record, recordURL(record.id));
+}
 
 fs::path Library::pageURL(std::string_view id, std::int64_t page) const {
     char name[32];

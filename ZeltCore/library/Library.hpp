@@ -36,8 +36,9 @@ public:
     // The version of the processing steps stamped into page files and processing information.
     static constexpr std::int64_t pipelineVersion = 1;
 
-    // A writing library creates the records folder and migrates the database; a read-only one
-    // creates nothing and never migrates. Throws the file system's error or DatabaseError.
+    // A writing library creates the records folder, migrates the database and finishes an index
+    // rebuild that was cut off; a read-only one creates nothing and never migrates. Throws the
+    // file system's error or DatabaseError.
     Library(LibraryPaths paths, bool readOnly);
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
@@ -45,7 +46,8 @@ public:
     const LibraryPaths& paths() const { return paths_; }
     Database& db() { return db_; }
 
-    // Readers never throw: a missing or damaged file reads as absent.
+    // Readers never throw: a missing or damaged file reads as absent. A record that does not
+    // belong to its folder (RecordFile::belongsTo) counts as damaged.
     std::optional<RecordFile> loadRecord(std::string_view id) const;
     // Ascending by page number; a damaged page file is left out.
     std::vector<PageFile> loadPages(std::string_view id) const;
@@ -54,6 +56,7 @@ public:
     std::optional<Extraction> loadExtraction(std::string_view id) const;
     std::vector<std::string> allRecordIDs() const;
 
+    // Throws FileWriteError for an id that is not a document id.
     void saveRecord(const RecordFile& record) const;
     std::filesystem::path pageURL(std::string_view id, std::int64_t page) const;
     // Creates the folder of `target`, then replaces the file atomically.
@@ -84,7 +87,8 @@ public:
 
     // Empties the index, indexes every record, propagates the about-other marks and finally
     // scans the folder for files added or gone meanwhile. Not one transaction: readers see the
-    // index fill up document by document. Throws the first failure.
+    // index fill up batch by batch. Throws the first failure. A rebuild that does not get past
+    // the propagation (killed, or failing) is finished by the next writing open of the library.
     void rebuildIndex();
     // The same with `lastStep` in place of the scan (the benchmark times the index alone).
     void rebuildIndex(const std::function<void()>& lastStep);
@@ -181,15 +185,22 @@ private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);
 
     // Where the document's file lies. Nothing when the stored path is empty or leads to the
-    // Medical folder itself, above it or into the support folder: a damaged or foreign record
-    // must never have the user's other files renamed or trashed.
+    // Medical folder itself, above it, into the support folder or through a symbolic link to a
+    // folder: a damaged or foreign record must never have the user's other files renamed or trashed.
     std::optional<std::filesystem::path> documentFile(const RecordFile& record) const;
 
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
     void deleteDocumentRows(const std::string& id);
     // `index` with the family rules of the mail import already read (a rebuild reads them once).
+    // Inside an open transaction (a batch of the scan or rebuild) the document is a savepoint.
     void index(std::string_view id, const MailImport::Rules& rules);
+    // The rebuild without its closing scan, in batches; `passOverFailures` goes on past a
+    // document whose indexing fails instead of stopping there.
+    void reindexAll(bool passOverFailures);
+    // Present from the start of a rebuild until its index is whole.
+    std::filesystem::path rebuildMark() const;
+    void finishUnfinishedRebuild();
     // The shared loop of the edits over several documents: read, change, write, re-index.
     void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
 

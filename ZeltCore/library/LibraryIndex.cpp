@@ -275,14 +275,21 @@ void Library::index(std::string_view idText, const MailImport::Rules& rules) {
     const std::optional<Extraction> extraction = loadExtraction(id);
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
-    db_.transaction([&] {
+    const auto writeRows = [&] {
         deleteDocumentRows(id);
         writeDocument(db_, id, *record, derived, extraction);
         if (derived.summaryOnly) return;
         writePages(db_, id, pages);
         if (!extraction || derived.aboutOther) return;
         writeExtracted(db_, id, *extraction, derived.date, rules);
-    });
+    };
+    // Inside a batch of the scan or the rebuild a savepoint keeps the document's rows atomic
+    // (a failing document is undone alone); otherwise the document is a transaction of its own.
+    if (db_.inTransaction()) {
+        db_.savepoint(writeRows);
+    } else {
+        db_.transaction(writeRows);
+    }
 }
 
 std::optional<std::string> Library::ownerBirthYear() {

@@ -8,6 +8,8 @@
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/store/TransactionBatch.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -37,11 +39,45 @@ void Library::rebuildIndex() {
 }
 
 void Library::rebuildIndex(const std::function<void()>& lastStep) {
+    reindexAll(false);
+    if (lastStep) lastStep();
+}
+
+void Library::reindexAll(bool passOverFailures) {
+    // The mark stays until the index is whole again: a rebuild that is cut off (the program
+    // killed, a document failing) is finished by the next writing open.
+    writeFileAtomically(rebuildMark(), "");
     Schema::clearIndex(db_);
     const MailImport::Rules rules = MailImport::State::load(paths_).rules;
-    for (const std::string& id : allRecordIDs()) index(id, rules);
+    {
+        TransactionBatch batch(db_);
+        for (const std::string& id : allRecordIDs()) {
+            try {
+                index(id, rules);
+            } catch (const DatabaseError&) {
+                // The document's savepoint was undone; the documents before it stay.
+                if (!passOverFailures) throw;
+            }
+            batch.unitDone();
+        }
+        batch.commit();
+    }
     propagateAboutOther();
-    if (lastStep) lastStep();
+    std::error_code ignored;
+    fs::remove(rebuildMark(), ignored);
+}
+
+fs::path Library::rebuildMark() const { return paths_.dataDir() / "index-rebuild-unfinished"; }
+
+void Library::finishUnfinishedRebuild() {
+    std::error_code error;
+    if (!fs::exists(rebuildMark(), error)) return;
+    try {
+        // Opening must not fail for it: a document that fails again is passed over (it has no
+        // rows, as after any failed indexing), and a failure of the whole leaves the mark.
+        reindexAll(true);
+    } catch (const std::exception&) {
+    }
 }
 
 void Library::propagateAboutOther() {

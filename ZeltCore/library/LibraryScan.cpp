@@ -9,12 +9,17 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <sys/stat.h>
 
 #include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/store/TransactionBatch.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -22,6 +27,8 @@ namespace zelt {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view notUTF8 = "the name is not valid UTF-8; rename it so that it can be scanned";
 
 // Files identified together: their new cache rows share one transaction.
 constexpr std::size_t chunkFiles = 256;
@@ -160,13 +167,21 @@ ScanSummary Library::scan(const Clock& clock) {
     const auto roots = findImagingRoots();
 
     std::vector<Candidate> candidates;
+    // A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the
+    // file or folder is passed over, the same way at every scan.
+    auto validName = [&](const folders::Entry& entry, const std::string& relative) {
+        if (text::isValidUTF8(entry.name)) return true;
+        summary.unreadable.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
+        return false;
+    };
     const bool walked = folders::walk(paths_.root(), [&](const folders::Entry& entry) {
         std::string relative = paths_.relative(entry.path);
-        if (entry.isFolder) return !skipsFolder(entry, relative, roots);
+        if (entry.isFolder) return !skipsFolder(entry, relative, roots) && validName(entry, relative);
         const auto type = fileType(text::lower(folders::extension(entry.name)));
         if (!type || isIgnoredName(entry.name) || entry.name.ends_with(".en.md")) return false;
         // Reports lying in a disc folder are documents; the disc's pictures and files are not.
         if (insideDisc(relative, roots) && *type != "pdf" && *type != "office") return false;
+        if (!validName(entry, relative)) return false;
         candidates.push_back(Candidate{entry.path, std::move(relative), entry.name, std::string(*type)});
         return false;
     });
@@ -194,6 +209,18 @@ ScanSummary Library::scan(const Clock& clock) {
         }
     }
 
+    // Records are written and indexed in batches of transactions (a commit per document would
+    // cost more than the document); each document's rows stay atomic within.
+    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
+    TransactionBatch batch(db_);
+    // The new records of a batch are flushed to disk together, before the rows that refer to
+    // them are committed: two flushes for each of thousands of new files would take longer
+    // than everything else the scan does.
+    bool unflushed = false;
+    batch.beforeCommit([&] {
+        if (!std::exchange(unflushed, false)) return;
+        flushFileSystem(paths_.recordsDir());
+    });
     std::set<std::string> seen;
     for (const Identified& file : files) {
         const Candidate& candidate = *file.candidate;
@@ -211,27 +238,36 @@ ScanSummary Library::scan(const Clock& clock) {
                 if (wasMissing) record->status = record->statusWhenFoundAgain();
                 saveRecord(*record);
                 summary.moved += 1;
-                index(file.id);
+                index(file.id, rules);
             } else if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
-                index(file.id);
+                index(file.id, rules);
             }
         } else {
             moveAsideDamagedRecord(recordURL(file.id));
-            saveRecord(RecordFile(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock));
-            index(file.id);
+            const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock);
+            fs::create_directories(paths_.recordDir(file.id));
+            // A new record can always be written again, so it is flushed with its batch.
+            writeJSONFile(recordURL(file.id), fresh.toJSON(), {.flush = false});
+            unflushed = true;
+            index(file.id, rules);
             summary.added += 1;
         }
+        batch.unitDone();
     }
 
     for (const std::string& id : allRecordIDs()) {
+        removeStaleTemporaries(paths_.recordDir(id));
+        removeStaleTemporaries(pagesDir(id));
         if (seen.count(id)) continue;
         auto record = loadRecord(id);
         if (!record || record->status == DocumentStatus::missing || unreadablePaths.count(record->path)) continue;
         record->status = DocumentStatus::missing;
         saveRecord(*record);
-        index(id);
+        index(id, rules);
         summary.missing += 1;
+        batch.unitDone();
     }
+    batch.commit();
 
     summary.imagingStudies = refreshImaging(roots);
     summary.total = static_cast<std::int64_t>(seen.size());

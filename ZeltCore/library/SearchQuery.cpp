@@ -23,6 +23,9 @@ std::string fts(std::string_view typed) {
         U8_NEXT(bytes, i, length, c);
         if (c >= 0 && u_isUWhiteSpace(c)) {
             flush();
+        } else if (c >= 0 && u_charType(c) == U_CONTROL_CHAR) {
+            // NUL and the other controls would break the quoted term (a NUL ends the text
+            // SQLite reads); tab and line breaks were taken as white space above.
         } else if (c != '"') {
             piece.append(typed.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
         }

@@ -19,11 +19,12 @@ namespace {
 constexpr std::size_t kMaxSafeNameBytes = 200;
 constexpr int kMaxAttachmentFolderDepth = 8;
 
-// Zelt cannot drive Mail on this system, so the note only asks for the download.
+// Zelt cannot drive Mail on this system, so the notes only say what the user can do.
 const char* const kNoteUseMail =
     "Some attachments could not be fetched. Open the messages in Mail so they download; then import again.";
 const char* const kNoteNoMail =
-    "Some attachments are not stored on this computer. Turn on \u201CLet Mail fetch attachments\u201D and import again.";
+    "Some attachments are not stored on this computer. Save them from your mail program into the Mail folder of "
+    "your Medical folder; the next scan adds them to the library.";
 
 bool isUnsafe(char c) {
     return std::strchr("\\/:*?\"<>|\n\r\t", c) != nullptr;  // also matches NUL

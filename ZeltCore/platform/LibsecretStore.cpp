@@ -2,7 +2,10 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace zelt {
 namespace {
@@ -55,8 +58,35 @@ struct LibsecretStore::Connection {
     }
 };
 
-LibsecretStore::LibsecretStore(Clock clock) : SecretStore(std::move(clock)) {}
+LibsecretStore::LibsecretStore(Clock clock, std::chrono::milliseconds connectTimeout)
+    : SecretStore(std::move(clock)), connectTimeout_(connectTimeout) {}
 LibsecretStore::~LibsecretStore() = default;
+
+namespace {
+
+// Runs `call` with a cancellable that is cancelled once `timeout` has passed.
+template <class Call>
+auto withTimeout(std::chrono::milliseconds timeout, Call&& call) {
+    GCancellable* cancellable = g_cancellable_new();
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watch([&] {
+        std::unique_lock guard(lock);
+        if (!done.wait_for(guard, timeout, [&] { return finished; })) g_cancellable_cancel(cancellable);
+    });
+    auto result = call(cancellable);
+    {
+        std::lock_guard guard(lock);
+        finished = true;
+    }
+    done.notify_all();
+    watch.join();
+    g_object_unref(cancellable);
+    return result;
+}
+
+}  // namespace
 
 LibsecretStore::Connection* LibsecretStore::connection() {
     std::lock_guard guard(connectionLock_);
@@ -64,8 +94,12 @@ LibsecretStore::Connection* LibsecretStore::connection() {
         connectionTried_ = true;
         ErrorHolder error;
         // Opening a session makes the service answer, so a bus without a Secret Service fails here.
-        SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.error);
+        SecretService* service = withTimeout(connectTimeout_, [&](GCancellable* cancellable) {
+            return secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &error.error);
+        });
         if (service) {
+            // Calls that do not name a time-out wait this long at most, not D-Bus's 25 s.
+            g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service), static_cast<gint>(connectTimeout_.count()));
             connection_ = std::make_unique<Connection>();
             connection_->service = service;
         }

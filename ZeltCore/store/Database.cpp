@@ -13,7 +13,14 @@ namespace {
 
 std::string errorMessage(sqlite3* handle) {
     const char* message = sqlite3_errmsg(handle);
-    return message ? std::string(message) : std::string();
+    std::string text = message ? std::string(message) : std::string();
+    // A writer stopped in mid-transaction left a journal that only a writing connection can
+    // play back; until one has, every read fails with SQLite's puzzling "attempt to write".
+    if (sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK) {
+        text = "the library was left unfinished by a program that stopped while writing to it; open the library "
+               "for writing once to repair it (" + text + ")";
+    }
+    return text;
 }
 
 // Finalizes on every path, so no statement outlives the call that prepared it.
@@ -25,12 +32,9 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
-// Prepares the first statement of `sql` and binds the arguments by position. Bind results
-// are ignored on purpose: a surplus argument has no effect, a missing one leaves NULL.
-void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arguments, Statement& statement) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK) {
-        throw DatabaseError::prepare(errorMessage(db), sql);
-    }
+// Binds the arguments by position. Bind results are ignored on purpose: a surplus argument
+// has no effect, a missing one leaves NULL.
+void bindArguments(const Database::Arguments& arguments, Statement& statement) {
     int parameter = 1;
     for (const SQLArgument& argument : arguments) {
         std::visit(
@@ -52,6 +56,14 @@ void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arg
             argument.value());
         ++parameter;
     }
+}
+
+// Prepares the first statement of `sql` and binds the arguments.
+void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arguments, Statement& statement) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK) {
+        throw DatabaseError::prepare(errorMessage(db), sql);
+    }
+    bindArguments(arguments, statement);
 }
 
 SQLValue readColumn(sqlite3_stmt* statement, int column) {
@@ -124,6 +136,23 @@ void Database::run(std::string_view sql, const Arguments& arguments) {
     if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
 }
 
+void Database::runEach(std::string_view sql, const std::function<bool(Arguments&)>& next) {
+    std::lock_guard guard(lock_);
+    const std::string text(sql);
+    Statement statement;
+    prepare(handle_, text, {}, statement);
+    Arguments arguments;
+    for (;;) {
+        arguments.clear();
+        if (!next(arguments)) return;
+        sqlite3_reset(statement.handle);
+        sqlite3_clear_bindings(statement.handle);
+        bindArguments(arguments, statement);
+        const int result = sqlite3_step(statement.handle);
+        if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+    }
+}
+
 std::vector<Row> Database::query(std::string_view sql, const Arguments& arguments) {
     std::lock_guard guard(lock_);
     const std::string text(sql);
@@ -187,19 +216,33 @@ std::int64_t Database::scalar(std::string_view sql, const Arguments& arguments) 
 }
 
 void Database::transaction(const std::function<void()>& body) {
+    atomically("BEGIN IMMEDIATE;", "COMMIT;", "ROLLBACK;", body);
+}
+
+void Database::savepoint(const std::function<void()>& body) {
+    atomically("SAVEPOINT unit;", "RELEASE unit;", "ROLLBACK TO unit; RELEASE unit;", body);
+}
+
+void Database::atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                          const std::function<void()>& body) {
     std::lock_guard guard(lock_);
-    execute("BEGIN IMMEDIATE;");
+    execute(begin);
     try {
         body();
-        execute("COMMIT;");
+        execute(end);
     } catch (...) {
         try {
-            execute("ROLLBACK;");
+            execute(undo);
         } catch (...) {
-            // The body's (or COMMIT's) error is the one worth reporting.
+            // The body's (or the ending's) error is the one worth reporting.
         }
         throw;
     }
+}
+
+bool Database::inTransaction() {
+    std::lock_guard guard(lock_);
+    return sqlite3_get_autocommit(handle_) == 0;
 }
 
 }  // namespace zelt

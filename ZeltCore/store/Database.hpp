@@ -32,6 +32,9 @@ public:
     void execute(std::string_view sql);
     // Runs the first statement of `sql` once.
     void run(std::string_view sql, const Arguments& arguments);
+    // Prepares the first statement of `sql` once and runs it for every argument list that
+    // `next` fills, until `next` returns false: many rows through one statement.
+    void runEach(std::string_view sql, const std::function<bool(Arguments&)>& next);
     std::vector<Row> query(std::string_view sql, const Arguments& arguments);
     // Steps `sql` and hands each row, with the result's column names by position (a repeated
     // name stays repeated), to `onRow` without keeping it; `onRow` returns false to end early. `interrupt`, when given, is asked every few thousand steps of SQLite's machine (and
@@ -44,8 +47,20 @@ public:
     std::int64_t scalar(std::string_view sql, const Arguments& arguments);
     // BEGIN IMMEDIATE, the body, COMMIT; ROLLBACK and rethrow the body's error when it throws.
     void transaction(const std::function<void()>& body);
+    // SAVEPOINT, the body, RELEASE; when it throws, ROLLBACK TO and RELEASE (only the body's
+    // work is undone) and the body's error is rethrown. Inside an open transaction this makes
+    // the body atomic without ending that transaction.
+    void savepoint(const std::function<void()>& body);
+    // True from BEGIN to COMMIT or ROLLBACK.
+    bool inTransaction();
 
 private:
+    friend class TransactionBatch;
+
+    // `begin`, the body, `end`; `undo` when either throws, and the error rethrown.
+    void atomically(std::string_view begin, std::string_view end, std::string_view undo,
+                    const std::function<void()>& body);
+
     sqlite3* handle_ = nullptr;
     std::recursive_mutex lock_;
 };

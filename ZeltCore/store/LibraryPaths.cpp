@@ -115,7 +115,7 @@ std::optional<fs::path> LibraryPaths::savedRoot() {
 
 void LibraryPaths::saveRoot(const fs::path& root) {
     const fs::path folder = supportDir();
-    fs::create_directories(folder);
+    createPrivateFolder(folder);
     writeFileAtomically(folder / "library-folder.txt", standardized(root).string());
 }
 

@@ -1,5 +1,7 @@
 #include "ZeltCore/store/RecordFile.hpp"
 
+#include <algorithm>
+
 #include "ZeltCore/util/JSONObjectReader.hpp"
 #include "ZeltCore/util/JSONObjectWriter.hpp"
 
@@ -13,7 +15,18 @@ std::optional<Instant> wholeSeconds(std::optional<Instant> instant) {
     return std::chrono::floor<std::chrono::seconds>(*instant);
 }
 
+bool isLowerHex(std::string_view text, std::size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 }  // namespace
+
+bool RecordFile::isDocumentID(std::string_view id) { return isLowerHex(id, 16); }
+
+bool RecordFile::belongsTo(std::string_view folderID) const {
+    return id == folderID && isDocumentID(id) && isLowerHex(sha256, 64) && sha256.starts_with(id);
+}
 
 RecordFile::RecordFile(std::string id, std::string sha256, std::string path, std::string fileType,
                        std::int64_t byteSize, std::optional<Instant> fileModifiedAt, const Clock& clock)

@@ -49,6 +49,14 @@ struct RecordFile {
     RecordFile(std::string id, std::string sha256, std::string path, std::string fileType, std::int64_t byteSize,
                std::optional<Instant> fileModifiedAt, const Clock& clock = systemClock());
 
+    // 16 lower-case hexadecimal digits: the form of every document id, and so of every record
+    // folder's name.
+    static bool isDocumentID(std::string_view id);
+    // The record is the one of the record folder `folderID`: its id is that name, and its digest
+    // is 64 lower-case hexadecimal digits beginning with it. A record that says otherwise (copied
+    // or restored from elsewhere) is damaged, and nothing may be written where its id points.
+    bool belongsTo(std::string_view folderID) const;
+
     // The status of a record created for a file of `fileType`.
     static std::string initialStatus(std::string_view fileType);
     // The status of a "missing" record whose file has been found again.

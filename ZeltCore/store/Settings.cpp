@@ -8,6 +8,7 @@
 
 #include "ZeltCore/platform/LibsecretStore.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/JSONObjectReader.hpp"
 #include "ZeltCore/util/JSONObjectWriter.hpp"
@@ -38,7 +39,9 @@ bool writeAndVerify(SecretStore& secrets, SecretAccount account, const std::stri
 }
 
 void writeFile(const fs::path& folder, const Settings& settings, bool secretsInFile) {
-    fs::create_directories(folder);
+    createPrivateFolder(folder);
+    // Temporaries of saves that were cut off may hold the secrets too.
+    removeStaleTemporaries(folder, fileName);
     const fs::path file = folder / fileName;
     // Private from the moment the temporary file exists: it may hold the secrets.
     writeJSONFile(file, settings.toJSON(secretsInFile), {.privateFile = true});

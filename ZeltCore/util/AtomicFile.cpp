@@ -1,9 +1,12 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <random>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +34,32 @@ int createTemporary(const std::filesystem::path& folder, const std::filesystem::
     }
     errno = EEXIST;
     return -1;
+}
+
+constexpr std::size_t suffixLength = 6;
+
+bool isSuffixCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// "." + a target name + "." + the random suffix of createTemporary.
+bool isTemporaryName(std::string_view name, std::string_view targetName) {
+    if (name.size() < suffixLength + 3 || name.front() != '.') return false;
+    const std::string_view suffix = name.substr(name.size() - suffixLength);
+    if (name[name.size() - suffixLength - 1] != '.') return false;
+    for (const char c : suffix) {
+        if (!isSuffixCharacter(c)) return false;
+    }
+    const std::string_view target = name.substr(1, name.size() - suffixLength - 2);
+    return targetName.empty() ? !target.empty() : target == targetName;
+}
+
+// After a rename the new name lives in the folder: flushing the folder keeps it there through
+// a power loss. A file system that cannot flush a folder has nothing to flush.
+void flushFolder(const std::filesystem::path& target) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -63,7 +92,7 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(fd) != 0) fail("Could not flush", errno);
+    if (options.flush && ::fsync(fd) != 0) fail("Could not flush", errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -81,6 +110,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         ::unlink(temporary.c_str());
         throw FileWriteError(describe("Could not replace", target, error));
     }
+    if (options.flush) flushFolder(target);
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {
@@ -109,8 +139,42 @@ bool writeNewFile(const std::filesystem::path& target, std::string_view bytes) {
         ::unlink(temporary.c_str());
         throw;
     }
-    if (!moved) ::unlink(temporary.c_str());
-    return moved;
+    if (!moved) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    flushFolder(target);
+    return true;
+}
+
+void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view targetName,
+                            std::chrono::seconds minimumAge) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), ::closedir);
+    if (!handle) return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    while (const dirent* entry = ::readdir(handle.get())) {
+        if (!isTemporaryName(entry->d_name, targetName)) continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(handle.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(status.st_mode) || now - std::chrono::seconds(status.st_mtim.tv_sec) < minimumAge) continue;
+        ::unlinkat(::dirfd(handle.get()), entry->d_name, 0);
+    }
+}
+
+void flushFileSystem(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileWriteError(describe("Could not open", path, errno));
+    const int result = ::syncfs(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0) throw FileWriteError(describe("Could not flush the file system of", path, error));
+}
+
+void createPrivateFolder(const std::filesystem::path& folder) {
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return;
+    throw std::filesystem::filesystem_error("Could not create the folder", folder,
+                                            std::error_code(errno, std::generic_category()));
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

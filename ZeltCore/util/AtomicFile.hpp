@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZeltCore/util/Error.hpp"
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -18,10 +19,16 @@ public:
 struct AtomicWriteOptions {
     // Owner-only (0600) from the moment the temporary file exists: for files that may hold secrets.
     bool privateFile = false;
+    // False leaves flushing to the caller, who calls flushFileSystem before relying on the file
+    // (one flush for many new files instead of two for each). The replacement is still atomic
+    // for readers; only a power loss before that flush could take the new file away, so it is
+    // for new files that can be written again, never for replacing one.
+    bool flush = true;
 };
 
 // Writes `bytes` to a temporary file in the target's folder and renames it over the target,
-// so readers see the old file or the new one, never a part. The folder must exist.
+// so readers see the old file or the new one, never a part; the file and then the folder are
+// flushed to disk, so a power loss cannot take the new file away. The folder must exist.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          AtomicWriteOptions options = {});
 
@@ -37,6 +44,20 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 
 // Renames `from` to `to` unless `to` exists; false when it does. Throws FileWriteError.
 bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes the temporary files that writes of this module left behind when they were cut off
+// (".record.json.Ab12Cd"): only names of that form, only regular files, and only those not
+// changed for `minimumAge`, since a younger one may belong to a write under way. An empty
+// `targetName` takes the temporaries of every target. Never throws; failures are left alone.
+void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view targetName = {},
+                            std::chrono::seconds minimumAge = std::chrono::minutes(5));
+
+// Flushes every pending write of the file system that holds `path` to disk. Throws FileWriteError.
+void flushFileSystem(const std::filesystem::path& path);
+
+// Creates `folder` owner-only (0700) when it does not exist, its missing parents as usual; an
+// existing folder keeps its mode. Throws std::filesystem::filesystem_error.
+void createPrivateFolder(const std::filesystem::path& folder);
 
 // The whole file, or nothing when it cannot be opened or read.
 std::optional<std::string> readFile(const std::filesystem::path& path);

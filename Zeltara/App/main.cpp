@@ -8,8 +8,10 @@
 #include "Zeltara/App/LaunchArguments.hpp"
 #include "Zeltara/App/MainWindow.hpp"
 #include "Zeltara/App/WindowSnapshot.hpp"
+#include "Zeltara/Measurements/Calendar.hpp"
 
 int main(int argc, char* argv[]) {
+    zeltara::calendar::pinLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
 

@@ -158,8 +158,9 @@ TEST_F(ClinicalLibrary, DataQualityReport) {
 - HbA1c on 2024-01-15: 2 documents give different values: 6.8 · 68.0
 - LDL cholesterol on 2024-01-15: 2 documents give different values: 3.1 · 3.4
 
-## Dates that cannot be right — 4
+## Dates that cannot be right — 5
 - 1908-09-09 — before your date of birth: Sample taken · Lab
+- 1975 — before your date of birth: Childhood asthma · Surgery discharge
 - Date of birth given as 1979-05-01: 1 document(s); Apple Health has 1980-05-01.
 - Weight dated 2025-01-01 — in the future: Referral
 - “Cardiology control” dated 2024-07-01 — a visit in the future: Referral
@@ -181,7 +182,7 @@ TEST_F(ClinicalLibrary, DataQualityReport) {
     const auto& impossible = sections[1].findings;
     EXPECT_EQ(impossible[0].metric, "HbA1c");
     EXPECT_EQ(impossible[0].docID, "d11");
-    EXPECT_EQ(sections[4].findings[3].page, 2);
+    EXPECT_EQ(sections[4].findings[4].page, 2);
     EXPECT_EQ(sections[5].findings[0].id, "hard-d15-1");
     EXPECT_EQ(sections[8].findings[0].docID, "d01");
 }

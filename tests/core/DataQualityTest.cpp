@@ -150,7 +150,7 @@ TEST_F(DataQualityReport, ConflictsNeedTwoDocumentsAndAFullDate) {
     EXPECT_EQ(s.findings[0].metric, "LDL cholesterol");
 }
 
-TEST_F(DataQualityReport, DatesCompareFullDaysOnly) {
+TEST_F(DataQualityReport, DatesBeforeBirthAndInTheFuture) {
     document("d", "Discharge");
     library.add(DocumentRow{.id = "other", .path = "other.pdf", .title = "Mother", .aboutOther = "mother"});
     library.add(DateRow{.docID = "d", .date = "1979-12-31", .kind = "visit", .description = "Old visit"});
@@ -168,9 +168,11 @@ TEST_F(DataQualityReport, DatesCompareFullDaysOnly) {
 
     auto without = section(run(), "dates");
     EXPECT_EQ(titles(without), (std::vector<std::string>{"CRP dated 2024-06-16 \u2014 in the future",
+                                                         "CRP dated 2025 \u2014 in the future",
                                                          "\u201CControl\u201D dated 2024-07-01 \u2014 a visit in the future"}));
-    EXPECT_EQ(without.findings[1].page, 3);
-    EXPECT_EQ(without.findings[1].detail, "Discharge");
+    ASSERT_EQ(without.findings.size(), 3u);
+    EXPECT_EQ(without.findings[2].page, 3);
+    EXPECT_EQ(without.findings[2].detail, "Discharge");
 
     library.profile("DateOfBirth", "1980-05-01");
     const auto with = section(run(), "dates");
@@ -179,11 +181,36 @@ TEST_F(DataQualityReport, DatesCompareFullDaysOnly) {
                                 "1980-04-30T23:00 \u2014 before your date of birth",
                                 "Date of birth given as 1975-01-01",
                                 "CRP dated 2024-06-16 \u2014 in the future",
+                                "CRP dated 2025 \u2014 in the future",
                                 "\u201CControl\u201D dated 2024-07-01 \u2014 a visit in the future",
                             }));
     EXPECT_EQ(with.findings[0].detail, "Old visit \u00B7 Discharge");
     EXPECT_EQ(with.findings[2].detail, "1 document(s); Apple Health has 1980-05-01.");
     EXPECT_EQ(with.findings[2].id, "birth-1975-01-01");
+}
+
+// A partial date covers a range of days: it is wrong only when the whole range is.
+TEST_F(DataQualityReport, PartialDatesCompareAsTheDaysTheyCover) {
+    document("d", "Discharge");
+    library.profile("DateOfBirth", "1980-05-12");
+    for (const char* date : {"1975", "1980", "1980-04", "1980-05", "1979-12-31T08:00"}) {
+        library.add(DateRow{.docID = "d", .date = date, .kind = "visit", .description = "Visit"});
+    }
+    for (const char* date : {"2025", "2024", "2024-03", "2024-04", "2024-03-05"}) {
+        library.add(ObservationRow{.docID = "d", .name = "CRP", .date = date, .valueNum = 3});
+    }
+    library.add(EventRow{.docID = "d", .date = "2025", .title = "Control"});
+    library.add(EventRow{.docID = "d", .date = "2024", .title = "This year"});
+
+    const auto dates = report(library.db(), {}, localTime(2024, 3, 5, 10, 0));
+    EXPECT_EQ(titles(section(dates, "dates")), (std::vector<std::string>{
+                                                   "1975 \u2014 before your date of birth",
+                                                   "1979-12-31T08:00 \u2014 before your date of birth",
+                                                   "1980-04 \u2014 before your date of birth",
+                                                   "CRP dated 2025 \u2014 in the future",
+                                                   "CRP dated 2024-04 \u2014 in the future",
+                                                   "\u201CControl\u201D dated 2025 \u2014 a visit in the future",
+                                               }));
 }
 
 TEST_F(DataQualityReport, HardToReadPages) {

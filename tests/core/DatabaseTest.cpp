@@ -61,6 +61,32 @@ TEST(DatabaseOpen, ReadOnlyNeverCreatesTheFileWritableDoes) {
     EXPECT_EQ(std::string(write.what()), "SQLite step failed: attempt to write a readonly database\nINSERT INTO t VALUES (1)");
 }
 
+// A writer killed mid-transaction leaves a journal that only a writing connection can roll
+// back; until one has, the read-only connection says so instead of "attempt to write".
+TEST(DatabaseOpen, ReadOnlyAfterAKilledWriterSaysToOpenTheLibraryForWritingOnce) {
+    zelt::test::TempDir dir;
+    std::filesystem::create_directories(dir / "killed");
+    {
+        Database writer(dir / "health.sqlite", false);
+        writer.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1); CREATE TABLE big (b);");
+        // A transaction larger than the page cache spills into the database file, which makes
+        // its journal one that must be played back.
+        writer.execute("PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE t SET x = 2;");
+        for (int i = 0; i < 100; ++i) writer.run("INSERT INTO big VALUES (randomblob(4000))", {});
+        // What a killed writer leaves behind: the database, its journal and no lock.
+        std::filesystem::copy_file(dir / "health.sqlite", dir / "killed/health.sqlite");
+        std::filesystem::copy_file(dir / "health.sqlite-journal", dir / "killed/health.sqlite-journal");
+        writer.execute("ROLLBACK;");
+    }
+    const auto path = dir / "killed/health.sqlite";
+    Database reader(path, true);
+    const DatabaseError error = thrownBy([&] { reader.query("SELECT x FROM t", {}); });
+    EXPECT_NE(std::string(error.what()).find("open the library for writing once"), std::string::npos) << error.what();
+
+    { Database writer(path, false); EXPECT_EQ(writer.scalar("SELECT x FROM t", {}), 1); }
+    EXPECT_EQ(reader.scalar("SELECT x FROM t", {}), 1);
+}
+
 TEST_F(DatabaseTest, ExecuteRunsTheWholeScriptRunAndQueryOnlyTheFirstStatement) {
     db.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
     EXPECT_EQ(count("t"), 2);
@@ -144,6 +170,30 @@ TEST_F(DatabaseTest, BindsBooleansAsIntegersAndAbsentAsNull) {
     EXPECT_EQ(rows[0].string("tc"), "null");
     EXPECT_EQ(rows[0].string("td"), "null");
     EXPECT_EQ(rows[1].integer("a"), 1);
+}
+
+TEST_F(DatabaseTest, RunEachRunsOneStatementForEveryArgumentList) {
+    db.execute("CREATE TABLE t (a UNIQUE, b);");
+    int next = 0;
+    db.runEach("INSERT INTO t VALUES (?, ?)", [&](Database::Arguments& arguments) {
+        if (next == 3) return false;
+        // Each list starts empty, so a shorter one leaves NULL rather than the last row's value.
+        arguments = next == 1 ? Database::Arguments{next} : Database::Arguments{next, "x"};
+        ++next;
+        return true;
+    });
+    EXPECT_EQ(count("t"), 3);
+    EXPECT_EQ(count("t WHERE b IS NULL"), 1);
+
+    const DatabaseError error = thrownBy([&] {
+        db.runEach("INSERT INTO t VALUES (?, ?)", [](Database::Arguments& arguments) {
+            arguments = {0, "again"};
+            return true;
+        });
+    });
+    EXPECT_EQ(error.kind(), DatabaseError::Kind::step);
+    EXPECT_EQ(thrownBy([&] { db.runEach("INSERT INTO nowhere VALUES (1)", [](auto&) { return false; }); }).kind(),
+              DatabaseError::Kind::prepare);
 }
 
 TEST_F(DatabaseTest, TextAndBlobCellsAreCutAtNulAndMadeValid) {

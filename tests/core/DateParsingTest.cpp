@@ -2,6 +2,8 @@
 
 #include "ZeltCore/library/DateParsing.hpp"
 #include "ZeltCore/library/SearchQuery.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "tests/support/TempDir.hpp"
 
 using namespace zelt;
 
@@ -28,6 +30,10 @@ TEST(DateParsing, Normalize) {
         {"2024-05 x", none},
         {"\n2024", none},
         {"", none},
+        // Every white space other than line breaks: no-break, thin, narrow no-break, ideographic.
+        {"\u00A02024-05-17\u00A0", "2024-05-17"},
+        {"\u2009 2024-05\u202F", "2024-05"},
+        {"\u30002024\t", "2024"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(DateParsing::normalize(text), expected) << '"' << text << '"';
 }
@@ -61,4 +67,22 @@ TEST(SearchQuery, EveryWordIsARequiredPrefix) {
         {"", ""},
     };
     for (const auto& [typed, expected] : cases) EXPECT_EQ(SearchQuery::fts(typed), expected) << typed;
+}
+
+// A NUL would end the expression inside a quoted string ("unterminated string"); control
+// characters are dropped, tab and line breaks still separate words.
+TEST(SearchQuery, ControlCharactersAreDroppedAndTheQueryRuns) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"blo\0od"s, "\"blood\"*"},
+        {"\0"s, ""},
+        {"su\x01g\x1f\x7f" "ar\tcukor\r\nkrv\x0b"s, "\"sugar\"* \"cukor\"* \"krv\"*"},
+    };
+    for (const auto& [typed, expected] : cases) EXPECT_EQ(SearchQuery::fts(typed), expected);
+
+    test::TempDir folder;
+    Database db(folder / "search.sqlite", false);
+    db.execute("CREATE VIRTUAL TABLE search USING fts5(text, tokenize = 'unicode61 remove_diacritics 2');");
+    db.run("INSERT INTO search(text) VALUES (?)", {"krvný obraz"});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM search WHERE search MATCH ?", {SearchQuery::fts("kr\0v obr"s)}), 1);
 }

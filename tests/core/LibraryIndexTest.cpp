@@ -156,13 +156,13 @@ TEST(LibraryIndex, DocumentDateAndItsSource) {
     };
     for (const auto& c : cases) {
         test::TestLibrary t;
-        RecordFile record = makeRecord("a1", c.path);
+        RecordFile record = makeRecord("a100000000000000", c.path);
         record.user.date = c.userDate;
         Extraction extraction = makeExtraction("Visit");
         extraction.primaryDate = c.primaryDate;
         t.add(record, extraction);
-        EXPECT_EQ(t.column("a1", "doc_date"), c.date) << c.path;
-        EXPECT_EQ(t.column("a1", "doc_date_source"), c.source) << c.path;
+        EXPECT_EQ(t.column("a100000000000000", "doc_date"), c.date) << c.path;
+        EXPECT_EQ(t.column("a100000000000000", "doc_date_source"), c.source) << c.path;
     }
 }
 
@@ -175,30 +175,30 @@ TEST(LibraryIndex, IgnoredAndVersionsAreIndexedAsSummaryOnly) {
         bool summaryOnly;
     } cases[] = {
         {true, null, "missing", "ignored", true},
-        {true, "k1", "processed", "ignored", true},
-        {false, "k1", "missing", "missing", true},
-        {false, "k1", "processed", "duplicate", true},
+        {true, "e100000000000000", "processed", "ignored", true},
+        {false, "e100000000000000", "missing", "missing", true},
+        {false, "e100000000000000", "processed", "duplicate", true},
         {false, null, "missing", "missing", false},
     };
     for (const auto& c : cases) {
         test::TestLibrary t;
-        RecordFile record = makeRecord("a1", "a.pdf", c.recordStatus);
+        RecordFile record = makeRecord("a100000000000000", "a.pdf", c.recordStatus);
         if (c.ignored) record.user.ignored = true;
         record.user.duplicateOf = c.duplicateOf;
         Extraction extraction = makeExtraction("Visit");
         extraction.dates = {{"2024-01-01", "visit", "Visit", 1}};
         t.add(record, extraction, {makePage(1, "sk", "Text", "Text")});
-        EXPECT_EQ(t.column("a1", "status"), c.status) << c.status;
-        EXPECT_EQ(t.column("a1", "duplicate_of"), c.duplicateOf);
-        EXPECT_EQ(t.rows("search", "a1"), c.summaryOnly ? 1 : 3) << c.status;
-        EXPECT_EQ(t.rows("pages", "a1"), c.summaryOnly ? 0 : 1) << c.status;
-        EXPECT_EQ(t.rows("dates", "a1"), c.summaryOnly ? 0 : 1) << c.status;
+        EXPECT_EQ(t.column("a100000000000000", "status"), c.status) << c.status;
+        EXPECT_EQ(t.column("a100000000000000", "duplicate_of"), c.duplicateOf);
+        EXPECT_EQ(t.rows("search", "a100000000000000"), c.summaryOnly ? 1 : 3) << c.status;
+        EXPECT_EQ(t.rows("pages", "a100000000000000"), c.summaryOnly ? 0 : 1) << c.status;
+        EXPECT_EQ(t.rows("dates", "a100000000000000"), c.summaryOnly ? 0 : 1) << c.status;
     }
 }
 
 TEST(LibraryIndex, WithoutExtractionTheRecordAndPagesDecide) {
     test::TestLibrary t;
-    RecordFile record = makeRecord("a1", "Scans/letter.pdf");
+    RecordFile record = makeRecord("a100000000000000", "Scans/letter.pdf");
     t.add(record, std::nullopt,
           {makePage(1, "de", std::string(10, 'x')), makePage(2, null, "no language"), makePage(3, "en", "", ""),
            makePage(4, "cs", "abc", "")});
@@ -206,31 +206,31 @@ TEST(LibraryIndex, WithoutExtractionTheRecordAndPagesDecide) {
         {"title", "letter.pdf"}, {"language", "de"},    {"document_type", null}, {"specialty", null},
         {"provider", null},      {"facility", null},    {"summary_en", null},    {"tags", null},
     };
-    for (const auto& [name, expected] : columns) EXPECT_EQ(t.column("a1", name), expected) << name;
+    for (const auto& [name, expected] : columns) EXPECT_EQ(t.column("a100000000000000", name), expected) << name;
     // A page without text gets no search row, an empty translation none either, and a page
     // without a language is searched as "orig".
-    EXPECT_EQ(searchRows(t.db(), "a1"), (std::vector<std::string>{"0|meta|letter.pdf\nletter.pdf\n", "1|de|xxxxxxxxxx",
+    EXPECT_EQ(searchRows(t.db(), "a100000000000000"), (std::vector<std::string>{"0|meta|letter.pdf\nletter.pdf\n", "1|de|xxxxxxxxxx",
                                                                   "2|orig|no language", "4|cs|abc"}));
-    EXPECT_EQ(t.rows("pages", "a1"), 4);
+    EXPECT_EQ(t.rows("pages", "a100000000000000"), 4);
 
     record.user.title = "Letter from the clinic";
     t.add(record);
-    EXPECT_EQ(t.column("a1", "title"), "Letter from the clinic");
+    EXPECT_EQ(t.column("a100000000000000", "title"), "Letter from the clinic");
 
     // Neither extraction nor pages: no language at all.
-    t.add(makeRecord("b2", "b.pdf", "new"));
-    EXPECT_EQ(t.column("b2", "language"), null);
-    EXPECT_EQ(t.rows("pages", "b2"), 0);
-    EXPECT_EQ(t.rows("search", "b2"), 1);
+    t.add(makeRecord("b200000000000000", "b.pdf", "new"));
+    EXPECT_EQ(t.column("b200000000000000", "language"), null);
+    EXPECT_EQ(t.rows("pages", "b200000000000000"), 0);
+    EXPECT_EQ(t.rows("search", "b200000000000000"), 1);
 }
 
 TEST(LibraryIndex, MissingRecordChangesNothing) {
     test::TestLibrary t;
-    t.add(makeRecord("a1", "a.pdf"));
-    std::filesystem::remove(t.library().recordURL("a1"));
-    EXPECT_NO_THROW(t.library().index("a1"));
+    t.add(makeRecord("a100000000000000", "a.pdf"));
+    std::filesystem::remove(t.library().recordURL("a100000000000000"));
+    EXPECT_NO_THROW(t.library().index("a100000000000000"));
     EXPECT_NO_THROW(t.library().index("never-seen"));
-    EXPECT_EQ(t.rows("documents", "a1"), 1);
+    EXPECT_EQ(t.rows("documents", "a100000000000000"), 1);
     EXPECT_EQ(t.rows("documents", "never-seen"), 0);
 }
 
@@ -256,17 +256,17 @@ TEST(LibraryIndex, FailingStatementRollsBackToTheEarlierRows) {
 
 TEST(LibraryIndex, RepeatedPageNumberKeepsTheFileNamedAfterItsPage) {
     test::TestLibrary t;
-    RecordFile record = makeRecord("a1", "a.pdf");
+    RecordFile record = makeRecord("a100000000000000", "a.pdf");
     t.put(record, std::nullopt, {makePage(1, "sk", "first"), makePage(2, "sk", "second")});
-    t.library().write(makePage(1, "sk", "stray copy"), t.library().pagesDir("a1") / "0001 copy.json");
-    t.library().write(makePage(2, "sk", "another copy"), t.library().pagesDir("a1") / "0000.json");
+    t.library().write(makePage(1, "sk", "stray copy"), t.library().pagesDir("a100000000000000") / "0001 copy.json");
+    t.library().write(makePage(2, "sk", "another copy"), t.library().pagesDir("a100000000000000") / "0000.json");
 
     testing::internal::CaptureStderr();
-    t.library().index("a1");
+    t.library().index("a100000000000000");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("page file 0001 copy.json repeats page 1 of 0001.json"), std::string::npos) << log;
     EXPECT_NE(log.find("page file 0000.json repeats page 2 of 0002.json"), std::string::npos) << log;
-    EXPECT_EQ(searchRows(t.db(), "a1"), (std::vector<std::string>{"0|meta|a.pdf\na.pdf\n", "1|sk|first", "2|sk|second"}));
+    EXPECT_EQ(searchRows(t.db(), "a100000000000000"), (std::vector<std::string>{"0|meta|a.pdf\na.pdf\n", "1|sk|first", "2|sk|second"}));
 }
 
 TEST(LibraryIndex, AboutOtherByBirthYear) {
@@ -287,17 +287,17 @@ TEST(LibraryIndex, AboutOtherByBirthYear) {
     for (const auto& c : cases) {
         test::TestLibrary t;
         t.db().run("INSERT INTO health_profile(key, value) VALUES ('DateOfBirth', '1962-07-01')", {});
-        RecordFile record = makeRecord("a1", "a.pdf");
+        RecordFile record = makeRecord("a100000000000000", "a.pdf");
         record.user.tags = c.tags;
         Extraction extraction = makeExtraction("Lab report");
         for (const std::string& birth : c.births) extraction.dates.push_back({birth, "birth", "Born", 1});
         extraction.conditions = {{"Asthma", {}, {}, "active", {}, {}}};
         t.add(record, extraction, {makePage(1, "sk", "text", "text")});
-        EXPECT_EQ(t.column("a1", "about_other"), c.expected) << c.name;
+        EXPECT_EQ(t.column("a100000000000000", "about_other"), c.expected) << c.name;
         // Another person's record keeps its pages and search rows but adds nothing to the user's.
-        EXPECT_EQ(t.rows("conditions", "a1"), c.expected ? 0 : 1) << c.name;
-        EXPECT_EQ(t.rows("pages", "a1"), 1) << c.name;
-        EXPECT_EQ(t.rows("search", "a1"), 3) << c.name;
+        EXPECT_EQ(t.rows("conditions", "a100000000000000"), c.expected ? 0 : 1) << c.name;
+        EXPECT_EQ(t.rows("pages", "a100000000000000"), 1) << c.name;
+        EXPECT_EQ(t.rows("search", "a100000000000000"), 3) << c.name;
     }
 }
 
@@ -308,7 +308,7 @@ TEST(LibraryIndex, OwnerBirthYear) {
     // Counted once per document: three birth dates in one document do not outweigh two
     // documents. (The tag keeps the last one from counting as another person's record.)
     for (const auto& [id, births] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"b2", {"1962-07-01"}}, {"c3", {"1962"}}, {"a1", {"1987-01-01", "1987-02-02", "1987"}}}) {
+             {"b200000000000000", {"1962-07-01"}}, {"c300000000000000", {"1962"}}, {"a100000000000000", {"1987-01-01", "1987-02-02", "1987"}}}) {
         Extraction extraction = makeExtraction("Report");
         for (const std::string& birth : births) extraction.dates.push_back({birth, "birth", "Born", {}});
         RecordFile record = makeRecord(id, id + ".pdf");
@@ -370,31 +370,31 @@ TEST(LibraryIndex, AboutOtherByTheMailRules) {
     for (const auto& c : cases) {
         Extraction extraction = makeExtraction(c.title);
         for (const std::string& date : c.birthDates) extraction.dates.push_back({date, "birth", "Born", {}});
-        t.add(makeRecord("a1", "a.pdf"), extraction);
-        EXPECT_EQ(t.column("a1", "about_other"), c.expected) << c.name;
+        t.add(makeRecord("a100000000000000", "a.pdf"), extraction);
+        EXPECT_EQ(t.column("a100000000000000", "about_other"), c.expected) << c.name;
     }
 
     // Dates and events about a family member are left out even of the user's own documents;
     // the other lists are kept whole.
-    RecordFile mine = makeRecord("b2", "b.pdf");
+    RecordFile mine = makeRecord("b200000000000000", "b.pdf");
     mine.user.tags = {"Mine"};
     Extraction extraction = makeExtraction("Anna and Peter");
     extraction.dates = {{"2024-01-01", "visit", "Anna's visit", {}}, {"2024-01-02", "visit", "Check-up", {}}};
     extraction.events = {{"2024-01-01", "Visit", "Anna came along", {}, {}}, {"2024-01-02", "Visit", "Routine", {}, {}}};
     extraction.procedures = {{"Anna's vaccination", {}, {}}};
     t.add(mine, extraction);
-    EXPECT_EQ(t.column("b2", "about_other"), null);
-    EXPECT_EQ(t.db().query("SELECT description FROM dates WHERE doc_id = 'b2'", {}).at(0).string("description"),
+    EXPECT_EQ(t.column("b200000000000000", "about_other"), null);
+    EXPECT_EQ(t.db().query("SELECT description FROM dates WHERE doc_id = 'b200000000000000'", {}).at(0).string("description"),
               "Check-up");
-    EXPECT_EQ(t.db().query("SELECT summary FROM events WHERE doc_id = 'b2'", {}).at(0).string("summary"), "Routine");
-    EXPECT_EQ(t.rows("dates", "b2"), 1);
-    EXPECT_EQ(t.rows("events", "b2"), 1);
-    EXPECT_EQ(t.rows("procedures", "b2"), 1);
+    EXPECT_EQ(t.db().query("SELECT summary FROM events WHERE doc_id = 'b200000000000000'", {}).at(0).string("summary"), "Routine");
+    EXPECT_EQ(t.rows("dates", "b200000000000000"), 1);
+    EXPECT_EQ(t.rows("events", "b200000000000000"), 1);
+    EXPECT_EQ(t.rows("procedures", "b200000000000000"), 1);
 
     // A damaged rules file counts as no rules.
     writeFileAtomically(MailImport::State::url(t.library().paths()), "{\"rules\": 3}");
-    t.library().index("b2");
-    EXPECT_EQ(t.rows("dates", "b2"), 2);
-    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Anna: blood count"));
-    EXPECT_EQ(t.column("a1", "about_other"), null);
+    t.library().index("b200000000000000");
+    EXPECT_EQ(t.rows("dates", "b200000000000000"), 2);
+    t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Anna: blood count"));
+    EXPECT_EQ(t.column("a100000000000000", "about_other"), null);
 }

@@ -40,51 +40,51 @@ TEST(LibraryManagement, ErrorTexts) {
 TEST(LibraryManagement, UserEditsAndIgnoreGoThroughTheRecordFile) {
     test::TestLibrary t;
     Library& library = t.library();
-    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Visit"));
+    t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Visit"));
 
-    library.updateUserEdits("a1", [](UserEdits& user) {
+    library.updateUserEdits("a100000000000000", [](UserEdits& user) {
         user.title = "My title";
         user.date = "2024/05";
     });
-    EXPECT_EQ(userOf(library, "a1").title, "My title");
-    EXPECT_EQ(t.column("a1", "title"), "My title");
-    EXPECT_EQ(t.column("a1", "doc_date"), "2024/05");
+    EXPECT_EQ(userOf(library, "a100000000000000").title, "My title");
+    EXPECT_EQ(t.column("a100000000000000", "title"), "My title");
+    EXPECT_EQ(t.column("a100000000000000", "doc_date"), "2024/05");
     EXPECT_NO_THROW(library.updateUserEdits("nothing", [](UserEdits& user) { user.title = "x"; }));
     EXPECT_FALSE(library.loadRecord("nothing"));
 
-    library.setIgnored({"nothing", "a1"}, true);
-    EXPECT_EQ(userOf(library, "a1").ignored, true);
-    EXPECT_EQ(t.column("a1", "status"), "ignored");
-    library.setIgnored({"a1"}, false);
-    EXPECT_EQ(userOf(library, "a1").ignored, std::nullopt);
-    EXPECT_EQ(readFile(library.recordURL("a1")).value().find("ignored"), std::string::npos);
-    EXPECT_EQ(t.column("a1", "status"), "processed");
+    library.setIgnored({"nothing", "a100000000000000"}, true);
+    EXPECT_EQ(userOf(library, "a100000000000000").ignored, true);
+    EXPECT_EQ(t.column("a100000000000000", "status"), "ignored");
+    library.setIgnored({"a100000000000000"}, false);
+    EXPECT_EQ(userOf(library, "a100000000000000").ignored, std::nullopt);
+    EXPECT_EQ(readFile(library.recordURL("a100000000000000")).value().find("ignored"), std::string::npos);
+    EXPECT_EQ(t.column("a100000000000000", "status"), "processed");
 }
 
 TEST(LibraryManagement, AddAndRemoveTags) {
     test::TestLibrary t;
     Library& library = t.library();
-    RecordFile record = makeRecord("a1", "a.pdf");
+    RecordFile record = makeRecord("a100000000000000", "a.pdf");
     record.user.tags = {"Lab"};
     t.add(record);
-    t.add(makeRecord("b2", "b.pdf"));
+    t.add(makeRecord("b200000000000000", "b.pdf"));
 
-    library.addTags({" Lab , results ", "lab", "\t", "yearly"}, {"a1", "gone", "b2"});
-    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"Lab", "Lab   results", "yearly"}));
-    EXPECT_EQ(userOf(library, "b2").tags, (IDs{"Lab   results", "lab", "yearly"}));
-    EXPECT_EQ(t.column("a1", "tags"), "Lab,Lab   results,yearly");
+    library.addTags({" Lab , results ", "lab", "\t", "yearly"}, {"a100000000000000", "gone", "b200000000000000"});
+    EXPECT_EQ(userOf(library, "a100000000000000").tags, (IDs{"Lab", "Lab   results", "yearly"}));
+    EXPECT_EQ(userOf(library, "b200000000000000").tags, (IDs{"Lab   results", "lab", "yearly"}));
+    EXPECT_EQ(t.column("a100000000000000", "tags"), "Lab,Lab   results,yearly");
 
-    const auto written = readFile(library.recordURL("a1"));
-    library.addTags({" ", "\t"}, {"a1"});
-    EXPECT_EQ(readFile(library.recordURL("a1")), written);
+    const auto written = readFile(library.recordURL("a100000000000000"));
+    library.addTags({" ", "\t"}, {"a100000000000000"});
+    EXPECT_EQ(readFile(library.recordURL("a100000000000000")), written);
 
     // Removal ignores case but not surrounding spaces.
-    library.removeTags({"LAB", " yearly"}, {"a1", "b2"});
-    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"Lab   results", "yearly"}));
-    EXPECT_EQ(userOf(library, "b2").tags, (IDs{"Lab   results", "yearly"}));
-    library.removeTags({"lab   RESULTS", "yearly"}, {"a1"});
-    EXPECT_EQ(userOf(library, "a1").tags, IDs{});
-    EXPECT_EQ(t.column("a1", "tags"), null);
+    library.removeTags({"LAB", " yearly"}, {"a100000000000000", "b200000000000000"});
+    EXPECT_EQ(userOf(library, "a100000000000000").tags, (IDs{"Lab   results", "yearly"}));
+    EXPECT_EQ(userOf(library, "b200000000000000").tags, (IDs{"Lab   results", "yearly"}));
+    library.removeTags({"lab   RESULTS", "yearly"}, {"a100000000000000"});
+    EXPECT_EQ(userOf(library, "a100000000000000").tags, IDs{});
+    EXPECT_EQ(t.column("a100000000000000", "tags"), null);
 }
 
 TEST(LibraryManagement, TheMineTagRederivesForwardedMarks) {
@@ -98,13 +98,13 @@ TEST(LibraryManagement, TheMineTagRederivesForwardedMarks) {
         {{"Mine"}, {}, true}, {{"other"}, {}, false}, {{}, {"MINE"}, true}, {{}, {"other"}, false}};
     for (const auto& c : cases) {
         test::TestLibrary t;
-        t.add(makeRecord("m1", "Mail/2024-01-01 - Results.txt"));
-        t.add(makeRecord("a1", "a.pdf"));
-        t.db().run("UPDATE documents SET about_other = 'Its attachment is another person''s record. X' WHERE id = 'm1'",
+        t.add(makeRecord("e500000000000000", "Mail/2024-01-01 - Results.txt"));
+        t.add(makeRecord("a100000000000000", "a.pdf"));
+        t.db().run("UPDATE documents SET about_other = 'Its attachment is another person''s record. X' WHERE id = 'e500000000000000'",
                    {});
-        if (!c.added.empty()) t.library().addTags(c.added, {"a1"});
-        if (!c.removed.empty()) t.library().removeTags(c.removed, {"a1"});
-        EXPECT_EQ(t.column("m1", "about_other").has_value(), !c.refreshed);
+        if (!c.added.empty()) t.library().addTags(c.added, {"a100000000000000"});
+        if (!c.removed.empty()) t.library().removeTags(c.removed, {"a100000000000000"});
+        EXPECT_EQ(t.column("e500000000000000", "about_other").has_value(), !c.refreshed);
     }
 }
 
@@ -133,74 +133,74 @@ TEST(LibraryManagement, AllTags) {
 TEST(LibraryManagement, MergeCarriesTagsAndNotesAndNeverChainsVersions) {
     test::TestLibrary t;
     Library& library = t.library();
-    RecordFile keep = makeRecord("k1", "k.pdf");
+    RecordFile keep = makeRecord("e100000000000000", "k.pdf");
     keep.user.notes = "x";
     keep.user.tags = {"Lab"};
     keep.user.ignored = true;
     keep.user.duplicateOf = "z9";
-    RecordFile a = makeRecord("a1", "a.pdf");
+    RecordFile a = makeRecord("a100000000000000", "a.pdf");
     a.user.notes = "y";
     a.user.tags = {"lab", "Lab", "2024"};
     a.user.ignored = true;
-    RecordFile b = makeRecord("b2", "b.pdf");
-    b.user.duplicateOf = "a1";
-    RecordFile c = makeRecord("c3", "c.pdf");
+    RecordFile b = makeRecord("b200000000000000", "b.pdf");
+    b.user.duplicateOf = "a100000000000000";
+    RecordFile c = makeRecord("c300000000000000", "c.pdf");
     c.user.notes = "";
     for (const RecordFile& record : {keep, a, b, c}) t.add(record);
 
-    library.merge({"gone", "a1", "k1", "c3"}, "k1");
-    const UserEdits main = userOf(library, "k1");
+    library.merge({"gone", "a100000000000000", "e100000000000000", "c300000000000000"}, "e100000000000000");
+    const UserEdits main = userOf(library, "e100000000000000");
     EXPECT_EQ(main.notes, "x\ny");
     EXPECT_EQ(main.tags, (IDs{"Lab", "lab", "2024"}));
     EXPECT_EQ(main.ignored, std::nullopt);
     EXPECT_EQ(main.duplicateOf, std::nullopt);
-    EXPECT_EQ(t.column("k1", "status"), "processed");
-    for (const char* id : {"a1", "b2", "c3"}) {
-        EXPECT_EQ(userOf(library, id).duplicateOf, "k1") << id;
-        EXPECT_EQ(t.column(id, "duplicate_of"), "k1") << id;
+    EXPECT_EQ(t.column("e100000000000000", "status"), "processed");
+    for (const char* id : {"a100000000000000", "b200000000000000", "c300000000000000"}) {
+        EXPECT_EQ(userOf(library, id).duplicateOf, "e100000000000000") << id;
+        EXPECT_EQ(t.column(id, "duplicate_of"), "e100000000000000") << id;
     }
     // The others keep their own marks; an ignored version stays "ignored".
-    EXPECT_EQ(userOf(library, "a1").notes, "y");
-    EXPECT_EQ(t.column("a1", "status"), "ignored");
-    EXPECT_EQ(t.column("c3", "status"), "duplicate");
-    EXPECT_EQ(library.versions("k1"), (IDs{"a1", "b2", "c3"}));
-    EXPECT_EQ(library.versions("a1"), IDs{});
+    EXPECT_EQ(userOf(library, "a100000000000000").notes, "y");
+    EXPECT_EQ(t.column("a100000000000000", "status"), "ignored");
+    EXPECT_EQ(t.column("c300000000000000", "status"), "duplicate");
+    EXPECT_EQ(library.versions("e100000000000000"), (IDs{"a100000000000000", "b200000000000000", "c300000000000000"}));
+    EXPECT_EQ(library.versions("a100000000000000"), IDs{});
 
-    library.merge({"a1"}, "k1");
-    EXPECT_EQ(userOf(library, "k1").notes, "x\ny");
+    library.merge({"a100000000000000"}, "e100000000000000");
+    EXPECT_EQ(userOf(library, "e100000000000000").notes, "x\ny");
 
     // An empty main note simply becomes the other's note.
-    RecordFile d = makeRecord("d4", "d.pdf");
+    RecordFile d = makeRecord("d400000000000000", "d.pdf");
     d.user.notes = "z";
     t.add(d);
-    library.unmerge({"a1"});
-    library.updateUserEdits("a1", [](UserEdits& user) { user.notes.reset(); });
-    library.merge({"d4"}, "a1");
-    EXPECT_EQ(userOf(library, "a1").notes, "z");
-    EXPECT_EQ(userOf(library, "a1").tags, (IDs{"lab", "Lab", "2024"}));
+    library.unmerge({"a100000000000000"});
+    library.updateUserEdits("a100000000000000", [](UserEdits& user) { user.notes.reset(); });
+    library.merge({"d400000000000000"}, "a100000000000000");
+    EXPECT_EQ(userOf(library, "a100000000000000").notes, "z");
+    EXPECT_EQ(userOf(library, "a100000000000000").tags, (IDs{"lab", "Lab", "2024"}));
 
     try {
-        library.merge({"a1"}, "none");
+        library.merge({"a100000000000000"}, "none");
         FAIL() << "no error";
     } catch (const ManagementError& error) {
         EXPECT_EQ(error.kind(), ManagementError::Kind::notFound);
         EXPECT_STREQ(error.what(), "Document none was not found.");
     }
-    EXPECT_EQ(userOf(library, "a1").duplicateOf, std::nullopt);
+    EXPECT_EQ(userOf(library, "a100000000000000").duplicateOf, std::nullopt);
 }
 
 TEST(LibraryManagement, UnmergeKeepsWhatTheMergeCarried) {
     test::TestLibrary t;
-    RecordFile a = makeRecord("a1", "a.pdf");
+    RecordFile a = makeRecord("a100000000000000", "a.pdf");
     a.user.tags = {"scan"};
-    t.add(makeRecord("k1", "k.pdf"));
+    t.add(makeRecord("e100000000000000", "k.pdf"));
     t.add(a);
-    t.library().merge({"a1"}, "k1");
-    t.library().unmerge({"a1", "gone"});
-    EXPECT_EQ(userOf(t.library(), "a1").duplicateOf, std::nullopt);
-    EXPECT_EQ(t.column("a1", "status"), "processed");
-    EXPECT_EQ(userOf(t.library(), "k1").tags, IDs{"scan"});
-    EXPECT_EQ(t.library().versions("k1"), IDs{});
+    t.library().merge({"a100000000000000"}, "e100000000000000");
+    t.library().unmerge({"a100000000000000", "gone"});
+    EXPECT_EQ(userOf(t.library(), "a100000000000000").duplicateOf, std::nullopt);
+    EXPECT_EQ(t.column("a100000000000000", "status"), "processed");
+    EXPECT_EQ(userOf(t.library(), "e100000000000000").tags, IDs{"scan"});
+    EXPECT_EQ(t.library().versions("e100000000000000"), IDs{});
 }
 
 TEST(LibraryManagement, DuplicateCandidates) {

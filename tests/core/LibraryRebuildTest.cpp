@@ -24,10 +24,10 @@ TEST(LibraryRebuild, WritesTheIndexAgainFromTheRecordFiles) {
     Database& db = t.db();
     Extraction extraction = makeExtraction("Visit");
     extraction.procedures = {{"Venipuncture", "2024-03-05", 1}};
-    t.add(makeRecord("a1", "a.pdf"), extraction, {makePage(1, "sk", "text")});
-    t.add(makeRecord("b2", "b.pdf"));
-    t.put(makeRecord("c3", "c.pdf"));  // never indexed
-    writeFileAtomically(t.library().recordURL("b2"), "{ damaged");
+    t.add(makeRecord("a100000000000000", "a.pdf"), extraction, {makePage(1, "sk", "text")});
+    t.add(makeRecord("b200000000000000", "b.pdf"));
+    t.put(makeRecord("c300000000000000", "c.pdf"));  // never indexed
+    writeFileAtomically(t.library().recordURL("b200000000000000"), "{ damaged");
 
     // Rows without a record, the imaging studies and stale rows go; the hash cache stays.
     db.run("INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "
@@ -35,35 +35,35 @@ TEST(LibraryRebuild, WritesTheIndexAgainFromTheRecordFiles) {
            {});
     db.run("INSERT INTO imaging_studies(id, path) VALUES ('s1', 'CT')", {});
     db.run("INSERT INTO file_cache(path, byte_size, mtime, sha256) VALUES ('a.pdf', 1000, 1.5, 'abc')", {});
-    db.run("UPDATE documents SET title = 'stale' WHERE id = 'a1'", {});
+    db.run("UPDATE documents SET title = 'stale' WHERE id = 'a100000000000000'", {});
 
     std::vector<std::string> seen;
     t.library().rebuildIndex([&] {
         for (const Row& row : db.query("SELECT id FROM documents ORDER BY id", {})) seen.push_back(*row.string("id"));
     });
     // The rescan runs last, on the rebuilt index.
-    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "c3"}));
-    EXPECT_EQ(t.column("a1", "title"), "Visit");
-    EXPECT_EQ(t.rows("procedures", "a1"), 1);
-    EXPECT_EQ(t.rows("search", "a1"), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a100000000000000", "c300000000000000"}));
+    EXPECT_EQ(t.column("a100000000000000", "title"), "Visit");
+    EXPECT_EQ(t.rows("procedures", "a100000000000000"), 1);
+    EXPECT_EQ(t.rows("search", "a100000000000000"), 2);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM imaging_studies", {}), 0);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM file_cache", {}), 1);
 }
 
 TEST(LibraryRebuild, StopsAtTheFirstFailureKeepingWhatWasIndexed) {
     test::TestLibrary t;
-    for (const char* id : {"a1", "b2", "c3"}) {
+    for (const char* id : {"a100000000000000", "b200000000000000", "c300000000000000"}) {
         Extraction extraction = makeExtraction("Visit");
-        if (std::string(id) == "b2") extraction.procedures = {{"Venipuncture", {}, {}}};
+        if (std::string(id) == "b200000000000000") extraction.procedures = {{"Venipuncture", {}, {}}};
         t.add(makeRecord(id, std::string(id) + ".pdf"), extraction);
     }
     t.db().execute("CREATE TRIGGER refuse BEFORE INSERT ON procedures BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     bool rescanned = false;
     EXPECT_THROW(t.library().rebuildIndex([&] { rescanned = true; }), DatabaseError);
     EXPECT_FALSE(rescanned);
-    EXPECT_EQ(t.rows("documents", "a1"), 1);
-    EXPECT_EQ(t.rows("documents", "b2"), 0);
-    EXPECT_EQ(t.rows("documents", "c3"), 0);
+    EXPECT_EQ(t.rows("documents", "a100000000000000"), 1);
+    EXPECT_EQ(t.rows("documents", "b200000000000000"), 0);
+    EXPECT_EQ(t.rows("documents", "c300000000000000"), 0);
 }
 
 namespace {
@@ -85,7 +85,7 @@ struct MailFixture {
         int n = 0;
         for (const auto& [name, aboutAnna] : attachments) {
             names += (names.empty() ? "" : " | ") + name;
-            const std::string id = "att" + std::to_string(++n);
+            const std::string id = "a7" + std::string(13, '0') + std::to_string(++n);
             const std::string path = "Mail/2024-03-05 - " + name;
             t.file(path, "%PDF");
             t.add(makeRecord(id, path), makeExtraction(aboutAnna ? "Anna: blood count" : "Blood count"));
@@ -97,10 +97,10 @@ struct MailFixture {
                          " (saved next to this file with the same date prefix)\n\nResults attached.\n");
         Extraction extraction = makeExtraction("Results by mail");
         extraction.procedures = {{"Venipuncture", "2024-03-05", {}}};
-        t.add(makeRecord("msg", text), extraction, {makePage(1, "sk", "Výsledky v prílohe")});
+        t.add(makeRecord("e600000000000000", text), extraction, {makePage(1, "sk", "Výsledky v prílohe")});
     }
 
-    Text mark() { return t.column("msg", "about_other"); }
+    Text mark() { return t.column("e600000000000000", "about_other"); }
 };
 
 const std::string forwarded = "Its attachment is another person's record. It is about Anna, not you.";
@@ -111,18 +111,18 @@ TEST(LibraryAboutOther, MarksAMessageAllOfWhoseSavedAttachmentsAreMarked) {
     MailFixture f({{"Anna results.pdf", true}, {"Scan (2).pdf", true}}, "Anna results.pdf | Scan.pdf | Lost.pdf");
     f.t.library().propagateAboutOther();
     EXPECT_EQ(f.mark(), forwarded);
-    EXPECT_EQ(f.t.rows("procedures", "msg"), 0);
-    EXPECT_EQ(f.t.rows("pages", "msg"), 1);
-    EXPECT_EQ(f.t.rows("search", "msg"), 2);
-    EXPECT_EQ(f.t.column("msg", "status"), "processed");
+    EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 0);
+    EXPECT_EQ(f.t.rows("pages", "e600000000000000"), 1);
+    EXPECT_EQ(f.t.rows("search", "e600000000000000"), 2);
+    EXPECT_EQ(f.t.column("e600000000000000", "status"), "processed");
 
     f.t.library().propagateAboutOther();
     EXPECT_EQ(f.mark(), forwarded);
 
     // Indexing the text again drops the mark until the next propagation.
-    f.t.library().index("msg");
+    f.t.library().index("e600000000000000");
     EXPECT_EQ(f.mark(), null);
-    EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
+    EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
     f.t.library().propagateAboutOther();
     EXPECT_EQ(f.mark(), forwarded);
 }
@@ -132,7 +132,7 @@ TEST(LibraryAboutOther, LeavesOtherMessagesAlone) {
         MailFixture f({{"Anna results.pdf", true}, {"Scan.pdf", false}});
         f.t.library().propagateAboutOther();
         EXPECT_EQ(f.mark(), null) << "one attachment is the owner's";
-        EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
+        EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
     }
     {
         MailFixture f({{"Scan.pdf", false}});
@@ -146,13 +146,13 @@ TEST(LibraryAboutOther, LeavesOtherMessagesAlone) {
     }
     {
         MailFixture f({{"Anna results.pdf", true}});
-        f.t.library().addTags({"mine"}, {"msg"});
+        f.t.library().addTags({"mine"}, {"e600000000000000"});
         f.t.library().propagateAboutOther();
         EXPECT_EQ(f.mark(), null) << "tagged mine";
     }
     for (const char* status : {"ignored", "duplicate", "missing"}) {
         MailFixture f({{"Anna results.pdf", true}});
-        f.t.db().run("UPDATE documents SET status = ? WHERE id = 'msg'", {status});
+        f.t.db().run("UPDATE documents SET status = ? WHERE id = 'e600000000000000'", {status});
         f.t.library().propagateAboutOther();
         EXPECT_EQ(f.mark(), null) << status;
     }
@@ -169,37 +169,66 @@ TEST(LibraryAboutOther, MineTagOnTheMessageLiftsTheMarkAndRebuildSetsIt) {
     f.t.library().rebuildIndex(indexOnly);
     EXPECT_EQ(f.mark(), forwarded);
 
-    f.t.library().addTags({"Mine"}, {"msg"});
+    f.t.library().addTags({"Mine"}, {"e600000000000000"});
     EXPECT_EQ(f.mark(), null);
-    EXPECT_EQ(f.t.rows("procedures", "msg"), 1);
-    f.t.library().removeTags({"MINE"}, {"msg"});
+    EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
+    f.t.library().removeTags({"MINE"}, {"e600000000000000"});
     EXPECT_EQ(f.mark(), forwarded);
 }
 
 TEST(LibraryRebuild, ADocumentIndexedMeanwhileIsReplacedNotDoubled) {
     test::TestLibrary t;
-    t.add(makeRecord("a1", "a.pdf"), makeExtraction("Visit"), {makePage(1, "sk", "text")});
+    t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Visit"), {makePage(1, "sk", "text")});
     // Another writer indexes a1 right after the index was emptied, before the rebuild reaches it.
     t.db().run("INSERT INTO imaging_studies(id, path) VALUES ('s1', 'CT')", {});
     t.db().execute(
         "CREATE TRIGGER meanwhile AFTER DELETE ON imaging_studies BEGIN "
         "INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "
-        "VALUES ('a1', '0', 'a.pdf', 'a.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z'); "
-        "INSERT INTO search(doc_id, page, lang, text) VALUES ('a1', 0, 'meta', 'stale'); "
-        "INSERT INTO pages(doc_id, page, text_original) VALUES ('a1', 1, 'stale'); END;");
+        "VALUES ('a100000000000000', '0', 'a.pdf', 'a.pdf', 'pdf', 'new', '2024-01-01T00:00:00Z'); "
+        "INSERT INTO search(doc_id, page, lang, text) VALUES ('a100000000000000', 0, 'meta', 'stale'); "
+        "INSERT INTO pages(doc_id, page, text_original) VALUES ('a100000000000000', 1, 'stale'); END;");
     t.library().rebuildIndex(indexOnly);
-    EXPECT_EQ(t.rows("search", "a1"), 2);
-    EXPECT_EQ(t.rows("pages", "a1"), 1);
+    EXPECT_EQ(t.rows("search", "a100000000000000"), 2);
+    EXPECT_EQ(t.rows("pages", "a100000000000000"), 1);
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM search WHERE text = 'stale'", {}), 0);
-    EXPECT_EQ(t.column("a1", "status"), "processed");
+    EXPECT_EQ(t.column("a100000000000000", "status"), "processed");
 }
 
 TEST(LibraryRebuild, EndsWithAScanOfTheFolder) {
     test::TestLibrary t;
-    t.add(makeRecord("a1", "gone.pdf"), makeExtraction("Visit"));  // its file is not in the folder
+    t.add(makeRecord("a100000000000000", "gone.pdf"), makeExtraction("Visit"));  // its file is not in the folder
     t.file("Labs/new.txt", "Glukóza 5,4 mmol/l");
 
     t.library().rebuildIndex();
-    EXPECT_EQ(t.column("a1", "status"), "missing");
+    EXPECT_EQ(t.column("a100000000000000", "status"), "missing");
     EXPECT_EQ(t.db().scalar("SELECT COUNT(*) FROM documents WHERE path = 'Labs/new.txt'", {}), 1);
+}
+
+// A rebuild that did not finish (the program was killed, or a document failed) is finished by
+// the next writing open, so documents without a file of their own do not stay out of the index.
+TEST(LibraryRebuild, AnUnfinishedRebuildIsFinishedAtTheNextWritingOpen) {
+    test::TestLibrary t;
+    const std::vector<std::string> ids{"aa00000000000001", "bb00000000000002", "cc00000000000003"};
+    for (const std::string& id : ids) {
+        Extraction extraction = makeExtraction("Visit");
+        if (id == ids[1]) extraction.procedures = {{"Venipuncture", {}, {}}};
+        t.add(makeRecord(id, id + ".pdf", "missing"), extraction);
+    }
+    t.db().execute("CREATE TRIGGER refuse BEFORE INSERT ON procedures BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_THROW(t.library().rebuildIndex(indexOnly), DatabaseError);
+    EXPECT_EQ(t.rows("documents", ids[2]), 0);
+    t.db().execute("DROP TRIGGER refuse;");
+
+    {
+        Library reader(t.library().paths(), true);  // a reader finishes nothing
+        EXPECT_EQ(reader.db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
+    }
+    Library reopened(t.library().paths(), false);
+    for (const std::string& id : ids) EXPECT_EQ(t.rows("documents", id), 1) << id;
+    EXPECT_EQ(t.rows("procedures", ids[1]), 1);
+
+    // Finished once: the open after it does not rebuild again.
+    t.db().run("UPDATE documents SET title = 'stale' WHERE id = ?", {ids[0]});
+    Library again(t.library().paths(), false);
+    EXPECT_EQ(t.column(ids[0], "title"), "stale");
 }

@@ -309,3 +309,84 @@ TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 1);
     EXPECT_EQ(library.db().query("SELECT status FROM documents", {})[0].string("status"), "new");
 }
+
+// A record's id is the name of its folder and the start of its digest; a record that says
+// otherwise (copied or restored from elsewhere) is damaged, and nothing is written anywhere else.
+TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElsewhere) {
+    test::TempDir parent;
+    const fs::path medical = parent / "Medical";
+    Library library(LibraryPaths(medical), false);
+    put(medical / "a.pdf", "present");
+    put(medical / "b.pdf", "other");
+    ASSERT_EQ(library.scan().added, 2);
+
+    const std::string present = idOf("present");
+    const std::string other = idOf("other");
+    auto forge = [&](const std::string& folder, const std::string& id, const std::string& status) {
+        nlohmann::json json = nlohmann::json::parse(*readFile(library.recordURL(present)));
+        json["id"] = id;
+        json["status"] = status;
+        fs::create_directories(library.paths().recordDir(folder));
+        writeFileAtomically(library.recordURL(folder), json.dump());
+    };
+    forge(present, "../../../../outside/evil", "processed");  // a present file's record
+    forge("0123456789abcdef", "../../../../elsewhere/evil", "new");  // a record of no present file
+    forge(other, present, "processed");  // another document's id
+    EXPECT_FALSE(library.loadRecord(present));
+    EXPECT_FALSE(library.loadRecord(other));
+    EXPECT_FALSE(library.loadRecord("0123456789abcdef"));
+    EXPECT_FALSE(library.loadRecord("../Data/records/" + present));
+
+    const ScanSummary summary = library.scan();
+    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(summary.missing, 0);
+    EXPECT_FALSE(fs::exists(parent / "outside"));
+    EXPECT_FALSE(fs::exists(parent / "elsewhere"));
+    EXPECT_EQ(library.loadRecord(present)->path, "a.pdf");
+    EXPECT_EQ(library.loadRecord(other)->path, "b.pdf");
+    EXPECT_TRUE(fs::exists(fs::path(library.recordURL(present)) += ".damaged"));
+    EXPECT_TRUE(fs::exists(fs::path(library.recordURL(other)) += ".damaged"));
+    EXPECT_EQ(nlohmann::json::parse(*readFile(library.recordURL("0123456789abcdef")))["id"], "../../../../elsewhere/evil");
+    EXPECT_THROW(library.saveRecord(RecordFile("../../x", std::string(64, 'a'), "x.pdf", "pdf", 1, std::nullopt)),
+                 std::exception);
+}
+
+// Linux names are bytes: a name that is not UTF-8 cannot be stored as it is, so it is passed
+// over with a clear entry, and a rescan of the unchanged folder changes nothing.
+TEST_F(ScanLibrary, AFileNameThatIsNotUTF8IsPassedOverEveryTime) {
+    put(medical / "ok.pdf", "ok");
+    put(medical / "bad\xff name.pdf", "bad");
+    put(medical / "Folder \xc3/inside.pdf", "inside");
+    const ScanSummary first = scan();
+    EXPECT_EQ(first.added, 1);
+    ASSERT_EQ(first.unreadable.size(), 2u);
+    EXPECT_EQ(first.unreadable[0], "Folder \uFFFD: the name is not valid UTF-8; rename it so that it can be scanned");
+    EXPECT_EQ(first.unreadable[1], "bad\uFFFD name.pdf: the name is not valid UTF-8; rename it so that it can be scanned");
+    const ScanSummary second = scan();
+    ScanSummary unchanged = counts(0, 0, 0, 1);
+    unchanged.unreadable = first.unreadable;
+    EXPECT_EQ(second, unchanged);
+    EXPECT_EQ(library.allRecordIDs(), std::vector<std::string>{idOf("ok")});
+}
+
+// Temporary files of writes that were cut off (".record.json.XXXXXX") are removed by the next
+// scan once they are old enough not to belong to a write under way.
+TEST_F(ScanLibrary, RemovesTemporariesOfWritesThatWereCutOff) {
+    put(medical / "a.pdf", "a");
+    ASSERT_EQ(scan().added, 1);
+    const fs::path folder = library.paths().recordDir(idOf("a"));
+    const fs::path stale = folder / ".record.json.Ab12Cd";
+    const fs::path stalePage = folder / "pages/.0001.json.Zz9Yx8";
+    const fs::path fresh = folder / ".extraction.json.Qw3Er4";
+    const fs::path foreign = folder / ".notes";
+    for (const fs::path& file : {stale, stalePage, fresh, foreign}) put(file, "{\"openai_api_key\": \"sk-1\"}");
+    const timeval old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    for (const fs::path& file : {stale, stalePage, foreign}) ASSERT_EQ(::utimes(file.c_str(), old), 0);
+
+    EXPECT_EQ(scan().added, 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(stalePage));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(library.loadRecord(idOf("a")));
+}

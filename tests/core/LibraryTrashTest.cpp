@@ -247,3 +247,29 @@ TEST_F(TrashLibrary, ARecordPathThatLeadsOutOfTheMedicalFolderOrToAFolderMovesNo
         library.trash({again});
     }
 }
+
+// A folder of the stored path that is a symbolic link leads elsewhere: trash and rename move
+// nothing through it (the record folder and rows still go with the trashed document).
+TEST_F(TrashLibrary, AStoredPathThroughALinkedFolderTouchesNothingBehindTheLink) {
+    test::TempDir outside;
+    put(outside / "other.txt", "outside");
+    fs::create_directory_symlink(outside.path(), medical / "linkdir");
+    fs::create_directories(medical / "Sub");
+    fs::create_directory_symlink(outside.path(), medical / "Sub/inner");
+    put(medical / "Sub/a.pdf", "inside");
+    for (const std::string path : {"linkdir/other.txt", "Sub/inner/other.txt"}) {
+        const std::string id = add("Sub/a.pdf", "inside");
+        RecordFile record = *library.loadRecord(id);
+        record.path = path;
+        library.saveRecord(record);
+        EXPECT_THROW(library.rename(id, "renamed.txt"), ManagementError) << path;
+        EXPECT_EQ(readFile(outside / "other.txt"), "outside") << path;
+        EXPECT_FALSE(fs::exists(outside / "renamed.txt")) << path;
+
+        library.trash({id});
+        EXPECT_EQ(readFile(outside / "other.txt"), "outside") << path;
+        EXPECT_FALSE(fs::exists(trashed("other.txt"))) << path;
+        EXPECT_EQ(rows("documents", "id", id), 0) << path;
+    }
+    EXPECT_TRUE(fs::exists(medical / "Sub/a.pdf"));
+}

@@ -88,7 +88,7 @@ TEST_F(UnlockLibrary, OtherStatusesStayAndAnOpenPDFCountsAsUnlocked) {
 
 TEST_F(UnlockLibrary, AFileThatIsNoPDFOrARecordThatIsMissingFails) {
     test::put(medical / "broken.pdf", "not a PDF at all");
-    RecordFile record("0123456789abcdef", std::string(64, '0'), "broken.pdf", "pdf", 1, std::nullopt);
+    RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, '0'), "broken.pdf", "pdf", 1, std::nullopt);
     library.saveRecord(record);
     try {
         library.unlock(record.id, "x", settings);

@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "ZeltCore/platform/LibsecretStore.hpp"
@@ -107,4 +108,32 @@ TEST(LibsecretStoreWithoutService, CannotStoreWhenNoSecretServiceAnswers) {
     EXPECT_FALSE(store.canStore());
     EXPECT_FALSE(store.write(key, "sk"));
     EXPECT_EQ(store.read(key).kind, SecretReadResult::Kind::failed);
+}
+
+// Run through tests/support/with-stalled-keyring: D-Bus starts a Secret Service that never
+// answers. The first call gives up after the store's connection time-out (D-Bus itself would
+// wait 25 s), and the store then counts as unavailable without waiting again.
+TEST(LibsecretStoreStalled, AKeyringThatNeverStartsIsUnavailableAfterAShortWait) {
+    if (!std::getenv("ZELT_TEST_STALLED_KEYRING")) {
+        GTEST_SKIP() << "needs a stalled Secret Service; run through tests/support/with-stalled-keyring "
+                        "(ctest test LibsecretStore.InStalledKeyring)";
+    }
+    test::ScopedEnvironment environment;
+    environment.unset("Zelt_NO_KEYCHAIN");
+    LibsecretStore store(systemClock(), std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.canStore());
+    // Far below D-Bus's 25 s, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.write(key, "sk-1"));
+    EXPECT_EQ(store.read(key).kind, SecretReadResult::Kind::failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+
+    test::TempDir folder;
+    Settings settings;
+    settings.openaiAPIKey = "sk-2";
+    settings.save(folder.path(), store);
+    EXPECT_EQ(readJSONFile(folder / "settings.json").value()["openai_api_key"], "sk-2");
 }

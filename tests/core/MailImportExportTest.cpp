@@ -150,8 +150,9 @@ TEST_F(Export, MissingAttachmentsAndTheMailProgram) {
     EXPECT_EQ(withoutMail.missingAttachments,
               (std::vector<std::string>{"fetch.pdf (2024-03-05, Výsledky vyšetrenia)",
                                         "lost.pdf (2024-03-05, Bez ID: vyšetrenie)"}));
-    EXPECT_EQ(withoutMail.note, "Some attachments are not stored on this computer. Turn on \u201CLet Mail fetch "
-                                "attachments\u201D and import again.");
+    // Nothing can make the mail program fetch here: the note says what the user can do instead.
+    EXPECT_EQ(withoutMail.note, "Some attachments are not stored on this computer. Save them from your mail program "
+                                "into the Mail folder of your Medical folder; the next scan adds them to the library.");
     const std::string noIDText = read("2024-03-05 - Bez ID  vyšetrenie.txt");
     EXPECT_EQ(noIDText.find("Message-ID:"), std::string::npos);
     EXPECT_EQ(noIDText.find("Attachments:"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -257,4 +258,26 @@ TEST_F(SettingsTest, ALockedItemIsReplacedWhenTheStoreAllowsIt) {
     locked.items[key].needsApproval = true;
     Settings::load(folder, locked).save(folder, locked);
     EXPECT_EQ(locked.writes, 0);
+}
+
+// The settings folder is the owner's alone, and temporaries of saves that were cut off (they
+// may hold the API key) are removed by the next save once they are old enough.
+TEST_F(SettingsTest, SaveMakesAPrivateFolderAndRemovesTemporariesOfCutOffSaves) {
+    Settings settings;
+    settings.save(folder, store);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    const auto stale = folder / ".settings.json.aB3dE5";
+    const auto fresh = folder / ".settings.json.Xy7Zw1";
+    const auto foreign = folder / ".other.json.aB3dE5";
+    for (const auto& file : {stale, fresh, foreign}) writeFileAtomically(file, R"({"openai_api_key": "sk-1"})");
+    const timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    for (const auto& file : {stale, foreign}) ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+
+    settings.save(folder, store);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
 }

@@ -1,0 +1,207 @@
+#include "ZeltCore/health/AppleHealthImporter.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "ZeltCore/health/ExportText.hpp"
+#include "ZeltCore/health/ImportSaver.hpp"
+#include "ZeltCore/health/ImportState.hpp"
+#include "ZeltCore/health/LineReader.hpp"
+#include "ZeltCore/health/LineSplitter.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zelt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace health;
+
+constexpr const char* exportEntry = "apple_health_export/export.xml";
+constexpr double deltaLookback = 2'592'000;  // 30 days, in seconds
+constexpr auto progressInterval = std::chrono::seconds(1);
+
+// Size and modification time; throws when the file cannot be asked.
+ExportFile fileFacts(const fs::path& file) {
+    struct stat facts {};
+    if (::stat(file.c_str(), &facts) != 0) {
+        throw fs::filesystem_error("Cannot read the file's attributes", file, std::error_code(errno, std::generic_category()));
+    }
+    return {"", static_cast<std::int64_t>(facts.st_size),
+            static_cast<double>(facts.st_mtim.tv_sec) + static_cast<double>(facts.st_mtim.tv_nsec) / 1e9};
+}
+
+std::string grouped(std::int64_t value) {
+    std::string digits = numbers::integer(value);
+    const std::size_t first = digits.front() == '-' ? 1 : 0;
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+// The newest export date already imported, as instants where they can be read (the texts of
+// two offsets do not sort as their moments do); skipped imports count too.
+std::optional<std::string> lastExportDate(Database& db) {
+    std::optional<std::string> newest;
+    std::optional<double> newestTime;
+    for (const Row& row : db.query("SELECT export_date FROM health_imports ORDER BY export_date DESC", {})) {
+        const std::optional<std::string> date = row.string("export_date");
+        if (!date) continue;
+        const std::optional<double> time = epoch(*date);
+        if (!newest || (time && (!newestTime || *time > *newestTime))) {
+            newest = date;
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+void chooseMode(Database& db, ImportState& state) {
+    if (state.full) return;
+    state.lastExportDate = lastExportDate(db);
+    if (!state.lastExportDate) return;
+    const std::optional<double> last = epoch(*state.lastExportDate);
+    if (!last) return;  // full, but the newness test still applies
+    const auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(*last - deltaLookback));
+    const std::string cutoff = iso(Instant(since)).substr(0, 10);
+    state.result.mode = "delta";
+    state.result.cutoff = cutoff;
+    state.cutoff = cutoff;
+    state.readFrom = previousDay(cutoff);
+}
+
+}  // namespace
+
+AppleHealthImporter::AppleHealthImporter(Library& library, Clock clock) : library_(library), clock_(std::move(clock)) {}
+
+AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool full, std::stop_token stop,
+                                                     const Progress& progress) {
+    const auto send = [&](const std::string& text) {
+        if (progress) progress(text);
+    };
+    const Instant start = clock_();
+    ExportFile file = fileFacts(zip);
+    file.relativePath = library_.paths().relative(zip);
+    const std::string zipName = zip.filename().string();
+
+    ImportState state;
+    state.full = full;
+    state.spill = std::make_unique<SampleSpill>(library_.paths().dataDir());
+    chooseMode(library_.db(), state);
+    send("Reading export.xml from " + zipName + "…");
+
+    std::optional<ZipArchive> archive;
+    try {
+        archive.emplace(zip);
+    } catch (const ZipError&) {
+        throw AppleHealthError(zipName);
+    }
+    if (!archive->contains(exportEntry)) throw AppleHealthError(zipName);
+
+    LineReader reader(state);
+    LineSplitter lines([&](std::string_view line) { reader.processLine(line); });
+    Instant lastProgress = clock_();
+    bool cancelled = false;
+    try {
+        archive->read(exportEntry, [&](std::string_view block) {
+            lines.feed(block);
+            if (stop.stop_requested()) {
+                cancelled = true;
+                return false;
+            }
+            if (state.stop) return false;
+            const Instant now = clock_();
+            if (now - lastProgress > progressInterval) {
+                std::string text = "Apple Health: ";
+                text += grouped(state.result.recordsSeen);
+                send(text + " records read…");
+                lastProgress = now;
+            }
+            return true;
+        });
+    } catch (const ZipError&) {
+        throw AppleHealthError(zipName);  // a damaged entry is as unusable as a missing one
+    }
+    if (cancelled) throw Cancelled();
+    if (!state.stop) lines.finish();
+
+    if (state.rawExportDate.empty() && state.result.recordsSeen == 0) throw AppleHealthError(zipName);
+    Result& result = state.result;
+    result.exportDate = isoString(state.rawExportDate);
+
+    if (state.lastExportDate && !isNewer(result.exportDate, *state.lastExportDate)) {
+        result.alreadyImported = true;
+        library_.db().run(
+            "INSERT INTO health_imports(file, file_size, file_mtime, export_date, imported_at, mode, records_seen, "
+            "seconds) VALUES (?,?,?,?,?,?,?,?)",
+            {file.relativePath, file.size, file.mtime, result.exportDate, ISO::now(clock_), "skipped",
+             result.recordsSeen, std::chrono::duration<double>(clock_() - start).count()});
+        return result;
+    }
+
+    send("Apple Health: reading ECG recordings…");
+    const std::vector<ECG> ecgs = extractECGs(*archive, library_.paths(), stop);
+    send("Apple Health: saving…");
+    throwIfCancelled(stop);
+    library_.db().transaction([&] { saveImport(library_.db(), state, ecgs, file, start, clock_, stop); });
+    return result;
+}
+
+std::vector<fs::path> AppleHealthImporter::findExports() const {
+    std::vector<fs::path> found;
+    std::error_code error;
+    const fs::path& root = library_.paths().root();
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& entry = it->path();
+        const std::string name = entry.filename().string();
+        if (name.starts_with(".")) continue;
+        if (text::lower(name) == "export.zip") found.push_back(entry);
+        std::error_code kindError;
+        const bool folder = it->is_directory(kindError);
+        if (kindError || !folder || name == "Zelt") continue;
+        std::error_code existsError;
+        if (fs::exists(entry / "export.zip", existsError)) found.push_back(entry / "export.zip");
+    }
+    return found;
+}
+
+std::vector<fs::path> AppleHealthImporter::pendingExports() {
+    std::vector<fs::path> pending;
+    for (const fs::path& zip : findExports()) {
+        ExportFile file;
+        try {
+            file = fileFacts(zip);
+        } catch (const fs::filesystem_error&) {
+            // Unreadable facts are asked about as 0, as for a file never imported.
+        }
+        try {
+            if (library_.db().scalar("SELECT COUNT(*) FROM health_imports WHERE file_size = ? AND ABS(file_mtime - ?) < 1",
+                                     {file.size, file.mtime}) > 0) {
+                continue;
+            }
+        } catch (const DatabaseError&) {
+            // Offered again rather than hidden.
+        }
+        pending.push_back(zip);
+    }
+    return pending;
+}
+
+std::optional<Row> AppleHealthImporter::lastImport() {
+    try {
+        std::vector<Row> rows =
+            library_.db().query("SELECT * FROM health_imports ORDER BY export_date DESC, id DESC LIMIT 1", {});
+        if (rows.empty()) return std::nullopt;
+        return std::move(rows.front());
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace zelt

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/health/AppleHealthError.hpp"
+#include "ZeltCore/health/ECG.hpp"
+#include "ZeltCore/health/ECGRecordings.hpp"
+#include "ZeltCore/health/Result.hpp"
+#include "ZeltCore/store/Row.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt {
+
+class Library;
+
+// Imports the phone's health export ("export.zip") into the library's seven health tables:
+// in full, as a delta from 30 days before the last imported export, or not at all when the
+// export is not newer. One synchronous call on the caller's thread; it starts no threads and
+// keeps nothing between runs. Use one importer from one thread at a time; the progress
+// callback is called on that thread.
+class AppleHealthImporter final {
+public:
+    using Result = health::Result;
+    using ECG = health::ECG;
+    using Progress = std::function<void(const std::string&)>;
+
+    // `library` must be a writing one and outlive the importer.
+    explicit AppleHealthImporter(Library& library, Clock clock = systemClock());
+
+    // Streams "apple_health_export/export.xml" out of `zip` line by line (stored readings past
+    // the first 65,536 wait in an unnamed scratch file in the data folder) and writes what it
+    // read in one transaction. Throws AppleHealthError for a zip that is broken or holds no
+    // export, std::filesystem::filesystem_error when the zip's facts, the scratch file or the
+    // ECG folder fail, DatabaseError when writing fails (rolled back), and Cancelled at Stop
+    // (nothing written to the database).
+    Result run(const std::filesystem::path& zip, bool full, std::stop_token stop, const Progress& progress);
+
+    // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside
+    // its folders other than "Zelt", in listing order. Never fails.
+    std::vector<std::filesystem::path> findExports() const;
+    // The found exports whose size and modification time no import has recorded. Never fails.
+    std::vector<std::filesystem::path> pendingExports();
+    // The newest row of health_imports, or nothing.
+    std::optional<Row> lastImport();
+
+    static health::ECGSamples ecgSamples(const std::filesystem::path& file) { return health::ecgSamples(file); }
+
+private:
+    Library& library_;
+    Clock clock_;
+};
+
+}  // namespace zelt

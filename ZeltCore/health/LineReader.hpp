@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "ZeltCore/health/Attributes.hpp"
+#include "ZeltCore/health/ImportState.hpp"
+#include "ZeltCore/health/TypeInfo.hpp"
+
+namespace zelt::health {
+
+// Turns the lines of export.xml that matter into entries of an ImportState. The export has
+// one element per line, so each line is tested against a few element prefixes as bytes and
+// only a matching line has its attributes read; nesting is followed only as far as which
+// sample takes the following metadata and which workout the following statistics. Used by
+// one thread.
+class LineReader final {
+public:
+    explicit LineReader(ImportState& state) : state_(state) {}
+
+    // One line without its line feed. What it does not know is skipped; it fails only when the
+    // state's spill cannot be written (std::filesystem::filesystem_error).
+    void processLine(std::string_view line);
+    void handleRecord(const Attributes& attributes, bool selfClosing);
+
+private:
+    const TypeInfo& typeInfo(std::string_view type);
+    void appendSample(SampleRow row, bool selfClosing);
+    void addToAggregate(std::string_view day, std::string_view type, double value, std::string_view unit,
+                        std::string_view source);
+    void handleCategory(const Attributes& attributes, std::string_view type, std::string_view start,
+                        std::string_view end, std::string_view source, bool selfClosing);
+    void handleQuantity(const Attributes& attributes, std::string_view type, std::string_view start,
+                        std::string_view end, std::string_view source, bool selfClosing);
+    void handleWorkout(const Attributes& attributes, bool selfClosing);
+    void handleStatistics(const Attributes& attributes);
+    void handleExportDate(const Attributes& attributes);
+    void handleMe(const Attributes& attributes);
+    void handleMetadata(const Attributes& attributes);
+
+    ImportState& state_;
+    Attributes scratch_;
+    std::string key_;  // reused aggregate key
+    std::unordered_map<std::string, TypeInfo, TextHash, std::equal_to<>> types_;
+};
+
+}  // namespace zelt::health

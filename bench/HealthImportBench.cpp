@@ -1,0 +1,112 @@
+// The health import on a generated export: times `unzip -p export.zip
+// apple_health_export/export.xml | wc -l` and then a full import of the same zip into a fresh
+// library, and prints both with the import's peak memory.
+//
+//   zelt_health_bench [--bytes B] [--dir FOLDER]
+//
+// B is the size of export.xml (default 1,000,000,000, about three million records). The
+// Medical folder is made inside FOLDER (default: $TMPDIR, else /tmp) and removed at the end.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "ZeltCore/health/AppleHealthImporter.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "bench/SyntheticHealthExport.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::int64_t bytes = 1'000'000'000;
+    fs::path parent;
+};
+
+Options parse(int argc, char** argv) {
+    Options options;
+    const char* tmp = std::getenv("TMPDIR");
+    options.parent = tmp && *tmp ? tmp : "/tmp";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
+        if (flag == "--dir") options.parent = argv[i + 1];
+    }
+    return options;
+}
+
+double seconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string mb(double bytes) { return numbers::fixed(bytes / 1e6, 1) + " MB"; }
+
+// The line count the pipe printed, or -1 when it failed.
+std::int64_t unzipLineCount(const fs::path& zip) {
+    const std::string command = "unzip -p '" + zip.string() + "' apple_health_export/export.xml | wc -l";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, pipe) != nullptr;
+    if (::pclose(pipe) != 0 || !read) return -1;
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    return numbers::parseInteger(line).value_or(-1);
+}
+
+struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    std::string pattern = (options.parent / "zelt-health-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const Cleanup cleanup{pattern};
+    const fs::path medical = pattern;
+    const fs::path zip = medical / "export.zip";
+
+    bench::SyntheticHealthExport generated;
+    const double generating = seconds([&] { generated = bench::writeSyntheticHealthExport(zip, options.bytes); });
+    std::cout << "export.xml " << mb(static_cast<double>(generated.xmlBytes)) << ", " << generated.records
+              << " records, " << generated.ecgFiles << " ECGs; export.zip " << mb(static_cast<double>(fs::file_size(zip)))
+              << " (written in " << numbers::fixed(generating, 1) << " s)\n";
+
+    std::int64_t lines = 0;
+    const double piping = seconds([&] { lines = unzipLineCount(zip); });
+    std::cout << "unzip -p | wc -l: " << numbers::fixed(piping, 2) << " s (" << lines << " lines)\n";
+
+    Library library(LibraryPaths(medical), false);
+    AppleHealthImporter importer(library);
+    AppleHealthImporter::Result result;
+    const double importing = seconds([&] {
+        result = importer.run(zip, false, {}, [](const std::string& text) { std::cout << "  " << text << "\n"; });
+    });
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::cout << result.description() << "\n";
+    std::cout << "import: " << numbers::fixed(importing, 2) << " s = " << numbers::fixed(importing / piping, 2)
+              << " x the pipe; peak memory " << mb(static_cast<double>(usage.ru_maxrss) * 1024) << "\n";
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "ZeltCore/health/ECGRecordings.hpp"
+#include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/HealthExportBuilder.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zelt::health {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> header{
+    "Name,\"Jana\"",
+    "Recorded Date,2026-05-01 10:00:00 +0200",
+    "Classification,Sinus Rhythm",
+    "Symptoms,",
+    "Device,\"Watch7,1\"",
+    "Sample Rate,512 hertz",
+};
+
+TEST(HealthECG, KeepsOnlyTheLastNameOfAnEntry) {
+    const struct {
+        std::string entry;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"apple_health_export/electrocardiograms/ecg_2026-05-01.csv", "ecg_2026-05-01.csv"},
+        {"apple_health_export/electrocardiograms/../x.csv", "x.csv"},
+        {"apple_health_export/electrocardiograms/..", std::nullopt},
+        {"apple_health_export/electrocardiograms/.", std::nullopt},
+        {"apple_health_export/electrocardiograms/", std::nullopt},
+        {std::string("apple_health_export/electrocardiograms/a\0b.csv", 45), std::nullopt},
+        {"plain.csv", "plain.csv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ecgFileName(c.entry), c.name) << c.entry;
+}
+
+TEST(HealthECG, CopiesRecordingsIntoTheECGFolderOnly) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    test::HealthExport data;
+    const std::string prefix = "apple_health_export/electrocardiograms/";
+    data.entries = {
+        {prefix + "ecg_1.csv", test::ecgCSV(header, {"1,5", "2"})},
+        {prefix + "../escape.csv", test::ecgCSV({"Sample Rate,0"}, {"1"})},
+        {prefix + "deep/../../../../outside.csv", test::ecgCSV({}, {"1"})},
+        {prefix + "..", "dots"},
+        {"apple_health_export/other.csv", "not a recording"},
+    };
+    data.write(medical / "export.zip");
+    test::put(ecgFolder(paths) / "earlier.csv", test::ecgCSV({"Classification,"}, {"3"}));
+
+    std::vector<ECG> records = extractECGs(ZipArchive(medical / "export.zip"), paths, {});
+    std::sort(records.begin(), records.end(), [](const ECG& a, const ECG& b) { return a.file < b.file; });
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].file, "earlier.csv");
+    EXPECT_EQ(records[1], (ECG{"ecg_1.csv", "2026-05-01T10:00:00+02:00", "Sinus Rhythm", std::nullopt, 512, "Watch7,1",
+                               "Zelt/Data/apple-health/ecg/ecg_1.csv"}));
+    EXPECT_EQ(records[2].file, "escape.csv");
+    EXPECT_EQ(records[2].sampleRate, std::nullopt);  // a rate of 0 is no rate
+    EXPECT_EQ(records[3].file, "outside.csv");
+
+    // Nothing landed anywhere else.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(medical.path())) {
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), medical.path()).string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Zelt/Data/apple-health/ecg/earlier.csv",
+                                               "Zelt/Data/apple-health/ecg/ecg_1.csv",
+                                               "Zelt/Data/apple-health/ecg/escape.csv",
+                                               "Zelt/Data/apple-health/ecg/outside.csv", "export.zip"}));
+}
+
+TEST(HealthECG, ReadsHeadersAndSamples) {
+    test::TempDir dir;
+    const LibraryPaths paths(dir.path());
+    const struct {
+        std::vector<std::string> header;
+        std::optional<double> headerRate;
+        double rate;
+    } cases[] = {
+        {{"Sample Rate,512 hertz"}, 512, 512},
+        {{"Sample Rate,\"250.5 hertz\""}, 250.5, 250.5},
+        {{"Sample Rate,0 hertz"}, std::nullopt, 512},
+        {{"Sample Rate,-300"}, std::nullopt, 512},
+        {{"Sample Rate,nan"}, std::nullopt, 512},
+        {{"Sample Rate,inf hertz"}, std::nullopt, 512},
+        {{"Sample Rate,fast"}, std::nullopt, 512},
+        {{"Device,"}, std::nullopt, 512},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = dir / "ecg.csv";
+        test::writeBytes(file, test::ecgCSV(c.header, {"-12,5", "", "x", "3.25"}));
+        const auto record = readECGHeader(file, paths);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->sampleRate, c.headerRate) << c.header[0];
+        EXPECT_EQ(ecgSamples(file), (ECGSamples{{-12.5, 3.25}, c.rate})) << c.header[0];
+    }
+    test::writeBytes(dir / "ecg.csv", test::ecgCSV({"Device,", "Classification,", "Symptoms,\" \""}, {}));
+    const auto empty = readECGHeader(dir / "ecg.csv", paths);
+    EXPECT_EQ(empty->device, "");
+    EXPECT_EQ(empty->classification, std::nullopt);
+    EXPECT_EQ(empty->symptoms, std::nullopt);
+    EXPECT_EQ(empty->recorded, std::nullopt);
+
+    // Only the first 20 lines of a header are read.
+    std::vector<std::string> longHeader(20, "Note,x");
+    longHeader.push_back("Device,late");
+    test::writeBytes(dir / "ecg.csv", test::ecgCSV(longHeader, {}));
+    EXPECT_EQ(readECGHeader(dir / "ecg.csv", paths)->device, std::nullopt);
+
+    EXPECT_EQ(readECGHeader(dir / "missing.csv", paths), std::nullopt);
+    EXPECT_EQ(ecgSamples(dir / "missing.csv"), (ECGSamples{{}, 512}));
+}
+
+}  // namespace
+}  // namespace zelt::health
