@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/ChildProcess.hpp"
 #include "ZeltCore/processing/Pipeline.hpp"
@@ -21,6 +22,7 @@
 #include "tests/support/FakeModelServer.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
+#include "tools/sample-library/SampleHealth.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
 
@@ -184,6 +186,8 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     fs::create_directories(log.parent_path());
     writeMeasurementLog(log);
     writeUnsupported(root / fs::path("Rôzne/Rehabilitácia – cviky.pptx"));
+    const fs::path healthExport = root / "Health" / "export.zip";
+    writeHealthExport(healthExport);
     for (Document& d : exportMail(root, scratch)) documents.push_back(std::move(d));
     fs::remove_all(scratch);
 
@@ -245,6 +249,9 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
             }
         }
         if (!server.problems().empty()) throw std::runtime_error("a request was malformed: " + server.problems().front());
+
+        report(progress, "Importing the health export");
+        AppleHealthImporter(library, clock).run(healthExport, true, {}, {});
 
         report(progress, "Importing the measurement log");
         TableImport::run(library, log, clock);

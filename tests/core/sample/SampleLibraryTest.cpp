@@ -86,6 +86,11 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE about_other IS NOT NULL"), 2);
         EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT language) FROM documents WHERE language IS NOT NULL"), 4);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM imaging_studies"), 2);
+        // Two years of the phone's export: daily sums, readings, runs and four ECGs.
+        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT date) FROM health_daily"), 730);
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_samples"), 7000);
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_workouts"), 200);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM health_ecg"), 4);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM observations WHERE flag = 'high'"), 10);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM manual_measurements"), 700);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM observations WHERE unit = 'mg/dl'"), 6);
@@ -124,7 +129,8 @@ TEST_F(SampleLibrary, ItsIndexRebuildsToTheSameRows) {
     Library library(LibraryPaths(copy), false);
     const std::vector<std::string> tables{"documents", "pages",      "dates",      "events",           "observations",
                                           "conditions", "medications", "procedures", "checkups",         "imaging_studies",
-                                          "search",     "manual_measurements", "manual_imports"};
+                                          "search",     "manual_measurements", "manual_imports", "health_samples",
+                                          "health_daily", "health_workouts", "health_ecg"};
     std::map<std::string, std::vector<std::string>> before;
     for (const std::string& table : tables) before[table] = rows(library.db(), table);
     library.rebuildIndex();
