@@ -87,7 +87,7 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
         EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT language) FROM documents WHERE language IS NOT NULL"), 4);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM imaging_studies"), 2);
         // Two years of the phone's export: daily sums, readings, runs and four ECGs.
-        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT date) FROM health_daily"), 730);
+        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT date) FROM health_daily"), 731);  // the first night begins the day before
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_samples"), 7000);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_workouts"), 200);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM health_ecg"), 4);
