@@ -226,8 +226,6 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         Settings settings;
         settings.openaiAPIKey = server.apiKey();
         settings.concurrency = 1;
-        settings.ocrModel = "gpt-5-mini";
-        settings.extractionModel = "gpt-5";
         Pipeline::Environment environment;
         environment.client.baseURL = server.baseURL();
         environment.client.waiter = [](std::chrono::seconds, std::stop_token) {};
