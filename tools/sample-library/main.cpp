@@ -2,6 +2,7 @@
 // what it holds.
 
 #include <QGuiApplication>
+#include <QHashSeed>
 
 #include <cstdlib>
 #include <ctime>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     tzset();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Qt's hashes otherwise change order from run to run, and with it the order of fonts in a PDF.
-    setenv("QT_HASH_SEED", "0", 1);
+    QHashSeed::setDeterministicGlobalSeed();
     QGuiApplication app(argc, argv);
     try {
         const bool verbose = std::getenv("ZELT_SAMPLE_VERBOSE") != nullptr;
