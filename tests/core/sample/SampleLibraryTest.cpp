@@ -1,0 +1,155 @@
+// The shipped sample library, as the build generated it: it opens without being changed, its
+// index rebuilds from its record files to the same rows, and the data-quality review shows
+// the few findings it was made to show.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/clinical/DataQuality.hpp"
+#include "ZeltCore/clinical/ClinicalDates.hpp"
+#include "ZeltCore/imaging/DICOMFile.hpp"
+#include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/ISO.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+#ifdef ZELT_SAMPLE_LIBRARY
+const fs::path sample = ZELT_SAMPLE_LIBRARY;
+#else
+const fs::path sample;
+#endif
+
+// Path, size and modification time of every file and folder below `root`.
+std::map<std::string, std::string> tree(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string size = entry.is_regular_file() ? std::to_string(entry.file_size()) : "folder";
+        out[fs::relative(entry.path(), root).string()] =
+            size + " " + std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    return out;
+}
+
+// Every row of the table as text, sorted; integer row identifiers are left out because a
+// rebuild may number rows afresh.
+std::vector<std::string> rows(Database& db, const std::string& table) {
+    std::vector<std::string> out;
+    for (const Row& row : db.query("SELECT * FROM " + table, {})) {
+        std::vector<std::pair<std::size_t, std::string>> columns;
+        for (const auto& [name, position] : *row.index) columns.emplace_back(position, name);
+        std::sort(columns.begin(), columns.end());
+        std::string line;
+        for (const auto& [position, name] : columns) {
+            if (name == "id" && row.integer(name) && table != "documents") continue;
+            line += name + "=" + row.string(name).value_or("NULL") + "; ";
+        }
+        out.push_back(line);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::int64_t count(Library& library, const std::string& sql) { return library.db().scalar(sql, {}); }
+
+class SampleLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (sample.empty() || !fs::is_directory(sample / "Zelt" / "Data")) {
+            GTEST_SKIP() << "this build made no sample library";
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
+    const auto before = tree(sample);
+    {
+        Library library(LibraryPaths(sample), true);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 41);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 36);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'new'"), 2);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'locked'"), 1);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'unsupported'"), 2);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE about_other IS NOT NULL"), 2);
+        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT language) FROM documents WHERE language IS NOT NULL"), 4);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM imaging_studies"), 2);
+        // Two years of the phone's export: daily sums, readings, runs and four ECGs.
+        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT date) FROM health_daily"), 731);  // the first night begins the day before
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_samples"), 7000);
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_workouts"), 200);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM health_ecg"), 4);
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM observations WHERE flag = 'high'"), 10);
+        EXPECT_GT(count(library, "SELECT COUNT(*) FROM manual_measurements"), 700);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM observations WHERE unit = 'mg/dl'"), 6);
+        // Planned visits after the day the library was made.
+        EXPECT_GE(count(library, "SELECT COUNT(DISTINCT date) FROM dates WHERE kind = 'follow_up_planned' AND date > "
+                                 "'2026-11-20'"),
+                  3);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE title = 'Skin check in Vienna — mole removed'"), 1);
+        EXPECT_EQ(library.duplicateCandidates().size(), 1u);
+    }
+    EXPECT_EQ(tree(sample), before);
+}
+
+TEST_F(SampleLibrary, ItsDiscsHoldAChestCTSeriesAndAKneeRadiographThatDecode) {
+    Library library(LibraryPaths(sample), true);
+    std::vector<std::string> studies;
+    for (const ImagingStudy& study : library.imagingStudies()) {
+        std::string line = study.path + ": " + study.modality.value_or("?") + " " + study.studyDate.value_or("?");
+        for (const DicomSeries& series : study.dicomSeries) line += " [" + std::to_string(series.imageCount) + "]";
+        studies.push_back(line);
+    }
+    EXPECT_THAT(studies, ElementsAre("CT hrudníka 2024: CT 2024-03-18 [24]", "RTG kolena 2019: DX 2019-09-03 [1]"));
+
+    const auto slice = DICOMFile::read(sample / "CT hrudníka 2024/DICOM/S0002/IM0012");
+    ASSERT_TRUE(slice);
+    const DICOMPixels pixels = slice->pixels(0);
+    EXPECT_EQ(pixels.width, 128);
+    EXPECT_FLOAT_EQ(pixels.minimum, -1000);  // air around the body, in Hounsfield units
+    EXPECT_FLOAT_EQ(pixels.maximum, 900);    // the calcified granuloma
+}
+
+TEST_F(SampleLibrary, ItsIndexRebuildsToTheSameRows) {
+    test::TempDir temp;
+    const fs::path copy = temp / "Sample Library";
+    fs::copy(sample, copy, fs::copy_options::recursive);
+    Library library(LibraryPaths(copy), false);
+    const std::vector<std::string> tables{"documents", "pages",      "dates",      "events",           "observations",
+                                          "conditions", "medications", "procedures", "checkups",         "imaging_studies",
+                                          "search",     "manual_measurements", "manual_imports", "health_samples",
+                                          "health_daily", "health_workouts", "health_ecg"};
+    std::map<std::string, std::vector<std::string>> before;
+    for (const std::string& table : tables) before[table] = rows(library.db(), table);
+    library.rebuildIndex();
+    for (const std::string& table : tables) EXPECT_EQ(rows(library.db(), table), before[table]) << table;
+}
+
+TEST_F(SampleLibrary, TheDataQualityReviewListsWhatItWasMadeToShow) {
+    Library library(LibraryPaths(sample), true);
+    const auto today = Clinical::day(std::string("2026-11-20"));
+    ASSERT_TRUE(today);
+    std::vector<std::string> findings;
+    for (const auto& section : DataQuality::report(library.db(), library.duplicateCandidates(), *today)) {
+        for (const auto& finding : section.findings) findings.push_back(section.id + ": " + finding.title);
+    }
+    // The daughter's result and its e-mail, what is still unread (locked, waiting, unsupported)
+    // and the photo of a report kept beside the report.
+    EXPECT_THAT(findings, ElementsAre("other: Blood count — Ema Hrebeňárová", "other: E-mail: Ema's blood results",
+                                      "unread: 2026-09-07 Výsledky (chránené).pdf", "unread: 2026-11-16 EKG záznam.pdf",
+                                      "unread: 2026-11-18 Poukaz na rehabilitáciu.pdf",
+                                      "unread: Domáci tlak a hmotnosť.xlsx", "unread: Rehabilitácia – cviky.pptx",
+                                      "duplicates: Yearly blood and urine tests 2024"));
+}

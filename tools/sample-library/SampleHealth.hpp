@@ -1,0 +1,14 @@
+#pragma once
+
+// The phone's health export of the sample patient: two years up to the sample's day of heart
+// rate, resting heart rate, steps, sleep, blood pressure, weight, runs and a few ECGs.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace zelt::sample {
+
+// Writes "export.zip" as the phone lays it out; returns the number of Record elements.
+std::int64_t writeHealthExport(const std::filesystem::path& zip);
+
+}  // namespace zelt::sample
