@@ -65,7 +65,7 @@ protected:
         library.add({.id = "cccc000000000001", .path = "glucose.pdf", .title = "Blood test", .date = "2024-01-01",
                      .pages = pages});
         for (int i = 0; i < 60; ++i) {
-            const std::string id = "dddd0000000000" + std::string(1, char('A' + i / 26)) + char('a' + i % 26);
+            const std::string id = "dddd0000000000" + std::string(1, "0123456789abcdef"[i / 16]) + "0123456789abcdef"[i % 16];
             library.add({.id = id, .path = id + ".pdf", .title = "Note", .pages = {makePage(1, "en", "glucose")}});
         }
         tools = std::make_unique<ChatTools>(library.library());

@@ -50,7 +50,7 @@ struct Source {
         t.file("Zelt/Source/App.swift", "source");
         t.file("Zelt/Scripts/run.sh", "script");
         t.file("Zelt.app/bin/Zeltara", "program");
-        t.add(test::makeRecord("a1", "Labs/a.pdf"), test::makeExtraction("Blood count"));
+        t.add(test::makeRecord("a100000000000000", "Labs/a.pdf"), test::makeExtraction("Blood count"));
         if (exportDate) healthImport(t.db(), *exportDate, "from backup");
         logImport(t.db(), "Logs/weight.csv", 3, 70.0);
         logImport(t.db(), "Logs/pressure.csv", 2, 120.0);
@@ -91,7 +91,7 @@ TEST(BackupMerge, AddsWhatIsMissingAndNothingElse) {
     EXPECT_EQ(log.lines.front().substr(0, 24), "Restoring missing files ");
     EXPECT_EQ(log.lines.back(), "Updating the database…");
     // The restored record is in the rebuilt index.
-    EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a1'", {}), 1);
+    EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a100000000000000'", {}), 1);
     EXPECT_EQ(report.databaseAction,
               "index rebuilt; current Apple Health data kept (it is as new or newer); previous database kept as "
               "health.pre-restore-2024-06-01T08-00-00Z.sqlite");

@@ -26,7 +26,7 @@ void fill(test::TestLibrary& t) {
     t.file("Notes/meeting-journal", "a diary, not a database journal");
     t.file("Zelt/Data/health.sqlite-journal", "stale journal");
     t.file("Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite", "old copy");
-    t.add(test::makeRecord("a1", "Labs/2024 krvný obraz.pdf"), test::makeExtraction("Blood count"));
+    t.add(test::makeRecord("a100000000000000", "Labs/2024 krvný obraz.pdf"), test::makeExtraction("Blood count"));
     t.db().execute("INSERT INTO health_imports(export_date) VALUES ('2024-05-01 10:00:00 +0200');");
 }
 
@@ -76,7 +76,7 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         EXPECT_EQ(manifest.documents, 1);
         EXPECT_EQ(manifest.healthExportDate, "2024-05-01 10:00:00 +0200");
         for (const char* present : {"Zelt/Data/health.sqlite", ".hidden-note.txt", "Notes/meeting-journal",
-                                    "Labs/2024 krvný obraz.pdf", "Zelt/Data/records/a1/record.json"})
+                                    "Labs/2024 krvný obraz.pdf", "Zelt/Data/records/a100000000000000/record.json"})
             EXPECT_NE(std::find(paths.begin(), paths.end(), present), paths.end()) << present;
         for (const char* absent : {"Zelt/Data/health.sqlite-journal",
                                    "Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite"})
@@ -102,7 +102,7 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         restored.erase("Zelt/Data/health.sqlite");
         EXPECT_EQ(restored, expected);
         Library reopened(LibraryPaths(target), true);
-        EXPECT_EQ(reopened.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a1'", {}), 1);
+        EXPECT_EQ(reopened.db().scalar("SELECT COUNT(*) FROM documents WHERE id = 'a100000000000000'", {}), 1);
         // Nothing of the private extraction folders stays behind.
         for (const auto& entry : fs::directory_iterator(out.path()))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".zelt-")) << entry.path();
