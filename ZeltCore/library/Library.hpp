@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/library/RecordLocks.hpp"
 #include "ZeltCore/library/ScanSummary.hpp"
 #include "ZeltCore/library/TagCount.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -44,6 +45,8 @@ public:
 
     const LibraryPaths& paths() const { return paths_; }
     Database& db() { return db_; }
+    // Shared by the scan, the pipeline and the user's edits on this library.
+    RecordLocks& recordLocks() { return recordLocks_; }
 
     // Readers never throw: a missing or damaged file reads as absent.
     std::optional<RecordFile> loadRecord(std::string_view id) const;
@@ -195,6 +198,7 @@ private:
 
     LibraryPaths paths_;
     Database db_;
+    RecordLocks recordLocks_;
 };
 
 }  // namespace zelt

@@ -60,6 +60,7 @@ bool match(const Candidate& a, const Candidate& b) {
 
 void Library::edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change) {
     for (const std::string& id : ids) {
+        const auto writing = recordLocks_.writing();
         std::optional<RecordFile> record = loadRecord(id);
         if (!record) continue;
         change(*record);
@@ -69,6 +70,7 @@ void Library::edit(const std::vector<std::string>& ids, const std::function<void
 }
 
 void Library::updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& change) {
+    const auto writing = recordLocks_.writing();
     std::optional<RecordFile> record = loadRecord(id);
     if (!record) return;
     change(record->user);

@@ -198,6 +198,9 @@ ScanSummary Library::scan(const Clock& clock) {
     for (const Identified& file : files) {
         const Candidate& candidate = *file.candidate;
         seen.insert(file.id);
+        const auto writing = recordLocks_.writing();
+        // A document being processed keeps its record; the next scan brings its path up to date.
+        if (recordLocks_.isProcessing(file.id)) continue;
         if (auto record = loadRecord(file.id)) {
             const bool wasMissing = record->status == DocumentStatus::missing;
             // Identical copies share one record: it keeps its path while that path is still one
@@ -225,6 +228,8 @@ ScanSummary Library::scan(const Clock& clock) {
 
     for (const std::string& id : allRecordIDs()) {
         if (seen.count(id)) continue;
+        const auto writing = recordLocks_.writing();
+        if (recordLocks_.isProcessing(id)) continue;
         auto record = loadRecord(id);
         if (!record || record->status == DocumentStatus::missing || unreadablePaths.count(record->path)) continue;
         record->status = DocumentStatus::missing;

@@ -75,7 +75,19 @@ void Pipeline::setSettings(Settings settings) {
 
 void Pipeline::process(const std::string& id, const Options& options, const Progress& progress,
                        std::stop_token stop) {
-    std::optional<RecordFile> loaded = library_.loadRecord(id);
+    // Marked for the whole run, so that a scan on the same library leaves this record alone.
+    RecordLocks& locks = library_.recordLocks();
+    std::optional<RecordFile> loaded;
+    {
+        const auto writing = locks.writing();
+        locks.beginProcessing(id);
+        loaded = library_.loadRecord(id);
+    }
+    struct EndMark {
+        RecordLocks& locks;
+        const std::string& id;
+        ~EndMark() { locks.endProcessing(id); }
+    } endMark{locks, id};
     if (!loaded || loaded->fileType == "unsupported") return;
 
     const Settings atStart = settings();
@@ -240,6 +252,7 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
 
 void Pipeline::save(RecordFile& record) const {
     // The user may edit the document while it is processed; those edits are kept.
+    const auto writing = library_.recordLocks().writing();
     if (std::optional<RecordFile> current = library_.loadRecord(record.id)) record.user = std::move(current->user);
     library_.saveRecord(record);
 }

@@ -2,7 +2,11 @@
 
 #include <QMainWindow>
 
+class QLabel;
+
 namespace zeltara {
+
+class AppModel;
 
 // The application's one main window.
 class MainWindow final : public QMainWindow {
@@ -12,6 +16,12 @@ public:
     static constexpr QSize kDefaultSize{1440, 900};
 
     explicit MainWindow(QWidget* parent = nullptr);
+
+    // Shows the model's opening state until the screens take the window.
+    void bind(AppModel& model);
+
+private:
+    QLabel* placeholder_ = nullptr;
 };
 
 }  // namespace zeltara

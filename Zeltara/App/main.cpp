@@ -1,38 +1,36 @@
 #include <QApplication>
-#include <QTimer>
+#include <QThreadPool>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "Zeltara/App/LaunchArguments.hpp"
 #include "Zeltara/App/MainWindow.hpp"
-#include "Zeltara/App/WindowSnapshot.hpp"
+#include "Zeltara/App/MainWindowHost.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/SettingsUserDefaults.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
 
-    const zeltara::LaunchArguments arguments(std::vector<std::string>(argv, argv + argc));
+    zeltara::SettingsUserDefaults stored;
+    zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
 
     zeltara::MainWindow window;
+    zeltara::MainWindowHost windows(window);
     window.show();
 
-    if (auto path = arguments.value("snapshot")) {
-        const bool quit = arguments.value("snapshotQuit") == std::optional<std::string>("1");
-        const QString target = QString::fromStdString(*path);
-        // Once the event loop has laid out and painted the window.
-        QTimer::singleShot(0, &window, [&window, target, quit] {
-            const bool written = zeltara::writeWindowSnapshot(window, target);
-            if (written) {
-                std::printf("%s\n", target.toLocal8Bit().constData());
-                std::fflush(stdout);
-            } else {
-                std::fprintf(stderr, "Could not write the window snapshot to %s\n",
-                             target.toLocal8Bit().constData());
-            }
-            if (quit) QApplication::exit(written ? 0 : 1);
-        });
-    }
-    return QApplication::exec();
+    zeltara::AppModelEnvironment environment;
+    environment.defaults = &defaults;
+    environment.windows = &windows;
+    zeltara::AppModel model(std::move(environment));
+    window.bind(model);
+
+    const int status = QApplication::exec();
+    // Every background job hands its result back before the model goes away.
+    model.prepareToQuit();
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

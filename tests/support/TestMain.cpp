@@ -8,6 +8,9 @@
 #ifdef ZELT_TEST_WITH_QAPPLICATION
 #include <QApplication>
 #endif
+#ifdef ZELT_TEST_WITH_QCOREAPPLICATION
+#include <QCoreApplication>
+#endif
 
 // Libraries that keep process-wide caches until exit, which LeakSanitizer would report:
 // fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures).
@@ -28,6 +31,9 @@ int main(int argc, char** argv) {
 #ifdef ZELT_TEST_WITH_QAPPLICATION
     // Owned by main so that it is gone before static destructors run.
     QApplication app(argc, argv);
+#endif
+#ifdef ZELT_TEST_WITH_QCOREAPPLICATION
+    QCoreApplication app(argc, argv);
 #endif
     return RUN_ALL_TESTS();
 }

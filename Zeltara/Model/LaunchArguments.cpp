@@ -1,4 +1,4 @@
-#include "Zeltara/App/LaunchArguments.hpp"
+#include "Zeltara/Model/LaunchArguments.hpp"
 
 namespace zeltara {
 

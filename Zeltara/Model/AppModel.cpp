@@ -1,0 +1,159 @@
+#include "Zeltara/Model/AppModel.hpp"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara {
+namespace {
+
+QPointer<AppModel>& currentModel() {
+    static QPointer<AppModel> model;
+    return model;
+}
+
+// The defaults of every hook the caller left empty: the real system.
+void fillDefaults(AppModelEnvironment& env) {
+    if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
+    if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
+    if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };
+    if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };
+    if (!env.bundledSample) env.bundledSample = [] { return zelt::LibraryPaths::bundledSample(); };
+    if (!env.supportDir) env.supportDir = [] { return zelt::LibraryPaths::supportDir(); };
+    if (!env.terminate) env.terminate = [] { QCoreApplication::quit(); };
+    if (!env.exitProcess) env.exitProcess = [](int status) { std::_Exit(status); };
+    if (!env.startDetached) {
+        env.startDetached = [](const std::string& program, const std::vector<std::string>& arguments) {
+            QStringList list;
+            for (const auto& argument : arguments) list << QString::fromStdString(argument);
+            QProcess process;
+            process.setProgram(QString::fromStdString(program));
+            process.setArguments(list);
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            return process.startDetached();
+        };
+    }
+    if (!env.executablePath) {
+        env.executablePath = [] {
+            std::error_code error;
+            auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+            return error ? QCoreApplication::applicationFilePath().toStdString() : path.string();
+        };
+    }
+    if (!env.hasFullDiskAccess) env.hasFullDiskAccess = [] { return zelt::Library::hasFullDiskAccess(); };
+}
+
+const std::vector<std::string>& defaultTrends() {
+    static const std::vector<std::string> names{"HbA1c",
+                                                "LDL cholesterol",
+                                                "Triglycerides",
+                                                "Weight",
+                                                "Blood pressure systolic",
+                                                "Glucose (fasting)",
+                                                "Resting heart rate",
+                                                "Creatinine"};
+    return names;
+}
+
+std::vector<std::string> splitTrends(const std::optional<std::string>& text) {
+    std::vector<std::string> names;
+    if (!text) return names;
+    std::size_t start = 0;
+    while (start <= text->size()) {
+        const std::size_t bar = text->find('|', start);
+        const std::size_t end = bar == std::string::npos ? text->size() : bar;
+        if (end > start) names.push_back(text->substr(start, end - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+AppModel* AppModel::current() { return currentModel().data(); }
+
+const std::set<std::string>& AppModel::attentionStatuses() {
+    static const std::set<std::string> statuses{"new", "failed", "processing", "locked", "unsupported"};
+    return statuses;
+}
+
+AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(parent), env_(std::move(environment)) {
+    fillDefaults(env_);
+    StandardDefaults& defaults = *env_.defaults;
+
+    // 1. Initial values that come from outside.
+    settings = env_.loadSettings();
+    auto trends = splitTrends(defaults.string("dashboard.trends"));
+    trendNames = trends.empty() ? defaultTrends() : std::move(trends);
+    if (auto path = defaults.string("perfLog")) perfPath_ = *path;
+    launchedAt_ = std::chrono::steady_clock::now();
+    currentModel() = this;
+
+    // Remembering the screen and writing the favourites follow every change of the fields.
+    selection.onChange(this, [this] {
+        if (!selection()) return;
+        mounted.modify([&](std::set<SidebarItem>& set) { set.insert(*selection()); });
+        if (!launchedWithSection()) env_.defaults->set("lastSection", std::string(rawID(*selection())));
+    });
+    trendNames.onChange(this, [this] { writeTrendNames(); });
+
+    // 2.–4. The start-up launch requests and the first screen.
+    const LaunchArguments& arguments = defaults.arguments();
+    applyStartupRequests(arguments);
+    mounted = std::set<SidebarItem>{selection().value_or(SidebarItem::dashboard)};
+
+    // 6.–7. The welcome flow, or the library.
+    if (auto step = arguments.value("welcome")) {
+        const auto value = zelt::numbers::parseInteger(*step);
+        welcomeStartStep = value && *value >= 0 && *value <= 4 ? static_cast<int>(*value) : 0;
+    }
+    if (env_.needsSetup()) {
+        showWelcome = true;
+        isOpening = false;
+        snapshotIfAsked(arguments);
+        return;
+    }
+    if (arguments.contains("welcome")) showWelcome = true;
+    openLibrary(arguments);
+}
+
+AppModel::~AppModel() {
+    if (processingStop_) processingStop_->request_stop();
+    if (diskAccessStop_) diskAccessStop_->request_stop();
+}
+
+void AppModel::setTrendNames(std::vector<std::string> names) {
+    const bool same = names == trendNames();
+    trendNames = std::move(names);
+    // Every assignment is written, also an unchanged one (which notifies nobody).
+    if (same) writeTrendNames();
+}
+
+void AppModel::writeTrendNames() {
+    std::string joined;
+    for (std::size_t i = 0; i < trendNames().size(); ++i) joined += (i ? "|" : "") + trendNames()[i];
+    env_.defaults->set("dashboard.trends", joined);
+}
+
+void AppModel::toggleFavorite(const std::string& name) {
+    std::vector<std::string> names = trendNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) {
+        names.erase(found);
+    } else {
+        names.push_back(name);
+    }
+    setTrendNames(std::move(names));
+}
+
+}  // namespace zeltara

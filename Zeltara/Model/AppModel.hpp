@@ -1,0 +1,306 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/processing/Pipeline.hpp"
+#include "ZeltCore/store/Settings.hpp"
+#include "Zeltara/Model/DataSnapshot.hpp"
+#include "Zeltara/Model/DocRow.hpp"
+#include "Zeltara/Model/DocSheet.hpp"
+#include "Zeltara/Model/Field.hpp"
+#include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/SidebarItem.hpp"
+
+namespace zelt {
+class Database;
+class Library;
+class LibraryPaths;
+}  // namespace zelt
+
+namespace zeltara {
+
+class HealthImports;
+struct ProcessingRun;
+class StandardDefaults;
+class WindowHost;
+
+// The pauses of the model's own routines; tests shorten them.
+struct AppModelTimings {
+    using ms = std::chrono::milliseconds;
+    ms watcher{4000};
+    ms snapshotFirstWait{800};
+    ms tourStart{3500};
+    ms tourGap{700};
+    ms prewarmStart{500};
+    ms prewarmGap{160};
+    ms diskAccessPoll{3000};
+    ms grantedNotice{8000};
+    ms forcedExit{1200};
+    ms backupWait{100};
+    ms voiceDemo{1500};
+    ms exportSummary{1000};
+};
+
+// What the conversation subsystem does for the model; each may be left empty.
+struct ConversationHooks {
+    std::function<void()> stopVoice;
+    std::function<void()> cancelChat;
+    std::function<void(bool force)> persistChat;
+    std::function<std::size_t()> savedChatCount;
+    std::function<void()> openNewestChat;
+    std::function<void(const std::string& question)> sendChat;
+    std::function<void()> startVoice;
+};
+
+// Everything the model takes from its surroundings; tests replace the parts they drive.
+struct AppModelEnvironment {
+    // The standard user defaults (launch arguments on top of the stored values). Required.
+    StandardDefaults* defaults = nullptr;
+    std::function<zelt::Settings()> loadSettings;
+    std::function<zelt::LibraryPaths()> locate;
+    std::function<bool()> needsSetup;
+    std::function<void(const std::filesystem::path&)> saveRoot;
+    std::function<std::optional<std::filesystem::path>()> bundledSample;
+    std::function<std::filesystem::path()> supportDir;
+    zelt::Pipeline::Environment pipeline;
+    std::shared_ptr<HealthImports> health;  // none: no exports are ever found
+    WindowHost* windows = nullptr;          // none: nothing is pictured
+    ConversationHooks conversation;
+    // Asks the application to terminate, and ends the process at once.
+    std::function<void()> terminate;
+    std::function<void(int status)> exitProcess;
+    // Starts a detached child; false when it could not be started.
+    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> startDetached;
+    std::function<std::string()> executablePath;
+    std::function<bool()> hasFullDiskAccess;
+    AppModelTimings timings;
+};
+
+// The one state object of the application: it opens the library, keeps the document list and
+// the shared data snapshot, runs scans, processing and imports, and carries navigation, the
+// welcome and access flows, quitting and the automation hooks. Lives on the main thread; every
+// field and operation is used there only. Background work gets the library or connection it
+// needs as a shared value and hands its result back by a queued call.
+class AppModel final : public QObject {
+    Q_OBJECT
+public:
+    enum class DiskAccessNotice { waiting, restartNeeded, granted };
+    using LibraryRef = std::shared_ptr<zelt::Library>;
+
+    explicit AppModel(AppModelEnvironment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // The model last created, or none once it is gone.
+    static AppModel* current();
+
+    // ---- Open library ----
+    Field<LibraryRef> library;
+    Field<std::optional<std::string>> loadError;
+    Field<zelt::Settings> settings;
+    Field<bool> isOpening{true};
+    Field<zelt::Database*> reader{nullptr};
+    Field<LibraryRef> readerLibrary;
+    // Set by the backup window while a backup or restore runs; a quit then waits for it.
+    Field<bool> backupBusy{false};
+    // Set by a quit that the user confirmed during a backup; the backup window cancels and
+    // clears `backupBusy` once it has cleaned up.
+    Field<bool> backupCancelRequested{false};
+
+    // ---- Data snapshot and reload ----
+    Field<std::vector<zelt::ImagingStudy>> studies;
+    Field<std::vector<Analyte>> analytes;
+    Field<std::vector<ChartAnnotation>> chartEvents;
+    Field<std::optional<std::string>> healthDataThrough;
+    Field<std::vector<DocRow>> documents;
+    Field<std::map<std::string, zelt::MailImport::Envelope>> emails;
+    Field<std::map<std::string, std::string>> attachmentOf;
+    Field<std::optional<DocRow>> tableImportDoc;
+    Field<bool> tableImportOffered{false};
+    Field<std::int64_t> revision{0};
+    Field<std::vector<zelt::Clinical::Medication>> medications;
+    Field<std::vector<zelt::Clinical::Condition>> conditions;
+
+    // ---- Scans, processing and Apple Health imports ----
+    Field<std::vector<std::filesystem::path>> pendingHealthExports;
+    Field<bool> isImportingHealth{false};
+    Field<std::optional<std::string>> healthImportStatus;
+    Field<std::optional<std::filesystem::path>> healthExportToImport;
+    Field<bool> isScanning{false};
+    Field<bool> isProcessing{false};
+
+    // ---- Full Disk Access and welcome ----
+    Field<bool> hasFullDiskAccess{true};
+    Field<std::optional<DiskAccessNotice>> diskAccessNotice;
+    Field<bool> forceDiskAccessSheet{false};
+    Field<bool> showFullDiskAccessPrompt{false};
+    Field<bool> showWelcome{false};
+    Field<int> welcomeStartStep{0};
+
+    // ---- Activity and timing logs ----
+    Field<std::optional<std::string>> activity;
+    Field<std::vector<std::string>> log;
+    Field<std::vector<std::string>> perfLines;
+
+    // ---- Navigation and screen requests ----
+    Field<std::optional<SidebarItem>> selection{SidebarItem::dashboard};
+    Field<bool> launchedWithSection{false};
+    Field<std::optional<std::string>> selectedMetric;
+    Field<std::optional<std::string>> compareMetric;
+    Field<std::optional<std::string>> imagingStudyID;
+    Field<std::optional<std::string>> imagingMode;
+    Field<bool> imagingCompact{false};
+    Field<std::optional<std::string>> pendingECGDate;
+    Field<bool> showVisitSummary{false};
+    Field<bool> showPalette{false};
+    Field<std::optional<std::filesystem::path>> quickLookURL;
+    Field<std::optional<std::string>> searchRequest;
+    Field<std::int64_t> focusSearchTick{0};
+    Field<std::optional<std::string>> alertMessage;
+    Field<bool> showBackupSheet{false};
+    Field<bool> showMailImport{false};
+    Field<bool> showDataQuality{false};
+    Field<std::string> backupTab{"backup"};
+    Field<std::optional<std::int64_t>> requestedPage;
+    Field<std::set<SidebarItem>> mounted;
+    Field<std::vector<std::string>> trendNames;
+    // Asks the quit confirmation shown while a backup or restore runs.
+    Field<bool> showQuitDuringBackup{false};
+
+    // ---- Documents ----
+    Field<std::set<std::string>> selectedDocIDs;
+    Field<std::string> documentScope{"active"};
+    Field<std::optional<DocSheet>> docSheet;
+    Field<std::vector<std::string>> trashTargets;
+    Field<bool> showTrashConfirm{false};
+    Field<std::optional<std::string>> documentThread;
+
+    static const std::set<std::string>& attentionStatuses();
+
+    // ---- Opening (AppModelOpen.cpp) ----
+    void openLibrary(const LaunchArguments& arguments);
+
+    // ---- Reload and watcher (AppModelReload.cpp) ----
+    void reload();
+    std::optional<std::filesystem::file_time_type> currentDBStamp() const;
+
+    // ---- Logs (AppModelLog.cpp) ----
+    void append(const std::string& message);
+    void perf(const std::string& label, double seconds);
+
+    // ---- Runs (AppModelRuns.cpp, AppModelHealth.cpp) ----
+    void scan();
+    void process(std::vector<std::string> ids, zelt::PipelineOptions options = {});
+    void processPending();
+    void stopProcessing();
+    void retryLockedPDFs();
+    std::int64_t pendingCount() const;
+    std::int64_t processableCount() const;
+    std::int64_t lockedCount() const;
+    std::int64_t pendingPages() const;
+    void checkHealthExports();
+    void importHealth(const std::filesystem::path& archive, bool fully);
+
+    // ---- Documents (AppModelDocuments.cpp) ----
+    void merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers);
+    bool unlock(const std::string& id, const std::string& password);
+    void confirmTrash();
+    void updateEdits(const std::string& id, const std::function<void(zelt::UserEdits&)>& edit);
+    std::optional<DocRow> document(const std::optional<std::string>& id) const;
+    std::vector<DocRow> activeDocuments() const;
+    std::vector<std::string> allTags() const;
+    std::map<std::string, std::int64_t> threadSizes() const;
+    // Answers on the main thread; an empty list at once when no library is open.
+    void duplicateCandidates(std::function<void(std::vector<std::vector<std::string>>)> done);
+
+    // ---- Navigation (AppModelNavigation.cpp) ----
+    void open(const std::string& id, std::optional<std::int64_t> page = std::nullopt);
+    void openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode);
+    void stepRange(int delta);
+    std::optional<std::filesystem::path> thumbnailURL(const zelt::ImagingStudy& study) const;
+    void setTrendNames(std::vector<std::string> names);
+    void toggleFavorite(const std::string& name);
+
+    // ---- Full Disk Access (AppModelDiskAccess.cpp) ----
+    void refreshFullDiskAccess();
+    void openFullDiskAccessSettings();
+    void dismissDiskAccessNotice();
+
+    // ---- Welcome (AppModelWelcome.cpp) ----
+    // Throws zelt::Error when the application carries no sample library, or the copy's error.
+    std::filesystem::path prepareSampleLibrary();
+    void finishWelcome(const std::filesystem::path& root);
+
+    // ---- Quit and restart (AppModelQuit.cpp) ----
+    void prepareToQuit();
+    // Asks for confirmation instead while a backup or restore runs.
+    void quitNow();
+    // The confirmed quit during a backup: cancels it and quits once it has cleaned up.
+    void quitAnyway();
+    void restartApp();
+    static std::string restartScript(long pid, const std::string& executable);
+
+    // ---- Automation (AppModelAutomation.cpp) ----
+    void snapshotIfAsked(const LaunchArguments& arguments);
+    void perfTour();
+    void prewarmScreens(bool skip);
+    // "1280x800" → {1280, 800}; anything else that is not two numbers gives none.
+    static std::optional<std::pair<double, double>> snapshotSize(const std::optional<std::string>& text);
+
+    const StandardDefaults& defaults() const { return *env_.defaults; }
+    // A reload is under way (its results not yet published).
+    bool isReloading() const { return heavyLoadRunning_; }
+
+private:
+    struct OpenResult;
+    struct ScanResult;
+
+    void writeTrendNames();
+    // Opening
+    void applyStartupRequests(const LaunchArguments& arguments);
+    void opened(const LaunchArguments& arguments, LibraryRef writer, LibraryRef readOnly);
+    void afterOpen(const LaunchArguments& arguments);
+    void checkAccessAtOpen(const LaunchArguments& arguments);
+    void testRestartIfAsked(const LaunchArguments& arguments);
+    // Reload
+    zelt::Database* readConnection() const;
+    void offerTableImport();
+    void startWatchingDatabase();
+    void watchOnce();
+    // Runs
+    void processNext(std::shared_ptr<ProcessingRun> run);
+    void finishProcessing(const std::shared_ptr<ProcessingRun>& run);
+    // Disk access
+    void startDiskAccessChecks();
+    void diskAccessGranted();
+    // Quit
+    void terminateAndExit();
+
+    AppModelEnvironment env_;
+    std::optional<std::filesystem::path> perfPath_;
+    std::chrono::steady_clock::time_point launchedAt_;
+    std::optional<std::optional<std::filesystem::file_time_type>> dbStamp_;
+    bool heavyLoadRunning_ = false;
+    bool heavyLoadDirty_ = false;
+    bool watcherStarted_ = false;
+    std::uint64_t generation_ = 0;
+    std::optional<std::string> voiceDemoFile_;
+    std::shared_ptr<std::stop_source> processingStop_;
+    std::shared_ptr<std::stop_source> diskAccessStop_;
+    bool quitting_ = false;
+
+};
+
+}  // namespace zeltara

@@ -1,0 +1,96 @@
+#include <QTimer>
+
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+// Linux has no per-application file access control: the probe answers "granted". The flow's
+// state machine stays, so the sheet the launch argument asks for still shows and a stored
+// waiting flag from an earlier run still finishes.
+
+namespace zeltara {
+namespace {
+
+constexpr const char* waitingKey = "fullDiskAccessWaiting";
+
+}  // namespace
+
+void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
+    const bool waiting = env_.defaults->boolean(waitingKey);
+    auto probe = env_.hasFullDiskAccess;
+    runInBackground(this, [probe] { return probe(); },
+                    [this, waiting, arguments](bool present) {
+                        hasFullDiskAccess = present;
+                        if (waiting) {
+                            if (present) {
+                                diskAccessGranted();
+                            } else {
+                                diskAccessNotice = DiskAccessNotice::waiting;
+                                startDiskAccessChecks();
+                            }
+                        } else if (!present && !env_.defaults->boolean("fullDiskAccessPromptDismissed") &&
+                                   (arguments.empty() || arguments.contains("showFullDiskAccessSheet"))) {
+                            showFullDiskAccessPrompt = true;
+                        }
+                        if (arguments.contains("showFullDiskAccessSheet")) {
+                            forceDiskAccessSheet = true;
+                            showFullDiskAccessPrompt = true;
+                        }
+                        testRestartIfAsked(arguments);
+                    });
+}
+
+void AppModel::refreshFullDiskAccess() {
+    const bool waiting = env_.defaults->boolean(waitingKey);
+    auto probe = env_.hasFullDiskAccess;
+    runInBackground(this, [probe] { return probe(); },
+                    [this, waiting](bool here) {
+                        hasFullDiskAccess = here;
+                        if (here) {
+                            if (!forceDiskAccessSheet()) showFullDiskAccessPrompt = false;
+                            if (waiting) diskAccessGranted();
+                        }
+                        // A fresh process has no more access than this one here.
+                    });
+}
+
+void AppModel::openFullDiskAccessSettings() {
+    showFullDiskAccessPrompt = false;
+    env_.defaults->setBoolean(waitingKey, true);
+    diskAccessNotice = DiskAccessNotice::waiting;
+    startDiskAccessChecks();
+    // There is no settings pane to open; the sheet explains where access is given.
+}
+
+void AppModel::startDiskAccessChecks() {
+    if (diskAccessStop_) diskAccessStop_->request_stop();
+    auto stop = std::make_shared<std::stop_source>();
+    diskAccessStop_ = stop;
+    auto* timer = new QTimer(this);
+    timer->setInterval(env_.timings.diskAccessPoll);
+    connect(timer, &QTimer::timeout, this, [this, stop, timer] {
+        if (stop->stop_requested() || !env_.defaults->boolean(waitingKey)) {
+            timer->deleteLater();
+            return;
+        }
+        refreshFullDiskAccess();
+    });
+    timer->start();
+}
+
+void AppModel::diskAccessGranted() {
+    env_.defaults->setBoolean(waitingKey, false);
+    if (diskAccessStop_) diskAccessStop_->request_stop();
+    diskAccessNotice = DiskAccessNotice::granted;
+    QTimer::singleShot(env_.timings.grantedNotice, this, [this] {
+        if (diskAccessNotice() == DiskAccessNotice::granted) diskAccessNotice = std::nullopt;
+    });
+}
+
+void AppModel::dismissDiskAccessNotice() {
+    env_.defaults->setBoolean(waitingKey, false);
+    if (diskAccessStop_) diskAccessStop_->request_stop();
+    diskAccessNotice = std::nullopt;
+}
+
+}  // namespace zeltara

@@ -1,0 +1,113 @@
+#include <algorithm>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Measurements/TimeRange.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara {
+namespace {
+
+bool visibleUnder(const std::string& scope, const std::string& status) {
+    if (scope == "active") return status != "ignored" && status != "duplicate";
+    if (scope == "ignored") return status == "ignored";
+    if (scope == "duplicates") return status == "duplicate";
+    if (scope == "attention") return AppModel::attentionStatuses().count(status) > 0;
+    return true;
+}
+
+}  // namespace
+
+void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
+    selectedDocIDs = std::set<std::string>{id};
+    requestedPage = page;
+    if (const auto row = document(id)) {
+        if (!visibleUnder(documentScope(), row->status)) documentScope = std::string("all");
+
+        const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
+        const std::string kind = env_.defaults->string("documents.kind").value_or("all");
+        if ((kind == "messages" && !isMail) || (kind == "documents" && isMail)) {
+            env_.defaults->set("documents.kind", "all");
+        }
+
+        if (const auto& thread = documentThread()) {
+            bool inThread = false;
+            if (const auto own = emails().find(id); own != emails().end()) inThread = own->second.thread() == *thread;
+            if (!inThread) {
+                if (const auto parent = attachmentOf().find(id); parent != attachmentOf().end()) {
+                    const auto message = emails().find(parent->second);
+                    inThread = message != emails().end() && message->second.thread() == *thread;
+                }
+            }
+            if (!inThread) documentThread = std::nullopt;
+        }
+    }
+    selection = SidebarItem::documents;
+}
+
+void AppModel::openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode) {
+    std::optional<std::string> chosen = studyID;
+    if (!chosen && !studies().empty()) chosen = studies().front().id;
+    imagingStudyID = chosen;
+    imagingMode = mode;
+    selection = SidebarItem::imaging;
+}
+
+void AppModel::stepRange(int delta) {
+    std::string key;
+    TimeRange fallback = TimeRange::all;
+    switch (selection().value_or(SidebarItem::dashboard)) {
+    case SidebarItem::dashboard:
+        key = "range.dashboard";
+        fallback = TimeRange::y5;
+        break;
+    case SidebarItem::labs:
+        key = "range.labs";
+        break;
+    case SidebarItem::activity:
+        key = "range.health";
+        fallback = TimeRange::y1;
+        break;
+    case SidebarItem::clinical:
+        key = "range.meds";
+        break;
+    default:
+        return;
+    }
+    TimeRange current = fallback;
+    if (const auto stored = env_.defaults->string(key)) {
+        if (const auto range = TimeRange::fromRawValue(*stored)) current = *range;
+    }
+    const auto& presets = TimeRange::presets();
+    long position = 0;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        if (presets[i].value() == current.value()) position = static_cast<long>(i);
+    }
+    position = std::clamp(position + delta, 0L, static_cast<long>(presets.size()) - 1);
+    env_.defaults->set(key, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
+}
+
+std::optional<std::filesystem::path> AppModel::thumbnailURL(const zelt::ImagingStudy& study) const {
+    if (!library()) return std::nullopt;
+    std::optional<std::string> chosen;
+    if (const auto pictures = study.pictureFiles(); !pictures.empty()) {
+        chosen = pictures.front();
+    } else if (const auto stacks = study.sliceStacks(); !stacks.empty()) {
+        const auto* largest = &stacks.front();
+        for (const auto& stack : stacks) {
+            if (stack.files.size() > largest->files.size()) largest = &stack;
+        }
+        if (!largest->files.empty()) chosen = largest->files[largest->files.size() / 2];
+    } else {
+        for (const auto& viewer : study.viewers) {
+            if (viewer.preview) {
+                chosen = viewer.preview;
+                break;
+            }
+        }
+    }
+    if (!chosen) return std::nullopt;
+    return library()->paths().absolute(*chosen);
+}
+
+}  // namespace zeltara

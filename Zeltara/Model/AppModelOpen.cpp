@@ -1,0 +1,146 @@
+#include <QTimer>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zeltara {
+namespace {
+
+// The keys whose presence on the command line makes this run's screen choice a request.
+constexpr std::array<const char*, 17> launchRequestKeys{
+    "section", "doc",      "ask",       "metric",        "study",         "summary",
+    "palette", "exportSummary", "voiceDemo", "chat", "perfLog", "testHover", "testSelect", "testExportCSV",
+    "snapshot", "showFullDiskAccessSheet", "testRestart"};
+
+}  // namespace
+
+struct AppModel::OpenResult {
+    LibraryRef writer;
+    LibraryRef reader;
+    std::optional<std::string> error;
+};
+
+void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
+    const StandardDefaults& defaults = *env_.defaults;
+    bool requested = false;
+    for (const char* key : launchRequestKeys) requested = requested || arguments.contains(key);
+    launchedWithSection = requested;
+
+    std::optional<SidebarItem> section;
+    if (auto text = defaults.string("section")) section = sidebarItem(*text);
+    if (!section) {
+        if (auto text = defaults.string("lastSection")) section = sidebarItem(*text);
+    }
+    if (section) selection = section;
+    if (auto doc = defaults.string("doc")) {
+        selectedDocIDs = std::set<std::string>{*doc};
+        selection = SidebarItem::documents;
+    }
+    if (auto metric = arguments.value("metric")) {
+        selectedMetric = metric;
+        selection = SidebarItem::labs;
+    }
+    if (auto compare = arguments.value("compare")) compareMetric = compare;
+    if (auto study = arguments.value("study")) {
+        imagingStudyID = study;
+        selection = SidebarItem::imaging;
+    }
+    if (auto mode = arguments.value("imagingMode")) imagingMode = mode;
+    if (arguments.contains("summary")) showVisitSummary = true;
+    if (arguments.contains("mailImport")) showMailImport = true;
+    if (arguments.contains("dataQuality")) showDataQuality = true;
+    if (arguments.contains("palette")) showPalette = true;
+    // "appearance" is applied by the application shell, which owns the palette.
+    if (arguments.contains("chat") || arguments.contains("voiceDemo")) {
+        selection = SidebarItem::ask;
+    } else if (auto question = defaults.string("ask"); question && !question->empty()) {
+        selection = SidebarItem::ask;
+    }
+    if (auto file = arguments.value("voiceDemo")) voiceDemoFile_ = file;
+}
+
+void AppModel::openLibrary(const LaunchArguments& arguments) {
+    const std::uint64_t generation = ++generation_;
+    auto locate = env_.locate;
+    runInBackground(
+        this,
+        [locate] {
+            OpenResult result;
+            try {
+                result.writer = std::make_shared<zelt::Library>(locate(), false);
+            } catch (const std::exception& error) {
+                result.error = error.what();
+                return result;
+            }
+            try {
+                result.reader = std::make_shared<zelt::Library>(result.writer->paths(), true);
+                try {
+                    result.reader->db().execute("PRAGMA query_only = ON;");
+                } catch (const std::exception&) {
+                    // The screens then read through a connection that is not restricted to queries.
+                }
+            } catch (const std::exception&) {
+                result.reader.reset();
+            }
+            return result;
+        },
+        [this, generation, arguments](OpenResult result) {
+            if (generation != generation_) return;  // a later open replaced this one
+            if (result.error) {
+                loadError = result.error;
+                isOpening = false;
+                return;
+            }
+            opened(arguments, std::move(result.writer), std::move(result.reader));
+        });
+}
+
+void AppModel::opened(const LaunchArguments& arguments, LibraryRef writer, LibraryRef readOnly) {
+    library = writer;
+    readerLibrary = readOnly ? readOnly : writer;
+    reader = &readerLibrary()->db();
+    isOpening = false;
+    perf("launch: library open after process start",
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - launchedAt_).count());
+    reload();
+    afterOpen(arguments);
+    dbStamp_ = currentDBStamp();
+
+    // Each starts on the next turn of the event loop, as separate tasks.
+    QTimer::singleShot(0, this, [this] { startWatchingDatabase(); });
+    QTimer::singleShot(0, this, [this] { scan(); });
+    if (perfPath_) QTimer::singleShot(0, this, [this] { perfTour(); });
+    const bool skip = arguments.contains("noPrewarm");
+    QTimer::singleShot(0, this, [this, skip] { prewarmScreens(skip); });
+    checkAccessAtOpen(arguments);
+}
+
+void AppModel::afterOpen(const LaunchArguments& arguments) {
+    snapshotIfAsked(arguments);
+    const ConversationHooks& chat = env_.conversation;
+    if (arguments.contains("chat") && chat.savedChatCount && chat.savedChatCount() > 0 && chat.openNewestChat) {
+        chat.openNewestChat();
+    }
+    if (voiceDemoFile_ && chat.startVoice) {
+        QTimer::singleShot(env_.timings.voiceDemo, this, [this] { env_.conversation.startVoice(); });
+    }
+    // "exportSummary" waits for the visit summary's writer, which the summary window brings.
+    if (auto question = env_.defaults->string("ask"); question && !question->empty() && chat.sendChat) {
+        chat.sendChat(*question);
+    }
+}
+
+void AppModel::testRestartIfAsked(const LaunchArguments& arguments) {
+    const auto text = arguments.value("testRestart");
+    if (!text) return;
+    const auto seconds = zelt::numbers::parseDouble(*text);
+    if (!seconds) return;
+    QTimer::singleShot(std::chrono::milliseconds(static_cast<long long>(*seconds * 1000)), this,
+                       [this] { restartApp(); });
+}
+
+}  // namespace zeltara

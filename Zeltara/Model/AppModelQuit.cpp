@@ -1,0 +1,90 @@
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/WindowHost.hpp"
+
+namespace zeltara {
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+void AppModel::prepareToQuit() {
+    showFullDiskAccessPrompt = false;
+    showVisitSummary = false;
+    showBackupSheet = false;
+    showPalette = false;
+    showMailImport = false;
+    showDataQuality = false;
+    tableImportDoc = std::nullopt;
+    docSheet = std::nullopt;
+    showTrashConfirm = false;
+    alertMessage = std::nullopt;
+    quickLookURL = std::nullopt;
+    const ConversationHooks& chat = env_.conversation;
+    if (chat.stopVoice) chat.stopVoice();
+    if (chat.cancelChat) chat.cancelChat();
+    if (chat.persistChat) chat.persistChat(false);
+    stopProcessing();
+    if (diskAccessStop_) diskAccessStop_->request_stop();
+}
+
+void AppModel::quitNow() {
+    // Cutting a backup or restore short would leave a half-written backup file or a half-
+    // restored library: the user is asked first.
+    if (backupBusy()) {
+        showQuitDuringBackup = true;
+        return;
+    }
+    terminateAndExit();
+}
+
+void AppModel::quitAnyway() {
+    showQuitDuringBackup = false;
+    if (!backupBusy()) {
+        terminateAndExit();
+        return;
+    }
+    if (quitting_) return;
+    quitting_ = true;
+    backupCancelRequested = true;
+    // The backup's own cancellation cleans up; the process ends only after it has.
+    auto* poll = new QTimer(this);
+    poll->setInterval(env_.timings.backupWait);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (backupBusy()) return;
+        poll->deleteLater();
+        terminateAndExit();
+    });
+    poll->start();
+}
+
+void AppModel::terminateAndExit() {
+    quitting_ = true;
+    prepareToQuit();
+    if (env_.windows) env_.windows->closeSheetsAndPanels();
+    QTimer::singleShot(0, this, [this] { env_.terminate(); });
+    // The process ends in any case, even when a task does not react to its cancellation.
+    QTimer::singleShot(env_.timings.forcedExit, this, [this] { env_.exitProcess(0); });
+}
+
+std::string AppModel::restartScript(long pid, const std::string& executable) {
+    return "while /bin/kill -0 " + zelt::numbers::integer(pid) + " 2>/dev/null; do /bin/sleep 0.1; done; " +
+           quoted(executable) + " &";
+}
+
+void AppModel::restartApp() {
+    const std::string script = restartScript(static_cast<long>(::getpid()), env_.executablePath());
+    env_.startDetached("/bin/sh", {"-c", script});  // a failure leaves the application quitting alone
+    quitNow();
+}
+
+}  // namespace zeltara

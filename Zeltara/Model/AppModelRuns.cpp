@@ -1,0 +1,258 @@
+#include <algorithm>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+
+namespace zeltara {
+namespace {
+
+bool processable(const std::string& status) { return status == "new" || status == "failed" || status == "processing"; }
+
+std::vector<zelt::Row> rowsOrNone(zelt::Database& db, std::string_view sql) {
+    try {
+        return db.query(sql, {});
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// A text standing for every part of the database a scan can change.
+std::string signature(zelt::Database& db) {
+    std::vector<std::string> documents;
+    for (const zelt::Row& row : rowsOrNone(db, "SELECT id, status, path, page_count FROM documents")) {
+        const auto pages = row.integer("page_count");
+        documents.push_back(row.string("id").value_or("") + "|" + row.string("status").value_or("") + "|" +
+                            row.string("path").value_or("") + "|" + zelt::numbers::integer(pages.value_or(-1)));
+    }
+    std::vector<std::string> studies;
+    for (const zelt::Row& row : rowsOrNone(db, "SELECT id, detail_json FROM imaging_studies")) {
+        studies.push_back(row.string("id").value_or("") + "|" + row.string("detail_json").value_or(""));
+    }
+    std::sort(documents.begin(), documents.end());
+    std::sort(studies.begin(), studies.end());
+    std::string text;
+    for (const auto* lines : {&documents, &studies}) {
+        for (const std::string& line : *lines) text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+// Delivers `step` to the main thread, in the order sent, unless the model is gone.
+template <class Step>
+void onMainThread(const QPointer<AppModel>& model, Step step) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [model, step = std::move(step)]() mutable {
+            if (model) step(*model);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+struct AppModel::ScanResult {
+    std::optional<std::string> summary;
+    std::string error;
+    bool changed = true;
+};
+
+// One processing run: its documents, where it stands, and its Stop.
+struct ProcessingRun {
+    std::vector<std::string> ids;
+    zelt::PipelineOptions options;
+    AppModel::LibraryRef library;
+    std::shared_ptr<zelt::Pipeline> pipeline;
+    std::shared_ptr<std::stop_source> stop;
+    std::size_t next = 0;
+    std::size_t completed = 0;
+};
+
+std::int64_t AppModel::pendingCount() const {
+    std::int64_t count = 0;
+    for (const DocRow& row : documents()) count += processable(row.status) || row.status == "locked";
+    return count + static_cast<std::int64_t>(pendingHealthExports().size());
+}
+
+std::int64_t AppModel::processableCount() const {
+    return std::count_if(documents().begin(), documents().end(),
+                         [](const DocRow& row) { return processable(row.status); });
+}
+
+std::int64_t AppModel::lockedCount() const {
+    return std::count_if(documents().begin(), documents().end(),
+                         [](const DocRow& row) { return row.status == "locked"; });
+}
+
+std::int64_t AppModel::pendingPages() const {
+    std::int64_t pages = 0;
+    for (const DocRow& row : documents()) {
+        if (processable(row.status)) pages += row.pageCount.value_or(1);
+    }
+    return pages;
+}
+
+void AppModel::scan() {
+    if (!library() || isScanning()) return;
+    isScanning = true;
+    activity = std::string("Scanning Medical folder…");
+    const LibraryRef writer = library();
+    const zelt::Settings copy = settings();
+    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
+    runInBackground(
+        this,
+        [writer, copy, pipelineEnvironment] {
+            ScanResult result;
+            try {
+                const std::string before = signature(writer->db());
+                const zelt::ScanSummary summary = writer->scan();
+                zelt::Pipeline(*writer, copy, pipelineEnvironment).refreshPageCounts();
+                result.changed = signature(writer->db()) != before;
+                result.summary = summary.description();
+            } catch (const std::exception& error) {
+                result.error = error.what();
+                result.changed = true;
+            }
+            return result;
+        },
+        [this](ScanResult result) {
+            append(result.summary ? "Scan: " + *result.summary : "Scan failed: " + result.error);
+            isScanning = false;
+            activity = std::nullopt;
+            perf(std::string("scan finished, database ") + (result.changed ? "changed" : "unchanged"), 0);
+            if (result.changed) {
+                reload();
+            } else {
+                dbStamp_ = currentDBStamp();
+            }
+            checkHealthExports();
+        });
+}
+
+void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions options) {
+    std::erase_if(ids, [this](const std::string& id) {
+        const auto row = document(id);
+        return row && row->status == "locked";
+    });
+    if (!library() || isProcessing()) return;
+    if (ids.empty()) {
+        if (lockedCount() > 0) {
+            append("Nothing to process: the waiting files are password-protected PDFs. Open one and enter its "
+                   "password.");
+        }
+        return;
+    }
+    settings = env_.loadSettings();
+    if (!settings().hasAPIKey()) {
+        append("Add your OpenAI API key in Settings (Ctrl+,) before processing.");
+        return;
+    }
+    isProcessing = true;
+    auto run = std::make_shared<ProcessingRun>();
+    run->ids = std::move(ids);
+    run->options = options;
+    run->library = library();
+    run->pipeline = std::make_shared<zelt::Pipeline>(*run->library, settings(), env_.pipeline);
+    run->stop = std::make_shared<std::stop_source>();
+    processingStop_ = run->stop;
+    processNext(run);
+}
+
+void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
+    if (run->next >= run->ids.size() || run->stop->stop_requested()) {
+        finishProcessing(run);
+        return;
+    }
+    const std::string id = run->ids[run->next];
+    const std::string position =
+        "[" + zelt::numbers::integer(static_cast<std::int64_t>(run->next + 1)) + "/" +
+        zelt::numbers::integer(static_cast<std::int64_t>(run->ids.size())) + "] ";
+    const auto row = document(id);
+    const std::string name = row ? row->filename : id;
+    activity = position + name;
+
+    const QPointer<AppModel> model(this);
+    runInBackground(
+        this,
+        [run, id, position, model]() -> std::pair<int, std::string> {
+            const auto progress = [model, position](const std::string& message) {
+                onMainThread(model, [position, message](AppModel& self) {
+                    self.activity = position + message;
+                    self.append(message);
+                });
+            };
+            try {
+                run->pipeline->process(id, run->options, progress, run->stop->get_token());
+                return {0, {}};
+            } catch (const zelt::Cancelled&) {
+                return {1, {}};
+            } catch (const std::exception& error) {
+                return {2, error.what()};
+            }
+        },
+        [this, run, name](std::pair<int, std::string> outcome) {
+            ++run->next;
+            if (outcome.first == 1) {
+                append("Cancelled.");
+                finishProcessing(run);
+                return;
+            }
+            if (outcome.first == 0) {
+                ++run->completed;
+            } else {
+                append(name + ": FAILED — " + outcome.second);
+            }
+            reload();
+            processNext(run);
+        });
+}
+
+void AppModel::finishProcessing(const std::shared_ptr<ProcessingRun>& run) {
+    append("Finished " + zelt::numbers::integer(static_cast<std::int64_t>(run->completed)) + "/" +
+           zelt::numbers::integer(static_cast<std::int64_t>(run->ids.size())) + " documents.");
+    isProcessing = false;
+    activity = std::nullopt;
+    reload();
+}
+
+void AppModel::stopProcessing() {
+    if (processingStop_) processingStop_->request_stop();
+}
+
+void AppModel::processPending() {
+    if (!library()) return;
+    std::vector<std::string> ids;
+    try {
+        ids = zelt::Pipeline(*library(), settings(), env_.pipeline).pendingIDs();
+    } catch (const std::exception&) {
+        ids.clear();
+    }
+    process(std::move(ids), {});
+}
+
+void AppModel::retryLockedPDFs() {
+    if (!library() || lockedCount() == 0) return;
+    const zelt::LibraryPaths paths = library()->paths();
+    const auto loadSettings = env_.loadSettings;
+    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
+    runInBackground(
+        this,
+        [paths, loadSettings, pipelineEnvironment]() -> std::int64_t {
+            try {
+                zelt::Library own(paths, false);
+                return zelt::Pipeline(own, loadSettings(), pipelineEnvironment).retryLocked();
+            } catch (const std::exception&) {
+                return 0;
+            }
+        },
+        [this](std::int64_t count) {
+            if (count <= 0) return;
+            append(zelt::numbers::integer(count) + " password-protected PDF" + (count == 1 ? "" : "s") +
+                   " opened with a saved password and can now be processed.");
+            reload();
+        });
+}
+
+}  // namespace zeltara

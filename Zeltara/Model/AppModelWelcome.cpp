@@ -1,0 +1,62 @@
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Error.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+
+namespace zeltara {
+namespace {
+
+class SampleLibraryError final : public zelt::Error {
+public:
+    using zelt::Error::Error;
+};
+
+}  // namespace
+
+std::filesystem::path AppModel::prepareSampleLibrary() {
+    const auto bundled = env_.bundledSample();
+    if (!bundled) throw SampleLibraryError("This copy of Zelt has no sample library.");
+    const std::filesystem::path destination = env_.supportDir() / "Sample Library";
+    std::error_code error;
+    // A working copy with its data folder is set up: the user's work in it stays.
+    if (std::filesystem::exists(destination / "Zelt" / "Data", error)) return destination;
+
+    // Anything else there is an interrupted copy, which is copied afresh.
+    std::filesystem::remove_all(destination, error);
+    std::filesystem::create_directories(destination.parent_path());
+    // Copied beside the destination and renamed into place, so an interrupted copy never
+    // looks like a working copy.
+    const std::filesystem::path partial = destination.parent_path() / ".Sample Library.partial";
+    std::filesystem::remove_all(partial, error);
+    try {
+        std::filesystem::copy(*bundled, partial, std::filesystem::copy_options::recursive);
+        std::filesystem::rename(partial, destination);
+    } catch (...) {
+        std::filesystem::remove_all(partial, error);
+        throw;
+    }
+    return destination;
+}
+
+void AppModel::finishWelcome(const std::filesystem::path& root) {
+    try {
+        std::filesystem::create_directories(root);
+        env_.saveRoot(root);
+    } catch (const std::exception& error) {
+        loadError = "Could not use " + root.string() + ": " + error.what();
+        showWelcome = false;
+        return;
+    }
+    settings = env_.loadSettings();
+    showWelcome = false;
+    if (library()) {
+        if (zelt::LibraryPaths::standardized(library()->paths().root()) != zelt::LibraryPaths::standardized(root)) {
+            restartApp();
+        }
+        return;
+    }
+    isOpening = true;
+    openLibrary(LaunchArguments());
+}
+
+}  // namespace zeltara

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/clinical/Condition.hpp"
+#include "ZeltCore/clinical/Medication.hpp"
+#include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/mail/MailImportEnvelope.hpp"
+#include "Zeltara/Measurements/Analyte.hpp"
+#include "Zeltara/Measurements/ChartAnnotation.hpp"
+
+namespace zelt {
+class Database;
+class LibraryPaths;
+}  // namespace zelt
+
+namespace zeltara {
+
+// One background load of the lists derived from the index that every screen shares.
+struct DataSnapshot {
+    std::vector<zelt::ImagingStudy> studies;
+    std::vector<Analyte> analytes;
+    std::vector<zelt::Clinical::Medication> medications;
+    std::vector<zelt::Clinical::Condition> conditions;
+    std::vector<ChartAnnotation> chartEvents;
+    std::optional<std::string> healthDataThrough;
+    std::map<std::string, zelt::MailImport::Envelope> emails;
+    std::map<std::string, std::string> attachmentOf;
+    double seconds = 0;
+
+    // Reads through `db`; `paths` only locates the exported mail files. Never fails: a failing
+    // query counts as no rows. Runs on any thread.
+    static DataSnapshot load(zelt::Database& db, const zelt::LibraryPaths& paths,
+                             std::chrono::system_clock::time_point today);
+    // Medication starts and imaging studies, by date (medications first on equal dates).
+    static std::vector<ChartAnnotation> buildChartEvents(const std::vector<zelt::Clinical::Medication>& medications,
+                                                    const std::vector<zelt::ImagingStudy>& studies);
+    // The display text of the newest imported health export date.
+    static std::optional<std::string> healthThrough(zelt::Database& db);
+};
+
+}  // namespace zeltara

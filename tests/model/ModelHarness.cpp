@@ -1,0 +1,100 @@
+#include "tests/model/ModelHarness.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/support/MedicalFolder.hpp"
+
+namespace zeltara::test {
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limit.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThreadPool::globalInstance()->waitForDone(2);
+    }
+    return true;
+}
+
+bool logHas(const AppModel& model, const std::string& text) {
+    for (const auto& line : model.log()) {
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void spin(std::chrono::milliseconds span) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < span.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Harness::Harness(Arguments arguments) {
+    std::filesystem::create_directories(root);
+    defaults = std::make_unique<StandardDefaults>(LaunchArguments(std::move(arguments)), stored);
+    env.defaults = defaults.get();
+    env.loadSettings = [this] { return settings; };
+    env.locate = [this] { return zelt::LibraryPaths(root); };
+    env.needsSetup = [this] { return needsSetup; };
+    env.saveRoot = [](const std::filesystem::path&) {};
+    env.bundledSample = [] { return std::optional<std::filesystem::path>(); };
+    env.supportDir = [this] { return dir / "support"; };
+    env.terminate = [this] { ++terminated; };
+    env.exitProcess = [this](int status) { exits.push_back(status); };
+    env.startDetached = [this](const std::string&, const std::vector<std::string>& arguments) {
+        started.push_back(arguments.back());
+        return true;
+    };
+    env.executablePath = [] { return std::string("/opt/Zelt's/bin/Zeltara"); };
+    env.conversation.persistChat = [this](bool) { ++persisted; };
+    using ms = std::chrono::milliseconds;
+    env.timings.watcher = ms(60);
+    env.timings.snapshotFirstWait = ms(5);
+    env.timings.tourStart = ms(5);
+    env.timings.tourGap = ms(1);
+    env.timings.prewarmStart = ms(5);
+    env.timings.prewarmGap = ms(1);
+    env.timings.diskAccessPoll = ms(20);
+    env.timings.grantedNotice = ms(40);
+    env.timings.forcedExit = ms(30);
+    env.timings.backupWait = ms(5);
+}
+
+Harness::~Harness() {
+    if (model) model->stopProcessing();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    model.reset();
+    QCoreApplication::processEvents();
+}
+
+void Harness::put(const std::string& relative, const std::string& text) const { zelt::test::put(root / relative, text); }
+
+AppModel& Harness::start() {
+    model = std::make_unique<AppModel>(std::move(env));
+    return *model;
+}
+
+void Harness::settle() {
+    // The scan has run once its line is in the log; then every reload it asked for ends.
+    waitUntil([this] {
+        for (const auto& line : model->log()) {
+            if (line.find("Scan") != std::string::npos) return !model->isScanning();
+        }
+        return false;
+    });
+    waitUntil([this] { return model->revision() > 0 && !model->isReloading(); });
+}
+
+AppModel& Harness::startAndSettle() {
+    start();
+    waitUntil([this] { return !model->isOpening(); });
+    settle();
+    return *model;
+}
+
+}  // namespace zeltara::test

@@ -1,0 +1,55 @@
+#pragma once
+
+// An application model on a temporary Medical folder with every outside effect recorded and
+// every pause shortened, for tests of the model without a display.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace zeltara::test {
+
+using Arguments = std::map<std::string, std::string>;
+
+// Runs the event loop until `done` holds or `limit` passes; returns whether it held.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool logHas(const AppModel& model, const std::string& text);
+// Runs the event loop for `span`.
+void spin(std::chrono::milliseconds span);
+
+struct Harness {
+    zelt::test::TempDir dir;
+    std::filesystem::path root = dir / "Medical";
+    InMemoryUserDefaults stored;
+    std::unique_ptr<StandardDefaults> defaults;
+    AppModelEnvironment env;
+    std::unique_ptr<AppModel> model;
+
+    bool needsSetup = false;
+    zelt::Settings settings;
+    int terminated = 0;
+    std::vector<int> exits;
+    std::vector<std::string> started;  // the scripts of started children
+    int persisted = 0;
+
+    explicit Harness(Arguments arguments = {});
+    ~Harness();
+
+    // Writes a file of the Medical folder.
+    void put(const std::string& relative, const std::string& text) const;
+    AppModel& start();
+    // Until the library is open and the first scan and its reloads are done.
+    AppModel& startAndSettle();
+    void settle();
+};
+
+}  // namespace zeltara::test
