@@ -89,6 +89,13 @@ void applyLook(QApplication& app, Appearance appearance) {
     QFont font(QStringLiteral("Inter"));
     font.setPointSizeF(QApplication::font().pointSizeF());
     QApplication::setFont(font);
+    // Some platforms (offscreen among them) name no icon folders; the XDG data folders hold them.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!paths.contains(dir + QStringLiteral("/icons"))) paths << dir + QStringLiteral("/icons");
+    }
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(appearance == Appearance::dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 

@@ -12,13 +12,14 @@ namespace zeltara {
 PaletteOverlay::PaletteOverlay(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     palette_ = new CommandPalette(model, this);
     parent->installEventFilter(this);
+    hide();
     model_.showPalette.onChange(this, [this] { update(); });
     update();
 }
 
 void PaletteOverlay::update() {
     const bool shown = model_.showPalette();
-    if (shown == isVisible()) return;
+    if (shown == !isHidden()) return;
     if (shown) {
         place();
         raise();

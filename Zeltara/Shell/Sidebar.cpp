@@ -86,8 +86,13 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     list_->setItemDelegate(new BadgeDelegate(list_));
     list_->setIconSize(QSize(18, 18));
     list_->setFocusPolicy(Qt::StrongFocus);
-    list_->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 10px; }"));
-    column->addWidget(list_, 1);
+    list_->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 6px; "
+                                        "border-radius: 6px; } QTreeWidget::item:selected { background: %1; color: white; }")
+                             .arg(systemColor(SystemColor::accent).name()));
+    auto* inset = new QVBoxLayout;
+    inset->setContentsMargins(8, 0, 8, 0);
+    inset->addWidget(list_);
+    column->addLayout(inset, 1);
 
     const auto section = [this](const QString& title) {
         auto* header = new QTreeWidgetItem(list_, QStringList{title});

@@ -17,7 +17,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> table{{
     {"magnifyingglass", "edit-find"},
     {"chart.xyaxis.line", "office-chart-line"},
     {"figure.walk", "view-statistics"},
-    {"cross.case", "applications-science"},
+    {"cross.case", "cross-shape"},
     {"rotate.3d", "draw-cuboid"},
     {"tray.and.arrow.down", "document-import"},
     {"doc.richtext", "document-preview"},
