@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QMessageBox>
 
+#include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
@@ -53,6 +55,32 @@ TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
     }
     EXPECT_EQ(model.selection(), zeltara::SidebarItem::processing);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Inbox & Processing"));
+}
+
+TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
+    zeltara::test::ShellHarness harness;
+    zeltara::AppModel& model = *harness.model;
+    model.isOpening = false;
+    model.showFullDiskAccessPrompt = true;
+    model.alertMessage = std::string("The file is gone.");
+    zeltara::MainWindow window(model, harness.defaults);
+    window.show();
+    QApplication::processEvents();
+    auto* alert = window.findChild<QMessageBox*>();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't complete that"));
+    EXPECT_EQ(alert->text(), QStringLiteral("The file is gone."));
+    EXPECT_EQ(window.findChild<zeltara::FullDiskAccessSheet*>(), nullptr);
+
+    alert->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+    auto* sheet = window.findChild<zeltara::FullDiskAccessSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();  // Escape, "Not Now"
+    EXPECT_FALSE(model.showFullDiskAccessPrompt());
+    EXPECT_FALSE(harness.defaults.boolean("fullDiskAccessPromptDismissed"));
 }
 
 TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
