@@ -53,6 +53,13 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
+void pinLocalZone() {
+    if (std::getenv("TZ") == nullptr) {
+        setenv("TZ", ":/etc/localtime", 0);
+        tzset();
+    }
+}
+
 Date distantPast() { return Date(std::chrono::seconds(-62135596800LL)); }
 
 Date fromSeconds(double secondsSinceEpoch) {

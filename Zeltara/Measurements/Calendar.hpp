@@ -17,6 +17,11 @@ enum class CalendarComponent { day, weekOfYear, month, quarter };
 
 namespace calendar {
 
+// Names the system's zone file in TZ when TZ is unset. Without it glibc checks
+// /etc/localtime on every local-time conversion, which makes a chart of a few thousand
+// readings take ten times as long to prepare. Call once at start, before other threads exist.
+void pinLocalZone();
+
 // 0001-01-01T00:00:00Z: the instant used where a reading has no date.
 Date distantPast();
 

@@ -13,8 +13,9 @@
 #endif
 
 // Libraries that keep process-wide caches until exit, which LeakSanitizer would report:
-// fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\n"; }
+// fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures); Qt PDF's view
+// leaves its render thread and its scroller's gesture recogniser behind.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\nleak:libQt6Pdf.so\nleak:QScroller::grabGesture\n"; }
 
 // Every suite runs in a zone with daylight saving, so local/UTC mix-ups show,
 // and GUI tests run without a display. Set here rather than by ctest, so a suite

@@ -1,0 +1,26 @@
+#pragma once
+
+// Which statuses and flags get which colour, symbol and words in chips and badges.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zeltara {
+
+enum class StatusTone { green, blue, orange, red, secondary };
+
+// "processed" green, "processing" blue, "new" orange, "failed" and "locked" red, else grey.
+StatusTone statusTone(std::string_view status);
+
+struct FlagBadgeContent {
+    std::string symbol;  // "arrow.up", "arrow.down" or "exclamationmark"
+    std::string glyph;   // the symbol as a character of the text font: "↑", "↓" or "!"
+    std::string word;
+    bool operator==(const FlagBadgeContent&) const = default;
+};
+
+// Only the exact words "high", "low" and "abnormal" make a badge.
+std::optional<FlagBadgeContent> flagBadge(const std::optional<std::string>& flag);
+
+}  // namespace zeltara

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Views/Look.hpp"
+
+namespace zeltara {
+
+// A coloured word on a capsule of the same colour at 15 %.
+class Chip : public QWidget {
+public:
+    Chip(const QString& text, QColor color, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    QColor color_;
+};
+
+// A document's processing status as a chip: green, blue, orange, red or grey.
+class StatusChip final : public Chip {
+public:
+    explicit StatusChip(const QString& status, QWidget* parent = nullptr);
+    static SystemColor color(const QString& status);
+};
+
+// The high / low / abnormal mark a document printed beside a result; takes no space for any
+// other flag.
+class FlagBadge final : public QWidget {
+public:
+    FlagBadge(const std::optional<std::string>& flag, bool compact, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QString> glyph_;
+    QString word_;
+};
+
+}  // namespace zeltara

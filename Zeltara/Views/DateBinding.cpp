@@ -1,0 +1,11 @@
+#include "Zeltara/Views/DateBinding.hpp"
+
+namespace zeltara {
+
+void DateBinding::setValue(std::optional<Date> value) {
+    if (value == value_) return;
+    value_ = value;
+    emit changed();
+}
+
+}  // namespace zeltara

@@ -1,0 +1,121 @@
+#include "Zeltara/Views/ReadingsTableModel.hpp"
+
+#include <QColor>
+
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Views/Look.hpp"
+
+namespace zeltara {
+namespace {
+
+using readings::Column;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString optionalNumber(const std::optional<double>& v) {
+    return v ? q(Fmt::number(zelt::numbers::roundHalfAway(*v, 1))) : QStringLiteral("\u2014");
+}
+
+}  // namespace
+
+ReadingsTableModel::ReadingsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void ReadingsTableModel::setRows(std::vector<Reading> rows, readings::Layout layout, QString valueTitle) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    layout_ = layout;
+    switch (layout) {
+        case readings::Layout::readings:
+            columns_ = {{QStringLiteral("Date"), Column::date, 142, 150, 180},
+                        {valueTitle, Column::value, 84, 104, 190},
+                        {QStringLiteral("Context"), Column::context, 60, 178, 0},
+                        {QStringLiteral("Source"), Column::source, 120, 180, 0}};
+            break;
+        case readings::Layout::daily:
+            columns_ = {{QStringLiteral("Day"), Column::date, 100, 130, 160},
+                        {valueTitle, Column::value, 100, 150, 0},
+                        {QStringLiteral("Lowest"), Column::low, 60, 90, 0},
+                        {QStringLiteral("Highest"), Column::high, 60, 90, 0},
+                        {QStringLiteral("Samples"), Column::count, 60, 90, 0},
+                        {QStringLiteral("Source"), Column::source, 120, 220, 0}};
+            break;
+        case readings::Layout::totals:
+            columns_ = {{QStringLiteral("Day"), Column::date, 100, 140, 180},
+                        {valueTitle, Column::value, 100, 170, 0},
+                        {QStringLiteral("Samples"), Column::count, 60, 100, 0},
+                        {QStringLiteral("Source"), Column::source, 120, 240, 0}};
+            break;
+    }
+    shown_ = readings::sorted(rows_, order_);
+    endResetModel();
+}
+
+void ReadingsTableModel::setSortOrder(std::vector<readings::SortKey> order) {
+    beginResetModel();
+    order_ = std::move(order);
+    shown_ = readings::sorted(rows_, order_);
+    endResetModel();
+}
+
+readings::Column ReadingsTableModel::columnKey(int column) const { return columns_.at(std::size_t(column)).key; }
+
+int ReadingsTableModel::rowOf(std::int64_t id) const {
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        if (shown_[i].id == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int ReadingsTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int ReadingsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || std::size_t(index.row()) >= shown_.size()) return {};
+    const Reading& r = shown_[std::size_t(index.row())];
+    const Column key = columnKey(index.column());
+    const bool secondary = key == Column::context || key == Column::low || key == Column::high ||
+                           key == Column::count || (key == Column::source && (r.links.empty()));
+    switch (role) {
+        case Qt::DisplayRole:
+            switch (key) {
+                case Column::date: return q(r.dateText);
+                case Column::value: return q(r.valueText + " " + r.unit);
+                case Column::context: return q(readings::contextText(r));
+                case Column::source: return r.links.empty() ? q(r.source) : q(readings::linkLabel(r.links.front()));
+                case Column::low: return optionalNumber(r.low);
+                case Column::high: return optionalNumber(r.high);
+                case Column::count:
+                    return r.count ? q(Fmt::grouped(zelt::numbers::integer(*r.count))) : QStringLiteral("\u2014");
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (key == Column::context) return q(readings::contextTooltip(r));
+            if (key == Column::source && !r.links.empty()) return QStringLiteral("Open this page of the document");
+            return {};
+        case Qt::ForegroundRole:
+            if (key == Column::source && !r.links.empty()) return look::color(SystemColor::accent);
+            return secondary ? look::color(SystemColor::secondaryText) : look::color(SystemColor::text);
+        case readingIndexRole: return index.row();
+        case flagRole: return key == Column::value && r.flag && layout_ == readings::Layout::readings ? q(*r.flag) : QVariant();
+        case colorRole: return key == Column::source && layout_ == readings::Layout::readings ? look::color(readings::sourceColor(r)) : QVariant();
+        case timeRole:
+            return key == Column::date && layout_ == readings::Layout::readings && !r.timeText.empty() ? q(r.timeText)
+                                                                                                     : QVariant();
+        case linksRole: return key == Column::source ? static_cast<int>(r.links.size()) : 0;
+        default: return {};
+    }
+}
+
+QVariant ReadingsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || std::size_t(section) >= columns_.size())
+        return {};
+    return columns_[std::size_t(section)].title;
+}
+
+}  // namespace zeltara

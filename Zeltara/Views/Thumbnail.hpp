@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+namespace zeltara {
+
+// A small picture of an image file on black, or a "photo" placeholder while there is none.
+// A decode that finishes after the view was given another file is dropped. Main thread only.
+class Thumbnail final : public QWidget {
+public:
+    Thumbnail(std::optional<QString> path, int maxPixel, QWidget* parent = nullptr);
+
+    void setPath(std::optional<QString> path);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void load();
+
+    std::optional<QString> path_;
+    int maxPixel_;
+    QImage image_;
+    unsigned generation_ = 0;
+};
+
+}  // namespace zeltara

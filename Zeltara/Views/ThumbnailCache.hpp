@@ -1,0 +1,45 @@
+#pragma once
+
+// The process-wide cache of decoded thumbnails, keyed by file and pixel size, so that a
+// request for a larger picture never gets a smaller one decoded earlier. Decoding runs on the
+// global thread pool; the cache itself is read and written on the main thread only.
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace zeltara {
+
+class ThumbnailCache final {
+public:
+    using Decoder = std::function<QImage(const QString& path, int maxPixel)>;
+
+    static ThumbnailCache& shared();
+
+    // The cached picture, or a null image.
+    QImage cached(const QString& path, int maxPixel) const;
+
+    // Decodes off the main thread, caches a picture, and calls `done` on the main thread with
+    // the result (null when the file is not a picture) unless `context` is gone by then.
+    void load(const QString& path, int maxPixel, QObject* context, std::function<void(const QImage&)> done);
+
+    // Files are decoded with Qt's image readers, orientation applied, largest side at most
+    // `maxPixel`; tests may put a decoder of their own in place.
+    static QImage decode(const QString& path, int maxPixel);
+    void setDecoder(Decoder decoder);
+
+    void clear();
+    int decodeCount() const { return decodes_; }
+
+private:
+    ThumbnailCache();
+    static QString key(const QString& path, int maxPixel);
+
+    QCache<QString, QImage> images_;  // cost: pixels, about 64 million in all
+    Decoder decoder_;
+    int decodes_ = 0;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Model/HealthImports.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An importer that finds the exports it is told of and answers or fails as scripted.
+struct FakeHealth final : HealthImports {
+    std::vector<std::filesystem::path> found;
+    std::vector<std::filesystem::path> pending;
+    std::optional<std::string> failure;
+    std::vector<bool> runs;
+    std::vector<std::filesystem::path> findExports(zelt::Library&) override { return found; }
+    std::vector<std::filesystem::path> pendingExports(zelt::Library&) override { return pending; }
+    std::string run(zelt::Library&, const std::filesystem::path&, bool full, const Progress& progress,
+                    std::stop_token) override {
+        runs.push_back(full);
+        progress("Apple Health: saving…");
+        if (failure) throw std::runtime_error(*failure);
+        return "Apple Health full import of export 2024-05-01: 10 records read";
+    }
+};
+
+TEST(AppModelHealth, TheCheckOffersThePendingTheLatestImportedOrTheFirstExport) {
+    auto health = std::make_shared<FakeHealth>();
+    Harness harness;
+    harness.put("Health/export.zip", "zip");
+    harness.put("Older/export.zip", "zip");
+    health->found = {harness.root / "Health/export.zip", harness.root / "Older/export.zip"};
+    harness.env.health = health;
+    AppModel& model = harness.startAndSettle();
+    // Every export imported, no import recorded: the first export found.
+    EXPECT_TRUE(model.pendingHealthExports().empty());
+    EXPECT_EQ(model.healthExportToImport(), harness.root / "Health/export.zip");
+
+    model.library()->db().run(
+        "INSERT INTO health_imports (file, mode, export_date) VALUES (?, 'full', '2024-05-01T10:20:00+02:00')",
+        {std::string("Older/export.zip")});
+    model.checkHealthExports();
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Older/export.zip"; }, 5s));
+
+    health->pending = {harness.root / "Health/export.zip"};
+    model.checkHealthExports();
+    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().size() == 1; }, 5s));
+    EXPECT_EQ(model.healthExportToImport(), harness.root / "Health/export.zip");
+    EXPECT_EQ(model.pendingCount(), 1);
+}
+
+TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
+    auto health = std::make_shared<FakeHealth>();
+    Harness harness;
+    harness.env.health = health;
+    AppModel& model = harness.startAndSettle();
+
+    model.importHealth(harness.root / "export.zip", true);
+    EXPECT_TRUE(model.isImportingHealth());
+    EXPECT_EQ(model.healthImportStatus(), "Starting Apple Health import…");
+    model.importHealth(harness.root / "export.zip", false);  // ignored while one runs
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    EXPECT_EQ(health->runs, std::vector<bool>{true});
+    EXPECT_TRUE(logHas(model, "Apple Health full import of export 2024-05-01"));
+    EXPECT_FALSE(model.healthImportStatus());
+    EXPECT_FALSE(model.alertMessage());
+
+    const auto lines = model.log().size();
+    health->failure = "export.zip doesn't look like an Apple Health export (no apple_health_export/export.xml).";
+    model.importHealth(harness.root / "export.zip", false);
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    EXPECT_EQ(model.alertMessage(), "Apple Health import failed: " + *health->failure);
+    EXPECT_EQ(model.log().size(), lines);
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "ZeltCore/store/Extraction.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeModelServer.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using namespace std::chrono_literals;
+using zelt::test::FakeModelServer;
+
+std::string schemaOf(const FakeModelServer::Request& request) {
+    try {
+        return request.json.at("text").at("format").at("name").get<std::string>();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// A model service that transcribes every page and fails each document whose text holds "BAD".
+struct ModelService {
+    FakeModelServer server;
+    ModelService() {
+        server.respondWith([](const FakeModelServer::Request& request) {
+            for (const std::string& text : request.inputTexts()) {
+                if (text.find("BAD") != std::string::npos) return FakeModelServer::Reply::error(400, "bad page");
+            }
+            if (schemaOf(request) != "page_transcription") {
+                zelt::Extraction extraction;
+                extraction.title = "Note";
+                return FakeModelServer::Reply::structured(extraction.toJSON());
+            }
+            return FakeModelServer::Reply::structured({{"language", "en"},
+                                                       {"transcription", "text"},
+                                                       {"translation_en", nullptr},
+                                                       {"is_blank", false},
+                                                       {"handwriting", false},
+                                                       {"legibility_notes", nullptr}});
+        });
+    }
+    void configure(Harness& harness) {
+        harness.settings.openaiAPIKey = server.apiKey();
+        harness.env.pipeline.client.baseURL = server.baseURL();
+        harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token) {};
+    }
+};
+
+std::size_t linesWith(const AppModel& model, const std::string& text) {
+    std::size_t count = 0;
+    for (const auto& line : model.log()) count += line.find(text) != std::string::npos;
+    return count;
+}
+
+TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
+    ModelService service;
+    Harness harness;
+    service.configure(harness);
+    harness.put("2024-01-a.txt", "alpha");
+    harness.put("2024-02-b.txt", "BAD beta");
+    harness.put("2024-03-c.txt", "gamma");
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.processableCount(), 3);
+
+    model.processPending();
+    EXPECT_TRUE(model.isProcessing());
+    model.processPending();  // ignored while the run goes on
+    ASSERT_TRUE(waitUntil([&] { return !model.isProcessing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.isReloading() && model.processableCount() == 1; }));
+
+    EXPECT_EQ(linesWith(model, "Finished 2/3 documents."), 1U);
+    EXPECT_EQ(linesWith(model, "2024-02-b.txt: FAILED — "), 1U);
+    EXPECT_FALSE(model.activity());
+    EXPECT_EQ(model.document(model.documents()[0].id)->status.empty(), false);
+    std::size_t processed = 0;
+    for (const auto& row : model.documents()) processed += row.status == "processed";
+    EXPECT_EQ(processed, 2U);
+}
+
+TEST(AppModelRuns, NothingStartsWithoutAKeyOrWithOnlyLockedDocuments) {
+    Harness harness;
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    model.processPending();
+    EXPECT_FALSE(model.isProcessing());
+    EXPECT_EQ(linesWith(model, "Add your OpenAI API key in Settings (Ctrl+,) before processing."), 1U);
+
+    DocRow locked = model.documents().front();
+    locked.status = "locked";
+    model.documents = std::vector<DocRow>{locked};
+    model.process({locked.id});
+    EXPECT_EQ(linesWith(model, "Nothing to process: the waiting files are password-protected PDFs."), 1U);
+    model.documents = std::vector<DocRow>{};
+    model.process({});
+    EXPECT_EQ(linesWith(model, "Nothing to process"), 1U);  // nothing locked: no message
+}
+
+TEST(AppModelRuns, AScanThatChangesNothingDoesNotReload) {
+    Harness harness;
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    const auto revision = model.revision();
+    model.scan();
+    model.scan();  // ignored while the first runs: no second line
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    spin(300ms);  // several watcher cycles
+    EXPECT_EQ(model.revision(), revision);
+    EXPECT_EQ(linesWith(model, "Scan: 1 documents (0 new, 0 moved/renamed, 0 missing)"), 1U);
+
+    // A moved document changes its path, and so the signature.
+    std::filesystem::create_directories(harness.root / "2024");
+    std::filesystem::rename(harness.root / "a.txt", harness.root / "2024" / "a.txt");
+    model.scan();
+    ASSERT_TRUE(waitUntil([&] { return model.revision() == revision + 1 && !model.isReloading(); }));
+    EXPECT_EQ(model.documents().front().path, "2024/a.txt");
+}
+
+}  // namespace
+}  // namespace zeltara::test

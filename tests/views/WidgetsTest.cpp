@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QTableView>
+#include <QThreadPool>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+
+#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Views/Chip.hpp"
+#include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/PdfPageView.hpp"
+#include "Zeltara/Views/RangePicker.hpp"
+#include "Zeltara/Views/ReadingsTable.hpp"
+#include "Zeltara/Views/SearchField.hpp"
+#include "Zeltara/Views/SnippetHighlight.hpp"
+#include "Zeltara/Views/Thumbnail.hpp"
+#include "Zeltara/Views/ThumbnailCache.hpp"
+#include "Zeltara/Views/WebView.hpp"
+#include "tests/measurements/TestDates.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zeltara;
+using test::local;
+
+namespace {
+
+// Runs the event loop until `done` holds or two seconds pass.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class FixedBox final : public QWidget {
+public:
+    FixedBox(int w, int h) : size_(w, h) {}
+    QSize sizeHint() const override { return size_; }
+
+private:
+    QSize size_;
+};
+
+TEST(FlowLayoutWidget, PlacesChildrenInRows) {
+    QWidget host;
+    auto* flow = new FlowLayout(10, 4, &host);
+    auto* a = new FixedBox(40, 10);
+    auto* b = new FixedBox(30, 20);
+    auto* c = new FixedBox(20, 10);
+    auto* hidden = new FixedBox(500, 500);
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(hidden), static_cast<QWidget*>(b),
+                       static_cast<QWidget*>(c)})
+        flow->addWidget(w);
+    hidden->hide();
+    EXPECT_EQ(flow->sizeHint(), QSize(110, 20));
+    EXPECT_EQ(flow->heightForWidth(109), 34);
+    flow->setGeometry(QRect(0, 0, 109, 100));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 40, 10));
+    EXPECT_EQ(b->geometry(), QRect(50, 0, 30, 20));
+    EXPECT_EQ(c->geometry(), QRect(0, 24, 20, 10));  // wrapped below the taller child
+}
+
+TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
+    zelt::test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "scan.png").string());
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(path));
+
+    ThumbnailCache& cache = ThumbnailCache::shared();
+    cache.clear();
+    Thumbnail small(path, 100);
+    ASSERT_TRUE(waitFor([&] { return !small.image().isNull(); }));
+    EXPECT_EQ(small.image().size(), QSize(100, 50));
+    // A larger request is decoded afresh rather than handed the smaller picture.
+    Thumbnail large(path, 300);
+    ASSERT_TRUE(waitFor([&] { return !large.image().isNull(); }));
+    EXPECT_EQ(large.image().size(), QSize(300, 150));
+    // The same size again comes from the cache at once.
+    Thumbnail again(path, 100);
+    EXPECT_EQ(again.image().size(), QSize(100, 50));
+    EXPECT_EQ(cache.decodeCount(), 2);
+
+    // A slow decode of the first file finishes after the view moved on to a second one.
+    std::atomic<bool> release{false};
+    cache.setDecoder([&](const QString& file, int maxPixel) {
+        if (file.endsWith(QStringLiteral("slow.png"))) {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            QImage slow(10, 10, QImage::Format_RGB32);
+            slow.fill(Qt::red);
+            return slow;
+        }
+        return ThumbnailCache::decode(file, maxPixel);
+    });
+    Thumbnail reused(QStringLiteral("/nowhere/slow.png"), 100);
+    reused.setPath(path);
+    EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
+    release = true;
+    waitFor([&] { return !cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull(); });
+    QApplication::processEvents();
+    EXPECT_EQ(reused.image().size(), QSize(100, 50));
+    cache.setDecoder({});
+
+    // No file, or not a picture: the placeholder, nothing cached.
+    Thumbnail none(std::nullopt, 100);
+    EXPECT_TRUE(none.image().isNull());
+    Thumbnail broken(path + QStringLiteral(".missing"), 100);
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_TRUE(broken.image().isNull());
+    EXPECT_TRUE(cache.cached(path + QStringLiteral(".missing"), 100).isNull());
+    cache.clear();
+}
+
+TEST(SearchField, EscapeClearsFirstAndFindFollowsTheScreen) {
+    QWidget window;
+    SearchField labs(QStringLiteral("Search"), std::string("labs"), &window);
+    SearchField documents(QStringLiteral("Search"), std::string("documents"), &window);
+    window.show();
+    labs.setText(QStringLiteral("tsh"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(labs.lineEdit(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_EQ(labs.text(), QString());
+    QKeyEvent second(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(labs.lineEdit(), &second);
+    EXPECT_FALSE(second.isAccepted());  // passes on, for example to close a sheet
+
+    QApplication::setActiveWindow(&window);
+    labs.findRequested(std::string("labs"));
+    EXPECT_FALSE(documents.lineEdit()->hasFocus());
+    documents.findRequested(std::string("labs"));
+    EXPECT_FALSE(documents.lineEdit()->hasFocus());
+}
+
+TEST(SearchField, HighlightedSnippetIsEscapedText) {
+    const std::string open(snippet::openMarker), close(snippet::closeMarker);
+    const QString html = highlightedHtml("<img src=x> \u00ABa\u00BB " + open + "b&c" + close);
+    EXPECT_TRUE(html.startsWith(QStringLiteral("&lt;img src=x&gt; \u00ABa\u00BB <b style=")));
+    EXPECT_TRUE(html.endsWith(QStringLiteral(">b&amp;c</b>")));
+    EXPECT_FALSE(html.contains(QString::fromStdString(open)));
+}
+
+TEST(WebView, SameFileAfterStandardising) {
+    EXPECT_EQ(standardizedFileUrl(QUrl::fromLocalFile(QStringLiteral("/disc/viewer/./index.html"))),
+              standardizedFileUrl(QUrl::fromLocalFile(QStringLiteral("/disc//viewer/index.html"))));
+    EXPECT_NE(standardizedFileUrl(QUrl::fromLocalFile(QStringLiteral("/disc/a/index.html"))),
+              standardizedFileUrl(QUrl::fromLocalFile(QStringLiteral("/disc/b/index.html"))));
+}
+
+TEST(RangePicker, CustomPeriodEditing) {
+    InMemoryUserDefaults defaults;
+    const Date now = local(2024, 6, 15, 12);
+    std::vector<std::string> written;
+    RangePicker picker("1Y", defaults, [&] { return now; }, [&](const std::string& raw) { written.push_back(raw); });
+    EXPECT_EQ(RangePicker::quickChoice(0, now).from, local(2024, 1, 1));
+    EXPECT_EQ(RangePicker::quickChoice(0, now).to, now);
+    EXPECT_EQ(RangePicker::quickChoice(-1, now).to, local(2023, 12, 31));
+
+    // Reversed dates are stored in order and the period becomes custom.
+    picker.openEditor();
+    picker.setEditedDates(local(2024, 5, 1), local(2024, 2, 1));
+    picker.apply();
+    EXPECT_EQ(written, std::vector<std::string>{"Custom"});
+    EXPECT_EQ(defaults.string("range.customFrom"), "2024-02-01");
+    EXPECT_EQ(defaults.string("range.customTo"), "2024-05-01");
+    EXPECT_FALSE(picker.editing());
+
+    // Cancel stores nothing; Show All Time keeps the stored dates.
+    picker.openEditor();
+    picker.chooseQuickly(-1);
+    picker.cancel();
+    EXPECT_EQ(defaults.string("range.customFrom"), "2024-02-01");
+    picker.openEditor();
+    picker.showAllTime();
+    EXPECT_EQ(written.back(), "All");
+    EXPECT_EQ(defaults.string("range.customTo"), "2024-05-01");
+}
+
+Reading row(std::int64_t id, Date date, double value) {
+    Reading r;
+    r.id = id;
+    r.date = date;
+    r.value = value;
+    r.valueText = "x";
+    r.unit = "g/L";
+    r.series = "Document";
+    r.source = "Lab";
+    return r;
+}
+
+TEST(ReadingsTable, CopiesSortedRowsAndLinksItsSelectionToTheChart) {
+    InMemoryUserDefaults defaults;
+    DateBinding selected;
+    ReadingsTableInputs in;
+    in.readings = {row(1, local(2024, 3, 1), 1), row(2, local(2024, 3, 3), 2)};
+    ReadingsTable table(in, defaults, &selected, {});
+    table.copyCSV();
+    EXPECT_EQ(table.message(), QStringLiteral("Copied 2 rows"));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\n2024-03-03,,2,")));
+    EXPECT_LT(QApplication::clipboard()->text().indexOf(QStringLiteral("2024-03-03")),
+              QApplication::clipboard()->text().indexOf(QStringLiteral("2024-03-01")));  // newest first
+
+    // A date on the chart halfway between selects the earlier row, whose date is written back.
+    selected.setValue(local(2024, 3, 2));
+    EXPECT_EQ(table.selection(), 1);
+    EXPECT_EQ(selected.value(), local(2024, 3, 1));
+
+    zelt::test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "out.csv").string());
+    table.saveCSV(path);
+    EXPECT_EQ(table.message(), QStringLiteral("Saved out.csv"));
+    table.saveCSV(QString::fromStdString((dir / "no-such-folder" / "out.csv").string()));
+    EXPECT_TRUE(table.message()->startsWith(QStringLiteral("Could not save: ")));
+}
+
+TEST(ReadingsTable, ExportHookOnlyOnTheScreenInFront) {
+    zelt::test::TempDir dir;
+    InMemoryUserDefaults defaults;
+    const std::string path = (dir / "hook.csv").string();
+    defaults.set("testExportCSV", path);
+    ReadingsTableInputs in;
+    in.readings = {row(1, local(2024, 3, 1), 1)};
+    bool inFront = false;
+    ReadingsTable table(in, defaults, nullptr, {{}, {}, [&] { return inFront; }});
+    table.show();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    inFront = true;
+    in.readings.push_back(row(2, local(2024, 3, 2), 2));
+    table.setInputs(in);  // the number of readings changed: checked again
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+QString writePdf(const zelt::test::TempDir& dir, int pages) {
+    const QString path = QString::fromStdString((dir / "doc.pdf").string());
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i) writer.newPage();
+        painter.drawText(QPointF(500, 500), QStringLiteral("Page %1").arg(i + 1));
+    }
+    painter.end();
+    return path;
+}
+
+TEST(PdfPageView, KeepsThePageInStep) {
+    zelt::test::TempDir dir;
+    QPdfDocument document;
+    ASSERT_EQ(document.load(writePdf(dir, 8)), QPdfDocument::Error::None);
+    std::vector<int> written;
+    PdfPageView view(&document, 3, [&](int page) { written.push_back(page); });
+    view.resize(400, 500);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.currentPage() == 3; }));
+    view.setPage(0);  // below 1: the first page
+    EXPECT_EQ(view.currentPage(), 1);
+    view.setPage(99);  // beyond the last page: stays
+    EXPECT_EQ(view.currentPage(), 1);
+    view.setDocument(&document);  // the same object keeps its place
+    EXPECT_EQ(view.currentPage(), 1);
+    // The user paging on: the new page is written back on the next turn of the event loop.
+    view.view()->pageNavigator()->jump(6, {}, 0);
+    EXPECT_TRUE(written.empty() || written.back() != 7);
+    ASSERT_TRUE(waitFor([&] { return !written.empty() && written.back() == 7; }));
+    EXPECT_EQ(view.page(), 7);
+}
+
+}  // namespace
+
+#include <QLabel>
+
+#include "Zeltara/Views/Look.hpp"
+
+namespace {
+
+TEST(Look, LabelsTakeTheirColourAgainWhenTheAppearanceChanges) {
+    auto& app = *static_cast<QApplication*>(QCoreApplication::instance());
+    look::apply(app, Appearance::light);
+    QLabel label(QStringLiteral("caption"));
+    look::setTextColor(label, SystemColor::secondaryText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x6E6E73));
+    look::apply(app, Appearance::dark);
+    QApplication::processEvents();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x9B9BA1));
+    look::apply(app, Appearance::light);
+}
+
+}  // namespace
