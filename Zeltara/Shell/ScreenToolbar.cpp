@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
@@ -12,11 +11,10 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/ConversationControls.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/RangePicker.hpp"
 
 namespace zeltara {
 namespace {
-
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
 
 bool holds(const std::function<bool()>& query) { return query && query(); }
 
@@ -39,9 +37,10 @@ ScreenToolbar::ScreenToolbar(AppModel& model, StandardDefaults& defaults, QWidge
     row_->setSpacing(8);
     model_.selection.onChange(this, [this] { rebuild(); });
     connect(&defaults_, &StandardDefaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("ask.showHistory") || key == QLatin1String("range.labs") ||
-            key == QLatin1String("range.health")) {
-            rebuild();
+        if (key == QLatin1String("ask.showHistory") && model_.selection() == SidebarItem::ask) rebuild();
+        // A period changed on the screen shows in the picker, which keeps its own state.
+        if (picker_ && key == QLatin1String(pickerKey_)) {
+            if (auto raw = defaults_.string(pickerKey_); raw && *raw != picker_->raw()) picker_->setRaw(*raw);
         }
     });
     rebuild();
@@ -122,18 +121,14 @@ void ScreenToolbar::addConversationControls() {
 }
 
 void ScreenToolbar::addPeriodPicker(const char* key, const char* fallback) {
-    // A plain choice of the preset periods until the shared period picker takes this place.
-    auto* picker = new QComboBox(this);
-    picker->setAccessibleName(QStringLiteral("Period"));
+    // A fresh picker per screen, at rest; it shares its stored period with the screen.
     const std::string current = defaults_.string(key).value_or(fallback);
-    for (const TimeRange& range : TimeRange::presets()) {
-        picker->addItem(text(range.title()), text(range.rawValue()));
-        if (range.rawValue() == current) picker->setCurrentIndex(picker->count() - 1);
-    }
-    connect(picker, &QComboBox::activated, this, [this, picker, key](int index) {
-        defaults_.set(key, picker->itemData(index).toString().toStdString());
-    });
+    auto* picker = new RangePicker(
+        current, defaults_, [] { return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now()); },
+        [this, key](const std::string& raw) { defaults_.set(key, raw); }, this);
     row_->addWidget(picker);
+    picker_ = picker;
+    pickerKey_ = key;
 }
 
 }  // namespace zeltara

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -7,6 +8,7 @@ class QHBoxLayout;
 namespace zeltara {
 
 class AppModel;
+class RangePicker;
 class StandardDefaults;
 
 // The part of the main window's toolbar that follows the selected screen: the visit-summary
@@ -28,6 +30,8 @@ private:
     AppModel& model_;
     StandardDefaults& defaults_;
     QHBoxLayout* row_ = nullptr;
+    QPointer<RangePicker> picker_;
+    const char* pickerKey_ = "";
 };
 
 }  // namespace zeltara
