@@ -7,7 +7,7 @@
 namespace zeltara {
 
 void showAbout(QWidget* parent) {
-    const QString secondary = systemColor(SystemColor::secondaryLabel).name();
+    const QString secondary = systemColor(ShellColor::secondaryLabel).name();
     const QString credits =
         QStringLiteral("<div align=\"center\"><b>Zeltara</b><br/><span style=\"color:%1; font-size:small\">"
                        "Zelt sounds like “me”: your own records — scans, lab results, imaging and Apple Health — gathered "

@@ -77,7 +77,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, StandardDefaults& defa
     small.setPointSizeF(small.pointSizeF() * 0.85);
     note->setFont(small);
     QPalette notePalette = note->palette();
-    notePalette.setColor(QPalette::WindowText, systemColor(SystemColor::secondaryLabel));
+    notePalette.setColor(QPalette::WindowText, systemColor(ShellColor::secondaryLabel));
     note->setPalette(notePalette);
     column->addWidget(note);
 

@@ -15,7 +15,7 @@ Appearance& shownAppearance() {
     return appearance;
 }
 
-// In the order of SystemColor: (light, dark).
+// In the order of ShellColor: (light, dark).
 constexpr std::array<Color, 8> systemColors{{
     {0x007AFF, 0x0A84FF},  // accent
     {0xFF9500, 0xFF9F0A},  // orange
@@ -37,13 +37,13 @@ Appearance chooseAppearance(const std::optional<std::string>& argument, const QP
     return system.color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
 }
 
-QColor systemColor(SystemColor color, Appearance appearance) {
+QColor systemColor(ShellColor color, Appearance appearance) {
     return rgb(systemColors[static_cast<std::size_t>(color)].rgb(appearance));
 }
 
 Appearance currentAppearance() { return shownAppearance(); }
 
-QColor systemColor(SystemColor color) { return systemColor(color, currentAppearance()); }
+QColor systemColor(ShellColor color) { return systemColor(color, currentAppearance()); }
 
 QPalette lookPalette(Appearance appearance) {
     const bool dark = appearance == Appearance::dark;
@@ -52,8 +52,8 @@ QPalette lookPalette(Appearance appearance) {
     const QColor alternate = rgb(dark ? 0x2A2A2D : 0xF4F4F5);
     const QColor text = rgb(dark ? 0xE6E6E6 : 0x1D1D1F);
     const QColor button = rgb(dark ? 0x3A3A3D : 0xFFFFFF);
-    const QColor accent = systemColor(SystemColor::accent, appearance);
-    const QColor secondary = systemColor(SystemColor::secondaryLabel, appearance);
+    const QColor accent = systemColor(ShellColor::accent, appearance);
+    const QColor secondary = systemColor(ShellColor::secondaryLabel, appearance);
 
     QPalette palette;
     palette.setColor(QPalette::Window, window);

@@ -13,16 +13,16 @@ class QApplication;
 namespace zeltara {
 
 // The system colours the shell names (the series colours belong to the shared views).
-enum class SystemColor { accent, orange, green, red, secondaryLabel, separator, sidebar, barBackground };
+enum class ShellColor { accent, orange, green, red, secondaryLabel, separator, sidebar, barBackground };
 
 // The appearance the "appearance" argument asks for ("light" or "dark"); otherwise the one the
 // system palette's lightness suggests.
 Appearance chooseAppearance(const std::optional<std::string>& argument, const QPalette& system);
 
-QColor systemColor(SystemColor color, Appearance appearance);
+QColor systemColor(ShellColor color, Appearance appearance);
 // The appearance the application currently shows.
 Appearance currentAppearance();
-QColor systemColor(SystemColor color);
+QColor systemColor(ShellColor color);
 
 // The application palette of an appearance, on Fusion.
 QPalette lookPalette(Appearance appearance);

@@ -37,7 +37,7 @@ QLabel* label(const QString& text, QWidget* parent, double scale = 1.0, bool sec
         if (scale > 1.0) font.setWeight(QFont::DemiBold);
         result->setFont(font);
     }
-    if (secondary) result->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(SystemColor::secondaryLabel).name()));
+    if (secondary) result->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
     return result;
 }
 

@@ -25,7 +25,7 @@ PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWid
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, systemColor(SystemColor::secondaryLabel));
+    palette.setColor(QPalette::WindowText, systemColor(ShellColor::secondaryLabel));
     title->setPalette(palette);
     layout->addWidget(icon);
     layout->addWidget(title);

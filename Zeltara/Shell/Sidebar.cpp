@@ -48,7 +48,7 @@ public:
         const int width = std::max(20, painter->fontMetrics().horizontalAdvance(badge) + 12);
         const QRect pill(option.rect.right() - width - 8, option.rect.center().y() - 9, width, 18);
         const bool selected = option.state & QStyle::State_Selected;
-        QColor back = selected ? QColor(255, 255, 255, 70) : systemColor(SystemColor::separator);
+        QColor back = selected ? QColor(255, 255, 255, 70) : systemColor(ShellColor::separator);
         painter->setPen(Qt::NoPen);
         painter->setBrush(back);
         painter->drawRoundedRect(pill, 9, 9);
@@ -71,8 +71,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     setMinimumWidth(190);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, systemColor(SystemColor::sidebar));
-    background.setColor(QPalette::Base, systemColor(SystemColor::sidebar));
+    background.setColor(QPalette::Window, systemColor(ShellColor::sidebar));
+    background.setColor(QPalette::Base, systemColor(ShellColor::sidebar));
     setPalette(background);
 
     auto* column = new QVBoxLayout(this);
@@ -88,7 +88,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     list_->setFocusPolicy(Qt::StrongFocus);
     list_->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 6px; "
                                         "border-radius: 6px; } QTreeWidget::item:selected { background: %1; color: white; }")
-                             .arg(systemColor(SystemColor::accent).name()));
+                             .arg(systemColor(ShellColor::accent).name()));
     auto* inset = new QVBoxLayout;
     inset->setContentsMargins(8, 0, 8, 0);
     inset->addWidget(list_);
@@ -101,7 +101,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
         font.setPointSizeF(font.pointSizeF() * 0.85);
         font.setWeight(QFont::DemiBold);
         header->setFont(0, font);
-        header->setForeground(0, systemColor(SystemColor::secondaryLabel));
+        header->setForeground(0, systemColor(ShellColor::secondaryLabel));
         header->setSizeHint(0, QSize(0, 30));
     };
     const auto row = [this](SidebarItem screen) {
@@ -137,7 +137,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     strip_ = new QWidget(this);
     strip_->setObjectName(QStringLiteral("activityStrip"));
     strip_->setStyleSheet(QStringLiteral("#activityStrip { background: %1; border-top: 1px solid %2; }")
-                              .arg(systemColor(SystemColor::barBackground).name(), systemColor(SystemColor::separator).name()));
+                              .arg(systemColor(ShellColor::barBackground).name(), systemColor(ShellColor::separator).name()));
     auto* stripRow = new QHBoxLayout(strip_);
     stripRow->setContentsMargins(10, 10, 10, 10);
     stripRow->setSpacing(8);
@@ -151,7 +151,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     QFont caption = activity_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     activity_->setFont(caption);
-    activity_->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(SystemColor::secondaryLabel).name()));
+    activity_->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
     activity_->setMaximumHeight(activity_->fontMetrics().lineSpacing() * 2 + 2);
     stripRow->addWidget(spinner, 0, Qt::AlignVCenter);
     stripRow->addWidget(activity_, 1);
