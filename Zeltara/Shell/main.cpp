@@ -1,38 +1,48 @@
 #include <QApplication>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <string>
 #include <vector>
 
-#include "Zeltara/App/MainWindow.hpp"
-#include "Zeltara/App/MainWindowHost.hpp"
+#include "Zeltara/Measurements/Calendar.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "Zeltara/Shell/Look.hpp"
+#include "Zeltara/Shell/MainWindow.hpp"
+#include "Zeltara/Shell/MainWindowHost.hpp"
 
 int main(int argc, char* argv[]) {
     zeltara::calendar::pinLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelt"));
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
+    zeltara::applyLook(app, zeltara::chooseAppearance(defaults.arguments().value("appearance"), QApplication::palette()));
 
-    zeltara::MainWindow window;
-    zeltara::MainWindowHost windows(window);
-    window.show();
-
+    // The one model of the run, created before the window that shows it.
+    zeltara::MainWindowHost windows;
     zeltara::AppModelEnvironment environment;
     environment.defaults = &defaults;
     environment.windows = &windows;
     zeltara::AppModel model(std::move(environment));
-    window.bind(model);
+
+    zeltara::MainWindow window(model, defaults);
+    windows.setWindow(&window);
+    window.show();
+    // A main window is open shortly after launch, whatever happened to the first one.
+    QTimer::singleShot(400, &window, [&window] {
+        if (!window.isVisible()) window.show();
+    });
 
     const int status = QApplication::exec();
-    // Every background job hands its result back before the model goes away.
+    // Every quit path ends here: sheets, the palette and running work are put away first.
     model.prepareToQuit();
+    windows.closeSheetsAndPanels();
     QThreadPool::globalInstance()->waitForDone();
     return status;
 }

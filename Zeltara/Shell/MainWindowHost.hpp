@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QPointer>
+
 #include "Zeltara/Model/WindowHost.hpp"
 
 namespace zeltara {
 
 class MainWindow;
 
-// The model's view of the application's windows, on widgets.
+// The model's view of the application's windows, on widgets. The model is created before the
+// main window, so the window is handed over once it exists.
 class MainWindowHost final : public WindowHost {
 public:
-    explicit MainWindowHost(MainWindow& window) : window_(window) {}
+    void setWindow(MainWindow* window) { window_ = window; }
 
     bool hasMainWindow() override;
     void resizeMainWindow(double width, double height) override;
@@ -17,7 +20,7 @@ public:
     void closeSheetsAndPanels() override;
 
 private:
-    MainWindow& window_;
+    QPointer<MainWindow> window_;
 };
 
 }  // namespace zeltara

@@ -1,4 +1,4 @@
-#include "Zeltara/App/WindowSnapshot.hpp"
+#include "Zeltara/Shell/WindowSnapshot.hpp"
 
 #include <QDir>
 #include <QFileInfo>

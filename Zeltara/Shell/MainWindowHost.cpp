@@ -1,27 +1,29 @@
-#include "Zeltara/App/MainWindowHost.hpp"
+#include "Zeltara/Shell/MainWindowHost.hpp"
 
 #include <QApplication>
 #include <QDialog>
 
 #include <cstdio>
 
-#include "Zeltara/App/MainWindow.hpp"
-#include "Zeltara/App/WindowSnapshot.hpp"
+#include "Zeltara/Shell/MainWindow.hpp"
+#include "Zeltara/Shell/WindowSnapshot.hpp"
 
 namespace zeltara {
 
-bool MainWindowHost::hasMainWindow() { return window_.isVisible() && window_.width() > 600; }
+bool MainWindowHost::hasMainWindow() { return window_ && window_->isVisible() && window_->width() > 600; }
 
 void MainWindowHost::resizeMainWindow(double width, double height) {
-    const QPoint topLeft = window_.geometry().topLeft();
-    window_.resize(static_cast<int>(width), static_cast<int>(height));
-    window_.move(topLeft - (window_.geometry().topLeft() - window_.pos()));
+    if (!window_) return;
+    const QPoint topLeft = window_->geometry().topLeft();
+    window_->resize(static_cast<int>(width), static_cast<int>(height));
+    window_->move(topLeft - (window_->geometry().topLeft() - window_->pos()));
 }
 
 bool MainWindowHost::writePicture(const QString& path) {
     // A sheet open over the main window is what the picture shows.
-    QWidget* target = &window_;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->parentWidget() == &window_) target = modal;
+    if (!window_) return false;
+    QWidget* target = window_;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->parentWidget() == window_) target = modal;
     const bool written = writeWindowSnapshot(*target, path);
     if (written) {
         // Scripts read the picture's path from standard output.

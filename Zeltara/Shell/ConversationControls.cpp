@@ -1,0 +1,10 @@
+#include "Zeltara/Shell/ConversationControls.hpp"
+
+namespace zeltara {
+
+ConversationControls& conversationControls() {
+    static ConversationControls controls;
+    return controls;
+}
+
+}  // namespace zeltara

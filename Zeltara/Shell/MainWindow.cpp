@@ -1,0 +1,202 @@
+#include "Zeltara/Shell/MainWindow.hpp"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shell/CommandPalette.hpp"
+#include "Zeltara/Shell/DiskAccessBanner.hpp"
+#include "Zeltara/Shell/FullDiskAccessSheet.hpp"
+#include "Zeltara/Shell/Look.hpp"
+#include "Zeltara/Shell/MenuBar.hpp"
+#include "Zeltara/Shell/PaletteOverlay.hpp"
+#include "Zeltara/Shell/ScreenHost.hpp"
+#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenToolbar.hpp"
+#include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Shell/SymbolIcons.hpp"
+
+namespace zeltara {
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent, double scale = 1.0, bool secondary = false) {
+    auto* result = new QLabel(text, parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setAlignment(Qt::AlignCenter);
+    result->setWordWrap(true);
+    if (scale != 1.0) {
+        QFont font = result->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        if (scale > 1.0) font.setWeight(QFont::DemiBold);
+        result->setFont(font);
+    }
+    if (secondary) result->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    return result;
+}
+
+// A column of widgets centred in a page.
+QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> widgets, int spacing) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(spacing);
+    column->addStretch();
+    for (QWidget* widget : widgets) {
+        widget->setParent(page);
+        column->addWidget(widget, 0, Qt::AlignHCenter);
+    }
+    column->addStretch();
+    return page;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* parent)
+    : QMainWindow(parent), model_(model), defaults_(defaults) {
+    setMinimumSize(kMinimumSize);
+    resize(kDefaultSize);
+    installMenus(*this, model_);
+
+    content_ = new QStackedWidget(this);
+    // The welcome flow's own window takes this place once it exists.
+    welcome_ = centred(content_, {label(QStringLiteral("Welcome to Zelt"), nullptr, 1.8)}, 12);
+    split_ = new QSplitter(Qt::Horizontal, content_);
+    split_->setChildrenCollapsible(true);
+    split_->setHandleWidth(1);
+    sidebar_ = new Sidebar(model_, split_);
+    split_->addWidget(sidebar_);
+    split_->addWidget(buildDetail());
+    split_->setStretchFactor(1, 1);
+    split_->setCollapsible(1, false);
+    const bool hidden = defaults_.boolean("sidebarHidden");
+    split_->setSizes({hidden ? 0 : 210, kDefaultSize.width() - 210});
+    connect(split_, &QSplitter::splitterMoved, this, [this] {
+        defaults_.setBoolean("sidebarHidden", split_->sizes().value(0) == 0);
+    });
+    content_->addWidget(welcome_);
+    content_->addWidget(split_);
+    setCentralWidget(content_);
+    toolbar_ = buildToolbar();
+
+    model_.showWelcome.onChange(this, [this] { showContent(); });
+    model_.loadError.onChange(this, [this] { showState(); });
+    model_.isOpening.onChange(this, [this] { showState(); });
+    model_.selection.onChange(this, [this] { showTitle(); });
+    model_.alertMessage.onChange(this, [this] { showAlertOrSheet(); });
+    model_.showFullDiskAccessPrompt.onChange(this, [this] { showAlertOrSheet(); });
+    showContent();
+    showState();
+    showTitle();
+    // Sheets wait until the window is there to carry them.
+    QMetaObject::invokeMethod(this, [this] { showAlertOrSheet(); }, Qt::QueuedConnection);
+}
+
+CommandPalette& MainWindow::palette() const { return overlay_->palette(); }
+
+QWidget* MainWindow::buildDetail() {
+    auto* detail = new QWidget(split_);
+    auto* column = new QVBoxLayout(detail);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DiskAccessBanner(model_, detail));
+
+    state_ = new QStackedWidget(detail);
+    auto* errorIcon = new QLabel;
+    errorIcon->setPixmap(symbolIcon("exclamationmark.triangle").pixmap(48, 48));
+    errorText_ = label(QString(), nullptr, 1.0, true);
+    errorText_->setMaximumWidth(520);
+    errorPage_ = centred(state_, {errorIcon, label(QStringLiteral("Could not open the library"), nullptr, 1.4), errorText_}, 10);
+    auto* spinner = new QProgressBar;
+    spinner->setRange(0, 0);
+    spinner->setFixedWidth(160);
+    spinner->setTextVisible(false);
+    openingPage_ = centred(state_,
+                           {spinner, label(QStringLiteral("Opening your records…"), nullptr, 1.0, true),
+                            label(QStringLiteral("If macOS asks, allow access to the Medical folder."), nullptr, 0.85, true)},
+                           12);
+    host_ = new ScreenHost(model_, buildScreen, state_);
+    state_->addWidget(errorPage_);
+    state_->addWidget(openingPage_);
+    state_->addWidget(host_);
+    column->addWidget(state_, 1);
+
+    overlay_ = new PaletteOverlay(model_, detail);
+    return detail;
+}
+
+QToolBar* MainWindow::buildToolbar() {
+    auto* bar = addToolBar(QStringLiteral("Toolbar"));
+    bar->setObjectName(QStringLiteral("mainToolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    auto* jump = new QToolButton(bar);
+    jump->setText(QStringLiteral("Jump to…  Ctrl+K"));
+    jump->setIcon(symbolIcon("magnifyingglass"));
+    jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    jump->setAutoRaise(true);
+    jump->setToolTip(QStringLiteral("Jump to any screen, measurement, document or imaging study — or type a question (Ctrl+K)"));
+    connect(jump, &QToolButton::clicked, this, [this] { model_.showPalette = !model_.showPalette(); });
+    bar->addWidget(jump);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    bar->addWidget(new ScreenToolbar(model_, defaults_, bar));
+    return bar;
+}
+
+void MainWindow::showContent() {
+    const bool welcome = model_.showWelcome();
+    content_->setCurrentWidget(welcome ? welcome_ : static_cast<QWidget*>(split_));
+    toolbar_->setVisible(!welcome);
+}
+
+void MainWindow::showState() {
+    if (const auto& error = model_.loadError()) {
+        errorText_->setText(QString::fromStdString(*error));
+        state_->setCurrentWidget(errorPage_);
+    } else if (model_.isOpening()) {
+        state_->setCurrentWidget(openingPage_);
+    } else {
+        state_->setCurrentWidget(host_);
+    }
+}
+
+void MainWindow::showTitle() {
+    const std::string_view title = screenTitle(model_.selection().value_or(SidebarItem::dashboard));
+    setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+void MainWindow::showAlertOrSheet() {
+    if (const auto& message = model_.alertMessage()) {
+        if (alert_) return;
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
+                                    QString::fromStdString(*message), QMessageBox::NoButton, this);
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+        box->setWindowModality(Qt::WindowModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this] { model_.alertMessage = std::nullopt; });
+        alert_ = box;
+        box->open();
+        return;
+    }
+    // The access sheet waits while an alert is pending.
+    if (model_.showFullDiskAccessPrompt() && !accessSheet_) {
+        auto* sheet = new FullDiskAccessSheet(model_, defaults_, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        connect(sheet, &QDialog::finished, this, [this] { model_.showFullDiskAccessPrompt = false; });
+        accessSheet_ = sheet;
+        sheet->open();
+    } else if (!model_.showFullDiskAccessPrompt() && accessSheet_) {
+        accessSheet_->reject();
+    }
+}
+
+}  // namespace zeltara

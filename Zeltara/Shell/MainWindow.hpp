@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+
+namespace zeltara {
+
+class AppModel;
+class CommandPalette;
+class FullDiskAccessSheet;
+class PaletteOverlay;
+class ScreenHost;
+class ScreenToolbar;
+class Sidebar;
+class StandardDefaults;
+
+// The one main window: the welcome flow, or the sidebar beside the detail column (the access
+// banner, the opening and error states or the screens, the palette overlay), the toolbar, the
+// menus, and the sheets and alert the model raises. Every decision reads the model; every
+// action writes one of its members. Main thread only.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize kMinimumSize{1100, 700};
+    static constexpr QSize kDefaultSize{1440, 900};
+
+    MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* parent = nullptr);
+
+    ScreenHost& screenHost() const { return *host_; }
+    Sidebar& sidebar() const { return *sidebar_; }
+    CommandPalette& palette() const;
+
+private:
+    QWidget* buildDetail();
+    QToolBar* buildToolbar();
+    void showContent();
+    void showState();
+    void showTitle();
+    void showAlertOrSheet();
+
+    AppModel& model_;
+    StandardDefaults& defaults_;
+    QStackedWidget* content_ = nullptr;  // welcome | split view
+    QWidget* welcome_ = nullptr;
+    QSplitter* split_ = nullptr;
+    Sidebar* sidebar_ = nullptr;
+    QStackedWidget* state_ = nullptr;  // error | opening | screens
+    QWidget* errorPage_ = nullptr;
+    QLabel* errorText_ = nullptr;
+    QWidget* openingPage_ = nullptr;
+    ScreenHost* host_ = nullptr;
+    PaletteOverlay* overlay_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QPointer<QWidget> alert_;
+    QPointer<FullDiskAccessSheet> accessSheet_;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,100 @@
+#include "Zeltara/Shell/MenuBar.hpp"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include <map>
+
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shell/AboutDialog.hpp"
+#include "Zeltara/Shell/ConversationControls.hpp"
+#include "Zeltara/Shell/MenuCommands.hpp"
+
+namespace zeltara {
+namespace {
+
+void perform(const MenuCommand& command, AppModel& model, QMainWindow& window) {
+    ConversationControls& chat = conversationControls();
+    switch (command.action) {
+        case MenuAction::about:
+            showAbout(&window);
+            break;
+        case MenuAction::checkForUpdates:
+            break;  // no updater on this platform
+        case MenuAction::welcome:
+            model.welcomeStartStep = 0;
+            model.showWelcome = true;
+            break;
+        case MenuAction::quit:
+            model.quitNow();
+            break;
+        case MenuAction::backUp:
+        case MenuAction::restore:
+            model.backupTab = std::string(command.action == MenuAction::backUp ? "backup" : "restore");
+            model.showBackupSheet = true;
+            break;
+        case MenuAction::scan:
+            model.scan();
+            break;
+        case MenuAction::processPending:
+            model.processPending();
+            break;
+        case MenuAction::importMail:
+            model.showMailImport = true;
+            break;
+        case MenuAction::dataQuality:
+            model.showDataQuality = true;
+            break;
+        case MenuAction::visitSummary:
+            model.showVisitSummary = true;
+            break;
+        case MenuAction::jumpTo:
+            model.showPalette = !model.showPalette();
+            break;
+        case MenuAction::find:
+            model.selection = findTarget(model.selection());
+            model.focusSearchTick = model.focusSearchTick() + 1;
+            break;
+        case MenuAction::voice:
+            if (chat.voiceActive && chat.voiceActive()) {
+                if (chat.stopVoice) chat.stopVoice();
+            } else {
+                model.selection = SidebarItem::ask;
+                if (chat.startVoice) chat.startVoice();
+            }
+            break;
+        case MenuAction::shorterPeriod:
+            model.stepRange(-1);
+            break;
+        case MenuAction::longerPeriod:
+            model.stepRange(+1);
+            break;
+        case MenuAction::showScreen:
+            model.selection = command.screen;
+            break;
+    }
+}
+
+}  // namespace
+
+void installMenus(QMainWindow& window, AppModel& model) {
+    QMenuBar* bar = window.menuBar();
+    std::map<std::string, QMenu*> menus;
+    for (const char* title : {"File", "View", "Help"}) {
+        menus[title] = bar->addMenu(QStringLiteral("&") + QString::fromLatin1(title));
+    }
+    for (const MenuCommand& command : menuCommands(false)) {
+        QMenu* menu = menus.at(command.menu);
+        if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
+        QAction* action = menu->addAction(QString::fromStdString(command.title));
+        if (!command.shortcut.empty()) {
+            action->setShortcut(QKeySequence(QString::fromStdString(command.shortcut), QKeySequence::PortableText));
+        }
+        action->setEnabled(menuCommandEnabled(command.action, false));
+        QObject::connect(action, &QAction::triggered, &window,
+                         [command, &model, &window] { perform(command, model, window); });
+    }
+}
+
+}  // namespace zeltara

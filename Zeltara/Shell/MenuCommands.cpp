@@ -1,0 +1,52 @@
+#include "Zeltara/Shell/MenuCommands.hpp"
+
+#include "Zeltara/Shell/ScreenInfo.hpp"
+
+namespace zeltara {
+
+std::vector<MenuCommand> menuCommands(bool hasUpdater) {
+    // Linux has no application menu: its items join the File and Help menus.
+    std::vector<MenuCommand> commands{
+        {"File", "Scan Medical Folder", "Ctrl+R", MenuAction::scan},
+        {"File", "Process Pending Documents", "Ctrl+Shift+P", MenuAction::processPending},
+        {"File", "Import from Mail…", "Ctrl+Shift+M", MenuAction::importMail},
+        {"File", "Data Quality…", "", MenuAction::dataQuality},
+        {"File", "Doctor Visit Summary…", "Ctrl+Shift+D", MenuAction::visitSummary, std::nullopt, true},
+        {"File", "Jump to…", "Ctrl+K", MenuAction::jumpTo},
+        {"File", "Find in This Screen", "Ctrl+F", MenuAction::find},
+        {"File", "Start or End Voice Conversation", "Ctrl+Shift+V", MenuAction::voice},
+        {"File", "Back Up…", "Ctrl+Shift+B", MenuAction::backUp, std::nullopt, true},
+        {"File", "Restore from Backup…", "", MenuAction::restore},
+        {"File", "Quit Zelt", "Ctrl+Q", MenuAction::quit, std::nullopt, true},
+        {"View", "Shorter Time Period", "Ctrl+[", MenuAction::shorterPeriod},
+        {"View", "Longer Time Period", "Ctrl+]", MenuAction::longerPeriod},
+    };
+    for (std::size_t i = 0; i < orderedScreens.size(); ++i) {
+        const SidebarItem screen = orderedScreens[i];
+        commands.push_back({"View", std::string(screenTitle(screen)), "Ctrl+" + std::to_string((i + 1) % 10),
+                            MenuAction::showScreen, screen, i == 0});
+    }
+    commands.push_back({"Help", "Welcome to Zelt…", "", MenuAction::welcome});
+    if (hasUpdater) commands.push_back({"Help", "Check for Updates…", "", MenuAction::checkForUpdates});
+    commands.push_back({"Help", "About Zelt", "", MenuAction::about, std::nullopt, true});
+    return commands;
+}
+
+bool menuCommandEnabled(MenuAction action, bool updaterCanCheck) {
+    return action != MenuAction::checkForUpdates || updaterCanCheck;
+}
+
+SidebarItem findTarget(std::optional<SidebarItem> selection) {
+    if (!selection) return SidebarItem::search;
+    switch (*selection) {
+        case SidebarItem::dashboard:
+        case SidebarItem::ask:
+        case SidebarItem::imaging:
+        case SidebarItem::processing:
+            return SidebarItem::search;
+        default:
+            return *selection;
+    }
+}
+
+}  // namespace zeltara

@@ -1,0 +1,35 @@
+#include "Zeltara/Shell/PlaceholderScreen.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "Zeltara/Shell/Look.hpp"
+#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/SymbolIcons.hpp"
+
+namespace zeltara {
+
+PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("screen-") + QString::fromUtf8(rawID(screen).data()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
+    layout->addStretch();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(symbolIcon(screenIcon(screen)).pixmap(48, 48));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QString::fromUtf8(screenTitle(screen).data()), this);
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, systemColor(ShellColor::secondaryLabel));
+    title->setPalette(palette);
+    layout->addWidget(icon);
+    layout->addWidget(title);
+    layout->addStretch();
+}
+
+}  // namespace zeltara

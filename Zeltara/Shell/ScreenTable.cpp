@@ -1,0 +1,15 @@
+#include "Zeltara/Shell/ScreenTable.hpp"
+
+#include "Zeltara/Shell/PlaceholderScreen.hpp"
+
+namespace zeltara {
+
+QWidget* buildScreen(SidebarItem screen, AppModel& /*model*/) {
+    switch (screen) {
+        // Each screen takes its own case here when it is built.
+        default:
+            return new PlaceholderScreen(screen);
+    }
+}
+
+}  // namespace zeltara

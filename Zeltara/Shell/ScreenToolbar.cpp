@@ -1,0 +1,134 @@
+#include "Zeltara/Shell/ScreenToolbar.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+
+#include "Zeltara/Measurements/TimeRange.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shell/ConversationControls.hpp"
+#include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/RangePicker.hpp"
+
+namespace zeltara {
+namespace {
+
+bool holds(const std::function<bool()>& query) { return query && query(); }
+
+QToolButton* toolButton(const QString& title, const char* symbol, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(title);
+    button->setIcon(symbolIcon(symbol));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+ScreenToolbar::ScreenToolbar(AppModel& model, StandardDefaults& defaults, QWidget* parent)
+    : QWidget(parent), model_(model), defaults_(defaults) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(8);
+    model_.selection.onChange(this, [this] { rebuild(); });
+    connect(&defaults_, &StandardDefaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("ask.showHistory") && model_.selection() == SidebarItem::ask) rebuild();
+        // A period changed on the screen shows in the picker, which keeps its own state.
+        if (picker_ && key == QLatin1String(pickerKey_)) {
+            if (auto raw = defaults_.string(pickerKey_); raw && *raw != picker_->raw()) picker_->setRaw(*raw);
+        }
+    });
+    rebuild();
+}
+
+void ScreenToolbar::rebuild() {
+    while (QLayoutItem* item = row_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    switch (model_.selection().value_or(SidebarItem::dashboard)) {
+        case SidebarItem::dashboard:
+            addVisitSummary();
+            break;
+        case SidebarItem::ask:
+            addConversationControls();
+            break;
+        case SidebarItem::labs:
+            addPeriodPicker("range.labs", "All");
+            break;
+        case SidebarItem::activity:
+            addPeriodPicker("range.health", "1Y");
+            break;
+        default: {
+            // Nothing visible and nothing for assistive technology.
+            auto* blank = new QWidget(this);
+            blank->setFixedSize(1, 1);
+            blank->setAccessibleName(QString());
+            row_->addWidget(blank);
+        }
+    }
+}
+
+void ScreenToolbar::addVisitSummary() {
+    auto* button = toolButton(QStringLiteral("Visit Summary"), "doc.richtext",
+                              QStringLiteral("One-page summary to print or save as PDF for a doctor's visit (Shift+Ctrl+D)"),
+                              this);
+    connect(button, &QToolButton::clicked, this, [this] { model_.showVisitSummary = true; });
+    row_->addWidget(button);
+}
+
+void ScreenToolbar::addConversationControls() {
+    const ConversationControls& chat = conversationControls();
+    const bool showHistory = !defaults_.string("ask.showHistory") || defaults_.boolean("ask.showHistory");
+    auto* history = toolButton(QStringLiteral("Conversations"), "sidebar.left",
+                               showHistory ? QStringLiteral("Hide saved conversations") : QStringLiteral("Show saved conversations"),
+                               this);
+    history->setEnabled(holds(chat.hasSavedChats));
+    connect(history, &QToolButton::clicked, this, [this, showHistory] { defaults_.setBoolean("ask.showHistory", !showHistory); });
+    row_->addWidget(history);
+
+    auto* share = toolButton(QStringLiteral("Share"), "square.and.arrow.up", QStringLiteral("Copy or export this conversation"), this);
+    share->setPopupMode(QToolButton::InstantPopup);
+    share->setEnabled(holds(chat.hasMessages));
+    auto* menu = new QMenu(share);
+    menu->addAction(QStringLiteral("Copy Conversation"), this, [] {
+        const ConversationControls& chat = conversationControls();
+        if (chat.conversationMarkdown) QApplication::clipboard()->setText(QString::fromStdString(chat.conversationMarkdown()));
+    });
+    menu->addAction(QStringLiteral("Export as Markdown…"), this, [] {
+        if (conversationControls().exportConversation) conversationControls().exportConversation();
+    });
+    if (!model_.settings().saveChats) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Save This Conversation"), this, [] {
+            if (conversationControls().saveConversation) conversationControls().saveConversation();
+        });
+    }
+    share->setMenu(menu);
+    row_->addWidget(share);
+
+    auto* newChat = toolButton(QStringLiteral("New Chat"), "square.and.pencil", QStringLiteral("Start a new conversation"), this);
+    newChat->setEnabled(holds(chat.hasMessages) || holds(chat.isBusy));
+    connect(newChat, &QToolButton::clicked, this, [] {
+        if (conversationControls().newChat) conversationControls().newChat();
+    });
+    row_->addWidget(newChat);
+}
+
+void ScreenToolbar::addPeriodPicker(const char* key, const char* fallback) {
+    // A fresh picker per screen, at rest; it shares its stored period with the screen.
+    const std::string current = defaults_.string(key).value_or(fallback);
+    auto* picker = new RangePicker(
+        current, defaults_, [] { return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now()); },
+        [this, key](const std::string& raw) { defaults_.set(key, raw); }, this);
+    row_->addWidget(picker);
+    picker_ = picker;
+    pickerKey_ = key;
+}
+
+}  // namespace zeltara

@@ -1,0 +1,25 @@
+#pragma once
+
+// An application model without a library (the welcome flow), for tests of the shell's widgets.
+
+#include <memory>
+
+#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara::test {
+
+struct ShellHarness {
+    InMemoryUserDefaults stored;
+    StandardDefaults defaults{LaunchArguments(), stored};
+    std::unique_ptr<AppModel> model;
+
+    ShellHarness();
+    ~ShellHarness();
+};
+
+// Runs the event loop for `milliseconds`.
+void spinEvents(int milliseconds);
+
+}  // namespace zeltara::test
