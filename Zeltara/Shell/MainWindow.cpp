@@ -117,8 +117,8 @@ QWidget* MainWindow::buildDetail() {
     spinner->setFixedWidth(160);
     spinner->setTextVisible(false);
     openingPage_ = centred(state_,
-                           {spinner, label(QStringLiteral("Opening your records…"), nullptr, 1.0, true),
-                            label(QStringLiteral("If macOS asks, allow access to the Medical folder."), nullptr, 0.85, true)},
+                           // No system prompt asks for folder access here, so the hint about one is left out.
+                           {spinner, label(QStringLiteral("Opening your records…"), nullptr, 1.0, true)},
                            12);
     host_ = new ScreenHost(model_, buildScreen, state_);
     state_->addWidget(errorPage_);
