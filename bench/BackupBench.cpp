@@ -24,50 +24,14 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/BenchRun.hpp"
 
 using namespace zelt;
 namespace fs = std::filesystem;
+using bench::Random;
+using bench::seconds;
 
 namespace {
-
-struct Options {
-    std::int64_t bytes = 2'000'000'000;
-    fs::path parent;
-};
-
-Options parse(int argc, char** argv) {
-    Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.parent = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
-        if (flag == "--dir") options.parent = argv[i + 1];
-    }
-    return options;
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Random {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    void fill(std::string& bytes, std::size_t from) {
-        for (std::size_t i = from; i + 8 <= bytes.size(); i += 8) {
-            const std::uint64_t word = next();
-            std::memcpy(bytes.data() + i, &word, 8);
-        }
-    }
-};
 
 void write(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -147,7 +111,7 @@ struct Cleanup {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = parse(argc, argv);
+    const bench::RunOptions options = bench::parseRunOptions(argc, argv, 2'000'000'000);
     std::string pattern = (options.parent / "zelt-backup-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::perror("mkdtemp");

@@ -21,35 +21,14 @@
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/BenchRun.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 
 using namespace zelt;
 namespace fs = std::filesystem;
+using bench::seconds;
 
 namespace {
-
-struct Options {
-    std::int64_t bytes = 1'000'000'000;
-    fs::path parent;
-};
-
-Options parse(int argc, char** argv) {
-    Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.parent = tmp && *tmp ? tmp : "/tmp";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
-        if (flag == "--dir") options.parent = argv[i + 1];
-    }
-    return options;
-}
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string mb(double bytes) { return numbers::fixed(bytes / 1e6, 1) + " MB"; }
 
@@ -77,7 +56,7 @@ struct Cleanup {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = parse(argc, argv);
+    const bench::RunOptions options = bench::parseRunOptions(argc, argv, 1'000'000'000);
     std::string pattern = (options.parent / "zelt-health-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::perror("mkdtemp");

@@ -11,6 +11,7 @@
 
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/BenchRun.hpp"
 
 namespace zelt::bench {
 namespace {
@@ -23,18 +24,6 @@ constexpr const char* phone = "Jana’s iPhone";
 constexpr const char* watchDevice =
     R"( device="&lt;&lt;HKDevice: 0x283f3c0f0&gt;, name:Apple Watch, manufacturer:Apple Inc., model:Watch, )"
     R"(hardware:Watch6,2, software:10.4&gt;")";
-
-// xorshift64: the same sequence on every machine.
-struct Random {
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    std::uint64_t next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1)); }
-};
 
 std::string two(std::int64_t value) {
     std::string text = numbers::integer(value);
