@@ -100,25 +100,13 @@ void row(const std::string& label, double time, double reference, const std::str
     std::cout << "\n";
 }
 
-struct Cleanup {
-    fs::path path;
-    ~Cleanup() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bench::RunOptions options = bench::parseRunOptions(argc, argv, 2'000'000'000);
-    std::string pattern = (options.parent / "zelt-backup-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path work = pattern;
-    const Cleanup cleanup{work};
+    const bench::WorkFolder folder(options, "zelt-backup-bench-");
+    if (!folder.path) return 1;
+    const fs::path work = *folder.path;
     const fs::path root = work / "Medical";
     const fs::path out = work / "out";
     fs::create_directories(out);

@@ -6,10 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "ZeltCore/util/Numbers.hpp"
 
@@ -38,6 +43,23 @@ inline double seconds(const std::function<void()>& work) {
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// A new folder "<prefix>XXXXXX" inside the options' folder, removed with everything in it when
+// this goes; empty (after saying why on stderr) when it cannot be made.
+struct WorkFolder {
+    std::optional<std::filesystem::path> path;
+    WorkFolder(const RunOptions& options, const std::string& prefix) {
+        std::string pattern = (options.parent / (prefix + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+        else std::perror("mkdtemp");
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    ~WorkFolder() {
+        std::error_code ignored;
+        if (path) std::filesystem::remove_all(*path, ignored);
+    }
+};
 
 // xorshift64.
 struct Random {

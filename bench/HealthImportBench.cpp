@@ -45,25 +45,13 @@ std::int64_t unzipLineCount(const fs::path& zip) {
     return numbers::parseInteger(line).value_or(-1);
 }
 
-struct Cleanup {
-    fs::path path;
-    ~Cleanup() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bench::RunOptions options = bench::parseRunOptions(argc, argv, 1'000'000'000);
-    std::string pattern = (options.parent / "zelt-health-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const Cleanup cleanup{pattern};
-    const fs::path medical = pattern;
+    const bench::WorkFolder folder(options, "zelt-health-bench-");
+    if (!folder.path) return 1;
+    const fs::path medical = *folder.path;
     const fs::path zip = medical / "export.zip";
 
     bench::SyntheticHealthExport generated;
