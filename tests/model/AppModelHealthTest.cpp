@@ -36,9 +36,10 @@ TEST(AppModelHealth, TheCheckOffersThePendingTheLatestImportedOrTheFirstExport) 
     health->found = {harness.root / "Health/export.zip", harness.root / "Older/export.zip"};
     harness.env.health = health;
     AppModel& model = harness.startAndSettle();
-    // Every export imported, no import recorded: the first export found.
+    // Every export imported, no import recorded: the first export found. The check runs in the
+    // background after the open, so it may land after the open has settled.
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Health/export.zip"; }, 5s));
     EXPECT_TRUE(model.pendingHealthExports().empty());
-    EXPECT_EQ(model.healthExportToImport(), harness.root / "Health/export.zip");
 
     model.library()->db().run(
         "INSERT INTO health_imports (file, mode, export_date) VALUES (?, 'full', '2024-05-01T10:20:00+02:00')",
