@@ -206,6 +206,8 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     const Instant now = noonOf(today);
     const Clock clock = [now] { return now; };
     Counts counts;
+    const fs::path database = LibraryPaths(root).databaseURL();
+    const fs::path compacted = fs::path(database).concat(".compacted");
     {
         Library library(LibraryPaths(root), false);
         report(progress, "Scanning");
@@ -275,7 +277,13 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         counts.studies = count(library, "SELECT COUNT(*) FROM imaging_studies");
         counts.images = imaging.images;
         library.db().run("PRAGMA wal_checkpoint(TRUNCATE)", {});
+        // The scan and the rebuild batch their transactions by elapsed time, so the header's change
+        // counter depends on the machine's speed. A fresh copy written in one step has the same
+        // bytes on every run.
+        fs::remove(compacted);
+        library.db().run("VACUUM INTO ?", {compacted.string()});
     }
+    fs::rename(compacted, database);
     return counts;
 }
 
