@@ -95,9 +95,9 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
                       static_cast<unsigned>(date.day()));
 
         const Clock added = [day] { return day + hours{9}; };
-        RecordFile record(id, id + std::string(48, '0'), "Labs/lab " + std::string(iso) + " " + id + ".pdf", "pdf",
+        RecordFile record(id, id + std::string(48, '0'), "Labs/lab " + std::string(iso) + " " + id + ".pdf", FileType::pdf,
                           200000, day + hours{8}, added);
-        record.status = "processed";
+        record.status = DocumentStatus::processed;
         record.pageCount = options.pages;
         if (n % 10 == 0) record.user.tags = {"Lab", "yearly"};
         ProcessingInfo processing;

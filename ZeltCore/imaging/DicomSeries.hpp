@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ZeltCore/util/JSONFields.hpp"
+
 namespace zelt {
 
 // One DICOM series of an imaging study.
@@ -21,6 +23,14 @@ struct DicomSeries {
     nlohmann::json toJSON() const;
     // Nothing when a required member is missing, null or of the wrong kind.
     static std::optional<DicomSeries> fromJSON(const nlohmann::json& value);
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("number", &DicomSeries::number),
+            jsonField("description", &DicomSeries::description),
+            jsonField("modality", &DicomSeries::modality),
+            jsonField("image_count", &DicomSeries::imageCount),
+        };
+    }
 };
 
 }  // namespace zelt

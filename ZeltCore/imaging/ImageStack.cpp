@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "ZeltCore/imaging/ImagingTables.hpp"
-#include "ZeltCore/imaging/JSONFields.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/imaging/RecordHash.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
-
-namespace fields = imaging::json_fields;
 
 namespace {
 
@@ -72,23 +70,9 @@ std::string ImageStack::imageTitle(std::string_view path) {
     return imaging::upperFirst(imaging::join(words, " "));
 }
 
-nlohmann::json ImageStack::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    object["name"] = name;
-    object["folder"] = folder;
-    object["files"] = files;
-    return object;
-}
+nlohmann::json ImageStack::toJSON() const { return jsonRecord::encode(*this); }
 
-std::optional<ImageStack> ImageStack::fromJSON(const nlohmann::json& value) {
-    if (!value.is_object()) return std::nullopt;
-    ImageStack stack;
-    if (!fields::read(value, "name", stack.name) || !fields::read(value, "folder", stack.folder) ||
-        !fields::read(value, "files", stack.files)) {
-        return std::nullopt;
-    }
-    return stack;
-}
+std::optional<ImageStack> ImageStack::fromJSON(const nlohmann::json& value) { return jsonRecord::tryDecode<ImageStack>(value); }
 
 }  // namespace zelt
 

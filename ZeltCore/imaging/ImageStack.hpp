@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ZeltCore/util/JSONFields.hpp"
+
 namespace zelt {
 
 // One folder of exported pictures in an imaging study.
@@ -30,6 +32,13 @@ struct ImageStack {
 
     nlohmann::json toJSON() const;
     static std::optional<ImageStack> fromJSON(const nlohmann::json& value);
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("name", &ImageStack::name),
+            jsonField("folder", &ImageStack::folder),
+            jsonField("files", &ImageStack::files),
+        };
+    }
 };
 
 }  // namespace zelt

@@ -6,12 +6,10 @@
 #include <unicode/utf8.h>
 
 #include "ZeltCore/imaging/ImagingTables.hpp"
-#include "ZeltCore/imaging/JSONFields.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
-
-namespace fields = imaging::json_fields;
 
 namespace {
 
@@ -152,45 +150,9 @@ std::vector<std::string> ImagingStudy::pictureFiles() const {
     return files;
 }
 
-nlohmann::json ImagingStudy::toJSON() const {
-    auto list = [](const auto& records) {
-        nlohmann::json array = nlohmann::json::array();
-        for (const auto& record : records) array.push_back(record.toJSON());
-        return array;
-    };
-    nlohmann::json object = nlohmann::json::object();
-    object["id"] = id;
-    object["path"] = path;
-    fields::write(object, "modality", modality);
-    fields::write(object, "study_date", studyDate);
-    fields::write(object, "description", description);
-    fields::write(object, "body_part", bodyPart);
-    fields::write(object, "institution", institution);
-    object["dicom_series"] = list(dicomSeries);
-    object["image_stacks"] = list(imageStacks);
-    object["viewers"] = list(viewers);
-    object["report_document_ids"] = reportDocumentIds;
-    fields::write(object, "related_document_ids", relatedDocumentIds);
-    return object;
-}
+nlohmann::json ImagingStudy::toJSON() const { return jsonRecord::encode(*this); }
 
-std::optional<ImagingStudy> ImagingStudy::fromJSON(const nlohmann::json& value) {
-    if (!value.is_object()) return std::nullopt;
-    ImagingStudy study;
-    const bool complete = fields::read(value, "id", study.id) && fields::read(value, "path", study.path) &&
-                          fields::read(value, "modality", study.modality) &&
-                          fields::read(value, "study_date", study.studyDate) &&
-                          fields::read(value, "description", study.description) &&
-                          fields::read(value, "body_part", study.bodyPart) &&
-                          fields::read(value, "institution", study.institution) &&
-                          fields::read(value, "dicom_series", study.dicomSeries) &&
-                          fields::read(value, "image_stacks", study.imageStacks) &&
-                          fields::read(value, "viewers", study.viewers) &&
-                          fields::read(value, "report_document_ids", study.reportDocumentIds) &&
-                          fields::read(value, "related_document_ids", study.relatedDocumentIds);
-    if (!complete) return std::nullopt;
-    return study;
-}
+std::optional<ImagingStudy> ImagingStudy::fromJSON(const nlohmann::json& value) { return jsonRecord::tryDecode<ImagingStudy>(value); }
 
 std::string ImagingStudy::toJSONText() const {
     return toJSON().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

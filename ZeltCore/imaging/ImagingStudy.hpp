@@ -10,6 +10,7 @@
 #include "ZeltCore/imaging/DicomSeries.hpp"
 #include "ZeltCore/imaging/ImageStack.hpp"
 #include "ZeltCore/imaging/WebViewer.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -53,6 +54,22 @@ struct ImagingStudy {
     // Nothing when a required member is missing, null or of the wrong kind, here or
     // in any series, stack or viewer.
     static std::optional<ImagingStudy> fromJSON(const nlohmann::json& value);
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("id", &ImagingStudy::id),
+            jsonField("path", &ImagingStudy::path),
+            jsonField("modality", &ImagingStudy::modality),
+            jsonField("study_date", &ImagingStudy::studyDate),
+            jsonField("description", &ImagingStudy::description),
+            jsonField("body_part", &ImagingStudy::bodyPart),
+            jsonField("institution", &ImagingStudy::institution),
+            jsonField("dicom_series", &ImagingStudy::dicomSeries),
+            jsonField("image_stacks", &ImagingStudy::imageStacks),
+            jsonField("viewers", &ImagingStudy::viewers),
+            jsonField("report_document_ids", &ImagingStudy::reportDocumentIds),
+            jsonField("related_document_ids", &ImagingStudy::relatedDocumentIds),
+        };
+    }
 
     // Pretty-printed UTF-8 JSON with sorted keys; invalid UTF-8 in a text is replaced.
     std::string toJSONText() const;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ZeltCore/util/JSONFields.hpp"
+
 namespace zelt {
 
 // One HTML viewer that came with an imaging study.
@@ -20,6 +22,13 @@ struct WebViewer {
 
     nlohmann::json toJSON() const;
     static std::optional<WebViewer> fromJSON(const nlohmann::json& value);
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("title", &WebViewer::title),
+            jsonField("path", &WebViewer::path),
+            jsonField("preview", &WebViewer::preview),
+        };
+    }
 };
 
 }  // namespace zelt

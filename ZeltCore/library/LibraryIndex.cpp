@@ -135,7 +135,7 @@ Derived derive(Library& library, const RecordFile& record, const std::vector<Pag
     } else if (user.duplicateOf && record.status != DocumentStatus::missing) {
         d.status = "duplicate";
     } else {
-        d.status = record.status;
+        d.status = toString(record.status);
     }
     return d;
 }
@@ -159,7 +159,7 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             record.sha256,
             record.path,
             record.filename,
-            record.fileType,
+            toString(record.fileType),
             record.byteSize,
             record.pageCount,
             d.status,

@@ -39,7 +39,7 @@ struct Candidate {
     fs::path path;
     std::string relative;
     std::string name;
-    std::string type;
+    FileType type;
 };
 
 // A candidate whose bytes were identified, or why they could not be.
@@ -52,9 +52,9 @@ struct Identified {
     std::string error;
 };
 
-std::optional<std::string_view> fileType(std::string_view lowerExtension) {
+std::optional<FileType> fileType(std::string_view lowerExtension) {
     for (const auto& [extension, type] : Library::documentExtensions) {
-        if (extension == lowerExtension) return type;
+        if (extension == lowerExtension) return parse<FileType>(type);
     }
     return std::nullopt;
 }
@@ -180,9 +180,9 @@ ScanSummary Library::scan(const Clock& clock) {
         const auto type = fileType(text::lower(folders::extension(entry.name)));
         if (!type || isIgnoredName(entry.name) || entry.name.ends_with(".en.md")) return false;
         // Reports lying in a disc folder are documents; the disc's pictures and files are not.
-        if (insideDisc(relative, roots) && *type != "pdf" && *type != "office") return false;
+        if (insideDisc(relative, roots) && *type != FileType::pdf && *type != FileType::office) return false;
         if (!validName(entry, relative)) return false;
-        candidates.push_back(Candidate{entry.path, std::move(relative), entry.name, std::string(*type)});
+        candidates.push_back(Candidate{entry.path, std::move(relative), entry.name, *type});
         return false;
     });
     if (!walked) return summary;

@@ -24,7 +24,7 @@ void Library::unlock(std::string_view id, const std::string& password, Settings&
     }
     record->pageCount = pdf->pageCount();
     if (record->status == DocumentStatus::locked) {
-        record->status = std::string(DocumentStatus::new_);
+        record->status = DocumentStatus::new_;
         record->statusDetail.reset();
     }
     saveRecord(*record);

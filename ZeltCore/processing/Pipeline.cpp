@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ZeltCore/util/BoundedJSON.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/processing/Prompts.hpp"
 #include "ZeltCore/processing/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
@@ -88,15 +89,19 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         const std::string& id;
         ~EndMark() { locks.endProcessing(id); }
     } endMark{locks, id};
-    if (!loaded || loaded->fileType == "unsupported") return;
+    if (!loaded || loaded->fileType == FileType::unsupported) return;
 
     const Settings atStart = settings();
     if (!atStart.hasAPIKey()) throw OpenAIError::missingKey();
     const OpenAIClient client(*atStart.openaiAPIKey, environment_.client);
+    // A Stop puts the document back where it was, so it is not recorded as "failed".
+    const DocumentStatus statusBefore =
+        loaded->status == DocumentStatus::processing ? DocumentStatus::new_ : loaded->status;
+    const std::optional<std::string> detailBefore = loaded->statusDetail;
     Run run{id, std::move(*loaded), 0, 0, {}, progress};
     RecordFile& record = run.record;
 
-    record.status = std::string(DocumentStatus::processing);
+    record.status = DocumentStatus::processing;
     record.statusDetail.reset();
     save(record);
     library_.index(id);
@@ -139,12 +144,19 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         info.inputTokens = (record.processing ? record.processing->inputTokens : 0) + run.usage.input;
         info.outputTokens = (record.processing ? record.processing->outputTokens : 0) + run.usage.output;
         record.processing = info;
-        record.status = std::string(DocumentStatus::processed);
+        record.status = DocumentStatus::processed;
         record.statusDetail.reset();
         save(record);
         library_.index(id);
     } catch (...) {
-        fail(record, std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        if (isCancellation(error)) {
+            record.status = statusBefore;
+            record.statusDetail = detailBefore;
+            saveQuietly(record);
+        } else {
+            fail(record, error);
+        }
         throw;
     }
     try {
@@ -258,7 +270,7 @@ void Pipeline::save(RecordFile& record) const {
 }
 
 void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {
-    std::string status(DocumentStatus::failed);
+    DocumentStatus status = DocumentStatus::failed;
     std::string detail = "Unknown error";
     try {
         std::rethrow_exception(error);
@@ -269,8 +281,12 @@ void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {
         detail = other.what();
     } catch (...) {
     }
-    record.status = std::move(status);
+    record.status = status;
     record.statusDetail = text::toValidUTF8(detail);
+    saveQuietly(record);
+}
+
+void Pipeline::saveQuietly(RecordFile& record) const {
     try {
         save(record);
         library_.index(record.id);

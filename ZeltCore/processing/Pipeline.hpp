@@ -77,7 +77,9 @@ public:
     // Processes one document. A missing or unreadable record, or an unsupported file, returns
     // without effect. Throws OpenAIError::missingKey before writing anything without a key;
     // otherwise the error that ended the run, after recording it in the document's status
-    // ("locked" for a protected PDF, "failed" for everything else, Stop included).
+    // ("locked" for a protected PDF, "failed" for everything else). A Stop throws Cancelled
+    // after putting back the status the document had before the run (a leftover "processing"
+    // becomes "new"); the pages that arrived stay.
     void process(const std::string& id, const Options& options = {}, const Progress& progress = {},
                  std::stop_token stop = {});
 
@@ -116,6 +118,7 @@ private:
     std::vector<PageFile> keptPages(const std::string& id, std::int64_t total) const;
     void save(RecordFile& record) const;
     void fail(RecordFile& record, std::exception_ptr error) const;
+    void saveQuietly(RecordFile& record) const;
 
     Library& library_;
     mutable std::mutex settingsLock_;

@@ -45,7 +45,7 @@ std::int64_t Pipeline::retryLocked() {
         } catch (const std::exception&) {
             continue;
         }
-        record->status = std::string(DocumentStatus::new_);
+        record->status = DocumentStatus::new_;
         record->statusDetail.reset();
         record->pageCount = *pages;
         library_.saveRecord(*record);
@@ -69,12 +69,12 @@ void Pipeline::refreshPageCounts() {
 
         if (std::optional<int> count = Renderer::pageCount(file, record->fileType, current)) {
             record->pageCount = *count;
-        } else if (record->fileType == "pdf") {
+        } else if (record->fileType == FileType::pdf) {
             try {
                 Renderer::openPDF(file, current);
             } catch (const RenderError& error) {
                 if (error.kind() == RenderError::Kind::locked) {
-                    record->status = std::string(DocumentStatus::locked);
+                    record->status = DocumentStatus::locked;
                     record->statusDetail = RenderError::locked(record->filename).what();
                 }
             } catch (const std::exception&) {

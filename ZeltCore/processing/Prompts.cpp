@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "ZeltCore/store/Extraction.hpp"
+#include "ZeltCore/store/PageOCR.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
+
 namespace zelt::Prompts {
 
 namespace {
@@ -123,104 +127,6 @@ std::string fill(const std::array<std::string_view, N>& lines,
     return out;
 }
 
-json plainText() { return {{"type", "string"}}; }
-json boolean() { return {{"type", "boolean"}}; }
-json nullable(const char* type) { return {{"type", json::array({type, "null"})}}; }
-json list(json items) { return {{"type", "array"}, {"items", std::move(items)}}; }
-
-json buildPageSchema() {
-    return object({
-        {"language", plainText()},
-        {"transcription", plainText()},
-        {"translation_en", nullable("string")},
-        {"is_blank", boolean()},
-        {"handwriting", boolean()},
-        {"legibility_notes", nullable("string")},
-    });
-}
-
-json buildExtractionSchema() {
-    json date = object({
-        {"date", plainText()},
-        {"kind", enumStr({"visit", "report", "collection", "result", "admission", "discharge", "procedure", "imaging",
-                          "follow_up_planned", "diagnosis", "prescription", "vaccination", "referral", "birth", "other"},
-                         false)},
-        {"description", plainText()},
-        {"page", nullable("integer")},
-    });
-    json event = object({
-        {"date", nullable("string")},
-        {"title", plainText()},
-        {"summary", plainText()},
-        {"page_start", nullable("integer")},
-        {"page_end", nullable("integer")},
-    });
-    json observation = object({
-        {"date", nullable("string")},
-        {"page", nullable("integer")},
-        {"category", enumStr({"lab", "vital", "measurement", "score"}, false)},
-        {"name", plainText()},
-        {"name_original", nullable("string")},
-        {"value_text", plainText()},
-        {"value_num", nullable("number")},
-        {"unit", nullable("string")},
-        {"ref_range", nullable("string")},
-        {"flag", enumStr({"high", "low", "normal", "abnormal"}, true)},
-    });
-    json condition = object({
-        {"name", plainText()},
-        {"name_original", nullable("string")},
-        {"icd10", nullable("string")},
-        {"status", enumStr({"active", "historical", "resolved", "suspected", "unknown"}, false)},
-        {"date", nullable("string")},
-        {"page", nullable("integer")},
-    });
-    json medication = object({
-        {"name", plainText()},
-        {"dose", nullable("string")},
-        {"frequency", nullable("string")},
-        {"route", nullable("string")},
-        {"status", enumStr({"current", "started", "stopped", "changed", "historical", "recommended", "unknown"}, false)},
-        {"date", nullable("string")},
-        {"page", nullable("integer")},
-    });
-    json procedure = object({
-        {"name", plainText()},
-        {"date", nullable("string")},
-        {"page", nullable("integer")},
-    });
-    json checkup = object({
-        {"name", plainText()},
-        {"name_original", nullable("string")},
-        {"interval_months", nullable("integer")},
-        {"interval_text", nullable("string")},
-        {"last_date", nullable("string")},
-        {"scope", nullable("string")},
-        {"page", nullable("integer")},
-    });
-    return object({
-        {"title", plainText()},
-        {"document_type",
-         enumStr({"visit_note", "lab_report", "imaging_report", "discharge_summary", "hospital_record", "referral",
-                  "prescription", "ecg", "dental", "vaccination", "certificate", "questionnaire", "insurance_admin",
-                  "assessment", "other"},
-                 false)},
-        {"specialty", nullable("string")},
-        {"provider_name", nullable("string")},
-        {"facility_name", nullable("string")},
-        {"primary_date", nullable("string")},
-        {"language", plainText()},
-        {"summary_en", plainText()},
-        {"dates", list(std::move(date))},
-        {"events", list(std::move(event))},
-        {"observations", list(std::move(observation))},
-        {"conditions", list(std::move(condition))},
-        {"medications", list(std::move(medication))},
-        {"procedures", list(std::move(procedure))},
-        {"checkups", list(std::move(checkup))},
-    });
-}
-
 }  // namespace
 
 const std::array<std::string_view, 51>& observationNames() {
@@ -242,34 +148,17 @@ std::string extractionInstructions(std::string_view filename) {
     return fill(extractionLines, {{"filename", filename}, {"names", joined}});
 }
 
-json object(const std::map<std::string, json>& properties) {
-    // std::map orders its keys byte-wise, which for UTF-8 is code-point order.
-    json required = json::array();
-    json schemaProperties = json::object();
-    for (const auto& [name, schema] : properties) {
-        required.push_back(name);
-        schemaProperties[name] = schema;
-    }
-    return {{"type", "object"},
-            {"properties", std::move(schemaProperties)},
-            {"required", std::move(required)},
-            {"additionalProperties", false}};
-}
+json object(const std::map<std::string, json>& properties) { return jsonRecord::schema::object(properties); }
 
-json enumStr(const std::vector<std::string>& texts, bool nullable) {
-    json allowed(texts);
-    if (!nullable) return {{"type", "string"}, {"enum", std::move(allowed)}};
-    allowed.push_back(nullptr);
-    return {{"type", json::array({"string", "null"})}, {"enum", std::move(allowed)}};
-}
+json enumStr(const std::vector<std::string>& texts, bool nullable) { return jsonRecord::schema::choice(texts, nullable); }
 
 const json& pageSchema() {
-    static const json schema = buildPageSchema();
+    static const json schema = jsonRecord::schema::of<PageOCR>();
     return schema;
 }
 
 const json& extractionSchema() {
-    static const json schema = buildExtractionSchema();
+    static const json schema = jsonRecord::schema::of<Extraction>();
     return schema;
 }
 

@@ -23,6 +23,8 @@ std::string pageInstructions(std::string_view filename, int page, int of);
 // The instructions for extracting one document's structured data.
 std::string extractionInstructions(std::string_view filename);
 
+// The schemas' own builders (util/JSONRecord.hpp); the output schemas below are derived from
+// the fields of PageOCR and Extraction.
 // A strict object schema: every property required (sorted by code point), no others allowed.
 nlohmann::json object(const std::map<std::string, nlohmann::json>& properties);
 // A text schema limited to `texts`, in their order; a nullable one also allows null, listed last.

@@ -136,12 +136,16 @@ std::vector<PreparedPage> officePages(const std::filesystem::path& file, std::st
 
 }  // namespace
 
-std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, std::string_view fileType,
+std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, FileType fileType,
                                             const Settings& settings, std::stop_token stop) {
-    if (fileType == "pdf") return pdfPages(file, settings);
-    if (fileType == "image") return imagePages(file);
-    if (fileType == "text" || fileType == "csv") return textPages(file);
-    if (fileType == "office") return officePages(file, std::move(stop));
+    switch (fileType) {
+        case FileType::pdf: return pdfPages(file, settings);
+        case FileType::image: return imagePages(file);
+        case FileType::text:
+        case FileType::csv: return textPages(file);
+        case FileType::office: return officePages(file, std::move(stop));
+        case FileType::unsupported: break;
+    }
     throw RenderError::unsupported(extensionOf(file));
 }
 
@@ -178,11 +182,11 @@ std::vector<std::string> Renderer::candidatePasswords(std::string_view filename,
     return candidates;
 }
 
-std::optional<int> Renderer::pageCount(const std::filesystem::path& file, std::string_view fileType,
+std::optional<int> Renderer::pageCount(const std::filesystem::path& file, FileType fileType,
                                        const Settings& settings) noexcept {
     try {
-        if (fileType == "pdf") return openPDF(file, settings).pageCount();
-        if (fileType == "image") {
+        if (fileType == FileType::pdf) return openPDF(file, settings).pageCount();
+        if (fileType == FileType::image) {
             const std::optional<ImageFile> image = ImageFile::open(file);
             if (!image) return std::nullopt;
             return image->frameCount();

@@ -3,6 +3,7 @@
 #include "ZeltCore/processing/PDFDocument.hpp"
 #include "ZeltCore/processing/PreparedPage.hpp"
 #include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/store/FileType.hpp"
 #include "ZeltCore/store/Settings.hpp"
 
 #include <filesystem>
@@ -28,11 +29,11 @@ public:
     // Lossy-compression quality of every page image (0.85).
     static constexpr int jpegQuality = 85;
 
-    // The pages of the file, in page order, chosen by `fileType` ("pdf", "image", "text",
-    // "csv", "office"). Throws RenderError; the file system's error (std::filesystem::
+    // The pages of the file, in page order, chosen by `fileType` (RenderError unsupported for
+    // FileType::unsupported). Throws RenderError; the file system's error (std::filesystem::
     // filesystem_error) when a text or CSV file cannot be read; std::system_error when the
     // office converter cannot be started; Cancelled when `stop` ends an office conversion.
-    static std::vector<PreparedPage> prepare(const std::filesystem::path& file, std::string_view fileType,
+    static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});
 
@@ -47,7 +48,7 @@ public:
 
     // The file's number of pages: a PDF's pages, an image's frames, 1 for every other type
     // (without reading the file). Nothing when it cannot be told. Never throws.
-    static std::optional<int> pageCount(const std::filesystem::path& file, std::string_view fileType,
+    static std::optional<int> pageCount(const std::filesystem::path& file, FileType fileType,
                                         const Settings& settings) noexcept;
 };
 

@@ -7,9 +7,10 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "ZeltCore/store/PageOCR.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -35,6 +36,21 @@ struct PageFile {
     nlohmann::json toJSON() const;
     // Nothing when a required key is missing or null, or a value has the wrong kind. Never throws.
     static std::optional<PageFile> fromJSON(const nlohmann::json& value);
+
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("page", &PageFile::page),
+            jsonField("source", &PageFile::source),
+            jsonField("language", &PageFile::language),
+            jsonField("transcription", &PageFile::transcription),
+            jsonField("translation_en", &PageFile::translationEn),
+            jsonField("is_blank", &PageFile::isBlank),
+            jsonField("handwriting", &PageFile::handwriting),
+            jsonField("legibility_notes", &PageFile::legibilityNotes),
+            jsonField("model", &PageFile::model),
+            jsonField("pipeline_version", &PageFile::pipelineVersion),
+        };
+    }
 
     bool operator==(const PageFile&) const = default;
 };

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -20,6 +22,18 @@ struct PageOCR {
 
     // The same strict rules as the record files. Never throws.
     static std::optional<PageOCR> fromJSON(const nlohmann::json& value);
+
+    // Also the properties of the output schema "page_transcription".
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("language", &PageOCR::language),
+            jsonField("transcription", &PageOCR::transcription),
+            jsonField("translation_en", &PageOCR::translationEn),
+            jsonField("is_blank", &PageOCR::isBlank),
+            jsonField("handwriting", &PageOCR::handwriting),
+            jsonField("legibility_notes", &PageOCR::legibilityNotes),
+        };
+    }
 
     bool operator==(const PageOCR&) const = default;
 };

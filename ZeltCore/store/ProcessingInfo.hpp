@@ -6,13 +6,10 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
-
-class JSONObjectReader;
 
 struct ProcessingInfo {
     std::optional<std::string> ocrModel;         // ocr_model
@@ -22,9 +19,17 @@ struct ProcessingInfo {
     std::int64_t inputTokens = 0;                // input_tokens, summed over all completed runs
     std::int64_t outputTokens = 0;               // output_tokens
 
-    nlohmann::json toJSON() const;
-    // Throws JSONDecodeError; read only as part of a RecordFile.
-    static ProcessingInfo decode(const nlohmann::json& value);
+    // Read and written only as part of a RecordFile.
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("ocr_model", &ProcessingInfo::ocrModel),
+            jsonField("extraction_model", &ProcessingInfo::extractionModel),
+            jsonField("processed_at", &ProcessingInfo::processedAt),
+            jsonField("pipeline_version", &ProcessingInfo::pipelineVersion),
+            jsonField("input_tokens", &ProcessingInfo::inputTokens),
+            jsonField("output_tokens", &ProcessingInfo::outputTokens),
+        };
+    }
 
     bool operator==(const ProcessingInfo&) const = default;
 };

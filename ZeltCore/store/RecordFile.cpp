@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "ZeltCore/util/JSONObjectReader.hpp"
-#include "ZeltCore/util/JSONObjectWriter.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 
 namespace zelt {
 
@@ -28,12 +27,12 @@ bool RecordFile::belongsTo(std::string_view folderID) const {
     return id == folderID && isDocumentID(id) && isLowerHex(sha256, 64) && sha256.starts_with(id);
 }
 
-RecordFile::RecordFile(std::string id, std::string sha256, std::string path, std::string fileType,
+RecordFile::RecordFile(std::string id, std::string sha256, std::string path, FileType fileType,
                        std::int64_t byteSize, std::optional<Instant> fileModifiedAt, const Clock& clock)
     : id(std::move(id)),
       sha256(std::move(sha256)),
       path(std::move(path)),
-      fileType(std::move(fileType)),
+      fileType(fileType),
       byteSize(byteSize),
       fileModifiedAt(wholeSeconds(fileModifiedAt)),
       addedAt(*wholeSeconds(clock())),
@@ -42,56 +41,19 @@ RecordFile::RecordFile(std::string id, std::string sha256, std::string path, std
     filename = slash == std::string::npos ? this->path : this->path.substr(slash + 1);
 }
 
-std::string RecordFile::initialStatus(std::string_view fileType) {
-    return std::string(fileType == "unsupported" ? DocumentStatus::unsupported : DocumentStatus::new_);
+DocumentStatus RecordFile::initialStatus(FileType fileType) {
+    return fileType == FileType::unsupported ? DocumentStatus::unsupported : DocumentStatus::new_;
 }
 
-std::string RecordFile::statusWhenFoundAgain() const {
-    if (fileType == "unsupported") return std::string(DocumentStatus::unsupported);
-    return std::string(processing ? DocumentStatus::processed : DocumentStatus::new_);
+DocumentStatus RecordFile::statusWhenFoundAgain() const {
+    if (fileType == FileType::unsupported) return DocumentStatus::unsupported;
+    return processing ? DocumentStatus::processed : DocumentStatus::new_;
 }
 
-nlohmann::json RecordFile::toJSON() const {
-    JSONObjectWriter object;
-    object.set("id", id)
-        .set("sha256", sha256)
-        .set("path", path)
-        .set("filename", filename)
-        .set("file_type", fileType)
-        .set("byte_size", byteSize)
-        .set("file_modified_at", fileModifiedAt)
-        .set("added_at", addedAt)
-        .set("page_count", pageCount)
-        .set("status", status)
-        .set("status_detail", statusDetail)
-        .set("user", user.toJSON());
-    if (processing) object.set("processing", processing->toJSON());
-    return object.take();
-}
+nlohmann::json RecordFile::toJSON() const { return jsonRecord::encode(*this); }
 
 std::optional<RecordFile> RecordFile::fromJSON(const nlohmann::json& value) {
-    try {
-        const JSONObjectReader reader(value);
-        RecordFile record;
-        record.id = reader.text("id");
-        record.sha256 = reader.text("sha256");
-        record.path = reader.text("path");
-        record.filename = reader.text("filename");
-        record.fileType = reader.text("file_type");
-        record.byteSize = reader.integer("byte_size");
-        record.fileModifiedAt = reader.optionalDate("file_modified_at");
-        record.addedAt = reader.date("added_at");
-        record.pageCount = reader.optionalInteger("page_count");
-        record.status = reader.text("status");
-        record.statusDetail = reader.optionalText("status_detail");
-        if (const nlohmann::json* processing = reader.find("processing")) {
-            record.processing = ProcessingInfo::decode(*processing);
-        }
-        record.user = UserEdits::decode(reader.require("user"));
-        return record;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return jsonRecord::tryDecode<RecordFile>(value);
 }
 
 }  // namespace zelt

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -21,9 +21,18 @@ struct UserEdits {
 
     bool isIgnored() const { return ignored.value_or(false); }
 
-    nlohmann::json toJSON() const;
-    // Throws JSONDecodeError; read only as part of a RecordFile.
-    static UserEdits decode(const nlohmann::json& value);
+    // Read and written only as part of a RecordFile.
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("title", &UserEdits::title),
+            jsonField("date", &UserEdits::date),
+            jsonField("document_type", &UserEdits::documentType),
+            jsonField("tags", &UserEdits::tags),
+            jsonField("notes", &UserEdits::notes),
+            jsonField("ignored", &UserEdits::ignored),
+            jsonField("duplicate_of", &UserEdits::duplicateOf),
+        };
+    }
 
     bool operator==(const UserEdits&) const = default;
 };

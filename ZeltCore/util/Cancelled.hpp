@@ -1,18 +1,31 @@
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <stop_token>
 
 namespace zelt {
 
 // Thrown when the user's Stop (a requested std::stop_token) ends an operation.
-class Cancelled final : public std::runtime_error {
-public:
-    Cancelled() : std::runtime_error("Cancelled") {}
-};
+//
+// Deliberately neither a std::exception nor a zelt::Error: a Stop is not a failure, so a
+// `catch (const std::exception&)` that records or reports failures lets it pass. Code that must
+// catch everything (thread bodies, `catch (...)`) asks `isCancellation` first.
+class Cancelled final {};
 
 inline void throwIfCancelled(const std::stop_token& stop) {
     if (stop.stop_requested()) throw Cancelled();
+}
+
+// True when `error` holds a Cancelled.
+inline bool isCancellation(const std::exception_ptr& error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Cancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace zelt

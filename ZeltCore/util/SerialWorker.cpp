@@ -1,5 +1,7 @@
 #include "ZeltCore/util/SerialWorker.hpp"
 
+#include "ZeltCore/util/Cancelled.hpp"
+
 namespace zelt {
 
 SerialWorker::~SerialWorker() {
@@ -24,7 +26,11 @@ void SerialWorker::run(std::stop_token stop) {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task(stop);
+        try {
+            task(stop);
+        } catch (const Cancelled&) {
+            // A task ended by the Stop of the destructor; escaping here would end the process.
+        }
     }
 }
 

@@ -14,7 +14,8 @@ namespace zelt {
 //
 // Threads: `post` may be called from any thread. The destructor asks the running task to stop
 // (through its token), drops the tasks not yet started and joins the thread; it must not run
-// inside a task.
+// inside a task. A task may end with Cancelled when its token is requested; any other exception
+// escaping a task is a programming error.
 class SerialWorker final {
 public:
     using Task = std::function<void(std::stop_token)>;

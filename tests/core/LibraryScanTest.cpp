@@ -140,17 +140,17 @@ TEST_F(ScanLibrary, SelectsDocumentsAndGivesEachNewFileARecord) {
     EXPECT_EQ(blood.sha256, hashOf("blood"));
     EXPECT_EQ(blood.path, "Labs/blood.pdf");
     EXPECT_EQ(blood.filename, "blood.pdf");
-    EXPECT_EQ(blood.fileType, "pdf");
+    EXPECT_EQ(blood.fileType, FileType::pdf);
     EXPECT_EQ(blood.byteSize, 5);
-    EXPECT_EQ(blood.status, "new");
+    EXPECT_EQ(blood.status, DocumentStatus::new_);
     EXPECT_EQ(blood.addedAt, fixedNow);
     EXPECT_TRUE(blood.fileModifiedAt);
     EXPECT_EQ(blood.user, UserEdits{});
-    EXPECT_EQ(record("scan").fileType, "pdf");
-    EXPECT_EQ(record("visit").fileType, "text");
-    EXPECT_EQ(record("slides").status, "unsupported");
+    EXPECT_EQ(record("scan").fileType, FileType::pdf);
+    EXPECT_EQ(record("visit").fileType, FileType::text);
+    EXPECT_EQ(record("slides").status, DocumentStatus::unsupported);
     EXPECT_EQ(record("deep").path, "Sub/Zelt/deep.md");
-    EXPECT_EQ(record("letter").fileType, "office");
+    EXPECT_EQ(record("letter").fileType, FileType::office);
     EXPECT_EQ(indexedStatus("blood"), "new");
 
     const auto studies = library.imagingStudies();
@@ -168,7 +168,7 @@ TEST_F(ScanLibrary, FollowsMovedEditedRemovedAndReturningFiles) {
     put(medical / "d.xlsx", "sheet");
     ASSERT_EQ(scan(), counts(4, 0, 0, 4));
     RecordFile processed = record("third");
-    processed.status = "processed";
+    processed.status = DocumentStatus::processed;
     processed.processing = ProcessingInfo{};
     library.saveRecord(processed);
 
@@ -180,9 +180,9 @@ TEST_F(ScanLibrary, FollowsMovedEditedRemovedAndReturningFiles) {
     EXPECT_EQ(scan(), counts(1, 1, 3, 2));
     EXPECT_EQ(record("first").path, "Moved/renamed.pdf");
     EXPECT_EQ(record("first").filename, "renamed.pdf");
-    EXPECT_EQ(record("second").status, "missing");
-    EXPECT_EQ(record("second, edited").status, "new");
-    EXPECT_EQ(record("third").status, "missing");
+    EXPECT_EQ(record("second").status, DocumentStatus::missing);
+    EXPECT_EQ(record("second, edited").status, DocumentStatus::new_);
+    EXPECT_EQ(record("third").status, DocumentStatus::missing);
     EXPECT_EQ(indexedStatus("third"), "missing");
 
     // Missing records are left alone by the next scan.
@@ -193,12 +193,12 @@ TEST_F(ScanLibrary, FollowsMovedEditedRemovedAndReturningFiles) {
     put(medical / "elsewhere/d.xlsx", "sheet");
     put(medical / "b.pdf", "second");
     EXPECT_EQ(scan(), counts(0, 3, 1, 4));
-    EXPECT_EQ(record("third").status, "processed");
+    EXPECT_EQ(record("third").status, DocumentStatus::processed);
     EXPECT_EQ(record("third").path, "c.pdf");
-    EXPECT_EQ(record("sheet").status, "unsupported");
+    EXPECT_EQ(record("sheet").status, DocumentStatus::unsupported);
     EXPECT_EQ(record("sheet").path, "elsewhere/d.xlsx");
-    EXPECT_EQ(record("second").status, "new");
-    EXPECT_EQ(record("second, edited").status, "missing");  // b.pdf now holds the old bytes again
+    EXPECT_EQ(record("second").status, DocumentStatus::new_);
+    EXPECT_EQ(record("second, edited").status, DocumentStatus::missing);  // b.pdf now holds the old bytes again
 }
 
 TEST_F(ScanLibrary, IdenticalCopiesShareOneRecordWhosePathStaysPut) {
@@ -233,7 +233,7 @@ TEST_F(ScanLibrary, AFileThatCannotBeReadIsPassedOverAndNotTakenForMissing) {
     ASSERT_EQ(summary.unreadable.size(), 2u);
     EXPECT_TRUE(summary.unreadable[0].starts_with("broken.pdf: "));
     EXPECT_TRUE(summary.unreadable[1].starts_with("kept.pdf: "));
-    EXPECT_EQ(record("kept").status, "new");
+    EXPECT_EQ(record("kept").status, DocumentStatus::new_);
 }
 
 TEST_F(ScanLibrary, TheFileCacheSparesUnchangedFilesFromHashing) {
@@ -277,7 +277,7 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
     // The damaged record is kept aside and a fresh one counted as added; the record without a
     // row is indexed again without being counted.
     EXPECT_EQ(scan(), counts(1, 0, 0, 2));
-    EXPECT_EQ(record("damaged").status, "new");
+    EXPECT_EQ(record("damaged").status, DocumentStatus::new_);
     EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged"), "{\"id\": ");
     EXPECT_EQ(indexedStatus("unindexed"), "new");
 
@@ -293,8 +293,8 @@ TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
     fs::remove_all(medical / "b");
     fs::remove(medical / "a.pdf");
     EXPECT_EQ(scan(), counts(0, 0, 2, 0));
-    EXPECT_EQ(record("a").status, "missing");
-    EXPECT_EQ(record("c").status, "missing");
+    EXPECT_EQ(record("a").status, DocumentStatus::missing);
+    EXPECT_EQ(record("c").status, DocumentStatus::missing);
 }
 
 TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
@@ -347,7 +347,7 @@ TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElse
     EXPECT_TRUE(fs::exists(fs::path(library.recordURL(present)) += ".damaged"));
     EXPECT_TRUE(fs::exists(fs::path(library.recordURL(other)) += ".damaged"));
     EXPECT_EQ(nlohmann::json::parse(*readFile(library.recordURL("0123456789abcdef")))["id"], "../../../../elsewhere/evil");
-    EXPECT_THROW(library.saveRecord(RecordFile("../../x", std::string(64, 'a'), "x.pdf", "pdf", 1, std::nullopt)),
+    EXPECT_THROW(library.saveRecord(RecordFile("../../x", std::string(64, 'a'), "x.pdf", FileType::pdf, 1, std::nullopt)),
                  std::exception);
 }
 

@@ -35,7 +35,7 @@ TEST(Library, WriterAndReadOnlyReaderShareTheRecordFiles) {
     EXPECT_TRUE(fs::is_directory(medical / "Zelt/Data/records"));
     EXPECT_EQ(writer.db().scalar("PRAGMA user_version", {}), 6);
 
-    RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, 'a'), "Labs/blood 2024-03-05.pdf", "pdf", 1234, std::nullopt);
+    RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, 'a'), "Labs/blood 2024-03-05.pdf", FileType::pdf, 1234, std::nullopt);
     writer.saveRecord(record);
     writer.write(page(2, "druhá strana"), writer.pageURL(record.id, 2));
     writer.write(page(1, "prvá strana"), writer.pageURL(record.id, 1));

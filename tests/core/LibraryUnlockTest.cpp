@@ -38,8 +38,8 @@ struct UnlockLibrary : ::testing::Test {
             test::writeBytes(file, bytes);
         }
         const std::string hash = Library::sha256(file);
-        RecordFile record(hash.substr(0, 16), hash, name, "pdf", 1, std::nullopt);
-        record.status = status;
+        RecordFile record(hash.substr(0, 16), hash, name, FileType::pdf, 1, std::nullopt);
+        record.status = parse<DocumentStatus>(status).value();
         if (status == "locked") record.statusDetail = name + " is password-protected";
         library.saveRecord(record);
         library.index(record.id);
@@ -69,7 +69,7 @@ TEST_F(UnlockLibrary, TheRightPasswordUnlocksOnceAndIsSavedOnce) {
     EXPECT_EQ(savedPasswords(), std::vector<std::string>{"sesame"});
     const RecordFile record = *library.loadRecord(id);
     EXPECT_EQ(record.pageCount, 2);
-    EXPECT_EQ(record.status, "new");
+    EXPECT_EQ(record.status, DocumentStatus::new_);
     EXPECT_EQ(record.statusDetail, std::nullopt);
     EXPECT_EQ(library.db().scalar("SELECT page_count FROM documents WHERE id = ?", {id}), 2);
 }
@@ -77,7 +77,7 @@ TEST_F(UnlockLibrary, TheRightPasswordUnlocksOnceAndIsSavedOnce) {
 TEST_F(UnlockLibrary, OtherStatusesStayAndAnOpenPDFCountsAsUnlocked) {
     const std::string failed = addPDF("failed.pdf", "failed", "sesame");
     library.unlock(failed, "sesame", settings);
-    EXPECT_EQ(library.loadRecord(failed)->status, "failed");
+    EXPECT_EQ(library.loadRecord(failed)->status, DocumentStatus::failed);
     EXPECT_EQ(library.loadRecord(failed)->pageCount, 2);
 
     const std::string open = addPDF("open.pdf", "new", std::nullopt);
@@ -88,7 +88,7 @@ TEST_F(UnlockLibrary, OtherStatusesStayAndAnOpenPDFCountsAsUnlocked) {
 
 TEST_F(UnlockLibrary, AFileThatIsNoPDFOrARecordThatIsMissingFails) {
     test::put(medical / "broken.pdf", "not a PDF at all");
-    RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, '0'), "broken.pdf", "pdf", 1, std::nullopt);
+    RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, '0'), "broken.pdf", FileType::pdf, 1, std::nullopt);
     library.saveRecord(record);
     try {
         library.unlock(record.id, "x", settings);

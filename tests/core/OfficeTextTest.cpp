@@ -19,7 +19,7 @@ class OfficeTextTest : public ::testing::Test {
 protected:
     // The single text page that page preparation makes of an office file.
     std::optional<std::string> pageText(const std::filesystem::path& file) {
-        const std::vector<PreparedPage> pages = Renderer::prepare(file, "office", {});
+        const std::vector<PreparedPage> pages = Renderer::prepare(file, FileType::office, {});
         EXPECT_EQ(pages.size(), 1u);
         if (pages.empty()) return std::nullopt;
         EXPECT_EQ(pages[0].number, 1);
@@ -29,7 +29,7 @@ protected:
 
     void expectUnreadable(const std::filesystem::path& file) {
         try {
-            Renderer::prepare(file, "office", {});
+            Renderer::prepare(file, FileType::office, {});
             ADD_FAILURE() << "expected RenderError for " << file;
         } catch (const RenderError& error) {
             EXPECT_EQ(error.what(), "Cannot read " + file.filename().string());
@@ -182,7 +182,7 @@ TEST_F(WordConverterTest, WithoutAConverterOldWordFilesAreUnsupported) {
     if (!ChildProcess::findOnPath("antiword").empty()) GTEST_SKIP() << "antiword is installed here";
     const auto file = doc();
     try {
-        Renderer::prepare(file, "office", {});
+        Renderer::prepare(file, FileType::office, {});
         FAIL() << "expected RenderError";
     } catch (const RenderError& error) {
         EXPECT_EQ(error.kind(), RenderError::Kind::unsupported);

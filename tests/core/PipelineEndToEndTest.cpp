@@ -48,7 +48,7 @@ TEST_F(PipelineEndToEnd, APDFAndAPhotoBecomeFilesAndRowsThatQueriesFind) {
     std::filesystem::create_directories(photoFile.parent_path());
     test::writePicture(photoFile, test::splitPicture(64, 48, {200, 30, 30}, {240, 240, 240}));
     RecordFile photo("2000000000000000", "2000000000000000" + std::string(48, 'd'), "Prescriptions/prescription.jpg",
-                     "image", static_cast<std::int64_t>(std::filesystem::file_size(photoFile)), std::nullopt);
+                     FileType::image, static_cast<std::int64_t>(std::filesystem::file_size(photoFile)), std::nullopt);
     library.saveRecord(photo);
     library.index(pdf.id);
     library.index(photo.id);

@@ -125,7 +125,7 @@ protected:
     }
 
     // Writes the file into the Medical folder and gives it a new record, as the scan would.
-    RecordFile addDocument(const std::string& path, const std::string& fileType, const std::string& bytes) {
+    RecordFile addDocument(const std::string& path, FileType fileType, const std::string& bytes) {
         const std::filesystem::path file = medical / path;
         std::filesystem::create_directories(file.parent_path());
         writeBytes(file, bytes);
@@ -141,7 +141,7 @@ protected:
     RecordFile addPDF(const std::string& path, int count) {
         std::vector<PDFPage> pages;
         for (int page = 1; page <= count; ++page) pages.push_back({.text = "Page text " + std::to_string(page)});
-        return addDocument(path, "pdf", pdfBytes(pages));
+        return addDocument(path, FileType::pdf, pdfBytes(pages));
     }
 
     void process(const std::string& id, Pipeline::Options options = {}, std::stop_token stop = {}) {

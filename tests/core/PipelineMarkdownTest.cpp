@@ -21,7 +21,7 @@ PageFile page(std::int64_t number, std::optional<std::string> language, std::str
 }
 
 RecordFile record(const std::string& path) {
-    return RecordFile("0123456789abcdef", "0123456789abcdef" + std::string(48, 'c'), path, "pdf", 10, std::nullopt);
+    return RecordFile("0123456789abcdef", "0123456789abcdef" + std::string(48, 'c'), path, FileType::pdf, 10, std::nullopt);
 }
 
 const std::vector<PageFile> threePages = {

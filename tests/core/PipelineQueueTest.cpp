@@ -15,8 +15,8 @@ protected:
     // A document as the scan leaves it: its record saved and indexed.
     RecordFile add(const std::string& path, const std::string& fileType, const std::string& bytes,
                    const std::string& status = "new") {
-        RecordFile record = addDocument(path, fileType, bytes);
-        record.status = status;
+        RecordFile record = addDocument(path, parse<FileType>(fileType).value(), bytes);
+        record.status = parse<DocumentStatus>(status).value();
         library.saveRecord(record);
         library.index(record.id);
         return record;
@@ -57,7 +57,7 @@ TEST_F(PipelineQueueTest, ALockedPDFOpensOnceItsPasswordIsKnown) {
     const RecordFile locked = addProtectedPDF("report.pdf", "locked");
     const RecordFile damaged = add("damaged.pdf", "pdf", "%PDF-1.4 nothing", "locked");
     EXPECT_EQ(pipeline.retryLocked(), 0);
-    EXPECT_EQ(library.loadRecord(locked.id)->status, "locked");
+    EXPECT_EQ(library.loadRecord(locked.id)->status, DocumentStatus::locked);
     EXPECT_THAT(pipeline.pendingIDs(), IsEmpty());
 
     Settings withPassword = settings();
@@ -66,11 +66,11 @@ TEST_F(PipelineQueueTest, ALockedPDFOpensOnceItsPasswordIsKnown) {
     EXPECT_EQ(pipeline.retryLocked(), 1);
     const auto opened = library.loadRecord(locked.id);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->status, "new");
+    EXPECT_EQ(opened->status, DocumentStatus::new_);
     EXPECT_EQ(opened->statusDetail, std::nullopt);
     EXPECT_EQ(opened->pageCount, 2);
     EXPECT_EQ(indexedPageCount(locked.id), 2);
-    EXPECT_EQ(library.loadRecord(damaged.id)->status, "locked");
+    EXPECT_EQ(library.loadRecord(damaged.id)->status, DocumentStatus::locked);
     EXPECT_THAT(pipeline.pendingIDs(), ElementsAre(locked.id));
 }
 
@@ -113,7 +113,7 @@ TEST_F(PipelineQueueTest, PageCountsAfterAScan) {
         const auto saved = library.loadRecord(e.record->id);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->pageCount, e.pages);
-        EXPECT_EQ(saved->status, e.status);
+        EXPECT_EQ(toString(saved->status), e.status);
         EXPECT_EQ(indexedPageCount(e.record->id), e.pages);
     }
     EXPECT_EQ(library.loadRecord(locked.id)->statusDetail, RenderError::locked("protected.pdf").what());
@@ -124,5 +124,5 @@ TEST_F(PipelineQueueTest, PageCountsAfterAScan) {
     std::filesystem::last_write_time(library.recordURL(locked.id), old);
     pipeline.refreshPageCounts();
     EXPECT_EQ(std::filesystem::last_write_time(library.recordURL(locked.id)), old);
-    EXPECT_EQ(library.loadRecord(locked.id)->status, "locked");
+    EXPECT_EQ(library.loadRecord(locked.id)->status, DocumentStatus::locked);
 }

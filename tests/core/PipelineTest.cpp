@@ -91,7 +91,7 @@ TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
     EXPECT_EQ(library.loadExtraction(record.id), test::bloodCountExtraction());
     const auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->status, DocumentStatus::processed);
     EXPECT_EQ(saved->statusDetail, std::nullopt);
     EXPECT_EQ(saved->pageCount, 3);
     ProcessingInfo info{"ocr-model", "extraction-model", std::chrono::floor<std::chrono::seconds>(now), 1, 1300, 230};
@@ -152,7 +152,7 @@ TEST_F(PipelineTest, OptionsDecideWhatIsSentAgain) {
         EXPECT_EQ(progress.back(), c.done);
         const auto saved = library.loadRecord(record.id);
         ASSERT_TRUE(saved && saved->processing);
-        EXPECT_EQ(saved->status, "processed");
+        EXPECT_EQ(saved->status, DocumentStatus::processed);
         EXPECT_EQ(saved->processing->inputTokens, c.inputTotal);
         EXPECT_EQ(saved->processing->processedAt, std::chrono::floor<std::chrono::seconds>(now));
         EXPECT_THAT(readText(folder / "document.md"),
@@ -183,8 +183,8 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
 
     auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->status, "failed");
-    EXPECT_EQ(saved->statusDetail, "Cancelled");
+    EXPECT_EQ(saved->status, DocumentStatus::new_);
+    EXPECT_EQ(saved->statusDetail, std::nullopt);
     EXPECT_EQ(saved->pageCount, 3);
     EXPECT_EQ(saved->processing, std::nullopt);
     EXPECT_THAT(numbers(library.loadPages(record.id)), ElementsAre(1, 2));
@@ -201,7 +201,7 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
     EXPECT_THAT(std::vector<int>(pages.begin() + static_cast<std::ptrdiff_t>(before), pages.end()), ElementsAre(3));
     saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->status, DocumentStatus::processed);
     EXPECT_THAT(numbers(library.loadPages(record.id)), ElementsAre(1, 2, 3));
 }
 
@@ -210,10 +210,10 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
     const std::filesystem::path plain = medical / "plain.pdf";
     test::writeBytes(plain, test::pdfBytes({{.text = "secret"}}));
     test::encryptPDF(plain, medical / "locked.pdf", "Secret7");
-    RecordFile locked("1000000000000000", "1000000000000000" + std::string(48, 'b'), "locked.pdf", "pdf", 100,
+    RecordFile locked("1000000000000000", "1000000000000000" + std::string(48, 'b'), "locked.pdf", FileType::pdf, 100,
                       std::nullopt);
     library.saveRecord(locked);
-    const RecordFile damaged = addDocument("broken.pdf", "pdf", "%PDF-1.4\nnot really");
+    const RecordFile damaged = addDocument("broken.pdf", FileType::pdf, "%PDF-1.4\nnot really");
     pipeline.setSettings(settings(1));
     const RecordFile refused = addPDF("refused.pdf", 3);
     model.pageReplies[2] = Reply::error(400, "refused page");
@@ -240,7 +240,7 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
         }
         const auto saved = library.loadRecord(c.id);
         ASSERT_TRUE(saved);
-        EXPECT_EQ(saved->status, c.status);
+        EXPECT_EQ(toString(saved->status), c.status);
         EXPECT_EQ(saved->statusDetail, c.detail.empty() ? thrown : c.detail);
         EXPECT_EQ(thrown, *saved->statusDetail);
         const auto rows = library.db().query("SELECT status, status_detail FROM documents WHERE id = ?", {c.id});
@@ -256,12 +256,12 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
 }
 
 TEST_F(PipelineTest, SkipsWhatCannotBeProcessed) {
-    const RecordFile unsupported = addDocument("scan.xyz", "unsupported", "bytes");
+    const RecordFile unsupported = addDocument("scan.xyz", FileType::unsupported, "bytes");
     process("no-such-document");
     process(unsupported.id);
     EXPECT_EQ(library.loadRecord(unsupported.id), unsupported);
 
-    const RecordFile waiting = addDocument("notes.txt", "text", "text");
+    const RecordFile waiting = addDocument("notes.txt", FileType::text, "text");
     Settings noKey = settings();
     noKey.openaiAPIKey = " \t";
     pipeline.setSettings(noKey);
@@ -277,8 +277,8 @@ TEST_F(PipelineTest, SkipsWhatCannotBeProcessed) {
 }
 
 TEST_F(PipelineTest, ATextLayerIsAHintFromFortyOneCharacters) {
-    const RecordFile forty = addDocument("forty.pdf", "pdf", test::pdfBytes({{.text = std::string(40, 'A')}}));
-    const RecordFile fortyOne = addDocument("fortyone.pdf", "pdf", test::pdfBytes({{.text = std::string(41, 'B')}}));
+    const RecordFile forty = addDocument("forty.pdf", FileType::pdf, test::pdfBytes({{.text = std::string(40, 'A')}}));
+    const RecordFile fortyOne = addDocument("fortyone.pdf", FileType::pdf, test::pdfBytes({{.text = std::string(41, 'B')}}));
     process(forty.id);
     process(fortyOne.id);
 
@@ -294,7 +294,7 @@ TEST_F(PipelineTest, ATextLayerIsAHintFromFortyOneCharacters) {
 
 TEST_F(PipelineTest, ATextPageKeepsItsOwnTextAndAnEnglishPageHasNoTranslation) {
     const std::string text = "Kontrola o 3 mesiace.\nHemoglobín 141 g/L\n";
-    const RecordFile record = addDocument("Notes/visit.txt", "text", text);
+    const RecordFile record = addDocument("Notes/visit.txt", FileType::text, text);
     model.pages[1] = test::pageAnswer("en", "something the model made up", "an English translation");
 
     process(record.id);
@@ -326,7 +326,7 @@ TEST_F(PipelineTest, EditsMadeDuringARunAreKept) {
 
     const auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->status, DocumentStatus::processed);
     EXPECT_EQ(saved->user.notes, "typed while it was processed");
     EXPECT_THAT(saved->user.tags, ElementsAre("mine"));
 }
@@ -336,7 +336,7 @@ TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
     test::writeScript(tools / "antiword", "exec sleep 30");
     test::ScopedEnvironment environment;
     environment.set("PATH", tools.path().string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
-    const RecordFile record = addDocument("letter.doc", "office", std::string("\xD0\xCF\x11\xE0", 4) + "old word");
+    const RecordFile record = addDocument("letter.doc", FileType::office, std::string("\xD0\xCF\x11\xE0", 4) + "old word");
 
     std::stop_source stop;
     std::jthread stopper([&] {
@@ -348,8 +348,54 @@ TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
     const auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->status, "failed");
+    EXPECT_EQ(saved->status, DocumentStatus::new_);
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A Stop is not a failure: the document gets back the status it had before the run (a leftover
+// "processing" becomes "new"), stays pending, and its index row says the same.
+TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
+    struct Case {
+        std::string name;
+        std::string statusBefore;
+        std::optional<std::string> detailBefore;
+        std::string statusAfter;
+    };
+    const std::vector<Case> cases = {
+        {"new.pdf", "new", std::nullopt, "new"},
+        {"failed.pdf", "failed", "HTTP 500", "failed"},
+        {"leftover.pdf", "processing", std::nullopt, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordFile record = addPDF(c.name, 2);
+        record.status = parse<DocumentStatus>(c.statusBefore).value();
+        record.statusDetail = c.detailBefore;
+        library.saveRecord(record);
+        library.index(record.id);
+        {
+            std::lock_guard guard(model.lock);
+            model.pageReplies[2] = Reply::stalled();
+        }
+        const std::size_t requestsBefore = server.requestCount();
+        std::stop_source stop;
+        // Stop once the first page has arrived and the second one's request is held by the server.
+        const auto stopAfterTheFirstPage = [&](const std::string& text) {
+            if (text != c.name + ": transcribed page 1/2") return;
+            EXPECT_TRUE(server.waitForRequests(requestsBefore + 2));
+            stop.request_stop();
+        };
+        EXPECT_THROW(pipeline.process(record.id, {}, stopAfterTheFirstPage, stop.get_token()), Cancelled);
+
+        const auto saved = library.loadRecord(record.id);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(toString(saved->status), c.statusAfter);
+        EXPECT_EQ(saved->statusDetail, c.detailBefore);
+        EXPECT_EQ(library.db().query("SELECT status FROM documents WHERE id = ?", {record.id}).at(0).string("status"),
+                  c.statusAfter);
+        EXPECT_THAT(pipeline.pendingIDs(), ::testing::Contains(record.id));
+    }
+    // The held requests end with the server: a release would also let later stalls through.
 }
 
 TEST(PipelineDocumentText, WhatTheDocumentRequestSends) {

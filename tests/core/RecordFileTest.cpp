@@ -30,9 +30,9 @@ nlohmann::json storedRecord() {
 
 TEST(RecordFile, NewRecordHoldsOnlyWhatIsKnown) {
     const Clock clock = [] { return added + std::chrono::milliseconds{250}; };
-    const RecordFile record("0123456789abcdef", std::string(64, 'a'), "Labs/2024/Scan.PDF", "pdf", 42, modified, clock);
+    const RecordFile record("0123456789abcdef", std::string(64, 'a'), "Labs/2024/Scan.PDF", FileType::pdf, 42, modified, clock);
     EXPECT_EQ(record.filename, "Scan.PDF");
-    EXPECT_EQ(record.status, "new");
+    EXPECT_EQ(record.status, DocumentStatus::new_);
 
     const nlohmann::json json = record.toJSON();
     std::vector<std::string> keys;
@@ -41,8 +41,8 @@ TEST(RecordFile, NewRecordHoldsOnlyWhatIsKnown) {
                                               "id", "path", "sha256", "status", "user"}));
     EXPECT_EQ(json["user"], nlohmann::json::parse(R"({"tags": []})"));
     EXPECT_EQ(json["added_at"], "2024-05-06T07:08:09Z");
-    EXPECT_FALSE(RecordFile("id", "sha", "deck.pptx", "unsupported", 1, std::nullopt).toJSON().contains("file_modified_at"));
-    EXPECT_EQ(RecordFile("id", "sha", "deck.pptx", "unsupported", 1, std::nullopt).status, "unsupported");
+    EXPECT_FALSE(RecordFile("id", "sha", "deck.pptx", FileType::unsupported, 1, std::nullopt).toJSON().contains("file_modified_at"));
+    EXPECT_EQ(RecordFile("id", "sha", "deck.pptx", FileType::unsupported, 1, std::nullopt).status, DocumentStatus::unsupported);
 
     // Fractions of a second are the only thing the round trip loses.
     RecordFile decoded = RecordFile::fromJSON(json).value();
@@ -106,12 +106,12 @@ TEST(RecordFile, DecodingIsStrict) {
 
 TEST(RecordFile, StatusWhenTheFileIsFoundAgain) {
     RecordFile record = RecordFile::fromJSON(storedRecord()).value();
-    record.status = "missing";
-    EXPECT_EQ(record.statusWhenFoundAgain(), "processed");
+    record.status = DocumentStatus::missing;
+    EXPECT_EQ(record.statusWhenFoundAgain(), DocumentStatus::processed);
     record.processing.reset();
-    EXPECT_EQ(record.statusWhenFoundAgain(), "new");
-    record.fileType = "unsupported";
-    EXPECT_EQ(record.statusWhenFoundAgain(), "unsupported");
+    EXPECT_EQ(record.statusWhenFoundAgain(), DocumentStatus::new_);
+    record.fileType = FileType::unsupported;
+    EXPECT_EQ(record.statusWhenFoundAgain(), DocumentStatus::unsupported);
 }
 
 TEST(RecordFile, DamagedFilesReadAsNoRecord) {

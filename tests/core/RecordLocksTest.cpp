@@ -31,7 +31,7 @@ TEST(RecordLocks, AScanLeavesARecordBeingProcessedAlone) {
     EXPECT_EQ(during.moved, 0);
     EXPECT_EQ(during.missing, 0);
     EXPECT_EQ(library.loadRecord(moving)->path, "a.txt");
-    EXPECT_EQ(library.loadRecord(going)->status, "new");
+    EXPECT_EQ(library.loadRecord(going)->status, DocumentStatus::new_);
 
     library.recordLocks().endProcessing(moving);
     library.recordLocks().endProcessing(going);
@@ -39,7 +39,7 @@ TEST(RecordLocks, AScanLeavesARecordBeingProcessedAlone) {
     EXPECT_EQ(after.moved, 1);
     EXPECT_EQ(after.missing, 1);
     EXPECT_EQ(library.loadRecord(moving)->path, "sub/a.txt");
-    EXPECT_EQ(library.loadRecord(going)->status, "missing");
+    EXPECT_EQ(library.loadRecord(going)->status, DocumentStatus::missing);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr Colour white{255, 255, 255};
 class RendererImageTest : public ::testing::Test {
 protected:
     test::Picture onlyPage(const std::filesystem::path& file) {
-        const std::vector<PreparedPage> pages = Renderer::prepare(file, "image", {});
+        const std::vector<PreparedPage> pages = Renderer::prepare(file, FileType::image, {});
         EXPECT_EQ(pages.size(), 1u);
         if (pages.empty() || !pages[0].jpeg) return {};
         EXPECT_EQ(pages[0].number, 1);
@@ -65,9 +65,9 @@ TEST_F(RendererImageTest, TransparencyIsLaidOnWhite) {
 TEST_F(RendererImageTest, EveryFrameOfAMultiPageTIFFIsAPage) {
     const auto file = dir / "scan.tif";
     test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green}, {.colour = blue}}));
-    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 3);
+    EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 3);
 
-    const auto pages = Renderer::prepare(file, "image", {});
+    const auto pages = Renderer::prepare(file, FileType::image, {});
     ASSERT_EQ(pages.size(), 3u);
     const Colour expected[] = {red, green, blue};
     for (int i = 0; i < 3; ++i) {
@@ -81,11 +81,11 @@ TEST_F(RendererImageTest, ADamagedFrameIsLeftOutAndTheOthersKeepTheirNumbers) {
     // The second frame claims 30000 x 30000 pixels but carries the data of 8 x 8.
     const auto file = dir / "scan.tiff";
     test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green, .claimedSide = 30000}, {.colour = blue}}));
-    const auto pages = Renderer::prepare(file, "image", {});
+    const auto pages = Renderer::prepare(file, FileType::image, {});
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].number, 1);
     EXPECT_EQ(pages[1].number, 3);
-    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 3);
+    EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 3);
 }
 
 TEST_F(RendererImageTest, APictureWhoseHeaderClaimsMoreThanTheBoundIsNotDecoded) {
@@ -101,8 +101,8 @@ TEST_F(RendererImageTest, APictureWhoseHeaderClaimsMoreThanTheBoundIsNotDecoded)
         bytes[at + 1] = static_cast<char>(20000 & 0xFF);
     }
     test::writeBytes(file, bytes);
-    EXPECT_TRUE(Renderer::prepare(file, "image", {}).empty());
-    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 1);
+    EXPECT_TRUE(Renderer::prepare(file, FileType::image, {}).empty());
+    EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 1);
 }
 
 TEST_F(RendererImageTest, HEICPhotosAreRead) {
@@ -115,7 +115,7 @@ TEST_F(RendererImageTest, HEICPhotosAreRead) {
     const test::Picture shown = onlyPage(file);
     EXPECT_EQ(shown.width, 64);
     EXPECT_EQ(shown.height, 32);
-    EXPECT_EQ(Renderer::pageCount(file, "image", {}), 1);
+    EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 1);
 }
 
 TEST_F(RendererImageTest, FilesNoAcceptedDecoderReadsAreUnreadable) {
@@ -127,12 +127,12 @@ TEST_F(RendererImageTest, FilesNoAcceptedDecoderReadsAreUnreadable) {
     test::writeBytes(disguised, test::pdfBytes({{}}));
     for (const auto& file : {garbage, disguised, dir / "gone.jpg"}) {
         try {
-            Renderer::prepare(file, "image", {});
+            Renderer::prepare(file, FileType::image, {});
             ADD_FAILURE() << "expected RenderError for " << file;
         } catch (const RenderError& error) {
             EXPECT_EQ(error.what(), "Cannot read " + file.filename().string());
         }
-        EXPECT_EQ(Renderer::pageCount(file, "image", {}), std::nullopt);
+        EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), std::nullopt);
     }
 }
 

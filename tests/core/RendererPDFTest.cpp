@@ -42,7 +42,7 @@ TEST_F(RendererPDFTest, RendersEveryPageWithTheScaleRulesAndItsTextLayer) {
                                           {.width = 612, .height = 792, .rotate = 90, .text = "Rotated page"},
                                           {.width = 100, .height = 100},
                                       });
-    const std::vector<PreparedPage> pages = Renderer::prepare(file, "pdf", {});
+    const std::vector<PreparedPage> pages = Renderer::prepare(file, FileType::pdf, {});
     ASSERT_EQ(pages.size(), 3u);
 
     // Letter: scale 2048 / 792, so 2048 high and about 1583 wide.
@@ -73,7 +73,7 @@ TEST_F(RendererPDFTest, RendersEveryPageWithTheScaleRulesAndItsTextLayer) {
 
 TEST_F(RendererPDFTest, TextLayerOfOnlyWhiteSpaceCountsAsNone) {
     const auto file = pdf("blank.pdf", {{.width = 100, .height = 100, .text = "     "}});
-    const auto pages = Renderer::prepare(file, "pdf", {});
+    const auto pages = Renderer::prepare(file, FileType::pdf, {});
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_FALSE(pages[0].textLayer);
     EXPECT_TRUE(pages[0].jpeg);
@@ -81,23 +81,23 @@ TEST_F(RendererPDFTest, TextLayerOfOnlyWhiteSpaceCountsAsNone) {
 
 TEST_F(RendererPDFTest, APDFWithoutPagesGivesNoPages) {
     const auto file = pdf("empty.pdf", {});
-    EXPECT_TRUE(Renderer::prepare(file, "pdf", {}).empty());
-    EXPECT_EQ(Renderer::pageCount(file, "pdf", {}), 0);
+    EXPECT_TRUE(Renderer::prepare(file, FileType::pdf, {}).empty());
+    EXPECT_EQ(Renderer::pageCount(file, FileType::pdf, {}), 0);
 }
 
 TEST_F(RendererPDFTest, AFileThatIsNoPDFIsUnreadable) {
     const auto file = dir / "damaged.pdf";
     test::writeBytes(file, "this is not a PDF at all");
     try {
-        Renderer::prepare(file, "pdf", {});
+        Renderer::prepare(file, FileType::pdf, {});
         FAIL() << "expected RenderError";
     } catch (const RenderError& error) {
         EXPECT_EQ(error.kind(), RenderError::Kind::unreadable);
         EXPECT_STREQ(error.what(), "Cannot read damaged.pdf");
     }
     EXPECT_THROW(Renderer::openPDF(dir / "gone.pdf", {}), RenderError);
-    EXPECT_EQ(Renderer::pageCount(file, "pdf", {}), std::nullopt);
-    EXPECT_EQ(Renderer::pageCount(dir / "gone.pdf", "pdf", {}), std::nullopt);
+    EXPECT_EQ(Renderer::pageCount(file, FileType::pdf, {}), std::nullopt);
+    EXPECT_EQ(Renderer::pageCount(dir / "gone.pdf", FileType::pdf, {}), std::nullopt);
 }
 
 TEST_F(RendererPDFTest, AProtectedPDFThatNoPasswordOpensIsLocked) {
@@ -107,13 +107,13 @@ TEST_F(RendererPDFTest, AProtectedPDFThatNoPasswordOpensIsLocked) {
         "(or Settings \u2192 PDF passwords)";
     for (const std::vector<std::string>& saved : {std::vector<std::string>{}, {"wrong", "also wrong"}}) {
         try {
-            Renderer::prepare(file, "pdf", saving(saved));
+            Renderer::prepare(file, FileType::pdf, saving(saved));
             FAIL() << "expected RenderError";
         } catch (const RenderError& error) {
             EXPECT_EQ(error.kind(), RenderError::Kind::locked);
             EXPECT_EQ(error.what(), lockedText);
         }
-        EXPECT_EQ(Renderer::pageCount(file, "pdf", saving(saved)), std::nullopt);
+        EXPECT_EQ(Renderer::pageCount(file, FileType::pdf, saving(saved)), std::nullopt);
     }
 }
 
@@ -123,9 +123,9 @@ TEST_F(RendererPDFTest, ASavedPasswordOpensAProtectedPDF) {
     EXPECT_FALSE(opened.isLocked());
     EXPECT_EQ(opened.password(), "Tajne42");
     EXPECT_EQ(opened.pageCount(), 2);
-    EXPECT_EQ(Renderer::pageCount(file, "pdf", saving({"Tajne42"})), 2);
+    EXPECT_EQ(Renderer::pageCount(file, FileType::pdf, saving({"Tajne42"})), 2);
 
-    const auto pages = Renderer::prepare(file, "pdf", saving({"Tajne42"}));
+    const auto pages = Renderer::prepare(file, FileType::pdf, saving({"Tajne42"}));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].textLayer, "Secret one");
     EXPECT_TRUE(pages[1].jpeg);

@@ -10,7 +10,7 @@ namespace {
 
 class RendererTextTest : public ::testing::Test {
 protected:
-    std::optional<std::string> pageText(const std::string& name, std::string_view bytes, std::string_view type = "text") {
+    std::optional<std::string> pageText(const std::string& name, std::string_view bytes, FileType type = FileType::text) {
         const auto file = dir / name;
         test::writeBytes(file, bytes);
         const std::vector<PreparedPage> pages = Renderer::prepare(file, type, {});
@@ -43,7 +43,7 @@ TEST_F(RendererTextTest, DecodesWithTheFirstEncodingThatAcceptsTheBytes) {
     for (const Case& c : cases) {
         EXPECT_EQ(pageText("note.txt", c.bytes), c.text) << c.label;
     }
-    EXPECT_EQ(pageText("values.csv", "a;b\n\xEF\xBB\xBF" "1;2\n", "csv"), "a;b\n1;2\n");
+    EXPECT_EQ(pageText("values.csv", "a;b\n\xEF\xBB\xBF" "1;2\n", FileType::csv), "a;b\n1;2\n");
 }
 
 TEST(TextDecoder, RefusesBytesAnEncodingDoesNotDefine) {
@@ -55,24 +55,24 @@ TEST(TextDecoder, RefusesBytesAnEncodingDoesNotDefine) {
 }
 
 TEST_F(RendererTextTest, AFileThatCannotBeReadThrowsTheFileSystemError) {
-    EXPECT_THROW(Renderer::prepare(dir / "gone.txt", "text", {}), std::filesystem::filesystem_error);
+    EXPECT_THROW(Renderer::prepare(dir / "gone.txt", FileType::text, {}), std::filesystem::filesystem_error);
     std::filesystem::create_directory(dir / "folder.txt");
-    EXPECT_THROW(Renderer::prepare(dir / "folder.txt", "csv", {}), std::filesystem::filesystem_error);
+    EXPECT_THROW(Renderer::prepare(dir / "folder.txt", FileType::csv, {}), std::filesystem::filesystem_error);
     // Counting pages of a text never reads it.
-    EXPECT_EQ(Renderer::pageCount(dir / "gone.txt", "text", {}), 1);
-    EXPECT_EQ(Renderer::pageCount(dir / "gone.csv", "csv", {}), 1);
-    EXPECT_EQ(Renderer::pageCount(dir / "gone.docx", "office", {}), 1);
+    EXPECT_EQ(Renderer::pageCount(dir / "gone.txt", FileType::text, {}), 1);
+    EXPECT_EQ(Renderer::pageCount(dir / "gone.csv", FileType::csv, {}), 1);
+    EXPECT_EQ(Renderer::pageCount(dir / "gone.docx", FileType::office, {}), 1);
 }
 
 TEST_F(RendererTextTest, OtherFileTypesAreUnsupported) {
-    for (const auto& [name, type, extension] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"sheet.xlsx", "unsupported", "xlsx"},
-             {"slides.KEY", "unsupported", "KEY"},
-             {"scan.pdf", "PDF", "pdf"},
-             {"README", "unsupported", ""},
+    for (const auto& [name, extension] : std::vector<std::tuple<std::string, std::string>>{
+             {"sheet.xlsx", "xlsx"},
+             {"slides.KEY", "KEY"},
+             {"scan.pdf", "pdf"},
+             {"README", ""},
          }) {
         try {
-            Renderer::prepare(dir / name, type, {});
+            Renderer::prepare(dir / name, FileType::unsupported, {});
             ADD_FAILURE() << "expected RenderError for " << name;
         } catch (const RenderError& error) {
             EXPECT_EQ(error.kind(), RenderError::Kind::unsupported);

@@ -11,8 +11,8 @@ using namespace std::chrono;
 RecordFile makeRecord(const std::string& id, const std::string& path, const std::string& status) {
     const Clock added = [] { return sys_days{2024y / 1 / 2} + 10h; };
     const std::string sha = id + std::string(64 - std::min<std::size_t>(64, id.size()), '0');
-    RecordFile record(id, sha, path, "pdf", 1000, std::nullopt, added);
-    record.status = status;
+    RecordFile record(id, sha, path, FileType::pdf, 1000, std::nullopt, added);
+    record.status = parse<DocumentStatus>(status).value();
     return record;
 }
 

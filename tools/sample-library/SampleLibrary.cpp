@@ -239,13 +239,13 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         for (const Document& d : documents) waiting[d.path] = !d.processed;
         for (const std::string& id : pipeline.pendingIDs()) {
             const auto record = library.loadRecord(id);
-            if (!record || waiting[record->path] || record->status == "locked") continue;
+            if (!record || waiting[record->path] || record->status == DocumentStatus::locked) continue;
             report(progress, "Processing " + record->path);
             pipeline.process(id);
             const auto after = library.loadRecord(id);
-            if (!after || after->status != "processed") {
+            if (!after || after->status != DocumentStatus::processed) {
                 throw std::runtime_error("processing failed for " + record->path + ": " +
-                                         (after ? after->statusDetail.value_or(after->status) : "no record"));
+                                         (after ? after->statusDetail.value_or(std::string(toString(after->status))) : "no record"));
             }
         }
         if (!server.problems().empty()) throw std::runtime_error("a request was malformed: " + server.problems().front());
