@@ -106,7 +106,7 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
         processing.processedAt = day + hours{10};
         processing.pipelineVersion = Library::pipelineVersion;
         record.processing = processing;
-        save(record.toJSON(), library.recordURL(id));
+        save(record.toJSON(), library.recordPath(id));
 
         for (int p = 1; p <= options.pages; ++p) {
             PageFile page;
@@ -117,7 +117,7 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
             page.translationEn = textOf(englishWords, options.wordsPerPage);
             page.model = "vision-model";
             page.pipelineVersion = Library::pipelineVersion;
-            save(page.toJSON(), library.pageURL(id, p));
+            save(page.toJSON(), library.pagePath(id, p));
         }
 
         Extraction x;
@@ -148,7 +148,7 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
         x.medications = {{"Amlodipine", "5 mg", "daily", "oral", "current", {}, 2}};
         x.procedures = {{"Venipuncture", iso, 1}};
         x.checkups = std::vector<ExtractedCheckup>{{"General practitioner", "Všeobecný lekár", 24, "every two years", iso, {}, 3}};
-        save(x.toJSON(), library.extractionURL(id));
+        save(x.toJSON(), library.extractionPath(id));
     }
 }
 

@@ -1,15 +1,6 @@
 #include "ZeltCore/library/Library.hpp"
 
-#include <algorithm>
-#include <cstdio>
-#include <system_error>
-
-#include <sys/stat.h>
-
 #include "ZeltCore/store/Schema.hpp"
-#include "ZeltCore/util/AtomicFile.hpp"
-#include "ZeltCore/util/JSONFile.hpp"
-#include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
 
@@ -22,94 +13,29 @@ LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
 }
 
 Library::Library(LibraryPaths paths, bool readOnly)
-    : paths_(prepared(std::move(paths), readOnly)), db_(paths_.databaseURL(), readOnly) {
+    : paths_(prepared(std::move(paths), readOnly)),
+      db_(paths_.databaseURL(), readOnly),
+      recordLocks_(RecordLocks::forFolder(paths_.recordsDir())),
+      records_(paths_, recordLocks_),
+      indexer_(paths_, db_, records_),
+      rebuilder_(paths_, db_, records_, indexer_),
+      imaging_(paths_, db_),
+      scanner_(paths_, db_, records_, indexer_, imaging_),
+      curation_(db_, records_, indexer_),
+      actions_(paths_, db_, records_, indexer_, curation_) {
     if (!readOnly) {
         Schema::migrate(db_);
-        finishUnfinishedRebuild();
+        rebuilder_.finishUnfinished();
     }
 }
 
-fs::path Library::recordURL(std::string_view id) const { return paths_.recordDir(id) / "record.json"; }
-fs::path Library::extractionURL(std::string_view id) const { return paths_.recordDir(id) / "extraction.json"; }
-fs::path Library::pagesDir(std::string_view id) const { return paths_.recordDir(id) / "pages"; }
-
-std::optional<RecordFile> Library::loadRecord(std::string_view id) const {
-    if (!RecordFile::isDocumentID(id)) return std::nullopt;
-    std::optional<RecordFile> record = readJSONFileAs<RecordFile>(recordURL(id));
-    // A record whose id is not its folder's would send every later write elsewhere: damaged.
-    if (record && !record->belongsTo(id)) return std::nullopt;
-    return record;
+void Library::rebuildIndex(const Progress& progress, std::stop_token stop) {
+    rebuildIndex([this, &progress, stop] { scan(systemClock(), progress, stop); }, progress, stop);
 }
 
-std::optional<Extraction> Library::loadExtraction(std::string_view id) const {
-    return readJSONFileAs<Extraction>(extractionURL(id));
-}
-
-std::vector<std::pair<std::string, PageFile>> Library::readPageFiles(std::string_view id) const {
-    std::vector<std::pair<std::string, PageFile>> pages;
-    std::error_code error;
-    fs::directory_iterator entries(pagesDir(id), error);
-    if (error) return pages;
-    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) break;
-        const fs::path& path = entries->path();
-        if (path.extension() != ".json") continue;  // case-sensitive: 0001.JSON is not a page file
-        if (auto page = readJSONFileAs<PageFile>(path)) pages.emplace_back(path.filename().string(), std::move(*page));
-    }
-    return pages;
-}
-
-std::vector<PageFile> Library::loadPages(std::string_view id) const {
-    std::vector<PageFile> pages;
-    for (auto& [name, page] : readPageFiles(id)) pages.push_back(std::move(page));
-    std::stable_sort(pages.begin(), pages.end(), [](const PageFile& a, const PageFile& b) { return a.page < b.page; });
-    return pages;
-}
-
-std::vector<std::string> Library::allRecordIDs() const {
-    std::vector<std::string> ids;
-    std::error_code error;
-    fs::directory_iterator entries(paths_.recordsDir(), error);
-    if (error) return ids;
-    for (fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) break;
-        std::string name = entries->path().filename().string();
-        if (!name.starts_with('.')) ids.push_back(std::move(name));
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-std::optional<fs::path> Library::documentFile(const RecordFile& record) const {
-    const fs::path relative = fs::path(record.path).relative_path().lexically_normal();
-    if (relative.empty() || relative == "." || relative.begin()->string() == ".." || relative.begin()->string() == "Zelt") {
-        return std::nullopt;
-    }
-    // Every folder on the way must be a real one: through a symbolic link, a move or rename
-    // would act on a file outside the Medical folder.
-    fs::path folder = paths_.root();
-    for (const fs::path& part : relative.parent_path()) {
-        folder /= part;
-        struct stat status {};
-        if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-    }
-    return paths_.absolute(relative.string());
-}
-
-void Library::saveRecord(const RecordFile& record) const {
-    if (!RecordFile::isDocumentID(record.id)) throw FileWriteError("Not a document id: " + text::toValidUTF8(record.id));
-    write(record, recordURL(record.id));
-}
-
-fs::path Library::pageURL(std::string_view id, std::int64_t page) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "%04lld.json", static_cast<long long>(page));
-    return pagesDir(id) / name;
-}
-
-void Library::write(const nlohmann::json& value, const fs::path& target) const {
-    fs::create_directories(target.parent_path());
-    writeJSONFile(target, value);
+void Library::rebuildIndex(const std::function<void()>& lastStep, const Progress& progress, std::stop_token stop) {
+    rebuilder_.reindexAll(false, progress, std::move(stop));
+    if (lastStep) lastStep();
 }
 
 }  // namespace zelt

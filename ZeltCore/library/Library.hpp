@@ -1,19 +1,48 @@
 #pragma once
 
+// Threads. Library is the façade of one open Medical folder; its work is done by the
+// components it owns (RecordStore, Indexer, Rebuilder, FolderScanner, ImagingIndex, Curation,
+// DocumentActions), all of which live exactly as long as the Library. What is shared between
+// threads, and how:
+//  - The Library itself: shared by the threads that hold it. The application shares it only
+//    through a LibrarySession held by std::shared_ptr, and every background job keeps its own
+//    copy of that pointer, so the Library outlives every job that uses it, also when the user
+//    opens another folder meanwhile.
+//  - Database (db()): one SQLite connection; every call holds the connection's recursive lock,
+//    and a TransactionBatch holds it for the length of a batch.
+//  - RecordLocks (recordLocks()): shared by every Library opened on the same folder in this
+//    process. Every read-modify-write of a document's record files holds that document's
+//    lock: the user's edits (Curation, DocumentActions), the processing run's saves (Pipeline)
+//    and the scan's updates (FolderScanner, which only tries it). Lock order: a document's
+//    lock before the connection's; never two documents' locks at once.
+//  - Readers of record files (loadRecord, loadPages, ...) need no lock: every file is replaced
+//    atomically.
+//  - One scan and one rebuild at a time per Library (the caller's rule); processing follows
+//    Pipeline's own rule.
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/library/Curation.hpp"
+#include "ZeltCore/library/DocumentActions.hpp"
+#include "ZeltCore/library/FolderScanner.hpp"
+#include "ZeltCore/library/ImagingIndex.hpp"
+#include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/library/RecordLocks.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/ScanSummary.hpp"
 #include "ZeltCore/library/TagCount.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -23,15 +52,13 @@
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 
-namespace MailImport {
-struct Rules;
-}
-
 // An open Medical folder: its paths and one connection to its index database. The record
 // files of each document are the source of truth; the database rows are derived from them.
+// Each operation is handed to the component that does that one job.
 class Library final {
 public:
     // The version of the processing steps stamped into page files and processing information.
@@ -46,170 +73,135 @@ public:
 
     const LibraryPaths& paths() const { return paths_; }
     Database& db() { return db_; }
-    // Shared by the scan, the pipeline and the user's edits on this library.
-    RecordLocks& recordLocks() { return recordLocks_; }
+    // Shared by the scan, the pipeline and the user's edits on this folder.
+    RecordLocks& recordLocks() { return *recordLocks_; }
 
-    // Readers never throw: a missing or damaged file reads as absent. A record that does not
-    // belong to its folder (RecordFile::belongsTo) counts as damaged.
-    std::optional<RecordFile> loadRecord(std::string_view id) const;
-    // Ascending by page number; a damaged page file is left out.
-    std::vector<PageFile> loadPages(std::string_view id) const;
-    // Every readable page file of the document with its file name, in listing order.
-    std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const;
-    std::optional<Extraction> loadExtraction(std::string_view id) const;
-    std::vector<std::string> allRecordIDs() const;
+    // The components, for callers that need one job only.
+    const RecordStore& records() const { return records_; }
+    Indexer& indexer() { return indexer_; }
+    Curation& curation() { return curation_; }
+    DocumentActions& actions() { return actions_; }
+    FolderScanner& scanner() { return scanner_; }
+    ImagingIndex& imaging() { return imaging_; }
 
-    // Throws FileWriteError for an id that is not a document id.
-    void saveRecord(const RecordFile& record) const;
-    std::filesystem::path pageURL(std::string_view id, std::int64_t page) const;
+    // ---- Record files (RecordStore) ----
+
+    std::optional<RecordFile> loadRecord(std::string_view id) const { return records_.loadRecord(id); }
+    std::vector<PageFile> loadPages(std::string_view id) const { return records_.loadPages(id); }
+    std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const {
+        return records_.readPageFiles(id);
+    }
+    std::optional<Extraction> loadExtraction(std::string_view id) const { return records_.loadExtraction(id); }
+    std::vector<std::string> allRecordIDs() const { return records_.allRecordIDs(); }
+
+    // Throws FileWriteError for an id that is not a document id. Writes without the document's
+    // lock: a read-modify-write goes through records().update.
+    void saveRecord(const RecordFile& record) const { records_.saveRecord(record); }
     // Creates the folder of `target`, then replaces the file atomically.
-    void write(const nlohmann::json& value, const std::filesystem::path& target) const;
+    void write(const nlohmann::json& value, const std::filesystem::path& target) const { records_.write(value, target); }
     template <class Value>
     void write(const Value& value, const std::filesystem::path& target) const {
         write(value.toJSON(), target);
     }
 
-    std::filesystem::path recordURL(std::string_view id) const;
-    std::filesystem::path extractionURL(std::string_view id) const;
-    std::filesystem::path pagesDir(std::string_view id) const;
+    std::filesystem::path recordPath(std::string_view id) const { return records_.recordPath(id); }
+    std::filesystem::path extractionPath(std::string_view id) const { return records_.extractionPath(id); }
+    std::filesystem::path pagePath(std::string_view id, std::int64_t page) const { return records_.pagePath(id, page); }
+    std::filesystem::path pagesDir(std::string_view id) const { return records_.pagesDir(id); }
 
-    // ---- Index, rebuild, about-other marks, tags, ignore, merge and likely duplicates ----
-    // (LibraryIndex.cpp, LibraryRebuild.cpp, LibraryManagement.cpp)
+    // ---- Index, rebuild and about-other marks (Indexer, Rebuilder) ----
 
-    // Replaces every row of the document with rows derived from its record files, in one
-    // immediate transaction. A missing or damaged "record.json" changes nothing. Throws
-    // DatabaseError; the document then keeps its earlier rows.
-    void index(std::string_view id);
-    // The user's birth year: the health profile's date of birth, else the birth year found in
-    // most documents. Query failures give nothing.
-    std::optional<std::string> ownerBirthYear();
-    // A two-letter language code for what the model wrote ("Slovak", "SK ", "sk, en").
-    static std::optional<std::string> languageCode(const std::optional<std::string>& text);
-    // The page language with the most transcribed characters.
-    static std::optional<std::string> dominantLanguage(const std::vector<PageFile>& pages);
+    void index(std::string_view id) { indexer_.index(id); }
+    std::optional<std::string> ownerBirthYear() { return indexer_.ownerBirthYear(); }
+    static std::optional<std::string> languageCode(const std::optional<std::string>& text) {
+        return Indexer::languageCode(text);
+    }
+    static std::optional<std::string> dominantLanguage(const std::vector<PageFile>& pages) {
+        return Indexer::dominantLanguage(pages);
+    }
+    void propagateAboutOther() { indexer_.propagateAboutOther(); }
 
     // Empties the index, indexes every record, propagates the about-other marks and finally
     // scans the folder for files added or gone meanwhile. Not one transaction: readers see the
-    // index fill up batch by batch. Throws the first failure. A rebuild that does not get past
-    // the propagation (killed, or failing) is finished by the next writing open of the library.
-    void rebuildIndex();
+    // index fill up batch by batch. Throws the first failure, or Cancelled on Stop. A rebuild
+    // that does not get past the propagation (killed, failing or stopped) is finished by the
+    // next writing open of the library.
+    void rebuildIndex(const Progress& progress = {}, std::stop_token stop = {});
     // The same with `lastStep` in place of the scan (the benchmark times the index alone).
-    void rebuildIndex(const std::function<void()>& lastStep);
-    // Marks exported mail texts all of whose saved attachments are another person's record.
-    void propagateAboutOther();
+    void rebuildIndex(const std::function<void()>& lastStep, const Progress& progress = {},
+                      std::stop_token stop = {});
 
-    // The edit form's save: changes the user block, writes the record and re-indexes it.
-    // No readable record: nothing happens.
-    void updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& edit);
-    void setIgnored(const std::vector<std::string>& ids, bool ignored);
-    void addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
-    void removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
-    // Re-derives the forwarded-mail marks after the owner's "mine" tag changed.
-    void refreshForwardedMarks();
-    // Most used first; a failed query gives an empty list.
-    std::vector<TagCount> allTags();
-    // Makes every other document a version of `keep`, carrying tags and notes over to it.
-    // Throws ManagementError::notFound when keep has no readable record.
-    void merge(const std::vector<std::string>& ids, const std::string& keep);
-    void unmerge(const std::vector<std::string>& ids);
-    // The documents whose main version is `id`, by file name.
-    std::vector<std::string> versions(std::string_view id);
-    // Groups of documents that look like the same document, each sorted, by first identifier.
-    std::vector<std::vector<std::string>> duplicateCandidates();
+    // ---- Tags, ignore, merge and likely duplicates (Curation) ----
 
-    // ---- Folder scan (LibraryScan.cpp) ----
+    void updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& edit) {
+        curation_.updateUserEdits(id, edit);
+    }
+    void setIgnored(const std::vector<std::string>& ids, bool ignored) { curation_.setIgnored(ids, ignored); }
+    void addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+        curation_.addTags(tags, ids);
+    }
+    void removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+        curation_.removeTags(tags, ids);
+    }
+    void refreshForwardedMarks() { curation_.refreshForwardedMarks(); }
+    std::vector<TagCount> allTags() { return curation_.allTags(); }
+    void merge(const std::vector<std::string>& ids, const std::string& keep) { curation_.merge(ids, keep); }
+    void unmerge(const std::vector<std::string>& ids) { curation_.unmerge(ids); }
+    std::vector<std::string> versions(std::string_view id) { return curation_.versions(id); }
+    std::vector<std::vector<std::string>> duplicateCandidates() { return curation_.duplicateCandidates(); }
+
+    // ---- Folder scan (FolderScanner) ----
 
     using ScanSummary = zelt::ScanSummary;
+    static constexpr const auto& documentExtensions = FolderScanner::documentExtensions;
+    static constexpr const auto& ignoredNames = FolderScanner::ignoredNames;
 
-    // Lower-case file extension to file type. A file whose extension is not listed is no
-    // document; an "unsupported" one gets a record but is never processed.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> documentExtensions{{
-        {"pdf", "pdf"},       {"jpg", "image"},     {"jpeg", "image"},       {"png", "image"},
-        {"heic", "image"},    {"heif", "image"},    {"tif", "image"},        {"tiff", "image"},
-        {"txt", "text"},      {"md", "text"},       {"csv", "csv"},          {"doc", "office"},
-        {"docx", "office"},   {"odt", "office"},    {"rtf", "office"},       {"ppt", "unsupported"},
-        {"pptx", "unsupported"}, {"numbers", "unsupported"}, {"xls", "unsupported"}, {"xlsx", "unsupported"},
-        {"pages", "unsupported"}, {"key", "unsupported"},
-    }};
-    // File names that are never documents (compared exactly).
-    static constexpr std::array<std::string_view, 3> ignoredNames{"AGENTS.md", "CLAUDE.md", "medical_project_memory.md"};
-
-    // Walks the Medical folder: gives each new file a record, follows moved and returning
-    // files, marks records whose file is gone "missing", re-indexes every document it touched
-    // and rebuilds the imaging studies. Never changes a file of the Medical folder. A file
-    // that cannot be read is passed over (listed in the summary, never marked missing). Throws
-    // the first database, record-file or index failure; what was written before stays.
-    ScanSummary scan(const Clock& clock = systemClock());
-    // The file's SHA-256 from file_cache when a row matches its relative path, size and
-    // modification time (0 when absent); otherwise hashed and stored. Throws DatabaseError, or
-    // std::filesystem::filesystem_error when the file cannot be read.
+    ScanSummary scan(const Clock& clock = systemClock(), const Progress& progress = {}, std::stop_token stop = {}) {
+        return scanner_.scan(clock, progress, std::move(stop));
+    }
     std::string cachedHash(const std::filesystem::path& file, std::string_view relativePath, std::int64_t byteSize,
-                           std::optional<Instant> modified);
-    // 64 lower-case hexadecimal digits, read in 1 MiB chunks. Throws
-    // std::filesystem::filesystem_error when the file cannot be opened or read, or is no regular file.
-    static std::string sha256(const std::filesystem::path& file);
+                           std::optional<Instant> modified) {
+        return scanner_.cachedHash(file, relativePath, byteSize, modified);
+    }
+    static std::string sha256(const std::filesystem::path& file) { return FolderScanner::sha256(file); }
 
-    // ---- Imaging study index (LibraryImaging.cpp) ----
+    // ---- Imaging study index (ImagingIndex) ----
 
-    // The top-level folders (relative paths, plain text order) holding a radiology disc: a
-    // DICOMDIR in the folder or at most three folders below it. Never throws.
-    std::vector<std::string> findImagingRoots() const;
-    // Builds one study per root and replaces the whole imaging_studies table in one
-    // transaction; returns the number of studies. Throws DatabaseError, leaving the table as it was.
-    std::int64_t refreshImaging(const std::vector<std::string>& roots);
-    // Newest study date first, undated last; rows that do not decode are left out. Never throws.
-    std::vector<ImagingStudy> imagingStudies();
+    std::vector<std::string> findImagingRoots() const { return imaging_.findImagingRoots(); }
+    std::int64_t refreshImaging(const std::vector<std::string>& roots, const Progress& progress = {},
+                                std::stop_token stop = {}) {
+        return imaging_.refreshImaging(roots, progress, std::move(stop));
+    }
+    std::vector<ImagingStudy> imagingStudies() { return imaging_.imagingStudies(); }
 
-    // ---- Rename, unlock and trash (LibraryRename.cpp, LibraryUnlock.cpp, LibraryTrash.cpp) ----
+    // ---- Rename, unlock and trash (DocumentActions) ----
 
-    // A tidy file name from the document's date and title ("2023-0412-blood-count.pdf");
-    // nothing when none can be made. Never throws.
-    std::optional<std::string> suggestedFilename(std::string_view id);
-    // Renames the document's file in its folder, keeping its extension, and returns its new
-    // relative path. Never replaces another file. Throws ManagementError (notFound,
-    // invalidName, exists), std::filesystem::filesystem_error, or a write or index failure.
-    std::string rename(std::string_view id, std::string_view newName);
-    // Opens the document's PDF with `password`; on success remembers the password in
-    // `settings` (saving them), records the page count and turns "locked" into "new".
-    // Throws ManagementError (notFound, wrongPassword), RenderError (unreadable), or a
-    // settings, write or index failure.
-    void unlock(std::string_view id, const std::string& password, Settings& settings);
-    // Moves each document's file and record folder to the Trash, deletes its rows and turns
-    // its versions back into ordinary documents. Identifiers without a readable record are
-    // skipped; the first failure ends the operation.
-    void trash(const std::vector<std::string>& ids);
-    // Moves a file or folder to the user's Trash. Throws ManagementError (trashDenied) when the
-    // system refuses the move, std::filesystem::filesystem_error otherwise.
-    static void moveToTrash(const std::filesystem::path& item);
+    std::optional<std::string> suggestedFilename(std::string_view id) { return actions_.suggestedFilename(id); }
+    std::string rename(std::string_view id, std::string_view newName) { return actions_.rename(id, newName); }
+    void unlock(std::string_view id, const std::string& password, Settings& settings) {
+        actions_.unlock(id, password, settings);
+    }
+    void trash(const std::vector<std::string>& ids, const Progress& progress = {}, std::stop_token stop = {}) {
+        actions_.trash(ids, progress, std::move(stop));
+    }
+    static void moveToTrash(const std::filesystem::path& item) { DocumentActions::moveToTrash(item); }
     // Linux has no per-application file access control: always true.
     static bool hasFullDiskAccess() { return true; }
 
 private:
     static LibraryPaths prepared(LibraryPaths paths, bool readOnly);
 
-    // Where the document's file lies. Nothing when the stored path is empty or leads to the
-    // Medical folder itself, above it, into the support folder or through a symbolic link to a
-    // folder: a damaged or foreign record must never have the user's other files renamed or trashed.
-    std::optional<std::filesystem::path> documentFile(const RecordFile& record) const;
-
-    // Removes the document's row and every row derived from it, search rows included; runs
-    // inside the caller's transaction.
-    void deleteDocumentRows(const std::string& id);
-    // `index` with the family rules of the mail import already read (a rebuild reads them once).
-    // Inside an open transaction (a batch of the scan or rebuild) the document is a savepoint.
-    void index(std::string_view id, const MailImport::Rules& rules);
-    // The rebuild without its closing scan, in batches; `passOverFailures` goes on past a
-    // document whose indexing fails instead of stopping there.
-    void reindexAll(bool passOverFailures);
-    // Present from the start of a rebuild until its index is whole.
-    std::filesystem::path rebuildMark() const;
-    void finishUnfinishedRebuild();
-    // The shared loop of the edits over several documents: read, change, write, re-index.
-    void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
-
+    // Declared in the order they are made: each component refers to those above it.
     LibraryPaths paths_;
     Database db_;
-    RecordLocks recordLocks_;
+    std::shared_ptr<RecordLocks> recordLocks_;
+    RecordStore records_;
+    Indexer indexer_;
+    Rebuilder rebuilder_;
+    ImagingIndex imaging_;
+    FolderScanner scanner_;
+    Curation curation_;
+    DocumentActions actions_;
 };
 
 }  // namespace zelt

@@ -80,7 +80,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     RecordLocks& locks = library_.recordLocks();
     std::optional<RecordFile> loaded;
     {
-        const auto writing = locks.writing();
+        const RecordLocks::Hold hold = locks.lock(id);
         locks.beginProcessing(id);
         loaded = library_.loadRecord(id);
     }
@@ -104,7 +104,6 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     record.status = DocumentStatus::processing;
     record.statusDetail.reset();
     save(record);
-    library_.index(id);
 
     try {
         report(progress, record.filename + ": preparing pages");
@@ -130,7 +129,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
             report(progress, record.filename + ": extracting dates, labs, diagnoses");
             ExtractionResult result = extract(kept, record.filename, client, stop);
             run.usage += result.usage;
-            library_.write(result.extraction, library_.extractionURL(id));
+            library_.write(result.extraction, library_.extractionPath(id));
         }
 
         writeMarkdown(record, kept);
@@ -147,7 +146,6 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         record.status = DocumentStatus::processed;
         record.statusDetail.reset();
         save(record);
-        library_.index(id);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (isCancellation(error)) {
@@ -232,7 +230,7 @@ void Pipeline::sendPages(Run& run, const std::vector<const PreparedPage*>& toSen
         if (arrival.error) std::rethrow_exception(arrival.error);
 
         const PageFile& page = arrival.result->page;
-        library_.write(page, library_.pageURL(run.id, page.page));
+        library_.write(page, library_.pagePath(run.id, page.page));
         run.usage += arrival.result->usage;
         ++run.finished;
         report(run.progress, run.record.filename + ": transcribed page " + std::to_string(run.finished) + "/" +
@@ -253,7 +251,7 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
         byNumber.try_emplace(page.page, std::move(page));
     }
     for (auto& [number, page] : byNumber) {
-        std::optional<PageFile> own = readJSONFileAs<PageFile>(library_.pageURL(id, number));
+        std::optional<PageFile> own = readJSONFileAs<PageFile>(library_.pagePath(id, number));
         if (own && own->page == number) page = std::move(*own);
     }
     std::vector<PageFile> kept;
@@ -263,10 +261,12 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
 }
 
 void Pipeline::save(RecordFile& record) const {
-    // The user may edit the document while it is processed; those edits are kept.
-    const auto writing = library_.recordLocks().writing();
+    // The user may edit the document while it is processed; those edits are kept. The rows are
+    // re-derived under the same lock, so an edit that follows cannot be indexed before this save.
+    const RecordLocks::Hold hold = library_.recordLocks().lock(record.id);
     if (std::optional<RecordFile> current = library_.loadRecord(record.id)) record.user = std::move(current->user);
     library_.saveRecord(record);
+    library_.index(record.id);
 }
 
 void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {
@@ -289,7 +289,6 @@ void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {
 void Pipeline::saveQuietly(RecordFile& record) const {
     try {
         save(record);
-        library_.index(record.id);
     } catch (...) {
         // The run's own error is the one the caller needs to see.
     }

@@ -35,7 +35,7 @@ std::int64_t Pipeline::retryLocked() {
     const Settings current = settings();
     std::int64_t unlocked = 0;
     for (const std::string& id : identifiers(library_.db(), "SELECT id FROM documents WHERE status = 'locked'")) {
-        const auto writing = library_.recordLocks().writing();
+        const RecordLocks::Hold hold = library_.recordLocks().lock(id);
         if (library_.recordLocks().isProcessing(id)) continue;
         std::optional<RecordFile> record = library_.loadRecord(id);
         if (!record) continue;
@@ -60,7 +60,7 @@ void Pipeline::refreshPageCounts() {
     const std::vector<std::string> ids = identifiers(
         library_.db(), "SELECT id FROM documents WHERE page_count IS NULL AND file_type <> 'unsupported'");
     for (const std::string& id : ids) {
-        const auto writing = library_.recordLocks().writing();
+        const RecordLocks::Hold hold = library_.recordLocks().lock(id);
         if (library_.recordLocks().isProcessing(id)) continue;
         std::optional<RecordFile> record = library_.loadRecord(id);
         if (!record) continue;

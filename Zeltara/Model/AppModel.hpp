@@ -28,6 +28,7 @@ namespace zelt {
 class Database;
 class Library;
 class LibraryPaths;
+class LibrarySession;
 }  // namespace zelt
 
 namespace zeltara {
@@ -92,13 +93,17 @@ struct AppModelEnvironment {
 // The one state object of the application: it opens the library, keeps the document list and
 // the shared data snapshot, runs scans, processing and imports, and carries navigation, the
 // welcome and access flows, quitting and the automation hooks. Lives on the main thread; every
-// field and operation is used there only. Background work gets the library or connection it
-// needs as a shared value and hands its result back by a queued call.
+// field and operation is used there only. The open library is a zelt::LibrarySession held by
+// std::shared_ptr (`session`); background work gets its own copy of that pointer (or of
+// `library`/`readerLibrary`, which share the session's ownership), never a plain reference,
+// so opening another folder cannot pull a library from under a running job. Results come
+// back by a queued call.
 class AppModel final : public QObject {
     Q_OBJECT
 public:
     enum class DiskAccessNotice { waiting, restartNeeded, granted };
     using LibraryRef = std::shared_ptr<zelt::Library>;
+    using SessionRef = std::shared_ptr<zelt::LibrarySession>;
 
     explicit AppModel(AppModelEnvironment environment, QObject* parent = nullptr);
     ~AppModel() override;
@@ -107,6 +112,9 @@ public:
     static AppModel* current();
 
     // ---- Open library ----
+    // Owns the open library; the three fields after it are views into it. `library` and
+    // `readerLibrary` share the session's ownership; `reader` is valid while the session lives.
+    Field<SessionRef> session;
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
     Field<zelt::Settings> settings;
@@ -270,7 +278,7 @@ private:
     void writeTrendNames();
     // Opening
     void applyStartupRequests(const LaunchArguments& arguments);
-    void opened(const LaunchArguments& arguments, LibraryRef writer, LibraryRef readOnly);
+    void opened(const LaunchArguments& arguments, SessionRef opened);
     void afterOpen(const LaunchArguments& arguments);
     void checkAccessAtOpen(const LaunchArguments& arguments);
     void testRestartIfAsked(const LaunchArguments& arguments);

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 
@@ -108,7 +109,7 @@ std::map<std::string, std::int64_t> AppModel::threadSizes() const {
 }
 
 void AppModel::duplicateCandidates(std::function<void(std::vector<std::vector<std::string>>)> done) {
-    const LibraryRef target = readerLibrary() ? readerLibrary() : library();
+    const SessionRef target = session();
     if (!target) {
         done({});
         return;
@@ -117,7 +118,7 @@ void AppModel::duplicateCandidates(std::function<void(std::vector<std::vector<st
         this,
         [target] {
             try {
-                return target->duplicateCandidates();
+                return target->reader().duplicateCandidates();
             } catch (const std::exception&) {
                 return std::vector<std::vector<std::string>>{};
             }

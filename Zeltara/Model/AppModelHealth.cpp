@@ -48,7 +48,7 @@ HealthCheck checkExports(HealthImports& health, zelt::Library& library) {
 }  // namespace
 
 void AppModel::checkHealthExports() {
-    const LibraryRef target = readerLibrary() ? readerLibrary() : library();
+    const LibraryRef target = readerLibrary();
     if (!target || !env_.health) return;
     const std::shared_ptr<HealthImports> health = env_.health;
     runInBackground(

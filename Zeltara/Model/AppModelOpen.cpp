@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
@@ -19,8 +20,7 @@ constexpr std::array<const char*, 17> launchRequestKeys{
 }  // namespace
 
 struct AppModel::OpenResult {
-    LibraryRef writer;
-    LibraryRef reader;
+    SessionRef session;
     std::optional<std::string> error;
 };
 
@@ -71,20 +71,9 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
         [locate] {
             OpenResult result;
             try {
-                result.writer = std::make_shared<zelt::Library>(locate(), false);
+                result.session = zelt::LibrarySession::open(locate());
             } catch (const std::exception& error) {
                 result.error = error.what();
-                return result;
-            }
-            try {
-                result.reader = std::make_shared<zelt::Library>(result.writer->paths(), true);
-                try {
-                    result.reader->db().execute("PRAGMA query_only = ON;");
-                } catch (const std::exception&) {
-                    // The screens then read through a connection that is not restricted to queries.
-                }
-            } catch (const std::exception&) {
-                result.reader.reset();
             }
             return result;
         },
@@ -95,14 +84,15 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 isOpening = false;
                 return;
             }
-            opened(arguments, std::move(result.writer), std::move(result.reader));
+            opened(arguments, std::move(result.session));
         });
 }
 
-void AppModel::opened(const LaunchArguments& arguments, LibraryRef writer, LibraryRef readOnly) {
-    library = writer;
-    readerLibrary = readOnly ? readOnly : writer;
-    reader = &readerLibrary()->db();
+void AppModel::opened(const LaunchArguments& arguments, SessionRef opened) {
+    session = opened;
+    library = opened->writerRef();
+    readerLibrary = opened->readerRef();
+    reader = &opened->reader().db();
     isOpening = false;
     perf("launch: library open after process start",
          std::chrono::duration<double>(std::chrono::steady_clock::now() - launchedAt_).count());

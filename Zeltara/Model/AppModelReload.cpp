@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
@@ -28,8 +29,8 @@ void AppModel::reload() {
         return;
     }
     heavyLoadRunning_ = true;
-    // The job keeps both libraries alive, so the connection stays valid while it runs.
-    const LibraryRef keep = readerLibrary() ? readerLibrary() : library();
+    // The job keeps the session alive, so the connection stays valid while it runs.
+    const SessionRef keep = session();
     zelt::Database* db = readConnection();
     const zelt::LibraryPaths paths = library()->paths();
     const std::uint64_t generation = generation_;

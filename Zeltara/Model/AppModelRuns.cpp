@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -63,7 +64,8 @@ struct AppModel::ScanResult {
 struct ProcessingRun {
     std::vector<std::string> ids;
     zelt::PipelineOptions options;
-    AppModel::LibraryRef library;
+    // Declared before the pipeline, which refers to its writing library: destroyed after it.
+    AppModel::SessionRef session;
     std::shared_ptr<zelt::Pipeline> pipeline;
     std::shared_ptr<std::stop_source> stop;
     std::size_t next = 0;
@@ -153,8 +155,8 @@ void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions optio
     auto run = std::make_shared<ProcessingRun>();
     run->ids = std::move(ids);
     run->options = options;
-    run->library = library();
-    run->pipeline = std::make_shared<zelt::Pipeline>(*run->library, settings(), env_.pipeline);
+    run->session = session();
+    run->pipeline = std::make_shared<zelt::Pipeline>(run->session->writer(), settings(), env_.pipeline);
     run->stop = std::make_shared<std::stop_source>();
     processingStop_ = run->stop;
     processNext(run);
@@ -234,15 +236,16 @@ void AppModel::processPending() {
 
 void AppModel::retryLockedPDFs() {
     if (!library() || lockedCount() == 0) return;
-    const zelt::LibraryPaths paths = library()->paths();
+    // The session's writing library, so the records it unlocks are written under the same
+    // document locks as every other writer's.
+    const SessionRef keep = session();
     const auto loadSettings = env_.loadSettings;
     const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
     runInBackground(
         this,
-        [paths, loadSettings, pipelineEnvironment]() -> std::int64_t {
+        [keep, loadSettings, pipelineEnvironment]() -> std::int64_t {
             try {
-                zelt::Library own(paths, false);
-                return zelt::Pipeline(own, loadSettings(), pipelineEnvironment).retryLocked();
+                return zelt::Pipeline(keep->writer(), loadSettings(), pipelineEnvironment).retryLocked();
             } catch (const std::exception&) {
                 return 0;
             }

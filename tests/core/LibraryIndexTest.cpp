@@ -227,7 +227,7 @@ TEST(LibraryIndex, WithoutExtractionTheRecordAndPagesDecide) {
 TEST(LibraryIndex, MissingRecordChangesNothing) {
     test::TestLibrary t;
     t.add(makeRecord("a100000000000000", "a.pdf"));
-    std::filesystem::remove(t.library().recordURL("a100000000000000"));
+    std::filesystem::remove(t.library().recordPath("a100000000000000"));
     EXPECT_NO_THROW(t.library().index("a100000000000000"));
     EXPECT_NO_THROW(t.library().index("never-seen"));
     EXPECT_EQ(t.rows("documents", "a100000000000000"), 1);

@@ -57,7 +57,7 @@ TEST(LibraryManagement, UserEditsAndIgnoreGoThroughTheRecordFile) {
     EXPECT_EQ(t.column("a100000000000000", "status"), "ignored");
     library.setIgnored({"a100000000000000"}, false);
     EXPECT_EQ(userOf(library, "a100000000000000").ignored, std::nullopt);
-    EXPECT_EQ(readFile(library.recordURL("a100000000000000")).value().find("ignored"), std::string::npos);
+    EXPECT_EQ(readFile(library.recordPath("a100000000000000")).value().find("ignored"), std::string::npos);
     EXPECT_EQ(t.column("a100000000000000", "status"), "processed");
 }
 
@@ -74,9 +74,9 @@ TEST(LibraryManagement, AddAndRemoveTags) {
     EXPECT_EQ(userOf(library, "b200000000000000").tags, (IDs{"Lab   results", "lab", "yearly"}));
     EXPECT_EQ(t.column("a100000000000000", "tags"), "Lab,Lab   results,yearly");
 
-    const auto written = readFile(library.recordURL("a100000000000000"));
+    const auto written = readFile(library.recordPath("a100000000000000"));
     library.addTags({" ", "\t"}, {"a100000000000000"});
-    EXPECT_EQ(readFile(library.recordURL("a100000000000000")), written);
+    EXPECT_EQ(readFile(library.recordPath("a100000000000000")), written);
 
     // Removal ignores case but not surrounding spaces.
     library.removeTags({"LAB", " yearly"}, {"a100000000000000", "b200000000000000"});

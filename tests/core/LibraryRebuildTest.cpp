@@ -27,7 +27,7 @@ TEST(LibraryRebuild, WritesTheIndexAgainFromTheRecordFiles) {
     t.add(makeRecord("a100000000000000", "a.pdf"), extraction, {makePage(1, "sk", "text")});
     t.add(makeRecord("b200000000000000", "b.pdf"));
     t.put(makeRecord("c300000000000000", "c.pdf"));  // never indexed
-    writeFileAtomically(t.library().recordURL("b200000000000000"), "{ damaged");
+    writeFileAtomically(t.library().recordPath("b200000000000000"), "{ damaged");
 
     // Rows without a record, the imaging studies and stale rows go; the hash cache stays.
     db.run("INSERT INTO documents(id, sha256, path, filename, file_type, status, added_at) "

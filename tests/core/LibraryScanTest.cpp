@@ -270,7 +270,7 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
     put(medical / "b.pdf", "unindexed");
     ASSERT_EQ(scan().added, 2);
 
-    const fs::path recordFile = library.recordURL(idOf("damaged"));
+    const fs::path recordFile = library.recordPath(idOf("damaged"));
     writeFileAtomically(recordFile, "{\"id\": ");
     library.db().run("DELETE FROM documents WHERE id = ?", {idOf("unindexed")});
 
@@ -323,11 +323,11 @@ TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElse
     const std::string present = idOf("present");
     const std::string other = idOf("other");
     auto forge = [&](const std::string& folder, const std::string& id, const std::string& status) {
-        nlohmann::json json = nlohmann::json::parse(*readFile(library.recordURL(present)));
+        nlohmann::json json = nlohmann::json::parse(*readFile(library.recordPath(present)));
         json["id"] = id;
         json["status"] = status;
         fs::create_directories(library.paths().recordDir(folder));
-        writeFileAtomically(library.recordURL(folder), json.dump());
+        writeFileAtomically(library.recordPath(folder), json.dump());
     };
     forge(present, "../../../../outside/evil", "processed");  // a present file's record
     forge("0123456789abcdef", "../../../../elsewhere/evil", "new");  // a record of no present file
@@ -344,9 +344,9 @@ TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElse
     EXPECT_FALSE(fs::exists(parent / "elsewhere"));
     EXPECT_EQ(library.loadRecord(present)->path, "a.pdf");
     EXPECT_EQ(library.loadRecord(other)->path, "b.pdf");
-    EXPECT_TRUE(fs::exists(fs::path(library.recordURL(present)) += ".damaged"));
-    EXPECT_TRUE(fs::exists(fs::path(library.recordURL(other)) += ".damaged"));
-    EXPECT_EQ(nlohmann::json::parse(*readFile(library.recordURL("0123456789abcdef")))["id"], "../../../../elsewhere/evil");
+    EXPECT_TRUE(fs::exists(fs::path(library.recordPath(present)) += ".damaged"));
+    EXPECT_TRUE(fs::exists(fs::path(library.recordPath(other)) += ".damaged"));
+    EXPECT_EQ(nlohmann::json::parse(*readFile(library.recordPath("0123456789abcdef")))["id"], "../../../../elsewhere/evil");
     EXPECT_THROW(library.saveRecord(RecordFile("../../x", std::string(64, 'a'), "x.pdf", FileType::pdf, 1, std::nullopt)),
                  std::exception);
 }

@@ -37,8 +37,8 @@ TEST(Library, WriterAndReadOnlyReaderShareTheRecordFiles) {
 
     RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, 'a'), "Labs/blood 2024-03-05.pdf", FileType::pdf, 1234, std::nullopt);
     writer.saveRecord(record);
-    writer.write(page(2, "druhá strana"), writer.pageURL(record.id, 2));
-    writer.write(page(1, "prvá strana"), writer.pageURL(record.id, 1));
+    writer.write(page(2, "druhá strana"), writer.pagePath(record.id, 2));
+    writer.write(page(1, "prvá strana"), writer.pagePath(record.id, 1));
 
     Extraction extraction;
     extraction.title = "Blood count";
@@ -53,7 +53,7 @@ TEST(Library, WriterAndReadOnlyReaderShareTheRecordFiles) {
     glucose.unit = "mmol/L";
     extraction.observations.push_back(glucose);
     extraction.checkups = std::vector<ExtractedCheckup>{};
-    writer.write(extraction, writer.extractionURL(record.id));
+    writer.write(extraction, writer.extractionPath(record.id));
 
     Library reader(LibraryPaths(medical.path()), true);
     EXPECT_EQ(reader.loadRecord(record.id), record);
@@ -97,9 +97,9 @@ TEST(Library, RecordIDsAndPageNames) {
     EXPECT_EQ(library.allRecordIDs(), (std::vector<std::string>{"a1", "b2"}));
 
     const fs::path pages = library.paths().recordDir("a1") / "pages";
-    EXPECT_EQ(library.pageURL("a1", 7), pages / "0007.json");
-    EXPECT_EQ(library.pageURL("a1", 12), pages / "0012.json");
-    EXPECT_EQ(library.pageURL("a1", 12345), pages / "12345.json");
+    EXPECT_EQ(library.pagePath("a1", 7), pages / "0007.json");
+    EXPECT_EQ(library.pagePath("a1", 12), pages / "0012.json");
+    EXPECT_EQ(library.pagePath("a1", 12345), pages / "12345.json");
 }
 
 TEST(Library, ReadOnlyOpenCreatesNothing) {

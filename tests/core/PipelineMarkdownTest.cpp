@@ -107,7 +107,7 @@ class PipelineMarkdownFiles : public test::PipelineFixture {};
 
 TEST_F(PipelineMarkdownFiles, WritesBothFilesBesideTheRecord) {
     const RecordFile document = addPDF("Labs/blood count.pdf", 1);
-    library.write(test::bloodCountExtraction(), library.extractionURL(document.id));
+    library.write(test::bloodCountExtraction(), library.extractionPath(document.id));
     const auto folder = library.paths().recordDir(document.id);
 
     pipeline.writeMarkdown(document, threePages);
@@ -118,7 +118,7 @@ TEST_F(PipelineMarkdownFiles, WritesBothFilesBesideTheRecord) {
     EXPECT_EQ(readText(folder / "document.md"), expected.original);
 
     // An unreadable extraction is no failure: the renderings go without it.
-    writeFileAtomically(library.extractionURL(document.id), "[]");
+    writeFileAtomically(library.extractionPath(document.id), "[]");
     pipeline.writeMarkdown(document, {});
     EXPECT_EQ(readText(folder / "document.md"),
               Pipeline::markdown(document, {}, std::nullopt, "ocr-model", "2024-05-17").original);

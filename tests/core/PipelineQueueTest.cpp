@@ -91,7 +91,7 @@ TEST_F(PipelineQueueTest, PageCountsAfterAScan) {
     // Records that stay as they are must not be written again.
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     for (const RecordFile* unchanged : {&damaged, &gone, &badImage})
-        std::filesystem::last_write_time(library.recordURL(unchanged->id), old);
+        std::filesystem::last_write_time(library.recordPath(unchanged->id), old);
 
     pipeline.refreshPageCounts();
 
@@ -118,11 +118,11 @@ TEST_F(PipelineQueueTest, PageCountsAfterAScan) {
     }
     EXPECT_EQ(library.loadRecord(locked.id)->statusDetail, RenderError::locked("protected.pdf").what());
     for (const RecordFile* unchanged : {&damaged, &gone, &badImage})
-        EXPECT_EQ(std::filesystem::last_write_time(library.recordURL(unchanged->id)), old) << unchanged->path;
+        EXPECT_EQ(std::filesystem::last_write_time(library.recordPath(unchanged->id)), old) << unchanged->path;
 
     // The locked PDF is tried again by the next refresh, and written again only when it changes.
-    std::filesystem::last_write_time(library.recordURL(locked.id), old);
+    std::filesystem::last_write_time(library.recordPath(locked.id), old);
     pipeline.refreshPageCounts();
-    EXPECT_EQ(std::filesystem::last_write_time(library.recordURL(locked.id)), old);
+    EXPECT_EQ(std::filesystem::last_write_time(library.recordPath(locked.id)), old);
     EXPECT_EQ(library.loadRecord(locked.id)->status, DocumentStatus::locked);
 }

@@ -103,7 +103,7 @@ TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
 
 TEST_F(PipelineTest, ContinuesWithTheMissingPages) {
     const RecordFile record = addPDF("five.pdf", 5);
-    for (int page = 1; page <= 3; ++page) library.write(storedPage(page), library.pageURL(record.id, page));
+    for (int page = 1; page <= 3; ++page) library.write(storedPage(page), library.pagePath(record.id, page));
 
     process(record.id);
 

@@ -43,8 +43,8 @@ TestLibrary::TestLibrary() : library_(LibraryPaths(dir_.path()), false) {}
 void TestLibrary::put(const RecordFile& record, const std::optional<Extraction>& extraction,
                       const std::vector<PageFile>& pages) {
     library_.saveRecord(record);
-    if (extraction) library_.write(*extraction, library_.extractionURL(record.id));
-    for (const PageFile& page : pages) library_.write(page, library_.pageURL(record.id, page.page));
+    if (extraction) library_.write(*extraction, library_.extractionPath(record.id));
+    for (const PageFile& page : pages) library_.write(page, library_.pagePath(record.id, page.page));
 }
 
 void TestLibrary::add(const RecordFile& record, const std::optional<Extraction>& extraction,

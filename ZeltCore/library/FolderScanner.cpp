@@ -15,10 +15,15 @@
 
 #include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
-#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/FolderScanner.hpp"
+#include "ZeltCore/library/ImagingIndex.hpp"
+#include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -53,14 +58,14 @@ struct Identified {
 };
 
 std::optional<FileType> fileType(std::string_view lowerExtension) {
-    for (const auto& [extension, type] : Library::documentExtensions) {
+    for (const auto& [extension, type] : FolderScanner::documentExtensions) {
         if (extension == lowerExtension) return parse<FileType>(type);
     }
     return std::nullopt;
 }
 
 bool isIgnoredName(std::string_view name) {
-    const auto& names = Library::ignoredNames;
+    const auto& names = FolderScanner::ignoredNames;
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -147,14 +152,18 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
 
 }  // namespace
 
-std::string Library::sha256(const fs::path& file) {
+std::string FolderScanner::sha256(const fs::path& file) {
     // One buffer per thread: a fresh mebibyte for every file would cost page faults on each.
     thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[hashing::chunkSize]);
     return hashing::sha256(file, buffer.get());
 }
 
-std::string Library::cachedHash(const fs::path& file, std::string_view relativePath, std::int64_t byteSize,
-                                std::optional<Instant> modified) {
+FolderScanner::FolderScanner(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer,
+                             ImagingIndex& imaging)
+    : paths_(paths), db_(db), records_(records), indexer_(indexer), imaging_(imaging) {}
+
+std::string FolderScanner::cachedHash(const fs::path& file, std::string_view relativePath, std::int64_t byteSize,
+                                      std::optional<Instant> modified) {
     const double mtime = hashing::cacheTime(modified);
     if (auto cached = hashing::cachedHash(db_, relativePath, byteSize, mtime)) return std::move(*cached);
     std::string hash = sha256(file);
@@ -162,9 +171,9 @@ std::string Library::cachedHash(const fs::path& file, std::string_view relativeP
     return hash;
 }
 
-ScanSummary Library::scan(const Clock& clock) {
+ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, std::stop_token stop) {
     ScanSummary summary;
-    const auto roots = findImagingRoots();
+    const auto roots = imaging_.findImagingRoots();
 
     std::vector<Candidate> candidates;
     // A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the
@@ -197,7 +206,10 @@ ScanSummary Library::scan(const Clock& clock) {
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
     };
+    const auto candidateCount = static_cast<std::int64_t>(candidates.size());
     for (std::size_t next = 0; next < candidates.size();) {
+        throwIfCancelled(stop);
+        reportProgress(progress, static_cast<std::int64_t>(next), candidateCount, "Identifying files");
         for (Identified& file : identifyChunk(db_, candidates, next)) {
             if (!file.error.empty()) {
                 passOver(*file.candidate, file.error);
@@ -222,13 +234,20 @@ ScanSummary Library::scan(const Clock& clock) {
         flushFileSystem(paths_.recordsDir());
     });
     std::set<std::string> seen;
+    RecordLocks& locks = records_.locks();
+    const auto fileCount = static_cast<std::int64_t>(files.size());
+    std::int64_t updated = 0;
     for (const Identified& file : files) {
+        throwIfCancelled(stop);
+        reportProgress(progress, updated++, fileCount, "Updating records");
         const Candidate& candidate = *file.candidate;
         seen.insert(file.id);
-        const auto writing = recordLocks_.writing();
-        // A document being processed keeps its record; the next scan brings its path up to date.
-        if (recordLocks_.isProcessing(file.id)) continue;
-        if (auto record = loadRecord(file.id)) {
+        // A document being processed or edited keeps its record; the next scan brings its
+        // path up to date. Only tried: the batch holds the connection, which the writer that
+        // holds the document's lock may be waiting for.
+        const RecordLocks::Hold hold = locks.tryLock(file.id);
+        if (!hold || locks.isProcessing(file.id)) continue;
+        if (auto record = records_.loadRecord(file.id)) {
             const bool wasMissing = record->status == DocumentStatus::missing;
             // Identical copies share one record: it keeps its path while that path is still one
             // of the copies, instead of following whichever copy was listed last.
@@ -239,42 +258,44 @@ ScanSummary Library::scan(const Clock& clock) {
                     record->filename = candidate.name;
                 }
                 if (wasMissing) record->status = record->statusWhenFoundAgain();
-                saveRecord(*record);
+                records_.saveRecord(*record);
                 summary.moved += 1;
-                index(file.id, rules);
+                indexer_.index(file.id, rules);
             } else if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
-                index(file.id, rules);
+                indexer_.index(file.id, rules);
             }
         } else {
-            moveAsideDamagedRecord(recordURL(file.id));
+            moveAsideDamagedRecord(records_.recordPath(file.id));
             const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock);
             fs::create_directories(paths_.recordDir(file.id));
             // A new record can always be written again, so it is flushed with its batch.
-            writeJSONFile(recordURL(file.id), fresh.toJSON(), {.flush = false});
+            writeJSONFile(records_.recordPath(file.id), fresh.toJSON(), {.flush = false});
             unflushed = true;
-            index(file.id, rules);
+            indexer_.index(file.id, rules);
             summary.added += 1;
         }
         batch.unitDone();
     }
 
-    for (const std::string& id : allRecordIDs()) {
+    for (const std::string& id : records_.allRecordIDs()) {
+        throwIfCancelled(stop);
         removeStaleTemporaries(paths_.recordDir(id));
-        removeStaleTemporaries(pagesDir(id));
+        removeStaleTemporaries(records_.pagesDir(id));
         if (seen.count(id)) continue;
-        const auto writing = recordLocks_.writing();
-        if (recordLocks_.isProcessing(id)) continue;
-        auto record = loadRecord(id);
+        const RecordLocks::Hold hold = locks.tryLock(id);
+        if (!hold || locks.isProcessing(id)) continue;
+        auto record = records_.loadRecord(id);
         if (!record || record->status == DocumentStatus::missing || unreadablePaths.count(record->path)) continue;
         record->status = DocumentStatus::missing;
-        saveRecord(*record);
-        index(id, rules);
+        records_.saveRecord(*record);
+        indexer_.index(id, rules);
         summary.missing += 1;
         batch.unitDone();
     }
     batch.commit();
+    reportProgress(progress, fileCount, fileCount, "Updating records");
 
-    summary.imagingStudies = refreshImaging(roots);
+    summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);
     summary.total = static_cast<std::int64_t>(seen.size());
     return summary;
 }

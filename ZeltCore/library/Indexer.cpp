@@ -1,16 +1,20 @@
-// Library.index: the database rows of one document, derived from its record files.
+// Indexer: the database rows of one document, derived from its record files.
 
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "ZeltCore/library/DateParsing.hpp"
 #include "ZeltCore/library/IndexText.hpp"
-#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
+#include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -26,8 +30,8 @@ using Text = std::optional<std::string>;
 // The page files of a document, one per page number, ascending. Two files claiming the same
 // page would break the page table's key and make the document impossible to index, so the
 // one named after its page (or else the first by name) is kept and the others are reported.
-std::vector<PageFile> pagesForIndex(const Library& library, std::string_view id) {
-    std::vector<std::pair<std::string, PageFile>> found = library.readPageFiles(id);
+std::vector<PageFile> pagesForIndex(const RecordStore& records, std::string_view id) {
+    std::vector<std::pair<std::string, PageFile>> found = records.readPageFiles(id);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.second.page != b.second.page ? a.second.page < b.second.page : a.first < b.first;
     });
@@ -36,7 +40,7 @@ std::vector<PageFile> pagesForIndex(const Library& library, std::string_view id)
     for (std::size_t i = 0; i < found.size();) {
         std::size_t j = i;
         while (j < found.size() && found[j].second.page == found[i].second.page) ++j;
-        const std::string own = library.pageURL(id, found[i].second.page).filename().string();
+        const std::string own = records.pagePath(id, found[i].second.page).filename().string();
         std::size_t kept = i;
         for (std::size_t k = i; k < j; ++k) {
             if (found[k].first == own) kept = k;
@@ -75,7 +79,7 @@ struct Derived {
     std::string status;
 };
 
-Text aboutOtherText(Library& library, const RecordFile& record, const std::optional<Extraction>& extraction,
+Text aboutOtherText(Indexer& indexer, const RecordFile& record, const std::optional<Extraction>& extraction,
                     const MailImport::Rules& rules) {
     if (isMine(record.user.tags) || !extraction) return std::nullopt;
 
@@ -88,7 +92,7 @@ Text aboutOtherText(Library& library, const RecordFile& record, const std::optio
     }
     // The owner's year is looked up only when there is a birth date to hold it against.
     if (!births.empty()) {
-        if (const Text year = library.ownerBirthYear()) {
+        if (const Text year = indexer.ownerBirthYear()) {
             const bool own = std::any_of(births.begin(), births.end(),
                                          [&](const std::string& birth) { return birth.starts_with(*year); });
             if (!own) {
@@ -103,7 +107,7 @@ Text aboutOtherText(Library& library, const RecordFile& record, const std::optio
     return std::nullopt;
 }
 
-Derived derive(Library& library, const RecordFile& record, const std::vector<PageFile>& pages,
+Derived derive(Indexer& indexer, const RecordFile& record, const std::vector<PageFile>& pages,
                const std::optional<Extraction>& extraction, const MailImport::Rules& rules) {
     Derived d;
     const UserEdits& user = record.user;
@@ -118,8 +122,8 @@ Derived derive(Library& library, const RecordFile& record, const std::vector<Pag
         d.dateSource = "filename";
     }
 
-    d.language = Library::languageCode(extraction ? Text(extraction->language) : std::nullopt);
-    if (!d.language) d.language = Library::dominantLanguage(pages);
+    d.language = Indexer::languageCode(extraction ? Text(extraction->language) : std::nullopt);
+    if (!d.language) d.language = Indexer::dominantLanguage(pages);
 
     if (nonEmpty(user.title)) {
         d.title = *user.title;
@@ -128,7 +132,7 @@ Derived derive(Library& library, const RecordFile& record, const std::vector<Pag
     }
 
     d.summaryOnly = user.isIgnored() || user.duplicateOf.has_value();
-    d.aboutOther = aboutOtherText(library, record, extraction, rules);
+    d.aboutOther = aboutOtherText(indexer, record, extraction, rules);
 
     if (user.isIgnored()) {
         d.status = "ignored";
@@ -250,9 +254,23 @@ void writeExtracted(Database& db, const std::string& id, const Extraction& x, co
     }
 }
 
+// The saved attachment files among `names` of the exported message at `message` (whose file
+// name begins with `day`); nothing when it is not an exported message or lists no attachment.
+std::optional<std::vector<std::string>> savedAttachments(const fs::path& message, std::string_view day,
+                                                         const std::set<std::string>& names) {
+    const std::optional<MailImport::Envelope> envelope = MailImport::envelope(message);
+    if (!envelope || envelope->attachments.empty()) return std::nullopt;
+    return MailImport::attachmentFiles(*envelope, day, names);
+}
+
+bool taggedMine(const std::optional<std::string>& tags) {
+    const std::vector<std::string> pieces = text::split(text::lower(tags.value_or("")), ",");
+    return std::find(pieces.begin(), pieces.end(), "mine") != pieces.end();
+}
+
 }  // namespace
 
-void Library::deleteDocumentRows(const std::string& id) {
+void Indexer::deleteDocumentRows(const std::string& id) {
     // A document without a documents row has no rows at all: the other tables' rows are tied
     // to it by foreign keys, and search rows are only ever written and removed together with
     // it (here, in trash and when the index is cleared). Asking first matters because the
@@ -265,14 +283,17 @@ void Library::deleteDocumentRows(const std::string& id) {
     db_.run("DELETE FROM documents WHERE id = ?", {id});
 }
 
-void Library::index(std::string_view id) { index(id, MailImport::State::load(paths_).rules); }
+Indexer::Indexer(const LibraryPaths& paths, Database& db, const RecordStore& records)
+    : paths_(paths), db_(db), records_(records) {}
 
-void Library::index(std::string_view idText, const MailImport::Rules& rules) {
+void Indexer::index(std::string_view id) { index(id, MailImport::State::load(paths_).rules); }
+
+void Indexer::index(std::string_view idText, const MailImport::Rules& rules) {
     const std::string id(idText);
-    const std::optional<RecordFile> record = loadRecord(id);
+    const std::optional<RecordFile> record = records_.loadRecord(id);
     if (!record) return;
-    const std::vector<PageFile> pages = pagesForIndex(*this, id);
-    const std::optional<Extraction> extraction = loadExtraction(id);
+    const std::vector<PageFile> pages = pagesForIndex(records_, id);
+    const std::optional<Extraction> extraction = records_.loadExtraction(id);
     const Derived derived = derive(*this, *record, pages, extraction, rules);
 
     const auto writeRows = [&] {
@@ -292,7 +313,7 @@ void Library::index(std::string_view idText, const MailImport::Rules& rules) {
     }
 }
 
-std::optional<std::string> Library::ownerBirthYear() {
+std::optional<std::string> Indexer::ownerBirthYear() {
     try {
         const std::vector<Row> rows = db_.query("SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {});
         if (!rows.empty()) {
@@ -313,7 +334,7 @@ std::optional<std::string> Library::ownerBirthYear() {
     return std::nullopt;
 }
 
-std::optional<std::string> Library::languageCode(const std::optional<std::string>& written) {
+std::optional<std::string> Indexer::languageCode(const std::optional<std::string>& written) {
     if (!written) return std::nullopt;
     const std::string code = IndexText::trimSpacesAndTabs(text::lower(*written));
     if (code.empty()) return std::nullopt;
@@ -336,7 +357,7 @@ std::optional<std::string> Library::languageCode(const std::optional<std::string
     return english ? std::optional<std::string>("en") : std::nullopt;
 }
 
-std::optional<std::string> Library::dominantLanguage(const std::vector<PageFile>& pages) {
+std::optional<std::string> Indexer::dominantLanguage(const std::vector<PageFile>& pages) {
     std::map<std::string, std::size_t> sums;
     for (const PageFile& page : pages) {
         if (page.language) sums[*page.language] += text::graphemeCount(page.transcription);
@@ -350,6 +371,46 @@ std::optional<std::string> Library::dominantLanguage(const std::vector<PageFile>
         }
     }
     return best;
+}
+
+void Indexer::propagateAboutOther() {
+    const std::vector<Row> texts = db_.query(
+        "SELECT id, path, filename, tags FROM documents WHERE path LIKE 'Mail/%' AND lower(path) LIKE '%.txt' AND "
+        "about_other IS NULL AND status NOT IN ('missing', 'ignored', 'duplicate')",
+        {});
+    if (texts.empty()) return;
+
+    std::set<std::string> names;
+    std::map<std::string, std::string> marks;
+    for (const Row& row : db_.query(
+             "SELECT filename, about_other FROM documents WHERE path LIKE 'Mail/%' AND lower(path) NOT LIKE '%.txt'",
+             {})) {
+        std::string name = text::nfc(row.string("filename").value_or(""));
+        if (auto mark = row.string("about_other")) marks.insert_or_assign(name, std::move(*mark));
+        names.insert(std::move(name));
+    }
+    if (marks.empty()) return;
+
+    for (const Row& row : texts) {
+        if (taggedMine(row.string("tags"))) continue;
+        const std::optional<std::string> id = row.string("id");
+        const std::optional<std::string> path = row.string("path");
+        if (!id || !path) continue;
+        const std::string day = text::graphemePrefix(row.string("filename").value_or(""), 10);
+        const auto matched = savedAttachments(paths_.absolute(*path), day, names);
+        if (!matched || matched->empty()) continue;
+        if (!std::all_of(matched->begin(), matched->end(), [&](const std::string& n) { return marks.contains(n); })) {
+            continue;
+        }
+        const std::string mark = "Its attachment is another person's record. " + marks.at(matched->front());
+        db_.transaction([&] {
+            db_.run("UPDATE documents SET about_other = ? WHERE id = ?", {mark, *id});
+            for (const char* table :
+                 {"dates", "events", "observations", "conditions", "medications", "procedures", "checkups"}) {
+                db_.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {*id});
+            }
+        });
+    }
 }
 
 }  // namespace zelt

@@ -9,7 +9,10 @@
 #include "ZeltCore/imaging/DICOMHeader.hpp"
 #include "ZeltCore/imaging/StudyHelpers.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
-#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ImagingIndex.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/LocalizedCompare.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -261,7 +264,9 @@ ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::stri
 
 }  // namespace
 
-std::vector<std::string> Library::findImagingRoots() const {
+ImagingIndex::ImagingIndex(const LibraryPaths& paths, Database& db) : paths_(paths), db_(db) {}
+
+std::vector<std::string> ImagingIndex::findImagingRoots() const {
     std::vector<std::string> roots;
     std::vector<folders::Entry> entries;
     if (!folders::list(paths_.root(), entries)) return roots;
@@ -273,10 +278,17 @@ std::vector<std::string> Library::findImagingRoots() const {
     return roots;
 }
 
-std::int64_t Library::refreshImaging(const std::vector<std::string>& roots) {
+std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots, const Progress& progress,
+                                          std::stop_token stop) {
     // Every study is built before the table is touched, so a failing query leaves it as it was.
     std::vector<ImagingStudy> studies;
-    for (const auto& root : roots) studies.push_back(buildStudy(paths_, db_, root));
+    const auto total = static_cast<std::int64_t>(roots.size());
+    for (const auto& root : roots) {
+        throwIfCancelled(stop);
+        reportProgress(progress, static_cast<std::int64_t>(studies.size()), total, root);
+        studies.push_back(buildStudy(paths_, db_, root));
+    }
+    reportProgress(progress, total, total);
 
     db_.transaction([&] {
         db_.run("DELETE FROM imaging_studies", {});
@@ -291,7 +303,7 @@ std::int64_t Library::refreshImaging(const std::vector<std::string>& roots) {
     return static_cast<std::int64_t>(studies.size());
 }
 
-std::vector<ImagingStudy> Library::imagingStudies() {
+std::vector<ImagingStudy> ImagingIndex::imagingStudies() {
     std::vector<ImagingStudy> studies;
     std::vector<Row> rows;
     try {

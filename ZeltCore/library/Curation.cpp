@@ -7,8 +7,11 @@
 #include <set>
 
 #include "ZeltCore/library/IndexText.hpp"
-#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/Curation.hpp"
+#include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -58,33 +61,38 @@ bool match(const Candidate& a, const Candidate& b) {
 
 }  // namespace
 
-void Library::edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change) {
+Curation::Curation(Database& db, const RecordStore& records, Indexer& indexer)
+    : db_(db), records_(records), indexer_(indexer) {}
+
+void Curation::edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change) {
     for (const std::string& id : ids) {
-        const auto writing = recordLocks_.writing();
-        std::optional<RecordFile> record = loadRecord(id);
-        if (!record) continue;
-        change(*record);
-        write(*record, recordURL(id));
-        index(id);
+        records_.update(
+            id,
+            [&](RecordFile& record) {
+                change(record);
+                return true;
+            },
+            [&] { indexer_.index(id); });
     }
 }
 
-void Library::updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& change) {
-    const auto writing = recordLocks_.writing();
-    std::optional<RecordFile> record = loadRecord(id);
-    if (!record) return;
-    change(record->user);
-    saveRecord(*record);
-    index(id);
+void Curation::updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& change) {
+    records_.update(
+        id,
+        [&](RecordFile& record) {
+            change(record.user);
+            return true;
+        },
+        [&] { indexer_.index(id); });
 }
 
-void Library::setIgnored(const std::vector<std::string>& ids, bool ignored) {
+void Curation::setIgnored(const std::vector<std::string>& ids, bool ignored) {
     edit(ids, [ignored](RecordFile& record) {
         record.user.ignored = ignored ? std::optional<bool>(true) : std::nullopt;
     });
 }
 
-void Library::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+void Curation::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
     std::vector<std::string> cleaned;
     for (const std::string& tag : tags) {
         std::string clean = IndexText::trimSpacesAndTabs(tag);
@@ -103,7 +111,7 @@ void Library::addTags(const std::vector<std::string>& tags, const std::vector<st
     if (anyIsMine(cleaned)) refreshForwardedMarks();
 }
 
-void Library::removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
+void Curation::removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
     edit(ids, [&](RecordFile& record) {
         std::erase_if(record.user.tags, [&](const std::string& present) {
             return std::any_of(tags.begin(), tags.end(),
@@ -113,15 +121,18 @@ void Library::removeTags(const std::vector<std::string>& tags, const std::vector
     if (anyIsMine(tags)) refreshForwardedMarks();
 }
 
-void Library::refreshForwardedMarks() {
+void Curation::refreshForwardedMarks() {
     const std::vector<Row> rows = db_.query("SELECT id FROM documents WHERE about_other LIKE 'Its attachment%'", {});
     for (const Row& row : rows) {
-        if (const std::optional<std::string> id = row.string("id")) index(*id);
+        const std::optional<std::string> id = row.string("id");
+        if (!id) continue;
+        const RecordLocks::Hold hold = records_.locks().lock(*id);
+        indexer_.index(*id);
     }
-    propagateAboutOther();
+    indexer_.propagateAboutOther();
 }
 
-std::vector<TagCount> Library::allTags() {
+std::vector<TagCount> Curation::allTags() {
     std::vector<Row> rows;
     try {
         rows = db_.query("SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {});
@@ -140,49 +151,63 @@ std::vector<TagCount> Library::allTags() {
     return result;
 }
 
-void Library::merge(const std::vector<std::string>& ids, const std::string& keep) {
-    std::optional<RecordFile> main = loadRecord(keep);
-    if (!main) throw ManagementError::notFound(keep);
-    main->user.duplicateOf.reset();
-    main->user.ignored.reset();
+void Curation::merge(const std::vector<std::string>& ids, const std::string& keep) {
+    if (!records_.loadRecord(keep)) throw ManagementError::notFound(keep);
 
+    // Each document is changed under its own lock, never two at once: the others first, then
+    // the main document, which takes over their tags and notes in the order given.
+    std::vector<UserEdits> absorbed;
     for (const std::string& id : ids) {
         if (id == keep) continue;
-        std::optional<RecordFile> other = loadRecord(id);
-        if (!other) continue;
-
-        std::vector<std::string>& tags = main->user.tags;
-        for (const std::string& tag : other->user.tags) {
-            if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
-        }
-        const std::string theirs = other->user.notes.value_or("");
-        const std::string ours = main->user.notes.value_or("");
-        if (!theirs.empty() && ours.find(theirs) == std::string::npos) {
-            main->user.notes = ours.empty() ? theirs : ours + "\n" + theirs;
-        }
-
-        other->user.duplicateOf = keep;
-        saveRecord(*other);
-        index(id);
+        const bool found = records_.update(
+            id,
+            [&](RecordFile& other) {
+                absorbed.push_back(other.user);
+                other.user.duplicateOf = keep;
+                return true;
+            },
+            [&] { indexer_.index(id); });
+        if (!found) continue;
 
         // Versions are never chained: the other's own versions now name the main document.
         for (const std::string& version : versions(id)) {
-            std::optional<RecordFile> record = loadRecord(version);
-            if (!record) continue;
-            record->user.duplicateOf = keep;
-            write(*record, recordURL(version));
-            index(version);
+            records_.update(
+                version,
+                [&](RecordFile& record) {
+                    record.user.duplicateOf = keep;
+                    return true;
+                },
+                [&] { indexer_.index(version); });
         }
     }
-    saveRecord(*main);
-    index(keep);
+
+    const bool kept = records_.update(
+        keep,
+        [&](RecordFile& main) {
+            main.user.duplicateOf.reset();
+            main.user.ignored.reset();
+            for (const UserEdits& other : absorbed) {
+                std::vector<std::string>& tags = main.user.tags;
+                for (const std::string& tag : other.tags) {
+                    if (std::find(tags.begin(), tags.end(), tag) == tags.end()) tags.push_back(tag);
+                }
+                const std::string theirs = other.notes.value_or("");
+                const std::string ours = main.user.notes.value_or("");
+                if (!theirs.empty() && ours.find(theirs) == std::string::npos) {
+                    main.user.notes = ours.empty() ? theirs : ours + "\n" + theirs;
+                }
+            }
+            return true;
+        },
+        [&] { indexer_.index(keep); });
+    if (!kept) throw ManagementError::notFound(keep);
 }
 
-void Library::unmerge(const std::vector<std::string>& ids) {
+void Curation::unmerge(const std::vector<std::string>& ids) {
     edit(ids, [](RecordFile& record) { record.user.duplicateOf.reset(); });
 }
 
-std::vector<std::string> Library::versions(std::string_view id) {
+std::vector<std::string> Curation::versions(std::string_view id) {
     std::vector<std::string> result;
     try {
         for (const Row& row : db_.query("SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id})) {
@@ -194,7 +219,7 @@ std::vector<std::string> Library::versions(std::string_view id) {
     return result;
 }
 
-std::vector<std::vector<std::string>> Library::duplicateCandidates() {
+std::vector<std::vector<std::string>> Curation::duplicateCandidates() {
     std::vector<Row> rows;
     try {
         rows = db_.query("SELECT id, filename, title, doc_date, document_type FROM documents\n WHERE status NOT IN "

@@ -1,4 +1,6 @@
-// Proposing a tidy file name for a document and renaming its file in place.
+// Proposing a tidy file name for a document and renaming its file in place, unlocking a
+// password-protected PDF with a password the user typed, and moving documents to the Trash
+// with their record folders and index rows.
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +12,19 @@
 #include <unistd.h>
 #include <unicode/uchar.h>
 
+#include "ZeltCore/library/Curation.hpp"
+#include "ZeltCore/library/DocumentActions.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
-#include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/platform/Trash.hpp"
+#include "ZeltCore/processing/PDFDocument.hpp"
+#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/Settings.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -95,11 +106,31 @@ void moveFile(const fs::path& from, const fs::path& to, const std::string& name)
     throwMoveError(from, to, error);
 }
 
+bool entryExists(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// A document's file is never a folder: a stored path that names one moves nothing.
+bool fileExists(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool isRefusal(const std::error_code& code) {
+    return code == std::errc::permission_denied || code == std::errc::operation_not_permitted ||
+           code == std::errc::read_only_file_system;
+}
+
 }  // namespace
 
-std::optional<std::string> Library::suggestedFilename(std::string_view id) {
+DocumentActions::DocumentActions(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer,
+                                 Curation& curation)
+    : paths_(paths), db_(db), records_(records), indexer_(indexer), curation_(curation) {}
+
+std::optional<std::string> DocumentActions::suggestedFilename(std::string_view id) {
     try {
-        const auto record = loadRecord(id);
+        const auto record = records_.loadRecord(id);
         if (!record) return std::nullopt;
         const auto rows = db_.query("SELECT title, doc_date FROM documents WHERE id = ?", {id});
         if (rows.empty()) return std::nullopt;
@@ -121,8 +152,9 @@ std::optional<std::string> Library::suggestedFilename(std::string_view id) {
     }
 }
 
-std::string Library::rename(std::string_view id, std::string_view newName) {
-    auto record = loadRecord(id);
+std::string DocumentActions::rename(std::string_view id, std::string_view newName) {
+    const RecordLocks::Hold hold = records_.locks().lock(id);
+    auto record = records_.loadRecord(id);
     if (!record) throw ManagementError::notFound(std::string(id));
 
     std::string name = text::trim(newName);
@@ -137,7 +169,7 @@ std::string Library::rename(std::string_view id, std::string_view newName) {
     }
 
     // A document's file is never a folder.
-    const auto file = documentFile(*record);
+    const auto file = records_.documentFile(*record);
     struct stat status {};
     if (!file || (::lstat(file->c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         throw ManagementError::notFound(std::string(id));
@@ -150,12 +182,78 @@ std::string Library::rename(std::string_view id, std::string_view newName) {
     const std::string oldPath = record->path;
     record->path = paths_.relative(newURL);
     record->filename = name;
-    saveRecord(*record);
+    records_.saveRecord(*record);
     // The cached hash moves with the file. OR REPLACE: a stale row left at the new path by a
     // file that was there once must not make the rename fail after the file has moved.
     db_.run("UPDATE OR REPLACE file_cache SET path = ? WHERE path = ?", {record->path, oldPath});
-    index(id);
+    indexer_.index(id);
     return record->path;
+}
+
+void DocumentActions::unlock(std::string_view id, const std::string& password, Settings& settings) {
+    const RecordLocks::Hold hold = records_.locks().lock(id);
+    auto record = records_.loadRecord(id);
+    if (!record) throw ManagementError::notFound(std::string(id));
+    auto pdf = PDFDocument::open(paths_.absolute(record->path));
+    if (!pdf) throw RenderError::unreadable(record->filename);
+    // A document that is not locked counts as unlocked.
+    if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
+
+    auto& saved = settings.pdfPasswords;
+    if (std::find(saved.begin(), saved.end(), password) == saved.end()) {
+        saved.push_back(password);
+        settings.save();
+    }
+    record->pageCount = pdf->pageCount();
+    if (record->status == DocumentStatus::locked) {
+        record->status = DocumentStatus::new_;
+        record->statusDetail.reset();
+    }
+    records_.saveRecord(*record);
+    indexer_.index(id);
+}
+
+void DocumentActions::moveToTrash(const fs::path& item) {
+    try {
+        trash::moveToTrash(item);
+    } catch (const fs::filesystem_error& error) {
+        if (isRefusal(error.code())) throw ManagementError::trashDenied(item.filename().string(), error.code().message());
+        throw;
+    }
+}
+
+void DocumentActions::trash(const std::vector<std::string>& ids, const Progress& progress, std::stop_token stop) {
+    const auto total = static_cast<std::int64_t>(ids.size());
+    std::int64_t done = 0;
+    for (const std::string& id : ids) {
+        throwIfCancelled(stop);
+        reportProgress(progress, done++, total);
+        {
+            const RecordLocks::Hold hold = records_.locks().lock(id);
+            const auto record = records_.loadRecord(id);
+            if (!record) continue;
+            if (const auto file = records_.documentFile(*record); file && fileExists(*file)) moveToTrash(*file);
+            const fs::path folder = paths_.recordDir(id);
+            if (entryExists(folder)) moveToTrash(folder);
+
+            db_.transaction([&] {
+                indexer_.deleteDocumentRows(id);
+                db_.run("DELETE FROM file_cache WHERE path = ?", {record->path});
+            });
+        }
+
+        // The versions of a trashed document become ordinary documents again.
+        for (const std::string& version : curation_.versions(id)) {
+            records_.update(
+                version,
+                [](RecordFile& versionRecord) {
+                    versionRecord.user.duplicateOf.reset();
+                    return true;
+                },
+                [&] { indexer_.index(version); });
+        }
+    }
+    reportProgress(progress, total, total);
 }
 
 }  // namespace zelt

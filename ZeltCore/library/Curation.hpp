@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ZeltCore/library/TagCount.hpp"
+#include "ZeltCore/store/RecordFile.hpp"
+
+namespace zelt {
+
+class Database;
+class Indexer;
+class RecordStore;
+
+// The user's bookkeeping on documents: edits, ignore, tags, merging versions and likely
+// duplicates. Every change goes into the record file first, under the document's lock
+// (RecordStore::update), and reaches the database through a re-index under the same lock.
+//
+// Threads: any thread; each document's read-modify-write is serialised with every other
+// writer of that document, and never two documents' locks are held at once.
+class Curation final {
+public:
+    Curation(Database& db, const RecordStore& records, Indexer& indexer);
+    Curation(const Curation&) = delete;
+    Curation& operator=(const Curation&) = delete;
+
+    // The edit form's save: changes the user block, writes the record and re-indexes it.
+    // No readable record: nothing happens.
+    void updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& edit);
+    void setIgnored(const std::vector<std::string>& ids, bool ignored);
+    void addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
+    void removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
+    // Re-derives the forwarded-mail marks after the owner's "mine" tag changed.
+    void refreshForwardedMarks();
+    // Most used first; a failed query gives an empty list.
+    std::vector<TagCount> allTags();
+    // Makes every other document a version of `keep`, carrying tags and notes over to it.
+    // Throws ManagementError::notFound when keep has no readable record.
+    void merge(const std::vector<std::string>& ids, const std::string& keep);
+    void unmerge(const std::vector<std::string>& ids);
+    // The documents whose main version is `id`, by file name.
+    std::vector<std::string> versions(std::string_view id);
+    // Groups of documents that look like the same document, each sorted, by first identifier.
+    std::vector<std::vector<std::string>> duplicateCandidates();
+
+private:
+    // The shared loop of the edits over several documents: read, change, write, re-index.
+    void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
+
+    Database& db_;
+    const RecordStore& records_;
+    Indexer& indexer_;
+};
+
+}  // namespace zelt

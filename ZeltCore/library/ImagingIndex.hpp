@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/util/Progress.hpp"
+
+namespace zelt {
+
+class Database;
+class LibraryPaths;
+
+// The imaging study index: one row per radiology disc copied into the Medical folder.
+//
+// Threads: reads the folder and writes through the connection it is given, on the caller's
+// thread; as shared as that connection (Database serialises every call).
+class ImagingIndex final {
+public:
+    ImagingIndex(const LibraryPaths& paths, Database& db);
+    ImagingIndex(const ImagingIndex&) = delete;
+    ImagingIndex& operator=(const ImagingIndex&) = delete;
+
+    // The top-level folders (relative paths, plain text order) holding a radiology disc: a
+    // DICOMDIR in the folder or at most three folders below it. Never throws.
+    std::vector<std::string> findImagingRoots() const;
+    // Builds one study per root (one progress step each) and replaces the whole
+    // imaging_studies table in one transaction; returns the number of studies. Throws
+    // DatabaseError, or Cancelled on Stop before the table is touched, leaving it as it was.
+    std::int64_t refreshImaging(const std::vector<std::string>& roots, const Progress& progress = {},
+                                std::stop_token stop = {});
+    // Newest study date first, undated last; rows that do not decode are left out. Never throws.
+    std::vector<ImagingStudy> imagingStudies();
+
+private:
+    const LibraryPaths& paths_;
+    Database& db_;
+};
+
+}  // namespace zelt

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+namespace zelt {
+
+class Library;
+class LibraryPaths;
+
+// The open library of the application: the writing Library and, beside it, a read-only one
+// whose connection the screens read through (so a long write never holds up a screen's read).
+//
+// Ownership and threads: always held by std::shared_ptr (`open`). Whoever runs work on
+// another thread gets a copy of that pointer (or of `writerRef`/`readerRef`, which share its
+// ownership), so the session and both its libraries live until the last job that uses them
+// has ended, even when the application has meanwhile opened another folder. The session
+// itself never changes after it is made; what its libraries share between threads is
+// described in Library.hpp.
+class LibrarySession final : public std::enable_shared_from_this<LibrarySession> {
+public:
+    // Opens the writing library (creating, migrating and finishing a cut-off rebuild), then a
+    // read-only one restricted to queries; when the read-only one cannot be opened, the writing
+    // one serves the reads too. Throws the writing library's errors.
+    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths);
+    // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
+    static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
+
+    LibrarySession(const LibrarySession&) = delete;
+    LibrarySession& operator=(const LibrarySession&) = delete;
+    ~LibrarySession();
+
+    Library& writer() const { return *writer_; }
+    // The read-only library, or the writing one when there is none.
+    Library& reader() const { return reader_ ? *reader_ : *writer_; }
+    const LibraryPaths& paths() const;
+
+    // Pointers to the libraries that keep the whole session alive.
+    std::shared_ptr<Library> writerRef() { return {shared_from_this(), writer_.get()}; }
+    std::shared_ptr<Library> readerRef() { return {shared_from_this(), &reader()}; }
+
+private:
+    LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
+
+    std::unique_ptr<Library> writer_;
+    // Declared after the writer: closed first.
+    std::unique_ptr<Library> reader_;
+};
+
+}  // namespace zelt

@@ -1,0 +1,68 @@
+// Rebuilder: library-wide work on the derived index.
+
+#include "ZeltCore/library/Rebuilder.hpp"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/store/TransactionBatch.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+Rebuilder::Rebuilder(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer)
+    : paths_(paths), db_(db), records_(records), indexer_(indexer) {}
+
+void Rebuilder::reindexAll(bool passOverFailures, const Progress& progress, std::stop_token stop) {
+    // The mark stays until the index is whole again: a rebuild that is cut off (the program
+    // killed, a document failing, a Stop) is finished by the next writing open.
+    writeFileAtomically(mark(), "");
+    Schema::clearIndex(db_);
+    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
+    const std::vector<std::string> ids = records_.allRecordIDs();
+    const auto total = static_cast<std::int64_t>(ids.size());
+    {
+        TransactionBatch batch(db_);
+        std::int64_t done = 0;
+        for (const std::string& id : ids) {
+            throwIfCancelled(stop);
+            try {
+                indexer_.index(id, rules);
+            } catch (const DatabaseError&) {
+                // The document's savepoint was undone; the documents before it stay.
+                if (!passOverFailures) throw;
+            }
+            batch.unitDone();
+            reportProgress(progress, ++done, total, "Indexing documents");
+        }
+        batch.commit();
+    }
+    throwIfCancelled(stop);
+    indexer_.propagateAboutOther();
+    std::error_code ignored;
+    fs::remove(mark(), ignored);
+}
+
+fs::path Rebuilder::mark() const { return paths_.dataDir() / "index-rebuild-unfinished"; }
+
+void Rebuilder::finishUnfinished() {
+    std::error_code error;
+    if (!fs::exists(mark(), error)) return;
+    try {
+        // Opening must not fail for it: a document that fails again is passed over (it has no
+        // rows, as after any failed indexing), and a failure of the whole leaves the mark.
+        reindexAll(true);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace zelt
