@@ -1,7 +1,6 @@
 // Library.index: the database rows of one document, derived from its record files.
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -43,9 +43,9 @@ std::vector<PageFile> pagesForIndex(const Library& library, std::string_view id)
         }
         for (std::size_t k = i; k < j; ++k) {
             if (k == kept) continue;
-            std::cerr << "Zelt: document " << id << ": page file " << found[k].first << " repeats page "
-                      << numbers::integer(found[k].second.page) << " of " << found[kept].first
-                      << " and is left out of the index\n";
+            log::write("Document " + std::string(id) + ": page file " + found[k].first + " repeats page " +
+                       numbers::integer(found[k].second.page) + " of " + found[kept].first +
+                       " and is left out of the index");
         }
         pages.push_back(std::move(found[kept].second));
         i = j;
