@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,6 +24,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -202,7 +202,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     std::set<std::string> unreadablePaths;
     std::map<std::string, std::set<std::string>> pathsByID;
     auto passOver = [&](const Candidate& candidate, const std::string& reason) {
-        std::clog << "Scan: passed over " << candidate.relative << ": " << reason << '\n';
+        log::write("Scan: passed over " + candidate.relative + ": " + reason);
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
     };

@@ -1,7 +1,6 @@
 // Indexer: the database rows of one document, derived from its record files.
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -47,9 +47,9 @@ std::vector<PageFile> pagesForIndex(const RecordStore& records, std::string_view
         }
         for (std::size_t k = i; k < j; ++k) {
             if (k == kept) continue;
-            std::cerr << "Zelt: document " << id << ": page file " << found[k].first << " repeats page "
-                      << numbers::integer(found[k].second.page) << " of " << found[kept].first
-                      << " and is left out of the index\n";
+            log::write("Document " + std::string(id) + ": page file " + found[k].first + " repeats page " +
+                       numbers::integer(found[k].second.page) + " of " + found[kept].first +
+                       " and is left out of the index");
         }
         pages.push_back(std::move(found[kept].second));
         i = j;

@@ -10,6 +10,7 @@
 
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/processing/PipelineBusy.hpp"
 #include "ZeltCore/processing/Prompts.hpp"
 #include "ZeltCore/processing/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
@@ -76,6 +77,12 @@ void Pipeline::setSettings(Settings settings) {
 
 void Pipeline::process(const std::string& id, const Options& options, const Progress& progress,
                        std::stop_token stop) {
+    if (processing_.exchange(true)) throw PipelineBusy();
+    struct EndRun {
+        std::atomic<bool>& processing;
+        ~EndRun() { processing = false; }
+    } endRun{processing_};
+
     // Marked for the whole run, so that a scan on the same library leaves this record alone.
     RecordLocks& locks = library_.recordLocks();
     std::optional<RecordFile> loaded;

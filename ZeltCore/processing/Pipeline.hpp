@@ -1,5 +1,19 @@
 #pragma once
 
+// Threads: a Pipeline is used by one owner, but parts of it are reached from other threads.
+// - `process` runs one document at a time per pipeline; a call made while another runs throws
+//   PipelineBusy at once (it does not wait). Pages of that one document are sent on worker
+//   threads of the run itself, which end before `process` returns.
+// - `settings` and `setSettings` may be called from any thread at any time (a lock guards them);
+//   a run reads the new values at its next step.
+// - The library is shared with the scan and the user's edits; each document's record files are
+//   read and rewritten under the library's RecordLocks, and a document being processed is
+//   marked there so that a scan leaves it alone. The Library (and its Database) must outlive
+//   the pipeline.
+// - `pendingIDs`, `retryLocked` and `refreshPageCounts` take no pipeline lock; they go through
+//   the same record locks and may run beside `process`.
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,7 +51,7 @@ struct PipelineEnvironment {
 
 // Turns documents of a library into page files, an extraction, Markdown renderings and
 // processing information, and keeps the queue of documents waiting for that. One document at
-// a time: the owner never runs two `process` calls on one pipeline at once.
+// a time (see Threads above).
 class Pipeline final {
 public:
     using Options = PipelineOptions;
@@ -80,6 +94,7 @@ public:
     // ("locked" for a protected PDF, "failed" for everything else). A Stop throws Cancelled
     // after putting back the status the document had before the run (a leftover "processing"
     // becomes "new"); the pages that arrived stay.
+    // Throws PipelineBusy, touching nothing, while another `process` call on this pipeline runs.
     void process(const std::string& id, const Options& options = {}, const Progress& progress = {},
                  std::stop_token stop = {});
 
@@ -121,6 +136,7 @@ private:
     void saveQuietly(RecordFile& record) const;
 
     Library& library_;
+    std::atomic<bool> processing_{false};
     mutable std::mutex settingsLock_;
     Settings settings_;
     Environment environment_;

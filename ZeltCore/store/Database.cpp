@@ -6,51 +6,32 @@
 #include <string>
 #include <type_traits>
 
+#include "ZeltCore/store/SQLiteMessage.hpp"
+#include "ZeltCore/store/StatementCache.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
 namespace {
 
-std::string errorMessage(sqlite3* handle) {
-    const char* message = sqlite3_errmsg(handle);
-    std::string text = message ? std::string(message) : std::string();
-    // A writer stopped in mid-transaction left a journal that only a writing connection can
-    // play back; until one has, every read fails with SQLite's puzzling "attempt to write".
-    if (sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK) {
-        text = "the library was left unfinished by a program that stopped while writing to it; open the library "
-               "for writing once to repair it (" + text + ")";
-    }
-    return text;
-}
-
-// Finalizes on every path, so no statement outlives the call that prepared it.
-struct Statement {
-    sqlite3_stmt* handle = nullptr;
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
 // Binds the arguments by position. Bind results are ignored on purpose: a surplus argument
 // has no effect, a missing one leaves NULL.
-void bindArguments(const Database::Arguments& arguments, Statement& statement) {
+void bindArguments(const Database::Arguments& arguments, sqlite3_stmt* statement) {
     int parameter = 1;
     for (const SQLArgument& argument : arguments) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::monostate>) {
-                    sqlite3_bind_null(statement.handle, parameter);
+                    sqlite3_bind_null(statement, parameter);
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    sqlite3_bind_text(statement.handle, parameter, v.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_bind_text(statement, parameter, v.c_str(), -1, SQLITE_TRANSIENT);
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                    sqlite3_bind_int64(statement.handle, parameter, v);
+                    sqlite3_bind_int64(statement, parameter, v);
                 } else if constexpr (std::is_same_v<T, double>) {
-                    sqlite3_bind_double(statement.handle, parameter, v);
+                    sqlite3_bind_double(statement, parameter, v);
                 } else {
                     static_assert(std::is_same_v<T, bool>);
-                    sqlite3_bind_int64(statement.handle, parameter, v ? 1 : 0);
+                    sqlite3_bind_int64(statement, parameter, v ? 1 : 0);
                 }
             },
             argument.value());
@@ -58,12 +39,22 @@ void bindArguments(const Database::Arguments& arguments, Statement& statement) {
     }
 }
 
-// Prepares the first statement of `sql` and binds the arguments.
-void prepare(sqlite3* db, const std::string& sql, const Database::Arguments& arguments, Statement& statement) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement.handle, nullptr) != SQLITE_OK) {
-        throw DatabaseError::prepare(errorMessage(db), sql);
+// Asks `interrupt` every few thousand steps of SQLite's machine; none removes the handler.
+void installInterrupt(sqlite3* handle, const std::function<bool()>* interrupt) {
+    if (!interrupt) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        return;
     }
-    bindArguments(arguments, statement);
+    sqlite3_progress_handler(
+        handle, 4000, [](void* context) { return (*static_cast<const std::function<bool()>*>(context))() ? 1 : 0; },
+        const_cast<std::function<bool()>*>(interrupt));
+}
+
+// The cached statement of `sql` with the arguments bound.
+StatementCache::Lease prepared(StatementCache& cache, std::string_view sql, const Database::Arguments& arguments) {
+    StatementCache::Lease statement = cache.acquire(sql);
+    bindArguments(arguments, statement.get());
+    return statement;
 }
 
 SQLValue readColumn(sqlite3_stmt* statement, int column) {
@@ -97,16 +88,19 @@ std::shared_ptr<const Row::Index> columnIndex(sqlite3_stmt* statement) {
 }  // namespace
 
 Database::Database(const std::filesystem::path& path, bool readOnly) {
-    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX)
-                               : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    // NOMUTEX: the connection lock below already serialises every use of the connection, so
+    // SQLite's own lock around each call would only be taken a second time.
+    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
+                               : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
     // The constructor's own failures do not run the destructor, so the handle is closed here.
     try {
         if (result != SQLITE_OK) {
-            throw DatabaseError::open(errorMessage(handle_));
+            throw DatabaseError::open(sqliteErrorMessage(handle_));
         }
         sqlite3_busy_timeout(handle_, 10000);
         execute("PRAGMA foreign_keys = ON;");
+        statements_ = std::make_unique<StatementCache>(handle_);
     } catch (...) {
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
@@ -114,14 +108,22 @@ Database::Database(const std::filesystem::path& path, bool readOnly) {
     }
 }
 
-Database::~Database() { sqlite3_close_v2(handle_); }
+Database::~Database() {
+    // The statements first: a connection closes only once none is left.
+    statements_.reset();
+    sqlite3_close_v2(handle_);
+}
+
+DatabaseError Database::stepError(std::string_view sql) const {
+    return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql));
+}
 
 void Database::execute(std::string_view sql) {
     std::lock_guard guard(lock_);
     const std::string text(sql);
     char* error = nullptr;
     if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? std::string(error) : errorMessage(handle_);
+        std::string message = error ? std::string(error) : sqliteErrorMessage(handle_);
         sqlite3_free(error);
         throw DatabaseError::step(std::move(message), text);
     }
@@ -129,83 +131,91 @@ void Database::execute(std::string_view sql) {
 
 void Database::run(std::string_view sql, const Arguments& arguments) {
     std::lock_guard guard(lock_);
-    const std::string text(sql);
-    Statement statement;
-    prepare(handle_, text, arguments, statement);
-    const int result = sqlite3_step(statement.handle);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+    const StatementCache::Lease statement = prepared(*statements_, sql, arguments);
+    const int result = sqlite3_step(statement.get());
+    if (result != SQLITE_ROW && result != SQLITE_DONE) throw stepError(sql);
 }
 
 void Database::runEach(std::string_view sql, const std::function<bool(Arguments&)>& next) {
     std::lock_guard guard(lock_);
-    const std::string text(sql);
-    Statement statement;
-    prepare(handle_, text, {}, statement);
+    const StatementCache::Lease statement = statements_->acquire(sql);
     Arguments arguments;
     for (;;) {
         arguments.clear();
         if (!next(arguments)) return;
-        sqlite3_reset(statement.handle);
-        sqlite3_clear_bindings(statement.handle);
-        bindArguments(arguments, statement);
-        const int result = sqlite3_step(statement.handle);
-        if (result != SQLITE_ROW && result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+        sqlite3_reset(statement.get());
+        sqlite3_clear_bindings(statement.get());
+        bindArguments(arguments, statement.get());
+        const int result = sqlite3_step(statement.get());
+        if (result != SQLITE_ROW && result != SQLITE_DONE) throw stepError(sql);
     }
 }
 
 std::vector<Row> Database::query(std::string_view sql, const Arguments& arguments) {
     std::lock_guard guard(lock_);
-    const std::string text(sql);
-    Statement statement;
-    prepare(handle_, text, arguments, statement);
-
-    const int columns = sqlite3_column_count(statement.handle);
-    const std::shared_ptr<const Row::Index> shared = columnIndex(statement.handle);
+    const StatementCache::Lease statement = prepared(*statements_, sql, arguments);
+    sqlite3_stmt* const handle = statement.get();
 
     std::vector<Row> rows;
+    int columns = 0;
+    std::shared_ptr<const Row::Index> shared;
     int result;
-    while ((result = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+    while ((result = sqlite3_step(handle)) == SQLITE_ROW) {
+        // Columns are read once the statement runs: a schema change since it was prepared
+        // prepares it again at its first step.
+        if (!shared) {
+            columns = sqlite3_column_count(handle);
+            shared = columnIndex(handle);
+        }
         Row row{shared, {}};
         row.values.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) row.values.push_back(readColumn(statement.handle, i));
+        for (int i = 0; i < columns; ++i) row.values.push_back(readColumn(handle, i));
         rows.push_back(std::move(row));
     }
-    if (result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+    if (result != SQLITE_DONE) throw stepError(sql);
     return rows;
 }
 
 void Database::each(std::string_view sql, const Arguments& arguments, const RowHandler& onRow,
                     const std::function<bool()>& interrupt) {
     std::lock_guard guard(lock_);
-    const std::string text(sql);
-    // The handler is the connection's; it is removed on every path before the lock is let go.
+    // The handler is the connection's. A row handler's own `each` keeps the outer interrupt
+    // unless it brings one, and the outer one is put back on every path before this returns.
     struct ProgressHandler {
         sqlite3* handle;
-        ~ProgressHandler() { sqlite3_progress_handler(handle, 0, nullptr, nullptr); }
-    } progress{handle_};
+        const std::function<bool()>*& current;
+        const std::function<bool()>* outer;
+        ~ProgressHandler() {
+            current = outer;
+            installInterrupt(handle, outer);
+        }
+    } progress{handle_, interrupt_, interrupt_};
     if (interrupt) {
-        sqlite3_progress_handler(
-            handle_, 4000,
-            [](void* context) { return (*static_cast<const std::function<bool()>*>(context))() ? 1 : 0; },
-            const_cast<std::function<bool()>*>(&interrupt));
+        interrupt_ = &interrupt;
+        installInterrupt(handle_, interrupt_);
     }
-    Statement statement;
-    prepare(handle_, text, arguments, statement);
+    const StatementCache::Lease statement = prepared(*statements_, sql, arguments);
+    sqlite3_stmt* const handle = statement.get();
 
-    const int columns = sqlite3_column_count(statement.handle);
+    int columns = 0;
     std::vector<std::string> names;
-    for (int i = 0; i < columns; ++i) {
-        const char* name = sqlite3_column_name(statement.handle, i);
-        names.emplace_back(name ? name : "");
-    }
-    Row row{columnIndex(statement.handle), {}};
+    Row row;
     int result;
-    while ((result = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+    while ((result = sqlite3_step(handle)) == SQLITE_ROW) {
+        // As in query: the columns of the statement as it runs.
+        if (!row.index) {
+            columns = sqlite3_column_count(handle);
+            for (int i = 0; i < columns; ++i) {
+                const char* name = sqlite3_column_name(handle, i);
+                names.emplace_back(name ? name : "");
+            }
+            row.index = columnIndex(handle);
+        }
         row.values.clear();
-        for (int i = 0; i < columns; ++i) row.values.push_back(readColumn(statement.handle, i));
+        for (int i = 0; i < columns; ++i) row.values.push_back(readColumn(handle, i));
         if (!onRow(names, row)) return;
     }
-    if (result != SQLITE_DONE) throw DatabaseError::step(errorMessage(handle_), text);
+    if (result != SQLITE_DONE) throw stepError(sql);
 }
 
 std::int64_t Database::scalar(std::string_view sql, const Arguments& arguments) {

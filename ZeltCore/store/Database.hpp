@@ -1,8 +1,23 @@
 #pragma once
 
+// One SQLite connection.
+//
+// Threads: a Database may be shared between threads. Every call holds the connection's
+// recursive lock for its whole length (a transaction's or savepoint's for its body, `each`'s
+// while its row handler runs), so calls from other threads wait and a body or row handler may
+// call back into the same connection on its own thread. That lock is the only one: SQLite opens
+// the connection without its own per-call lock (SQLITE_OPEN_NOMUTEX), so nothing may reach the
+// connection except through these calls.
+//
+// Statements are prepared once per SQL text and kept (StatementCache) while the connection is
+// open; a statement run again while it is still being stepped (the same SQL from a row handler)
+// gets one of its own. Two connections to one file (the app's writer and its read-only reader)
+// share nothing here; SQLite's file locks and busy timeout order them.
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -16,8 +31,8 @@ struct sqlite3;
 
 namespace zelt {
 
-// One SQLite connection. Every call holds a recursive lock for its whole length, so a
-// connection can be shared between threads and a transaction body may call back into it.
+class StatementCache;
+
 class Database final {
 public:
     using Arguments = std::vector<SQLArgument>;
@@ -28,7 +43,7 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Runs every statement of a script; rows are discarded.
+    // Runs every statement of a script; rows are discarded. Not cached: scripts run once.
     void execute(std::string_view sql);
     // Runs the first statement of `sql` once.
     void run(std::string_view sql, const Arguments& arguments);
@@ -64,7 +79,11 @@ private:
     void atomically(std::string_view begin, std::string_view end, std::string_view undo,
                     const std::function<void()>& body);
 
+    DatabaseError stepError(std::string_view sql) const;
+
     sqlite3* handle_ = nullptr;
+    std::unique_ptr<StatementCache> statements_;  // used only with lock_ held
+    const std::function<bool()>* interrupt_ = nullptr;  // of the innermost running `each` that brought one
     std::recursive_mutex lock_;
 };
 

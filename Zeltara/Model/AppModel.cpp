@@ -93,6 +93,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
     if (auto path = defaults.string("perfLog")) perfPath_ = *path;
     launchedAt_ = std::chrono::steady_clock::now();
     currentModel() = this;
+    routeCoreLog();
 
     // Remembering the screen and writing the favourites follow every change of the fields.
     selection.onChange(this, [this] {

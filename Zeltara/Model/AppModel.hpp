@@ -207,6 +207,8 @@ public:
     // ---- Logs (AppModelLog.cpp) ----
     void append(const std::string& message);
     void perf(const std::string& label, double seconds);
+    // The core's log lines (written on any thread) join `log` of the current model, on the main thread.
+    static void routeCoreLog();
 
     // ---- Runs (AppModelRuns.cpp, AppModelHealth.cpp) ----
     void scan();

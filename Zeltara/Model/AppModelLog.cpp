@@ -1,6 +1,8 @@
+#include <QCoreApplication>
 #include <QTime>
 
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -17,6 +19,21 @@ void AppModel::append(const std::string& message) {
     log.update([&](std::vector<std::string>& lines) {
         lines.push_back(line);
         if (lines.size() > logLimit) lines.erase(lines.begin(), lines.end() - logLimit);
+    });
+}
+
+void AppModel::routeCoreLog() {
+    // The sink holds no model: the line is posted to the application object, which outlives
+    // every model, and finds the current model there, so it never reaches one that is gone.
+    zelt::log::setSink([](std::string_view line) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application) return;
+        QMetaObject::invokeMethod(
+            application,
+            [text = std::string(line)] {
+                if (AppModel* model = AppModel::current()) model->append(text);
+            },
+            Qt::QueuedConnection);
     });
 }
 

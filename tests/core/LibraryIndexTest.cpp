@@ -3,6 +3,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/RecordFixture.hpp"
 
 using namespace zelt;
@@ -261,9 +262,9 @@ TEST(LibraryIndex, RepeatedPageNumberKeepsTheFileNamedAfterItsPage) {
     t.library().write(makePage(1, "sk", "stray copy"), t.library().pagesDir("a100000000000000") / "0001 copy.json");
     t.library().write(makePage(2, "sk", "another copy"), t.library().pagesDir("a100000000000000") / "0000.json");
 
-    testing::internal::CaptureStderr();
+    test::LogCapture captured;
     t.library().index("a100000000000000");
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.text();
     EXPECT_NE(log.find("page file 0001 copy.json repeats page 1 of 0001.json"), std::string::npos) << log;
     EXPECT_NE(log.find("page file 0000.json repeats page 2 of 0002.json"), std::string::npos) << log;
     EXPECT_EQ(searchRows(t.db(), "a100000000000000"), (std::vector<std::string>{"0|meta|a.pdf\na.pdf\n", "1|sk|first", "2|sk|second"}));

@@ -1,0 +1,93 @@
+// Threads sharing connections, as the app's jobs do; run under ThreadSanitizer by
+// scripts/test-tsan.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZeltCore/store/Database.hpp"
+#include "tests/support/TempDir.hpp"
+
+using zelt::Database;
+using zelt::Row;
+
+namespace {
+
+constexpr int threads = 4;
+constexpr int rounds = 150;
+
+}  // namespace
+
+// Every thread runs the same cached statements on one connection, nested in a row handler and
+// inside transactions, so the cache is reached from all of them and re-entered on each.
+TEST(DatabaseConcurrency, ThreadsShareOneConnectionAndItsStatements) {
+    zelt::test::TempDir dir;
+    Database db(dir / "shared.sqlite", false);
+    db.execute("CREATE TABLE t (thread INTEGER, round INTEGER, PRIMARY KEY (thread, round));");
+    const char* insert = "INSERT INTO t(thread, round) VALUES (?, ?)";
+    const char* mine = "SELECT round FROM t WHERE thread = ? ORDER BY round";
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < threads; ++thread) {
+        workers.emplace_back([&, thread] {
+            for (int round = 0; round < rounds; ++round) {
+                if (round % 10 == 0) {
+                    db.transaction([&] { db.run(insert, {thread, round}); });
+                } else {
+                    db.run(insert, {thread, round});
+                }
+                int seen = 0;
+                db.each(mine, {thread}, [&](const std::vector<std::string>&, const Row& row) {
+                    if (row.integer("round") != seen) ++wrong;
+                    // The same statement again while it is being stepped.
+                    if (seen == 0 && db.query(mine, {thread}).size() != static_cast<std::size_t>(round + 1)) ++wrong;
+                    ++seen;
+                    return true;
+                });
+                if (seen != round + 1) ++wrong;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM t", {}), threads * rounds);
+}
+
+// The app's writer and its read-only reader: two connections to one file on two threads. The
+// reader sees whole transactions only, never a half-written one.
+TEST(DatabaseConcurrency, AReaderSeesOnlyWholeTransactionsOfTheWriter) {
+    zelt::test::TempDir dir;
+    const auto path = dir / "library.sqlite";
+    Database writer(path, false);
+    writer.execute("CREATE TABLE pairs (n INTEGER, half INTEGER);");
+    Database reader(path, true);
+    reader.execute("PRAGMA query_only = ON;");
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reading([&] {
+        std::int64_t last = 0;
+        while (!done) {
+            const std::vector<Row> rows = reader.query("SELECT COUNT(*) AS rows, COUNT(DISTINCT n) AS pairs FROM pairs", {});
+            const std::int64_t count = rows.front().integer("rows").value_or(-1);
+            if (count % 2 != 0 || count < last || rows.front().integer("pairs") != count / 2) ++torn;
+            last = count;
+        }
+    });
+    for (int n = 0; n < rounds; ++n) {
+        writer.transaction([&] {
+            writer.run("INSERT INTO pairs VALUES (?, 1)", {n});
+            writer.run("INSERT INTO pairs VALUES (?, 2)", {n});
+        });
+    }
+    done = true;
+    reading.join();
+
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM pairs", {}), 2 * rounds);
+}
