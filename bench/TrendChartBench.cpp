@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <cstdlib>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 #include "Zeltara/Views/ChartPainter.hpp"
 #include "Zeltara/Views/ChartScene.hpp"
@@ -21,7 +21,7 @@ using namespace zeltara;
 
 namespace {
 
-const Date now = calendar::localMidnight(2026, 6, 15).value();
+const zelt::Date now = zelt::calendar::localMidnight(2026, 6, 15).value();
 
 TrendChartInputs tenYears(Smoothing smoothing) {
     TrendChartInputs in;
@@ -105,7 +105,7 @@ BENCHMARK(BM_HoverHitTestRaw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    calendar::pinLocalZone();  // as the application does
+    zelt::calendar::pinLocalZone();  // as the application does
     QApplication app(argc, argv);
     look::apply(app, Appearance::light);
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <ctime>
 
+#include "ZeltCore/util/Calendar.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -47,37 +48,17 @@ std::string formatDay(long long year, long long month, long long day) {
 
 std::optional<Date> day(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const std::string head = zelt::text::graphemePrefix(*text, 10);
-    std::vector<long long> numbers;
-    std::size_t start = 0;
-    while (start <= head.size()) {
-        std::size_t end = head.find('-', start);
-        if (end == std::string::npos) end = head.size();
-        if (end > start) {
-            if (auto value = numbers::parseInteger(std::string_view(head).substr(start, end - start))) {
-                numbers.push_back(*value);
-            }
-        }
-        start = end + 1;
+    const auto midnight = calendar::partialDay(*text);
+    // The clock's nanosecond ticks span about 1678 to 2262; a day outside is no instant here.
+    using std::chrono::time_point_cast;
+    if (!midnight || *midnight < time_point_cast<zelt::Date::duration>(Date::min()) ||
+        *midnight > time_point_cast<zelt::Date::duration>(Date::max())) {
+        return std::nullopt;
     }
-    if (numbers.empty()) return std::nullopt;
-    const long long year = numbers[0];
-    const long long month = numbers.size() >= 2 ? numbers[1] : 7;
-    const long long dayOfMonth = numbers.size() >= 3 ? numbers[2] : (numbers.size() == 2 ? 15 : 1);
-    // Values that do not fit the calendar's fields cannot be computed.
-    if (!fitsInt(year - 1900) || !fitsInt(month - 1) || !fitsInt(dayOfMonth)) return std::nullopt;
-    std::tm parts{};
-    parts.tm_year = static_cast<int>(year - 1900);
-    parts.tm_mon = static_cast<int>(month - 1);
-    parts.tm_mday = static_cast<int>(dayOfMonth);
-    return fromLocalParts(parts);
+    return time_point_cast<Date::duration>(*midnight);
 }
 
-std::string isoDay(Date date) {
-    const auto parts = localParts(date);
-    if (!parts) return {};
-    return formatDay(static_cast<long long>(parts->tm_year) + 1900, parts->tm_mon + 1, parts->tm_mday);
-}
+std::string isoDay(Date date) { return calendar::isoDay(std::chrono::time_point_cast<zelt::Date::duration>(date)); }
 
 std::string cutoff(int months, Date date) {
     const auto parts = localParts(date);

@@ -20,8 +20,9 @@ inline constexpr std::string_view newestFirst =
 inline constexpr std::string_view oldestFirst =
     "date, (value IS NOT NULL), COALESCE(at, date || 'T99'), (source = 'document')";
 
-// A stored date as local midnight of its day: a year alone stands for 1 July, a year and
-// month for the 15th. Nothing when the text holds no integer.
+// A stored date as local midnight of its day, by the one partial-date rule of
+// calendar::partialDay (a year alone stands for 1 July, a year and month for the 15th).
+// Nothing when the text holds no integer or the day is outside the clock's range.
 std::optional<Date> day(const std::optional<std::string>& text);
 
 // The full day ("yyyy-MM-dd", local time) `months` months before `date`, the day of the

@@ -241,9 +241,9 @@ std::optional<std::string> clean(const std::optional<std::string>& code) {
     return cleaned;
 }
 
-std::vector<Condition> conditions(Database& db, Date today) {
-    const auto rows = detail::safeQuery(db, conditionsSQL);
-    const VisitDates visits = VisitDates::load(db);
+std::vector<Condition> conditions(Database& db, Date today, ReadFailures* failures) {
+    const auto rows = detail::safeQuery(db, conditionsSQL, {}, failures);
+    const VisitDates visits = VisitDates::load(db, failures);
 
     std::vector<Raw> raws;
     raws.reserve(rows.size());

@@ -8,6 +8,7 @@
 
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/Condition.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -16,8 +17,9 @@ class Database;
 namespace zelt::Clinical {
 
 // The diagnoses of all documents (except those about another person) grouped into
-// conditions, in display order. Never fails: a failing query gives an empty list.
-std::vector<Condition> conditions(Database& db, Date today);
+// conditions, in display order. Never fails: a failing query gives an empty list and adds its
+// message to `failures` when given.
+std::vector<Condition> conditions(Database& db, Date today, ReadFailures* failures = nullptr);
 
 // The comparison words of one extracted condition name.
 std::set<std::string> tokens(std::string_view name);

@@ -358,8 +358,8 @@ Medication build(const std::string& groupKey, const std::vector<const MedMention
 
 }  // namespace
 
-std::vector<Medication> medications(Database& db, Date today) {
-    const auto rows = detail::safeQuery(db, medicationsSQL);
+std::vector<Medication> medications(Database& db, Date today, ReadFailures* failures) {
+    const auto rows = detail::safeQuery(db, medicationsSQL, {}, failures);
 
     std::vector<MedMention> mentions;
     mentions.reserve(rows.size());

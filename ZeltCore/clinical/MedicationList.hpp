@@ -4,6 +4,7 @@
 
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/Medication.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -13,7 +14,7 @@ namespace zelt::Clinical {
 
 // Every extracted medication (except in documents about another person) grouped by drug,
 // in the order of each group's newest mention. Never fails: a failing query gives an
-// empty list.
-std::vector<Medication> medications(Database& db, Date today);
+// empty list and adds its message to `failures` when given.
+std::vector<Medication> medications(Database& db, Date today, ReadFailures* failures = nullptr);
 
 }  // namespace zelt::Clinical

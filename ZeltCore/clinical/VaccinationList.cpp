@@ -58,10 +58,10 @@ std::optional<std::string> vaccineFamily(std::string_view value) {
     return std::nullopt;
 }
 
-std::vector<Vaccination> vaccinations(Database& db) {
+std::vector<Vaccination> vaccinations(Database& db, ReadFailures* failures) {
     std::vector<Vaccination> given;
     std::vector<Vaccination> planned;
-    for (const Row& row : detail::safeQuery(db, vaccinationsSQL)) {
+    for (const Row& row : detail::safeQuery(db, vaccinationsSQL, {}, failures)) {
         const auto date = row.string("date");
         const auto description = row.string("text");
         if (!date || !description) continue;

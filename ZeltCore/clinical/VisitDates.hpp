@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/store/ReadFailures.hpp"
+
 namespace zelt {
 class Database;
 }
@@ -24,8 +26,8 @@ struct VisitDates {
 
     std::map<std::string, std::vector<Entry>> byDoc;
 
-    // Never fails: a failing query gives no entries.
-    static VisitDates load(Database& db);
+    // Never fails: a failing query gives no entries and adds its message to `failures` when given.
+    static VisitDates load(Database& db, ReadFailures* failures = nullptr);
 
     // The date of the narrowest event covering the page.
     std::optional<std::string> date(const std::optional<std::string>& docID,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "ZeltCore/imaging/DICOMHeader.hpp"
+#include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/imaging/StudyHelpers.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
@@ -304,19 +305,12 @@ std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots,
 }
 
 std::vector<ImagingStudy> ImagingIndex::imagingStudies() {
-    std::vector<ImagingStudy> studies;
-    std::vector<Row> rows;
+    // The library's list never throws: a failing read gives no studies.
     try {
-        rows = db_.query("SELECT detail_json FROM imaging_studies ORDER BY study_date DESC", {});
-    } catch (const std::exception&) {
-        return studies;
+        return ImagingReads::studies(db_);
+    } catch (const DatabaseError&) {
+        return {};
     }
-    for (const Row& row : rows) {
-        const SQLValue& cell = row["detail_json"];
-        if (cell.kind() != SQLValue::Kind::text) continue;
-        if (auto study = ImagingStudy::fromJSONText(std::get<std::string>(cell.value))) studies.push_back(std::move(*study));
-    }
-    return studies;
 }
 
 }  // namespace zelt

@@ -1,5 +1,6 @@
 #include "ZeltCore/store/Row.hpp"
 
+#include <cassert>
 #include <cmath>
 
 #include "ZeltCore/util/Numbers.hpp"
@@ -22,10 +23,16 @@ std::optional<std::int64_t> truncated(double value) {
 }  // namespace
 
 const SQLValue& Row::operator[](std::string_view column) const {
-    if (!index) return nullValue;
-    const auto found = index->find(std::string(column));
-    if (found == index->end() || found->second >= values.size()) return nullValue;
-    return values[found->second];
+    if (index) {
+        const auto found = index->find(std::string(column));
+        if (found != index->end()) return found->second < values.size() ? values[found->second] : nullValue;
+    }
+    assert(!"Row: the result has no column of this name");
+    return nullValue;
+}
+
+bool Row::has(std::string_view column) const {
+    return index && index->contains(std::string(column));
 }
 
 std::optional<std::string> Row::string(std::string_view column) const { return textOf((*this)[column]); }

@@ -19,8 +19,12 @@ struct Row {
     std::shared_ptr<const Index> index;
     std::vector<SQLValue> values;
 
-    // The cell of the named column; null for a column the result does not have.
+    // The cell of the named column. A column the result does not have is a programming error
+    // (a misspelled name would otherwise read as null): it fails an assertion in Debug builds
+    // and reads as null otherwise.
     const SQLValue& operator[](std::string_view column) const;
+    // Whether the result has the named column, for rows whose shape the caller does not know.
+    bool has(std::string_view column) const;
 
     // Nothing for NULL or an absent column; conversions as the accessor table of the store says.
     std::optional<std::string> string(std::string_view column) const;

@@ -81,6 +81,22 @@ std::string trimCharacters(std::string_view text, std::string_view characters) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+std::string trimSpacesAndTabs(std::string_view text) { return trimCharacters(text, " \t"); }
+
+std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string upperFirst(std::string_view text) {

@@ -33,9 +33,13 @@ bool contains(std::string_view text, std::string_view part);
 std::string replaceAll(std::string text, std::string_view from, std::string_view to);
 // The pieces between separators, empty pieces dropped; an empty separator gives the whole text.
 std::vector<std::string> split(std::string_view text, std::string_view separator);
+// The pieces between separators, empty pieces kept: "a||b" gives "a", "" and "b".
+std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 // Trims any of the given ASCII characters from both ends.
 std::string trimCharacters(std::string_view text, std::string_view characters);
+// Trims spaces and tabs only (not line breaks) at both ends.
+std::string trimSpacesAndTabs(std::string_view text);
 // The first user-perceived character upper-cased, the rest unchanged.
 std::string upperFirst(std::string_view text);
 

@@ -252,4 +252,17 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return utf8(out);
 }
 
+std::string lowerComposed(std::string_view text) { return nfc(lower(text)); }
+
+std::string graphemeSlice(std::string_view text, std::size_t from, std::size_t count) {
+    const std::string head = graphemePrefix(text, from);
+    return graphemePrefix(text.substr(head.size()), count);
+}
+
+std::optional<std::string> nilIfBlank(std::string_view text) {
+    std::string trimmed = trim(text);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
 }  // namespace zelt::text

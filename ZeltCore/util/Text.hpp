@@ -22,6 +22,8 @@ std::string nfc(std::string_view text);
 // Full Unicode lower- and upper-case mapping, independent of the user's locale.
 std::string lower(std::string_view text);
 std::string upper(std::string_view text);
+// Lower case in composed form, so that keyword tests also see decomposed accents.
+std::string lowerComposed(std::string_view text);
 
 // Case and diacritic folding for comparisons: "Vyšetrenie" and "VYSETRENIE" fold alike.
 // The result is in NFC.
@@ -31,12 +33,16 @@ std::string fold(std::string_view text, bool caseInsensitive = true, bool diacri
 std::size_t graphemeCount(std::string_view text);
 // The first `count` graphemes; never splits a character.
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// `count` graphemes starting at grapheme `from` (0-based); shorter when the text ends.
+std::string graphemeSlice(std::string_view text, std::size_t from, std::size_t count);
 
 // Comparison "by plain text": code-point order after NFC. Negative, zero or positive.
 int compareCodePoints(std::string_view a, std::string_view b);
 
 // Trims Unicode white space and line breaks at both ends.
 std::string trim(std::string_view text);
+// The text trimmed as `trim` does, or none when nothing remains.
+std::optional<std::string> nilIfBlank(std::string_view text);
 
 // A compiled ICU regular expression (ICU syntax, look-behind included).
 // Offsets in matches are byte offsets into the searched UTF-8 text.

@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Measurements/Sparkline.hpp"
 #include "Zeltara/Views/Card.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
@@ -42,7 +42,7 @@ namespace {
 QString outputDir;
 QString suffix;
 InMemoryUserDefaults defaults;
-const Date now = calendar::localMidnight(2026, 6, 15).value() + std::chrono::hours(12);
+const zelt::Date now = zelt::calendar::localMidnight(2026, 6, 15).value() + std::chrono::hours(12);
 
 void wait(int ms) {
     QEventLoop loop;
@@ -136,7 +136,7 @@ void charts() {
         TrendChartInputs in;
         ChartSeries steps = samples::daily(90, now, 8000, SeriesColor::appleHealth, "Steps", false);
         for (auto& p : steps.points) p.unit = "steps", p.flag.reset();
-        in.series = {steps.bucketed(CalendarComponent::weekOfYear)};
+        in.series = {steps.bucketed(zelt::CalendarComponent::weekOfYear)};
         in.range = TimeRange::m3;
         in.bars = true;
         in.height = 180;
@@ -224,7 +224,7 @@ void smallViews() {
         return new RangePicker("1Y", defaults, [] { return now; }, [](const std::string&) {});
     });
     render(QStringLiteral("range-picker-custom"), {560, 300}, [] {
-        TimeRange::setCustom(defaults, calendar::localMidnight(2025, 11, 3).value(), calendar::localMidnight(2026, 2, 20).value());
+        TimeRange::setCustom(defaults, zelt::calendar::localMidnight(2025, 11, 3).value(), zelt::calendar::localMidnight(2026, 2, 20).value());
         auto* picker = new RangePicker("Custom", defaults, [] { return now; }, [](const std::string&) {});
         return picker;
     }, [](QWidget* frame) {
@@ -232,7 +232,7 @@ void smallViews() {
         auto* picker = frame->findChild<RangePicker*>();
         QFrame* editor = picker->editor();
         picker->openEditor();
-        picker->setEditedDates(calendar::localMidnight(2026, 3, 1).value(), calendar::localMidnight(2026, 1, 1).value());
+        picker->setEditedDates(zelt::calendar::localMidnight(2026, 3, 1).value(), zelt::calendar::localMidnight(2026, 1, 1).value());
         editor->hide();
         editor->setWindowFlags(Qt::Widget);
         editor->setParent(frame);
@@ -340,7 +340,7 @@ void tables() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    calendar::pinLocalZone();
+    zelt::calendar::pinLocalZone();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery");

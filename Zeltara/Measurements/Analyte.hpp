@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ZeltCore/store/Row.hpp"
+#include "ZeltCore/measurements/MeasurementRow.hpp"
 #include "Zeltara/Measurements/LabCategory.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -33,18 +34,15 @@ struct Analyte {
 
     const std::string& id() const { return name; }
 
-    // Every analyte of the index, sorted by name. Never fails: a failing query adds nothing.
-    static std::vector<Analyte> loadAll(zelt::Database& db);
+    // Every analyte of the index, sorted by name. Never fails: a failing query adds nothing, and
+    // its message is added to `failures` when given.
+    static std::vector<Analyte> loadAll(zelt::Database& db, zelt::ReadFailures* failures = nullptr);
 
     // Chronological order of two rows of the measurements view.
-    static bool oldestFirst(const zelt::Row& a, const zelt::Row& b);
+    static bool oldestFirst(const zelt::MeasurementRow& a, const zelt::MeasurementRow& b);
 
     // The Apple Health daily series that count as measurements: name → type identifier.
     static const std::map<std::string, std::string, std::less<>>& dailyExtras();
-
-    // The statement that reads one daily series in the shape of the measurements view; its
-    // arguments are the display name and the type identifier.
-    static const std::string& dailyExtrasSQL();
 
     bool operator==(const Analyte&) const = default;
 };

@@ -1,32 +1,22 @@
 #include <algorithm>
-#include <exception>
 #include <unordered_map>
 
 #include "ZeltCore/library/UnitKey.hpp"
-#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/measurements/MeasurementReads.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Measurements/Analyte.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Measurements/MetricFamily.hpp"
 #include "Zeltara/Measurements/ResultGrouping.hpp"
 #include "Zeltara/Measurements/Sparkline.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
 
-using zelt::Row;
-
-constexpr std::string_view columns = "SELECT name, date, at, value, value_text, unit, source, flag, detail, metadata FROM ";
-
-std::vector<Row> queryOrNothing(zelt::Database& db, std::string_view sql, const zelt::Database::Arguments& arguments) {
-    try {
-        return db.query(sql, arguments);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
+using Row = zelt::MeasurementRow;
 
 Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
     Analyte analyte;
@@ -48,8 +38,8 @@ Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
     std::vector<std::pair<double, std::string>> numeric;
     for (auto reading = readings.rbegin(); reading != readings.rend(); ++reading) {
         const Row& first = reading->front();
-        const auto value = first.real("value");
-        if (value && first.string("date")) numeric.emplace_back(*value, zelt::UnitKey::of(first.string("unit")));
+        const auto value = first.value;
+        if (value && first.date) numeric.emplace_back(*value, zelt::UnitKey::of(first.unit));
     }
     if (!numeric.empty()) {
         const std::string unitKey = numeric.back().second;
@@ -63,16 +53,16 @@ Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
 
     for (const ReadingGroup& reading : readings) {
         const Row& first = reading.front();
-        const auto date = first.string("date");
+        const auto date = first.date;
         if (!date) continue;
         analyte.last = date;
-        if (const auto value = first.real("value")) {
-            analyte.latestText = strings::trimSpacesAndTabs(Fmt::number(zelt::numbers::roundHalfAway(*value, 2)) + " " +
-                                                            first.string("unit").value_or(""));
+        if (const auto value = first.value) {
+            analyte.latestText = zelt::text::trimSpacesAndTabs(Fmt::number(zelt::numbers::roundHalfAway(*value, 2)) + " " +
+                                                            first.unit.value_or(""));
         } else {
-            analyte.latestText = first.string("value_text").value_or("");
+            analyte.latestText = first.valueText.value_or("");
         }
-        if (ResultGrouping::isDocument(first)) analyte.latestFlag = first.string("flag");
+        if (ResultGrouping::isDocument(first)) analyte.latestFlag = first.flag;
         break;
     }
     analyte.category = LabCategory::of(key);
@@ -84,7 +74,7 @@ Analyte appleHealthRow(std::string name, std::int64_t count, const std::optional
     Analyte analyte;
     analyte.name = std::move(name);
     analyte.count = count;
-    if (last) analyte.last = strings::characters(*last, 0, 10);
+    if (last) analyte.last = zelt::text::graphemeSlice(*last, 0, 10);
     analyte.latestText = std::move(latestText);
     analyte.hasHealth = true;
     analyte.category = LabCategory::heart;
@@ -94,16 +84,18 @@ Analyte appleHealthRow(std::string name, std::int64_t count, const std::optional
 
 }  // namespace
 
-std::vector<Analyte> Analyte::loadAll(zelt::Database& db) {
-    std::vector<Row> rows = queryOrNothing(db, std::string(columns) + "measurements", {});
+std::vector<Analyte> Analyte::loadAll(zelt::Database& db, zelt::ReadFailures* failures) {
+    namespace reads = zelt::MeasurementReads;
+    // The list shows what it can: each failing read adds nothing (its message goes to `failures`).
+    std::vector<Row> rows = zelt::readOrNothing([&] { return reads::listRows(db); }, failures);
     for (const auto& [name, type] : dailyExtras()) {
-        std::vector<Row> daily = queryOrNothing(db, std::string(columns) + "(" + dailyExtrasSQL() + ")", {name, type});
+        std::vector<Row> daily = zelt::readOrNothing([&] { return reads::dailyListRows(db, name, type); }, failures);
         rows.insert(rows.end(), std::make_move_iterator(daily.begin()), std::make_move_iterator(daily.end()));
     }
 
     std::unordered_map<std::string, std::vector<Row>> byKey;
     for (Row& row : rows) {
-        std::string key = row.string("name").value_or("");
+        std::string key = row.name.value_or("");
         if (MetricFamily::of(key)) key = std::string(MetricFamily::glucose);
         byKey[key].push_back(std::move(row));
     }
@@ -112,26 +104,16 @@ std::vector<Analyte> Analyte::loadAll(zelt::Database& db) {
     analytes.reserve(byKey.size() + 2);
     for (auto& [key, members] : byKey) analytes.push_back(analyteOf(key, std::move(members)));
 
-    const std::vector<Row> ecg = queryOrNothing(
-        db,
-        "SELECT COUNT(*) AS n, MAX(recorded_at) AS last, (SELECT classification FROM health_ecg ORDER BY recorded_at "
-        "DESC LIMIT 1) AS c FROM health_ecg",
-        {});
-    if (!ecg.empty() && ecg.front().integer("n").value_or(0) >= 1) {
-        analytes.push_back(appleHealthRow("ECG recordings", *ecg.front().integer("n"), ecg.front().string("last"),
-                                          ecg.front().string("c").value_or(""), "ecg"));
+    const zelt::HealthRecordSummary ecg = zelt::readOrNothing([&] { return reads::ecgRecordings(db); }, failures);
+    if (ecg.count >= 1) {
+        analytes.push_back(appleHealthRow("ECG recordings", ecg.count, ecg.last, ecg.classification.value_or(""), "ecg"));
     }
 
-    const std::vector<Row> events = queryOrNothing(
-        db,
-        "SELECT COUNT(*) AS n, MAX(start_at) AS last FROM health_samples\n"
-        " WHERE type IN ('HKCategoryTypeIdentifierIrregularHeartRhythmEvent','HKCategoryTypeIdentifierHighHeartRateEvent',\n"
-        "                'HKCategoryTypeIdentifierLowHeartRateEvent','HKCategoryTypeIdentifierLowCardioFitnessEvent')",
-        {});
-    if (!events.empty() && events.front().integer("n").value_or(0) >= 1) {
-        const std::int64_t n = *events.front().integer("n");
-        analytes.push_back(
-            appleHealthRow("Heart notifications", n, events.front().string("last"), zelt::numbers::integer(n), "events"));
+    const zelt::HealthRecordSummary events =
+        zelt::readOrNothing([&] { return reads::heartNotifications(db); }, failures);
+    if (events.count >= 1) {
+        analytes.push_back(appleHealthRow("Heart notifications", events.count, events.last,
+                                          zelt::numbers::integer(events.count), "events"));
     }
 
     std::stable_sort(analytes.begin(), analytes.end(), [](const Analyte& a, const Analyte& b) {

@@ -15,7 +15,7 @@ void combineOptional(std::size_t& seed, const std::optional<T>& value) {
 std::size_t std::hash<zeltara::ChartAnnotation>::operator()(const zeltara::ChartAnnotation& a) const noexcept {
     std::size_t seed = 0;
     combine(seed, std::hash<std::string>{}(a.id));
-    combine(seed, std::hash<zeltara::Date::rep>{}(a.date.time_since_epoch().count()));
+    combine(seed, std::hash<zelt::Date::rep>{}(a.date.time_since_epoch().count()));
     combine(seed, std::hash<std::string>{}(a.label));
     combine(seed, std::hash<std::string>{}(a.icon));
     combineOptional(seed, a.docID);

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
 namespace zeltara {
 
 // A dated event of the user's history marked on a chart's time axis.
 struct ChartAnnotation {
     std::string id;  // "med-…" for medication events, "img-…" for imaging studies
-    Date date;
+    zelt::Date date;
     std::string label;
     std::string icon;
     std::optional<std::string> docID;

@@ -4,15 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "Zeltara/Measurements/Calendar.hpp"
-#include "Zeltara/Measurements/Uuid.hpp"
+#include "ZeltCore/util/Calendar.hpp"
+#include "ZeltCore/util/UUID.hpp"
 
 namespace zeltara {
 
 // One reading on a chart, or the summary of several readings of one calendar bucket.
 struct ChartPoint {
-    Uuid id = Uuid::random();
-    Date date;
+    zelt::uuid::Bytes id = zelt::uuid::randomBytes();
+    zelt::Date date;
     double value = 0;
     std::optional<double> low;
     std::optional<double> high;
@@ -24,7 +24,7 @@ struct ChartPoint {
     std::optional<std::int64_t> page;
     std::optional<std::string> refRange;
     std::optional<std::string> original;
-    std::optional<CalendarComponent> bucket;
+    std::optional<zelt::CalendarComponent> bucket;
     std::optional<std::string> time;
     std::optional<std::string> context;
 

@@ -16,7 +16,7 @@ std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
     return points;
 }
 
-ChartPoint summary(Date key, CalendarComponent component, const std::vector<ChartPoint>& points) {
+ChartPoint summary(zelt::Date key, zelt::CalendarComponent component, const std::vector<ChartPoint>& points) {
     if (points.size() == 1) {
         ChartPoint only = points.front();
         only.bucket = component;
@@ -46,14 +46,14 @@ ChartPoint summary(Date key, CalendarComponent component, const std::vector<Char
     return out;
 }
 
-std::map<Date, std::vector<ChartPoint>> groupedBy(CalendarComponent component, const std::vector<ChartPoint>& points) {
-    std::map<Date, std::vector<ChartPoint>> groups;
-    for (const ChartPoint& p : points) groups[calendar::startOf(component, p.date)].push_back(p);
+std::map<zelt::Date, std::vector<ChartPoint>> groupedBy(zelt::CalendarComponent component, const std::vector<ChartPoint>& points) {
+    std::map<zelt::Date, std::vector<ChartPoint>> groups;
+    for (const ChartPoint& p : points) groups[zelt::calendar::startOf(component, p.date)].push_back(p);
     return groups;
 }
 
-ChartSeries summarised(const ChartSeries& series, CalendarComponent component,
-                       const std::map<Date, std::vector<ChartPoint>>& groups) {
+ChartSeries summarised(const ChartSeries& series, zelt::CalendarComponent component,
+                       const std::map<zelt::Date, std::vector<ChartPoint>>& groups) {
     std::vector<ChartPoint> points;
     points.reserve(groups.size());
     for (const auto& [key, members] : groups) points.push_back(summary(key, component, members));
@@ -62,7 +62,7 @@ ChartSeries summarised(const ChartSeries& series, CalendarComponent component,
 
 }  // namespace
 
-ChartSeries ChartSeries::bucketed(CalendarComponent component) const {
+ChartSeries ChartSeries::bucketed(zelt::CalendarComponent component) const {
     return summarised(*this, component, groupedBy(component, points));
 }
 
@@ -71,7 +71,7 @@ ChartSeries ChartSeries::rolling(double days) const {
     if (!(days >= 0)) days = 0;
     days = std::min(days, 10'000'000.0);
     const std::vector<ChartPoint> sorted = sortedByDate(points);
-    const auto window = std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(days * 86'400.0));
+    const auto window = std::chrono::duration_cast<zelt::Date::duration>(std::chrono::duration<double>(days * 86'400.0));
     const std::string suffix = zelt::numbers::integer(static_cast<std::int64_t>(days)) + "-day average";
 
     std::vector<ChartPoint> out;
@@ -87,7 +87,7 @@ ChartSeries ChartSeries::rolling(double days) const {
         }
         const std::size_t n = i - oldest + 1;
         ChartPoint q = p;
-        q.id = Uuid::random();
+        q.id = zelt::uuid::randomBytes();
         q.value = sum / static_cast<double>(n);
         q.count = static_cast<std::int64_t>(n);
         q.low = q.high = std::nullopt;
@@ -104,11 +104,11 @@ ChartSeries ChartSeries::thinned(std::size_t limit) const {
         points.begin(), points.end(), [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; });
     const double span = std::chrono::duration<double>(latest->date - earliest->date).count();
     const double weeks = span / 86'400.0 / 7.0;
-    CalendarComponent component =
-        weeks > static_cast<double>(limit) ? CalendarComponent::month : CalendarComponent::weekOfYear;
+    zelt::CalendarComponent component =
+        weeks > static_cast<double>(limit) ? zelt::CalendarComponent::month : zelt::CalendarComponent::weekOfYear;
     auto groups = groupedBy(component, points);
-    if (groups.size() > 2 * limit && component == CalendarComponent::month) {
-        component = CalendarComponent::quarter;
+    if (groups.size() > 2 * limit && component == zelt::CalendarComponent::month) {
+        component = zelt::CalendarComponent::quarter;
         groups = groupedBy(component, points);
     }
     return summarised(*this, component, groups);
@@ -121,7 +121,7 @@ ChartSeries::Runs ChartSeries::runs() const {
     std::vector<double> intervals;
     intervals.reserve(sorted.size() - 1);
     for (std::size_t i = 1; i < sorted.size(); ++i) {
-        intervals.push_back(calendar::seconds(sorted[i].date) - calendar::seconds(sorted[i - 1].date));
+        intervals.push_back(zelt::calendar::seconds(sorted[i].date) - zelt::calendar::seconds(sorted[i - 1].date));
     }
     std::sort(intervals.begin(), intervals.end());
     const double median = intervals[intervals.size() / 2];
@@ -136,7 +136,7 @@ ChartSeries::Runs ChartSeries::runs() const {
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         const ChartPoint& a = sorted[i - 1];
         const ChartPoint& b = sorted[i];
-        if (calendar::seconds(b.date) - calendar::seconds(a.date) > threshold) {
+        if (zelt::calendar::seconds(b.date) - zelt::calendar::seconds(a.date) > threshold) {
             closeSolid();
             result.gaps.push_back(
                 Run{name + "-gap-" + zelt::numbers::integer(static_cast<std::int64_t>(result.gaps.size())), {a, b}});
@@ -150,8 +150,8 @@ ChartSeries::Runs ChartSeries::runs() const {
 }
 
 ChartSeries ChartSeries::withDayRanges() const {
-    std::map<Date, std::vector<const ChartPoint*>> days;
-    for (const ChartPoint& p : points) days[calendar::startOfDay(p.date)].push_back(&p);
+    std::map<zelt::Date, std::vector<const ChartPoint*>> days;
+    for (const ChartPoint& p : points) days[zelt::calendar::startOfDay(p.date)].push_back(&p);
 
     ChartSeries out = *this;
     out.ranges.clear();
@@ -171,7 +171,7 @@ ChartSeries ChartSeries::withDayRanges() const {
         range.low = low;
         range.high = high;
         range.day = day;
-        range.date = members.front()->date + std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(
+        range.date = members.front()->date + std::chrono::duration_cast<zelt::Date::duration>(std::chrono::duration<double>(
                                                  offsets / static_cast<double>(members.size())));
         out.ranges.push_back(range);
     }

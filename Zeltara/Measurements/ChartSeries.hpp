@@ -5,7 +5,7 @@
 
 #include "Zeltara/Measurements/ChartPoint.hpp"
 #include "Zeltara/Measurements/ChartRange.hpp"
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 namespace zeltara {
 
@@ -32,7 +32,7 @@ struct ChartSeries {
     std::vector<ChartRange> ranges;
 
     // One point per calendar bucket of the ISO 8601 calendar in the local time zone.
-    ChartSeries bucketed(CalendarComponent component) const;
+    ChartSeries bucketed(zelt::CalendarComponent component) const;
     // Each point replaced by the mean of the readings of the `days` before it (inclusive).
     ChartSeries rolling(double days) const;
     // The series itself up to `limit` points; otherwise averages per week, month or quarter.

@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara {
 namespace {
@@ -49,7 +50,7 @@ constexpr std::string_view bloodWords[] = {"hemoglobin", "hematocrit", "wbc",   
                                  "monocyte",   "eosinophil", "basophil", "granulocyte"};
 
 bool containsAny(std::string_view n, Keywords words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return strings::contains(n, w); });
+    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return zelt::text::contains(n, w); });
 }
 
 // The runs of letters between non-letter characters.
@@ -93,8 +94,8 @@ const std::vector<LabCategory>& LabCategory::allCases() {
 }
 
 LabCategory LabCategory::of(std::string_view name) {
-    const std::string n = strings::lowered(name);
-    if (strings::startsWith(n, "urine")) return strings::contains(n, urineToKidney) ? kidney : urine;
+    const std::string n = zelt::text::lowerComposed(name);
+    if (std::string_view(n).starts_with("urine")) return zelt::text::contains(n, urineToKidney) ? kidney : urine;
     if (containsAny(n, diabetesWords)) return diabetes;
     if (containsAny(n, lipidWords)) return lipids;
     if (containsAny(n, heartWords)) return heart;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 namespace zeltara {
 

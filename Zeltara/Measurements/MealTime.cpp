@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 7> raws = {"Fasting",     "Before a meal"
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
     for (std::string_view word : words) {
-        if (strings::contains(text, word)) return true;
+        if (zelt::text::contains(text, word)) return true;
     }
     return false;
 }
@@ -44,16 +44,16 @@ const std::vector<MealTime>& MealTime::allCases() {
 
 MealTime MealTime::of(std::string_view name, const std::optional<std::string>& source,
                       const std::optional<std::string>& metadata) {
-    const std::string n = strings::lowered(name);
+    const std::string n = zelt::text::lowerComposed(name);
     if (containsAny(n, {"fasting", "nala\u010Dno"})) return fasting;
     if (beforeNamedMeal().search(n) || containsAny(n, {"before meal", "preprandial"})) return beforeMeal;
-    if (strings::contains(n, "breakfast")) return afterBreakfast;
-    if (strings::contains(n, "lunch")) return afterLunch;
+    if (zelt::text::contains(n, "breakfast")) return afterBreakfast;
+    if (zelt::text::contains(n, "lunch")) return afterLunch;
     if (containsAny(n, {"dinner", "supper"})) return afterDinner;
     if (containsAny(n, {"postprandial", "after meal", "after a meal"})) return afterMeal;
-    if (source && strings::startsWith(*source, "apple_health") && metadata) {
-        if (strings::contains(*metadata, R"("HKBloodGlucoseMealTime":"1")")) return beforeMeal;
-        if (strings::contains(*metadata, R"("HKBloodGlucoseMealTime":"2")")) return afterMeal;
+    if (source && std::string_view(*source).starts_with("apple_health") && metadata) {
+        if (zelt::text::contains(*metadata, R"("HKBloodGlucoseMealTime":"1")")) return beforeMeal;
+        if (zelt::text::contains(*metadata, R"("HKBloodGlucoseMealTime":"2")")) return afterMeal;
     }
     return notStated;
 }

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
@@ -41,12 +41,12 @@ std::string MetricData::sourceLabel(const std::optional<std::string>& source, st
     return "Apple Health \u00B7 " + std::string(detail);
 }
 
-std::string MetricData::when(const std::optional<zelt::Row>& row) {
+std::string MetricData::when(const std::optional<zelt::MeasurementRow>& row) {
     if (!row) return {};
-    const std::string day = Fmt::date(row->string("date"));
-    const auto at = row->string("at");
-    if (at && zelt::text::graphemeCount(*at) > 15 && strings::characters(*at, 10, 1) == "T") {
-        return day + ", " + strings::characters(*at, 11, 5);
+    const std::string day = Fmt::date(row->date);
+    const auto at = row->at;
+    if (at && zelt::text::graphemeCount(*at) > 15 && zelt::text::graphemeSlice(*at, 10, 1) == "T") {
+        return day + ", " + zelt::text::graphemeSlice(*at, 11, 5);
     }
     return day;
 }

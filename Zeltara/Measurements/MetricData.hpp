@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ZeltCore/store/Row.hpp"
+#include "ZeltCore/measurements/MeasurementRow.hpp"
 #include "Zeltara/Measurements/ChartPoint.hpp"
 #include "Zeltara/Measurements/ChartSeries.hpp"
 #include "Zeltara/Measurements/MealTime.hpp"
@@ -16,6 +16,7 @@
 #include "Zeltara/Measurements/ReferenceBand.hpp"
 #include "Zeltara/Measurements/ResultGrouping.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -79,12 +80,13 @@ struct MetricData {
 
     // Reads every row of the measurement (every member for "Glucose"), adds the daily Apple
     // Health averages where the measurement has them, merges rows into readings and picks the
-    // charted unit. Never fails: a failing statement contributes no rows.
-    static MetricData load(zelt::Database& db, std::string_view name);
+    // charted unit. Never fails: a failing statement contributes no rows, and its message is
+    // added to `failures` when given.
+    static MetricData load(zelt::Database& db, std::string_view name, zelt::ReadFailures* failures = nullptr);
     // The label under which a reading that is not from a document names its source.
     static std::string sourceLabel(const std::optional<std::string>& source, std::string_view detail);
     // The reading's date as shown beside a value, with its clock time when known.
-    static std::string when(const std::optional<zelt::Row>& row);
+    static std::string when(const std::optional<zelt::MeasurementRow>& row);
 
     // --- Readings and series
 
@@ -101,14 +103,14 @@ struct MetricData {
     std::string contextText(const ReadingGroup& group, bool includeMeal) const;
     std::vector<Reading> readings(TimeRange range, const PeriodContext& context) const;
     std::vector<ChartSeries> series(TimeRange range, ColorBy colorBy, const PeriodContext& context) const;
-    std::optional<zelt::Row> latest() const;
-    std::optional<zelt::Row> previous() const;
+    std::optional<zelt::MeasurementRow> latest() const;
+    std::optional<zelt::MeasurementRow> previous() const;
 
     // --- Reference range
 
     Reference reference() const;
     // The unit a document row's values were printed in.
-    std::string printedUnit(const zelt::Row& row) const;
+    std::string printedUnit(const zelt::MeasurementRow& row) const;
 
     // Whether the group's first row has a value, a date and the charted unit.
     bool isCharted(const ReadingGroup& group) const;

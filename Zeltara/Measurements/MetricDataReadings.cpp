@@ -3,49 +3,49 @@
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
 
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 
 MealTime mealOf(const Row& row) {
-    return MealTime::of(row.string("name").value_or(""), row.string("source"), row.string("metadata"));
+    return MealTime::of(row.name.value_or(""), row.source, row.metadata);
 }
 
 // The reading's instant: its full time when `at` holds one, else its (possibly partial) day.
-std::optional<Date> readingInstant(const ReadingGroup& group) {
+std::optional<zelt::Date> readingInstant(const ReadingGroup& group) {
     const auto at = ResultGrouping::at(group);
     if (at && zelt::text::graphemeCount(*at) > 18) {
         if (const auto instant = Fmt::isoParser.date(*at)) return instant;
     }
-    return Fmt::chartDate(group.front().string("date"));
+    return Fmt::chartDate(group.front().date);
 }
 
 std::optional<std::string> clockTime(const std::optional<std::string>& at) {
-    if (at && zelt::text::graphemeCount(*at) > 15 && strings::characters(*at, 10, 1) == "T") {
-        return strings::characters(*at, 11, 5);
+    if (at && zelt::text::graphemeCount(*at) > 15 && zelt::text::graphemeSlice(*at, 10, 1) == "T") {
+        return zelt::text::graphemeSlice(*at, 11, 5);
     }
     return std::nullopt;
 }
 
 // A document or log row whose printed text says something other than its value ("<5" for 5).
 bool printedDiffers(const Row& row) {
-    const auto printed = row.string("value_text");
-    const auto value = row.real("value");
+    const auto printed = row.valueText;
+    const auto value = row.value;
     if (!ResultGrouping::isDocument(row) || !printed || !value) return false;
-    const std::string text = strings::replaceAll(*printed, ",", ".");
+    const std::string text = zelt::text::replaceAll(*printed, ",", ".");
     if (text == Fmt::number(*value)) return false;
     const auto read = zelt::numbers::parseDouble(text);
     return !(read && *read == *value);
 }
 
 bool hasAppleHealthRow(const ReadingGroup& group) {
-    return std::any_of(group.begin(), group.end(), [](const Row& row) { return row.string("source") == "apple_health"; });
+    return std::any_of(group.begin(), group.end(), [](const Row& row) { return row.source == "apple_health"; });
 }
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -86,19 +86,19 @@ std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
 bool MetricData::isCharted(const ReadingGroup& group) const {
     if (group.empty()) return false;
     const Row& first = group.front();
-    return first.real("value") && first.string("date") && zelt::UnitKey::of(first.string("unit")) == unitKey;
+    return first.value && first.date && zelt::UnitKey::of(first.unit) == unitKey;
 }
 
 std::vector<ReadingGroup> MetricData::visibleGroups(TimeRange range, const PeriodContext& context) const {
     const auto start = range.start(context);
     if (!start) return groups;
-    const std::string firstDay = calendar::isoDay(*start);
+    const std::string firstDay = zelt::calendar::isoDay(*start);
     std::optional<std::string> lastDay;
-    if (range == TimeRange::custom) lastDay = calendar::isoDay(TimeRange::customDays(context).to) + "T99";
+    if (range == TimeRange::custom) lastDay = zelt::calendar::isoDay(TimeRange::customDays(context).to) + "T99";
 
     std::vector<ReadingGroup> visible;
     for (const ReadingGroup& group : groups) {
-        const std::string date = group.empty() ? std::string() : group.front().string("date").value_or("");
+        const std::string date = group.empty() ? std::string() : group.front().date.value_or("");
         if (date < firstDay) continue;
         if (lastDay && date > *lastDay) continue;
         visible.push_back(group);
@@ -154,19 +154,19 @@ std::optional<ChartPoint> MetricData::point(const ReadingGroup& group) const {
 
     ChartPoint point;
     point.date = *instant;
-    point.value = *row.real("value");
+    point.value = *row.value;
     point.count = 1;
-    point.unit = row.string("unit").value_or("");
-    point.flag = row.string("flag");
-    const auto source = row.string("source");
-    point.source = source == "document" ? row.string("detail").value_or("")
-                                        : sourceLabel(source, row.string("detail").value_or(""));
-    point.docID = row.string("doc_id");
-    point.page = row.integer("page");
-    point.refRange = row.string("ref_range");
-    if (printedDiffers(row)) point.original = row.string("value_text");
+    point.unit = row.unit.value_or("");
+    point.flag = row.flag;
+    const auto source = row.source;
+    point.source = source == "document" ? row.detail.value_or("")
+                                        : sourceLabel(source, row.detail.value_or(""));
+    point.docID = row.docID;
+    point.page = row.page;
+    point.refRange = row.refRange;
+    if (printedDiffers(row)) point.original = row.valueText;
     point.time = clockTime(ResultGrouping::at(group));
-    point.context = strings::nilIfBlank(contextText(group, true));
+    point.context = zelt::text::nilIfBlank(contextText(group, true));
     return point;
 }
 
@@ -177,16 +177,16 @@ std::string MetricData::contextText(const ReadingGroup& group, bool includeMeal)
     if (includeMeal && isFamily) parts.emplace_back(mealOf(first).rawValue());
     if (ResultGrouping::isDocument(first)) {
         if (hasAppleHealthRow(group)) parts.emplace_back("also in Apple Health (entered by hand)");
-    } else if (auto health = Fmt::healthContext(first.string("metadata"))) {
+    } else if (auto health = Fmt::healthContext(first.metadata)) {
         std::string text = *health;
         if (isFamily) {
             // The meal is already the first part.
             for (std::string_view meal : {"Before meal \u00B7 ", "After meal \u00B7 ", "Before meal", "After meal"}) {
-                text = strings::replaceAll(std::move(text), meal, "");
+                text = zelt::text::replaceAll(std::move(text), meal, "");
             }
         }
         text = trimmedOfSpacesAndDots(text);
-        if (!text.empty()) parts.push_back(strings::capitalizedFirst(text));
+        if (!text.empty()) parts.push_back(zelt::text::upperFirst(text));
     }
     return joined(parts);
 }
@@ -199,46 +199,46 @@ std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& 
         if (group.empty()) continue;
         const Row& row = group.front();
         const bool fromDocumentOrLog = ResultGrouping::isDocument(row);
-        const auto source = row.string("source");
+        const auto source = row.source;
 
         Reading reading;
         reading.id = static_cast<std::int64_t>(position);
-        reading.date = readingInstant(group).value_or(calendar::distantPast());
-        reading.dateText = Fmt::date(row.string("date"));
-        reading.iso = row.string("date").value_or("");
+        reading.date = readingInstant(group).value_or(zelt::calendar::distantPast());
+        reading.dateText = Fmt::date(row.date);
+        reading.iso = row.date.value_or("");
         reading.timeText = clockTime(ResultGrouping::at(group)).value_or("");
-        reading.value = row.real("value");
+        reading.value = row.value;
         reading.valueText = reading.value ? Fmt::number(zelt::numbers::roundHalfAway(*reading.value, 2))
-                                          : row.string("value_text").value_or("");
-        reading.unit = row.string("unit").value_or("");
+                                          : row.valueText.value_or("");
+        reading.unit = row.unit.value_or("");
         reading.series = fromDocumentOrLog ? "Documents" : "Apple Health";
-        reading.source = source == "document" ? row.string("detail").value_or("")
-                                              : sourceLabel(source, row.string("detail").value_or(""));
+        reading.source = source == "document" ? row.detail.value_or("")
+                                              : sourceLabel(source, row.detail.value_or(""));
         if (fromDocumentOrLog) {
             const auto health = std::find_if(group.begin(), group.end(),
-                                             [](const Row& r) { return r.string("source") == "apple_health"; });
+                                             [](const Row& r) { return r.source == "apple_health"; });
             if (health != group.end()) {
-                reading.source += " \u00B7 Apple Health (" + health->string("detail").value_or("Health") + ")";
+                reading.source += " \u00B7 Apple Health (" + health->detail.value_or("Health") + ")";
             }
         }
         for (const Row& member : group) {
-            if (const auto docID = member.string("doc_id")) {
-                reading.links.push_back({member.string("detail").value_or(""), *docID, member.integer("page")});
+            if (const auto docID = member.docID) {
+                reading.links.push_back({member.detail.value_or(""), *docID, member.page});
             }
         }
 
         std::vector<std::string> notes;
         const std::string readingContext = contextText(group, true);
-        if (strings::nilIfBlank(readingContext)) notes.push_back(readingContext);
+        if (zelt::text::nilIfBlank(readingContext)) notes.push_back(readingContext);
         if (fromDocumentOrLog && reading.value && printedDiffers(row)) {
-            notes.push_back("printed as " + row.string("value_text").value_or(""));
+            notes.push_back("printed as " + row.valueText.value_or(""));
         }
-        if (reading.value && (!row.string("date") || zelt::UnitKey::of(row.string("unit")) != unitKey)) {
+        if (reading.value && (!row.date || zelt::UnitKey::of(row.unit) != unitKey)) {
             notes.emplace_back("other unit, not charted");
         }
         reading.context = joined(notes);
-        reading.flag = row.string("flag");
-        reading.refRange = row.string("ref_range").value_or("");
+        reading.flag = row.flag;
+        reading.refRange = row.refRange.value_or("");
         out.push_back(std::move(reading));
     }
     return out;
@@ -299,9 +299,9 @@ std::optional<Row> MetricData::previous() const {
             newest = &row;
             continue;
         }
-        if (row.string("date") != newest->string("date")) return row;
-        const auto at = row.string("at");
-        if (at && at != newest->string("at")) return row;
+        if (row.date != newest->date) return row;
+        const auto at = row.at;
+        if (at && at != newest->at) return row;
     }
     return std::nullopt;
 }

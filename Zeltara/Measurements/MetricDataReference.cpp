@@ -4,20 +4,20 @@
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
 
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 
 // A range older than this, counted back from the latest result, is not drawn.
 constexpr std::chrono::seconds staleAfter{94'867'200};  // 1,098 days
 
 bool isPlaceholder(const std::string& range) {
-    const std::string lowered = strings::lowered(range);
+    const std::string lowered = zelt::text::lowerComposed(range);
     return lowered == "n/a" || lowered == "na" || lowered == "-" || lowered == "\u2014";
 }
 
@@ -29,25 +29,25 @@ MetricData::Reference MetricData::reference() const {
     std::vector<const Row*> documentRows;
     for (const ReadingGroup& group : groups) {
         for (const Row& row : group) {
-            if (row.string("source") == "document") documentRows.push_back(&row);
+            if (row.source == "document") documentRows.push_back(&row);
         }
     }
 
     const Row* latestResult = nullptr;
     for (const Row* row : documentRows) {
-        if (row->real("value") && row->string("date") && zelt::UnitKey::of(row->string("unit")) == unitKey) {
+        if (row->value && row->date && zelt::UnitKey::of(row->unit) == unitKey) {
             latestResult = row;
             break;
         }
     }
     if (!latestResult) return {};
-    const auto latestDay = zelt::Clinical::day(latestResult->string("date"));
+    const auto latestDay = zelt::Clinical::day(latestResult->date);
     if (!latestDay) return {};
 
     const Row* rangeRow = nullptr;
     std::string rangeText;
     for (const Row* row : documentRows) {
-        const std::string trimmed = zelt::text::trim(row->string("ref_range").value_or(""));
+        const std::string trimmed = zelt::text::trim(row->refRange.value_or(""));
         if (trimmed.empty() || isPlaceholder(trimmed)) continue;
         rangeRow = row;
         rangeText = trimmed;
@@ -60,7 +60,7 @@ MetricData::Reference MetricData::reference() const {
     const auto bounds = ReferenceBand::parse(rangeText);
     reference.isInterval = bounds.has_value();
     reference.printedUnit = printedUnit(*rangeRow);
-    reference.date = rangeRow->string("date");
+    reference.date = rangeRow->date;
 
     if (const auto rangeDay = zelt::Clinical::day(reference.date); rangeDay && *latestDay - *rangeDay > staleAfter) {
         reference.reason = Reference::Reason::stale;
@@ -71,8 +71,8 @@ MetricData::Reference MetricData::reference() const {
         return reference;
     }
 
-    const auto printedIn = rangeRow->string("unit_original");
-    const auto printedValue = rangeRow->real("value_original");
+    const auto printedIn = rangeRow->unitOriginal;
+    const auto printedValue = rangeRow->valueOriginal;
     const auto convert = [&](std::optional<double> bound) -> std::optional<double> {
         if (!bound) return std::nullopt;
         return zelt::UnitNormalizer::normalizeBound(name, *bound, printedIn, printedValue);
@@ -80,8 +80,8 @@ MetricData::Reference MetricData::reference() const {
     const auto low = convert(bounds->low);
     const auto high = convert(bounds->high);
     const bool lostBound = (bounds->low && !low) || (bounds->high && !high);
-    if (!rangeRow->real("value") || !rangeRow->string("date") ||
-        zelt::UnitKey::of(rangeRow->string("unit")) != unitKey || lostBound || (!low && !high)) {
+    if (!rangeRow->value || !rangeRow->date ||
+        zelt::UnitKey::of(rangeRow->unit) != unitKey || lostBound || (!low && !high)) {
         reference.reason = Reference::Reason::incompatibleUnit;
         return reference;
     }
@@ -112,22 +112,22 @@ std::string MetricData::Reference::explanation() const {
 }
 
 std::string MetricData::printedUnit(const Row& row) const {
-    const std::string printed = zelt::text::trim(row.string("unit_original").value_or(""));
+    const std::string printed = zelt::text::trim(row.unitOriginal.value_or(""));
     if (!printed.empty()) return printed;
-    const auto value = row.real("value");
-    const auto original = row.real("value_original");
+    const auto value = row.value;
+    const auto original = row.valueOriginal;
     if (value && original && std::fabs(*value - *original) > 0.000001) {
         // Converted although no unit was printed: the unit the value was read in.
-        const std::string n = strings::lowered(name);
+        const std::string n = zelt::text::lowerComposed(name);
         for (std::string_view word : {"glucose", "cholesterol", "triglycerid", "creatinine", "uric"}) {
-            if (strings::contains(n, word)) return "mg/dL (unit not printed)";
+            if (zelt::text::contains(n, word)) return "mg/dL (unit not printed)";
         }
-        if (strings::contains(n, "weight")) return "lb (unit not printed)";
+        if (zelt::text::contains(n, "weight")) return "lb (unit not printed)";
         if (n == "height") return "in (unit not printed)";
-        if (strings::contains(n, "temperature")) return "\u00B0F (unit not printed)";
+        if (zelt::text::contains(n, "temperature")) return "\u00B0F (unit not printed)";
         return {};
     }
-    return row.string("unit").value_or("");
+    return row.unit.value_or("");
 }
 
 }  // namespace zeltara

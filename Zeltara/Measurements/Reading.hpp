@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
 namespace zeltara {
 
@@ -21,7 +21,7 @@ struct ReadingLink {
 // One row of the readings table.
 struct Reading {
     std::int64_t id = 0;
-    Date date;
+    zelt::Date date;
     std::string dateText;
     std::string iso;
     std::string timeText;

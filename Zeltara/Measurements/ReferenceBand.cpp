@@ -2,8 +2,8 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
@@ -21,21 +21,21 @@ const zelt::text::Regex& oneSidedPattern() {
 // Spaces and tabs around a number are allowed; a line break is not part of a plain range
 // (the pattern's "$" also matches before a final line break).
 std::optional<double> readNumber(std::string_view text) {
-    return zelt::numbers::parseDouble(strings::trimSpacesAndTabs(text));
+    return zelt::numbers::parseDouble(zelt::text::trimSpacesAndTabs(text));
 }
 
 }  // namespace
 
 std::optional<ReferenceBand::Bounds> ReferenceBand::parse(const std::optional<std::string>& original) {
     if (!original) return std::nullopt;
-    std::string text = strings::trimSpacesAndTabs(*original);
+    std::string text = zelt::text::trimSpacesAndTabs(*original);
     if (text.empty()) return std::nullopt;
-    text = strings::replaceAll(std::move(text), ",", ".");
-    text = strings::replaceAll(std::move(text), "\u2013", "-");
-    text = strings::replaceAll(std::move(text), "\u2014", "-");
+    text = zelt::text::replaceAll(std::move(text), ",", ".");
+    text = zelt::text::replaceAll(std::move(text), "\u2013", "-");
+    text = zelt::text::replaceAll(std::move(text), "\u2014", "-");
 
     if (intervalPattern().search(text)) {
-        const std::vector<std::string> pieces = strings::splitNonEmpty(strings::replaceAll(text, "to", "-"), '-');
+        const std::vector<std::string> pieces = zelt::text::split(zelt::text::replaceAll(text, "to", "-"), "-");
         if (pieces.size() == 2) {
             const auto low = readNumber(pieces[0]);
             const auto high = readNumber(pieces[1]);
@@ -47,14 +47,14 @@ std::optional<ReferenceBand::Bounds> ReferenceBand::parse(const std::optional<st
         // The number is what follows the comparison sign and the spaces after it.
         std::size_t signLength = 0;
         for (std::string_view sign : {"<=", ">=", "<", ">", "\u2264", "\u2265"}) {
-            if (strings::startsWith(text, sign)) {
+            if (std::string_view(text).starts_with(sign)) {
                 signLength = sign.size();
                 break;
             }
         }
         const auto number = readNumber(std::string_view(text).substr(signLength));
         if (!number) return std::nullopt;
-        if (strings::startsWith(text, "<") || strings::startsWith(text, "\u2264")) return Bounds{std::nullopt, number};
+        if (std::string_view(text).starts_with("<") || std::string_view(text).starts_with("\u2264")) return Bounds{std::nullopt, number};
         return Bounds{number, std::nullopt};
     }
     return std::nullopt;

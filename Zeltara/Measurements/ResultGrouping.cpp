@@ -6,12 +6,13 @@
 
 #include "ZeltCore/library/UnitKey.hpp"
 #include "Zeltara/Measurements/MealTime.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara::ResultGrouping {
 namespace {
 
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 
 // printf("%.2f") without the locale.
 std::string twoDecimals(double value) {
@@ -27,26 +28,26 @@ std::size_t codePoints(std::string_view text) {
 }
 
 MealTime mealOf(const Row& row) {
-    return MealTime::of(row.string("name").value_or(""), row.string("source"), row.string("metadata"));
+    return MealTime::of(row.name.value_or(""), row.source, row.metadata);
 }
 
 std::string keyOf(const Row& row, bool withMeals) {
-    std::string key = row.string("date").value_or("");
+    std::string key = row.date.value_or("");
     key += '|';
-    if (const auto value = row.real("value")) {
+    if (const auto value = row.value) {
         key += twoDecimals(*value);
     } else {
-        key += row.string("value_text").value_or("");
+        key += row.valueText.value_or("");
     }
     key += '|';
-    key += zelt::UnitKey::of(row.string("unit"));
+    key += zelt::UnitKey::of(row.unit);
     key += '|';
-    if (row.string("source") == "document") {
+    if (row.source == "document") {
         key += 'd';
     } else {
-        key += row.string("detail").value_or("");
+        key += row.detail.value_or("");
         key += '@';
-        key += row.string("at").value_or("");
+        key += row.at.value_or("");
     }
     if (withMeals) {
         key += '|';
@@ -61,7 +62,7 @@ void mergeLessPreciseDates(const std::vector<std::string>& order, std::unordered
                            std::unordered_set<std::string>& dropped) {
     std::vector<std::vector<std::string>> parts;
     parts.reserve(order.size());
-    for (const std::string& key : order) parts.push_back(strings::splitAll(key, '|'));
+    for (const std::string& key : order) parts.push_back(zelt::text::splitKeepingEmpty(key, '|'));
 
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto& mine = parts[i];
@@ -73,7 +74,7 @@ void mergeLessPreciseDates(const std::vector<std::string>& order, std::unordered
             // A key merged away no longer holds rows; its rows went to a full date already.
             if (dropped.contains(order[j])) continue;
             if (other.size() != mine.size() || other[3] != "d") continue;
-            if (codePoints(other[0]) <= dateLength || !strings::startsWith(other[0], mine[0])) continue;
+            if (codePoints(other[0]) <= dateLength || !std::string_view(other[0]).starts_with(mine[0])) continue;
             if (other[1] != mine[1] || other[2] != mine[2]) continue;
             if (mine.size() > 4 && other[4] != mine[4]) continue;
             ReadingGroup& target = rows[order[j]];
@@ -96,7 +97,7 @@ bool takesHandEntry(MealTime health, MealTime target) {
 }
 
 std::string shortKey(const Row& row, double value) {
-    return row.string("date").value_or("") + "|" + twoDecimals(value) + "|" + zelt::UnitKey::of(row.string("unit"));
+    return row.date.value_or("") + "|" + twoDecimals(value) + "|" + zelt::UnitKey::of(row.unit);
 }
 
 // Appends each value entered by hand into Apple Health to the document or log reading of the
@@ -105,8 +106,8 @@ void joinHandEntries(std::vector<ReadingGroup>& readings, bool withMeals) {
     std::unordered_map<std::string, std::vector<std::size_t>> index;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Row& first = readings[i].front();
-        const auto value = first.real("value");
-        const auto date = first.string("date");
+        const auto value = first.value;
+        const auto date = first.date;
         if (isDocument(first) && value && date && codePoints(*date) == 10) index[shortKey(first, *value)].push_back(i);
     }
     if (index.empty()) return;
@@ -115,11 +116,11 @@ void joinHandEntries(std::vector<ReadingGroup>& readings, bool withMeals) {
     std::vector<bool> removed(readings.size(), false);
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const Row& first = readings[i].front();
-        if (first.string("source") != "apple_health") continue;
-        const auto value = first.real("value");
-        const auto metadata = first.string("metadata");
-        if (!value || !first.string("date") || !metadata ||
-            !strings::contains(*metadata, R"("HKWasUserEntered":"1")")) {
+        if (first.source != "apple_health") continue;
+        const auto value = first.value;
+        const auto metadata = first.metadata;
+        if (!value || !first.date || !metadata ||
+            !zelt::text::contains(*metadata, R"("HKWasUserEntered":"1")")) {
             continue;
         }
         const auto found = index.find(shortKey(first, *value));
@@ -143,7 +144,7 @@ void joinHandEntries(std::vector<ReadingGroup>& readings, bool withMeals) {
 
 }  // namespace
 
-std::vector<ReadingGroup> group(const std::vector<zelt::Row>& rows, bool withMeals) {
+std::vector<ReadingGroup> group(const std::vector<zelt::MeasurementRow>& rows, bool withMeals) {
     std::vector<std::string> order;
     std::unordered_map<std::string, ReadingGroup> byKey;
     for (const Row& row : rows) {
@@ -165,14 +166,14 @@ std::vector<ReadingGroup> group(const std::vector<zelt::Row>& rows, bool withMea
     return readings;
 }
 
-bool isDocument(const zelt::Row& row) {
-    const auto source = row.string("source");
+bool isDocument(const zelt::MeasurementRow& row) {
+    const auto source = row.source;
     return source == "document" || source == "manual_log";
 }
 
 std::optional<std::string> at(const ReadingGroup& group) {
-    for (const zelt::Row& row : group) {
-        if (auto value = row.string("at")) return value;
+    for (const zelt::MeasurementRow& row : group) {
+        if (auto value = row.at) return value;
     }
     return std::nullopt;
 }

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "ZeltCore/store/Row.hpp"
+#include "ZeltCore/measurements/MeasurementRow.hpp"
 
 namespace zeltara {
 
 // One reading: every row that reports the same result; the first row represents it.
-using ReadingGroup = std::vector<zelt::Row>;
+using ReadingGroup = std::vector<zelt::MeasurementRow>;
 
 // Merges the rows of one measurement that report the same result into readings: one value
 // printed in several documents, a document value with a less precise date, and a value typed
@@ -18,10 +18,10 @@ namespace ResultGrouping {
 
 // The readings of `rows` (given in display order), in the order of their first rows.
 // `withMeals` keeps readings of different meal times apart.
-std::vector<ReadingGroup> group(const std::vector<zelt::Row>& rows, bool withMeals);
+std::vector<ReadingGroup> group(const std::vector<zelt::MeasurementRow>& rows, bool withMeals);
 
 // The row comes from a document or a measurement log.
-bool isDocument(const zelt::Row& row);
+bool isDocument(const zelt::MeasurementRow& row);
 
 // The time of the reading: the first row's `at`, else the first `at` of the group.
 std::optional<std::string> at(const ReadingGroup& group);

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/Uuid.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/UUID.hpp"
 
 namespace zeltara {
 namespace {
@@ -32,17 +32,17 @@ constexpr std::array<CaseInfo, 8> infos = {{
 }};
 
 // The day and abbreviated month (and year) in the locale's own order and spelling.
-std::string localeDay(Date date, bool withYear, const icu::Locale& locale) {
+std::string localeDay(zelt::Date date, bool withYear, const icu::Locale& locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return calendar::isoDay(date);
+    if (U_FAILURE(status)) return zelt::calendar::isoDay(date);
     const icu::UnicodeString pattern = generator->getBestPattern(withYear ? u"dMMMy" : u"dMMM", status);
-    if (U_FAILURE(status)) return calendar::isoDay(date);
+    if (U_FAILURE(status)) return zelt::calendar::isoDay(date);
     icu::SimpleDateFormat format(pattern, locale, status);
-    if (U_FAILURE(status)) return calendar::isoDay(date);
+    if (U_FAILURE(status)) return zelt::calendar::isoDay(date);
     icu::UnicodeString out;
-    format.format(static_cast<UDate>(calendar::seconds(date) * 1000.0), out);
+    format.format(static_cast<UDate>(zelt::calendar::seconds(date) * 1000.0), out);
     std::string text;
     out.toUTF8String(text);
     return text;
@@ -74,24 +74,24 @@ std::string_view TimeRange::title() const { return infos[value_].title; }
 std::optional<long long> TimeRange::days(const PeriodContext& context) const {
     if (value_ != custom) return infos[value_].days;
     const CustomDays period = customDays(context);
-    return calendar::wholeDaysBetween(period.from, period.to) + 1;
+    return zelt::calendar::wholeDaysBetween(period.from, period.to) + 1;
 }
 
-CalendarComponent TimeRange::bucket(const PeriodContext& context) const {
+zelt::CalendarComponent TimeRange::bucket(const PeriodContext& context) const {
     switch (value_) {
         case m1:
         case m3:
-            return CalendarComponent::day;
+            return zelt::CalendarComponent::day;
         case y1:
-            return CalendarComponent::weekOfYear;
+            return zelt::CalendarComponent::weekOfYear;
         case custom: {
             const long long length = *days(context);
-            if (length <= 100) return CalendarComponent::day;
-            if (length <= 400) return CalendarComponent::weekOfYear;
-            return CalendarComponent::month;
+            if (length <= 100) return zelt::CalendarComponent::day;
+            if (length <= 400) return zelt::CalendarComponent::weekOfYear;
+            return zelt::CalendarComponent::month;
         }
         default:
-            return CalendarComponent::month;
+            return zelt::CalendarComponent::month;
     }
 }
 
@@ -101,22 +101,22 @@ std::string TimeRange::phrase(const PeriodContext& context, std::string_view loc
     return zelt::text::lower(title());
 }
 
-std::optional<Date> TimeRange::start(const PeriodContext& context) const {
+std::optional<zelt::Date> TimeRange::start(const PeriodContext& context) const {
     if (value_ == all) return std::nullopt;
     if (value_ == custom) return customDays(context).from;
     // Plain multiples of 24 hours, not calendar days.
-    return calendar::startOfDay(context.now) - std::chrono::seconds(*infos[value_].days * 86'400);
+    return zelt::calendar::startOfDay(context.now) - std::chrono::seconds(*infos[value_].days * 86'400);
 }
 
 std::optional<std::string> TimeRange::endISO(const PeriodContext& context) const {
     if (value_ != custom) return std::nullopt;
-    return calendar::isoDay(customDays(context).to);
+    return zelt::calendar::isoDay(customDays(context).to);
 }
 
 TimeRange::CustomDays TimeRange::customDays(const PeriodContext& context) {
-    const Date today = calendar::startOfDay(context.now);
-    const Date to = Fmt::chartDate(context.defaults.string(customToKey)).value_or(today);
-    Date from = Fmt::chartDate(context.defaults.string(customFromKey)).value_or(calendar::addingYears(to, -1));
+    const zelt::Date today = zelt::calendar::startOfDay(context.now);
+    const zelt::Date to = Fmt::chartDate(context.defaults.string(customToKey)).value_or(today);
+    zelt::Date from = Fmt::chartDate(context.defaults.string(customFromKey)).value_or(zelt::calendar::addingYears(to, -1));
     if (from > to) return {to, from};
     return {from, to};
 }
@@ -124,16 +124,16 @@ TimeRange::CustomDays TimeRange::customDays(const PeriodContext& context) {
 std::string TimeRange::customText(const PeriodContext& context, std::string_view localeID) {
     const CustomDays period = customDays(context);
     const icu::Locale locale = localeID.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeID).c_str());
-    const bool sameYear = calendar::localFields(period.from).year == calendar::localFields(period.to).year;
+    const bool sameYear = zelt::calendar::localFields(period.from).year == zelt::calendar::localFields(period.to).year;
     return localeDay(period.from, !sameYear, locale) + " \u2013 " + localeDay(period.to, true, locale);
 }
 
-void TimeRange::setCustom(UserDefaults& defaults, Date from, Date to) {
-    const Date earlier = calendar::startOfDay(std::min(from, to));
-    const Date later = calendar::startOfDay(std::max(from, to));
-    defaults.set(customFromKey, calendar::isoDay(earlier));
-    defaults.set(customToKey, calendar::isoDay(later));
-    defaults.set(customStampKey, Uuid::random().text());
+void TimeRange::setCustom(UserDefaults& defaults, zelt::Date from, zelt::Date to) {
+    const zelt::Date earlier = zelt::calendar::startOfDay(std::min(from, to));
+    const zelt::Date later = zelt::calendar::startOfDay(std::max(from, to));
+    defaults.set(customFromKey, zelt::calendar::isoDay(earlier));
+    defaults.set(customToKey, zelt::calendar::isoDay(later));
+    defaults.set(customStampKey, zelt::uuid::random());
 }
 
 }  // namespace zeltara

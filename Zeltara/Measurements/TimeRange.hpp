@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Zeltara/Measurements/Calendar.hpp"
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "ZeltCore/util/Calendar.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 
 namespace zeltara {
 
@@ -14,7 +14,7 @@ namespace zeltara {
 // current instant.
 struct PeriodContext {
     const UserDefaults& defaults;
-    Date now;
+    zelt::Date now;
 };
 
 // The stretch of time a chart, card or dated list shows. The custom period's days live in
@@ -28,8 +28,8 @@ public:
     static constexpr std::string_view customStampKey = "range.customStamp";
 
     struct CustomDays {
-        Date from;
-        Date to;
+        zelt::Date from;
+        zelt::Date to;
         bool operator==(const CustomDays&) const = default;
     };
 
@@ -47,9 +47,9 @@ public:
     std::string_view title() const;
 
     std::optional<long long> days(const PeriodContext& context) const;
-    CalendarComponent bucket(const PeriodContext& context) const;
+    zelt::CalendarComponent bucket(const PeriodContext& context) const;
     std::string phrase(const PeriodContext& context, std::string_view localeID = {}) const;
-    std::optional<Date> start(const PeriodContext& context) const;
+    std::optional<zelt::Date> start(const PeriodContext& context) const;
     std::optional<std::string> endISO(const PeriodContext& context) const;
 
     // The stored custom period, from never after to; a year up to today when nothing is stored.
@@ -57,7 +57,7 @@ public:
     // The custom period as display text in the given ICU locale (the default locale when empty).
     static std::string customText(const PeriodContext& context, std::string_view localeID = {});
     // Stores a custom period (either order) and a fresh change stamp.
-    static void setCustom(UserDefaults& defaults, Date from, Date to);
+    static void setCustom(UserDefaults& defaults, zelt::Date from, zelt::Date to);
 
     bool operator==(const TimeRange&) const = default;
 

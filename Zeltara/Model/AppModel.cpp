@@ -10,7 +10,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
@@ -70,7 +70,7 @@ const std::vector<std::string>& defaultTrends() {
 
 std::vector<std::string> splitTrends(const std::optional<std::string>& text) {
     if (!text) return {};
-    return strings::splitNonEmpty(*text, '|');
+    return zelt::text::split(*text, "|");
 }
 
 }  // namespace

@@ -286,6 +286,7 @@ private:
     void testRestartIfAsked(const LaunchArguments& arguments);
     // Reload
     zelt::Database* readConnection() const;
+    void logReadFailures(const zelt::ReadFailures& failures);
     void offerTableImport();
     void startWatchingDatabase();
     void watchOnce();

@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
 
@@ -29,7 +30,7 @@ constexpr std::array<SidebarItem, 11> tourOrder{
 std::optional<std::pair<double, double>> AppModel::snapshotSize(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     std::vector<double> numbers;
-    for (const std::string& piece : strings::splitAll(*text, 'x')) {
+    for (const std::string& piece : zelt::text::splitKeepingEmpty(*text, 'x')) {
         if (auto number = zelt::numbers::parseDouble(piece)) numbers.push_back(*number);
     }
     if (numbers.size() != 2) return std::nullopt;

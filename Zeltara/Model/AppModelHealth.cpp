@@ -1,3 +1,4 @@
+#include "ZeltCore/health/HealthImportReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
@@ -23,15 +24,12 @@ HealthCheck checkExports(HealthImports& health, zelt::Library& library) {
     if (!check.pending.empty()) check.offered = check.pending.front();
     if (!check.offered) {
         try {
-            const auto rows = library.db().query("SELECT file FROM health_imports ORDER BY id DESC LIMIT 1", {});
-            if (!rows.empty()) {
-                if (auto file = rows.front().string("file")) {
-                    const auto path = library.paths().absolute(*file);
-                    std::error_code error;
-                    if (std::filesystem::exists(path, error)) check.offered = path;
-                }
+            if (const auto file = zelt::HealthImportReads::lastImportedFile(library.db())) {
+                const auto path = library.paths().absolute(*file);
+                std::error_code error;
+                if (std::filesystem::exists(path, error)) check.offered = path;
             }
-        } catch (const std::exception&) {
+        } catch (const zelt::DatabaseError&) {
             // The first export found is offered instead.
         }
     }

@@ -1,7 +1,9 @@
 #include <QTimer>
 
+#include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
@@ -38,26 +40,21 @@ void AppModel::reload() {
     runInBackground(
         this,
         [keep, db] {
-            std::vector<DocRow> rows;
-            try {
-                for (const zelt::Row& row : db->query("SELECT * FROM documents WHERE status <> 'missing' ORDER BY "
-                                                      "doc_date DESC, filename",
-                                                      {})) {
-                    rows.push_back(DocRow::fromRow(row));
-                }
-            } catch (const std::exception&) {
-                rows.clear();
-            }
-            return rows;
+            // The list stays empty when the read fails; the failure goes to the activity log.
+            zelt::ReadFailures failures;
+            std::vector<DocRow> rows = zelt::readOrNothing([&] { return zelt::DocumentReads::listed(*db); }, &failures);
+            return std::make_pair(std::move(rows), std::move(failures));
         },
-        [this, keep, db, paths, generation](std::vector<DocRow> rows) {
+        [this, keep, db, paths, generation](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {
             if (generation != generation_) return;
-            documents = std::move(rows);
+            logReadFailures(read.second);
+            documents = std::move(read.first);
             offerTableImport();
             runInBackground(
                 this, [keep, db, paths] { return DataSnapshot::load(*db, paths, std::chrono::system_clock::now()); },
                 [this, generation](DataSnapshot snapshot) {
                     if (generation != generation_) return;
+                    logReadFailures(snapshot.readFailures);
                     studies = std::move(snapshot.studies);
                     analytes = std::move(snapshot.analytes);
                     medications = std::move(snapshot.medications);
@@ -76,6 +73,10 @@ void AppModel::reload() {
                     }
                 });
         });
+}
+
+void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
+    for (const std::string& message : failures) append("Reading the library failed: " + message);
 }
 
 void AppModel::offerTableImport() {

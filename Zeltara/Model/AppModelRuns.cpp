@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -12,33 +13,13 @@ namespace {
 
 bool processable(const std::string& status) { return status == "new" || status == "failed" || status == "processing"; }
 
-std::vector<zelt::Row> rowsOrNone(zelt::Database& db, std::string_view sql) {
+// The scan's signature of the index; none when it cannot be read, so that the scan reloads.
+std::optional<std::string> signature(zelt::Database& db) {
     try {
-        return db.query(sql, {});
-    } catch (const std::exception&) {
-        return {};
+        return zelt::DocumentReads::scanSignature(db);
+    } catch (const zelt::DatabaseError&) {
+        return std::nullopt;
     }
-}
-
-// A text standing for every part of the database a scan can change.
-std::string signature(zelt::Database& db) {
-    std::vector<std::string> documents;
-    for (const zelt::Row& row : rowsOrNone(db, "SELECT id, status, path, page_count FROM documents")) {
-        const auto pages = row.integer("page_count");
-        documents.push_back(row.string("id").value_or("") + "|" + row.string("status").value_or("") + "|" +
-                            row.string("path").value_or("") + "|" + zelt::numbers::integer(pages.value_or(-1)));
-    }
-    std::vector<std::string> studies;
-    for (const zelt::Row& row : rowsOrNone(db, "SELECT id, detail_json FROM imaging_studies")) {
-        studies.push_back(row.string("id").value_or("") + "|" + row.string("detail_json").value_or(""));
-    }
-    std::sort(documents.begin(), documents.end());
-    std::sort(studies.begin(), studies.end());
-    std::string text;
-    for (const auto* lines : {&documents, &studies}) {
-        for (const std::string& line : *lines) text += (text.empty() ? "" : "\n") + line;
-    }
-    return text;
 }
 
 // Delivers `step` to the main thread, in the order sent, unless the model is gone.
@@ -108,10 +89,11 @@ void AppModel::scan() {
         [writer, copy, pipelineEnvironment] {
             ScanResult result;
             try {
-                const std::string before = signature(writer->db());
+                const auto before = signature(writer->db());
                 const zelt::ScanSummary summary = writer->scan();
                 zelt::Pipeline(*writer, copy, pipelineEnvironment).refreshPageCounts();
-                result.changed = signature(writer->db()) != before;
+                const auto after = signature(writer->db());
+                result.changed = !before || !after || *before != *after;
                 result.summary = summary.description();
             } catch (const std::exception& error) {
                 result.error = error.what();
@@ -243,14 +225,17 @@ void AppModel::retryLockedPDFs() {
     const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
     runInBackground(
         this,
-        [keep, loadSettings, pipelineEnvironment]() -> std::int64_t {
+        [keep, loadSettings, pipelineEnvironment]() -> std::pair<std::int64_t, std::optional<std::string>> {
             try {
-                return zelt::Pipeline(keep->writer(), loadSettings(), pipelineEnvironment).retryLocked();
-            } catch (const std::exception&) {
-                return 0;
+                return {zelt::Pipeline(keep->writer(), loadSettings(), pipelineEnvironment).retryLocked(), std::nullopt};
+            } catch (const std::exception& error) {
+                return {0, std::string(error.what())};
             }
         },
-        [this](std::int64_t count) {
+        [this](std::pair<std::int64_t, std::optional<std::string>> outcome) {
+            // A retry that failed opens nothing; it says why in the log rather than nothing.
+            if (outcome.second) append("Retrying password-protected PDFs failed: " + *outcome.second);
+            const std::int64_t count = outcome.first;
             if (count <= 0) return;
             append(zelt::numbers::integer(count) + " password-protected PDF" + (count == 1 ? "" : "s") +
                    " opened with a saved password and can now be processed.");

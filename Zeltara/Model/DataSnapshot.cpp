@@ -6,31 +6,16 @@
 
 #include "ZeltCore/clinical/ConditionList.hpp"
 #include "ZeltCore/clinical/MedicationList.hpp"
-#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/documents/DocumentReads.hpp"
+#include "ZeltCore/health/HealthImportReads.hpp"
+#include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 namespace {
-
-std::vector<zelt::Row> rows(zelt::Database& db, std::string_view sql) {
-    try {
-        return db.query(sql, {});
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-std::vector<zelt::ImagingStudy> loadStudies(zelt::Database& db) {
-    std::vector<zelt::ImagingStudy> studies;
-    for (const zelt::Row& row : rows(db, "SELECT detail_json FROM imaging_studies ORDER BY study_date DESC")) {
-        const auto json = row.string("detail_json");
-        if (!json) continue;
-        if (auto study = zelt::ImagingStudy::fromJSONText(*json)) studies.push_back(std::move(*study));
-    }
-    return studies;
-}
 
 bool endsWithTxt(const std::string& name) {
     if (name.size() < 4) return false;
@@ -40,17 +25,17 @@ bool endsWithTxt(const std::string& name) {
 }
 
 void loadMail(zelt::Database& db, const zelt::LibraryPaths& paths, DataSnapshot& snapshot) {
-    const auto mailRows = rows(
-        db, "SELECT id, path, filename FROM documents WHERE path LIKE 'Mail/%' AND status <> 'missing'");
+    const std::vector<zelt::MailDocument> mailRows =
+        zelt::readOrNothing([&] { return zelt::DocumentReads::mailDocuments(db); }, &snapshot.readFailures);
     std::map<std::string, std::string> idByName;
-    for (const zelt::Row& row : mailRows) idByName[zelt::text::nfc(row.string("filename").value_or(""))] = row.string("id").value_or("");
+    for (const zelt::MailDocument& row : mailRows) idByName[zelt::text::nfc(row.filename.value_or(""))] = row.id.value_or("");
     std::set<std::string> names;
     for (const auto& entry : idByName) names.insert(entry.first);
 
-    for (const zelt::Row& row : mailRows) {
-        const std::string filename = row.string("filename").value_or("");
-        const auto id = row.string("id");
-        const auto path = row.string("path");
+    for (const zelt::MailDocument& row : mailRows) {
+        const std::string filename = row.filename.value_or("");
+        const auto& id = row.id;
+        const auto& path = row.path;
         if (!endsWithTxt(filename) || !id || !path) continue;
         auto envelope = zelt::MailImport::envelope(paths.absolute(*path));
         if (!envelope) continue;
@@ -63,12 +48,8 @@ void loadMail(zelt::Database& db, const zelt::LibraryPaths& paths, DataSnapshot&
 
 }  // namespace
 
-std::optional<std::string> DataSnapshot::healthThrough(zelt::Database& db) {
-    const auto found = rows(db,
-                            "SELECT export_date FROM health_imports WHERE mode <> 'skipped' ORDER BY export_date DESC, "
-                            "id DESC LIMIT 1");
-    if (found.empty()) return std::nullopt;
-    const auto date = found.front().string("export_date");
+std::optional<std::string> DataSnapshot::healthThrough(zelt::Database& db, zelt::ReadFailures* failures) {
+    const auto date = zelt::readOrNothing([&] { return zelt::HealthImportReads::newestExportDate(db); }, failures);
     if (!date) return std::nullopt;
     std::string text = Fmt::date(date->substr(0, 10));
     if (date->size() >= 16 && (*date)[10] == 'T') text += ", " + date->substr(11, 5);
@@ -112,12 +93,14 @@ DataSnapshot DataSnapshot::load(zelt::Database& db, const zelt::LibraryPaths& pa
                                 std::chrono::system_clock::time_point today) {
     const auto start = std::chrono::steady_clock::now();
     DataSnapshot snapshot;
-    snapshot.studies = loadStudies(db);
-    snapshot.analytes = Analyte::loadAll(db);
-    snapshot.medications = zelt::Clinical::medications(db, today);
-    snapshot.conditions = zelt::Clinical::conditions(db, today);
+    // Every list shows what could be read; the failures are kept for the activity log.
+    zelt::ReadFailures* failures = &snapshot.readFailures;
+    snapshot.studies = zelt::readOrNothing([&] { return zelt::ImagingReads::studies(db); }, failures);
+    snapshot.analytes = Analyte::loadAll(db, failures);
+    snapshot.medications = zelt::Clinical::medications(db, today, failures);
+    snapshot.conditions = zelt::Clinical::conditions(db, today, failures);
     snapshot.chartEvents = buildChartEvents(snapshot.medications, snapshot.studies);
-    snapshot.healthDataThrough = healthThrough(db);
+    snapshot.healthDataThrough = healthThrough(db, failures);
     loadMail(db, paths, snapshot);
     snapshot.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return snapshot;

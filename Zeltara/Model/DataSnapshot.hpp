@@ -10,6 +10,7 @@
 #include "ZeltCore/clinical/Medication.hpp"
 #include "ZeltCore/imaging/ImagingStudy.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "Zeltara/Measurements/Analyte.hpp"
 #include "Zeltara/Measurements/ChartAnnotation.hpp"
 
@@ -31,16 +32,19 @@ struct DataSnapshot {
     std::map<std::string, zelt::MailImport::Envelope> emails;
     std::map<std::string, std::string> attachmentOf;
     double seconds = 0;
+    // The messages of the reads that failed; their lists stay empty.
+    zelt::ReadFailures readFailures;
 
     // Reads through `db`; `paths` only locates the exported mail files. Never fails: a failing
-    // query counts as no rows. Runs on any thread.
+    // query counts as no rows, and its message is kept in `readFailures`. Runs on any thread.
     static DataSnapshot load(zelt::Database& db, const zelt::LibraryPaths& paths,
                              std::chrono::system_clock::time_point today);
     // Medication starts and imaging studies, by date (medications first on equal dates).
     static std::vector<ChartAnnotation> buildChartEvents(const std::vector<zelt::Clinical::Medication>& medications,
                                                     const std::vector<zelt::ImagingStudy>& studies);
-    // The display text of the newest imported health export date.
-    static std::optional<std::string> healthThrough(zelt::Database& db);
+    // The display text of the newest imported health export date; none also when the read
+    // fails (its message then goes to `failures` when given).
+    static std::optional<std::string> healthThrough(zelt::Database& db, zelt::ReadFailures* failures = nullptr);
 };
 
 }  // namespace zeltara

@@ -1,46 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
-namespace zelt {
-class Row;
-}
+#include "ZeltCore/documents/DocRow.hpp"
 
 namespace zeltara {
 
-// One row of the documents table as the screens use it.
-struct DocRow {
-    std::string id;
-    std::string title;  // the file name when the document has no title
-    std::string filename;
-    std::string path;
-    std::string fileType;
-    std::string status;
-    std::optional<std::string> statusDetail;
-    std::optional<std::string> language;
-    std::optional<std::string> docDate;
-    std::optional<std::string> docDateSource;
-    std::optional<std::string> documentType;
-    std::optional<std::string> specialty;
-    std::optional<std::string> provider;
-    std::optional<std::string> facility;
-    std::optional<std::int64_t> pageCount;
-    std::optional<std::string> summary;
-    std::optional<std::string> tags;
-    std::optional<std::string> duplicateOf;
-    std::optional<std::string> aboutOther;
-
-    static DocRow fromRow(const zelt::Row& row);
-
-    // `tags` split at every ",", empty pieces dropped, nothing trimmed.
-    std::vector<std::string> tagList() const;
-    // The document date, or "0000" so that undated documents sort as the oldest.
-    std::string sortDate() const { return docDate.value_or("0000"); }
-
-    bool operator==(const DocRow&) const = default;
-};
+// One row of the documents table as the screens use it (read by zelt::DocumentReads).
+using DocRow = zelt::DocRow;
 
 }  // namespace zeltara

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 
 namespace zeltara {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
 
 namespace zeltara {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 class QApplication;
 

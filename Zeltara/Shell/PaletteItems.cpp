@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shell/ScreenInfo.hpp"
 
 namespace zeltara {

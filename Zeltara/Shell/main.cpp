@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
@@ -15,7 +15,7 @@
 #include "Zeltara/Shell/MainWindowHost.hpp"
 
 int main(int argc, char* argv[]) {
-    zeltara::calendar::pinLocalZone();
+    zelt::calendar::pinLocalZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelt"));

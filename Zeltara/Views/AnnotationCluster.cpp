@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 
@@ -16,7 +16,7 @@ std::string AnnotationCluster::id() const {
 }
 
 std::string AnnotationCluster::line(const ChartAnnotation& annotation) {
-    return annotation.label + " \u00B7 " + Fmt::date(calendar::isoDay(annotation.date));
+    return annotation.label + " \u00B7 " + Fmt::date(zelt::calendar::isoDay(annotation.date));
 }
 
 namespace trend {
@@ -34,7 +34,7 @@ std::vector<AnnotationCluster> visibleAnnotations(const std::vector<ChartAnnotat
     std::vector<AnnotationCluster> clusters;
     for (ChartAnnotation& a : inside) {
         if (!clusters.empty() &&
-            calendar::seconds(a.date) - calendar::seconds(clusters.back().items.front().date) <= joining) {
+            zelt::calendar::seconds(a.date) - zelt::calendar::seconds(clusters.back().items.front().date) <= joining) {
             clusters.back().items.push_back(std::move(a));
         } else {
             clusters.push_back(AnnotationCluster{{std::move(a)}});
@@ -48,8 +48,8 @@ bool raised(const std::vector<AnnotationCluster>& clusters, std::size_t index, d
     // Walk from the left: whether a badge is raised depends on its neighbour being lowered.
     bool previous = false;
     for (std::size_t i = 1; i <= index && i < clusters.size(); ++i) {
-        const double apart = calendar::seconds(clusters[i].items.front().date) -
-                             calendar::seconds(clusters[i - 1].items.front().date);
+        const double apart = zelt::calendar::seconds(clusters[i].items.front().date) -
+                             zelt::calendar::seconds(clusters[i - 1].items.front().date);
         previous = apart < days * 86'400 * 0.035 && !previous;
     }
     return index == 0 ? false : previous;

@@ -42,11 +42,11 @@ std::vector<double> valueTicks(const ValueDomain& domain, int about) {
 
 std::vector<DateTick> dateTicks(const DateDomain& domain, int about) {
     const double days = domain.seconds() / 86'400;
-    const calendar::LocalFields a = calendar::localFields(domain.lower);
-    const calendar::LocalFields b = calendar::localFields(domain.upper);
+    const zelt::calendar::LocalFields a = zelt::calendar::localFields(domain.lower);
+    const zelt::calendar::LocalFields b = zelt::calendar::localFields(domain.upper);
     std::vector<DateTick> ticks;
     auto add = [&](long long y, long long m, long long d, std::string label) {
-        if (auto date = calendar::localMidnight(y, m, d); date && domain.contains(*date))
+        if (auto date = zelt::calendar::localMidnight(y, m, d); date && domain.contains(*date))
             ticks.push_back({*date, std::move(label)});
     };
     if (days > 1500) {
@@ -79,11 +79,11 @@ std::vector<DateTick> dateTicks(const DateDomain& domain, int about) {
             if (count / s <= about) break;
         }
         for (int i = 0; i < count; ++i) {
-            auto date = calendar::localMidnight(a.year, a.month, a.day + i);
+            auto date = zelt::calendar::localMidnight(a.year, a.month, a.day + i);
             if (!date) continue;
-            const calendar::LocalFields f = calendar::localFields(*date);
+            const zelt::calendar::LocalFields f = zelt::calendar::localFields(*date);
             // Days counted from the epoch so that marks stay put while the domain slides.
-            const long long ordinal = calendar::wholeDaysBetween(calendar::fromSeconds(0), *date);
+            const long long ordinal = zelt::calendar::wholeDaysBetween(zelt::calendar::fromSeconds(0), *date);
             if (((ordinal % step) + step) % step == 0)
                 add(f.year, f.month, f.day, zelt::numbers::integer(f.day) + " " + std::string(months[f.month - 1]));
         }

@@ -13,7 +13,7 @@ namespace zeltara::trend {
 std::vector<double> valueTicks(const ValueDomain& domain, int about);
 
 struct DateTick {
-    Date date;
+    zelt::Date date;
     std::string label;
     bool operator==(const DateTick&) const = default;
 };

@@ -15,21 +15,21 @@ ChartSeries smoothed(const ChartSeries& series, Smoothing smoothing, bool compac
     switch (smoothing.value()) {
         case Smoothing::automatic: return series.thinned(compact ? 120 : 300);
         case Smoothing::raw: return series;
-        case Smoothing::weekly: return short_ ? series : series.bucketed(CalendarComponent::weekOfYear);
-        case Smoothing::monthly: return short_ ? series : series.bucketed(CalendarComponent::month);
+        case Smoothing::weekly: return short_ ? series : series.bucketed(zelt::CalendarComponent::weekOfYear);
+        case Smoothing::monthly: return short_ ? series : series.bucketed(zelt::CalendarComponent::month);
         case Smoothing::rolling: return short_ ? series : series.rolling(30).thinned(400);
     }
     return series;
 }
 
-Date plusSeconds(Date date, double seconds) {
+zelt::Date plusSeconds(zelt::Date date, double seconds) {
     return date + std::chrono::microseconds(static_cast<long long>(std::llround(seconds * 1e6)));
 }
 
 // The start of the local day after `date`.
-Date nextDay(Date date) {
-    const calendar::LocalFields f = calendar::localFields(date);
-    return calendar::localMidnight(f.year, f.month, f.day + 1).value_or(plusSeconds(calendar::startOfDay(date), day));
+zelt::Date nextDay(zelt::Date date) {
+    const zelt::calendar::LocalFields f = zelt::calendar::localFields(date);
+    return zelt::calendar::localMidnight(f.year, f.month, f.day + 1).value_or(plusSeconds(zelt::calendar::startOfDay(date), day));
 }
 
 }  // namespace
@@ -51,22 +51,22 @@ std::size_t pointCount(const std::vector<ChartSeries>& series) {
 
 DateDomain xDomain(const std::vector<ChartSeries>& series, TimeRange range, bool bars,
                    const PeriodContext& period) {
-    std::optional<Date> lo, hi;
+    std::optional<zelt::Date> lo, hi;
     for (const ChartSeries& s : series) {
         for (const ChartPoint& p : s.points) {
             if (!lo || p.date < *lo) lo = p.date;
             if (!hi || p.date > *hi) hi = p.date;
         }
     }
-    const Date first = lo.value_or(period.now);
-    const Date last = hi.value_or(period.now);
-    const std::optional<Date> start = range.start(period);
+    const zelt::Date first = lo.value_or(period.now);
+    const zelt::Date last = hi.value_or(period.now);
+    const std::optional<zelt::Date> start = range.start(period);
     if (!start) {
-        const double span = calendar::seconds(last) - calendar::seconds(first);
+        const double span = zelt::calendar::seconds(last) - zelt::calendar::seconds(first);
         const double margin = std::max(0.02 * span, bars ? 20 * day : 2 * day);
         return {plusSeconds(first, -margin), plusSeconds(last, margin)};
     }
-    const Date end = range == TimeRange::custom ? nextDay(TimeRange::customDays(period).to) : period.now;
+    const zelt::Date end = range == TimeRange::custom ? nextDay(TimeRange::customDays(period).to) : period.now;
     return {std::min(first, *start), std::max(last, end)};
 }
 
@@ -151,14 +151,14 @@ std::vector<ChartHover> ordered(const std::vector<ChartSeries>& series) {
     return out;
 }
 
-std::optional<ChartHover> nearest(std::optional<Date> to, const std::vector<ChartSeries>& in) {
+std::optional<ChartHover> nearest(std::optional<zelt::Date> to, const std::vector<ChartSeries>& in) {
     if (!to) return std::nullopt;
     std::optional<ChartHover> best;
-    auto bestDistance = Date::duration::max();
+    auto bestDistance = zelt::Date::duration::max();
     for (std::size_t s = 0; s < in.size(); ++s) {
         for (std::size_t i = 0; i < in[s].points.size(); ++i) {
             const auto d = in[s].points[i].date - *to;
-            const auto distance = d < Date::duration::zero() ? -d : d;
+            const auto distance = d < zelt::Date::duration::zero() ? -d : d;
             if (!best || distance < bestDistance) {
                 best = ChartHover{s, i};
                 bestDistance = distance;

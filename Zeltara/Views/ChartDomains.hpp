@@ -32,7 +32,7 @@ DateDomain domainInUse(const TrendChartInputs& inputs, const std::vector<ChartSe
 std::vector<ChartHover> ordered(const std::vector<ChartSeries>& series);
 
 // The first point whose date is nearest to `to`; none without a date or without points.
-std::optional<ChartHover> nearest(std::optional<Date> to, const std::vector<ChartSeries>& in);
+std::optional<ChartHover> nearest(std::optional<zelt::Date> to, const std::vector<ChartSeries>& in);
 
 // The point nearest to the fraction x of the domain (0 its start, 1 its end).
 std::optional<ChartHover> testPoint(double x, const std::vector<ChartSeries>& series, const DateDomain& domain);

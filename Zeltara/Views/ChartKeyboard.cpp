@@ -8,7 +8,7 @@
 namespace zeltara::trend {
 
 std::optional<std::size_t> stepTarget(const std::vector<ChartSeries>& prepared, const std::vector<ChartHover>& ordered,
-                                      std::optional<std::size_t> keyIndex, std::optional<Date> anchor,
+                                      std::optional<std::size_t> keyIndex, std::optional<zelt::Date> anchor,
                                       StepRequest request) {
     if (ordered.empty()) return std::nullopt;
     const long long count = static_cast<long long>(ordered.size());
@@ -16,10 +16,10 @@ std::optional<std::size_t> stepTarget(const std::vector<ChartSeries>& prepared, 
     if (keyIndex) {
         base = static_cast<long long>(std::min<std::size_t>(*keyIndex, std::numeric_limits<long long>::max() / 2));
     } else if (anchor) {
-        auto best = Date::duration::max();
+        auto best = zelt::Date::duration::max();
         for (long long i = 0; i < count; ++i) {
             const auto d = pointAt(prepared, ordered[i]).date - *anchor;
-            const auto distance = d < Date::duration::zero() ? -d : d;
+            const auto distance = d < zelt::Date::duration::zero() ? -d : d;
             if (distance < best) {
                 best = distance;
                 base = i;

@@ -18,7 +18,7 @@ struct StepRequest {
 // point's date, else the selected date), else from one past the end, so that the first
 // arrow press lands on the latest point.
 std::optional<std::size_t> stepTarget(const std::vector<ChartSeries>& prepared, const std::vector<ChartHover>& ordered,
-                                      std::optional<std::size_t> keyIndex, std::optional<Date> anchor,
+                                      std::optional<std::size_t> keyIndex, std::optional<zelt::Date> anchor,
                                       StepRequest request);
 
 }  // namespace zeltara::trend

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/ChartAxes.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 
 namespace zeltara {
 
-double ChartScale::x(Date date) const {
+double ChartScale::x(zelt::Date date) const {
     const double span = dates.seconds();
     const double usable = plot.width - 16;
-    const double f = span > 0 ? (calendar::seconds(date) - calendar::seconds(dates.lower)) / span : 0.5;
+    const double f = span > 0 ? (zelt::calendar::seconds(date) - zelt::calendar::seconds(dates.lower)) / span : 0.5;
     return plot.x + 6 + f * usable;
 }
 
@@ -40,15 +40,15 @@ bool showsSymbols(const ChartSeries& series, const ChartSeries::Runs& runs, bool
 }
 
 DateDomain barSpan(const ChartPoint& point) {
-    const CalendarComponent unit = point.bucket.value_or(CalendarComponent::day);
-    const Date start = calendar::startOf(unit, point.date);
-    const calendar::LocalFields f = calendar::localFields(start);
-    std::optional<Date> end;
+    const zelt::CalendarComponent unit = point.bucket.value_or(zelt::CalendarComponent::day);
+    const zelt::Date start = zelt::calendar::startOf(unit, point.date);
+    const zelt::calendar::LocalFields f = zelt::calendar::localFields(start);
+    std::optional<zelt::Date> end;
     switch (unit) {
-        case CalendarComponent::day: end = calendar::localMidnight(f.year, f.month, f.day + 1); break;
-        case CalendarComponent::weekOfYear: end = calendar::localMidnight(f.year, f.month, f.day + 7); break;
-        case CalendarComponent::month: end = calendar::localMidnight(f.year, f.month + 1, f.day); break;
-        case CalendarComponent::quarter: end = calendar::localMidnight(f.year, f.month + 3, f.day); break;
+        case zelt::CalendarComponent::day: end = zelt::calendar::localMidnight(f.year, f.month, f.day + 1); break;
+        case zelt::CalendarComponent::weekOfYear: end = zelt::calendar::localMidnight(f.year, f.month, f.day + 7); break;
+        case zelt::CalendarComponent::month: end = zelt::calendar::localMidnight(f.year, f.month + 1, f.day); break;
+        case zelt::CalendarComponent::quarter: end = zelt::calendar::localMidnight(f.year, f.month + 3, f.day); break;
     }
     return {start, end.value_or(start + std::chrono::hours(24))};
 }
@@ -109,8 +109,8 @@ ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSer
     }
 
     // 3. The series.
-    const std::optional<Uuid> activeID =
-        state.active ? std::optional<Uuid>(pointAt(prepared, *state.active).id) : std::nullopt;
+    const std::optional<zelt::uuid::Bytes> activeID =
+        state.active ? std::optional<zelt::uuid::Bytes>(pointAt(prepared, *state.active).id) : std::nullopt;
     for (const ChartSeries& series : prepared) {
         if (inputs.bars) {
             const double base = scale.y(std::max(values.lower, 0.0));

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Views/AnnotationCluster.hpp"
 #include "Zeltara/Views/ChartTypes.hpp"
 
@@ -93,7 +93,7 @@ struct ChartScale {
     ValueDomain values;
     SceneRect plot;
 
-    double x(Date date) const;
+    double x(zelt::Date date) const;
     double y(double value) const;
 };
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 
 namespace zeltara::trend {
@@ -13,9 +13,9 @@ constexpr std::array<std::string_view, 12> monthNames = {"January", "February", 
                                                          "May",     "June",     "July",      "August",
                                                          "September", "October", "November", "December"};
 
-std::string dayText(Date date) { return Fmt::date(calendar::isoDay(date)); }
+std::string dayText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date)); }
 
-std::string monthText(Date date) { return Fmt::date(calendar::isoDay(date).substr(0, 7)); }
+std::string monthText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date).substr(0, 7)); }
 
 std::string valueText(double value) { return Fmt::number(zelt::numbers::roundHalfAway(value, 2)); }
 
@@ -30,14 +30,14 @@ bool present(const std::optional<std::string>& text) { return text && !text->emp
 }  // namespace
 
 std::string dateText(const ChartPoint& point) {
-    switch (point.bucket.value_or(CalendarComponent::day)) {
-        case CalendarComponent::month: {
-            const calendar::LocalFields f = calendar::localFields(point.date);
+    switch (point.bucket.value_or(zelt::CalendarComponent::day)) {
+        case zelt::CalendarComponent::month: {
+            const zelt::calendar::LocalFields f = zelt::calendar::localFields(point.date);
             return std::string(monthNames[f.month - 1]) + " " + zelt::numbers::integer(f.year);
         }
-        case CalendarComponent::quarter: return "Quarter from " + monthText(point.date);
-        case CalendarComponent::weekOfYear: return "Week of " + dayText(point.date);
-        case CalendarComponent::day: break;
+        case zelt::CalendarComponent::quarter: return "Quarter from " + monthText(point.date);
+        case zelt::CalendarComponent::weekOfYear: return "Week of " + dayText(point.date);
+        case zelt::CalendarComponent::day: break;
     }
     return dayText(point.date);
 }

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 

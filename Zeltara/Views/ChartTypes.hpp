@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Measurements/ChartAnnotation.hpp"
 #include "Zeltara/Measurements/ChartSeries.hpp"
 #include "Zeltara/Measurements/ReferenceBand.hpp"
@@ -16,11 +16,11 @@ namespace zeltara {
 
 // A closed range of dates: the horizontal extent of a plot.
 struct DateDomain {
-    Date lower;
-    Date upper;
+    zelt::Date lower;
+    zelt::Date upper;
 
-    double seconds() const { return calendar::seconds(upper) - calendar::seconds(lower); }
-    bool contains(Date date) const { return lower <= date && date <= upper; }
+    double seconds() const { return zelt::calendar::seconds(upper) - zelt::calendar::seconds(lower); }
+    bool contains(zelt::Date date) const { return lower <= date && date <= upper; }
     bool operator==(const DateDomain&) const = default;
 };
 

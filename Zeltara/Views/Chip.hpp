@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {

@@ -2,7 +2,7 @@
 
 namespace zeltara {
 
-void DateBinding::setValue(std::optional<Date> value) {
+void DateBinding::setValue(std::optional<zelt::Date> value) {
     if (value == value_) return;
     value_ = value;
     emit changed();

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
 namespace zeltara {
 
@@ -14,15 +14,15 @@ class DateBinding final : public QObject {
 public:
     using QObject::QObject;
 
-    std::optional<Date> value() const { return value_; }
+    std::optional<zelt::Date> value() const { return value_; }
     // Notifies only when the value changes.
-    void setValue(std::optional<Date> value);
+    void setValue(std::optional<zelt::Date> value);
 
 signals:
     void changed();
 
 private:
-    std::optional<Date> value_;
+    std::optional<zelt::Date> value_;
 };
 
 }  // namespace zeltara

@@ -8,7 +8,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 class QApplication;
 class QWidget;

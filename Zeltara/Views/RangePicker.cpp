@@ -16,20 +16,20 @@
 namespace zeltara {
 namespace {
 
-QDate toQDate(Date date) {
-    const calendar::LocalFields f = calendar::localFields(date);
+QDate toQDate(zelt::Date date) {
+    const zelt::calendar::LocalFields f = zelt::calendar::localFields(date);
     return QDate(f.year, f.month, f.day);
 }
 
-Date fromQDate(QDate date) {
-    return calendar::localMidnight(date.year(), date.month(), date.day()).value_or(Date{});
+zelt::Date fromQDate(QDate date) {
+    return zelt::calendar::localMidnight(date.year(), date.month(), date.day()).value_or(zelt::Date{});
 }
 
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
-RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<Date()> now,
+RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<zelt::Date()> now,
                          std::function<void(const std::string&)> onRawChanged, QWidget* parent)
     : QWidget(parent), raw_(std::move(raw)), defaults_(defaults), now_(std::move(now)),
       onRawChanged_(std::move(onRawChanged)) {
@@ -170,11 +170,11 @@ void RangePicker::openEditor() {
 
 bool RangePicker::editing() const { return editor_->isVisible(); }
 
-TimeRange::CustomDays RangePicker::quickChoice(int offset, Date now) {
-    const int year = calendar::localFields(now).year + offset;
-    const Date from = calendar::localMidnight(year, 1, 1).value_or(now);
+TimeRange::CustomDays RangePicker::quickChoice(int offset, zelt::Date now) {
+    const int year = zelt::calendar::localFields(now).year + offset;
+    const zelt::Date from = zelt::calendar::localMidnight(year, 1, 1).value_or(now);
     if (offset == 0) return {from, now};
-    return {from, calendar::localMidnight(year, 12, 31).value_or(now)};
+    return {from, zelt::calendar::localMidnight(year, 12, 31).value_or(now)};
 }
 
 void RangePicker::chooseQuickly(int offset) {
@@ -182,7 +182,7 @@ void RangePicker::chooseQuickly(int offset) {
     setEditedDates(days.from, days.to);
 }
 
-void RangePicker::setEditedDates(Date from, Date to) {
+void RangePicker::setEditedDates(zelt::Date from, zelt::Date to) {
     // Only dates up to the present can be picked.
     const QDate today = toQDate(now_());
     from_->setMaximumDate(today);

@@ -22,7 +22,7 @@ namespace zeltara {
 class RangePicker final : public QWidget {
     Q_OBJECT
 public:
-    RangePicker(std::string raw, UserDefaults& defaults, std::function<Date()> now,
+    RangePicker(std::string raw, UserDefaults& defaults, std::function<zelt::Date()> now,
                 std::function<void(const std::string&)> onRawChanged, QWidget* parent = nullptr);
 
     const std::string& raw() const { return raw_; }
@@ -32,9 +32,9 @@ public:
     void openEditor();
     bool editing() const;
     // "This year" (offset 0) and "Last year" (offset −1): 1 January to now or to 31 December.
-    static TimeRange::CustomDays quickChoice(int offset, Date now);
+    static TimeRange::CustomDays quickChoice(int offset, zelt::Date now);
     void chooseQuickly(int offset);
-    void setEditedDates(Date from, Date to);
+    void setEditedDates(zelt::Date from, zelt::Date to);
     void apply();        // "Show": stores the dates and switches to the custom period
     void showAllTime();  // "Show All Time"
     void cancel();
@@ -48,7 +48,7 @@ private:
 
     std::string raw_;
     UserDefaults& defaults_;
-    std::function<Date()> now_;
+    std::function<zelt::Date()> now_;
     std::function<void(const std::string&)> onRawChanged_;
     QButtonGroup* segments_;
     QToolButton* custom_;

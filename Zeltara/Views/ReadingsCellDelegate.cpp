@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
 #include "Zeltara/Views/BadgeRules.hpp"

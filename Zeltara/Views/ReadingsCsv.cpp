@@ -6,8 +6,8 @@
 #include <set>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 
 namespace zeltara::readings {
 namespace {
@@ -72,22 +72,22 @@ std::vector<Reading> sorted(const std::vector<Reading>& rows, const std::vector<
 
 std::string coverage(const std::vector<Reading>& rows, Layout layout) {
     if (rows.empty()) return "No readings in this period";
-    std::set<Date> days;
-    Date first = rows.front().date, last = rows.front().date;
+    std::set<zelt::Date> days;
+    zelt::Date first = rows.front().date, last = rows.front().date;
     for (const Reading& r : rows) {
-        days.insert(calendar::startOfDay(r.date));
+        days.insert(zelt::calendar::startOfDay(r.date));
         first = std::min(first, r.date);
         last = std::max(last, r.date);
     }
     const std::string range =
-        Fmt::date(calendar::isoDay(first)) + " \u2013 " + Fmt::date(calendar::isoDay(last));
+        Fmt::date(zelt::calendar::isoDay(first)) + " \u2013 " + Fmt::date(zelt::calendar::isoDay(last));
     const auto d = static_cast<std::int64_t>(days.size());
     if (layout == Layout::readings) {
         return plural(static_cast<std::int64_t>(rows.size()), "reading") + " on " + plural(d, "day") + " (" + range +
                ")";
     }
     const long long span =
-        std::max(1LL, calendar::wholeDaysBetween(calendar::startOfDay(first), calendar::startOfDay(last)) + 1);
+        std::max(1LL, zelt::calendar::wholeDaysBetween(zelt::calendar::startOfDay(first), zelt::calendar::startOfDay(last)) + 1);
     return grouped(d) + " days with data out of " + grouped(span) + " (" + range + ")";
 }
 
@@ -122,7 +122,7 @@ std::string csv(const std::vector<Reading>& rows, bool daily) {
         out = "date,time,value,unit,flag,context,reference,series,source,page\n";
     }
     for (const Reading& r : rows) {
-        const std::string date = field(r.iso.empty() ? calendar::isoDay(r.date) : r.iso);
+        const std::string date = field(r.iso.empty() ? zelt::calendar::isoDay(r.date) : r.iso);
         const std::string value = r.value ? numberText(*r.value) : field(r.valueText);
         const std::string count = r.count ? zelt::numbers::integer(*r.count) : "";
         if (daily) {
@@ -156,12 +156,12 @@ std::string suggestedFileName(std::string_view name, std::string_view period) {
     return out;
 }
 
-std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, Date date) {
+std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, zelt::Date date) {
     std::optional<std::size_t> best;
-    auto bestDistance = Date::duration::max();
+    auto bestDistance = zelt::Date::duration::max();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto d = rows[i].date - date;
-        const auto distance = d < Date::duration::zero() ? -d : d;
+        const auto distance = d < zelt::Date::duration::zero() ? -d : d;
         if (!best || distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -170,14 +170,14 @@ std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, Date
     return best;
 }
 
-std::optional<Date> dateForSelection(const std::vector<Reading>& rows, std::int64_t id,
-                                     std::optional<Date> selectedDate) {
+std::optional<zelt::Date> dateForSelection(const std::vector<Reading>& rows, std::int64_t id,
+                                     std::optional<zelt::Date> selectedDate) {
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Reading& r) { return r.id == id; });
     if (it == rows.end() || selectedDate == it->date) return std::nullopt;
     return it->date;
 }
 
-std::optional<std::int64_t> rowForDate(const std::vector<Reading>& rows, Date date,
+std::optional<std::int64_t> rowForDate(const std::vector<Reading>& rows, zelt::Date date,
                                        std::optional<std::int64_t> selection) {
     const std::optional<std::size_t> nearest = nearestReading(rows, date);
     if (!nearest) return std::nullopt;

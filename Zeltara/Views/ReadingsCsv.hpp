@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Measurements/Reading.hpp"
 
 namespace zeltara::readings {
@@ -52,14 +52,14 @@ double tableHeight(std::size_t rowCount);
 std::string suggestedFileName(std::string_view name, std::string_view period);
 
 // The position of the reading nearest to the date; the earlier on a tie.
-std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, Date date);
+std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, zelt::Date date);
 
 // The date the chart is to show after the row `id` was selected; none when it already does.
-std::optional<Date> dateForSelection(const std::vector<Reading>& rows, std::int64_t id,
-                                     std::optional<Date> selectedDate);
+std::optional<zelt::Date> dateForSelection(const std::vector<Reading>& rows, std::int64_t id,
+                                     std::optional<zelt::Date> selectedDate);
 
 // The row to select after the chart's date became `date`; none when nothing is to change.
-std::optional<std::int64_t> rowForDate(const std::vector<Reading>& rows, Date date,
+std::optional<std::int64_t> rowForDate(const std::vector<Reading>& rows, zelt::Date date,
                                        std::optional<std::int64_t> selection);
 
 // "Title · p.3", or the title alone.

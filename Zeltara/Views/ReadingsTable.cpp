@@ -15,8 +15,8 @@
 
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsCellDelegate.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"

@@ -4,7 +4,7 @@
 #include <QTextDocument>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zeltara::samples {
 namespace {
 
-Date minusDays(Date end, double days) { return end - std::chrono::microseconds(static_cast<long long>(days * 86'400e6)); }
+zelt::Date minusDays(zelt::Date end, double days) { return end - std::chrono::microseconds(static_cast<long long>(days * 86'400e6)); }
 
 }  // namespace
 
-ChartSeries daily(std::size_t days, Date end, double centre, Color color, const char* name, bool withPause) {
+ChartSeries daily(std::size_t days, zelt::Date end, double centre, Color color, const char* name, bool withPause) {
     ChartSeries series{name, color, {}, "readings", {}};
     series.points.reserve(days);
     for (std::size_t i = 0; i < days; ++i) {
@@ -32,7 +32,7 @@ ChartSeries daily(std::size_t days, Date end, double centre, Color color, const 
     return series;
 }
 
-std::vector<ChartAnnotation> events(std::size_t count, Date end, double spanDays) {
+std::vector<ChartAnnotation> events(std::size_t count, zelt::Date end, double spanDays) {
     static const char* labels[] = {"Metformin started", "Dose raised", "CT scan", "Dose lowered", "Holiday"};
     static const char* icons[] = {"pills", "pills", "xray", "pills", "calendar"};
     std::vector<ChartAnnotation> out;
@@ -52,15 +52,15 @@ std::vector<Reading> readingsOf(const ChartSeries& series, std::size_t limit) {
         Reading r;
         r.id = static_cast<std::int64_t>(i);
         r.date = p.date;
-        r.dateText = Fmt::date(calendar::isoDay(p.date));
-        r.iso = calendar::isoDay(p.date);
+        r.dateText = Fmt::date(zelt::calendar::isoDay(p.date));
+        r.iso = zelt::calendar::isoDay(p.date);
         r.timeText = i % 2 ? "08:15" : "";
         r.value = p.value;
         r.valueText = Fmt::number(p.value);
         r.unit = p.unit;
         r.series = p.docID ? "Document" : "Apple Health";
         r.source = p.source.value_or("Phone");
-        if (p.docID) r.links.push_back({"Lab report " + calendar::isoDay(p.date), *p.docID, 2});
+        if (p.docID) r.links.push_back({"Lab report " + zelt::calendar::isoDay(p.date), *p.docID, 2});
         if (p.docID && i % 2) r.links.push_back({"Discharge letter", "doc-x", std::nullopt});
         r.context = i % 4 == 0 ? "fasting" : "";
         r.flag = p.flag;

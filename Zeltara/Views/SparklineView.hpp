@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 namespace zeltara {
 

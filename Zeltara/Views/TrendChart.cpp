@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 #include "Zeltara/Views/AnnotationPill.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 #include "Zeltara/Views/ChartLegend.hpp"
@@ -40,7 +40,7 @@ TrendChartTestValues TrendChart::testValues(const UserDefaults& defaults) {
     return values;
 }
 
-TrendChart::TrendChart(TrendChartInputs inputs, const UserDefaults& defaults, std::function<Date()> now,
+TrendChart::TrendChart(TrendChartInputs inputs, const UserDefaults& defaults, std::function<zelt::Date()> now,
                        DateBinding* linkedDate, DateBinding* selectedDate, TrendChartActions actions, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), defaults_(defaults), now_(std::move(now)), actions_(std::move(actions)) {
     layout_ = new QVBoxLayout(this);

@@ -26,7 +26,7 @@ class TrendChart final : public QWidget {
     Q_OBJECT
 public:
     // `defaults` holds the custom period and the test hooks; `now` gives the current instant.
-    TrendChart(TrendChartInputs inputs, const UserDefaults& defaults, std::function<Date()> now,
+    TrendChart(TrendChartInputs inputs, const UserDefaults& defaults, std::function<zelt::Date()> now,
                DateBinding* linkedDate, DateBinding* selectedDate, TrendChartActions actions,
                QWidget* parent = nullptr);
 
@@ -45,7 +45,7 @@ private:
 
     TrendChartInputs inputs_;
     const UserDefaults& defaults_;
-    std::function<Date()> now_;
+    std::function<zelt::Date()> now_;
     TrendChartActions actions_;
     std::vector<ChartSeries> prepared_;
     bool showAllEvents_ = false;

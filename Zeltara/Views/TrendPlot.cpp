@@ -125,7 +125,7 @@ void TrendPlot::hoverAt(QPointF position) {
     localHover_ = trend::hitTest(prepared_, scene().scale, inputs_.bars, {position.x(), position.y()});
     if (localHover_) keyIndex_.reset();
     if (wiring_.linkedDate) {
-        wiring_.linkedDate->setValue(localHover_ ? std::optional<Date>(trend::pointAt(prepared_, *localHover_).date)
+        wiring_.linkedDate->setValue(localHover_ ? std::optional<zelt::Date>(trend::pointAt(prepared_, *localHover_).date)
                                                  : std::nullopt);
     }
     update();
@@ -167,7 +167,7 @@ void TrendPlot::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void TrendPlot::step(std::optional<long long> by, std::optional<long long> to) {
-    std::optional<Date> anchor;
+    std::optional<zelt::Date> anchor;
     if (localHover_) {
         anchor = trend::pointAt(prepared_, *localHover_).date;
     } else if (wiring_.selectedDate) {
@@ -177,7 +177,7 @@ void TrendPlot::step(std::optional<long long> by, std::optional<long long> to) {
     if (!target) return;
     localHover_.reset();
     keyIndex_ = target;
-    const Date date = trend::pointAt(prepared_, ordered_[*target]).date;
+    const zelt::Date date = trend::pointAt(prepared_, ordered_[*target]).date;
     if (wiring_.linkedDate) wiring_.linkedDate->setValue(date);
     if (wiring_.selectedDate) wiring_.selectedDate->setValue(date);
     announce(QString::fromStdString(trend::spoken(prepared_, ordered_[*target], *target + 1, ordered_.size())));
@@ -240,7 +240,7 @@ void TrendPlot::showEvent(QShowEvent*) {
     if (inputs_.compact) return;
     if (wiring_.test.select && wiring_.selectedDate) {
         if (const auto point = trend::testPoint(*wiring_.test.select, prepared_, dates_)) {
-            const Date date = trend::pointAt(prepared_, *point).date;
+            const zelt::Date date = trend::pointAt(prepared_, *point).date;
             QTimer::singleShot(800, this, [this, date] {
                 if (wiring_.selectedDate) wiring_.selectedDate->setValue(date);
             });

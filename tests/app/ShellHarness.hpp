@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 

@@ -149,11 +149,31 @@ TEST_F(DatabaseTest, ColumnsAreFoundByExactNameAndTheLastDuplicateWins) {
     EXPECT_EQ(row["a"], SQLValue(std::int64_t{2}));
     EXPECT_EQ(row.integer("a"), 2);
     EXPECT_EQ(row.string("b"), "x");
+    for (const char* absent : {"c", "A", "B"}) EXPECT_FALSE(row.has(absent)) << absent;
+}
+
+// A column the statement does not return is a programming error: Debug builds stop at it,
+// release builds read it as null.
+TEST_F(DatabaseTest, UnknownColumnFailsInDebugAndReadsAsNullInRelease) {
+    const auto rows = db.query("SELECT 1 AS a, 'x' AS b, 2 AS a", {});
+    ASSERT_EQ(rows.size(), 1u);
+    const Row& row = rows[0];
+    const Row empty;
     for (const char* absent : {"c", "A", "B"}) {
+#ifdef NDEBUG
         EXPECT_TRUE(row[absent].isNull()) << absent;
         EXPECT_EQ(row.string(absent), std::nullopt) << absent;
         EXPECT_EQ(row.integer(absent), std::nullopt) << absent;
         EXPECT_EQ(row.real(absent), std::nullopt) << absent;
+        EXPECT_EQ(empty.string(absent), std::nullopt) << absent;
+#else
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH((void)row[absent], "no column of this name") << absent;
+        EXPECT_DEATH((void)row.string(absent), "no column of this name") << absent;
+        EXPECT_DEATH((void)row.integer(absent), "no column of this name") << absent;
+        EXPECT_DEATH((void)row.real(absent), "no column of this name") << absent;
+        EXPECT_DEATH((void)empty.string(absent), "no column of this name") << absent;
+#endif
     }
 }
 

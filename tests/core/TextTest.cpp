@@ -63,3 +63,16 @@ TEST(Strings, SplitDropsEmptyPiecesAndAnEmptySeparatorSplitsNothing) {
     EXPECT_EQ(split("abc", ""), (Pieces{"abc"}));
     EXPECT_EQ(split("", ""), Pieces{});
 }
+
+TEST(Text, PiecesAndSlicesTheScreensUse) {
+    EXPECT_EQ(zelt::text::splitKeepingEmpty("a||b|", '|'), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(zelt::text::splitKeepingEmpty("", '|'), (std::vector<std::string>{""}));
+    EXPECT_EQ(zelt::text::trimSpacesAndTabs(" \t a b\t \n"), "a b\t \n");
+    // Slices count user-perceived characters: "e" with a combining acute is one.
+    EXPECT_EQ(zelt::text::graphemeSlice("2024-03-05T07:40", 11, 5), "07:40");
+    EXPECT_EQ(zelt::text::graphemeSlice("ae\u0301bc", 1, 2), "e\u0301b");
+    EXPECT_EQ(zelt::text::graphemeSlice("abc", 5, 2), "");
+    EXPECT_EQ(zelt::text::nilIfBlank(" \n\t "), std::nullopt);
+    EXPECT_EQ(zelt::text::nilIfBlank(" x \n"), "x");
+    EXPECT_EQ(zelt::text::lowerComposed("GLUKO\u0301ZA"), "glukóza");
+}

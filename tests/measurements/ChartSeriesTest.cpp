@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "Zeltara/Measurements/ChartSeries.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
+#include "tests/shared/TestDates.hpp"
 
 using namespace zeltara;
 using zeltara::test::local;
 
 namespace {
 
-ChartPoint at(Date date, double value, std::optional<std::string> source = std::nullopt) {
+ChartPoint at(zelt::Date date, double value, std::optional<std::string> source = std::nullopt) {
     ChartPoint p;
     p.date = date;
     p.value = value;
@@ -34,7 +34,7 @@ std::vector<double> valuesOf(const ChartSeries& series) {
 
 TEST(ChartSeries, EmptySeriesStaysEmpty) {
     const ChartSeries empty = seriesOf({});
-    EXPECT_TRUE(empty.bucketed(CalendarComponent::month).points.empty());
+    EXPECT_TRUE(empty.bucketed(zelt::CalendarComponent::month).points.empty());
     EXPECT_TRUE(empty.rolling(30).points.empty());
     EXPECT_TRUE(empty.thinned(10).points.empty());
     EXPECT_TRUE(empty.withDayRanges().ranges.empty());
@@ -48,7 +48,7 @@ TEST(ChartSeries, EmptySeriesStaysEmpty) {
 TEST(ChartSeries, BucketedByMonthSummarisesSeveralAndKeepsASingle) {
     const ChartPoint lone = at(local(2024, 4, 20, 9), 9);
     const ChartSeries series = seriesOf({at(local(2024, 3, 20, 9), 6), lone, at(local(2024, 3, 5, 8), 4)});
-    const ChartSeries monthly = series.bucketed(CalendarComponent::month);
+    const ChartSeries monthly = series.bucketed(zelt::CalendarComponent::month);
     ASSERT_EQ(monthly.points.size(), 2u);
 
     const ChartPoint& march = monthly.points[0];
@@ -57,13 +57,13 @@ TEST(ChartSeries, BucketedByMonthSummarisesSeveralAndKeepsASingle) {
     EXPECT_EQ(march.low, 4);
     EXPECT_EQ(march.high, 6);
     EXPECT_EQ(march.count, 2);
-    EXPECT_EQ(march.bucket, CalendarComponent::month);
+    EXPECT_EQ(march.bucket, zelt::CalendarComponent::month);
     EXPECT_EQ(march.unit, "mmol/L");
     EXPECT_EQ(march.flag, std::nullopt);
     EXPECT_EQ(march.docID, std::nullopt);
 
     ChartPoint expectedLone = lone;
-    expectedLone.bucket = CalendarComponent::month;
+    expectedLone.bucket = zelt::CalendarComponent::month;
     EXPECT_EQ(monthly.points[1], expectedLone);
     EXPECT_EQ(series.points.size(), 3u);  // input unchanged
 }
@@ -73,19 +73,19 @@ TEST(ChartSeries, WeeksBeginOnMondayAcrossDaylightSaving) {
     // summer time (Sunday 31 March) begins on Monday 25 March at local midnight.
     const ChartSeries series = seriesOf({at(local(2024, 3, 10, 12), 1), at(local(2024, 3, 11, 12), 2),
                                          at(local(2024, 3, 25, 0, 30), 3), at(local(2024, 3, 31, 23), 5)});
-    const ChartSeries weekly = series.bucketed(CalendarComponent::weekOfYear);
+    const ChartSeries weekly = series.bucketed(zelt::CalendarComponent::weekOfYear);
     ASSERT_EQ(weekly.points.size(), 3u);
     EXPECT_EQ(weekly.points[2].date, local(2024, 3, 25));
     EXPECT_EQ(weekly.points[2].value, 4);
-    EXPECT_EQ(series.bucketed(CalendarComponent::quarter).points.front().date, local(2024, 1, 1));
+    EXPECT_EQ(series.bucketed(zelt::CalendarComponent::quarter).points.front().date, local(2024, 1, 1));
 }
 
 TEST(ChartSeries, SummarySourceOnlyWhenOneDistinctSourceAndTheFirstHasIt) {
-    const Date d = local(2024, 3, 5);
+    const zelt::Date d = local(2024, 3, 5);
     const auto sourceOf = [&](std::vector<std::optional<std::string>> sources) {
         std::vector<ChartPoint> points;
         for (auto& s : sources) points.push_back(at(d, 1, s));
-        return seriesOf(points).bucketed(CalendarComponent::day).points.at(0).source;
+        return seriesOf(points).bucketed(zelt::CalendarComponent::day).points.at(0).source;
     };
     EXPECT_EQ(sourceOf({"S", std::nullopt, "S"}), "S");
     EXPECT_EQ(sourceOf({std::nullopt, "S", "S"}), std::nullopt);
@@ -93,7 +93,7 @@ TEST(ChartSeries, SummarySourceOnlyWhenOneDistinctSourceAndTheFirstHasIt) {
 }
 
 TEST(ChartSeries, RollingWindowIncludesExactlyItsLength) {
-    const Date last = local(2024, 6, 30, 12);
+    const zelt::Date last = local(2024, 6, 30, 12);
     const ChartSeries series = seriesOf({
         at(last, 30, "Lab"),
         at(last - std::chrono::seconds(30 * 86'400), 10),      // exactly 30 days older: inside
@@ -124,24 +124,24 @@ TEST(ChartSeries, ThinnedByWeekMonthOrQuarter) {
     const ChartSeries monthly = seriesOf(many).thinned(120);
     EXPECT_LE(monthly.points.size(), 121u);
     EXPECT_GT(monthly.points.size(), 100u);
-    EXPECT_EQ(monthly.points.front().bucket, CalendarComponent::month);
+    EXPECT_EQ(monthly.points.front().bucket, zelt::CalendarComponent::month);
 
     // 30 monthly groups for a limit of 10 outnumber 20: quarters instead.
     std::vector<ChartPoint> monthsOfData;
     for (int m = 0; m < 30; ++m) {
-        monthsOfData.push_back(at(*calendar::localMidnight(2020, 1 + m, 3), m));
-        monthsOfData.push_back(at(*calendar::localMidnight(2020, 1 + m, 20), m));
+        monthsOfData.push_back(at(*zelt::calendar::localMidnight(2020, 1 + m, 3), m));
+        monthsOfData.push_back(at(*zelt::calendar::localMidnight(2020, 1 + m, 20), m));
     }
     const ChartSeries quarterly = seriesOf(monthsOfData).thinned(10);
     ASSERT_EQ(quarterly.points.size(), 10u);
     EXPECT_EQ(quarterly.points[1].date, local(2020, 4, 1));
-    EXPECT_EQ(quarterly.points[1].bucket, CalendarComponent::quarter);
+    EXPECT_EQ(quarterly.points[1].bucket, zelt::CalendarComponent::quarter);
     EXPECT_EQ(quarterly.points[1].count, 6);
 }
 
 TEST(ChartSeries, RunsSplitAtPausesLongerThanSixtyDaysOrFiveMedians) {
     std::vector<ChartPoint> points;
-    Date d = local(2024, 1, 1, 8);
+    zelt::Date d = local(2024, 1, 1, 8);
     for (int i = 0; i < 5; ++i, d += std::chrono::hours(24)) points.push_back(at(d, i));
     d += std::chrono::hours(24 * 89);  // 90 days after the previous point
     for (int i = 0; i < 5; ++i, d += std::chrono::hours(24)) points.push_back(at(d, 10 + i));
@@ -158,7 +158,7 @@ TEST(ChartSeries, RunsSplitAtPausesLongerThanSixtyDaysOrFiveMedians) {
     EXPECT_EQ(runs.gaps[0].points[1].value, 10);
 
     // A pause of exactly 60 days (in UTC seconds) is no gap.
-    const Date start = local(2024, 6, 1, 12);
+    const zelt::Date start = local(2024, 6, 1, 12);
     const auto exact = seriesOf({at(start, 1), at(start + std::chrono::hours(24), 2),
                                  at(start + std::chrono::hours(24 * 61), 3)})
                            .runs();

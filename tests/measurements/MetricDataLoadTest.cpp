@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "tests/measurements/MeasurementLibrary.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zeltara;
@@ -59,10 +59,10 @@ TEST_F(GlucoseLibrary, LoadsTheFamilyIntoGroupedBucketedSeriesWithItsBand) {
     EXPECT_EQ(data.name, "Glucose");
     // Meter; log + its hand entry; both reports of 5 March; the February report. No urine.
     ASSERT_EQ(sizes(data.groups), (std::vector<std::size_t>{1, 2, 2, 1}));
-    EXPECT_EQ(data.groups[0][0].string("detail"), "Meter");
-    EXPECT_EQ(data.groups[1][0].string("source"), "manual_log");
-    EXPECT_EQ(data.groups[1][1].string("source"), "apple_health");
-    EXPECT_EQ(data.groups[3][0].string("date"), "2024-02");
+    EXPECT_EQ(data.groups[0][0].detail, "Meter");
+    EXPECT_EQ(data.groups[1][0].source, "manual_log");
+    EXPECT_EQ(data.groups[1][1].source, "apple_health");
+    EXPECT_EQ(data.groups[3][0].date, "2024-02");
     EXPECT_EQ(data.unit, "mmol/L");
     EXPECT_EQ(data.unitKey, "mmol/l");
     EXPECT_TRUE(data.otherUnits.empty());
@@ -83,7 +83,7 @@ TEST_F(GlucoseLibrary, LoadsTheFamilyIntoGroupedBucketedSeriesWithItsBand) {
     EXPECT_EQ(series[1].points[0].context, "Before a meal");
 
     // Weekly: 5 March (Tuesday) and 10 March (Sunday) share the week of Monday 4 March.
-    const ChartSeries weekly = series[0].bucketed(CalendarComponent::weekOfYear);
+    const ChartSeries weekly = series[0].bucketed(zelt::CalendarComponent::weekOfYear);
     ASSERT_EQ(weekly.points.size(), 2u);
     EXPECT_EQ(weekly.points[0].date, local(2024, 2, 15));
     EXPECT_EQ(weekly.points[1].date, local(2024, 3, 4));
@@ -122,8 +122,8 @@ TEST_F(GlucoseLibrary, ReadingsTableAndLatestValues) {
     EXPECT_EQ(readings[3].refRange, "3.9-5.6");
 
     EXPECT_EQ(data.mealCounts(), (std::map<MealTime, std::int64_t>{{MealTime::fasting, 3}, {MealTime::beforeMeal, 1}}));
-    EXPECT_EQ(data.latest()->string("detail"), "Meter");
-    EXPECT_EQ(data.previous()->string("source"), "manual_log");
+    EXPECT_EQ(data.latest()->detail, "Meter");
+    EXPECT_EQ(data.previous()->source, "manual_log");
     EXPECT_EQ(MetricData::when(data.previous()), "10 Mar 2024, 07:15");
     EXPECT_EQ(MetricData::when(data.groups[2][0]), "5 Mar 2024");
     EXPECT_EQ(MetricData::when(std::nullopt), "");
@@ -134,7 +134,7 @@ TEST_F(GlucoseLibrary, FamilyOnlyForTheExactName) {
     const MetricData lower = MetricData::load(lib.db(), "glucose");
     EXPECT_FALSE(lower.isFamily);
     ASSERT_EQ(lower.groups.size(), 1u);
-    EXPECT_EQ(lower.groups[0][0].string("detail"), "log.csv");
+    EXPECT_EQ(lower.groups[0][0].detail, "log.csv");
 
     MeasurementLibrary empty;
     const MetricData none = MetricData::load(empty.db(), "Glucose");
@@ -155,11 +155,11 @@ TEST(MetricDataLoad, DailyAveragesAreReadingsOfTheirOwnNewestFirst) {
     const MetricData data = MetricData::load(lib.db(), "Heart rate");
     ASSERT_EQ(data.groups.size(), 4u);
     std::vector<double> values;
-    for (const auto& group : data.groups) values.push_back(*group[0].real("value"));
+    for (const auto& group : data.groups) values.push_back(*group[0].value);
     EXPECT_EQ(values, (std::vector<double>{78, 80, 72, 70}));
-    EXPECT_EQ(data.groups[0][0].string("detail"), "daily average");
-    EXPECT_EQ(data.groups[0][0].string("name"), "Heart rate");
-    EXPECT_EQ(MetricData::sourceLabel(data.groups[0][0].string("source"), "daily average"),
+    EXPECT_EQ(data.groups[0][0].detail, "daily average");
+    EXPECT_EQ(data.groups[0][0].name, "Heart rate");
+    EXPECT_EQ(MetricData::sourceLabel(data.groups[0][0].source, "daily average"),
               "Apple Health \u00B7 daily average");
 }
 
@@ -187,7 +187,7 @@ TEST(MetricDataLoad, ChartedUnitFollowsTheNewestValuedReading) {
     EXPECT_EQ(mood.unit, "");
     EXPECT_EQ(mood.unitKey, "");
     EXPECT_TRUE(mood.otherUnits.empty());
-    EXPECT_EQ(mood.latest()->string("date"), "2024-01-02");
+    EXPECT_EQ(mood.latest()->date, "2024-01-02");
 }
 
 TEST(MetricDataLoad, AFailingStatementGivesNoReadings) {

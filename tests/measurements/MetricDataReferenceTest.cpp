@@ -5,7 +5,7 @@
 
 using namespace zeltara;
 using namespace zeltara::test;
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 using zelt::SQLValue;
 
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 #include "tests/measurements/TestRows.hpp"
 
 using namespace zeltara;
 using namespace zeltara::test;
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 using zelt::SQLValue;
 
 namespace {
@@ -46,7 +46,7 @@ MetricData glucoseOf(const std::vector<std::string>& names) {
 
 std::vector<std::string> datesOf(const std::vector<ReadingGroup>& groups) {
     std::vector<std::string> dates;
-    for (const auto& g : groups) dates.push_back(g.empty() ? "<empty>" : g[0].string("date").value_or("<none>"));
+    for (const auto& g : groups) dates.push_back(g.empty() ? "<empty>" : g[0].date.value_or("<none>"));
     return dates;
 }
 
@@ -99,7 +99,7 @@ TEST(MetricDataViews, MealFilterAndMealGroups) {
     EXPECT_FALSE(dataOf({}, true).oneMealGroup());
 
     const auto series = glucoseOf({"Glucose", "Fasting glucose", "Glucose", "Glucose before lunch"})
-                            .series(TimeRange::all, MetricData::ColorBy::meal, {InMemoryUserDefaults(), Date()});
+                            .series(TimeRange::all, MetricData::ColorBy::meal, {InMemoryUserDefaults(), zelt::Date()});
     ASSERT_EQ(series.size(), 2u);
     EXPECT_EQ(series[0].name, "Fasting / before a meal");
     EXPECT_EQ(series[0].color, MealGroup(MealGroup::before).color());
@@ -118,7 +118,7 @@ TEST(MetricDataViews, PrintedValuesAndOtherUnits) {
         {reading("2024-03-04", std::nullopt, "mmol/L", "document", std::nullopt, "hemolysed")},
     });
     const InMemoryUserDefaults defaults;
-    const auto readings = data.readings(TimeRange::all, {defaults, Date()});
+    const auto readings = data.readings(TimeRange::all, {defaults, zelt::Date()});
     ASSERT_EQ(readings.size(), 5u);
     EXPECT_EQ(readings[0].context, "");
     EXPECT_EQ(data.point(data.groups[0])->original, std::nullopt);
@@ -132,7 +132,7 @@ TEST(MetricDataViews, PrintedValuesAndOtherUnits) {
     EXPECT_EQ(data.point(data.groups[2]), std::nullopt);
 
     EXPECT_EQ(readings[3].context, "other unit, not charted");
-    EXPECT_EQ(readings[3].date, calendar::distantPast());
+    EXPECT_EQ(readings[3].date, zelt::calendar::distantPast());
     EXPECT_EQ(readings[3].dateText, "Undated");
 
     EXPECT_EQ(readings[4].valueText, "hemolysed");
@@ -169,8 +169,8 @@ TEST(MetricDataViews, LatestAndPrevious) {
         {reading("2024-03-05", 4.2, "mmol/L", "document")},
         {reading("2024-03-04", 4.3)},
     });
-    EXPECT_EQ(data.latest()->real("value"), 4.1);
-    EXPECT_EQ(data.previous()->real("value"), 4.3);
+    EXPECT_EQ(data.latest()->value, 4.1);
+    EXPECT_EQ(data.previous()->value, 4.3);
 
     // Another time on the same day counts; the same time does not.
     const MetricData timed = dataOf({
@@ -178,10 +178,10 @@ TEST(MetricDataViews, LatestAndPrevious) {
         {reading("2024-03-05", 4.0, "mmol/L", "apple_health", "2024-03-05T09:00:00+01:00")},
         {reading("2024-03-05", 4.2, "mmol/L", "apple_health", "2024-03-05T08:00:00+01:00")},
     });
-    EXPECT_EQ(timed.previous()->real("value"), 4.2);
+    EXPECT_EQ(timed.previous()->value, 4.2);
 
     const MetricData uncharted = dataOf({{reading(std::nullopt, 4)}, {reading("2024-03-01", std::nullopt)}});
-    EXPECT_EQ(uncharted.latest()->string("date"), std::nullopt);
+    EXPECT_EQ(uncharted.latest()->date, std::nullopt);
     EXPECT_EQ(uncharted.previous(), std::nullopt);
     EXPECT_EQ(dataOf({}).latest(), std::nullopt);
 }

@@ -6,14 +6,14 @@
 
 using namespace zeltara;
 using namespace zeltara::test;
-using zelt::Row;
+using Row = zelt::MeasurementRow;
 
 namespace {
 
 Row logRow(std::string name, std::string date, double value, std::string at = "") {
     Row r = row({{"date", text(date)}, {"name", text(std::move(name))}, {"value", real(value)}, {"unit", text("mmol/L")},
                  {"source", text("manual_log")}, {"detail", text("Logs/glucose.xlsx")}, {"at", zelt::SQLValue()}});
-    if (!at.empty()) r.values.back() = text(std::move(at));
+    if (!at.empty()) r.at = std::move(at);
     return r;
 }
 
@@ -41,7 +41,7 @@ TEST(ResultGrouping, OneValuePrintedInSeveralDocumentsIsOneReading) {
          document("2024-03-05", 6.1, "%", "C"), document("2024-03-05", 6.2, "%", "D")},
         false);
     ASSERT_EQ(sizes(groups), (std::vector<std::size_t>{3, 1}));
-    EXPECT_EQ(groups[0][0].string("detail"), "A");
+    EXPECT_EQ(groups[0][0].detail, "A");
 }
 
 TEST(ResultGrouping, LessPreciseDocumentDatesJoinTheFullDay) {
@@ -49,7 +49,7 @@ TEST(ResultGrouping, LessPreciseDocumentDatesJoinTheFullDay) {
     auto groups = ResultGrouping::group({document("2024-03", 6.1, "%", "Month"), document("2024-03-05", 6.1, "%", "Day")},
                                         false);
     ASSERT_EQ(sizes(groups), (std::vector<std::size_t>{2}));
-    EXPECT_EQ(groups[0][0].string("detail"), "Day");
+    EXPECT_EQ(groups[0][0].detail, "Day");
 
     // A different value stays apart.
     groups = ResultGrouping::group({document("2024-03", 6.1, "%"), document("2024-03-05", 6.2, "%")}, false);
@@ -60,7 +60,7 @@ TEST(ResultGrouping, LessPreciseDocumentDatesJoinTheFullDay) {
                                     document("2024-03-05", 6.1, "%", "Day")},
                                    false);
     ASSERT_EQ(sizes(groups), (std::vector<std::size_t>{3}));
-    EXPECT_EQ(groups[0][0].string("detail"), "Day");
+    EXPECT_EQ(groups[0][0].detail, "Day");
 }
 
 TEST(ResultGrouping, SamplesAndLogRowsMergeOnlyWithTheSameSourceAndTime) {
@@ -92,9 +92,9 @@ TEST(ResultGrouping, HandEnteredAppleHealthValuesJoinTheirLogReading) {
     for (const auto& c : cases) {
         const auto groups = ResultGrouping::group({log, healthRow("2024-03-05", 6.4, c.metadata)}, true);
         ASSERT_EQ(groups.size(), c.joins ? 1u : 2u) << c.metadata;
-        EXPECT_EQ(groups[0][0].string("source"), "manual_log");
+        EXPECT_EQ(groups[0][0].source, "manual_log");
         if (c.joins) {
-            EXPECT_EQ(groups[0][1].string("source"), "apple_health");
+            EXPECT_EQ(groups[0][1].source, "apple_health");
         }
     }
 
@@ -117,8 +117,8 @@ TEST(ResultGrouping, OneReadingTakesOneHandEntry) {
                                                logRow("Glucose", "2024-03-05", 6.4)},
                                               false);
     ASSERT_EQ(sizes(groups), (std::vector<std::size_t>{1, 2}));
-    EXPECT_EQ(groups[0][0].string("at"), "2024-03-05T19:00:00+01:00");
-    EXPECT_EQ(groups[1][1].string("at"), "2024-03-05T20:00:00+01:00");
+    EXPECT_EQ(groups[0][0].at, "2024-03-05T19:00:00+01:00");
+    EXPECT_EQ(groups[1][1].at, "2024-03-05T20:00:00+01:00");
 }
 
 TEST(ResultGrouping, RowsWithoutDateOrValueStillFormReadings) {

@@ -3,9 +3,9 @@
 #include <unordered_set>
 
 #include "Zeltara/Measurements/ChartAnnotation.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Measurements/Sparkline.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 
 using namespace zeltara;
 

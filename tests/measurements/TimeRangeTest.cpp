@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Measurements/Smoothing.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 
 using namespace zeltara;
 using zeltara::test::local;
@@ -13,7 +13,7 @@ namespace {
 class TimeRangeTest : public ::testing::Test {
 protected:
     InMemoryUserDefaults defaults;
-    Date now = local(2024, 5, 20, 15, 30);
+    zelt::Date now = local(2024, 5, 20, 15, 30);
     PeriodContext context() const { return {defaults, now}; }
 };
 
@@ -39,15 +39,15 @@ TEST_F(TimeRangeTest, PresetsCountWholeDaysBackFromTheStartOfToday) {
     const struct {
         TimeRange range;
         long long days;
-        CalendarComponent bucket;
+        zelt::CalendarComponent bucket;
         const char* phrase;
     } cases[] = {
-        {TimeRange::m1, 31, CalendarComponent::day, "last month"},
-        {TimeRange::m3, 92, CalendarComponent::day, "last 3 months"},
-        {TimeRange::y1, 366, CalendarComponent::weekOfYear, "last year"},
-        {TimeRange::y3, 1096, CalendarComponent::month, "last 3 years"},
-        {TimeRange::y5, 1827, CalendarComponent::month, "last 5 years"},
-        {TimeRange::y10, 3653, CalendarComponent::month, "last 10 years"},
+        {TimeRange::m1, 31, zelt::CalendarComponent::day, "last month"},
+        {TimeRange::m3, 92, zelt::CalendarComponent::day, "last 3 months"},
+        {TimeRange::y1, 366, zelt::CalendarComponent::weekOfYear, "last year"},
+        {TimeRange::y3, 1096, zelt::CalendarComponent::month, "last 3 years"},
+        {TimeRange::y5, 1827, zelt::CalendarComponent::month, "last 5 years"},
+        {TimeRange::y10, 3653, zelt::CalendarComponent::month, "last 10 years"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.range.days(context()), c.days) << c.range.rawValue();
@@ -59,7 +59,7 @@ TEST_F(TimeRangeTest, PresetsCountWholeDaysBackFromTheStartOfToday) {
     const TimeRange all = TimeRange::all;
     EXPECT_EQ(all.days(context()), std::nullopt);
     EXPECT_EQ(all.start(context()), std::nullopt);
-    EXPECT_EQ(all.bucket(context()), CalendarComponent::month);
+    EXPECT_EQ(all.bucket(context()), zelt::CalendarComponent::month);
     EXPECT_EQ(all.phrase(context()), "all time");
 }
 
@@ -75,7 +75,7 @@ TEST_F(TimeRangeTest, CustomPeriodWithoutStoredDaysIsTheYearUpToToday) {
     EXPECT_EQ(days.from, local(2023, 5, 20));
     const TimeRange custom = TimeRange::custom;
     EXPECT_EQ(custom.days(context()), 367);  // 2024 is a leap year; both ends count
-    EXPECT_EQ(custom.bucket(context()), CalendarComponent::weekOfYear);
+    EXPECT_EQ(custom.bucket(context()), zelt::CalendarComponent::weekOfYear);
     EXPECT_EQ(custom.start(context()), local(2023, 5, 20));
     EXPECT_EQ(custom.endISO(context()), "2024-05-20");
 }
@@ -99,17 +99,17 @@ TEST_F(TimeRangeTest, CustomPeriodReadsStoredDays) {
 TEST_F(TimeRangeTest, CustomBucketFollowsItsLength) {
     const struct {
         int days;
-        CalendarComponent bucket;
+        zelt::CalendarComponent bucket;
     } cases[] = {
-        {1, CalendarComponent::day},
-        {100, CalendarComponent::day},
-        {101, CalendarComponent::weekOfYear},
-        {400, CalendarComponent::weekOfYear},
-        {401, CalendarComponent::month},
+        {1, zelt::CalendarComponent::day},
+        {100, zelt::CalendarComponent::day},
+        {101, zelt::CalendarComponent::weekOfYear},
+        {400, zelt::CalendarComponent::weekOfYear},
+        {401, zelt::CalendarComponent::month},
     };
     for (const auto& c : cases) {
         // From 1 January 2024 (winter time) across the change to summer time.
-        TimeRange::setCustom(defaults, local(2024, 1, 1), *calendar::localMidnight(2024, 1, c.days));
+        TimeRange::setCustom(defaults, local(2024, 1, 1), *zelt::calendar::localMidnight(2024, 1, c.days));
         const TimeRange custom = TimeRange::custom;
         EXPECT_EQ(custom.days(context()), c.days);
         EXPECT_EQ(custom.bucket(context()), c.bucket) << c.days;

@@ -2,7 +2,10 @@
 
 #include "Zeltara/Model/DataSnapshot.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "tests/support/FixtureLibrary.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -26,6 +29,27 @@ TEST(DataSnapshot, DocumentsAreNewestFirstWithoutMissingOnesAndTitledByFileName)
     EXPECT_EQ(model.documents()[1].id, "c");
     EXPECT_EQ(model.documents()[2].id, "b");
     EXPECT_EQ(model.documents()[2].sortDate(), "0000");
+}
+
+// A database that cannot be read leaves the lists empty, as before, but says why: every failed
+// read is kept for the activity log, so "no data" and "database broken" look different.
+TEST(DataSnapshot, FailedReadsLeaveTheListsEmptyAndAreKept) {
+    zelt::test::TempDir dir;
+    zelt::Database bare(dir.path() / "bare.sqlite", false);
+    const DataSnapshot snapshot =
+        DataSnapshot::load(bare, zelt::LibraryPaths(dir.path()), std::chrono::system_clock::now());
+    EXPECT_TRUE(snapshot.studies.empty());
+    EXPECT_TRUE(snapshot.analytes.empty());
+    EXPECT_TRUE(snapshot.medications.empty());
+    EXPECT_TRUE(snapshot.conditions.empty());
+    EXPECT_TRUE(snapshot.emails.empty());
+    EXPECT_EQ(snapshot.healthDataThrough, std::nullopt);
+    ASSERT_FALSE(snapshot.readFailures.empty());
+    for (const std::string& message : snapshot.readFailures) EXPECT_NE(message.find("no such table"), std::string::npos) << message;
+
+    zelt::test::FixtureLibrary fixture;
+    EXPECT_TRUE(DataSnapshot::load(fixture.db(), zelt::LibraryPaths(fixture.root()), std::chrono::system_clock::now())
+                    .readFailures.empty());
 }
 
 TEST(DataSnapshot, HealthDataThroughSkipsSkippedImportsAndShowsTheTime) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "tests/support/TempDir.hpp"

@@ -40,7 +40,7 @@ TEST(TrendChartPreparation, SmoothingByChoiceAndLength) {
 
 TEST(TrendChartDomains, DateDomainByPeriod) {
     test::Period period;
-    const Date d = local(2024, 3, 10, 9);
+    const zelt::Date d = local(2024, 3, 10, 9);
     const std::vector<ChartSeries> one{test::seriesOf({point(d, 5)})};
     EXPECT_EQ(trend::xDomain(one, TimeRange::all, false, period.context()), (DateDomain{days(d, -2), days(d, 2)}));
     EXPECT_EQ(trend::xDomain(one, TimeRange::all, true, period.context()), (DateDomain{days(d, -20), days(d, 20)}));
@@ -106,7 +106,7 @@ TEST(TrendChartDomains, ValueDomainUsesLowAndHighOfAveragedPoints) {
     EXPECT_LT(trend::yDomain({test::seriesOf({averaged})}, true, std::nullopt).upper, 9);
 }
 
-ChartAnnotation event(const std::string& id, Date date) { return {id, date, "Event " + id, "pills", {}, {}, {}}; }
+ChartAnnotation event(const std::string& id, zelt::Date date) { return {id, date, "Event " + id, "pills", {}, {}, {}}; }
 
 TEST(TrendChartClusters, JoiningRaisingAndTheLatestEight) {
     const DateDomain year{local(2023, 6, 1), days(local(2023, 6, 1), 365)};
@@ -116,7 +116,7 @@ TEST(TrendChartClusters, JoiningRaisingAndTheLatestEight) {
     EXPECT_EQ(clusters[0].id(), "b+a");  // by date first: b is earlier in the day
 
     // 7.3 days join; 11 days apart form two clusters, the second raised (< 12.775 days).
-    const Date start = local(2023, 9, 1);
+    const zelt::Date start = local(2023, 9, 1);
     clusters = trend::visibleAnnotations(
         {event("1", start), event("2", days(start, 7)), event("3", days(start, 11)), event("4", days(start, 22))}, year);
     ASSERT_EQ(clusters.size(), 3u);
@@ -136,7 +136,7 @@ TEST(TrendChartClusters, JoiningRaisingAndTheLatestEight) {
 }
 
 TEST(TrendChartPoints, OrderedNearestAndTestPoint) {
-    const Date d = local(2024, 3, 1);
+    const zelt::Date d = local(2024, 3, 1);
     const std::vector<ChartSeries> two{test::seriesOf({point(days(d, 2), 1), point(d, 2)}, "A"),
                                        test::seriesOf({point(d, 3), point(days(d, 4), 4)}, "B")};
     EXPECT_EQ(trend::ordered(two), (std::vector<ChartHover>{{0, 1}, {1, 0}, {0, 0}, {1, 1}}));

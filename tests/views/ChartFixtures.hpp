@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "Zeltara/Measurements/ChartSeries.hpp"
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 
 namespace zeltara::test {
 
-inline ChartPoint point(Date date, double value, std::string unit = "mmol/L") {
+inline ChartPoint point(zelt::Date date, double value, std::string unit = "mmol/L") {
     ChartPoint p;
     p.date = date;
     p.value = value;
@@ -19,12 +19,12 @@ inline ChartPoint point(Date date, double value, std::string unit = "mmol/L") {
     return p;
 }
 
-inline Date days(Date from, double count) {
+inline zelt::Date days(zelt::Date from, double count) {
     return from + std::chrono::microseconds(static_cast<long long>(count * 86'400e6));
 }
 
 // `count` daily readings from 1 January 2024 with values 1, 2, 3, …
-inline ChartSeries dailySeries(std::size_t count, std::string name = "Glucose", Date start = local(2024, 1, 1, 8)) {
+inline ChartSeries dailySeries(std::size_t count, std::string name = "Glucose", zelt::Date start = local(2024, 1, 1, 8)) {
     ChartSeries s{name, SeriesColor::documents, {}, "readings", {}};
     for (std::size_t i = 0; i < count; ++i) s.points.push_back(point(days(start, static_cast<double>(i)), double(i + 1)));
     return s;
@@ -37,7 +37,7 @@ inline ChartSeries seriesOf(std::vector<ChartPoint> points, std::string name = "
 // A period context whose "now" is fixed and whose custom period is empty unless set.
 struct Period {
     InMemoryUserDefaults defaults;
-    Date now = local(2024, 6, 15, 12);
+    zelt::Date now = local(2024, 6, 15, 12);
     PeriodContext context() const { return {defaults, now}; }
 };
 

@@ -20,7 +20,7 @@ std::vector<std::size_t> press(std::size_t count, std::vector<trend::StepRequest
     const std::vector<ChartSeries> series{test::dailySeries(count)};
     const auto ordered = trend::ordered(series);
     std::optional<std::size_t> key;
-    std::optional<Date> anchor;
+    std::optional<zelt::Date> anchor;
     if (selectedPoint) anchor = series[0].points[*selectedPoint].date;
     std::vector<std::size_t> out;
     for (const trend::StepRequest& k : keys) {
@@ -136,7 +136,7 @@ TEST(TrendChartScene, BarsFadeAroundTheActiveBarAndSkipTheBand) {
 
 TEST(TrendChartScene, RaisedBadgesMakeRoomAtTheTop) {
     TrendChartInputs inputs;
-    const Date start = local(2023, 7, 1);
+    const zelt::Date start = local(2023, 7, 1);
     inputs.series = {test::seriesOf({point(start, 1), point(days(start, 360), 2)})};
     inputs.xDomainOverride = DateDomain{start, days(start, 365)};
     inputs.annotations = {{"a", days(start, 100), "A", "pills", {}, {}, {}}};
@@ -152,7 +152,7 @@ TEST(TrendChartScene, RaisedBadgesMakeRoomAtTheTop) {
 
 TEST(TrendChartScene, HitTestPrefersHorizontalNearnessAndTheFirstOfEquals) {
     TrendChartInputs inputs;
-    const Date d = local(2024, 3, 1);
+    const zelt::Date d = local(2024, 3, 1);
     inputs.series = {test::seriesOf({point(d, 1), point(days(d, 2), 10)}, "A"),
                      test::seriesOf({point(d, 1)}, "B")};
     const std::vector<ChartSeries> prepared = inputs.series;
@@ -208,11 +208,11 @@ TEST(TrendChartTexts, SpokenTooltipAndSummary) {
 TEST(TrendChartTexts, DatesByBucketAndTooltipSide) {
     ChartPoint p = point(local(2024, 3, 5), 1);
     EXPECT_EQ(trend::dateText(p), "5 Mar 2024");
-    p.bucket = CalendarComponent::month;
+    p.bucket = zelt::CalendarComponent::month;
     EXPECT_EQ(trend::dateText(p), "March 2024");
-    p.bucket = CalendarComponent::quarter;
+    p.bucket = zelt::CalendarComponent::quarter;
     EXPECT_EQ(trend::dateText(p), "Quarter from Mar 2024");
-    p.bucket = CalendarComponent::weekOfYear;
+    p.bucket = zelt::CalendarComponent::weekOfYear;
     EXPECT_EQ(trend::dateText(p), "Week of 5 Mar 2024");
 
     EXPECT_EQ(trend::tooltipLeft(100, 400, 150), 110);

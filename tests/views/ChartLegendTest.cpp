@@ -39,7 +39,7 @@ TEST(TrendChartLegend, OnlyWhatTheDataContain) {
 }
 
 TEST(TrendChartLegend, AnnotationKeyNumbersAndLimits) {
-    const Date start = test::local(2024, 1, 1);
+    const zelt::Date start = test::local(2024, 1, 1);
     std::vector<AnnotationCluster> clusters;
     clusters.push_back({{{"a", start, "A", "pills", {}, {}, {}}}});
     clusters.push_back({{{"b", start, "B", "pills", {}, {}, {}}, {"c", start, "C", "pills", {}, {}, {}},

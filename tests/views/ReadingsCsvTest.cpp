@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Zeltara/Views/ReadingsCsv.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 
 using namespace zeltara;
 using test::local;
 
 namespace {
 
-Reading reading(std::int64_t id, Date date, std::optional<double> value) {
+Reading reading(std::int64_t id, zelt::Date date, std::optional<double> value) {
     Reading r;
     r.id = id;
     r.date = date;

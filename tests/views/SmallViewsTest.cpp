@@ -106,7 +106,7 @@ TEST(BadgeRules, StatusColoursAndFlagWords) {
 
 }  // namespace
 
-#include "Zeltara/Measurements/SeriesColor.hpp"
+#include "Zeltara/Shared/SeriesColor.hpp"
 
 namespace {
 

@@ -50,7 +50,7 @@ struct Harness {
         QApplication::sendEvent(chart->plot(), &event);
     }
 
-    Date date(std::size_t i) const { return chart->prepared()[0].points[i].date; }
+    zelt::Date date(std::size_t i) const { return chart->prepared()[0].points[i].date; }
 };
 
 TrendChartInputs tenPoints() {
@@ -122,7 +122,7 @@ QPushButton* button(QWidget& root, const QString& text) {
 
 TEST(TrendChartWidget, KeyToggleAndEmptyState) {
     TrendChartInputs in = tenPoints();
-    const Date start = in.series[0].points[0].date;
+    const zelt::Date start = in.series[0].points[0].date;
     for (int i = 0; i < 10; ++i) {
         in.annotations.push_back({"e" + std::to_string(i), start, "Event", "pills", {}, {}, {}});
     }

@@ -18,7 +18,7 @@
 #include <atomic>
 #include <thread>
 
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"
@@ -30,7 +30,7 @@
 #include "Zeltara/Views/Thumbnail.hpp"
 #include "Zeltara/Views/ThumbnailCache.hpp"
 #include "Zeltara/Views/WebView.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "tests/shared/TestDates.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zeltara;
@@ -164,7 +164,7 @@ TEST(WebView, SameFileAfterStandardising) {
 
 TEST(RangePicker, CustomPeriodEditing) {
     InMemoryUserDefaults defaults;
-    const Date now = local(2024, 6, 15, 12);
+    const zelt::Date now = local(2024, 6, 15, 12);
     std::vector<std::string> written;
     RangePicker picker("1Y", defaults, [&] { return now; }, [&](const std::string& raw) { written.push_back(raw); });
     EXPECT_EQ(RangePicker::quickChoice(0, now).from, local(2024, 1, 1));
@@ -191,7 +191,7 @@ TEST(RangePicker, CustomPeriodEditing) {
     EXPECT_EQ(defaults.string("range.customTo"), "2024-05-01");
 }
 
-Reading row(std::int64_t id, Date date, double value) {
+Reading row(std::int64_t id, zelt::Date date, double value) {
     Reading r;
     r.id = id;
     r.date = date;

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
 namespace zeltara {
 
 // Reads internet date-times: "2024-03-05T07:40:00+01:00" or "...Z"; no fractional seconds.
 struct ISODateTimeParser {
-    std::optional<Date> date(std::string_view text) const;
+    std::optional<zelt::Date> date(std::string_view text) const;
 };
 
 class Fmt final {
@@ -37,7 +37,7 @@ public:
     static std::string date(const std::optional<std::string>& text);
     // A stored (possibly partial) date as a local midnight: a year alone is 1 July, a year
     // and month the 15th.
-    static std::optional<Date> chartDate(const std::optional<std::string>& text);
+    static std::optional<zelt::Date> chartDate(const std::optional<std::string>& text);
     // Apple Health unit spellings as shown ("count/min" is "bpm").
     static std::string unit(const std::optional<std::string>& unit, std::string_view type);
     // The readable circumstances of an Apple Health sample from its metadata JSON.

@@ -1,13 +1,16 @@
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <tuple>
+#include <vector>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
-namespace zeltara::calendar {
+namespace zelt::calendar {
 namespace {
 
 std::time_t toTimeT(Date date) {
@@ -79,6 +82,18 @@ std::optional<Date> localMidnight(long long year, long long month, long long day
     return fromLocalTm(tm);
 }
 
+std::optional<Date> partialDay(std::string_view text) {
+    const std::string_view dayPart = text.substr(0, std::min(text.find('T', 1), text.find(' ')));
+    std::vector<long long> numbers;
+    for (const std::string& piece : zelt::text::split(dayPart, "-")) {
+        if (const auto n = zelt::numbers::parseInteger(piece)) numbers.push_back(*n);
+    }
+    if (numbers.empty()) return std::nullopt;
+    if (numbers.size() == 1) return localMidnight(numbers[0], 7, 1);
+    if (numbers.size() == 2) return localMidnight(numbers[0], numbers[1], 15);
+    return localMidnight(numbers[0], numbers[1], numbers[2]);
+}
+
 Date startOfDay(Date date) {
     std::tm tm = localTm(date);
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
@@ -144,4 +159,4 @@ std::string isoDay(Date date) {
     return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2);
 }
 
-}  // namespace zeltara::calendar
+}  // namespace zelt::calendar

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "Zeltara/Measurements/UserDefaults.hpp"
+#include "Zeltara/Shared/UserDefaults.hpp"
 
 namespace zeltara {
 

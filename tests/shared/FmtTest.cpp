@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Measurements/Fmt.hpp"
-#include "tests/measurements/TestDates.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "tests/shared/TestDates.hpp"
 
 using namespace zeltara;
 using zeltara::test::local;

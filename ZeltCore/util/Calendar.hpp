@@ -6,8 +6,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
-namespace zeltara {
+namespace zelt {
 
 // Microseconds reach from year 1 (the distant past) far into the future.
 using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::microseconds>;
@@ -32,6 +33,12 @@ double seconds(Date date);
 // the calendar counts them (month 13 is January of the next year). None when the fields
 // cannot be represented.
 std::optional<Date> localMidnight(long long year, long long month, long long day);
+
+// A stored date, which may be partial ("2023", "2023-04", "2023-04-09", perhaps followed by a
+// time after "T" or a space), as local midnight of its day: a year alone stands for 1 July, a
+// year and month for the 15th. The pieces between "-" that are integers count; none when
+// there is none or the date cannot be represented.
+std::optional<Date> partialDay(std::string_view text);
 
 Date startOfDay(Date date);
 
@@ -61,4 +68,4 @@ LocalFields localFields(Date date);
 std::string isoDay(Date date);
 
 }  // namespace calendar
-}  // namespace zeltara
+}  // namespace zelt

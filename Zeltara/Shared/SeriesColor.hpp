@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Zeltara/Measurements/Color.hpp"
+#include "Zeltara/Shared/Color.hpp"
 
 namespace zeltara::SeriesColor {
 

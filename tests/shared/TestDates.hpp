@@ -2,12 +2,12 @@
 
 #include <ctime>
 
-#include "Zeltara/Measurements/Calendar.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 
 namespace zeltara::test {
 
 // A local wall-clock time in the suite's zone (Europe/Bratislava).
-inline Date local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+inline zelt::Date local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -16,11 +16,11 @@ inline Date local(int year, int month, int day, int hour = 0, int minute = 0, in
     tm.tm_min = minute;
     tm.tm_sec = second;
     tm.tm_isdst = -1;
-    return Date(std::chrono::seconds(std::mktime(&tm)));
+    return zelt::Date(std::chrono::seconds(std::mktime(&tm)));
 }
 
-inline Date utc(long long secondsSinceEpoch) {
-    return Date(std::chrono::seconds(secondsSinceEpoch));
+inline zelt::Date utc(long long secondsSinceEpoch) {
+    return zelt::Date(std::chrono::seconds(secondsSinceEpoch));
 }
 
 }  // namespace zeltara::test

@@ -1,4 +1,4 @@
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -13,7 +13,7 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara {
 namespace {
@@ -92,9 +92,9 @@ std::string Fmt::number(double value) {
 std::string Fmt::grouped(std::string_view text) {
     std::string_view rest = text;
     std::string sign;
-    if (strings::startsWith(rest, "-")) {
+    if (std::string_view(rest).starts_with("-")) {
         sign = "-";
-    } else if (strings::startsWith(rest, minusSign)) {
+    } else if (std::string_view(rest).starts_with(minusSign)) {
         sign = std::string(minusSign);
     }
     rest.remove_prefix(sign.size());
@@ -137,7 +137,7 @@ std::string Fmt::axis(double value) {
 
 std::string Fmt::date(const std::optional<std::string>& text) {
     if (!text || text->empty()) return "Undated";
-    const std::vector<std::string> parts = strings::splitNonEmpty(dayPart(*text), '-');
+    const std::vector<std::string> parts = zelt::text::split(dayPart(*text), "-");
     int month = 0;
     if (parts.size() == 2) {
         if (!digitsOnly(parts[1], month) || month < 1 || month > 12) return *text;
@@ -153,23 +153,16 @@ std::string Fmt::date(const std::optional<std::string>& text) {
     return *text;
 }
 
-std::optional<Date> Fmt::chartDate(const std::optional<std::string>& text) {
+std::optional<zelt::Date> Fmt::chartDate(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    std::vector<long long> numbers;
-    for (const std::string& part : strings::splitNonEmpty(dayPart(*text), '-')) {
-        if (const auto n = zelt::numbers::parseInteger(part)) numbers.push_back(*n);
-    }
-    if (numbers.empty()) return std::nullopt;
-    if (numbers.size() == 1) return calendar::localMidnight(numbers[0], 7, 1);
-    if (numbers.size() == 2) return calendar::localMidnight(numbers[0], numbers[1], 15);
-    return calendar::localMidnight(numbers[0], numbers[1], numbers[2]);
+    return zelt::calendar::partialDay(*text);
 }
 
 std::string Fmt::unit(const std::optional<std::string>& unit, std::string_view type) {
     const std::string u = unit.value_or("");
     if (u == "count") {
-        if (strings::contains(type, "StepCount")) return "steps";
-        if (strings::contains(type, "Flights")) return "flights";
+        if (zelt::text::contains(type, "StepCount")) return "steps";
+        if (zelt::text::contains(type, "Flights")) return "flights";
         return "";
     }
     if (u == "count/min") return "bpm";
@@ -203,9 +196,9 @@ std::optional<std::string> Fmt::healthContext(const std::optional<std::string>& 
         if (!joined.empty()) joined += " \u00B7 ";
         joined += part;
     }
-    const auto text = strings::nilIfBlank(joined);
+    const auto text = zelt::text::nilIfBlank(joined);
     if (!text) return std::nullopt;
-    return strings::capitalizedFirst(*text);
+    return zelt::text::upperFirst(*text);
 }
 
 std::string Fmt::language(const std::optional<std::string>& code) {
@@ -216,10 +209,10 @@ std::string Fmt::language(const std::optional<std::string>& code) {
     return zelt::text::upper(*code);
 }
 
-std::optional<Date> ISODateTimeParser::date(std::string_view text) const {
+std::optional<zelt::Date> ISODateTimeParser::date(std::string_view text) const {
     const auto instant = zelt::ISO::parseDateTime(text);
     if (!instant) return std::nullopt;
-    return std::chrono::time_point_cast<Date::duration>(*instant);
+    return std::chrono::time_point_cast<zelt::Date::duration>(*instant);
 }
 
 }  // namespace zeltara

@@ -1,4 +1,4 @@
-#include "Zeltara/Measurements/InMemoryUserDefaults.hpp"
+#include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 
 namespace zeltara {
 

@@ -1,0 +1,75 @@
+#include "ZeltCore/documents/DocumentReads.hpp"
+
+#include <algorithm>
+
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zelt::DocumentReads {
+namespace {
+
+DocRow docRowOf(const Row& row) {
+    DocRow doc;
+    doc.id = row.string("id").value_or("");
+    doc.filename = row.string("filename").value_or("");
+    doc.title = row.string("title").value_or(doc.filename);
+    doc.path = row.string("path").value_or("");
+    doc.fileType = row.string("file_type").value_or("");
+    doc.status = row.string("status").value_or("");
+    doc.statusDetail = row.string("status_detail");
+    doc.language = row.string("language");
+    doc.docDate = row.string("doc_date");
+    doc.docDateSource = row.string("doc_date_source");
+    doc.documentType = row.string("document_type");
+    doc.specialty = row.string("specialty");
+    doc.provider = row.string("provider");
+    doc.facility = row.string("facility");
+    doc.pageCount = row.integer("page_count");
+    doc.summary = row.string("summary_en");
+    doc.tags = row.string("tags");
+    doc.duplicateOf = row.string("duplicate_of");
+    doc.aboutOther = row.string("about_other");
+    return doc;
+}
+
+}  // namespace
+
+std::vector<DocRow> listed(Database& db) {
+    std::vector<DocRow> rows;
+    for (const Row& row :
+         db.query("SELECT * FROM documents WHERE status <> 'missing' ORDER BY doc_date DESC, filename", {})) {
+        rows.push_back(docRowOf(row));
+    }
+    return rows;
+}
+
+std::vector<MailDocument> mailDocuments(Database& db) {
+    std::vector<MailDocument> documents;
+    for (const Row& row :
+         db.query("SELECT id, path, filename FROM documents WHERE path LIKE 'Mail/%' AND status <> 'missing'", {})) {
+        documents.push_back({row.string("id"), row.string("path"), row.string("filename")});
+    }
+    return documents;
+}
+
+std::string scanSignature(Database& db) {
+    std::vector<std::string> documents;
+    for (const Row& row : db.query("SELECT id, status, path, page_count FROM documents", {})) {
+        const auto pages = row.integer("page_count");
+        documents.push_back(row.string("id").value_or("") + "|" + row.string("status").value_or("") + "|" +
+                            row.string("path").value_or("") + "|" + numbers::integer(pages.value_or(-1)));
+    }
+    std::vector<std::string> studies;
+    for (const Row& row : db.query("SELECT id, detail_json FROM imaging_studies", {})) {
+        studies.push_back(row.string("id").value_or("") + "|" + row.string("detail_json").value_or(""));
+    }
+    std::sort(documents.begin(), documents.end());
+    std::sort(studies.begin(), studies.end());
+    std::string text;
+    for (const auto* lines : {&documents, &studies}) {
+        for (const std::string& line : *lines) text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+}  // namespace zelt::DocumentReads

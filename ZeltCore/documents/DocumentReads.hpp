@@ -1,0 +1,28 @@
+#pragma once
+
+// The reads of document rows that the screens need. Each runs on the connection it is given
+// (in the application the read-only one) and throws DatabaseError when a statement fails.
+
+#include <string>
+#include <vector>
+
+#include "ZeltCore/documents/DocRow.hpp"
+#include "ZeltCore/documents/MailDocument.hpp"
+
+namespace zelt {
+class Database;
+}
+
+namespace zelt::DocumentReads {
+
+// Every document that is not missing, newest document date first, then by file name.
+std::vector<DocRow> listed(Database& db);
+
+// The documents under "Mail/" that are not missing, in no particular order.
+std::vector<MailDocument> mailDocuments(Database& db);
+
+// A text standing for every part of the index that a folder scan can change (the documents'
+// ids, statuses, paths and page counts, and the imaging studies); equal texts, no change.
+std::string scanSignature(Database& db);
+
+}  // namespace zelt::DocumentReads

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ZeltCore/documents/DocumentReads.hpp"
+#include "ZeltCore/health/HealthImportReads.hpp"
+#include "ZeltCore/imaging/ImagingReads.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "tests/support/FixtureLibrary.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace zelt {
+namespace {
+
+using test::FixtureLibrary;
+
+TEST(DocumentReads, ListedRowsCarryTheirColumnsNewestFirstWithoutMissingOnes) {
+    FixtureLibrary fixture;
+    fixture.add(test::DocumentRow{.id = "a", .path = "x/a.pdf", .date = "2024-01-01", .statusDetail = "note",
+                                  .summary = "Fine", .documentType = "lab_report"});
+    fixture.add(test::DocumentRow{.id = "b", .path = "Mail/2024-02-01 - b.txt", .title = "B", .date = "2024-02"});
+    fixture.add(test::DocumentRow{.id = "m", .path = "m.pdf", .status = "missing"});
+    fixture.db().execute("UPDATE documents SET tags = 'x,,y', page_count = 3 WHERE id = 'a';");
+
+    const std::vector<DocRow> rows = DocumentReads::listed(fixture.db());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].id, "b");
+    EXPECT_EQ(rows[1].id, "a");
+    EXPECT_EQ(rows[1].title, "a.pdf");
+    EXPECT_EQ(rows[1].path, "x/a.pdf");
+    EXPECT_EQ(rows[1].fileType, "pdf");
+    EXPECT_EQ(rows[1].status, "processed");
+    EXPECT_EQ(rows[1].statusDetail, "note");
+    EXPECT_EQ(rows[1].summary, "Fine");
+    EXPECT_EQ(rows[1].documentType, "lab_report");
+    EXPECT_EQ(rows[1].pageCount, 3);
+    EXPECT_EQ(rows[1].tagList(), (std::vector<std::string>{"x", "y"}));
+
+    const std::vector<MailDocument> mail = DocumentReads::mailDocuments(fixture.db());
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0], (MailDocument{"b", "Mail/2024-02-01 - b.txt", "2024-02-01 - b.txt"}));
+
+    const std::string before = DocumentReads::scanSignature(fixture.db());
+    EXPECT_EQ(DocumentReads::scanSignature(fixture.db()), before);
+    fixture.db().execute("UPDATE documents SET page_count = 4 WHERE id = 'a';");
+    EXPECT_NE(DocumentReads::scanSignature(fixture.db()), before);
+}
+
+TEST(DocumentReads, AFailingStatementIsReportedNotReadAsNothing) {
+    test::TempDir dir;
+    Database bare(dir.path() / "bare.sqlite", false);
+    const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+        {"listed", [&] { DocumentReads::listed(bare); }},
+        {"mailDocuments", [&] { DocumentReads::mailDocuments(bare); }},
+        {"scanSignature", [&] { DocumentReads::scanSignature(bare); }},
+        {"studies", [&] { ImagingReads::studies(bare); }},
+        {"newestExportDate", [&] { HealthImportReads::newestExportDate(bare); }},
+        {"lastImportedFile", [&] { HealthImportReads::lastImportedFile(bare); }},
+    };
+    for (const auto& [name, read] : reads) EXPECT_THROW(read(), DatabaseError) << name;
+}
+
+}  // namespace
+}  // namespace zelt
