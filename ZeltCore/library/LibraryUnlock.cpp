@@ -4,8 +4,8 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
-#include "ZeltCore/processing/PDFDocument.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/PDFDocument.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 
 namespace zelt {
 

@@ -10,7 +10,7 @@
 
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/processing/Prompts.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 #include "ZeltCore/store/PageOCR.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
