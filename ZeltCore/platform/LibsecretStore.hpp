@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ZeltCore/store/SecretStore.hpp"
+#include "ZeltCore/platform/SecretStore.hpp"
 
 namespace zelt {
 

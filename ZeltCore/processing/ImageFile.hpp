@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZeltCore/processing/RGBImage.hpp"
+#include "ZeltCore/platform/RGBImage.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,17 +1,14 @@
 #include "ZeltCore/processing/OpenAIClient.hpp"
 
-#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/processing/ResponseStream.hpp"
 #include "ZeltCore/util/Base64.hpp"
-#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 namespace zelt {
 
@@ -19,22 +16,11 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr int maximumAttempts = 6;
-constexpr std::chrono::seconds firstWait{2};
-constexpr std::chrono::seconds longestWait{60};
 constexpr std::size_t streamedErrorBytes = 20'001;
 
-bool isRetryableStatus(int status) {
-    switch (status) {
-    case 408: case 409: case 429: case 500: case 502: case 503: case 504:
-        return true;
-    default:
-        return false;
-    }
-}
-
+// A used-up quota stays used up however often it is asked.
 bool worthRetrying(int status, const std::string& body) {
-    return isRetryableStatus(status) && body.find("insufficient_quota") == std::string::npos;
+    return RetryPolicy::isRetryableStatus(status) && body.find("insufficient_quota") == std::string::npos;
 }
 
 // The answer of a 200: an object is the result; a list is an unexpected answer; anything
@@ -100,18 +86,10 @@ std::string OpenAIClient::defaultBaseURL() {
     return url;
 }
 
-void OpenAIClient::sleep(std::chrono::seconds duration, std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, stop, duration, [] { return false; });
-    throwIfCancelled(stop);
-}
-
 OpenAIClient::OpenAIClient(std::string apiKey, Options options)
     : apiKey_(std::move(apiKey)),
       baseURL_(options.baseURL.empty() ? defaultBaseURL() : std::move(options.baseURL)),
-      waiter_(options.waiter ? std::move(options.waiter) : Waiter(&OpenAIClient::sleep)),
+      retry_(std::move(options.waiter)),
       session_(std::make_shared<const HTTPSession>(options.timeouts)) {
     while (baseURL_.ends_with('/')) baseURL_.pop_back();
 }
@@ -126,32 +104,21 @@ HTTPRequest OpenAIClient::request(std::string method, std::string_view path, std
     return request;
 }
 
-void OpenAIClient::pause(std::chrono::seconds duration, const std::stop_token& stop) const {
-    waiter_(duration, stop);
-    throwIfCancelled(stop);
-}
-
 json OpenAIClient::post(std::string_view path, const nlohmann::json& body, std::stop_token stop) const {
     // dump() throws on text that is not UTF-8, before anything is sent.
     const HTTPRequest sent = request("POST", path, body.dump());
-    std::chrono::seconds wait = firstWait;
-    for (int attempt = 1;; ++attempt) {
+    RetryPolicy::Attempts attempts = retry_.start();
+    for (;;) {
         HTTPResponse response;
         try {
             response = session_->send(sent, stop);
         } catch (const NetworkError& error) {
-            if (!error.isTransient() || attempt >= maximumAttempts) throw;
-            pause(wait, stop);
-            wait = std::min(wait * 2, longestWait);
+            if (!error.isTransient() || !attempts.waitBeforeNext(stop)) throw;
             continue;
         }
         std::string text = text::toValidUTF8(response.body);
         if (response.status == 200) return objectFromAnswer(text);
-        if (attempt < maximumAttempts && worthRetrying(response.status, text)) {
-            pause(wait, stop);
-            wait = std::min(wait * 2, longestWait);
-            continue;
-        }
+        if (worthRetrying(response.status, text) && attempts.waitBeforeNext(stop)) continue;
         throw OpenAIError::http(response.status, std::move(text));
     }
 }

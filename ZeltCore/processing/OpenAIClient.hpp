@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ZeltCore/util/BoundedJSON.hpp"
-#include "ZeltCore/processing/HTTPSession.hpp"
+#include "ZeltCore/net/HTTPSession.hpp"
+#include "ZeltCore/net/RetryPolicy.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/processing/TokenUsage.hpp"
 
@@ -22,9 +23,9 @@ namespace zelt {
 struct OpenAIClientOptions {
     // Scheme and host of the API; empty means OpenAIClient::defaultBaseURL().
     std::string baseURL;
-    // Waits between attempts of the retry policy; empty means OpenAIClient::sleep.
+    // Waits between attempts of the retry policy; empty means RetryPolicy::sleep.
     // A waiter should return early (or throw Cancelled) when the stop token is requested.
-    std::function<void(std::chrono::seconds, std::stop_token)> waiter;
+    RetryPolicy::Waiter waiter;
     HTTPSession::Timeouts timeouts;
 };
 
@@ -34,7 +35,7 @@ struct OpenAIClientOptions {
 class OpenAIClient final {
 public:
     using Options = OpenAIClientOptions;
-    using Waiter = std::function<void(std::chrono::seconds, std::stop_token)>;
+    using Waiter = RetryPolicy::Waiter;
     using TextHandler = std::function<void(const std::string& delta)>;
 
     // One piece of a request's user message.
@@ -65,8 +66,6 @@ public:
     static std::string defaultBaseURL();
     // Whether requests for `model` take a "reasoning" object (the gpt-5, o and gpt-6 families).
     static bool takesReasoning(const std::string& model);
-    // The waiter used unless another is given: sleeps, ending early with Cancelled on a stop.
-    static void sleep(std::chrono::seconds duration, std::stop_token stop);
 
     explicit OpenAIClient(std::string apiKey, Options options = {});
 
@@ -106,11 +105,10 @@ public:
 
 private:
     HTTPRequest request(std::string method, std::string_view path, std::string body) const;
-    void pause(std::chrono::seconds duration, const std::stop_token& stop) const;
 
     std::string apiKey_;
     std::string baseURL_;
-    Waiter waiter_;
+    RetryPolicy retry_;
     std::shared_ptr<const HTTPSession> session_;
 };
 

@@ -12,7 +12,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/processing/PipelineBusy.hpp"
 #include "ZeltCore/processing/Prompts.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 #include "ZeltCore/store/PageOCR.hpp"
 #include "ZeltCore/util/JSONFile.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "ZeltCore/processing/Pipeline.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 
 namespace zelt {

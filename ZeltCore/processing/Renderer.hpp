@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ZeltCore/processing/PDFDocument.hpp"
+#include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/processing/PreparedPage.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/store/FileType.hpp"
 #include "ZeltCore/store/Settings.hpp"
 

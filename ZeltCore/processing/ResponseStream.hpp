@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZeltCore/processing/SSELineReader.hpp"
+#include "ZeltCore/net/SSELineReader.hpp"
 
 #include <nlohmann/json.hpp>
 

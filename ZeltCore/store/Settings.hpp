@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ZeltCore/store/SecretStore.hpp"
+#include "ZeltCore/platform/SecretStore.hpp"
 
 namespace zelt {
 

@@ -2,7 +2,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/MedicalFolder.hpp"

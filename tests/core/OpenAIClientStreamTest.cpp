@@ -1,6 +1,6 @@
 #include "ZeltCore/processing/OpenAIClient.hpp"
 
-#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/FakeModelServer.hpp"
 

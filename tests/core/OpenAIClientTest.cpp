@@ -1,6 +1,6 @@
 #include "ZeltCore/processing/OpenAIClient.hpp"
 
-#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "tests/support/FakeModelServer.hpp"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "tests/core/PipelineFixture.hpp"
 
 using namespace zelt;

@@ -5,7 +5,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/PipelineFixture.hpp"
 #include "tests/support/ScopedEnvironment.hpp"

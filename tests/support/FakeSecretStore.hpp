@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ZeltCore/store/SecretStore.hpp"
+#include "ZeltCore/platform/SecretStore.hpp"
 
 namespace zelt::test {
 

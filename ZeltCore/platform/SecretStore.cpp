@@ -1,4 +1,4 @@
-#include "ZeltCore/store/SecretStore.hpp"
+#include "ZeltCore/platform/SecretStore.hpp"
 
 #include <cstdlib>
 

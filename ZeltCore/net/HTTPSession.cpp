@@ -1,6 +1,6 @@
-#include "ZeltCore/processing/HTTPSession.hpp"
+#include "ZeltCore/net/HTTPSession.hpp"
 
-#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
-#include "ZeltCore/processing/SSELineReader.hpp"
+#include "ZeltCore/net/SSELineReader.hpp"
 
-#include "ZeltCore/processing/NetworkError.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 
 #include <utility>
 

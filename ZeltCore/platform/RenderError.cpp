@@ -1,4 +1,4 @@
-#include "ZeltCore/processing/RenderError.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 
 namespace zelt {
 

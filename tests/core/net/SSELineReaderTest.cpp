@@ -1,4 +1,4 @@
-#include "ZeltCore/processing/SSELineReader.hpp"
+#include "ZeltCore/net/SSELineReader.hpp"
 
 #include <gtest/gtest.h>
 

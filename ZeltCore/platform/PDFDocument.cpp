@@ -1,4 +1,4 @@
-#include "ZeltCore/processing/PDFDocument.hpp"
+#include "ZeltCore/platform/PDFDocument.hpp"
 
 #include "ZeltCore/util/Text.hpp"
 
