@@ -76,11 +76,27 @@ public:
     QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
 };
 
-QLabel* icon(std::string_view symbol, int size, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(symbolPixmap(symbol, size, colour));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
+// An icon in its own colour, also inside a disabled button (a label would grey it).
+class IconMark final : public QWidget {
+public:
+    IconMark(std::string_view symbol, int size, const QColor& colour, QWidget* parent)
+        : QWidget(parent), pixmap_(symbolPixmap(symbol, size, colour)) {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), pixmap_);
+    }
+
+private:
+    QPixmap pixmap_;
+};
+
+QWidget* icon(std::string_view symbol, int size, const QColor& colour, QWidget* parent) {
+    return new IconMark(symbol, size, colour, parent);
 }
 
 }  // namespace
@@ -149,6 +165,18 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     body_->addWidget(scroll);
     column->addWidget(body_, 1);
 
+    // Asked for while the library is still opening (at launch), the review waits for it.
+    if (!model_.library() && model_.isOpening()) {
+        // The read-only library is published right after the writing one.
+        model_.readerLibrary.onChange(this, [this] {
+            if (loading_ && model_.library()) start();
+        });
+        return;
+    }
+    start();
+}
+
+void DataQualitySheet::start() {
     const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
     if (!library) {
         loading_ = false;
@@ -222,9 +250,13 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QLabel* mark = found ? icon(section.icon, 18, look::color(SystemColor::orange), header)
-                         : icon("checkmark.circle", 18, look::color(SystemColor::green), header);
+    auto* mark = new QWidget(header);
     mark->setFixedWidth(22);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* markLayout = new QHBoxLayout(mark);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(found ? icon(section.icon, 18, look::color(SystemColor::orange), mark)
+                                : icon("checkmark.circle", 18, look::color(SystemColor::green), mark));
     row->addWidget(mark);
     row->addWidget(plain(QString::fromStdString(section.title), header, TextStyle::headline));
     auto* count = plain(QString::fromStdString(findingCountText(section.findings.size())), header, TextStyle::body,

@@ -33,6 +33,7 @@ public:
     void choose(const zelt::DataQuality::Finding& finding);
 
 private:
+    void start();
     void rebuild();
     QWidget* sectionCard(const zelt::DataQuality::Section& section, QWidget* parent);
 

@@ -24,7 +24,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 26> table{{
     {"eye.slash", "view-hidden"},
     {"trash", "edit-delete"},
     {"checkmark.seal", "kt-check-data"},
-    {"checkmark.circle", "checkmark"},
+    {"checkmark.circle", "dialog-ok-apply"},
     {"chevron.down", "go-down"},
     {"chevron.right", "go-next"},
     {"xmark.circle.fill", "edit-clear"},

@@ -195,7 +195,6 @@ QWidget* DocumentsScreen::buildHeader() {
     flow->addWidget(scope_);
     kind_ = new QComboBox(pickers);
     kind_->setAccessibleName(QStringLiteral("Kind"));
-    kind_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const PickerItem& item : kindItems(mailOf(model_))) kind_->addItem(qt(item.text), qt(item.value));
     connect(kind_, &QComboBox::activated, this,
             [this](int index) { setKindFilter(kind_->itemData(index).toString().toStdString()); });
@@ -210,6 +209,8 @@ QWidget* DocumentsScreen::buildHeader() {
     tagButton_ = new QToolButton(pickers);
     tagButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tagButton_->setPopupMode(QToolButton::InstantPopup);
+    // The menu arrow would sit on the text; the button reads as a menu by its place among the pickers.
+    tagButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto* tags = new QMenu(tagButton_);
     tagButton_->setMenu(tags);
     connect(tags, &QMenu::aboutToShow, this, [this, tags] {
@@ -342,6 +343,8 @@ void DocumentsScreen::refreshPickers() {
     for (int i = 0; i < kind_->count(); ++i) kind_->setItemText(i, qt(kinds.at(static_cast<std::size_t>(i)).text));
     kind_->setToolTip(qt(kindTooltip(mail)));
     kind_->setCurrentIndex(std::max(0, kind_->findData(qt(storedKind()))));
+    // Sized to the item it shows, not to its longest one.
+    kind_->setFixedWidth(kind_->fontMetrics().horizontalAdvance(kind_->currentText()) + 44);
 
     const std::vector<std::string> types = documentTypes(documents);
     std::vector<std::string> shown;

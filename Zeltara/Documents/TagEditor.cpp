@@ -79,6 +79,9 @@ TagEditor::TagEditor(AppModel& model, std::vector<DocRow> docs, QWidget* parent)
     field_->setPlaceholderText(QStringLiteral("Add tag"));
     field_->setFont(look::font(TextStyle::caption));
     field_->setFixedWidth(90);
+    QPalette clear = field_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(clear);
     connect(field_, &QLineEdit::returnPressed, this, [this] { addTyped(); });
     row_->addWidget(field_);
     row_->addStretch();
