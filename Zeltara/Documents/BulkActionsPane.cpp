@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/DocumentActions.hpp"
 #include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
@@ -116,10 +117,7 @@ void BulkActionsPane::setDocuments(std::vector<DocRow> docs) {
     title_->setText(QString::fromStdString(bulkTitle(docs_.size())));
     tags_->setDocuments(docs_);
     refreshButtons();
-    while (QLayoutItem* item = listColumn_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(*listColumn_);
     for (const DocRow& row : docs_) listColumn_->addWidget(documentRow(row, list_));
     listColumn_->addStretch();
 }

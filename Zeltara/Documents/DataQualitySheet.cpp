@@ -15,6 +15,7 @@
 
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/DataQualityRules.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -223,10 +224,7 @@ void DataQualitySheet::choose(const Finding& finding) {
 }
 
 void DataQualitySheet::rebuild() {
-    while (QLayoutItem* item = reviewColumn_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+    clearLayout(*reviewColumn_);
     auto* chips = new QWidget(review_);
     auto* flow = new FlowLayout(8, 6, chips);
     for (const Section& section : sections_) {

@@ -1,7 +1,5 @@
 #include "Zeltara/Documents/DocumentIcons.hpp"
 
-#include <QPainter>
-
 #include <array>
 #include <utility>
 
@@ -53,12 +51,7 @@ QIcon symbolIcon(std::string_view symbol) {
 }
 
 QPixmap symbolPixmap(std::string_view symbol, int size, const QColor& color) {
-    QPixmap pixmap = symbolIcon(symbol).pixmap(size, size);
-    if (pixmap.isNull()) return pixmap;
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    return pixmap;
+    return symbols::tinted(symbolIcon(symbol), size, color);
 }
 
 QColor teal(double opacity) {

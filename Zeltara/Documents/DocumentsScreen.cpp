@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/DocumentSheets.hpp"
@@ -393,10 +394,7 @@ void DocumentsScreen::refreshRightSide() {
     } else if (chosen.size() == 1) {
         if (detailID_ != chosen.front().id) {
             // A fresh pane for each document, so none of its state carries over.
-            while (QLayoutItem* item = detailSlot_->layout()->takeAt(0)) {
-                if (item->widget()) item->widget()->deleteLater();
-                delete item;
-            }
+            clearLayout(*detailSlot_->layout());
             detailSlot_->layout()->addWidget(documentDetailPane(model_, chosen.front().id, detailSlot_));
             detailID_ = chosen.front().id;
         }
