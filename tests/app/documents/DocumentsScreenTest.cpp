@@ -8,17 +8,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QThreadPool>
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
+#include "Zeltara/Documents/DocumentTableModel.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Documents/EmptyStateView.hpp"
 #include "Zeltara/Documents/RenameSheet.hpp"
 #include "Zeltara/Documents/TagEditor.hpp"
+#include "Zeltara/Documents/TitleCellDelegate.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/app/documents/DocumentSamples.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -247,6 +251,68 @@ TEST(DataQualitySheet, ExpansionAndFindingActions) {
     EXPECT_EQ(open.model.selection(), zeltara::SidebarItem::documents);
     EXPECT_EQ(open.model.selectedDocIDs(), std::set<std::string>{open.idOf("Other.txt")});
     EXPECT_EQ(open.model.requestedPage(), std::optional<std::int64_t>(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentsScreen, TheKindPickerAppearsWithMailAndAppliesOnlyThen) {
+    OpenLibrary open("messages");
+    DocumentsScreen screen(open.model);
+    const std::string mail = open.idOf("Other.txt");
+    open.model.emails = zeltara::documents::Envelopes{{mail, zeltara::test::envelope("a@b.example", "Results")}};
+    EXPECT_FALSE(screen.kindPicker()->isHidden());
+    EXPECT_EQ(screen.kindPicker()->currentText(), QStringLiteral("Messages & attachments (1)"));
+    ASSERT_EQ(screen.rows().size(), 1u);
+    EXPECT_EQ(screen.rows().front().id, mail);
+    screen.setKindFilter("documents");
+    EXPECT_EQ(open.harness.stored.string("documents.kind"), std::string("documents"));
+    ASSERT_EQ(screen.rows().size(), 1u);
+    EXPECT_EQ(screen.rows().front().id, open.idOf("Cardiology.txt"));
+    open.model.emails = zeltara::documents::Envelopes{};
+    EXPECT_EQ(screen.rows().size(), 2u);
+}
+
+TEST(DocumentsScreen, HeaderClicksSortAndTheMenuFollowsTheSelection) {
+    OpenLibrary open;
+    DocumentsScreen screen(open.model);
+    screen.table()->sortByColumn(DocumentTableModel::titleColumn, Qt::AscendingOrder);
+    ASSERT_EQ(screen.rows().size(), 2u);
+    EXPECT_EQ(screen.rows().front().filename, "Cardiology.txt");
+    screen.table()->sortByColumn(DocumentTableModel::titleColumn, Qt::DescendingOrder);
+    EXPECT_EQ(screen.rows().front().filename, "Other.txt");
+
+    DocumentActionsMenu menu(open.model, {open.idOf("Other.txt")});
+    QStringList titles;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator()) titles << action->text();
+    }
+    EXPECT_EQ(titles.first(), QStringLiteral("Quick Look"));
+    EXPECT_EQ(titles.last(), QStringLiteral("Move to Trash\u2026"));
+    EXPECT_TRUE(menu.actions().last()->property("destructive").toBool());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleCellDelegate, EachMarkCarriesItsTooltip) {
+    zeltara::documents::Envelopes emails{{"m", zeltara::test::envelope("Ward <w@x.example>", "Results")}};
+    std::map<std::string, std::string> attachments;
+    DocRow row = zeltara::test::doc("m", "Results", "2024-01-02", "failed");
+    row.aboutOther = "Ema";
+    const TitleCell cell = titleCell(row, {emails, attachments}, {});
+    QStringList tips;
+    QString chip;
+    for (const auto& part : TitleCellDelegate::layout(cell, QStringLiteral("Results"), QRect(0, 0, 500, 40), false, QPalette())) {
+        if (!part.tooltip.isEmpty()) tips << part.tooltip;
+        if (part.kind == TitleCellDelegate::Part::Kind::capsule) chip = part.text;
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("E-mail from Ward"),
+                                 QStringLiteral("Looks like someone else's record \u2014 left out of your data"),
+                                 QStringLiteral("From Ward <w@x.example>\nSubject: Results")}));
+    EXPECT_EQ(chip, QStringLiteral("failed"));
 }
 
 }  // namespace
