@@ -112,7 +112,10 @@ void DocumentsScreen::presentTrashConfirm() {
     box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
                                            "Trash. You can restore the file from there."));
     QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return must not move files: the safe choice is the default.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, move] {
