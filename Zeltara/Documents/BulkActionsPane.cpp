@@ -113,10 +113,14 @@ std::vector<std::string> BulkActionsPane::ids() const {
 }
 
 void BulkActionsPane::setDocuments(std::vector<DocRow> docs) {
+    // The screen passes the selection on every change of the model; the list is rebuilt only
+    // when the documents differ.
+    const bool same = docs == docs_ && listColumn_->count() > 0;
     docs_ = std::move(docs);
     title_->setText(QString::fromStdString(bulkTitle(docs_.size())));
     tags_->setDocuments(docs_);
     refreshButtons();
+    if (same) return;
     clearLayout(*listColumn_);
     for (const DocRow& row : docs_) listColumn_->addWidget(documentRow(row, list_));
     listColumn_->addStretch();
