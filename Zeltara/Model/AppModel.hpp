@@ -270,6 +270,7 @@ public:
     static std::optional<std::pair<double, double>> snapshotSize(const std::optional<std::string>& text);
 
     const StandardDefaults& defaults() const { return *env_.defaults; }
+    StandardDefaults& defaults() { return *env_.defaults; }
     // A reload is under way (its results not yet published).
     bool isReloading() const { return heavyLoadRunning_; }
 

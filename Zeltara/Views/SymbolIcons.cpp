@@ -65,8 +65,10 @@ QIcon icon(std::string_view symbol) {
     return QIcon::fromTheme(themeName(symbol));
 }
 
-QPixmap tinted(std::string_view symbol, int size, const QColor& color) {
-    QPixmap pixmap = icon(symbol).pixmap(size, size);
+QPixmap tinted(std::string_view symbol, int size, const QColor& color) { return tinted(icon(symbol), size, color); }
+
+QPixmap tinted(const QIcon& source, int size, const QColor& color) {
+    QPixmap pixmap = source.pixmap(size, size);
     if (pixmap.isNull()) return pixmap;
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -17,5 +17,7 @@ QIcon icon(std::string_view symbol);
 
 // The symbol's icon at `size` pixels, recoloured to one colour where a view tints it.
 QPixmap tinted(std::string_view symbol, int size, const QColor& color);
+// The same for an icon that does not come from this table.
+QPixmap tinted(const QIcon& icon, int size, const QColor& color);
 
 }  // namespace zeltara::symbols

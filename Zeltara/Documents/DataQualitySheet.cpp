@@ -1,0 +1,350 @@
+#include "Zeltara/Documents/DataQualitySheet.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+#include "ZeltCore/clinical/DataQuality.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Documents/ClearLayout.hpp"
+#include "Zeltara/Documents/DataQualityRules.hpp"
+#include "Zeltara/Documents/DocumentIcons.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Views/Chip.hpp"
+#include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+
+namespace zeltara::documents {
+namespace {
+
+using zelt::DataQuality::Finding;
+using zelt::DataQuality::Section;
+
+QLabel* plain(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
+              SystemColor colour = SystemColor::text) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(look::font(style));
+    if (colour != SystemColor::text) look::setTextColor(*label, colour);
+    return label;
+}
+
+QColor toneColor(QualityTone tone) {
+    switch (tone) {
+        case QualityTone::green: return look::color(SystemColor::green);
+        case QualityTone::orange: return look::color(SystemColor::orange);
+        case QualityTone::secondary: break;
+    }
+    return look::color(SystemColor::secondaryText);
+}
+
+// A card on the secondary colour at 6 %.
+class SectionCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look::color(SystemColor::secondaryText, 0.06));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+// A borderless button whose whole row is its label.
+class RowButton final : public QPushButton {
+public:
+    explicit RowButton(QWidget* parent) : QPushButton(parent) {
+        setFlat(true);
+        setAutoDefault(false);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; }"));
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint(); }
+};
+
+// An icon in its own colour, also inside a disabled button (a label would grey it).
+class IconMark final : public QWidget {
+public:
+    IconMark(std::string_view symbol, int size, const QColor& colour, QWidget* parent)
+        : QWidget(parent), pixmap_(symbolPixmap(symbol, size, colour)) {
+        setFixedSize(size, size);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), pixmap_);
+    }
+
+private:
+    QPixmap pixmap_;
+};
+
+QWidget* icon(std::string_view symbol, int size, const QColor& colour, QWidget* parent) {
+    return new IconMark(symbol, size, colour, parent);
+}
+
+}  // namespace
+
+DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(parent), model_(model) {
+    setWindowTitle(QStringLiteral("Data Quality"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(860, 660);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(18, 18, 18, 18);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    titleRow->addWidget(icon("checkmark.seal", 22, look::color(SystemColor::accent), this));
+    auto* title = plain(QStringLiteral("Data Quality"), this, TextStyle::title2);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    titleRow->addWidget(title);
+    titleRow->addStretch();
+    texts->addLayout(titleRow);
+    auto* intro = plain(QStringLiteral("Everything here was read by a machine from scans, photos and e-mails. This review "
+                                       "points at what is most likely to be wrong or missing \u2014 it changes nothing."),
+                        this, TextStyle::callout, SystemColor::secondaryText);
+    intro->setWordWrap(true);
+    texts->addWidget(intro);
+    header->addLayout(texts, 1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setAutoDefault(false);
+    connect(done, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
+    header->addWidget(done, 0, Qt::AlignTop);
+    column->addLayout(header);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.4).name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    body_ = new QStackedWidget(this);
+    auto* waiting = new QWidget(body_);
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->addStretch();
+    auto* spinner = new QProgressBar(waiting);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    waitingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    waitingColumn->addWidget(plain(QStringLiteral("Reviewing\u2026"), waiting, TextStyle::body, SystemColor::secondaryText), 0,
+                             Qt::AlignHCenter);
+    waitingColumn->addStretch();
+    body_->addWidget(waiting);
+    auto* scroll = new QScrollArea(body_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    review_ = new QWidget(scroll);
+    reviewColumn_ = new QVBoxLayout(review_);
+    reviewColumn_->setContentsMargins(18, 18, 18, 18);
+    reviewColumn_->setSpacing(10);
+    scroll->setWidget(review_);
+    body_->addWidget(scroll);
+    column->addWidget(body_, 1);
+
+    // Asked for while the library is still opening (at launch), the review waits for it.
+    if (!model_.library() && model_.isOpening()) {
+        // The read-only library is published right after the writing one.
+        model_.readerLibrary.onChange(this, [this] {
+            if (loading_ && model_.library()) start();
+        });
+        return;
+    }
+    start();
+}
+
+void DataQualitySheet::start() {
+    const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
+    if (!library) {
+        loading_ = false;
+        body_->setCurrentIndex(1);
+        return;
+    }
+    runInBackground(
+        this,
+        [library] {
+            // The review never fails; a failing duplicate search only leaves its section empty.
+            std::vector<std::vector<std::string>> groups;
+            try {
+                groups = library->duplicateCandidates();
+            } catch (const std::exception&) {
+            }
+            return zelt::DataQuality::report(library->db(), groups, std::chrono::system_clock::now());
+        },
+        [this](std::vector<Section> sections) { showReview(std::move(sections)); });
+}
+
+void DataQualitySheet::showReview(std::vector<Section> sections) {
+    sections_ = std::move(sections);
+    expanded_ = initialExpanded(sections_, model_.defaults().string("dataQuality"));
+    loading_ = false;
+    body_->setCurrentIndex(1);
+    rebuild();
+}
+
+void DataQualitySheet::toggle(const std::string& sectionID) {
+    if (!expanded_.erase(sectionID)) expanded_.insert(sectionID);
+    rebuild();
+}
+
+void DataQualitySheet::choose(const Finding& finding) {
+    if (finding.docID) {
+        reject();
+        model_.open(*finding.docID, finding.page);
+    } else if (finding.metric) {
+        reject();
+        model_.selectedMetric = finding.metric;
+        model_.compareMetric = std::nullopt;
+        model_.selection = SidebarItem::labs;
+    }
+}
+
+void DataQualitySheet::rebuild() {
+    clearLayout(*reviewColumn_);
+    auto* chips = new QWidget(review_);
+    auto* flow = new FlowLayout(8, 6, chips);
+    for (const Section& section : sections_) {
+        flow->addWidget(new Chip(QString::fromStdString(chipText(section)), toneColor(chipTone(section)), chips));
+    }
+    reviewColumn_->addWidget(chips);
+    for (const Section& section : sections_) reviewColumn_->addWidget(sectionCard(section, review_));
+    reviewColumn_->addStretch();
+}
+
+QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) {
+    auto* card = new SectionCard(parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    const bool found = !section.findings.empty();
+    const bool open = expanded_.count(section.id) > 0;
+
+    auto* header = new RowButton(card);
+    header->setEnabled(found);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* mark = new QWidget(header);
+    mark->setFixedWidth(22);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* markLayout = new QHBoxLayout(mark);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(found ? icon(section.icon, 18, look::color(SystemColor::orange), mark)
+                                : icon("checkmark.circle", 18, look::color(SystemColor::green), mark));
+    row->addWidget(mark);
+    row->addWidget(plain(QString::fromStdString(section.title), header, TextStyle::headline));
+    auto* count = plain(QString::fromStdString(findingCountText(section.findings.size())), header, TextStyle::body,
+                        SystemColor::secondaryText);
+    row->addWidget(count);
+    row->addStretch();
+    if (found) row->addWidget(icon(open ? "chevron.down" : "chevron.right", 12, look::color(SystemColor::secondaryText), header));
+    for (QLabel* label : header->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    header->setAccessibleName(QString::fromStdString(sectionAccessibilityLabel(section)));
+    header->setAccessibleDescription(QString::fromStdString(sectionAccessibilityHint(section, open)));
+    connect(header, &QPushButton::clicked, this, [this, id = section.id] { toggle(id); });
+    column->addWidget(header);
+
+    auto* explanation = plain(QString::fromStdString(section.explanation), card, TextStyle::caption, SystemColor::secondaryText);
+    explanation->setWordWrap(true);
+    explanation->setContentsMargins(30, 0, 0, 0);
+    column->addWidget(explanation);
+    if (!open) return card;
+
+    auto* box = new RoundedPanel(10, SystemColor::secondaryBackground, card);
+    auto* list = new QVBoxLayout(box);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    const std::size_t shown = shownFindingRows(section.findings.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Finding& finding = section.findings[i];
+        auto* button = new RowButton(box);
+        auto* line = new QHBoxLayout(button);
+        line->setContentsMargins(10, 6, 10, 6);
+        line->setSpacing(8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* findingTitle = plain(QString::fromStdString(finding.title), button);
+        findingTitle->setWordWrap(true);
+        texts->addWidget(findingTitle);
+        if (!finding.detail.empty()) {
+            auto* detail = plain(QString::fromStdString(finding.detail), button, TextStyle::caption, SystemColor::secondaryText);
+            detail->setWordWrap(true);
+            texts->addWidget(detail);
+        }
+        line->addLayout(texts, 1);
+        line->addSpacing(4);
+        if (findingLeadsSomewhere(finding)) {
+            line->addWidget(icon("chevron.right", 11, look::color(SystemColor::tertiaryText), button), 0, Qt::AlignTop);
+        }
+        for (QLabel* label : button->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (const auto tip = findingTooltip(finding)) button->setToolTip(QString::fromStdString(*tip));
+        connect(button, &QPushButton::clicked, this, [this, finding] { choose(finding); });
+        list->addWidget(button);
+        if (i + 1 < shown) {
+            auto* rule = new QFrame(box);
+            rule->setFrameShape(QFrame::HLine);
+            rule->setFrameShadow(QFrame::Plain);
+            rule->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.3).name(QColor::HexArgb)));
+            list->addWidget(rule);
+        }
+    }
+    if (const auto more = moreFindingsText(section.findings.size())) {
+        auto* line = plain(QString::fromStdString(*more), box, TextStyle::caption, SystemColor::secondaryText);
+        line->setContentsMargins(6, 6, 6, 6);
+        list->addWidget(line);
+    }
+    auto* indent = new QHBoxLayout;
+    indent->setContentsMargins(30, 0, 0, 0);
+    indent->addWidget(box);
+    column->addLayout(indent);
+    return card;
+}
+
+}  // namespace zeltara::documents
+
+namespace zeltara::documents {
+
+void presentDataQualityWhenAsked(AppModel& model, QWidget& window) {
+    auto present = [&model, target = QPointer<QWidget>(&window)] {
+        if (!target) return;
+        auto* open = target->findChild<DataQualitySheet*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!model.showDataQuality()) {
+            if (open) open->reject();
+            return;
+        }
+        if (open) return;
+        auto* sheet = new DataQualitySheet(model, target);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(sheet, &QDialog::finished, target, [&model] { model.showDataQuality = false; });
+        sheet->open();
+    };
+    model.showDataQuality.onChange(&window, present);
+    // A request made at launch waits until the window is there to carry the sheet.
+    QMetaObject::invokeMethod(&window, present, Qt::QueuedConnection);
+}
+
+}  // namespace zeltara::documents

@@ -1,0 +1,95 @@
+#include "Zeltara/Documents/DocumentActionsMenu.hpp"
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Documents/DocumentCommands.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+
+namespace zeltara::documents {
+namespace {
+
+void addEntries(QMenu& menu, AppModel& model, const std::vector<ActionEntry>& entries,
+                const std::vector<std::string>& ids) {
+    for (const ActionEntry& entry : entries) {
+        if (entry.kind == ActionKind::separator) {
+            menu.addSeparator();
+            continue;
+        }
+        const QString title = QString::fromStdString(entry.title);
+        if (!entry.children.empty()) {
+            QMenu* sub = menu.addMenu(title);
+            addEntries(*sub, model, entry.children, ids);
+            continue;
+        }
+        QAction* action = menu.addAction(title);
+        action->setEnabled(entry.enabled);
+        // Menus have no destructive role here; the property lets a style or a test find it.
+        if (entry.destructive) action->setProperty("destructive", true);
+        QObject::connect(action, &QAction::triggered, &menu, [&model, entry, ids] { performAction(model, entry, ids); });
+    }
+}
+
+}  // namespace
+
+DocumentActionsMenu::DocumentActionsMenu(AppModel& model, std::vector<std::string> ids, QWidget* parent) : QMenu(parent) {
+    const auto entries = actionMenu(ids, model.documents(), model.allTags(), model.isProcessing());
+    addEntries(*this, model, entries, ids);
+}
+
+void performAction(AppModel& model, const ActionEntry& entry, const std::vector<std::string>& ids) {
+    const std::vector<DocRow> docs = rowsFor(ids, model.documents());
+    switch (entry.kind) {
+        case ActionKind::quickLook:
+            model.quickLookURL = docs.empty() ? std::nullopt : documentFile(model, docs.front());
+            break;
+        case ActionKind::openDefault:
+            if (docs.empty()) break;
+            if (const auto file = documentFile(model, docs.front())) openInDefaultApp(*file);
+            break;
+        case ActionKind::rename:
+            if (!docs.empty()) model.docSheet = DocSheet::rename(docs.front().id);
+            break;
+        case ActionKind::showInFileManager: {
+            std::vector<std::filesystem::path> files;
+            for (const DocRow& row : docs) {
+                if (auto file = documentFile(model, row)) files.push_back(*file);
+            }
+            revealInFileManager(files);
+            break;
+        }
+        case ActionKind::process:
+            model.process(processableIDs(docs));
+            break;
+        case ActionKind::addTag:
+            if (entry.tag) changeLibrary(model, [&](zelt::Library& library) { library.addTags({*entry.tag}, ids); });
+            break;
+        case ActionKind::removeTag:
+            if (entry.tag) changeLibrary(model, [&](zelt::Library& library) { library.removeTags({*entry.tag}, ids); });
+            break;
+        case ActionKind::merge:
+            model.docSheet = DocSheet::merge(ids);
+            break;
+        case ActionKind::notDuplicate: {
+            std::vector<std::string> versions;
+            for (const DocRow& row : docs) {
+                if (row.status == "duplicate") versions.push_back(row.id);
+            }
+            changeLibrary(model, [&](zelt::Library& library) { library.unmerge(versions); });
+            break;
+        }
+        case ActionKind::ignore:
+        case ActionKind::stopIgnoring: {
+            const bool ignore = entry.kind == ActionKind::ignore;
+            changeLibrary(model, [&](zelt::Library& library) { library.setIgnored(ids, ignore); });
+            break;
+        }
+        case ActionKind::trash:
+            model.trashTargets = ids;
+            model.showTrashConfirm = true;
+            break;
+        case ActionKind::separator:
+        case ActionKind::tagHint:
+            break;
+    }
+}
+
+}  // namespace zeltara::documents

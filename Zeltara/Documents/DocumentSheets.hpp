@@ -1,0 +1,26 @@
+#pragma once
+
+// The two places where the Documents screen meets views built beside it: the sheet for a
+// document request of the model and the pane for one selected document.
+
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace zeltara {
+class AppModel;
+struct DocSheet;
+}  // namespace zeltara
+
+namespace zeltara::documents {
+
+// The sheet for a request, or none when that sheet is not available (the screen then clears
+// the request). The caller shows it and owns it.
+QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent);
+
+// The detail pane of one document, built fresh for each document so that it starts with
+// fresh state.
+QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* parent);
+
+}  // namespace zeltara::documents

@@ -1,0 +1,428 @@
+#include "Zeltara/Documents/DocumentsScreen.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Zeltara/Documents/ClearLayout.hpp"
+#include "Zeltara/Documents/BulkActionsPane.hpp"
+#include "Zeltara/Documents/DocumentIcons.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
+#include "Zeltara/Documents/DocumentTableModel.hpp"
+#include "Zeltara/Documents/DocumentTexts.hpp"
+#include "Zeltara/Documents/EmptyStateView.hpp"
+#include "Zeltara/Documents/TintedPanel.hpp"
+#include "Zeltara/Documents/TitleCellDelegate.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/SearchField.hpp"
+
+namespace zeltara::documents {
+namespace {
+
+QLabel* plain(const QString& text, QWidget* parent, TextStyle style, SystemColor colour) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(look::font(style));
+    look::setTextColor(*label, colour);
+    return label;
+}
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+MailLookup mailOf(const AppModel& model) { return {model.emails(), model.attachmentOf()}; }
+
+}  // namespace
+
+DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    outer->addWidget(split);
+
+    auto* list = new QWidget(split);
+    list->setMinimumWidth(300);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+
+    banner_ = new QWidget(list);
+    auto* bannerPad = new QVBoxLayout(banner_);
+    bannerPad->setContentsMargins(8, 0, 8, 6);
+    auto* bannerPanel = new TintedPanel(SystemColor::orange, 0.12, 8, banner_);
+    bannerPanel->setToolTip(QStringLiteral("Suggestions only: nothing is merged until you choose to in the review sheet."));
+    auto* bannerRow = new QHBoxLayout(bannerPanel);
+    bannerRow->setContentsMargins(10, 6, 10, 6);
+    bannerRow->setSpacing(8);
+    auto* bannerIcon = new QLabel(bannerPanel);
+    bannerIcon->setPixmap(symbolPixmap("square.on.square", 14, look::color(SystemColor::orange)));
+    bannerRow->addWidget(bannerIcon);
+    bannerText_ = plain(QString(), bannerPanel, TextStyle::callout, SystemColor::text);
+    bannerText_->setWordWrap(true);
+    bannerRow->addWidget(bannerText_, 1);
+    bannerRow->addSpacing(4);
+    auto* review = new QPushButton(QStringLiteral("Review\u2026"), bannerPanel);
+    review->setFont(look::font(TextStyle::caption));
+    connect(review, &QPushButton::clicked, this, [this] { model_.docSheet = DocSheet::duplicates(); });
+    bannerRow->addWidget(review);
+    bannerPad->addWidget(bannerPanel);
+    column->addWidget(banner_);
+
+    auto* tableArea = new QStackedWidget(list);
+    table_ = new QTableView(tableArea);
+    tableModel_ = new DocumentTableModel(table_);
+    table_->setModel(tableModel_);
+    table_->setItemDelegateForColumn(DocumentTableModel::titleColumn, new TitleCellDelegate(table_));
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    table_->setAlternatingRowColors(true);
+    table_->setWordWrap(false);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(40);
+    table_->horizontalHeader()->setMinimumSectionSize(84);
+    table_->horizontalHeader()->setSectionResizeMode(DocumentTableModel::dateColumn, QHeaderView::Interactive);
+    table_->horizontalHeader()->setSectionResizeMode(DocumentTableModel::titleColumn, QHeaderView::Stretch);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table_->setColumnWidth(DocumentTableModel::dateColumn, 92);
+    table_->setSortingEnabled(true);
+    table_->horizontalHeader()->setSortIndicator(DocumentTableModel::dateColumn, Qt::DescendingOrder);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_->installEventFilter(this);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        // The date column keeps between 84 and 110 points.
+        if (section == DocumentTableModel::dateColumn && (size > 110 || size < 84)) {
+            table_->setColumnWidth(section, std::clamp(size, 84, 110));
+        }
+    });
+    connect(tableModel_, &DocumentTableModel::sortRequested, this, [this](SortKey key) { setSortOrder({key}); });
+    connect(table_, &QTableView::customContextMenuRequested, this, &DocumentsScreen::showContextMenu);
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { openSelected(); });
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (syncingSelection_) return;
+        std::set<std::string> ids;
+        for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+            ids.insert(tableModel_->rows().at(static_cast<std::size_t>(index.row())).id);
+        }
+        model_.selectedDocIDs = ids;
+    });
+    emptyTable_ = new EmptyStateView("doc.text.magnifyingglass", tableArea);
+    tableArea->addWidget(table_);
+    tableArea->addWidget(emptyTable_);
+    column->addWidget(tableArea, 1);
+    column->addWidget(buildFooter());
+    split->addWidget(list);
+
+    right_ = new QStackedWidget(split);
+    right_->setMinimumWidth(480);
+    right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    noSelection_ = new EmptyStateView("doc.text.magnifyingglass", right_);
+    detailSlot_ = new QWidget(right_);
+    detailSlot_->setObjectName(QStringLiteral("documentDetailSlot"));
+    auto* slotLayout = new QVBoxLayout(detailSlot_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    bulk_ = new BulkActionsPane(model_, right_);
+    right_->addWidget(noSelection_);
+    right_->addWidget(detailSlot_);
+    right_->addWidget(bulk_);
+    split->addWidget(right_);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({400, 760});
+
+    for (const FieldSignal* signal : {model_.documents.signal(), model_.emails.signal(), model_.attachmentOf.signal(),
+                                      model_.documentScope.signal(), model_.documentThread.signal(),
+                                      model_.selectedDocIDs.signal(), model_.isProcessing.signal()}) {
+        connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
+    }
+    model_.revision.onChange(this, [this] { countDuplicates(); });
+    model_.docSheet.onChange(this, [this] { presentSheet(); });
+    model_.showTrashConfirm.onChange(this, [this] { presentTrashConfirm(); });
+    model_.focusSearchTick.onChange(this, [this] {
+        const auto selected = model_.selection();
+        search_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);
+    });
+    connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
+        if (key == QStringLiteral("documents.kind")) refresh();
+    });
+    refresh();
+    // A request made before the screen existed is presented once it is on screen.
+    QMetaObject::invokeMethod(this, [this] { presentSheet(); presentTrashConfirm(); }, Qt::QueuedConnection);
+}
+
+QWidget* DocumentsScreen::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+
+    auto* searchRow = new QHBoxLayout;
+    search_ = new SearchField(QStringLiteral("Filter by title, file, provider, tag"), std::string(rawID(SidebarItem::documents)),
+                              header);
+    connect(search_, &SearchField::textChanged, this, [this](const QString& text) { setFilterText(text); });
+    searchRow->addWidget(search_, 1);
+    auto* duplicates = new QToolButton(header);
+    duplicates->setAutoRaise(true);
+    duplicates->setIcon(symbolIcon("square.on.square"));
+    duplicates->setToolTip(QStringLiteral("Find likely duplicates"));
+    duplicates->setAccessibleName(QStringLiteral("Find likely duplicates"));
+    connect(duplicates, &QToolButton::clicked, this, [this] { model_.docSheet = DocSheet::duplicates(); });
+    searchRow->addWidget(duplicates);
+    column->addLayout(searchRow);
+
+    auto* pickers = new QWidget(header);
+    auto* flow = new FlowLayout(8, 6, pickers);
+    scope_ = new QComboBox(pickers);
+    scope_->setAccessibleName(QStringLiteral("Scope"));
+    scope_->setToolTip(QStringLiteral("Which documents are listed"));
+    scope_->setFixedWidth(170);
+    for (const PickerItem& item : scopeItems({}, 0)) scope_->addItem(qt(item.text), qt(item.value));
+    connect(scope_, &QComboBox::activated, this,
+            [this](int index) { model_.documentScope = scope_->itemData(index).toString().toStdString(); });
+    flow->addWidget(scope_);
+    kind_ = new QComboBox(pickers);
+    kind_->setAccessibleName(QStringLiteral("Kind"));
+    for (const PickerItem& item : kindItems(mailOf(model_))) kind_->addItem(qt(item.text), qt(item.value));
+    connect(kind_, &QComboBox::activated, this,
+            [this](int index) { setKindFilter(kind_->itemData(index).toString().toStdString()); });
+    flow->addWidget(kind_);
+    type_ = new QComboBox(pickers);
+    type_->setAccessibleName(QStringLiteral("Type"));
+    type_->setToolTip(QStringLiteral("Filter by document type"));
+    type_->setFixedWidth(150);
+    connect(type_, &QComboBox::activated, this,
+            [this](int index) { setTypeFilter(type_->itemData(index).toString().toStdString()); });
+    flow->addWidget(type_);
+    tagButton_ = new QToolButton(pickers);
+    tagButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tagButton_->setPopupMode(QToolButton::InstantPopup);
+    // The menu arrow would sit on the text; the button reads as a menu by its place among the pickers.
+    tagButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    auto* tags = new QMenu(tagButton_);
+    tagButton_->setMenu(tags);
+    connect(tags, &QMenu::aboutToShow, this, [this, tags] {
+        tags->clear();
+        connect(tags->addAction(QStringLiteral("Any tag")), &QAction::triggered, this, [this] { setTagFilter(std::nullopt); });
+        tags->addSeparator();
+        for (const std::string& tag : model_.allTags()) {
+            connect(tags->addAction(qt("#" + tag)), &QAction::triggered, this, [this, tag] { setTagFilter(tag); });
+        }
+    });
+    flow->addWidget(tagButton_);
+    column->addWidget(pickers);
+
+    strip_ = new TintedPanel(SystemColor::accent, 0.1, 7, header);
+    auto* stripRow = new QHBoxLayout(strip_);
+    stripRow->setContentsMargins(8, 4, 8, 4);
+    stripRow->setSpacing(6);
+    auto* stripIcon = new QLabel(strip_);
+    stripIcon->setPixmap(symbolPixmap("bubble.left.and.bubble.right", 14, look::color(SystemColor::secondaryText)));
+    stripRow->addWidget(stripIcon);
+    stripText_ = plain(QString(), strip_, TextStyle::callout, SystemColor::text);
+    stripRow->addWidget(stripText_, 1);
+    stripRow->addSpacing(4);
+    auto* showAll = new QPushButton(QStringLiteral("Show All"), strip_);
+    showAll->setFont(look::font(TextStyle::caption));
+    connect(showAll, &QPushButton::clicked, this, [this] { model_.documentThread = std::nullopt; });
+    stripRow->addWidget(showAll);
+    column->addWidget(strip_);
+    return header;
+}
+
+QWidget* DocumentsScreen::buildFooter() {
+    auto* bar = new TintedPanel(SystemColor::secondaryBackground, 1, 0, this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 5, 10, 5);
+    footer_ = plain(QString(), bar, TextStyle::caption, SystemColor::secondaryText);
+    row->addWidget(footer_);
+    row->addStretch();
+    row->addWidget(plain(QStringLiteral("\u2191\u2193 select \u00B7 Space Quick Look \u00B7 Return open"), bar,
+                         TextStyle::caption, SystemColor::secondaryText));
+    return bar;
+}
+
+std::string DocumentsScreen::storedKind() const { return model_.defaults().string("documents.kind").value_or("all"); }
+
+DocumentFilter DocumentsScreen::filter() const {
+    DocumentFilter filter;
+    filter.scope = model_.documentScope();
+    filter.text = filterText_;
+    filter.type = typeFilter_;
+    filter.kind = effectiveKind(storedKind(), !model_.emails().empty());
+    filter.tag = tagFilter_;
+    filter.thread = model_.documentThread();
+    return filter;
+}
+
+const std::vector<DocRow>& DocumentsScreen::rows() const { return tableModel_->rows(); }
+
+void DocumentsScreen::setFilterText(const QString& text) {
+    if (search_->text() != text) search_->setText(text);
+    if (filterText_ == text.toStdString()) return;
+    filterText_ = text.toStdString();
+    refresh();
+}
+
+void DocumentsScreen::setTypeFilter(const std::string& type) {
+    typeFilter_ = type;
+    refresh();
+}
+
+void DocumentsScreen::setTagFilter(const std::optional<std::string>& tag) {
+    tagFilter_ = tag;
+    refresh();
+}
+
+void DocumentsScreen::setKindFilter(const std::string& kind) {
+    model_.defaults().set("documents.kind", kind);
+    refresh();
+}
+
+void DocumentsScreen::setSortOrder(std::vector<SortKey> order) {
+    sortOrder_ = std::move(order);
+    if (!sortOrder_.empty()) {
+        const SortKey& key = sortOrder_.front();
+        const QSignalBlocker block(table_->horizontalHeader());
+        table_->horizontalHeader()->setSortIndicator(
+            key.column == SortColumn::date ? DocumentTableModel::dateColumn : DocumentTableModel::titleColumn,
+            key.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    refresh();
+}
+
+void DocumentsScreen::refresh() {
+    const MailLookup mail = mailOf(model_);
+    std::vector<DocRow> rows = documentRows(model_.documents(), filter(), mail, sortOrder_);
+    const auto sizes = model_.threadSizes();
+    std::vector<TitleCell> cells;
+    cells.reserve(rows.size());
+    for (const DocRow& row : rows) cells.push_back(titleCell(row, mail, sizes));
+    tableModel_->setRows(std::move(rows), std::move(cells));
+
+    refreshPickers();
+    const std::string scope = model_.documentScope();
+    banner_->setVisible(showsDuplicatesBanner(duplicateGroups_, scope));
+    bannerText_->setText(qt(duplicatesBannerText(duplicateGroups_)));
+    strip_->setVisible(model_.documentThread().has_value());
+    if (const auto& thread = model_.documentThread()) stripText_->setText(QStringLiteral("Conversation: ") + qt(*thread));
+
+    const std::size_t count = tableModel_->rows().size();
+    footer_->setText(qt(footerText(count)));
+    const EmptyState empty = documents::emptyTable(filterText_);
+    emptyTable_->setTexts(qt(empty.title), qt(empty.description));
+    auto* area = static_cast<QStackedWidget*>(table_->parentWidget());
+    area->setCurrentWidget(count == 0 ? static_cast<QWidget*>(emptyTable_) : table_);
+    refreshSelection();
+    refreshRightSide();
+    applyLaunchRequests();
+}
+
+void DocumentsScreen::refreshPickers() {
+    const std::vector<DocRow>& documents = model_.documents();
+    const auto active = static_cast<std::int64_t>(model_.activeDocuments().size());
+    const std::vector<PickerItem> scopes = scopeItems(documents, active);
+    for (int i = 0; i < scope_->count(); ++i) scope_->setItemText(i, qt(scopes.at(static_cast<std::size_t>(i)).text));
+    scope_->setCurrentIndex(scope_->findData(qt(model_.documentScope())));
+
+    const MailLookup mail = mailOf(model_);
+    kind_->setVisible(!model_.emails().empty());
+    const std::vector<PickerItem> kinds = kindItems(mail);
+    for (int i = 0; i < kind_->count(); ++i) kind_->setItemText(i, qt(kinds.at(static_cast<std::size_t>(i)).text));
+    kind_->setToolTip(qt(kindTooltip(mail)));
+    kind_->setCurrentIndex(std::max(0, kind_->findData(qt(storedKind()))));
+    // Sized to the item it shows, not to its longest one.
+    kind_->setFixedWidth(kind_->fontMetrics().horizontalAdvance(kind_->currentText()) + 44);
+
+    const std::vector<std::string> types = documentTypes(documents);
+    std::vector<std::string> shown;
+    for (int i = 2; i < type_->count(); ++i) shown.push_back(type_->itemData(i).toString().toStdString());
+    if (shown != types || type_->count() == 0) {
+        const QSignalBlocker block(type_);
+        type_->clear();
+        type_->addItem(QStringLiteral("All types"), QStringLiteral("all"));
+        type_->insertSeparator(1);
+        for (const std::string& type : types) type_->addItem(qt(typeLabel(type)), qt(type));
+    }
+    type_->setCurrentIndex(type_->findData(qt(typeFilter_)));
+
+    tagButton_->setText(qt(tagMenuLabel(tagFilter_)));
+    tagButton_->setIcon(tagFilter_ ? QIcon() : symbolIcon("tag"));
+}
+
+void DocumentsScreen::refreshSelection() {
+    const std::set<std::string>& selected = model_.selectedDocIDs();
+    std::set<std::string> shown;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        shown.insert(tableModel_->rows().at(static_cast<std::size_t>(index.row())).id);
+    }
+    std::set<std::string> wanted;
+    for (const std::string& id : selected) {
+        if (tableModel_->rowOf(id) >= 0) wanted.insert(id);
+    }
+    if (shown == wanted) return;  // leaves the table's anchor alone while the user selects
+    QItemSelection selection;
+    for (const std::string& id : selected) {
+        const int row = tableModel_->rowOf(id);
+        if (row >= 0) selection.select(tableModel_->index(row, 0), tableModel_->index(row, 1));
+    }
+    syncingSelection_ = true;
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    syncingSelection_ = false;
+}
+
+void DocumentsScreen::refreshRightSide() {
+    const std::vector<DocRow> chosen = selectedDocuments(model_.selectedDocIDs(), model_.documents());
+    if (chosen.empty()) {
+        const EmptyState texts = noSelection(static_cast<std::int64_t>(model_.activeDocuments().size()));
+        noSelection_->setTexts(qt(texts.title), qt(texts.description));
+        right_->setCurrentWidget(noSelection_);
+        detailID_.reset();
+    } else if (chosen.size() == 1) {
+        if (detailID_ != chosen.front().id) {
+            // A fresh pane for each document, so none of its state carries over.
+            clearLayout(*detailSlot_->layout());
+            detailSlot_->layout()->addWidget(documentDetailPane(model_, chosen.front().id, detailSlot_));
+            detailID_ = chosen.front().id;
+        }
+        right_->setCurrentWidget(detailSlot_);
+    } else {
+        bulk_->setDocuments(chosen);
+        right_->setCurrentWidget(bulk_);
+        detailID_.reset();
+    }
+}
+
+void DocumentsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    countDuplicates();
+}
+
+void DocumentsScreen::countDuplicates() {
+    if (!shownOnce_) return;
+    // A newer search replaces the running one; its late answer is dropped.
+    const std::uint64_t search = ++duplicateSearch_;
+    QPointer<DocumentsScreen> guard(this);
+    model_.duplicateCandidates([guard, search](std::vector<std::vector<std::string>> groups) {
+        if (!guard || search != guard->duplicateSearch_) return;
+        guard->duplicateGroups_ = static_cast<std::int64_t>(groups.size());
+        guard->refresh();
+    });
+}
+
+}  // namespace zeltara::documents

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Zeltara/Documents/DocumentRows.hpp"
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QMessageBox;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+
+namespace zeltara {
+class AppModel;
+class SearchField;
+}  // namespace zeltara
+
+namespace zeltara::documents {
+
+class BulkActionsPane;
+class DocumentTableModel;
+class EmptyStateView;
+
+// The Documents screen: the filtered, sorted table of the library's documents on the left;
+// the selected document's pane, or the bulk actions for several, on the right. Holds view
+// state only (the text, type and tag filters, the sort, the duplicate count); the selection,
+// scope, conversation, sheet requests and trash targets are the model's. The kind filter is
+// kept in the user defaults. Main thread only.
+class DocumentsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DocumentsScreen(AppModel& model, QWidget* parent = nullptr);
+
+    // The filter in effect and the rows it gives (for tests and the pictures).
+    DocumentFilter filter() const;
+    const std::vector<DocRow>& rows() const;
+    std::int64_t duplicateGroups() const { return duplicateGroups_; }
+
+    void setFilterText(const QString& text);
+    void setTypeFilter(const std::string& type);
+    void setTagFilter(const std::optional<std::string>& tag);
+    void setKindFilter(const std::string& kind);
+    void setSortOrder(std::vector<SortKey> order);
+
+    QTableView* table() const { return table_; }
+    SearchField* searchField() const { return search_; }
+    QComboBox* scopePicker() const { return scope_; }
+    QComboBox* kindPicker() const { return kind_; }
+    QComboBox* typePicker() const { return type_; }
+    QToolButton* tagMenuButton() const { return tagButton_; }
+    QWidget* duplicatesBanner() const { return banner_; }
+    QWidget* conversationStrip() const { return strip_; }
+    QLabel* footer() const { return footer_; }
+    EmptyStateView* emptyTable() const { return emptyTable_; }
+    QStackedWidget* rightSide() const { return right_; }
+    BulkActionsPane* bulkPane() const { return bulk_; }
+    QWidget* detailSlot() const { return detailSlot_; }
+
+    // The keyboard's actions on the table: Return opens, Space previews; false when the key
+    // does not apply and passes on.
+    bool openSelected();
+    bool previewSelected();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildFooter();
+    void refresh();
+    void refreshPickers();
+    void refreshSelection();
+    void refreshRightSide();
+    void countDuplicates();
+    void presentSheet();
+    void presentTrashConfirm();
+    void showContextMenu(const QPoint& position);
+    void applyLaunchRequests();
+    std::string storedKind() const;
+
+    AppModel& model_;
+    std::string filterText_;
+    std::string typeFilter_ = "all";
+    std::optional<std::string> tagFilter_;
+    std::vector<SortKey> sortOrder_ = defaultSortOrder();
+    std::int64_t duplicateGroups_ = 0;
+    std::uint64_t duplicateSearch_ = 0;
+    bool shownOnce_ = false;
+    bool syncingSelection_ = false;
+    bool launchRequestsApplied_ = false;
+    std::optional<std::string> detailID_;
+
+    SearchField* search_ = nullptr;
+    QComboBox* scope_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QComboBox* type_ = nullptr;
+    QToolButton* tagButton_ = nullptr;
+    QWidget* strip_ = nullptr;
+    QLabel* stripText_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QTableView* table_ = nullptr;
+    DocumentTableModel* tableModel_ = nullptr;
+    EmptyStateView* emptyTable_ = nullptr;
+    QLabel* footer_ = nullptr;
+    QStackedWidget* right_ = nullptr;
+    EmptyStateView* noSelection_ = nullptr;
+    QWidget* detailSlot_ = nullptr;
+    BulkActionsPane* bulk_ = nullptr;
+    QPointer<QDialog> sheet_;
+    QPointer<QMessageBox> trashConfirm_;
+};
+
+}  // namespace zeltara::documents

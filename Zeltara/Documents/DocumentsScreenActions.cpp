@@ -1,0 +1,158 @@
+// The Documents screen's keyboard, context menu, sheets, trash confirmation and the launch
+// requests that open them for pictures.
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Documents/DocumentActionsMenu.hpp"
+#include "Zeltara/Documents/DocumentCommands.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
+#include "Zeltara/Documents/DocumentTableModel.hpp"
+#include "Zeltara/Documents/DocumentTexts.hpp"
+#include "Zeltara/Documents/DocumentsScreen.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara::documents {
+namespace {
+
+// The ids of table rows, in table order.
+std::vector<std::string> idsOf(const DocumentTableModel& model, const QModelIndexList& indexes) {
+    std::vector<std::string> ids;
+    for (const QModelIndex& index : indexes) ids.push_back(model.rows().at(static_cast<std::size_t>(index.row())).id);
+    return ids;
+}
+
+}  // namespace
+
+bool DocumentsScreen::openSelected() {
+    const auto ids = idsOf(*tableModel_, table_->selectionModel()->selectedRows());
+    if (ids.size() != 1) return false;
+    const auto row = model_.document(ids.front());
+    if (!row) return false;
+    const auto file = documentFile(model_, *row);
+    if (!file) return false;
+    openInDefaultApp(*file);
+    return true;
+}
+
+bool DocumentsScreen::previewSelected() {
+    const std::set<std::string>& selected = model_.selectedDocIDs();
+    if (selected.size() != 1) return false;
+    const auto row = model_.document(*selected.begin());
+    if (!row) return false;
+    const auto file = documentFile(model_, *row);
+    if (!file) return false;
+    model_.quickLookURL = file;
+    return true;
+}
+
+bool DocumentsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space) return previewSelected();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentsScreen::showContextMenu(const QPoint& position) {
+    // As in file managers: a row outside the selection is acted on alone.
+    const QModelIndex at = table_->indexAt(position);
+    std::vector<std::string> ids;
+    if (at.isValid() && !table_->selectionModel()->isRowSelected(at.row(), {})) {
+        ids.push_back(tableModel_->rows().at(static_cast<std::size_t>(at.row())).id);
+    } else {
+        ids = idsOf(*tableModel_, table_->selectionModel()->selectedRows());
+    }
+    if (ids.empty()) return;
+    auto* menu = new DocumentActionsMenu(model_, ids, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(table_->viewport()->mapToGlobal(position));
+}
+
+void DocumentsScreen::presentSheet() {
+    const auto& request = model_.docSheet();
+    if (!request) {
+        if (sheet_) sheet_->reject();
+        return;
+    }
+    if (sheet_) return;
+    // Sheets belong to the window, which carries them (and pictures them) as its modal sheet.
+    QDialog* dialog = docSheetDialog(model_, *request, window());
+    if (!dialog) {
+        model_.docSheet = std::nullopt;  // nothing can show it
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this] { model_.docSheet = std::nullopt; });
+    sheet_ = dialog;
+    dialog->open();
+}
+
+void DocumentsScreen::presentTrashConfirm() {
+    if (!model_.showTrashConfirm()) {
+        if (trashConfirm_) trashConfirm_->reject();
+        return;
+    }
+    if (trashConfirm_) return;
+    const std::vector<std::string>& targets = model_.trashTargets();
+    const std::optional<DocRow> single = targets.size() == 1 ? model_.document(targets.front()) : std::nullopt;
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(trashTitle(targets, single)),
+                                QString::fromStdString(trashTitle(targets, single)), QMessageBox::NoButton, window());
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
+                                           "Trash. You can restore the file from there."));
+    QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return must not move files: the safe choice is the default.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, move] {
+        if (box->clickedButton() == move) {
+            model_.confirmTrash();
+        } else {
+            model_.trashTargets = std::vector<std::string>{};
+        }
+        model_.showTrashConfirm = false;
+    });
+    trashConfirm_ = box;
+    box->open();
+}
+
+void DocumentsScreen::applyLaunchRequests() {
+    // "-selectDocuments N" selects the first N rows; "-documentSheet" then opens "rename"
+    // (for the first of them), "merge", "duplicates" or the "trash" confirmation. For pictures.
+    if (launchRequestsApplied_ || rows().empty()) return;
+    launchRequestsApplied_ = true;
+    const LaunchArguments& arguments = model_.defaults().arguments();
+    if (const auto text = arguments.value("selectDocuments")) {
+        const auto count = zelt::numbers::parseInteger(*text).value_or(0);
+        std::set<std::string> ids;
+        for (std::size_t i = 0; i < rows().size() && static_cast<std::int64_t>(i) < count; ++i) ids.insert(rows()[i].id);
+        model_.selectedDocIDs = ids;
+    }
+    const auto sheet = arguments.value("documentSheet");
+    if (!sheet) return;
+    std::vector<std::string> ids;
+    for (const DocRow& row : selectedDocuments(model_.selectedDocIDs(), model_.documents())) ids.push_back(row.id);
+    if (*sheet == "rename" && !ids.empty()) model_.docSheet = DocSheet::rename(ids.front());
+    if (*sheet == "merge") model_.docSheet = DocSheet::merge(ids);
+    if (*sheet == "duplicates") model_.docSheet = DocSheet::duplicates();
+    if (*sheet == "trash" && !ids.empty()) {
+        model_.trashTargets = ids;
+        model_.showTrashConfirm = true;
+    }
+}
+
+}  // namespace zeltara::documents

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QThreadPool>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Documents/BulkActionsPane.hpp"
+#include "Zeltara/Documents/DataQualitySheet.hpp"
+#include "Zeltara/Documents/DocumentActionsMenu.hpp"
+#include "Zeltara/Documents/DocumentTableModel.hpp"
+#include "Zeltara/Documents/DocumentsScreen.hpp"
+#include "Zeltara/Documents/EmptyStateView.hpp"
+#include "Zeltara/Documents/RenameSheet.hpp"
+#include "Zeltara/Documents/TagEditor.hpp"
+#include "Zeltara/Documents/TitleCellDelegate.hpp"
+#include "tests/app/ShellHarness.hpp"
+#include "tests/app/documents/DocumentSamples.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+using namespace zeltara::documents;
+using zeltara::AppModel;
+using zeltara::DocRow;
+
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThreadPool::globalInstance()->waitForDone(2);
+    }
+    return true;
+}
+
+// A model on a scanned Medical folder of two letters in one folder.
+struct OpenLibrary {
+    zelt::test::TempDir medical;
+    zeltara::test::ShellHarness harness;
+    AppModel& model = *harness.model;
+    std::shared_ptr<zelt::Library> library;
+
+    explicit OpenLibrary(std::optional<std::string> storedKind = std::nullopt) {
+        if (storedKind) harness.stored.set("documents.kind", *storedKind);
+        zelt::test::put(medical / "Letters/Cardiology.txt", "Cardiology letter\nBlood pressure 128/82\n");
+        zelt::test::put(medical / "Letters/Other.txt", "Another letter\n");
+        library = std::make_shared<zelt::Library>(zelt::LibraryPaths(medical.path()), false);
+        library->scan();
+        model.library = library;
+        model.reload();
+        EXPECT_TRUE(waitFor([&] { return model.documents().size() == 2; }));
+    }
+    ~OpenLibrary() { QThreadPool::globalInstance()->waitForDone(); }
+
+    std::string idOf(const std::string& filename) const {
+        for (const DocRow& row : model.documents()) {
+            if (row.filename == filename) return row.id;
+        }
+        ADD_FAILURE() << filename;
+        return {};
+    }
+    // Reloads and waits until `done` holds for the new list.
+    bool reloaded(const std::function<bool()>& done) {
+        return waitFor([&] { return !model.isReloading() && done(); });
+    }
+};
+
+TEST(DocumentsScreen, AStoredMessagesKindWithoutMailListsEveryDocument) {
+    OpenLibrary open("messages");
+    DocumentsScreen screen(open.model);
+    EXPECT_TRUE(open.model.emails().empty());
+    EXPECT_TRUE(screen.kindPicker()->isHidden());
+    EXPECT_EQ(screen.filter().kind, "all");
+    EXPECT_EQ(screen.rows().size(), 2u);
+    EXPECT_EQ(screen.footer()->text(), QStringLiteral("2 documents"));
+}
+
+TEST(DocumentsScreen, FiltersSelectionAndRightSide) {
+    OpenLibrary open;
+    DocumentsScreen screen(open.model);
+    screen.resize(1300, 800);
+    screen.show();
+    EXPECT_EQ(screen.scopePicker()->currentText(), QStringLiteral("Active (2)"));
+    EXPECT_EQ(screen.rightSide()->currentIndex(), 0);
+
+    screen.setFilterText(QStringLiteral("zzz"));
+    EXPECT_TRUE(screen.rows().empty());
+    EXPECT_EQ(screen.emptyTable()->title(), QStringLiteral("No matches"));
+    EXPECT_EQ(screen.footer()->text(), QStringLiteral("0 documents"));
+    EXPECT_EQ(screen.scopePicker()->currentText(), QStringLiteral("Active (2)"));
+
+    // The selection stays shown while the filter hides its rows.
+    const std::string cardiology = open.idOf("Cardiology.txt");
+    const std::string other = open.idOf("Other.txt");
+    open.model.selectedDocIDs = std::set<std::string>{cardiology, other};
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.bulkPane());
+    EXPECT_TRUE(screen.bulkPane()->findChild<QLabel*>()->text() == QStringLiteral("2 documents selected"));
+    // Space and Return do nothing with two documents selected.
+    screen.setFilterText(QString());
+    EXPECT_FALSE(screen.previewSelected());
+    EXPECT_FALSE(screen.openSelected());
+
+    // An id without a document is ignored by the pane, though Space then needs one id.
+    open.model.selectedDocIDs = std::set<std::string>{other, "gone"};
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.detailSlot());
+    EXPECT_FALSE(screen.previewSelected());
+    open.model.selectedDocIDs = std::set<std::string>{other};
+    EXPECT_TRUE(screen.previewSelected());
+    EXPECT_EQ(open.model.quickLookURL(), open.medical / "Letters/Other.txt");
+
+    open.model.selectedDocIDs = std::set<std::string>{"gone"};
+    EXPECT_EQ(screen.rightSide()->currentIndex(), 0);
+}
+
+TEST(DocumentsScreen, TrashConfirmationNamesTheFileAndCancelEmptiesTheTargets) {
+    OpenLibrary open;
+    DocumentsScreen screen(open.model);
+    screen.show();
+    open.model.trashTargets = std::vector<std::string>{open.idOf("Other.txt")};
+    open.model.showTrashConfirm = true;
+    auto* box = screen.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Move \u201COther.txt\u201D to the Trash?"));
+    box->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(open.model.trashTargets().empty());
+    EXPECT_FALSE(open.model.showTrashConfirm());
+    EXPECT_EQ(open.model.documents().size(), 2u);
+}
+
+TEST(RenameSheet, RefusalsShowTheLibraryTextAndKeepTheSheetOpen) {
+    OpenLibrary open;
+    const std::string id = open.idOf("Cardiology.txt");
+    RenameSheet sheet(open.model, id);
+    EXPECT_EQ(sheet.nameField()->text(), QStringLiteral("Cardiology.txt"));
+    sheet.nameField()->setText(QStringLiteral("  \n"));
+    EXPECT_FALSE(sheet.renameButton()->isEnabled());
+
+    struct Case {
+        const char* name;
+        const char* alert;
+    };
+    for (const Case& c : {Case{"a/b", "Enter a file name without slashes."}, Case{".hidden", "Enter a file name without slashes."},
+                          Case{"Other", "A file named \u201COther.txt\u201D already exists in that folder."}}) {
+        open.model.alertMessage = std::nullopt;
+        sheet.nameField()->setText(QString::fromUtf8(c.name));
+        sheet.apply();
+        EXPECT_EQ(open.model.alertMessage(), std::string(c.alert)) << c.name;
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_EQ(sheet.nameField()->text(), QString::fromUtf8(c.name));
+    }
+    EXPECT_TRUE(std::filesystem::exists(open.medical / "Letters/Cardiology.txt"));
+
+    open.model.alertMessage = std::nullopt;
+    sheet.nameField()->setText(QStringLiteral("2024 heart"));
+    sheet.apply();
+    EXPECT_EQ(open.model.alertMessage(), std::nullopt);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(std::filesystem::exists(open.medical / "Letters/2024 heart.txt"));
+    EXPECT_TRUE(open.reloaded([&] { return open.model.document(id) && open.model.document(id)->filename == "2024 heart.txt"; }));
+}
+
+TEST(RenameSheet, TheSuggestionFillsTheFieldOnlyUntilTheUserTypes) {
+    OpenLibrary open;
+    RenameSheet untouched(open.model, open.idOf("Other.txt"));
+    untouched.suggestionArrived(std::string("2024-0305-other.txt"));
+    EXPECT_EQ(untouched.nameField()->text(), QStringLiteral("2024-0305-other.txt"));
+    EXPECT_TRUE(untouched.suggestionButton()->isHidden());
+
+    RenameSheet typed(open.model, open.idOf("Other.txt"));
+    typed.nameField()->setText(QStringLiteral("mine"));
+    typed.suggestionArrived(std::string("2024-0305-other.txt"));
+    EXPECT_EQ(typed.nameField()->text(), QStringLiteral("mine"));
+    EXPECT_FALSE(typed.suggestionButton()->isHidden());
+    EXPECT_EQ(typed.suggestionButton()->text(), QStringLiteral("Use suggested: 2024-0305-other.txt"));
+    typed.suggestionButton()->click();
+    EXPECT_EQ(typed.nameField()->text(), QStringLiteral("2024-0305-other.txt"));
+}
+
+TEST(DocumentEditing, TagsAndIgnoreGoToTheLibraryAndReload) {
+    OpenLibrary open;
+    const std::string id = open.idOf("Other.txt");
+    const std::vector<std::string> ids{id, open.idOf("Cardiology.txt")};
+    TagEditor editor(open.model, {*open.model.document(id)});
+    editor.addField()->setText(QStringLiteral("bp, Home"));
+    editor.addTyped();
+    EXPECT_TRUE(editor.addField()->text().isEmpty());
+    ASSERT_TRUE(open.reloaded([&] { return open.model.document(id)->tags == std::optional<std::string>("bp,Home"); }));
+    editor.removeTag("home");  // removal ignores letter case
+    ASSERT_TRUE(open.reloaded([&] { return open.model.document(id)->tags == std::optional<std::string>("bp"); }));
+
+    const auto menu = actionMenu(ids, open.model.documents(), open.model.allTags(), false);
+    const auto ignore = std::find_if(menu.begin(), menu.end(), [](const ActionEntry& e) { return e.kind == ActionKind::ignore; });
+    ASSERT_NE(ignore, menu.end());
+    performAction(open.model, *ignore, ids);
+    ASSERT_TRUE(open.reloaded([&] { return open.model.document(id)->status == "ignored"; }));
+    const auto again = actionMenu(ids, open.model.documents(), open.model.allTags(), false);
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const ActionEntry& e) { return e.kind == ActionKind::stopIgnoring; }));
+
+    ActionEntry rename;
+    rename.kind = ActionKind::rename;
+    performAction(open.model, rename, {id});
+    EXPECT_EQ(open.model.docSheet(), zeltara::DocSheet::rename(id));
+}
+
+TEST(DocumentEditing, WithoutALibraryTheLibraryEntriesDoNothing) {
+    zeltara::test::ShellHarness harness;
+    AppModel& model = *harness.model;
+    ActionEntry ignore;
+    ignore.kind = ActionKind::ignore;
+    performAction(model, ignore, {"a"});
+    ActionEntry look;
+    look.kind = ActionKind::quickLook;
+    performAction(model, look, {"a"});
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+    EXPECT_EQ(model.quickLookURL(), std::nullopt);
+}
+
+TEST(DataQualitySheet, ExpansionAndFindingActions) {
+    OpenLibrary open;
+    zelt::DataQuality::Section dates{"dates", "Dates that cannot be right", "calendar.badge.exclamationmark", "why", {}};
+    dates.findings.push_back({"d1", "Dated 2099", "", open.idOf("Other.txt"), 2, {}});
+    zelt::DataQuality::Section units{"uncharted", "Units", "ruler", "why", {}};
+    for (int i = 0; i < 7; ++i) units.findings.push_back({"u" + std::to_string(i), "x", "", {}, {}, std::string("Glucose")});
+
+    DataQualitySheet sheet(open.model);
+    sheet.showReview({dates, units});
+    EXPECT_FALSE(sheet.loading());
+    EXPECT_EQ(sheet.expanded(), std::set<std::string>{"dates"});
+    sheet.toggle("uncharted");
+    sheet.toggle("dates");
+    EXPECT_EQ(sheet.expanded(), std::set<std::string>{"uncharted"});
+
+    open.model.compareMetric = std::string("Ferritin");
+    sheet.choose(units.findings[0]);
+    EXPECT_EQ(open.model.selection(), zeltara::SidebarItem::labs);
+    EXPECT_EQ(open.model.selectedMetric(), std::string("Glucose"));
+    EXPECT_EQ(open.model.compareMetric(), std::nullopt);
+
+    sheet.choose(dates.findings[0]);
+    EXPECT_EQ(open.model.selection(), zeltara::SidebarItem::documents);
+    EXPECT_EQ(open.model.selectedDocIDs(), std::set<std::string>{open.idOf("Other.txt")});
+    EXPECT_EQ(open.model.requestedPage(), std::optional<std::int64_t>(2));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DocumentsScreen, TheKindPickerAppearsWithMailAndAppliesOnlyThen) {
+    OpenLibrary open("messages");
+    DocumentsScreen screen(open.model);
+    const std::string mail = open.idOf("Other.txt");
+    open.model.emails = zeltara::documents::Envelopes{{mail, zeltara::test::envelope("a@b.example", "Results")}};
+    EXPECT_FALSE(screen.kindPicker()->isHidden());
+    EXPECT_EQ(screen.kindPicker()->currentText(), QStringLiteral("Messages & attachments (1)"));
+    ASSERT_EQ(screen.rows().size(), 1u);
+    EXPECT_EQ(screen.rows().front().id, mail);
+    screen.setKindFilter("documents");
+    EXPECT_EQ(open.harness.stored.string("documents.kind"), std::string("documents"));
+    ASSERT_EQ(screen.rows().size(), 1u);
+    EXPECT_EQ(screen.rows().front().id, open.idOf("Cardiology.txt"));
+    open.model.emails = zeltara::documents::Envelopes{};
+    EXPECT_EQ(screen.rows().size(), 2u);
+}
+
+TEST(DocumentsScreen, HeaderClicksSortAndTheMenuFollowsTheSelection) {
+    OpenLibrary open;
+    DocumentsScreen screen(open.model);
+    screen.table()->sortByColumn(DocumentTableModel::titleColumn, Qt::AscendingOrder);
+    ASSERT_EQ(screen.rows().size(), 2u);
+    EXPECT_EQ(screen.rows().front().filename, "Cardiology.txt");
+    screen.table()->sortByColumn(DocumentTableModel::titleColumn, Qt::DescendingOrder);
+    EXPECT_EQ(screen.rows().front().filename, "Other.txt");
+
+    DocumentActionsMenu menu(open.model, {open.idOf("Other.txt")});
+    QStringList titles;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator()) titles << action->text();
+    }
+    EXPECT_EQ(titles.first(), QStringLiteral("Quick Look"));
+    EXPECT_EQ(titles.last(), QStringLiteral("Move to Trash\u2026"));
+    EXPECT_TRUE(menu.actions().last()->property("destructive").toBool());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleCellDelegate, EachMarkCarriesItsTooltip) {
+    zeltara::documents::Envelopes emails{{"m", zeltara::test::envelope("Ward <w@x.example>", "Results")}};
+    std::map<std::string, std::string> attachments;
+    DocRow row = zeltara::test::doc("m", "Results", "2024-01-02", "failed");
+    row.aboutOther = "Ema";
+    const TitleCell cell = titleCell(row, {emails, attachments}, {});
+    QStringList tips;
+    QString chip;
+    for (const auto& part : TitleCellDelegate::layout(cell, QStringLiteral("Results"), QRect(0, 0, 500, 40), false, QPalette())) {
+        if (!part.tooltip.isEmpty()) tips << part.tooltip;
+        if (part.kind == TitleCellDelegate::Part::Kind::capsule) chip = part.text;
+    }
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("E-mail from Ward"),
+                                 QStringLiteral("Looks like someone else's record \u2014 left out of your data"),
+                                 QStringLiteral("From Ward <w@x.example>\nSubject: Results")}));
+    EXPECT_EQ(chip, QStringLiteral("failed"));
+}
+
+}  // namespace
