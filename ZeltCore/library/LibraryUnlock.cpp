@@ -1,6 +1,7 @@
 // Unlocking a password-protected PDF with a password the user typed.
 
 #include <algorithm>
+#include <cctype>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
@@ -17,8 +18,10 @@ void Library::unlock(std::string_view id, const std::string& password, Settings&
     // A document that is not locked counts as unlocked.
     if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
 
+    // A blank password would be tried on every protected PDF for nothing: it is never saved.
     auto& saved = settings.pdfPasswords;
-    if (std::find(saved.begin(), saved.end(), password) == saved.end()) {
+    const bool blank = std::all_of(password.begin(), password.end(), [](unsigned char c) { return std::isspace(c); });
+    if (!blank && std::find(saved.begin(), saved.end(), password) == saved.end()) {
         saved.push_back(password);
         settings.save();
     }

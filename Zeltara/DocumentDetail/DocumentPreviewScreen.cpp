@@ -1,0 +1,28 @@
+#include "Zeltara/DocumentDetail/DocumentPreviewScreen.hpp"
+
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara {
+
+QWidget* buildDocumentPreview(SidebarItem screen, AppModel& model) {
+    if (screen != SidebarItem::documents) return nullptr;
+    const auto wanted = model.defaults().arguments().value("document");
+    if (!wanted || wanted->empty()) return nullptr;
+    auto* pane = new DocumentDetailPane(model);
+    const auto show = [pane, &model, name = *wanted] {
+        for (const DocRow& row : model.documents()) {
+            if (row.id == name || row.filename == name || row.path == name) {
+                model.selectedDocIDs = std::set<std::string>{row.id};
+                pane->showDocument(QString::fromStdString(row.id));
+                return;
+            }
+        }
+    };
+    model.documents.onChange(pane, show);
+    show();
+    return pane;
+}
+
+}  // namespace zeltara
