@@ -48,6 +48,7 @@ QWidget* iconLabel(std::string_view symbol, const QString& text, TextStyle style
     layout->addWidget(icon, 0, Qt::AlignTop);
     QLabel* words = label(text, style, color, row);
     words->setWordWrap(wrap);
+    words->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(words, 1);
     return row;
 }
@@ -68,6 +69,7 @@ QWidget* emptyState(const QString& title, std::string_view symbol, const QString
                     QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(8);
     column->addStretch();
     auto* icon = new QLabel(page);
@@ -81,8 +83,8 @@ QWidget* emptyState(const QString& title, std::string_view symbol, const QString
         QLabel* text = label(description, TextStyle::body, SystemColor::secondaryText, page);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        text->setMaximumWidth(420);
-        column->addWidget(text, 0, Qt::AlignHCenter);
+        // Without an alignment in the layout a wrapping label gets the height its lines need.
+        column->addWidget(text);
     }
     if (action) column->addWidget(action, 0, Qt::AlignHCenter);
     column->addStretch();

@@ -12,7 +12,8 @@ namespace zeltara {
 class AppModel;
 
 // The pane for the Documents screen when the run was started with "-document <id or file
-// name>"; none for any other screen or without that argument.
+// name>" ("-documentTab" en, orig, data or details chooses the tab); none for any other
+// screen or without that argument.
 QWidget* buildDocumentPreview(SidebarItem screen, AppModel& model);
 
 }  // namespace zeltara

@@ -61,10 +61,12 @@ void StatusBanner::build(BannerKind kind) {
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
     const std::vector<std::string> ids{row_.id};
+    // Someone else's record is aligned on its first line; the other banners are centred.
+    const Qt::Alignment place = kind == BannerKind::aboutOther ? Qt::AlignTop : Qt::AlignVCenter;
     const auto add = [&](const QString& text, const QString& help, std::function<void()> action) {
         QPushButton* result = button(text, help, this);
         connect(result, &QPushButton::clicked, this, std::move(action));
-        row->addWidget(result, 0, Qt::AlignVCenter);
+        row->addWidget(result, 0, place);
         return result;
     };
     const auto ignore = [this, ids] { libraryAction(model_, [ids](zelt::Library& l) { l.setIgnored(ids, true); }); };
@@ -78,7 +80,6 @@ void StatusBanner::build(BannerKind kind) {
                     libraryAction(model_, [ids](zelt::Library& l) { l.addTags({"mine"}, ids); });
                 });
             add(QStringLiteral("Ignore"), QStringLiteral("Keeps the file but hides it from lists, search and Ask"), ignore);
-            row->setAlignment(Qt::AlignTop);
             break;
         case BannerKind::ignored:
             row->addWidget(detail::iconLabel("eye.slash", qt(banner::ignoredText), TextStyle::callout), 1);

@@ -14,6 +14,8 @@
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -150,6 +152,46 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
     title->setText("Other");
     EXPECT_FALSE(view.save());
     EXPECT_EQ(model.library()->loadRecord(id)->user.title, "My blood count");
+}
+
+TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
+    zelt::test::ScopedEnvironment environment;
+    Harness harness;
+    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
+    environment.set("Zelt_NO_KEYCHAIN", "1");
+    zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
+    zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.documents().size(), 1u);
+    const std::string id = model.documents().front().id;
+    // What a processing run leaves on a PDF that none of the known passwords opens.
+    auto record = *model.library()->loadRecord(id);
+    record.status = "locked";
+    model.library()->saveRecord(record);
+    model.library()->index(id);
+    model.reload();
+    ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == "locked"; }));
+
+    DocumentDetailPane pane(model);
+    pane.showDocument(QString::fromStdString(id));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    EXPECT_EQ(pane.bannerKind(), BannerKind::locked);
+    EXPECT_FALSE(pane.hasPDF());
+    EXPECT_EQ(pane.preview(), pane::Preview::none);
+    QLineEdit* field = pane.banner()->passwordField();
+    ASSERT_NE(field, nullptr);
+
+    field->setText("wrong");
+    EXPECT_FALSE(pane.unlock());
+    EXPECT_EQ(model.alertMessage(), "That password didn't unlock the PDF.");
+    EXPECT_EQ(field->text(), "wrong");
+    EXPECT_TRUE(model.settings().pdfPasswords.empty());
+
+    field->setText("sesame");
+    EXPECT_TRUE(pane.unlock());
+    ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::none; }));
+    EXPECT_EQ(pane.preview(), pane::Preview::pdf);
+    EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
 }
 
 }  // namespace
