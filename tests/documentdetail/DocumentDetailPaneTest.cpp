@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <atomic>
 #include <thread>
 
 #include "ZeltCore/library/Library.hpp"
@@ -57,26 +56,28 @@ TEST(DocumentDetailPane, ALoadThatFinishesLateNeverOverwritesANewerOne) {
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
 
-    std::atomic<int> calls{0};
+    // Each load takes the reader in place when it starts: a slow one, then a quick one.
+    const DocumentLoader slow = [](const DocumentLoadRequest& request) {
+        std::this_thread::sleep_for(300ms);
+        return page(request.id + " slow");
+    };
+    const DocumentLoader quick = [](const DocumentLoadRequest& request) { return page(request.id + " quick"); };
     DocumentDetailPane pane(model);
-    pane.setLoader([&calls](const DocumentLoadRequest& request) {
-        // The first load of each test step is slow, every later one quick.
-        const bool slow = calls++ == 0;
-        if (slow) std::this_thread::sleep_for(300ms);
-        return page(request.id + (slow ? " slow" : " quick"));
-    });
 
     // A reload of the same document starts a second load that finishes first.
+    pane.setLoader(slow);
     pane.showDocument(QString::fromStdString(a));
+    pane.setLoader(quick);
     model.revision = model.revision() + 1;
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
     spin(500ms);
     EXPECT_EQ(shownText(pane), a + " quick");
 
     // Another document shown while the first one's load still runs.
-    calls = 0;
     pane.showDocument(QString());
+    pane.setLoader(slow);
     pane.showDocument(QString::fromStdString(a));
+    pane.setLoader(quick);
     pane.showDocument(QString::fromStdString(b));
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
     spin(500ms);
