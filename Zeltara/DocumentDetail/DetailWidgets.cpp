@@ -43,7 +43,8 @@ QWidget* iconLabel(std::string_view symbol, const QString& text, TextStyle style
     layout->setSpacing(6);
     auto* icon = new QLabel(row);
     const int size = QFontMetrics(look::font(style)).height();
-    icon->setPixmap(symbols::tinted(symbol, size, look::color(color.value_or(SystemColor::text))));
+    // The theme's own icon, in its colours, unless the text has a colour of its own.
+    icon->setPixmap(color ? symbols::tinted(symbol, size, look::color(*color)) : symbols::icon(symbol).pixmap(size, size));
     icon->setAlignment(Qt::AlignTop);
     layout->addWidget(icon, 0, Qt::AlignTop);
     QLabel* words = label(text, style, color, row);

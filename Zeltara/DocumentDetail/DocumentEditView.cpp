@@ -34,7 +34,12 @@ std::string localTime(zelt::Instant instant) {
 
 DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     : QWidget(parent), model_(model), row_(std::move(row)) {
-    if (model_.library()) info_ = model_.library()->loadRecord(row_.id);
+    // A record that cannot be read leaves the fields empty and hides the processing rows.
+    try {
+        if (model_.library()) info_ = model_.library()->loadRecord(row_.id);
+    } catch (const std::exception&) {
+        info_.reset();
+    }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

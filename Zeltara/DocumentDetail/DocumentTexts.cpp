@@ -40,8 +40,8 @@ std::string documentType(std::string_view type) {
 
 std::vector<std::string> specialties(const std::optional<std::string>& specialty) {
     std::vector<std::string> out;
-    for (const std::string& piece : strings::splitAll(specialty.value_or(""), ';')) {
-        std::string kept = strings::trimSpacesAndTabs(piece);
+    for (const std::string& item : strings::splitAll(specialty.value_or(""), ';')) {
+        std::string kept = strings::trimSpacesAndTabs(item);
         if (kept.empty()) continue;
         out.push_back(std::move(kept));
         if (out.size() == 4) break;

@@ -22,7 +22,7 @@ namespace zeltara::doctext {
 
 // "lab_report" → "Lab Report": underscores become spaces, each word capitalised.
 std::string documentType(std::string_view type);
-// The row's specialties: split at ";", trimmed of spaces and tabs, empty pieces dropped, at most 4.
+// The row's specialties: split at ";", trimmed of spaces and tabs, empty ones dropped, at most 4.
 std::vector<std::string> specialties(const std::optional<std::string>& specialty);
 // Provider and facility joined by " · ", or none when that leaves nothing.
 std::optional<std::string> providerLine(const DocRow& row);

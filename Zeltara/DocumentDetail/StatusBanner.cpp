@@ -82,7 +82,8 @@ void StatusBanner::build(BannerKind kind) {
             add(QStringLiteral("Ignore"), QStringLiteral("Keeps the file but hides it from lists, search and Ask"), ignore);
             break;
         case BannerKind::ignored:
-            row->addWidget(detail::iconLabel("eye.slash", qt(banner::ignoredText), TextStyle::callout), 1);
+            row->addWidget(detail::iconLabel("eye.slash", qt(banner::ignoredText), TextStyle::callout),
+                           1, place);
             add(QStringLiteral("Stop Ignoring"), QStringLiteral("Show the document in lists, search and Ask again"), [this, ids] {
                 libraryAction(model_, [ids](zelt::Library& l) { l.setIgnored(ids, false); });
             });
@@ -90,7 +91,8 @@ void StatusBanner::build(BannerKind kind) {
         case BannerKind::duplicate: {
             const auto main = model_.document(row_.duplicateOf);
             const std::optional<std::string> mainTitle = main ? std::optional(main->title) : std::nullopt;
-            row->addWidget(detail::iconLabel("square.on.square", qt(banner::duplicateText(row_, mainTitle)), TextStyle::callout), 1);
+            row->addWidget(detail::iconLabel("square.on.square", qt(banner::duplicateText(row_, mainTitle)), TextStyle::callout),
+                           1, place);
             if (row_.duplicateOf) {
                 const std::string mainID = *row_.duplicateOf;
                 add(QStringLiteral("Open Main Version"), QStringLiteral("Open the document this is a version of"),
@@ -102,7 +104,8 @@ void StatusBanner::build(BannerKind kind) {
             break;
         }
         case BannerKind::unsupported: {
-            row->addWidget(detail::iconLabel("questionmark.folder", qt(banner::unsupportedText(row_.filename)), TextStyle::callout), 1);
+            row->addWidget(detail::iconLabel("questionmark.folder", qt(banner::unsupportedText(row_.filename)), TextStyle::callout),
+                           1, place);
             if (banner::offersImport(row_.filename)) {
                 add(QStringLiteral("Import…"),
                     QStringLiteral("Read this spreadsheet as a log of measurements (date + blood pressure, weight, glucose…)"),
@@ -117,7 +120,7 @@ void StatusBanner::build(BannerKind kind) {
         case BannerKind::failed: {
             QWidget* text = detail::iconLabel("exclamationmark.triangle", qt(banner::failedText(row_)), TextStyle::callout);
             text->setMaximumHeight(QFontMetrics(look::font(TextStyle::callout)).lineSpacing() * 2 + 2);
-            row->addWidget(text, 1);
+            row->addWidget(text, 1, place);
             const std::string id = row_.id;
             QPushButton* retry = add(QStringLiteral("Retry"), QStringLiteral("Process the document again"),
                                      [this, id] { model_.process({id}, {}); });
