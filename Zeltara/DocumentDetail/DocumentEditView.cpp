@@ -68,10 +68,12 @@ QWidget* DocumentEditView::editsSection() {
     auto* form = new QFormLayout(box);
     title_ = new QLineEdit(box);
     title_->setPlaceholderText(qt(row_.title));
+    title_->setToolTip(QStringLiteral("Your own title; leave it empty to use the one found in the document"));
     form->addRow(QStringLiteral("Title"), title_);
 
     date_ = new QLineEdit(box);
     date_->setPlaceholderText(qt(row_.docDate.value_or("unknown")));
+    date_->setToolTip(QStringLiteral("YYYY, YYYY-MM or YYYY-MM-DD; leave it empty to use the document's date"));
     dateProblem_ = detail::label(QString(), TextStyle::caption, SystemColor::red, box);
     dateProblem_->setWordWrap(true);
     dateProblem_->hide();
@@ -83,6 +85,7 @@ QWidget* DocumentEditView::editsSection() {
     connect(date_, &QLineEdit::textEdited, this, [this] { dateProblem_->hide(); });
 
     notes_ = new QPlainTextEdit(box);
+    notes_->setToolTip(QStringLiteral("Your notes on this document"));
     const int line = notes_->fontMetrics().lineSpacing();
     notes_->setMinimumHeight(line * 3 + 12);
     notes_->setMaximumHeight(line * 8 + 12);
