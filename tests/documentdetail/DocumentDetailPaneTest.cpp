@@ -195,5 +195,42 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
 }
 
+TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow) {
+    Harness harness;
+    harness.needsSetup = true;
+    AppModel& model = harness.start();
+    DocRow row;
+    row.id = "0123456789abcdef";
+    row.filename = "results.pdf";
+    row.status = "locked";
+    std::string password;
+    int unlocks = 0;
+    StatusBanner banner(model, row, BannerKind::locked,
+                        {[&] { return password; }, [&](std::string text) { password = std::move(text); }, [&] { ++unlocks; }});
+    QLineEdit* field = banner.passwordField();
+    ASSERT_NE(field, nullptr);
+    QPushButton* unlock = nullptr;
+    for (QPushButton* button : banner.findChildren<QPushButton*>())
+        if (button->text() == "Unlock") unlock = button;
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_FALSE(unlock->isEnabled());
+    emit field->returnPressed();  // Return in the empty field still tries
+    EXPECT_EQ(unlocks, 1);
+    field->setText("x");
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_EQ(password, "x");
+
+    banner.resize(1200, 60);
+    banner.show();
+    spin(50ms);
+    EXPECT_EQ(field->width(), 180);
+    const int wideTop = field->mapTo(&banner, QPoint()).y();
+    banner.resize(420, 120);
+    spin(50ms);
+    EXPECT_GT(field->mapTo(&banner, QPoint()).y(), wideTop);  // the controls moved below the label
+    EXPECT_GE(field->width(), 110);
+    EXPECT_LE(field->width(), 180);
+}
+
 }  // namespace
 }  // namespace zeltara::test
