@@ -3,6 +3,7 @@
 // with their record folders and index rows.
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -199,8 +200,10 @@ void DocumentActions::unlock(std::string_view id, const std::string& password, S
     // A document that is not locked counts as unlocked.
     if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
 
+    // A blank password would be tried on every protected PDF for nothing: it is never saved.
     auto& saved = settings.pdfPasswords;
-    if (std::find(saved.begin(), saved.end(), password) == saved.end()) {
+    const bool blank = std::all_of(password.begin(), password.end(), [](unsigned char c) { return std::isspace(c); });
+    if (!blank && std::find(saved.begin(), saved.end(), password) == saved.end()) {
         saved.push_back(password);
         settings.save();
     }

@@ -12,10 +12,10 @@ namespace zeltara {
 namespace {
 
 // The keys whose presence on the command line makes this run's screen choice a request.
-constexpr std::array<const char*, 17> launchRequestKeys{
+constexpr std::array<const char*, 18> launchRequestKeys{
     "section", "doc",      "ask",       "metric",        "study",         "summary",
     "palette", "exportSummary", "voiceDemo", "chat", "perfLog", "testHover", "testSelect", "testExportCSV",
-    "snapshot", "showFullDiskAccessSheet", "testRestart"};
+    "snapshot", "showFullDiskAccessSheet", "testRestart", "document"};
 
 }  // namespace
 
@@ -40,6 +40,8 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
         selectedDocIDs = std::set<std::string>{*doc};
         selection = SidebarItem::documents;
     }
+    // One document's pane, named by id or file name once the list is loaded.
+    if (arguments.contains("document")) selection = SidebarItem::documents;
     if (auto metric = arguments.value("metric")) {
         selectedMetric = metric;
         selection = SidebarItem::labs;

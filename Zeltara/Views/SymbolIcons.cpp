@@ -11,7 +11,7 @@
 namespace zeltara::symbols {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 21> table = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 41> table = {{
     {"magnifyingglass", "edit-find"},
     {"xmark.circle.fill", "edit-clear"},
     {"calendar", "view-calendar"},
@@ -33,6 +33,26 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 21> table = 
     {"xray", "camera-photo"},
     {"stethoscope", "appointment-new"},
     {"syringe", "appointment-reminder"},
+    {"person.2", "system-users"},
+    {"eye.slash", "view-hidden"},
+    {"square.on.square", "edit-copy"},
+    {"lock", "object-locked"},
+    {"lock.doc", "document-encrypted"},
+    {"questionmark.folder", "folder-important"},
+    {"exclamationmark.triangle", "dialog-warning"},
+    {"text.viewfinder", "document-preview"},
+    {"info.circle", "help-about"},
+    {"doc", "text-x-generic"},
+    {"list.bullet.rectangle", "view-list-details"},
+    {"eye", "view-visible"},
+    {"arrow.up.forward.app", "document-open"},
+    {"folder", "document-open-folder"},
+    {"ellipsis.circle", "overflow-menu"},
+    {"gearshape", "system-run"},
+    {"envelope", "mail-message"},
+    {"paperclip", "mail-attachment"},
+    {"bubble.left.and.bubble.right", "dialog-messages"},
+    {"tag", "tag"},
 }};
 
 // Platforms without a desktop theme (offscreen, minimal) search only the resources for

@@ -99,3 +99,16 @@ TEST_F(UnlockLibrary, AFileThatIsNoPDFOrARecordThatIsMissingFails) {
     EXPECT_THROW(library.unlock("ffffffffffffffff", "x", settings), ManagementError);
     EXPECT_TRUE(settings.pdfPasswords.empty());
 }
+
+TEST_F(UnlockLibrary, ABlankPasswordIsNeverSaved) {
+    const std::string locked = addPDF("locked.pdf", "locked", "sesame");
+    for (const std::string blank : {"", "  ", "\t"}) {
+        EXPECT_THROW(library.unlock(locked, blank, settings), ManagementError) << "[" << blank << "]";
+    }
+    // An open PDF counts as unlocked, but a blank password still joins no list.
+    const std::string open = addPDF("open.pdf", "new", std::nullopt);
+    for (const std::string blank : {"", "  "}) library.unlock(open, blank, settings);
+    EXPECT_EQ(library.loadRecord(open)->pageCount, 2);
+    EXPECT_TRUE(settings.pdfPasswords.empty());
+    EXPECT_FALSE(fs::exists(LibraryPaths::supportDir() / "settings.json"));
+}

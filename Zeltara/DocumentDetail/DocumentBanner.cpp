@@ -1,0 +1,59 @@
+#include "Zeltara/DocumentDetail/DocumentBanner.hpp"
+
+#include "ZeltCore/tableimport/TableImport.hpp"
+#include "ZeltCore/util/Text.hpp"
+
+namespace zeltara::banner {
+
+BannerKind choose(const DocRow& row) {
+    if (row.aboutOther && row.status != "ignored") return BannerKind::aboutOther;
+    if (row.status == "ignored") return BannerKind::ignored;
+    if (row.status == "duplicate") return BannerKind::duplicate;
+    if (row.status == "locked") return BannerKind::locked;
+    if (row.status == "unsupported") return BannerKind::unsupported;
+    if (row.status == "failed") return BannerKind::failed;
+    return BannerKind::none;
+}
+
+std::string aboutOtherText(std::string_view aboutOther) {
+    return "This looks like someone else's record. " + std::string(aboutOther) +
+           " Its results, diagnoses and dates are left out of your data; the page text below is only what the "
+           "document says.";
+}
+
+std::string duplicateText(const DocRow& row, const std::optional<std::string>& mainTitle) {
+    const std::string name = mainTitle ? *mainTitle : row.duplicateOf.value_or("");
+    return "Another version of “" + name + "”.";
+}
+
+std::string unsupportedText(std::string_view filename) {
+    return "This file type (." + pathExtension(filename) + ") can't be read yet.";
+}
+
+std::string failedText(const DocRow& row) {
+    return row.statusDetail ? *row.statusDetail : std::string("Processing failed.");
+}
+
+std::string pathExtension(std::string_view filename) {
+    const std::size_t slash = filename.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? filename : filename.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    return std::string(name.substr(dot + 1));
+}
+
+bool offersImport(std::string_view filename) { return zelt::TableImport::canInspect(filename); }
+
+std::string unreadableHint(const DocRow& row) {
+    if (row.status != "unsupported") return {};
+    const std::string extension = zelt::text::lower(pathExtension(row.filename));
+    if (extension == "numbers" || extension == "xlsx")
+        return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";
+    if (extension == "xls") return "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it.";
+    if (extension == "ppt" || extension == "pptx" || extension == "key")
+        return "Presentation — export it as PDF into the Medical folder to import it.";
+    if (extension == "pages") return "Pages document — export it as PDF or Word to import it.";
+    return "This file type can't be read. Export it as PDF to import it, or ignore it.";
+}
+
+}  // namespace zeltara::banner

@@ -1,0 +1,37 @@
+#pragma once
+
+// Which status banner the document pane shows for a row, and the banners' texts. Pure.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Zeltara/Model/DocRow.hpp"
+
+namespace zeltara {
+
+enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, failed };
+
+namespace banner {
+
+// The first case that applies: someone else's record (unless ignored), ignored, another
+// version, password-protected, unreadable type, failed; otherwise none.
+BannerKind choose(const DocRow& row);
+
+std::string aboutOtherText(std::string_view aboutOther);
+inline constexpr std::string_view ignoredText = "Ignored — kept in the folder, left out of labs, timeline, search and Ask.";
+// `mainTitle`: the title of the main version's row when it is known.
+std::string duplicateText(const DocRow& row, const std::optional<std::string>& mainTitle);
+inline constexpr std::string_view lockedText = "Password-protected PDF.";
+std::string unsupportedText(std::string_view filename);
+std::string failedText(const DocRow& row);
+
+// The extension of the last path component as written (after its last dot), or empty.
+std::string pathExtension(std::string_view filename);
+// Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet).
+bool offersImport(std::string_view filename);
+// What to do with a file whose type is not read; empty unless the row's status is "unsupported".
+std::string unreadableHint(const DocRow& row);
+
+}  // namespace banner
+}  // namespace zeltara

@@ -1,0 +1,361 @@
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
+#include "Zeltara/DocumentDetail/DocumentEditView.hpp"
+#include "Zeltara/DocumentDetail/DocumentHeader.hpp"
+#include "Zeltara/DocumentDetail/ExtractedDataView.hpp"
+#include "Zeltara/DocumentDetail/ImagePreview.hpp"
+#include "Zeltara/DocumentDetail/PageTextPane.hpp"
+#include "Zeltara/DocumentDetail/StatusBanner.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Views/PdfPageView.hpp"
+
+namespace zeltara {
+namespace {
+
+struct TabChoice {
+    const char* value;
+    const char* title;
+};
+constexpr TabChoice tabChoices[] = {{"en", "English"}, {"orig", "Original"}, {"data", "Extracted"}, {"details", "Details"}};
+
+// Replaces every widget of a stacked host by one.
+void replaceContent(QStackedWidget* host, QWidget* content) {
+    while (host->count() > 0) {
+        QWidget* old = host->widget(0);
+        host->removeWidget(old);
+        old->deleteLater();
+    }
+    host->addWidget(content);
+    host->setCurrentWidget(content);
+}
+
+}  // namespace
+
+DocumentDetailPane::DocumentDetailPane(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(detail::emptyState(QStringLiteral("No Document Selected"), "doc.text",
+                                         QStringLiteral("Choose a document in the list to read it here."), nullptr, stack_));
+    buildContent();
+    stack_->addWidget(document_);
+    layout->addWidget(stack_);
+
+    model_.revision.onChange(this, [this] { load(); });
+    model_.requestedPage.onChange(this, [this] { takeRequestedPage(); });
+    model_.documents.onChange(this, [this] { refresh(); });
+    model_.isProcessing.onChange(this, [this] { refresh(); });
+    model_.settings.onChange(this, [this] { refresh(); });
+    model_.emails.onChange(this, [this] { rebuildHeader(); });
+    model_.attachmentOf.onChange(this, [this] { rebuildHeader(); });
+    model_.library.onChange(this, [this] { refresh(); });
+}
+
+DocumentDetailPane::~DocumentDetailPane() = default;
+
+StatusBanner* DocumentDetailPane::banner() const { return banner_; }
+
+void DocumentDetailPane::buildContent() {
+    document_ = new QWidget(stack_);
+    column_ = new QVBoxLayout(document_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+
+    bannerBox_ = new QWidget(document_);
+    auto* bannerLayout = new QVBoxLayout(bannerBox_);
+    bannerLayout->setContentsMargins(12, 0, 12, 8);
+    column_->addWidget(bannerBox_);
+    bannerBox_->hide();
+
+    auto* divider = new QFrame(document_);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.5).name(QColor::HexArgb)));
+    column_->addWidget(divider);
+
+    auto* split = new QSplitter(Qt::Horizontal, document_);
+    split->setChildrenCollapsible(false);
+    previewHost_ = new QStackedWidget(split);
+    previewHost_->setMinimumWidth(220);
+    split->addWidget(previewHost_);
+
+    auto* reading = new QWidget(split);
+    reading->setMinimumWidth(250);
+    auto* readingColumn = new QVBoxLayout(reading);
+    readingColumn->setContentsMargins(0, 6, 0, 0);
+    readingColumn->setSpacing(0);
+    auto* selector = new QWidget(reading);
+    auto* selectorRow = new QHBoxLayout(selector);
+    selectorRow->setContentsMargins(8, 0, 8, 6);
+    selectorRow->setSpacing(0);
+    tabs_ = new QButtonGroup(this);
+    tabs_->setExclusive(true);
+    for (const TabChoice& choice : tabChoices) {
+        auto* button = new QToolButton(selector);
+        button->setText(QString::fromUtf8(choice.title));
+        button->setCheckable(true);
+        button->setChecked(tab_ == choice.value);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setToolTip(QStringLiteral("Show the %1 tab").arg(button->text()));
+        const std::string value = choice.value;
+        connect(button, &QToolButton::clicked, this, [this, value] { setTab(value); });
+        tabs_->addButton(button);
+        selectorRow->addWidget(button);
+    }
+    readingColumn->addWidget(selector);
+    tabHost_ = new QStackedWidget(reading);
+    readingColumn->addWidget(tabHost_, 1);
+    split->addWidget(reading);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    split->setSizes({360, 380});
+    column_->addWidget(split, 1);
+}
+
+void DocumentDetailPane::showDocument(const QString& id) {
+    const std::optional<std::string> next = id.isEmpty() ? std::nullopt : std::optional(id.toStdString());
+    if (next == id_) return;
+    reset();
+    id_ = next;
+    if (!id_) {
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    row_ = model_.document(id_);
+    refresh();
+    load();
+    takeRequestedPage();
+}
+
+void DocumentDetailPane::reset() {
+    // A load still running for the previous document is dropped when it arrives.
+    tickets_.take();
+    row_.reset();
+    page_ = 1;
+    tab_ = "en";
+    pages_.clear();
+    extraction_.reset();
+    if (pdfView_) pdfView_->setDocument(nullptr);
+    pdf_.reset();
+    password_.clear();
+    versions_.clear();
+    loaded_ = false;
+    summaryExpanded_ = false;
+    bannerBuiltFor_.reset();
+    previewBuiltFor_.reset();
+    tabBuiltFor_.reset();
+    for (QAbstractButton* button : tabs_->buttons()) button->setChecked(button == tabs_->buttons().front());
+}
+
+void DocumentDetailPane::load() {
+    if (!id_) return;
+    const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
+    if (!library) return;
+    DocumentLoadRequest request{library, *id_, model_.settings(), std::nullopt};
+    if (row_ && row_->fileType == "pdf" && !pdf_ && model_.library())
+        request.pdfFile = model_.library()->paths().root() / row_->path;
+    const std::uint64_t ticket = tickets_.take();
+    const std::string id = *id_;
+    runInBackground(this, [loader = loader_, request = std::move(request)] { return loader(request); },
+                    [this, ticket, id](DocumentLoadResult result) { assign(ticket, id, std::move(result)); });
+}
+
+void DocumentDetailPane::assign(std::uint64_t ticket, const std::string& id, DocumentLoadResult result) {
+    if (!tickets_.isCurrent(ticket) || id_ != id) return;  // a newer load or another document
+    pages_ = std::move(result.pages);
+    extraction_ = std::move(result.extraction);
+    versions_ = std::move(result.versions);
+    if (result.pdf) pdf_ = std::move(result.pdf);
+    loaded_ = true;
+    refresh();
+}
+
+void DocumentDetailPane::refresh() {
+    if (!id_) return;
+    if (auto row = model_.document(id_)) row_ = std::move(row);
+    if (!row_) {
+        // Not in the list (yet): wait for the next reload of the documents.
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    stack_->setCurrentWidget(document_);
+    rebuildHeader();
+    rebuildBanner();
+    rebuildPreview();
+    rebuildTab(false);
+}
+
+void DocumentDetailPane::rebuildHeader() {
+    if (!row_) return;
+    auto* header = new DocumentHeader(model_, *row_, versions_, summaryExpanded_, [this] {
+        summaryExpanded_ = !summaryExpanded_;
+        rebuildHeader();
+    }, document_);
+    if (header_) {
+        delete column_->replaceWidget(header_, header);
+        header_->deleteLater();
+    } else {
+        column_->insertWidget(0, header);
+    }
+    header_ = header;
+}
+
+void DocumentDetailPane::rebuildBanner() {
+    if (!row_) return;
+    const std::pair<DocRow, bool> inputs{*row_, model_.isProcessing()};
+    if (bannerBuiltFor_ == inputs) return;  // keeps the password field as the user left it
+    bannerBuiltFor_ = inputs;
+    bannerKind_ = banner::choose(*row_);
+    if (banner_) banner_->deleteLater();
+    banner_ = nullptr;
+    if (bannerKind_ == BannerKind::none) {
+        bannerBox_->hide();
+        return;
+    }
+    StatusBanner::Password password{[this] { return password_; }, [this](std::string text) { password_ = std::move(text); },
+                                    [this] { unlock(); }};
+    banner_ = new StatusBanner(model_, *row_, bannerKind_, std::move(password), bannerBox_);
+    bannerBox_->layout()->addWidget(banner_);
+    bannerBox_->show();
+}
+
+void DocumentDetailPane::rebuildPreview() {
+    if (!row_) return;
+    previewKind_ = pane::choosePreview(*row_, loaded_, pdf_ != nullptr, model_.library() != nullptr, pages_.empty());
+    const void* source = previewKind_ == pane::Preview::pdf ? static_cast<const void*>(pdf_.get()) : nullptr;
+    const std::pair<pane::Preview, const void*> inputs{previewKind_, source};
+    // An open PDF keeps its view, and its place, across reloads; text previews follow the pages.
+    if (previewBuiltFor_ == inputs && previewKind_ != pane::Preview::text && previewKind_ != pane::Preview::none) return;
+    previewBuiltFor_ = inputs;
+    QWidget* content = nullptr;
+    switch (previewKind_) {
+        case pane::Preview::opening: {
+            auto* box = new QWidget;
+            auto* column = new QVBoxLayout(box);
+            column->addStretch();
+            auto* bar = new QProgressBar(box);
+            bar->setRange(0, 0);
+            bar->setTextVisible(false);
+            bar->setFixedWidth(120);
+            column->addWidget(bar, 0, Qt::AlignHCenter);
+            QLabel* label = detail::label(QStringLiteral("Opening…"), TextStyle::callout, SystemColor::secondaryText, box);
+            column->addWidget(label, 0, Qt::AlignHCenter);
+            column->addStretch();
+            content = box;
+            break;
+        }
+        case pane::Preview::pdf: {
+            auto* view = new PdfPageView(pdf_.get(), static_cast<int>(page_), [this](int page) {
+                if (page != page_) setPage(page);
+            });
+            pdfView_ = view;
+            content = view;
+            break;
+        }
+        case pane::Preview::image:
+            content = new ImagePreview(model_.library()->paths().root() / row_->path);
+            break;
+        case pane::Preview::none:
+            content = detail::emptyState(QStringLiteral("No preview"), "doc",
+                                         QString::fromStdString(row_->statusDetail.value_or(row_->filename)));
+            break;
+        case pane::Preview::text: {
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            QLabel* text = detail::selectable(detail::label(QString::fromStdString(pages_.front().transcription), TextStyle::body));
+            QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            mono.setPointSizeF(look::font(TextStyle::body).pointSizeF());
+            text->setFont(mono);
+            text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            text->setContentsMargins(10, 8, 10, 8);
+            scroll->setWidget(text);
+            content = scroll;
+            break;
+        }
+    }
+    if (previewKind_ != pane::Preview::pdf) pdfView_ = nullptr;
+    replaceContent(previewHost_, content);
+}
+
+void DocumentDetailPane::rebuildTab(bool force) {
+    if (!row_) return;
+    const bool canProcess = !model_.isProcessing() && model_.settings().hasAPIKey();
+    TabInputs inputs{tab_, *row_, tab_ == "en" || tab_ == "orig" ? pages_ : std::vector<zelt::PageFile>{},
+                     tab_ == "data" ? extraction_ : std::nullopt, canProcess};
+    // The Details tab reads its record once, when chosen; reloads leave it as it is.
+    if (!force && tabBuiltFor_ && (tab_ == "details" ? tabBuiltFor_->tab == "details" : tabBuiltFor_ == inputs)) return;
+    tabBuiltFor_ = std::move(inputs);
+    QWidget* content = nullptr;
+    const auto choosePage = [this](std::int64_t page) { setPage(page); };
+    textPane_ = nullptr;
+    if (tab_ == "en" || tab_ == "orig") {
+        const std::string id = row_->id;
+        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, canProcess,
+                                      {choosePage, [this, id] { model_.process({id}, {}); }});
+        textPane_ = pane;
+        content = pane;
+    } else if (tab_ == "data") {
+        content = new ExtractedDataView(extraction_, choosePage);
+    } else {
+        content = new DocumentEditView(model_, *row_);
+    }
+    replaceContent(tabHost_, content);
+}
+
+void DocumentDetailPane::setTab(const std::string& tab) {
+    for (QAbstractButton* button : tabs_->buttons()) {
+        const auto index = tabs_->buttons().indexOf(button);
+        button->setChecked(tabChoices[index].value == tab);
+    }
+    if (tab == tab_) return;
+    tab_ = tab;
+    rebuildTab(true);
+}
+
+void DocumentDetailPane::setPage(std::int64_t page) {
+    if (page == page_) return;
+    page_ = page;
+    if (pdfView_ && pdfView_->page() != page) pdfView_->setPage(static_cast<int>(page));
+    if (textPane_) textPane_->setCurrentPage(page);
+}
+
+void DocumentDetailPane::takeRequestedPage() {
+    if (!id_) return;
+    const auto requested = model_.requestedPage();
+    if (!requested) return;
+    model_.requestedPage = std::nullopt;
+    setPage(pane::requestedPage(*requested));
+}
+
+bool DocumentDetailPane::unlock() {
+    if (!id_) return false;
+    if (!model_.unlock(*id_, password_)) return false;
+    password_.clear();
+    if (banner_ && banner_->passwordField()) banner_->passwordField()->clear();
+    if (pdfView_) pdfView_->setDocument(nullptr);
+    pdf_.reset();
+    previewBuiltFor_.reset();
+    load();
+    return true;
+}
+
+}  // namespace zeltara

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/store/Extraction.hpp"
+#include "ZeltCore/store/PageFile.hpp"
+#include "Zeltara/DocumentDetail/DocumentBanner.hpp"
+#include "Zeltara/DocumentDetail/DocumentLoad.hpp"
+#include "Zeltara/DocumentDetail/PaneRules.hpp"
+#include "Zeltara/Model/DocRow.hpp"
+
+class QButtonGroup;
+class QPdfDocument;
+class QSplitter;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zeltara {
+
+class AppModel;
+class PageTextPane;
+class PdfPageView;
+class StatusBanner;
+
+// The pane on the right of the Documents screen that shows one document: the header, at
+// most one status banner, and beside each other the preview of the file and the reading
+// tabs (English, Original, Extracted, Details). With no document it shows an empty state.
+// It changes nothing itself: actions go to the model or the open library.
+//
+// Lives on the main thread with all its state. Each load reads on the thread pool and hands
+// plain values back by a queued call; only the newest load's result is assigned, so a load
+// that finishes late (an earlier revision, or a document shown before) never overwrites.
+class DocumentDetailPane final : public QWidget {
+public:
+    explicit DocumentDetailPane(AppModel& model, QWidget* parent = nullptr);
+    ~DocumentDetailPane() override;
+
+    // Shows the document with that id; an empty id shows the empty state. Showing the document
+    // already shown keeps the pane's state (tab, page, password); another starts afresh.
+    void showDocument(const QString& id);
+
+    // ---- State, for the screen and tests ----
+    const std::optional<std::string>& documentID() const { return id_; }
+    std::int64_t page() const { return page_; }
+    void setPage(std::int64_t page);
+    const std::string& tab() const { return tab_; }
+    void setTab(const std::string& tab);
+    const std::vector<zelt::PageFile>& pages() const { return pages_; }
+    bool isLoaded() const { return loaded_; }
+    bool hasPDF() const { return pdf_ != nullptr; }
+    pane::Preview preview() const { return previewKind_; }
+    BannerKind bannerKind() const { return bannerKind_; }
+    StatusBanner* banner() const;
+
+    // The locked banner's action: tries the typed password through the model; on success the
+    // password field is emptied and the PDF is opened again. Returns whether it unlocked.
+    bool unlock();
+
+    // Replaces how documents are read (tests slow one down to finish after another).
+    void setLoader(DocumentLoader loader) { loader_ = std::move(loader); }
+
+private:
+    void buildContent();
+    void load();
+    void assign(std::uint64_t ticket, const std::string& id, DocumentLoadResult result);
+    void refresh();
+    void rebuildHeader();
+    void rebuildBanner();
+    void rebuildPreview();
+    void rebuildTab(bool force);
+    void takeRequestedPage();
+    void reset();
+
+    AppModel& model_;
+    DocumentLoader loader_ = loadDocument;
+    pane::LoadTickets tickets_;
+
+    // Widgets
+    QStackedWidget* stack_ = nullptr;  // empty state | document
+    QWidget* document_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    QPointer<QWidget> header_;
+    QPointer<StatusBanner> banner_;
+    QWidget* bannerBox_ = nullptr;
+    QStackedWidget* previewHost_ = nullptr;
+    QPointer<PdfPageView> pdfView_;
+    QButtonGroup* tabs_ = nullptr;
+    QStackedWidget* tabHost_ = nullptr;
+    QPointer<PageTextPane> textPane_;
+
+    // The pane's state, reset for every other document
+    std::optional<std::string> id_;
+    std::optional<DocRow> row_;
+    std::int64_t page_ = 1;
+    std::string tab_ = "en";
+    std::vector<zelt::PageFile> pages_;
+    std::optional<zelt::Extraction> extraction_;
+    std::shared_ptr<QPdfDocument> pdf_;
+    std::string password_;
+    std::vector<std::string> versions_;
+    bool loaded_ = false;
+    bool summaryExpanded_ = false;
+
+    // What the sections were last built from, so that an unchanged reload rebuilds nothing.
+    BannerKind bannerKind_ = BannerKind::none;
+    std::optional<std::pair<DocRow, bool>> bannerBuiltFor_;
+    pane::Preview previewKind_ = pane::Preview::none;
+    std::optional<std::pair<pane::Preview, const void*>> previewBuiltFor_;
+    struct TabInputs {
+        std::string tab;
+        DocRow row;
+        std::vector<zelt::PageFile> pages;
+        std::optional<zelt::Extraction> extraction;
+        bool canProcess = false;
+        bool operator==(const TabInputs&) const = default;
+    };
+    std::optional<TabInputs> tabBuiltFor_;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,55 @@
+#include "Zeltara/DocumentDetail/DocumentLoad.hpp"
+
+#include <QCoreApplication>
+#include <QPdfDocument>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/processing/Renderer.hpp"
+
+namespace zeltara {
+
+std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings) {
+    // Deleted on the thread it belongs to by then.
+    std::shared_ptr<QPdfDocument> document(new QPdfDocument, [](QPdfDocument* d) { d->deleteLater(); });
+    const QString name = QString::fromStdString(file.string());
+    std::vector<std::string> passwords{""};
+    for (std::string& candidate : zelt::Renderer::candidatePasswords(file.filename().string(), settings))
+        passwords.push_back(std::move(candidate));
+    bool opened = false;
+    for (const std::string& password : passwords) {
+        document->setPassword(QString::fromStdString(password));
+        if (document->load(name) == QPdfDocument::Error::None) {
+            opened = true;
+            break;
+        }
+        if (document->error() != QPdfDocument::Error::IncorrectPassword) break;
+    }
+    if (QCoreApplication::instance() && document->thread() != QCoreApplication::instance()->thread())
+        document->moveToThread(QCoreApplication::instance()->thread());
+    if (!opened) return nullptr;
+    return document;
+}
+
+DocumentLoadResult loadDocument(const DocumentLoadRequest& request) {
+    DocumentLoadResult result;
+    if (!request.library) return result;
+    zelt::Library& library = *request.library;
+    // Unreadable files and failed queries give empty data; the pane shows its empty states.
+    try {
+        result.pages = library.loadPages(request.id);
+    } catch (const std::exception&) {
+    }
+    try {
+        result.extraction = library.loadExtraction(request.id);
+    } catch (const std::exception&) {
+    }
+    try {
+        result.versions = library.versions(request.id);
+    } catch (const std::exception&) {
+        result.versions.clear();
+    }
+    if (request.pdfFile) result.pdf = openPreviewPDF(*request.pdfFile, request.settings);
+    return result;
+}
+
+}  // namespace zeltara

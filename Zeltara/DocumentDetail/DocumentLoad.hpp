@@ -1,0 +1,51 @@
+#pragma once
+
+// What the document pane reads in the background for one document: its page files,
+// extraction, other versions and, for a PDF not opened yet, the opened preview document.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/store/Extraction.hpp"
+#include "ZeltCore/store/PageFile.hpp"
+#include "ZeltCore/store/Settings.hpp"
+
+class QPdfDocument;
+
+namespace zelt {
+class Library;
+}
+
+namespace zeltara {
+
+struct DocumentLoadRequest {
+    std::shared_ptr<zelt::Library> library;  // the read-only library when there is one
+    std::string id;
+    zelt::Settings settings;                 // a copy: its saved PDF passwords open the file
+    std::optional<std::filesystem::path> pdfFile;
+};
+
+struct DocumentLoadResult {
+    std::vector<zelt::PageFile> pages;
+    std::optional<zelt::Extraction> extraction;
+    std::vector<std::string> versions;
+    // Opened on the worker and handed to the main thread; none when there was no file to open
+    // or it would not open (unreadable, or locked with no working password).
+    std::shared_ptr<QPdfDocument> pdf;
+};
+
+using DocumentLoader = std::function<DocumentLoadResult(const DocumentLoadRequest&)>;
+
+// Reads in this order: pages, extraction, versions (a failed query gives none), the PDF.
+// Never throws. Runs on a worker thread; the PDF it returns already belongs to the main thread.
+DocumentLoadResult loadDocument(const DocumentLoadRequest& request);
+
+// The PDF opened with no password or, when it is protected, with the first candidate (the one
+// in its name, then the saved ones) that opens it; none otherwise. Any thread.
+std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings);
+
+}  // namespace zeltara

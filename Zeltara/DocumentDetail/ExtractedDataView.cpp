@@ -1,0 +1,118 @@
+#include "Zeltara/DocumentDetail/ExtractedDataView.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
+#include "Zeltara/DocumentDetail/ExtractedRows.hpp"
+
+namespace zeltara {
+namespace {
+
+// An encounter's block: a click anywhere on it opens its first page.
+class EncounterBlock final : public QWidget {
+public:
+    EncounterBlock(const ExtractedRow& row, std::function<void()> open, QWidget* parent)
+        : QWidget(parent), open_(std::move(open)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(2);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(6);
+        top->addWidget(detail::label(QString::fromStdString(row.left), TextStyle::body, SystemColor::secondaryText, this),
+                       0, Qt::AlignVCenter);
+        QLabel* title = detail::label(QString::fromStdString(row.middle), TextStyle::body, std::nullopt, this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        top->addWidget(title, 0, Qt::AlignVCenter);
+        top->addStretch(1);
+        column->addLayout(top);
+        QLabel* summary = detail::label(QString::fromStdString(row.right), TextStyle::callout, SystemColor::secondaryText, this);
+        summary->setWordWrap(true);
+        column->addWidget(summary);
+        if (row.page) setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_) open_();
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+QWidget* standardRow(const ExtractedRow& row, const std::function<void(std::int64_t)>& choosePage, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(8);
+    QLabel* left = detail::label(QString::fromStdString(row.left), TextStyle::body, std::nullopt, line);
+    QFont medium = left->font();
+    medium.setWeight(QFont::Medium);
+    left->setFont(medium);
+    left->setMinimumWidth(120);
+    left->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    layout->addWidget(left, 0, Qt::AlignTop);
+    const std::optional<SystemColor> tone = row.flagged ? std::optional(SystemColor::red) : std::nullopt;
+    layout->addWidget(detail::selectable(detail::label(QString::fromStdString(row.middle), TextStyle::body, tone, line)), 1,
+                      Qt::AlignTop);
+    layout->addWidget(detail::label(QString::fromStdString(row.right), TextStyle::caption,
+                                    row.flagged ? SystemColor::red : SystemColor::secondaryText, line),
+                      0, Qt::AlignTop);
+    if (row.page) {
+        QPushButton* button = detail::linkButton(QStringLiteral("p.%1").arg(*row.page), TextStyle::caption, line);
+        const std::int64_t page = *row.page;
+        QObject::connect(button, &QPushButton::clicked, line, [choosePage, page] {
+            if (choosePage) choosePage(page);
+        });
+        layout->addWidget(button, 0, Qt::AlignTop);
+    }
+    return line;
+}
+
+}  // namespace
+
+ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extraction,
+                                     std::function<void(std::int64_t)> choosePage, QWidget* parent)
+    : QWidget(parent), choosePage_(std::move(choosePage)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!extraction) {
+        layout->addWidget(detail::emptyState(QStringLiteral("No extracted data yet"), "list.bullet.rectangle",
+                                             QStringLiteral("Dates, lab values, diagnoses and medications appear here after processing."),
+                                             nullptr, this));
+        return;
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(4);
+    for (const ExtractedSection& section : extractedSections(*extraction)) {
+        if (column->count() > 0) column->addSpacing(10);
+        column->addWidget(detail::label(QString::fromStdString(section.header), TextStyle::headline, SystemColor::secondaryText, content));
+        for (const ExtractedRow& row : section.rows) {
+            if (row.encounter) {
+                const auto page = row.page;
+                column->addWidget(new EncounterBlock(row, [this, page] {
+                    if (page && choosePage_) choosePage_(*page);
+                }, content));
+            } else {
+                column->addWidget(standardRow(row, choosePage_, content));
+            }
+        }
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll);
+}
+
+}  // namespace zeltara

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/store/PageFile.hpp"
+#include "Zeltara/Model/DocRow.hpp"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace zeltara {
+
+namespace detail {
+class TintPanel;
+}
+
+// The "English" and "Original" tabs: every page under the other with its number and text,
+// the current page highlighted and scrolled to; or, without page text, why there is none.
+// Entries are built as they scroll into view. Main thread only.
+class PageTextPane final : public QWidget {
+public:
+    struct Actions {
+        std::function<void(std::int64_t)> choosePage;
+        std::function<void()> process;  // "Process Now"
+    };
+
+    PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
+                 bool canProcess, Actions actions, QWidget* parent = nullptr);
+
+    // Highlights the page's entry and scrolls it to the top (animated unless `instantly`).
+    void setCurrentPage(std::int64_t page, bool instantly = false);
+
+private:
+    QWidget* buildList();
+    void buildEntries(std::size_t upTo);
+    void scrollTo(std::int64_t page, bool instantly);
+
+    std::vector<zelt::PageFile> pages_;
+    std::string tab_;
+    std::int64_t page_;
+    Actions actions_;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    std::size_t built_ = 0;
+    std::map<std::int64_t, QPointer<detail::TintPanel>> entries_;
+};
+
+}  // namespace zeltara

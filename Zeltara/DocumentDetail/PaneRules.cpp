@@ -1,0 +1,33 @@
+#include "Zeltara/DocumentDetail/PaneRules.hpp"
+
+#include <algorithm>
+
+namespace zeltara::pane {
+
+Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty) {
+    if (!loaded && row.fileType == "pdf") return Preview::opening;
+    if (hasPDF) return Preview::pdf;
+    if (row.fileType == "image" && hasLibrary) return Preview::image;
+    if (pagesEmpty) return Preview::none;
+    return Preview::text;
+}
+
+TextCase chooseTextCase(const DocRow& row, bool pagesEmpty) {
+    if (pagesEmpty && row.status == "locked") return TextCase::locked;
+    if (pagesEmpty && row.fileType == "unsupported") return TextCase::unreadable;
+    if (!pagesEmpty) return TextCase::pages;
+    return TextCase::notTranscribed;
+}
+
+const std::string& pageText(const zelt::PageFile& page, const std::string& tab) {
+    if (tab == "en" && page.translationEn) return *page.translationEn;
+    return page.transcription;
+}
+
+bool showsEnglishNote(const std::vector<zelt::PageFile>& pages, const std::string& tab) {
+    return tab == "en" && std::none_of(pages.begin(), pages.end(), [](const zelt::PageFile& p) { return p.translationEn.has_value(); });
+}
+
+std::int64_t requestedPage(std::int64_t page) { return std::max<std::int64_t>(page, 1); }
+
+}  // namespace zeltara::pane

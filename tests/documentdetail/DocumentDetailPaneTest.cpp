@@ -1,0 +1,236 @@
+// The document pane on a model with a small library: loads that finish out of order, the
+// pane's state across documents and reloads, requested pages, and the Details tab's save.
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <thread>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/DocumentDetail/DocumentEditView.hpp"
+#include "Zeltara/DocumentDetail/StatusBanner.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct PaneHarness : Harness {
+    PaneHarness() {
+        put("Labs/a.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        put("Labs/b.txt", "Cardiology letter\n");
+        startAndSettle();
+    }
+    std::string idOf(const std::string& filename) const {
+        for (const DocRow& row : model->documents())
+            if (row.filename == filename) return row.id;
+        return {};
+    }
+};
+
+// One page whose text names the load that produced it.
+DocumentLoadResult page(const std::string& text) {
+    DocumentLoadResult result;
+    zelt::PageFile file;
+    file.page = 1;
+    file.transcription = text;
+    result.pages.push_back(file);
+    return result;
+}
+
+std::string shownText(const DocumentDetailPane& pane) {
+    return pane.pages().empty() ? std::string("(none)") : pane.pages().front().transcription;
+}
+
+TEST(DocumentDetailPane, ALoadThatFinishesLateNeverOverwritesANewerOne) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    const std::string a = harness.idOf("a.txt");
+    const std::string b = harness.idOf("b.txt");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+
+    // Each load takes the reader in place when it starts: a slow one, then a quick one.
+    const DocumentLoader slow = [](const DocumentLoadRequest& request) {
+        std::this_thread::sleep_for(300ms);
+        return page(request.id + " slow");
+    };
+    const DocumentLoader quick = [](const DocumentLoadRequest& request) { return page(request.id + " quick"); };
+    DocumentDetailPane pane(model);
+
+    // A reload of the same document starts a second load that finishes first.
+    pane.setLoader(slow);
+    pane.showDocument(QString::fromStdString(a));
+    pane.setLoader(quick);
+    model.revision = model.revision() + 1;
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    spin(500ms);
+    EXPECT_EQ(shownText(pane), a + " quick");
+
+    // Another document shown while the first one's load still runs.
+    pane.showDocument(QString());
+    pane.setLoader(slow);
+    pane.showDocument(QString::fromStdString(a));
+    pane.setLoader(quick);
+    pane.showDocument(QString::fromStdString(b));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    spin(500ms);
+    EXPECT_EQ(pane.documentID(), b);
+    EXPECT_EQ(shownText(pane), b + " quick");
+}
+
+TEST(DocumentDetailPane, StateKeepsForAReloadAndStartsAgainForAnotherDocument) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    // The page file that processing leaves for a text file.
+    const std::string a = harness.idOf("a.txt");
+    zelt::PageFile first;
+    first.page = 1;
+    first.source = "text";
+    first.transcription = "Blood count\nHaemoglobin 138 g/L\n";
+    model.library()->write(first, model.library()->pageURL(a, 1));
+
+    DocumentDetailPane pane(model);
+    pane.showDocument(QString::fromStdString(a));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    EXPECT_EQ(pane.preview(), pane::Preview::text);  // a text file shows its first page as the preview
+    EXPECT_EQ(shownText(pane), "Blood count\nHaemoglobin 138 g/L\n");
+
+    pane.setTab("data");
+    pane.setPage(3);
+    model.revision = model.revision() + 1;
+    spin(100ms);
+    pane.showDocument(QString::fromStdString(harness.idOf("a.txt")));
+    EXPECT_EQ(pane.tab(), "data");
+    EXPECT_EQ(pane.page(), 3);
+
+    pane.showDocument(QString::fromStdString(harness.idOf("b.txt")));
+    EXPECT_EQ(pane.tab(), "en");
+    EXPECT_EQ(pane.page(), 1);
+
+    // Requested pages are raised to 1 and taken up once.
+    model.requestedPage = std::int64_t{0};
+    EXPECT_EQ(pane.page(), 1);
+    EXPECT_EQ(model.requestedPage(), std::nullopt);
+    model.requestedPage = std::int64_t{5};
+    EXPECT_EQ(pane.page(), 5);
+    EXPECT_EQ(model.requestedPage(), std::nullopt);
+
+    pane.showDocument(QString());
+    EXPECT_EQ(pane.documentID(), std::nullopt);
+}
+
+TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOne) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    model.selection = SidebarItem::documents;
+    const std::string id = harness.idOf("a.txt");
+    DocumentEditView view(model, *model.document(id));
+    auto fields = view.findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 2);
+    QLineEdit* title = fields[0];
+    QLineEdit* date = fields[1];
+
+    title->setText("  My blood count  ");
+    date->setText("2021-02-30");
+    EXPECT_FALSE(view.save());
+    EXPECT_EQ(model.library()->loadRecord(id)->user.title, std::nullopt);  // nothing saved
+
+    date->setText(" 2021-02 ");
+    EXPECT_TRUE(view.save());
+    const auto record = model.library()->loadRecord(id);
+    EXPECT_EQ(record->user.title, "My blood count");
+    EXPECT_EQ(record->user.date, "2021-02");
+
+    // Elsewhere than the Documents screen Save does nothing.
+    model.selection = SidebarItem::labs;
+    title->setText("Other");
+    EXPECT_FALSE(view.save());
+    EXPECT_EQ(model.library()->loadRecord(id)->user.title, "My blood count");
+}
+
+TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
+    zelt::test::ScopedEnvironment environment;
+    Harness harness;
+    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
+    environment.set("Zelt_NO_KEYCHAIN", "1");
+    zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
+    zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.documents().size(), 1u);
+    const std::string id = model.documents().front().id;
+    // What a processing run leaves on a PDF that none of the known passwords opens.
+    auto record = *model.library()->loadRecord(id);
+    record.status = "locked";
+    model.library()->saveRecord(record);
+    model.library()->index(id);
+    model.reload();
+    ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == "locked"; }));
+
+    DocumentDetailPane pane(model);
+    pane.showDocument(QString::fromStdString(id));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    EXPECT_EQ(pane.bannerKind(), BannerKind::locked);
+    EXPECT_FALSE(pane.hasPDF());
+    EXPECT_EQ(pane.preview(), pane::Preview::none);
+    QLineEdit* field = pane.banner()->passwordField();
+    ASSERT_NE(field, nullptr);
+
+    field->setText("wrong");
+    EXPECT_FALSE(pane.unlock());
+    EXPECT_EQ(model.alertMessage(), "That password didn't unlock the PDF.");
+    EXPECT_EQ(field->text(), "wrong");
+    EXPECT_TRUE(model.settings().pdfPasswords.empty());
+
+    field->setText("sesame");
+    EXPECT_TRUE(pane.unlock());
+    ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::none; }));
+    EXPECT_EQ(pane.preview(), pane::Preview::pdf);
+    EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
+}
+
+TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow) {
+    Harness harness;
+    harness.needsSetup = true;
+    AppModel& model = harness.start();
+    DocRow row;
+    row.id = "0123456789abcdef";
+    row.filename = "results.pdf";
+    row.status = "locked";
+    std::string password;
+    int unlocks = 0;
+    StatusBanner banner(model, row, BannerKind::locked,
+                        {[&] { return password; }, [&](std::string text) { password = std::move(text); }, [&] { ++unlocks; }});
+    QLineEdit* field = banner.passwordField();
+    ASSERT_NE(field, nullptr);
+    QPushButton* unlock = nullptr;
+    for (QPushButton* button : banner.findChildren<QPushButton*>())
+        if (button->text() == "Unlock") unlock = button;
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_FALSE(unlock->isEnabled());
+    emit field->returnPressed();  // Return in the empty field still tries
+    EXPECT_EQ(unlocks, 1);
+    field->setText("x");
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_EQ(password, "x");
+
+    banner.resize(1200, 60);
+    banner.show();
+    spin(50ms);
+    EXPECT_EQ(field->width(), 180);
+    const int wideTop = field->mapTo(&banner, QPoint()).y();
+    banner.resize(420, 120);
+    spin(50ms);
+    EXPECT_GT(field->mapTo(&banner, QPoint()).y(), wideTop);  // the controls moved below the label
+    EXPECT_GE(field->width(), 110);
+    EXPECT_LE(field->width(), 180);
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,239 @@
+// The document pane's choices and texts as plain functions: which banner, the header's chips
+// and menus, the extracted rows, the Details rows and the date override check.
+
+#include <gtest/gtest.h>
+
+#include "ZeltCore/store/Extraction.hpp"
+#include "ZeltCore/store/RecordFile.hpp"
+#include "Zeltara/DocumentDetail/DocumentBanner.hpp"
+#include "Zeltara/DocumentDetail/DocumentTexts.hpp"
+#include "Zeltara/DocumentDetail/ExtractedRows.hpp"
+#include "Zeltara/DocumentDetail/PaneRules.hpp"
+
+namespace zeltara {
+namespace {
+
+DocRow row(std::string status, std::optional<std::string> aboutOther = std::nullopt) {
+    DocRow r;
+    r.id = "0123456789abcdef";
+    r.title = "Blood count";
+    r.filename = "scan.XYZ";
+    r.path = "Labs/scan.XYZ";
+    r.fileType = "pdf";
+    r.status = std::move(status);
+    r.aboutOther = std::move(aboutOther);
+    return r;
+}
+
+TEST(DocumentBanner, TheFirstCaseThatAppliesWins) {
+    const std::vector<std::tuple<std::string, bool, BannerKind>> cases{
+        {"processed", false, BannerKind::none},          {"new", false, BannerKind::none},
+        {"ignored", false, BannerKind::ignored},         {"ignored", true, BannerKind::ignored},
+        {"duplicate", false, BannerKind::duplicate},     {"duplicate", true, BannerKind::aboutOther},
+        {"locked", false, BannerKind::locked},           {"locked", true, BannerKind::aboutOther},
+        {"unsupported", false, BannerKind::unsupported}, {"failed", false, BannerKind::failed},
+        {"failed", true, BannerKind::aboutOther},        {"processed", true, BannerKind::aboutOther},
+    };
+    for (const auto& [status, other, kind] : cases) {
+        EXPECT_EQ(banner::choose(row(status, other ? std::optional<std::string>("It names Ema.") : std::nullopt)), kind)
+            << status << " " << other;
+    }
+}
+
+TEST(DocumentBanner, TextsNameTheCase) {
+    DocRow duplicate = row("duplicate");
+    EXPECT_EQ(banner::duplicateText(duplicate, std::nullopt), "Another version of “”.");
+    duplicate.duplicateOf = "fedcba9876543210";
+    EXPECT_EQ(banner::duplicateText(duplicate, std::nullopt), "Another version of “fedcba9876543210”.");
+    EXPECT_EQ(banner::duplicateText(duplicate, std::string("Yearly tests")), "Another version of “Yearly tests”.");
+    EXPECT_EQ(banner::unsupportedText("scan.XYZ"), "This file type (.XYZ) can't be read yet.");
+    EXPECT_EQ(banner::unsupportedText("a.b/noext"), "This file type (.) can't be read yet.");
+    EXPECT_EQ(banner::failedText(row("failed")), "Processing failed.");
+    DocRow failed = row("failed");
+    failed.statusDetail = "scan.XYZ: the model service did not answer";
+    EXPECT_EQ(banner::failedText(failed), "scan.XYZ: the model service did not answer");
+    EXPECT_EQ(banner::aboutOtherText("It names Ema."),
+              "This looks like someone else's record. It names Ema. Its results, diagnoses and dates are left out of "
+              "your data; the page text below is only what the document says.");
+
+    EXPECT_TRUE(banner::offersImport("Readings.XLSX"));
+    EXPECT_TRUE(banner::offersImport("log.numbers"));
+    EXPECT_FALSE(banner::offersImport("letter.pages"));
+    DocRow sheet = row("unsupported");
+    sheet.filename = "Readings.XLSX";
+    EXPECT_EQ(banner::unreadableHint(sheet),
+              "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.");
+    sheet.filename = "notes.odt";
+    EXPECT_EQ(banner::unreadableHint(sheet), "This file type can't be read. Export it as PDF to import it, or ignore it.");
+    sheet.status = "ignored";
+    EXPECT_EQ(banner::unreadableHint(sheet), "");
+}
+
+TEST(DocumentHeaderTexts, ChipsSummaryAndProcessingMenu) {
+    EXPECT_EQ(doctext::documentType("lab_report"), "Lab Report");
+    EXPECT_EQ(doctext::documentType("DISCHARGE_summary"), "Discharge Summary");
+    EXPECT_EQ(doctext::specialties(std::string("cardiology; ; internal medicine;neurology;a;b")),
+              (std::vector<std::string>{"cardiology", "internal medicine", "neurology", "a"}));
+    EXPECT_TRUE(doctext::specialties(std::nullopt).empty());
+    EXPECT_FALSE(doctext::summaryIsLong(std::string(160, 'x')));
+    EXPECT_TRUE(doctext::summaryIsLong(std::string(161, 'x')));
+    std::string accented;
+    for (int i = 0; i < 160; ++i) accented += "é";  // 320 bytes, 160 characters
+    EXPECT_FALSE(doctext::summaryIsLong(accented));
+
+    DocRow both = row("processed");
+    EXPECT_EQ(doctext::providerLine(both), std::nullopt);
+    both.provider = "MUDr. Nováková";
+    both.facility = "Nemocnica";
+    EXPECT_EQ(doctext::providerLine(both), "MUDr. Nováková · Nemocnica");
+    both.provider = "  ";
+    both.facility.reset();
+    EXPECT_EQ(doctext::providerLine(both), std::nullopt);
+
+    EXPECT_FALSE(doctext::processingEnabled(row("locked"), false));
+    EXPECT_EQ(doctext::processingHelp(row("locked")), "Enter the PDF's password first");
+    DocRow unsupported = row("unsupported");
+    unsupported.fileType = "unsupported";
+    EXPECT_FALSE(doctext::processingEnabled(unsupported, false));
+    EXPECT_EQ(doctext::processingHelp(unsupported), "Process with the LLM");
+    EXPECT_TRUE(doctext::processingEnabled(row("failed"), false));
+    EXPECT_FALSE(doctext::processingEnabled(row("failed"), true));
+    EXPECT_EQ(doctext::conversationText(3), "Show the conversation (3 messages)");
+}
+
+TEST(DocumentOverrideDate, OnlyRealDaysInThreeShapesAreAccepted) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"", true},             {"   ", true},          {"2021", true},           {" 2021-03 ", true},
+        {"2021-03-31", true},   {"2024-02-29", true},   {"2000-02-29", true},     {"2023-02-29", false},
+        {"1900-02-29", false},  {"2021-04-31", false},  {"2021-13", false},       {"2021-00", false},
+        {"2021-03-00", false},  {"0000", false},        {"March 2021", false},    {"21-03-01", false},
+        {"2021-3-1", false},    {"2021/03/01", false},  {"2021-03-01-01", false}, {"2021-", false},
+        {"２０２１", false},     {"2021-03-01T10:00", false},
+    };
+    for (const auto& [typed, fine] : cases) {
+        const auto problem = doctext::overrideDateProblem(typed);
+        EXPECT_EQ(!problem.has_value(), fine) << typed;
+        if (problem) {
+            EXPECT_EQ(*problem, doctext::overrideDateMessage);
+        }
+    }
+}
+
+TEST(DocumentDetailsRows, FileRowsAndProcessingRows) {
+    DocRow doc = row("processed");
+    const auto when = [](zelt::Instant) { return std::string("12/11/2026 10:00"); };
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(doctext::fileRows(doc, std::nullopt, when),
+              (Rows{{"Path", "Labs/scan.XYZ"}, {"Document ID", "0123456789abcdef"}, {"Pages", "—"}, {"Date source", "—"}}));
+
+    doc.pageCount = 3;
+    doc.docDateSource = "user";
+    zelt::RecordFile record(doc.id, doc.id + std::string(48, '0'), doc.filename, "pdf", 1, std::nullopt);
+    record.processing = zelt::ProcessingInfo{};
+    record.processing->inputTokens = 12000;
+    const Rows rows = doctext::fileRows(doc, record, when);
+    EXPECT_EQ(rows, (Rows{{"Path", "Labs/scan.XYZ"}, {"Document ID", "0123456789abcdef"}, {"Pages", "3"},
+                          {"Date source", "user"}, {"Model", "—"}, {"Processed", "—"}, {"Tokens", "12000 in / 0 out"}}));
+    record.processing->ocrModel = "gpt-x";
+    record.processing->processedAt = zelt::Instant{};
+    EXPECT_EQ(doctext::fileRows(doc, record, when)[4].second, "gpt-x");
+    EXPECT_EQ(doctext::fileRows(doc, record, when)[5].second, "12/11/2026 10:00");
+}
+
+TEST(DocumentExtractedRows, SectionsInTheirOrderWithTheirTexts) {
+    zelt::Extraction e;
+    EXPECT_TRUE(extractedSections(e).empty());
+    zelt::ExtractedMedication medication;
+    medication.name = "Ramipril";
+    medication.route = "oral";
+    medication.status = "current";
+    e.medications = {medication};
+    e.dates = {{"2026-09", "follow_up_planned", "Control", 4}};
+    zelt::ExtractedObservation glucose;
+    glucose.page = 3;
+    glucose.name = "Glucose";
+    glucose.valueText = "5.4";
+    glucose.unit = "mmol/L";
+    glucose.refRange = "3.9-5.6";
+    glucose.flag = "high";
+    zelt::ExtractedObservation note;
+    note.name = "Note";
+    note.valueText = "neg";
+    note.refRange = "neg";
+    note.flag = "High";
+    e.observations = {glucose, note};
+    zelt::ExtractedCondition condition;
+    condition.name = "Hypertension";
+    condition.icd10 = "I10";
+    condition.status = "active";
+    e.conditions = {condition};
+    zelt::ExtractedProcedure procedure;
+    procedure.name = "Appendectomy";
+    e.procedures = {procedure};
+    zelt::ExtractedEvent visit;
+    visit.date = "2026-09-07";
+    visit.title = "Visit";
+    visit.summary = "Seen in clinic";
+    visit.pageStart = 2;
+    e.events = {visit};
+
+    const auto sections = extractedSections(e);
+    std::vector<std::string> headers;
+    for (const auto& s : sections) headers.push_back(s.header);
+    EXPECT_EQ(headers, (std::vector<std::string>{"Dates", "Results & measurements", "Conditions", "Medications", "Procedures",
+                                                 "Encounters in this file"}));
+    EXPECT_EQ(sections[0].rows[0], (ExtractedRow{"Sep 2026", "Control", "follow up planned", 4}));
+    EXPECT_EQ(sections[1].rows[0], (ExtractedRow{"Glucose", "5.4 mmol/L  (ref 3.9-5.6)", "high", 3, true}));
+    EXPECT_EQ(sections[1].rows[1], (ExtractedRow{"Note", "neg   (ref neg)", "High", std::nullopt, false}));
+    EXPECT_EQ(sections[2].rows[0].middle, "I10");
+    EXPECT_EQ(sections[3].rows[0].middle, "oral");
+    EXPECT_EQ(sections[4].rows[0], (ExtractedRow{"Appendectomy", "Undated", "", std::nullopt}));
+    EXPECT_EQ(sections[5].rows[0], (ExtractedRow{"7 Sep 2026", "Visit", "Seen in clinic", 2, false, true}));
+}
+
+TEST(DocumentPaneRules, PreviewTextCaseAndPages) {
+    DocRow pdf = row("new");
+    DocRow image = row("processed");
+    image.fileType = "image";
+    DocRow text = row("processed");
+    text.fileType = "text";
+    using pane::Preview;
+    EXPECT_EQ(pane::choosePreview(pdf, false, false, true, true), Preview::opening);
+    EXPECT_EQ(pane::choosePreview(pdf, true, true, true, true), Preview::pdf);
+    EXPECT_EQ(pane::choosePreview(pdf, true, false, true, true), Preview::none);
+    EXPECT_EQ(pane::choosePreview(image, false, false, true, false), Preview::image);
+    EXPECT_EQ(pane::choosePreview(image, true, false, false, false), Preview::text);
+    EXPECT_EQ(pane::choosePreview(text, false, false, true, false), Preview::text);
+    EXPECT_EQ(pane::choosePreview(text, true, false, true, true), Preview::none);
+
+    DocRow unreadable = row("ignored");
+    unreadable.fileType = "unsupported";
+    EXPECT_EQ(pane::chooseTextCase(row("locked"), true), pane::TextCase::locked);
+    EXPECT_EQ(pane::chooseTextCase(row("locked"), false), pane::TextCase::pages);
+    EXPECT_EQ(pane::chooseTextCase(unreadable, true), pane::TextCase::unreadable);
+    EXPECT_EQ(pane::chooseTextCase(row("failed"), true), pane::TextCase::notTranscribed);
+
+    zelt::PageFile english;
+    english.transcription = "Hello";
+    zelt::PageFile slovak;
+    slovak.transcription = "Ahoj";
+    slovak.translationEn = "Hi";
+    EXPECT_EQ(pane::pageText(slovak, "en"), "Hi");
+    EXPECT_EQ(pane::pageText(slovak, "orig"), "Ahoj");
+    EXPECT_EQ(pane::pageText(english, "en"), "Hello");
+    EXPECT_TRUE(pane::showsEnglishNote({english}, "en"));
+    EXPECT_FALSE(pane::showsEnglishNote({english}, "orig"));
+    EXPECT_FALSE(pane::showsEnglishNote({english, slovak}, "en"));
+    EXPECT_EQ(pane::requestedPage(0), 1);
+    EXPECT_EQ(pane::requestedPage(-4), 1);
+    EXPECT_EQ(pane::requestedPage(5), 5);
+
+    pane::LoadTickets tickets;
+    const auto first = tickets.take();
+    const auto second = tickets.take();
+    EXPECT_FALSE(tickets.isCurrent(first));
+    EXPECT_TRUE(tickets.isCurrent(second));
+}
+
+}  // namespace
+}  // namespace zeltara
