@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Zeltara/Documents/DocSheetPresenter.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/CommandPalette.hpp"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* par
     showTitle();
     // Sheets wait until the window is there to carry them.
     QMetaObject::invokeMethod(this, [this] { showAlertOrSheet(); }, Qt::QueuedConnection);
+    new DocSheetPresenter(model_, *this);
 }
 
 CommandPalette& MainWindow::palette() const { return overlay_->palette(); }
