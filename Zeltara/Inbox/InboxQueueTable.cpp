@@ -118,6 +118,8 @@ QWidget* InboxQueueTable::actionCell(const DocRow& row) {
     for (const InboxRowAction& action : ProcessingTexts::rowActions(row)) {
         auto* button = new QPushButton(QString::fromStdString(action.title), cell);
         button->setFont(small);
+        // The small control size: as wide as the title, not the style's minimum of a dialog button.
+        button->setFixedWidth(QFontMetrics(small).horizontalAdvance(button->text()) + 22);
         button->setToolTip(QString::fromStdString(action.help));
         button->setObjectName(QStringLiteral("row-") + QString::fromStdString(action.title));
         if (action.kind == InboxRowAction::Kind::process) button->setEnabled(!model_.isProcessing());

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,9 +29,20 @@ QIcon inboxIcon(std::string_view symbol) {
     if (!icon.isNull()) return icon;
     if (symbol == "stop.fill") return QIcon::fromTheme(QStringLiteral("media-playback-stop"));
     if (symbol == "play.fill") return QIcon::fromTheme(QStringLiteral("media-playback-start"));
-    if (symbol == "key") return QIcon::fromTheme(QStringLiteral("dialog-password"));
-    if (symbol == "heart.text.square") return QIcon::fromTheme(QStringLiteral("application-x-health"), symbolIcon("doc.text"));
+    if (symbol == "key") return QIcon::fromTheme(QStringLiteral("encrypted"));
+    if (symbol == "heart.text.square") return QIcon::fromTheme(QStringLiteral("love"));
     return {};
+}
+
+// The icon in one colour, for a symbol on a coloured button or beside a coloured label.
+QIcon tintedIcon(std::string_view symbol, const QColor& color) {
+    QPixmap pixmap = inboxIcon(symbol).pixmap(16, 16);
+    if (pixmap.isNull()) return {};
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QLabel* styledLabel(const QString& text, TextStyle style, SystemColor color, QWidget* parent) {
@@ -113,12 +125,14 @@ QWidget* ProcessingView::buildControlRow() {
     stop_ = button(QStringLiteral("Stop"), "stop.fill", QString(), rowWidget);
     stop_->setObjectName(QStringLiteral("stopProcessing"));
     buttons::makeDestructive(*stop_);
+    stop_->setIcon(tintedIcon("stop.fill", look::color(SystemColor::red)));
     connect(stop_, &QPushButton::clicked, this, [this] { model_.stopProcessing(); });
     row->addWidget(stop_);
 
     process_ = button(QString(), "play.fill", QString(), rowWidget);
     process_->setObjectName(QStringLiteral("processPending"));
     buttons::makeProminent(*process_);
+    process_->setIcon(tintedIcon("play.fill", Qt::white));
     connect(process_, &QPushButton::clicked, this, [this] { model_.processPending(); });
     row->addWidget(process_);
 
@@ -141,7 +155,7 @@ QWidget* ProcessingView::buildControlRow() {
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(4);
     auto* keyIcon = new QLabel(missingKey_);
-    keyIcon->setPixmap(inboxIcon("key").pixmap(16, 16));
+    keyIcon->setPixmap(tintedIcon("key", look::color(SystemColor::orange)).pixmap(16, 16));
     keyRow->addWidget(keyIcon);
     keyRow->addWidget(styledLabel(QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)"), TextStyle::body,
                                   SystemColor::orange, missingKey_));
@@ -157,7 +171,7 @@ QFrame* ProcessingView::buildHealthBanner() {
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(10, 8, 10, 8);
     auto* icon = new QLabel(banner_);
-    icon->setPixmap(inboxIcon("heart.text.square").pixmap(16, 16));
+    icon->setPixmap(tintedIcon("heart.text.square", look::color(SystemColor::orange)).pixmap(16, 16));
     row->addWidget(icon);
     bannerText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, banner_);
     row->addWidget(bannerText_, 1);
