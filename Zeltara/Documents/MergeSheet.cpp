@@ -25,6 +25,15 @@ QLabel* styled(const QString& text, TextStyle style, SystemColor color, QWidget*
     return label;
 }
 
+// Fusion outlines radio buttons and check boxes a shade darker than the window, which vanishes
+// on the dark window; there the outline comes from a lighter shade.
+void outlineVisibly(QWidget& control) {
+    if (look::current() != Appearance::dark) return;
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Window, look::color(SystemColor::tertiaryText).lighter(150));
+    control.setPalette(palette);
+}
+
 }  // namespace
 
 MergeSheet::MergeSheet(AppModel& model, std::vector<std::string> ids, QWidget* parent)
@@ -59,6 +68,7 @@ MergeSheet::MergeSheet(AppModel& model, std::vector<std::string> ids, QWidget* p
     group_ = new QButtonGroup(this);
 
     trashOthers_ = new QCheckBox(QStringLiteral("Move the other versions' files to the Trash"), this);
+    outlineVisibly(*trashOthers_);
     column->addWidget(trashOthers_);
 
     auto* buttons = new QHBoxLayout;
@@ -94,6 +104,7 @@ void MergeSheet::showChoices() {
         lines->setSpacing(1);
         auto* radio = new QRadioButton(QString::fromStdString(row.filename), choice);
         radio->setChecked(row.id == primary_);
+        outlineVisibly(*radio);
         group_->addButton(radio);
         connect(radio, &QRadioButton::toggled, this, [this, id = row.id](bool on) {
             if (on) primary_ = id;
