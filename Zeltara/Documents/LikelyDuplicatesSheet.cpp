@@ -13,18 +13,11 @@
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 
 namespace zeltara {
 namespace {
-
-QLabel* styled(const QString& text, TextStyle style, SystemColor color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(look::font(style));
-    look::setTextColor(*label, color);
-    return label;
-}
 
 // A title that keeps to one line, cut with an ellipsis to the width it gets.
 class ElidedLabel final : public QLabel {
@@ -57,7 +50,7 @@ QWidget* emptyState(QWidget* parent) {
     icon->setPixmap(symbol.pixmap(36, 36));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto* title = styled(QStringLiteral("No likely duplicates"), TextStyle::headline, SystemColor::text, box);
+    auto* title = styledLabel(QStringLiteral("No likely duplicates"), TextStyle::headline, SystemColor::text, box);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addStretch();
@@ -75,8 +68,8 @@ LikelyDuplicatesSheet::LikelyDuplicatesSheet(AppModel& model, QWidget* parent) :
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    column->addWidget(styled(QStringLiteral("Likely Duplicates"), TextStyle::title3, SystemColor::text, this));
-    column->addWidget(styled(
+    column->addWidget(styledLabel(QStringLiteral("Likely Duplicates"), TextStyle::title3, SystemColor::text, this));
+    column->addWidget(styledLabel(
         QStringLiteral("Same file name with a different extension, or the same date and type with a very similar title."),
         TextStyle::callout, SystemColor::secondaryText, this));
 
@@ -159,13 +152,13 @@ QWidget* LikelyDuplicatesSheet::documentRow(const DocRow& row, QWidget* parent) 
     auto* line = new QWidget(parent);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* date = styled(QString::fromStdString(Fmt::date(row.docDate)), TextStyle::body, SystemColor::secondaryText, line);
+    auto* date = styledLabel(QString::fromStdString(Fmt::date(row.docDate)), TextStyle::body, SystemColor::secondaryText, line);
     date->setFixedWidth(100);
     layout->addWidget(date, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new ElidedLabel(QString::fromStdString(row.title), line));
-    texts->addWidget(styled(QString::fromStdString(DuplicateGroups::caption(row)), TextStyle::caption,
+    texts->addWidget(styledLabel(QString::fromStdString(DuplicateGroups::caption(row)), TextStyle::caption,
                             SystemColor::secondaryText, line));
     layout->addLayout(texts, 1);
     auto* open = new QPushButton(QStringLiteral("Open"), line);

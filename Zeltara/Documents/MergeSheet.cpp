@@ -13,17 +13,10 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
-
-QLabel* styled(const QString& text, TextStyle style, SystemColor color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(look::font(style));
-    look::setTextColor(*label, color);
-    return label;
-}
 
 // Fusion outlines radio buttons and check boxes a shade darker than the window, which vanishes
 // on the dark window; there the outline comes from a lighter shade.
@@ -47,8 +40,8 @@ MergeSheet::MergeSheet(AppModel& model, std::vector<std::string> ids, QWidget* p
     column->setSpacing(12);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    column->addWidget(styled(QStringLiteral("Merge as Versions of One Document"), TextStyle::title3, SystemColor::text, this));
-    auto* explanation = styled(
+    column->addWidget(styledLabel(QStringLiteral("Merge as Versions of One Document"), TextStyle::title3, SystemColor::text, this));
+    auto* explanation = styledLabel(
         QStringLiteral("Choose the main version. The others are kept as \u201Cother versions\u201D: they stay viewable from "
                        "the main document but are left out of lists, labs, the timeline and Ask, so nothing is counted "
                        "twice. Tags and notes are combined."),
@@ -110,7 +103,7 @@ void MergeSheet::showChoices() {
             if (on) primary_ = id;
         });
         lines->addWidget(radio);
-        auto* caption = styled(QString::fromStdString(MergeChoice::caption(row)), TextStyle::caption,
+        auto* caption = styledLabel(QString::fromStdString(MergeChoice::caption(row)), TextStyle::caption,
                                SystemColor::secondaryText, choice);
         // Under the file name, past the radio button's indicator.
         caption->setContentsMargins(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +

@@ -19,6 +19,7 @@
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -43,14 +44,6 @@ QIcon tintedIcon(std::string_view symbol, const QColor& color) {
     painter.fillRect(pixmap.rect(), color);
     painter.end();
     return QIcon(pixmap);
-}
-
-QLabel* styledLabel(const QString& text, TextStyle style, SystemColor color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(look::font(style));
-    look::setTextColor(*label, color);
-    return label;
 }
 
 QPushButton* button(const QString& title, std::string_view symbol, const QString& help, QWidget* parent) {
