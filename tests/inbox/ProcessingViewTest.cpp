@@ -81,6 +81,13 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     EXPECT_EQ(service.server.requestCount(), 1U);
     EXPECT_FALSE(process->isHidden());
     EXPECT_EQ(process->text().toStdString(), "Process 2 pending (2 pages)");
+
+    // "Ignore" goes to the library; the reload takes the row out of the queue.
+    auto ignore = view.findChildren<QPushButton*>(QStringLiteral("row-Ignore"));
+    ASSERT_EQ(ignore.size(), 1);
+    ignore.front()->click();
+    ASSERT_TRUE(waitUntil([&] { return queue.rowCount() == 2 && !model.isReloading(); }));
+    EXPECT_FALSE(model.alertMessage());
 }
 
 TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
