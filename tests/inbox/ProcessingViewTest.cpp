@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "ZeltCore/store/Extraction.hpp"
+#include "Zeltara/Inbox/ActivityLogView.hpp"
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
 #include "Zeltara/Inbox/ProcessingView.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -120,6 +122,30 @@ TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     model.documents = std::vector<DocRow>{locked, unknown};
     EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
     EXPECT_EQ(process->toolTip().toStdString(), "Read every new file with the language model");
+}
+
+}  // namespace
+}  // namespace zeltara::test
+
+namespace zeltara::test {
+namespace {
+
+TEST(ActivityLogView, FollowsTheNewestLineOnlyWhenTheLogGrows) {
+    Harness harness;
+    AppModel& model = harness.start();
+    for (int i = 0; i < 200; ++i) model.append("line");
+    ActivityLogView log(model);
+    log.resize(400, 150);
+    log.show();
+    QScrollBar& bar = *log.verticalScrollBar();
+    EXPECT_EQ(bar.value(), 0);  // not on first showing
+
+    model.append("newest");
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    bar.setValue(10);
+    model.log.update([](std::vector<std::string>& lines) { lines.back() = "changed in place"; });
+    EXPECT_EQ(bar.value(), 10);
 }
 
 }  // namespace
