@@ -23,7 +23,8 @@ namespace {
 class ElidedLabel final : public QLabel {
 public:
     ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setToolTip(full_);
+        setTextFormat(Qt::PlainText);  // a title read by the model is never markup
+        setToolTip(plainToolTip(full_));
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -10,6 +10,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -95,7 +96,7 @@ void InboxQueueTable::rebuild() {
         const QString text = QString::fromStdString(ProcessingTexts::detail(row));
         QTableWidgetItem* detailItem = cellItem(text);
         detailItem->setForeground(secondary);
-        detailItem->setToolTip(text);
+        detailItem->setToolTip(plainToolTip(text));
         setItem(r, detailColumn, detailItem);
         setCellWidget(r, actionsColumn, actionCell(row));
         if (selection_.contains(row.id)) selectRow(r);

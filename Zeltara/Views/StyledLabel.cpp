@@ -12,4 +12,9 @@ QLabel* styledLabel(const QString& text, TextStyle style, SystemColor color, QWi
     return label;
 }
 
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 }  // namespace zeltara
