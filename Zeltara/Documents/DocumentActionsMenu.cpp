@@ -31,8 +31,11 @@ void addEntries(QMenu& menu, AppModel& model, const std::vector<ActionEntry>& en
 }  // namespace
 
 DocumentActionsMenu::DocumentActionsMenu(AppModel& model, std::vector<std::string> ids, QWidget* parent) : QMenu(parent) {
-    const auto entries = actionMenu(ids, model.documents(), model.allTags(), model.isProcessing());
-    addEntries(*this, model, entries, ids);
+    addActionEntries(*this, model, ids);
+}
+
+void addActionEntries(QMenu& menu, AppModel& model, const std::vector<std::string>& ids) {
+    addEntries(menu, model, actionMenu(ids, model.documents(), model.allTags(), model.isProcessing()), ids);
 }
 
 void performAction(AppModel& model, const ActionEntry& entry, const std::vector<std::string>& ids) {

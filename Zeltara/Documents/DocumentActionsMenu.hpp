@@ -22,6 +22,9 @@ public:
     DocumentActionsMenu(AppModel& model, std::vector<std::string> ids, QWidget* parent = nullptr);
 };
 
+// Adds the entries of the actions menu for `ids` to `menu` (the detail pane's "Manage" menu).
+void addActionEntries(QMenu& menu, AppModel& model, const std::vector<std::string>& ids);
+
 // What one entry does to `ids` (the menu's entries call this).
 void performAction(AppModel& model, const ActionEntry& entry, const std::vector<std::string>& ids);
 

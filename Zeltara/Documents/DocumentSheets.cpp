@@ -1,8 +1,11 @@
 #include "Zeltara/Documents/DocumentSheets.hpp"
 
+#include "Zeltara/DocumentDetail/DocumentDetailHooks.hpp"
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/Documents/DocumentActionsMenu.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
-#include "Zeltara/Documents/EmptyStateView.hpp"
 #include "Zeltara/Documents/RenameSheet.hpp"
+#include "Zeltara/Documents/TagEditor.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 
 namespace zeltara::documents {
@@ -12,7 +15,7 @@ QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent)
         case DocSheet::Kind::rename:
             if (sheet.ids.empty()) return nullptr;
             return new RenameSheet(model, sheet.ids.front(), parent);
-        // SLOT: the merge sheet (sheet.ids) and the likely-duplicates sheet are plugged in here.
+        // The window's presenter carries these two.
         case DocSheet::Kind::merge:
         case DocSheet::Kind::duplicates:
             return nullptr;
@@ -21,13 +24,20 @@ QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent)
 }
 
 QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* parent) {
-    // SLOT: the document detail pane for `id` is plugged in here. Until then the pane area
-    // shows the empty-selection state.
-    (void)id;
-    auto* placeholder = new EmptyStateView("doc.text.magnifyingglass", parent);
-    const EmptyState texts = noSelection(static_cast<std::int64_t>(model.activeDocuments().size()));
-    placeholder->setTexts(QString::fromStdString(texts.title), QString::fromStdString(texts.description));
-    return placeholder;
+    // The pane borrows the screen's tag editor and actions menu; the pane's folder cannot
+    // depend on this one, so they are handed over here.
+    DocumentDetailHooks& hooks = documentDetailHooks();
+    if (!hooks.tagEditor) {
+        hooks.tagEditor = [](AppModel& owner, const std::vector<DocRow>& docs, QWidget* into) -> QWidget* {
+            return new TagEditor(owner, docs, into);
+        };
+        hooks.actions = [](QMenu& menu, AppModel& owner, const std::vector<std::string>& ids) {
+            addActionEntries(menu, owner, ids);
+        };
+    }
+    auto* pane = new DocumentDetailPane(model, parent);
+    pane->showDocument(QString::fromStdString(id));
+    return pane;
 }
 
 }  // namespace zeltara::documents

@@ -80,7 +80,9 @@ void DocumentsScreen::showContextMenu(const QPoint& position) {
 
 void DocumentsScreen::presentSheet() {
     const auto& request = model_.docSheet();
-    if (!request) {
+    // The screen carries the rename sheet; the window's presenter carries the merge and
+    // likely-duplicates sheets, which can be asked for from anywhere.
+    if (!request || request->kind != DocSheet::Kind::rename) {
         if (sheet_) sheet_->reject();
         return;
     }
@@ -93,7 +95,10 @@ void DocumentsScreen::presentSheet() {
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this] { model_.docSheet = std::nullopt; });
+    connect(dialog, &QDialog::finished, this, [this] {
+        // Closed because another sheet took its place: that request stays.
+        if (model_.docSheet() && model_.docSheet()->kind == DocSheet::Kind::rename) model_.docSheet = std::nullopt;
+    });
     sheet_ = dialog;
     dialog->open();
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Documents/DataQualitySheet.hpp"
+#include "Zeltara/Documents/DocSheetPresenter.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/CommandPalette.hpp"
@@ -97,6 +98,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* par
     // Sheets wait until the window is there to carry them.
     QMetaObject::invokeMethod(this, [this] { showAlertOrSheet(); }, Qt::QueuedConnection);
     documents::presentDataQualityWhenAsked(model_, *this);
+    new DocSheetPresenter(model_, *this);
 }
 
 CommandPalette& MainWindow::palette() const { return overlay_->palette(); }

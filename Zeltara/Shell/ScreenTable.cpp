@@ -2,6 +2,7 @@
 
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/DocumentDetail/DocumentPreviewScreen.hpp"
+#include "Zeltara/Inbox/ProcessingView.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 
 namespace zeltara {
@@ -13,6 +14,8 @@ QWidget* buildScreen(SidebarItem screen, AppModel& model) {
         // Each screen takes its own case here when it is built.
         case SidebarItem::documents:
             return new documents::DocumentsScreen(model);
+        case SidebarItem::processing:
+            return new ProcessingView(model);
         default:
             return new PlaceholderScreen(screen);
     }

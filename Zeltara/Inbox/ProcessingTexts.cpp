@@ -1,0 +1,117 @@
+#include "Zeltara/Inbox/ProcessingTexts.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "ZeltCore/tableimport/TableImport.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+
+namespace zeltara {
+namespace {
+
+// The lower-cased part after the last dot of the last path component; empty without a dot.
+std::string extension(const std::string& filename) {
+    const std::size_t slash = filename.find_last_of('/');
+    const std::string_view name =
+        std::string_view(filename).substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    return zelt::text::lower(name.substr(dot + 1));
+}
+
+// The length of the separator (space, colon, em dash or hyphen-minus) that `text` begins or,
+// with `atEnd`, ends with; 0 for none.
+std::size_t separator(std::string_view text, bool atEnd) {
+    static constexpr std::string_view emDash = "\u2014";
+    if (atEnd ? text.ends_with(emDash) : text.starts_with(emDash)) return emDash.size();
+    if (text.empty()) return 0;
+    const char c = atEnd ? text.back() : text.front();
+    return c == ' ' || c == ':' || c == '-' ? 1 : 0;
+}
+
+std::string_view trimSeparators(std::string_view text) {
+    while (const std::size_t length = separator(text, false)) text.remove_prefix(length);
+    while (const std::size_t length = separator(text, true)) text.remove_suffix(length);
+    return text;
+}
+
+}  // namespace
+
+std::vector<DocRow> ProcessingTexts::queue(const std::vector<DocRow>& documents) {
+    std::vector<DocRow> rows;
+    const auto& attention = AppModel::attentionStatuses();
+    std::copy_if(documents.begin(), documents.end(), std::back_inserter(rows),
+                 [&](const DocRow& row) { return attention.contains(row.status); });
+    std::stable_sort(rows.begin(), rows.end(), [](const DocRow& a, const DocRow& b) {
+        return zelt::text::compareCodePoints(a.filename, b.filename) < 0;
+    });
+    return rows;
+}
+
+std::string ProcessingTexts::processLabel(std::int64_t processable, std::int64_t pages) {
+    if (processable <= 0) return "Nothing to process";
+    return "Process " + zelt::numbers::integer(processable) + " pending (" + zelt::numbers::integer(pages) + " page" +
+           (pages == 1 ? "" : "s") + ")";
+}
+
+std::string ProcessingTexts::processHelp(std::int64_t processable, std::int64_t locked) {
+    if (processable == 0 && locked >= 1) {
+        return "The files below are password-protected: open one and enter its password first";
+    }
+    return "Read every new file with the language model";
+}
+
+std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
+    using Kind = InboxRowAction::Kind;
+    std::vector<InboxRowAction> actions;
+    if (row.status == "locked") {
+        actions.push_back({Kind::unlock, "Unlock…", "Opens the document, where you can type its password"});
+    } else {
+        actions.push_back({Kind::open, "Open", "Open the document"});
+    }
+    if (row.status == "unsupported" && zelt::TableImport::canInspect(row.filename)) {
+        actions.push_back({Kind::importLog, "Import…", "Read this spreadsheet as a log of measurements"});
+    }
+    if (row.status == "unsupported" || row.status == "locked") {
+        actions.push_back({Kind::ignore, "Ignore", ""});
+    } else {
+        actions.push_back({Kind::process, "Process", ""});
+    }
+    return actions;
+}
+
+std::string ProcessingTexts::hint(const DocRow& row) {
+    if (row.status != "unsupported") return {};
+    const std::string ext = extension(row.filename);
+    if (ext == "numbers" || ext == "xlsx") {
+        return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";
+    }
+    if (ext == "xls") return "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it.";
+    if (ext == "ppt" || ext == "pptx" || ext == "key") {
+        return "Presentation — export it as PDF into the Medical folder to import it.";
+    }
+    if (ext == "pages") return "Pages document — export it as PDF or Word to import it.";
+    return "This file type can't be read. Export it as PDF to import it, or ignore it.";
+}
+
+std::string ProcessingTexts::detail(const DocRow& row) {
+    if (!row.statusDetail || row.statusDetail->empty()) return hint(row);
+    if (row.status == "locked") return "Needs its password — choose Unlock…";
+    const std::string& text = *row.statusDetail;
+    if (!text.starts_with(row.filename)) return text;
+    std::string_view rest = trimSeparators(std::string_view(text).substr(row.filename.size()));
+    if (rest.starts_with("is ")) rest.remove_prefix(3);
+    return zelt::text::upperFirst(rest);
+}
+
+std::string ProcessingTexts::explanation(const std::string& medicalFolder) {
+    return "Drop new files anywhere in " + medicalFolder +
+           " and press Scan (Ctrl+R). Each page is sent to OpenAI for OCR and English translation, then each document "
+           "gets one pass that extracts dates, lab values, diagnoses and medications. Results are saved as files next "
+           "to the database, so nothing is lost if the index is rebuilt.";
+}
+
+}  // namespace zeltara

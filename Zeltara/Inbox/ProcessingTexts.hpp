@@ -1,0 +1,49 @@
+#pragma once
+
+// The rules of the Inbox & Processing screen that need no widgets: which documents wait in the
+// queue and in what order, what the process button and each row's buttons say, and the one-line
+// hint and detail of a document that needs attention. Plain functions on plain values.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Zeltara/Model/DocRow.hpp"
+
+namespace zeltara {
+
+// One button of a queue row.
+struct InboxRowAction {
+    enum class Kind { open, unlock, importLog, ignore, process };
+    Kind kind = Kind::open;
+    std::string title;
+    std::string help;
+
+    bool operator==(const InboxRowAction&) const = default;
+};
+
+struct ProcessingTexts final {
+    ProcessingTexts() = delete;
+
+    // The rows of `documents` in an attention status, stably sorted by file name in plain text
+    // order (code points after NFC).
+    static std::vector<DocRow> queue(const std::vector<DocRow>& documents);
+
+    // "Process 3 pending (12 pages)", or "Nothing to process" when nothing is processable.
+    static std::string processLabel(std::int64_t processable, std::int64_t pages);
+    // The process button's help: it explains a disabled button when only locked files wait.
+    static std::string processHelp(std::int64_t processable, std::int64_t locked);
+
+    // The buttons of one queue row, left to right.
+    static std::vector<InboxRowAction> rowActions(const DocRow& row);
+
+    // What the user can do with an unsupported file, by its extension; empty for other statuses.
+    static std::string hint(const DocRow& row);
+    // The "Detail" column: the status detail without the file name it begins with, or the hint.
+    static std::string detail(const DocRow& row);
+
+    // The explanation under the banner, naming the Medical folder.
+    static std::string explanation(const std::string& medicalFolder);
+};
+
+}  // namespace zeltara

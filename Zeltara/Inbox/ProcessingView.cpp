@@ -1,0 +1,235 @@
+#include "Zeltara/Inbox/ProcessingView.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Inbox/ActivityLogView.hpp"
+#include "Zeltara/Inbox/InboxQueueTable.hpp"
+#include "Zeltara/Inbox/ProcessingTexts.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+
+namespace zeltara {
+namespace {
+
+// The shell's symbol table, with the few symbols only this screen uses.
+QIcon inboxIcon(std::string_view symbol) {
+    QIcon icon = symbolIcon(symbol);
+    if (!icon.isNull()) return icon;
+    if (symbol == "stop.fill") return QIcon::fromTheme(QStringLiteral("media-playback-stop"));
+    if (symbol == "play.fill") return QIcon::fromTheme(QStringLiteral("media-playback-start"));
+    if (symbol == "key") return QIcon::fromTheme(QStringLiteral("encrypted"));
+    if (symbol == "heart.text.square") return QIcon::fromTheme(QStringLiteral("love"));
+    return {};
+}
+
+// The icon in one colour, for a symbol on a coloured button or beside a coloured label.
+QIcon tintedIcon(std::string_view symbol, const QColor& color) {
+    QPixmap pixmap = inboxIcon(symbol).pixmap(16, 16);
+    if (pixmap.isNull()) return {};
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QPushButton* button(const QString& title, std::string_view symbol, const QString& help, QWidget* parent) {
+    auto* result = new QPushButton(inboxIcon(symbol), title, parent);
+    if (!help.isEmpty()) result->setToolTip(help);
+    return result;
+}
+
+}  // namespace
+
+ProcessingView::ProcessingView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("processingView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    outer->addWidget(split);
+
+    auto* upper = new QWidget(split);
+    upper->setMinimumHeight(260);
+    auto* column = new QVBoxLayout(upper);
+    column->setContentsMargins(16, 14, 16, 8);
+    column->setSpacing(10);
+    column->addWidget(buildControlRow());
+    column->addWidget(buildHealthBanner());
+    explanation_ = styledLabel(QString(), TextStyle::callout, SystemColor::secondaryText, upper);
+    explanation_->setWordWrap(true);
+    column->addWidget(explanation_);
+    queue_ = new InboxQueueTable(model_, upper);
+    column->addWidget(queue_, 1);
+    column->addWidget(styledLabel(QStringLiteral("Double-click a file to open it. Ignored files stay in the folder but are "
+                                                 "left out of your health data; manage them under Documents → Ignored."),
+                                  TextStyle::caption, SystemColor::secondaryText, upper));
+    split->addWidget(upper);
+
+    auto* lower = new QWidget(split);
+    auto* logColumn = new QVBoxLayout(lower);
+    logColumn->setContentsMargins(16, 8, 16, 12);
+    logColumn->addWidget(new ActivityLogView(model_, lower));
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+
+    showControls();
+    showHealthBanner();
+    showExplanation();
+    for (const FieldSignal* signal : {model_.documents.signal(), model_.isScanning.signal(), model_.isProcessing.signal(),
+                                      model_.settings.signal()}) {
+        connect(signal, &FieldSignal::changed, this, [this] { showControls(); });
+    }
+    model_.pendingHealthExports.onChange(this, [this] { showHealthBanner(); });
+    model_.healthImportStatus.onChange(this, [this] { showHealthBanner(); });
+    model_.library.onChange(this, [this] {
+        showHealthBanner();
+        showExplanation();
+        processIfAsked();
+    });
+    processIfAsked();
+}
+
+QWidget* ProcessingView::buildControlRow() {
+    auto* rowWidget = new QWidget(this);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    scan_ = button(QStringLiteral("Scan folder"), "arrow.clockwise", QString(), rowWidget);
+    scan_->setObjectName(QStringLiteral("scanFolder"));
+    connect(scan_, &QPushButton::clicked, this, [this] { model_.scan(); });
+    row->addWidget(scan_);
+
+    stop_ = button(QStringLiteral("Stop"), "stop.fill", QString(), rowWidget);
+    stop_->setObjectName(QStringLiteral("stopProcessing"));
+    buttons::makeDestructive(*stop_);
+    stop_->setIcon(tintedIcon("stop.fill", look::color(SystemColor::red)));
+    connect(stop_, &QPushButton::clicked, this, [this] { model_.stopProcessing(); });
+    row->addWidget(stop_);
+
+    process_ = button(QString(), "play.fill", QString(), rowWidget);
+    process_->setObjectName(QStringLiteral("processPending"));
+    buttons::makeProminent(*process_);
+    process_->setIcon(tintedIcon("play.fill", Qt::white));
+    connect(process_, &QPushButton::clicked, this, [this] { model_.processPending(); });
+    row->addWidget(process_);
+
+    auto* mail = button(QStringLiteral("Import from Mail…"), "envelope",
+                        QStringLiteral("Bring medical e-mail and its attachments in from Apple Mail (Shift+Ctrl+M)"), rowWidget);
+    connect(mail, &QPushButton::clicked, this, [this] { model_.showMailImport = true; });
+    row->addWidget(mail);
+    auto* quality = button(QStringLiteral("Data Quality…"), "checkmark.seal",
+                           QStringLiteral("Review values, units, dates and pages that deserve a second look"), rowWidget);
+    connect(quality, &QPushButton::clicked, this, [this] { model_.showDataQuality = true; });
+    row->addWidget(quality);
+    row->addStretch();
+
+    modelName_ = styledLabel(QString(), TextStyle::body, SystemColor::secondaryText, rowWidget);
+    modelName_->setObjectName(QStringLiteral("modelName"));
+    row->addWidget(modelName_);
+    missingKey_ = new QWidget(rowWidget);
+    missingKey_->setObjectName(QStringLiteral("missingKey"));
+    auto* keyRow = new QHBoxLayout(missingKey_);
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->setSpacing(4);
+    auto* keyIcon = new QLabel(missingKey_);
+    keyIcon->setPixmap(tintedIcon("key", look::color(SystemColor::orange)).pixmap(16, 16));
+    keyRow->addWidget(keyIcon);
+    keyRow->addWidget(styledLabel(QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)"), TextStyle::body,
+                                  SystemColor::orange, missingKey_));
+    row->addWidget(missingKey_);
+    return rowWidget;
+}
+
+QFrame* ProcessingView::buildHealthBanner() {
+    banner_ = new QFrame(this);
+    banner_->setObjectName(QStringLiteral("healthBanner"));
+    banner_->setStyleSheet(QStringLiteral("#healthBanner { background: %1; border-radius: 8px; }")
+                               .arg(look::color(SystemColor::orange, 0.12).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(banner_);
+    row->setContentsMargins(10, 8, 10, 8);
+    auto* icon = new QLabel(banner_);
+    icon->setPixmap(tintedIcon("heart.text.square", look::color(SystemColor::orange)).pixmap(16, 16));
+    row->addWidget(icon);
+    bannerText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, banner_);
+    row->addWidget(bannerText_, 1);
+
+    bannerProgress_ = new QWidget(banner_);
+    auto* progressRow = new QHBoxLayout(bannerProgress_);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new QProgressBar(bannerProgress_);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 8);
+    progressRow->addWidget(spinner);
+    bannerStatus_ = styledLabel(QString(), TextStyle::body, SystemColor::secondaryText, bannerProgress_);
+    progressRow->addWidget(bannerStatus_);
+    row->addWidget(bannerProgress_);
+
+    bannerImport_ = new QPushButton(QStringLiteral("Import New Data"), banner_);
+    buttons::makeProminent(*bannerImport_);
+    connect(bannerImport_, &QPushButton::clicked, this, [this] {
+        if (!model_.pendingHealthExports().empty()) model_.importHealth(model_.pendingHealthExports().front(), false);
+    });
+    row->addWidget(bannerImport_);
+    return banner_;
+}
+
+void ProcessingView::showControls() {
+    scan_->setEnabled(!model_.isScanning());
+    const bool processing = model_.isProcessing();
+    stop_->setVisible(processing);
+    process_->setVisible(!processing);
+    const std::int64_t processable = model_.processableCount();
+    process_->setText(QString::fromStdString(ProcessingTexts::processLabel(processable, model_.pendingPages())));
+    process_->setToolTip(QString::fromStdString(ProcessingTexts::processHelp(processable, model_.lockedCount())));
+    process_->setEnabled(processable > 0);
+
+    const bool hasKey = model_.settings().hasAPIKey();
+    modelName_->setVisible(hasKey);
+    modelName_->setText(QStringLiteral("Model: ") + QString::fromStdString(model_.settings().ocrModel));
+    missingKey_->setVisible(!hasKey);
+}
+
+void ProcessingView::showHealthBanner() {
+    const auto& exports = model_.pendingHealthExports();
+    banner_->setVisible(!exports.empty());
+    if (exports.empty()) return;
+    const std::filesystem::path& first = exports.front();
+    const std::string shown = model_.library() ? model_.library()->paths().relative(first) : first.filename().string();
+    bannerText_->setText(QStringLiteral("New Apple Health export found: ") + QString::fromStdString(shown));
+    const auto& status = model_.healthImportStatus();
+    bannerProgress_->setVisible(status.has_value());
+    bannerStatus_->setText(QString::fromStdString(status.value_or("")));
+    bannerImport_->setVisible(!status);
+}
+
+void ProcessingView::showExplanation() {
+    const std::filesystem::path root =
+        model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
+    explanation_->setText(QString::fromStdString(ProcessingTexts::explanation(root.string())));
+}
+
+void ProcessingView::processIfAsked() {
+    static bool asked = false;
+    if (asked || !model_.library() || !model_.defaults().boolean("processPending")) return;
+    asked = true;
+    model_.processPending();
+}
+
+}  // namespace zeltara

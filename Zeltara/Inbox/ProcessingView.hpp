@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QFrame;
+
+namespace zeltara {
+
+class AppModel;
+class InboxQueueTable;
+
+// The Inbox & Processing screen: the control row (scan, process or stop, mail, data quality, the
+// model in use), the Apple Health banner, the queue of documents that need attention and the
+// activity log. It changes nothing itself: every control calls the model (or, for "Ignore", the
+// open library) and every part redraws when the model's state changes. Main thread only.
+class ProcessingView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProcessingView(AppModel& model, QWidget* parent = nullptr);
+
+private:
+    QWidget* buildControlRow();
+    QFrame* buildHealthBanner();
+    void showControls();
+    void showHealthBanner();
+    void showExplanation();
+    // The "processPending" launch argument: one run once the library is open, for pictures.
+    void processIfAsked();
+
+    AppModel& model_;
+    QPushButton* scan_ = nullptr;
+    QPushButton* process_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QLabel* modelName_ = nullptr;
+    QWidget* missingKey_ = nullptr;
+    QFrame* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QWidget* bannerProgress_ = nullptr;
+    QLabel* bannerStatus_ = nullptr;
+    QPushButton* bannerImport_ = nullptr;
+    QLabel* explanation_ = nullptr;
+    InboxQueueTable* queue_ = nullptr;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "Zeltara/Documents/DocSheetPresenter.hpp"
+#include "Zeltara/Documents/DuplicateGroups.hpp"
+#include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
+#include "Zeltara/Documents/MergeChoice.hpp"
+#include "Zeltara/Documents/MergeSheet.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+DocRow doc(std::string id, std::string status, std::string fileType, std::optional<std::int64_t> pages) {
+    DocRow row;
+    row.id = id;
+    row.filename = id + "." + fileType;
+    row.title = "Title of " + id;
+    row.status = std::move(status);
+    row.fileType = std::move(fileType);
+    row.pageCount = pages;
+    return row;
+}
+
+TEST(MergeChoice, ProposesTheProcessedPdfWithTheMostPages) {
+    struct Case {
+        const char* name;
+        std::vector<DocRow> rows;
+        std::string main;
+    };
+    const std::vector<Case> cases{
+        {"a processed photo beats a new PDF", {doc("pdf", "new", "pdf", 9), doc("photo", "processed", "image", 1)}, "photo"},
+        {"more pages win", {doc("three", "processed", "pdf", 3), doc("five", "processed", "pdf", 5)}, "five"},
+        {"the first of equals", {doc("first", "processed", "pdf", 3), doc("second", "processed", "pdf", 3)}, "first"},
+        {"no page count is 0", {doc("none", "processed", "pdf", std::nullopt), doc("one", "processed", "pdf", 1)}, "one"},
+        {"the highest score", {doc("a", "new", "image", 50), doc("b", "processed", "pdf", 1), doc("c", "processed", "image", 9)}, "b"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> ids;
+        for (const DocRow& row : c.rows) ids.push_back(row.id);
+        EXPECT_EQ(MergeChoice::proposedMain(ids, c.rows), c.main) << c.name;
+    }
+    EXPECT_EQ(MergeChoice::proposedMain({"gone", "also gone"}, {}), "gone");
+    EXPECT_EQ(MergeChoice::proposedMain({}, {}), "");
+}
+
+TEST(MergeChoice, RowsFollowTheIdsAndCaptionsNameDatePagesStatusAndTitle) {
+    const std::vector<DocRow> documents{doc("a", "new", "pdf", 2), doc("b", "processed", "image", std::nullopt)};
+    const auto rows = MergeChoice::rows({"b", "missing", "a"}, documents);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].id, "b");
+    EXPECT_EQ(rows[1].id, "a");
+    EXPECT_EQ(MergeChoice::caption(rows[0]), "Undated · 0 pages · processed · Title of b");
+    DocRow dated = rows[1];
+    dated.docDate = "2024-03-05";
+    dated.pageCount = 1;
+    EXPECT_EQ(MergeChoice::caption(dated), "5 Mar 2024 · 1 pages · new · Title of a");
+}
+
+TEST(DuplicateGroups, SkippedGroupsDisappearByTheirJoinedKey) {
+    const std::vector<DuplicateGroups::Group> groups{{"a", "b"}, {"c", "d", "e"}};
+    EXPECT_EQ(DuplicateGroups::key(groups[1]), "cde");
+    EXPECT_EQ(DuplicateGroups::visible(groups, {}), groups);
+    EXPECT_EQ(DuplicateGroups::visible(groups, {"ab"}), (std::vector<DuplicateGroups::Group>{{"c", "d", "e"}}));
+    EXPECT_TRUE(DuplicateGroups::visible(groups, {"ab", "cde"}).empty());
+    EXPECT_EQ(DuplicateGroups::caption(doc("x", "new", "pdf", std::nullopt)), "x.pdf · 0 pages");
+}
+
+// A library of two documents that look alike, with the Trash in the harness's folder.
+struct TwoVersions {
+    Harness harness;
+    zelt::test::ScopedEnvironment environment;
+    std::string text;
+    std::string rtf;
+
+    TwoVersions() {
+        environment.set("XDG_DATA_HOME", (harness.dir / "data").string());
+        harness.put("2024-03-05 Blood count.txt", "Haemoglobin 138");
+        harness.put("2024-03-05 Blood count.rtf", "{\\rtf1 Haemoglobin 138}");
+        harness.startAndSettle();
+        for (const DocRow& row : harness.model->documents()) (row.fileType == "text" ? text : rtf) = row.id;
+    }
+    fs::path trashed(const std::string& name) const { return harness.dir / "data" / "Trash" / "files" / name; }
+};
+
+TEST(MergeSheet, MergesIntoTheChosenVersionAndTrashesTheOthersOnlyAfterwards) {
+    TwoVersions library;
+    AppModel& model = *library.harness.model;
+    ASSERT_EQ(model.documents().size(), 2U);
+
+    // A merge that fails (its main version has no record) moves nothing to the Trash.
+    model.merge({library.text, library.rtf}, "no-such-document", true);
+    ASSERT_TRUE(model.alertMessage());
+    EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.txt"));
+    EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.rtf"));
+    EXPECT_FALSE(fs::exists(library.harness.dir / "data" / "Trash" / "files"));
+    model.alertMessage = std::nullopt;
+
+    // Through the sheet: the user picks the other version and asks for the Trash.
+    MergeSheet sheet(model, {library.rtf, library.text});
+    const auto radios = sheet.findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    radios[1]->setChecked(true);
+    EXPECT_EQ(sheet.primary(), library.text);
+    sheet.findChild<QCheckBox*>()->setChecked(true);
+    sheet.findChild<QPushButton*>(QStringLiteral("merge"))->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_FALSE(model.alertMessage()) << model.alertMessage().value_or("");
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.text});
+    EXPECT_TRUE(fs::exists(library.trashed("2024-03-05 Blood count.rtf")));
+    EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.txt"));
+}
+
+TEST(MergeSheet, WithoutRowsItProposesTheFirstIdAndWithoutIdsItCannotMerge) {
+    Harness harness;
+    AppModel& model = harness.start();
+    MergeSheet gone(model, {"x", "y"});
+    EXPECT_EQ(gone.primary(), "x");
+    EXPECT_TRUE(gone.findChildren<QRadioButton*>().isEmpty());
+    EXPECT_TRUE(gone.findChild<QPushButton*>(QStringLiteral("merge"))->isEnabled());
+    MergeSheet empty(model, {});
+    EXPECT_FALSE(empty.findChild<QPushButton*>(QStringLiteral("merge"))->isEnabled());
+}
+
+TEST(LikelyDuplicatesSheet, ListsGroupsHidesDismissedOnesAndHandsAGroupToTheMergeSheet) {
+    TwoVersions library;
+    AppModel& model = *library.harness.model;
+    auto sheet = std::make_unique<LikelyDuplicatesSheet>(model);
+    // Until the load answers, the empty state shows.
+    EXPECT_FALSE(sheet->findChild<QWidget*>(QStringLiteral("noDuplicates"))->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !sheet->groups().empty(); }));
+    ASSERT_EQ(sheet->groups().size(), 1U);
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("noDuplicates"))->isHidden());
+
+    QPushButton* notDuplicates = nullptr;
+    QPushButton* merge = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Not Duplicates")) notDuplicates = button;
+        if (button->text() == QStringLiteral("Merge…")) merge = button;
+    }
+    ASSERT_TRUE(notDuplicates && merge);
+    merge->click();
+    ASSERT_TRUE(model.docSheet());
+    EXPECT_EQ(model.docSheet()->kind, DocSheet::Kind::merge);
+    EXPECT_EQ(model.docSheet()->ids, sheet->groups().front());
+
+    notDuplicates->click();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->findChild<QWidget*>(QStringLiteral("noDuplicates"))->isHidden(); }));
+    // Nothing was saved: a new presentation shows the group again.
+    sheet = std::make_unique<LikelyDuplicatesSheet>(model);
+    ASSERT_TRUE(waitUntil([&] { return sheet->groups().size() == 1; }));
+}
+
+TEST(DocSheetPresenter, TheDuplicatesSheetHandsAGroupToTheMergeSheetAndClosingEndsTheRequest) {
+    TwoVersions library;
+    AppModel& model = *library.harness.model;
+    QWidget window;
+    new DocSheetPresenter(model, window);
+    const auto shown = [&]<class Sheet>() {
+        Sheet* found = nullptr;
+        for (Sheet* sheet : window.findChildren<Sheet*>()) {
+            if (sheet->isVisible()) found = sheet;
+        }
+        return found;
+    };
+    model.docSheet = DocSheet::rename(library.text);  // the Documents screen's own sheet
+    spin(std::chrono::milliseconds(20));
+    EXPECT_FALSE(window.findChild<QDialog*>());
+
+    model.docSheet = DocSheet::duplicates();
+    ASSERT_TRUE(waitUntil([&] { return shown.operator()<LikelyDuplicatesSheet>() != nullptr; }));
+    auto* duplicates = shown.operator()<LikelyDuplicatesSheet>();
+    ASSERT_TRUE(waitUntil([&] { return !duplicates->groups().empty(); }));
+    for (QPushButton* button : duplicates->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Merge…")) button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown.operator()<MergeSheet>() != nullptr; }));
+    EXPECT_EQ(shown.operator()<LikelyDuplicatesSheet>(), nullptr);
+    ASSERT_TRUE(model.docSheet());
+    EXPECT_EQ(model.docSheet()->kind, DocSheet::Kind::merge);
+
+    shown.operator()<MergeSheet>()->reject();
+    EXPECT_FALSE(model.docSheet());
+    // The likely-duplicates sheet does not come back by itself.
+    spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(shown.operator()<LikelyDuplicatesSheet>(), nullptr);
+}
+
+TEST(LikelyDuplicatesSheet, WithoutALibraryShowsTheEmptyState) {
+    Harness harness;
+    AppModel& model = harness.start();
+    LikelyDuplicatesSheet sheet(model);
+    EXPECT_TRUE(sheet.groups().empty());
+    EXPECT_FALSE(sheet.findChild<QWidget*>(QStringLiteral("noDuplicates"))->isHidden());
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "Zeltara/Inbox/ProcessingTexts.hpp"
+
+namespace zeltara {
+namespace {
+
+DocRow row(std::string filename, std::string status, std::optional<std::string> detail = std::nullopt) {
+    DocRow r;
+    r.id = filename + "#" + status;
+    r.filename = std::move(filename);
+    r.status = std::move(status);
+    r.statusDetail = std::move(detail);
+    return r;
+}
+
+std::vector<std::string> names(const std::vector<DocRow>& rows) {
+    std::vector<std::string> result;
+    for (const DocRow& r : rows) result.push_back(r.filename);
+    return result;
+}
+
+TEST(ProcessingTexts, TheQueueKeepsAttentionStatusesSortedByPlainFileName) {
+    std::vector<DocRow> documents{row("b.pdf", "new"),       row("A.pdf", "failed"),    row("done.pdf", "processed"),
+                                  row("a.pdf", "locked"),    row("x.odt", "unsupported"), row("old.pdf", "ignored"),
+                                  row("10.pdf", "processing"), row("9.pdf", "new"),       row("a.pdf", "new")};
+    const auto queue = ProcessingTexts::queue(documents);
+    // Case-sensitive, digits not compared as numbers; equal names keep the documents' order.
+    EXPECT_EQ(names(queue), (std::vector<std::string>{"10.pdf", "9.pdf", "A.pdf", "a.pdf", "a.pdf", "b.pdf", "x.odt"}));
+    EXPECT_EQ(queue[3].status, "locked");
+    EXPECT_EQ(queue[4].status, "new");
+    EXPECT_TRUE(ProcessingTexts::queue({row("done.pdf", "processed")}).empty());
+}
+
+TEST(ProcessingTexts, TheProcessButtonCountsDocumentsAndPages) {
+    EXPECT_EQ(ProcessingTexts::processLabel(0, 0), "Nothing to process");
+    EXPECT_EQ(ProcessingTexts::processLabel(1, 1), "Process 1 pending (1 page)");
+    EXPECT_EQ(ProcessingTexts::processLabel(3, 12), "Process 3 pending (12 pages)");
+    EXPECT_EQ(ProcessingTexts::processLabel(1, 0), "Process 1 pending (0 pages)");
+
+    const std::string read = "Read every new file with the language model";
+    const std::string locked = "The files below are password-protected: open one and enter its password first";
+    EXPECT_EQ(ProcessingTexts::processHelp(0, 0), read);
+    EXPECT_EQ(ProcessingTexts::processHelp(0, 2), locked);
+    EXPECT_EQ(ProcessingTexts::processHelp(1, 2), read);
+}
+
+TEST(ProcessingTexts, EachRowOffersTheActionsOfItsStatus) {
+    const auto titles = [](const DocRow& r) {
+        std::vector<std::string> result;
+        for (const InboxRowAction& action : ProcessingTexts::rowActions(r)) result.push_back(action.title);
+        return result;
+    };
+    using Titles = std::vector<std::string>;
+    EXPECT_EQ(titles(row("a.pdf", "locked")), (Titles{"Unlock…", "Ignore"}));
+    EXPECT_EQ(titles(row("Readings.XLSX", "unsupported")), (Titles{"Open", "Import…", "Ignore"}));
+    EXPECT_EQ(titles(row("log.numbers", "unsupported")), (Titles{"Open", "Import…", "Ignore"}));
+    EXPECT_EQ(titles(row("notes.odt", "unsupported")), (Titles{"Open", "Ignore"}));
+    for (const char* status : {"new", "failed", "processing"}) {
+        EXPECT_EQ(titles(row("a.pdf", status)), (Titles{"Open", "Process"})) << status;
+    }
+    EXPECT_EQ(ProcessingTexts::rowActions(row("a.pdf", "locked")).front().help,
+              "Opens the document, where you can type its password");
+}
+
+TEST(ProcessingTexts, TheHintOfAnUnsupportedFileFollowsItsExtension) {
+    const std::string cannot = "This file type can't be read. Export it as PDF to import it, or ignore it.";
+    const std::string sheet =
+        "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Readings.XLSX", sheet},
+        {"log.numbers", sheet},
+        {"old.xls", "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it."},
+        {"talk.PPTX", "Presentation — export it as PDF into the Medical folder to import it."},
+        {"talk.key", "Presentation — export it as PDF into the Medical folder to import it."},
+        {"letter.pages", "Pages document — export it as PDF or Word to import it."},
+        {"notes.odt", cannot},
+        {"README", cannot},
+        {"folder.xlsx/README", cannot},  // only the last path component has an extension
+        {"archive.tar.xls", "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it."},
+    };
+    for (const auto& [name, hint] : cases) EXPECT_EQ(ProcessingTexts::hint(row(name, "unsupported")), hint) << name;
+    EXPECT_EQ(ProcessingTexts::hint(row("Readings.xlsx", "failed")), "");
+}
+
+TEST(ProcessingTexts, TheDetailDropsTheFileNameItBeginsWith) {
+    const std::string password =
+        " is password-protected — enter its password in the document view (or Settings → PDF passwords)";
+    struct Case {
+        DocRow row;
+        std::string detail;
+    };
+    const std::vector<Case> cases{
+        {row("scan.pdf", "failed", "scan.pdf" + password),
+         "Password-protected — enter its password in the document view (or Settings → PDF passwords)"},
+        {row("scan.pdf", "locked", "scan.pdf" + password), "Needs its password — choose Unlock…"},
+        {row("scan.pdf", "locked"), ""},
+        {row("scan.pdf", "failed"), ""},
+        {row("scan.pdf", "failed", ""), ""},
+        {row("scan.pdf", "failed", "Timed out reading scan.pdf"), "Timed out reading scan.pdf"},
+        {row("scan.pdf", "failed", "scan.pdf: — timeout - "), "Timeout"},
+        {row("scan.pdf", "failed", "scan.pdf—čakanie"), "Čakanie"},
+        {row("scan.pdf", "failed", "scan.pdf: is"), "Is"},  // "is" without its space stays
+        {row("scan.pdf", "failed", "scan.pdf :-"), ""},
+        {row("notes.odt", "unsupported"), "This file type can't be read. Export it as PDF to import it, or ignore it."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProcessingTexts::detail(c.row), c.detail) << c.row.statusDetail.value_or("(none)");
+    }
+}
+
+}  // namespace
+}  // namespace zeltara

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include "ZeltCore/store/Extraction.hpp"
+#include "Zeltara/Inbox/ActivityLogView.hpp"
+#include "Zeltara/Inbox/InboxQueueTable.hpp"
+#include "Zeltara/Inbox/ProcessingView.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeModelServer.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using zelt::test::FakeModelServer;
+
+// A model service that holds every request until it is released or the run is stopped.
+struct StalledService {
+    FakeModelServer server;
+    StalledService() {
+        server.respondWith([](const FakeModelServer::Request&) { return FakeModelServer::Reply::stalled(); });
+    }
+    void configure(Harness& harness) {
+        harness.settings.openaiAPIKey = server.apiKey();
+        harness.env.pipeline.client.baseURL = server.baseURL();
+        harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token) {};
+    }
+};
+
+QPushButton* buttonNamed(QWidget& root, const char* name) {
+    auto* button = root.findChild<QPushButton*>(QString::fromLatin1(name));
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+}
+
+// The enabled state of the row buttons titled `title`, one per row that has one.
+std::vector<bool> rowButtons(QWidget& root, const QString& title) {
+    std::vector<bool> enabled;
+    for (QPushButton* button : root.findChildren<QPushButton*>(QStringLiteral("row-") + title)) {
+        enabled.push_back(button->isEnabled());
+    }
+    return enabled;
+}
+
+TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
+    StalledService service;
+    Harness harness;
+    service.configure(harness);
+    harness.put("2024-01 a.txt", "alpha");
+    harness.put("2024-02 b.txt", "beta");
+    harness.put("talk.pptx", "slides");
+    AppModel& model = harness.startAndSettle();
+    ProcessingView view(model);
+    auto& queue = *view.findChild<InboxQueueTable*>();
+
+    QPushButton* process = buttonNamed(view, "processPending");
+    QPushButton* stop = buttonNamed(view, "stopProcessing");
+    ASSERT_TRUE(process && stop);
+    EXPECT_EQ(process->text().toStdString(), "Process 2 pending (2 pages)");
+    EXPECT_TRUE(process->isEnabled());
+    EXPECT_EQ(process->toolTip().toStdString(), "Read every new file with the language model");
+    EXPECT_TRUE(stop->isHidden());
+    ASSERT_EQ(queue.rowCount(), 3);
+    EXPECT_EQ(queue.item(2, 0)->text().toStdString(), "talk.pptx");
+    EXPECT_EQ(rowButtons(view, "Process"), (std::vector<bool>{true, true}));
+
+    process->click();
+    ASSERT_TRUE(model.isProcessing());
+    ASSERT_TRUE(service.server.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([&] { return rowButtons(view, "Process") == std::vector<bool>{false, false}; }));
+    EXPECT_FALSE(stop->isHidden());
+    EXPECT_TRUE(process->isHidden());
+
+    stop->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
+    EXPECT_TRUE(logHas(model, "Cancelled."));
+    EXPECT_TRUE(logHas(model, "Finished 0/2 documents."));
+    // A stopped run is no failure: both files still wait, and nothing was sent after Stop.
+    EXPECT_EQ(model.processableCount(), 2);
+    EXPECT_FALSE(logHas(model, "FAILED"));
+    EXPECT_EQ(service.server.requestCount(), 1U);
+    EXPECT_FALSE(process->isHidden());
+    EXPECT_EQ(process->text().toStdString(), "Process 2 pending (2 pages)");
+
+    // "Ignore" goes to the library; the reload takes the row out of the queue.
+    auto ignore = view.findChildren<QPushButton*>(QStringLiteral("row-Ignore"));
+    ASSERT_EQ(ignore.size(), 1);
+    ignore.front()->click();
+    ASSERT_TRUE(waitUntil([&] { return queue.rowCount() == 2 && !model.isReloading(); }));
+    EXPECT_FALSE(model.alertMessage());
+}
+
+TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
+    Harness harness;
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    ProcessingView view(model);
+    // Without a key the control row asks for one instead of naming the model.
+    EXPECT_FALSE(buttonNamed(view, "processPending") == nullptr);
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("modelName"))->isHidden());
+    EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("missingKey"))->isHidden());
+
+    DocRow locked = model.documents().front();
+    locked.status = "locked";
+    locked.statusDetail = "a.txt is password-protected";
+    DocRow unknown = locked;
+    unknown.id = "other";
+    unknown.pageCount = std::nullopt;
+    unknown.status = "processing";
+    model.documents = std::vector<DocRow>{locked};
+    QPushButton* process = buttonNamed(view, "processPending");
+    EXPECT_EQ(process->text().toStdString(), "Nothing to process");
+    EXPECT_FALSE(process->isEnabled());
+    EXPECT_EQ(process->toolTip().toStdString(),
+              "The files below are password-protected: open one and enter its password first");
+    ASSERT_TRUE(waitUntil([&] { return rowButtons(view, "Unlock…").size() == 1; }));
+    EXPECT_EQ(rowButtons(view, "Ignore").size(), 1U);
+
+    // A document still "processing" without a page count is processable and counts one page.
+    model.documents = std::vector<DocRow>{locked, unknown};
+    EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
+    EXPECT_EQ(process->toolTip().toStdString(), "Read every new file with the language model");
+}
+
+}  // namespace
+}  // namespace zeltara::test
+
+namespace zeltara::test {
+namespace {
+
+TEST(ActivityLogView, FollowsTheNewestLineOnlyWhenTheLogGrows) {
+    Harness harness;
+    AppModel& model = harness.start();
+    for (int i = 0; i < 200; ++i) model.append("line");
+    ActivityLogView log(model);
+    log.resize(400, 150);
+    log.show();
+    QScrollBar& bar = *log.verticalScrollBar();
+    EXPECT_EQ(bar.value(), 0);  // not on first showing
+
+    model.append("newest");
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    bar.setValue(10);
+    model.log.update([](std::vector<std::string>& lines) { lines.back() = "changed in place"; });
+    EXPECT_EQ(bar.value(), 10);
+}
+
+}  // namespace
+}  // namespace zeltara::test
