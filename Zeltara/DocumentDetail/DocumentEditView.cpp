@@ -17,7 +17,8 @@
 #include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/DocumentDetail/Workspace.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 
 namespace zeltara {
@@ -134,9 +135,9 @@ bool DocumentEditView::save() {
     }
     dateProblem_->hide();
     model_.updateEdits(row_.id, [title, date, notes](zelt::UserEdits& edits) {
-        edits.title = strings::nilIfBlank(title);
-        edits.date = strings::nilIfBlank(date);
-        edits.notes = strings::nilIfBlank(notes);
+        edits.title = zelt::text::nilIfBlank(title);
+        edits.date = zelt::text::nilIfBlank(date);
+        edits.notes = zelt::text::nilIfBlank(notes);
     });
     return true;
 }

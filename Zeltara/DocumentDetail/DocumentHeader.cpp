@@ -11,7 +11,7 @@
 #include "Zeltara/DocumentDetail/DocumentDetailHooks.hpp"
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/DocumentDetail/Workspace.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"

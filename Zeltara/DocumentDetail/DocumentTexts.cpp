@@ -3,7 +3,8 @@
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
-#include "Zeltara/Measurements/Strings.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara::doctext {
 namespace {
@@ -29,7 +30,7 @@ int daysIn(int year, int month) {
 std::string documentType(std::string_view type) {
     std::string out;
     bool firstWord = true;
-    for (const std::string& word : strings::splitAll(zelt::text::replaceAll(std::string(type), "_", " "), ' ')) {
+    for (const std::string& word : zelt::text::splitKeepingEmpty(zelt::text::replaceAll(std::string(type), "_", " "), ' ')) {
         const std::string first = zelt::text::graphemePrefix(word, 1);
         if (!firstWord) out += ' ';
         firstWord = false;
@@ -40,8 +41,8 @@ std::string documentType(std::string_view type) {
 
 std::vector<std::string> specialties(const std::optional<std::string>& specialty) {
     std::vector<std::string> out;
-    for (const std::string& item : strings::splitAll(specialty.value_or(""), ';')) {
-        std::string kept = strings::trimSpacesAndTabs(item);
+    for (const std::string& item : zelt::text::splitKeepingEmpty(specialty.value_or(""), ';')) {
+        std::string kept = zelt::text::trimSpacesAndTabs(item);
         if (kept.empty()) continue;
         out.push_back(std::move(kept));
         if (out.size() == 4) break;
@@ -56,7 +57,7 @@ std::optional<std::string> providerLine(const DocRow& row) {
         if (!joined.empty()) joined += " · ";
         joined += *part;
     }
-    return strings::nilIfBlank(joined);
+    return zelt::text::nilIfBlank(joined);
 }
 
 bool summaryIsLong(std::string_view summary) { return zelt::text::graphemeCount(summary) > 160; }
@@ -97,9 +98,9 @@ std::vector<std::pair<std::string, std::string>> fileRows(const DocRow& row, con
 }
 
 std::optional<std::string> overrideDateProblem(std::string_view typed) {
-    const auto date = strings::nilIfBlank(typed);
+    const auto date = zelt::text::nilIfBlank(typed);
     if (!date) return std::nullopt;
-    const std::vector<std::string> parts = strings::splitAll(*date, '-');
+    const std::vector<std::string> parts = zelt::text::splitKeepingEmpty(*date, '-');
     const bool shaped = parts.size() <= 3 && parts[0].size() == 4 && allDigits(parts[0]) &&
                         (parts.size() < 2 || (parts[1].size() == 2 && allDigits(parts[1]))) &&
                         (parts.size() < 3 || (parts[2].size() == 2 && allDigits(parts[2])));

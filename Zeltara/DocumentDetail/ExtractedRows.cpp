@@ -2,7 +2,7 @@
 
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/util/Strings.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 namespace {

@@ -12,7 +12,7 @@
 #include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/TagEditor.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"

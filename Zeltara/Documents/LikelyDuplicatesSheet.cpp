@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Documents/DuplicateGroups.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"

@@ -10,10 +10,12 @@ class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
+#include "Zeltara/Model/DocRow.hpp"
+
 namespace zeltara {
 
 class AppModel;
-struct DocRow;
+
 
 // The sheet that lists groups of documents that look like the same document. A group is merged
 // by handing it to the merge sheet (through the model's document sheet) or dismissed for as

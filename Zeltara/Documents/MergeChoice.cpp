@@ -1,7 +1,7 @@
 #include "Zeltara/Documents/MergeChoice.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
-#include "Zeltara/Measurements/Fmt.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 namespace {

@@ -14,8 +14,8 @@ using namespace zelt;
 class PipelineConcurrency : public test::PipelineFixture {};
 
 TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
-    const RecordFile running = addDocument("Notes/first.txt", "text", "Hemoglobín 141 g/L\n");
-    const RecordFile waiting = addDocument("Notes/second.txt", "text", "Kontrola o 3 mesiace.\n");
+    const RecordFile running = addDocument("Notes/first.txt", FileType::text, "Hemoglobín 141 g/L\n");
+    const RecordFile waiting = addDocument("Notes/second.txt", FileType::text, "Kontrola o 3 mesiace.\n");
     library.index(waiting.id);
 
     // The first run is held at its page request until the second call has been made.
@@ -32,15 +32,15 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
     arrived.get_future().wait();
 
     EXPECT_THROW(pipeline.process(waiting.id), PipelineBusy);
-    EXPECT_EQ(library.loadRecord(waiting.id)->status, "new");
+    EXPECT_EQ(library.loadRecord(waiting.id)->status, DocumentStatus::new_);
     EXPECT_EQ(library.db().query("SELECT status FROM documents WHERE id = ?", {waiting.id}).front().string("status"),
               "new");
 
     release.set_value();
     first.join();
-    EXPECT_EQ(library.loadRecord(running.id)->status, "processed");
+    EXPECT_EQ(library.loadRecord(running.id)->status, DocumentStatus::processed);
 
     // Once the first run has ended, the pipeline takes the next document.
     pipeline.process(waiting.id);
-    EXPECT_EQ(library.loadRecord(waiting.id)->status, "processed");
+    EXPECT_EQ(library.loadRecord(waiting.id)->status, DocumentStatus::processed);
 }

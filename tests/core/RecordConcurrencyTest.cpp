@@ -46,7 +46,7 @@ TEST_F(RecordConcurrency, AnEditAndAProcessingRunOfOneDocumentKeepBothChanges) {
     const std::optional<RecordFile> saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->user.tags, expectedTags);
-    EXPECT_EQ(saved->status, "processed");
+    EXPECT_EQ(saved->status, DocumentStatus::processed);
     ASSERT_TRUE(saved->processing);
     // Each run adds its usage to what the record held: a lost save would lose a run's tokens.
     const TokenUsage perRun{model.pageUsage.input + model.extractionUsage.input,
@@ -62,7 +62,7 @@ TEST_F(RecordConcurrency, AnEditAndAProcessingRunOfOneDocumentKeepBothChanges) {
 
 // Tags added to one document from several threads at once all stay.
 TEST_F(RecordConcurrency, EditsFromSeveralThreadsAllStay) {
-    const RecordFile record = addDocument("a.txt", "text", "alpha");
+    const RecordFile record = addDocument("a.txt", FileType::text, "alpha");
     constexpr int threads = 4;
     constexpr int each = 30;
     std::vector<std::thread> editors;

@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "ZeltCore/store/DocumentStatus.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
@@ -94,7 +95,7 @@ TEST(DocumentDetailPane, StateKeepsForAReloadAndStartsAgainForAnotherDocument) {
     first.page = 1;
     first.source = "text";
     first.transcription = "Blood count\nHaemoglobin 138 g/L\n";
-    model.library()->write(first, model.library()->pageURL(a, 1));
+    model.library()->write(first, model.library()->pagePath(a, 1));
 
     DocumentDetailPane pane(model);
     pane.showDocument(QString::fromStdString(a));
@@ -167,7 +168,7 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     const std::string id = model.documents().front().id;
     // What a processing run leaves on a PDF that none of the known passwords opens.
     auto record = *model.library()->loadRecord(id);
-    record.status = "locked";
+    record.status = zelt::DocumentStatus::locked;
     model.library()->saveRecord(record);
     model.library()->index(id);
     model.reload();

@@ -128,7 +128,7 @@ TEST(DocumentDetailsRows, FileRowsAndProcessingRows) {
 
     doc.pageCount = 3;
     doc.docDateSource = "user";
-    zelt::RecordFile record(doc.id, doc.id + std::string(48, '0'), doc.filename, "pdf", 1, std::nullopt);
+    zelt::RecordFile record(doc.id, doc.id + std::string(48, '0'), doc.filename, zelt::FileType::pdf, 1, std::nullopt);
     record.processing = zelt::ProcessingInfo{};
     record.processing->inputTokens = 12000;
     const Rows rows = doctext::fileRows(doc, record, when);
