@@ -132,13 +132,13 @@ TEST_F(DatabaseStatementCache, TheSameStatementRunsInsideItsOwnRowHandler) {
 
 TEST_F(DatabaseStatementCache, ACachedStatementSeesSchemaChanges) {
     const char* sql = "SELECT * FROM t ORDER BY x LIMIT 1";
-    EXPECT_FALSE(db.query(sql, {}).front().string("y"));
+    EXPECT_FALSE(db.query(sql, {}).front().has("y"));
     db.execute("ALTER TABLE t ADD COLUMN y TEXT DEFAULT 'added';");
     EXPECT_EQ(db.query(sql, {}).front().string("y"), "added");
     db.execute("DROP TABLE t; CREATE TABLE t (x TEXT, z TEXT); INSERT INTO t VALUES ('new', 'zed');");
     const Row row = db.query(sql, {}).front();
     EXPECT_EQ(row.string("z"), "zed");
-    EXPECT_FALSE(row.string("y"));
+    EXPECT_FALSE(row.has("y"));
 }
 
 TEST_F(DatabaseStatementCache, StatementsEndedEarlyOrByAnErrorLeaveNothingOpen) {
