@@ -91,7 +91,9 @@ ChartSeries ChartSeries::rolling(double days) const {
         q.value = sum / static_cast<double>(n);
         q.count = static_cast<std::int64_t>(n);
         q.low = q.high = std::nullopt;
-        q.flag = q.docID = q.original = std::nullopt;
+        q.flag.reset();
+        q.docID.reset();
+        q.original.reset();
         q.source = p.source ? *p.source + " \u00B7 " + suffix : suffix;
         out.push_back(std::move(q));
     }
