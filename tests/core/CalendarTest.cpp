@@ -28,7 +28,9 @@ TEST(CalendarPartialDay, OneRuleForChartsAndClinicalLists) {
         EXPECT_EQ(calendar::partialDay(c.text), c.expected) << c.text;
         const auto clinical = Clinical::day(std::string(c.text));
         ASSERT_EQ(clinical.has_value(), c.expected.has_value()) << c.text;
-        if (clinical) EXPECT_EQ(std::chrono::time_point_cast<Date::duration>(*clinical), *c.expected) << c.text;
+        if (clinical) {
+            EXPECT_EQ(std::chrono::time_point_cast<Date::duration>(*clinical), *c.expected) << c.text;
+        }
     }
 }
 

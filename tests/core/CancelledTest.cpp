@@ -52,7 +52,9 @@ TEST(Cancelled, IsTellableFromEveryFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isCancellation(c.error), c.cancellation);
-        if (c.error) EXPECT_EQ(genericCatch(c.error), c.generic);
+        if (c.error) {
+            EXPECT_EQ(genericCatch(c.error), c.generic);
+        }
     }
 }
 
