@@ -108,7 +108,7 @@ Condition build(const Group& group, const std::string& todayCutoff, Date today) 
 
     // Naming prefers what recent documents say over what messages say.
     const Date reference = day(newest.mentioned).value_or(today);
-    const std::string groupCutoff = cutoff(windowMonths, reference);
+    const std::string groupCutoff = calendar::monthsBefore(windowMonths, reference);
     std::vector<const Raw*> recent;
     for (const Raw* item : group.items) {
         if (item->mentioned >= groupCutoff) recent.push_back(item);
@@ -288,7 +288,7 @@ std::vector<Condition> conditions(Database& db, Date today, ReadFailures* failur
         }
     }
 
-    const std::string todayCutoff = cutoff(windowMonths, today);
+    const std::string todayCutoff = calendar::monthsBefore(windowMonths, today);
     std::vector<Condition> result;
     result.reserve(groups.size());
     for (const Group& group : groups) result.push_back(build(group, todayCutoff, today));

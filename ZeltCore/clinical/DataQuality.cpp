@@ -61,8 +61,8 @@ std::string fmt(const std::optional<double>& value) {
 }
 
 std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups,
-                            Clinical::Date now) {
-    const std::string today = Clinical::isoDay(now);
+                            Date now) {
+    const std::string today = calendar::isoDay(now);
     std::vector<Section> sections;
     sections.push_back(section(
         "other", "May be about someone else", "person.2",

@@ -31,7 +31,7 @@ const std::map<std::string, PlausibleRange>& plausible();
 // failing query contributes no findings. `duplicateGroups` are the library's duplicate
 // candidates (groups of document ids, the first one named and opened); `now` gives today.
 std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups,
-                            Clinical::Date now);
+                            Date now);
 
 // The review as Markdown, at most 40 findings per section.
 std::string markdown(const std::vector<Section>& sections);

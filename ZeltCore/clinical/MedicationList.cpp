@@ -205,9 +205,9 @@ std::optional<Course> courseOf(const MedMention& m) {
 
 std::optional<std::string> courseEnd(const Course& course, Date start) {
     if (course.count < 1) return std::nullopt;
-    const auto end = adding(start, course.count, course.unit);
+    const auto end = calendar::adding(start, course.count, course.unit);
     if (!end) return std::nullopt;
-    return isoDay(*end);
+    return calendar::isoDay(*end);
 }
 
 double secondsBetween(Date later, Date earlier) { return std::chrono::duration<double>(later - earlier).count(); }
@@ -312,9 +312,9 @@ Medication build(const std::string& groupKey, const std::vector<const MedMention
     medication.lastDate = sourceMention->date;
 
     const std::string d = m0.date.value_or("");
-    const std::string todayText = isoDay(today);
+    const std::string todayText = calendar::isoDay(today);
     medication.isActive = activeStatuses.contains(status) && medication.kind == MedicationKind::medication &&
-                          !(status == "recommended" && d < cutoff(4, today)) && !(d < cutoff(24, today)) &&
+                          !(status == "recommended" && d < calendar::monthsBefore(4, today)) && !(d < calendar::monthsBefore(24, today)) &&
                           !(medication.courseEnds && *medication.courseEnds < todayText);
 
     for (const MedMention* m : group) {

@@ -51,9 +51,9 @@ std::vector<Medication> current(const std::vector<Medication>& all) {
     return kept;
 }
 
-std::vector<Medication> suppliesOf(const std::vector<Medication>& all, Clinical::Date today) {
-    const std::string c24 = Clinical::cutoff(24, today);
-    const std::string c12 = Clinical::cutoff(12, today);
+std::vector<Medication> suppliesOf(const std::vector<Medication>& all, Date today) {
+    const std::string c24 = calendar::monthsBefore(24, today);
+    const std::string c12 = calendar::monthsBefore(12, today);
     std::vector<Medication> kept;
     for (const auto& m : all) {
         const bool supply = m.kind == MedicationKind::supply && onOrAfter(m.lastDate, c24);
@@ -203,27 +203,27 @@ const std::array<std::string_view, 14>& VisitSummary::keyResults() {
     return names;
 }
 
-std::vector<Medication> VisitSummary::currentMedications(Database& db, Clinical::Date today) {
+std::vector<Medication> VisitSummary::currentMedications(Database& db, Date today) {
     return current(Clinical::medications(db, today));
 }
 
-std::vector<Medication> VisitSummary::suppliesAndSupplements(Database& db, Clinical::Date today) {
+std::vector<Medication> VisitSummary::suppliesAndSupplements(Database& db, Date today) {
     return suppliesOf(Clinical::medications(db, today), today);
 }
 
-std::vector<Condition> VisitSummary::activeConditions(Database& db, Clinical::Date today) {
+std::vector<Condition> VisitSummary::activeConditions(Database& db, Date today) {
     return active(Clinical::conditions(db, today));
 }
 
-std::vector<Condition> VisitSummary::raisedInMessages(Database& db, Clinical::Date today) {
-    return raisedOf(Clinical::conditions(db, today), Clinical::cutoff(12, today));
+std::vector<Condition> VisitSummary::raisedInMessages(Database& db, Date today) {
+    return raisedOf(Clinical::conditions(db, today), calendar::monthsBefore(12, today));
 }
 
-VisitSummary VisitSummary::build(Library& library, Clinical::Date today) {
+VisitSummary VisitSummary::build(Library& library, Date today) {
     Database& db = library.db();
     VisitSummary summary;
     summary.generatedOn = ISO::day(today);
-    const std::string s12 = Clinical::cutoff(12, today);
+    const std::string s12 = calendar::monthsBefore(12, today);
 
     summary.profile = profileOf(db);
     summary.imaging = imagingOf(library);

@@ -88,14 +88,14 @@ struct VisitSummary {
     static const std::array<std::string_view, 14>& keyResults();
 
     // Never fails: a query that fails counts as returning no rows.
-    static VisitSummary build(Library& library, Clinical::Date today);
+    static VisitSummary build(Library& library, Date today);
 
     // The list rules, each over the clinical lists as of `today`.
-    static std::vector<Clinical::Medication> currentMedications(Database& db, Clinical::Date today);
+    static std::vector<Clinical::Medication> currentMedications(Database& db, Date today);
     // (The field `supplies` holds its result; C++ cannot give the rule the same name.)
-    static std::vector<Clinical::Medication> suppliesAndSupplements(Database& db, Clinical::Date today);
-    static std::vector<Clinical::Condition> activeConditions(Database& db, Clinical::Date today);
-    static std::vector<Clinical::Condition> raisedInMessages(Database& db, Clinical::Date today);
+    static std::vector<Clinical::Medication> suppliesAndSupplements(Database& db, Date today);
+    static std::vector<Clinical::Condition> activeConditions(Database& db, Date today);
+    static std::vector<Clinical::Condition> raisedInMessages(Database& db, Date today);
     // One result per name that has a usable newest row, in the order of `names`.
     static std::vector<Result> latestResults(Database& db, const std::vector<std::string>& names);
 

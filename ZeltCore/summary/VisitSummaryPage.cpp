@@ -94,7 +94,7 @@ VisitSummaryPage::ConditionLine regionLine(const std::string& region, const std:
     };
 }
 
-VisitSummaryPage::ConditionLine ordinaryLine(const Condition& condition, bool firstNoted, Clinical::Date now) {
+VisitSummaryPage::ConditionLine ordinaryLine(const Condition& condition, bool firstNoted, Date now) {
     std::vector<std::string> parts;
     if (condition.icd10) parts.push_back(*condition.icd10);
     if (condition.status == "suspected") parts.push_back("suspected");
@@ -136,12 +136,12 @@ const VisitSummaryPage::Level& VisitSummaryPage::currentLevel() const {
     return list[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(list.size()) - 1))];
 }
 
-std::optional<std::string> VisitSummaryPage::since(const Condition& condition, Clinical::Date now) {
+std::optional<std::string> VisitSummaryPage::since(const Condition& condition, Date now) {
     if (condition.onset) return "since " + displayDate(*condition.onset);
     const auto& first = condition.firstMentioned;
     if (!first || !(*first < condition.lastDate.value_or(""))) return std::nullopt;
     const std::string year = text::graphemePrefix(*first, 4);
-    const std::string threshold = text::graphemePrefix(Clinical::isoDay(now - yearOnlyAge), 4);
+    const std::string threshold = text::graphemePrefix(calendar::isoDay(now - yearOnlyAge), 4);
     if (year < threshold) return "first noted " + year;
     if (text::graphemeCount(*first) >= 7) {
         if (const auto month = monthAndYear(*first)) return "first noted " + *month;

@@ -41,7 +41,7 @@ struct VisitSummaryPage {
     VisitSummary summary;
     int level = 0;  // index into `levels`; beyond the last means the last
     // The moment the date annotations count back from.
-    Clinical::Date now = std::chrono::system_clock::now();
+    Date now = calendar::dateOf(std::chrono::system_clock::now());
 
     // The 22 levels in the order the fitting tries them.
     static const std::array<Level, 22>& levels();
@@ -51,7 +51,7 @@ struct VisitSummaryPage {
     std::vector<ConditionLine> conditionLines(bool firstNoted) const;
     // "since Apr 2019" from a stated onset, "first noted 2020" or "first noted Mar 2024" from
     // an earlier first mention; nothing for a condition seen on one date only.
-    static std::optional<std::string> since(const Clinical::Condition& condition, Clinical::Date now);
+    static std::optional<std::string> since(const Clinical::Condition& condition, Date now);
 
     // The sources numbered in the page footer, in the order the page cites them. A source
     // is the document it names: two documents that share a title are two sources.

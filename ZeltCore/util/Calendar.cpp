@@ -69,6 +69,10 @@ Date fromSeconds(double secondsSinceEpoch) {
     return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(secondsSinceEpoch)));
 }
 
+Date dateOf(std::chrono::system_clock::time_point instant) {
+    return std::chrono::floor<Date::duration>(instant);
+}
+
 double seconds(Date date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
 std::optional<Date> localMidnight(long long year, long long month, long long day) {
@@ -127,6 +131,36 @@ Date addingYears(Date date, int years) {
     if (tm.tm_mday > lastDay) tm.tm_mday = lastDay;
     const auto result = fromLocalTm(tm);
     return result ? *result + fraction(date) : date;
+}
+
+std::optional<Date> adding(Date date, long long count, CalendarUnit unit) {
+    // Bounded so that the fields stay inside int; anything larger is beyond the calendar.
+    constexpr long long limit = 100'000'000;
+    if (count > limit || count < -limit) return std::nullopt;
+    std::tm tm = localTm(date);
+    switch (unit) {
+        case CalendarUnit::day:
+            tm.tm_mday += static_cast<int>(count);
+            break;
+        case CalendarUnit::week:
+            tm.tm_mday += static_cast<int>(count * 7);
+            break;
+        case CalendarUnit::month: {
+            const long long total = static_cast<long long>(tm.tm_year) * 12 + tm.tm_mon + count;
+            const long long year = total >= 0 ? total / 12 : (total - 11) / 12;
+            tm.tm_year = static_cast<int>(year);
+            tm.tm_mon = static_cast<int>(total - year * 12);
+            tm.tm_mday = std::min(tm.tm_mday, daysInMonth(tm.tm_year + 1900, tm.tm_mon + 1));
+            break;
+        }
+    }
+    const auto result = fromLocalTm(tm);
+    if (!result) return std::nullopt;
+    return *result + fraction(date);
+}
+
+std::string monthsBefore(int months, Date date) {
+    return isoDay(adding(date, -static_cast<long long>(months), CalendarUnit::month).value_or(date));
 }
 
 long long wholeDaysBetween(Date from, Date to) {

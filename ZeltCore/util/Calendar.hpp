@@ -16,6 +16,9 @@ using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::mic
 // The calendar units that periods and chart buckets are counted in.
 enum class CalendarComponent { day, weekOfYear, month, quarter };
 
+// The units a length of time is given in (a course of medication "for 2 weeks").
+enum class CalendarUnit { day, week, month };
+
 namespace calendar {
 
 // Names the system's zone file in TZ when TZ is unset. Without it glibc checks
@@ -27,6 +30,8 @@ void pinLocalZone();
 Date distantPast();
 
 Date fromSeconds(double secondsSinceEpoch);
+// A clock reading as a Date (sub-microsecond ticks dropped).
+Date dateOf(std::chrono::system_clock::time_point instant);
 double seconds(Date date);
 
 // Midnight at the start of the given local day; out-of-range months and days roll over as
@@ -49,6 +54,15 @@ Date startOf(CalendarComponent component, Date date);
 // The same local day and time `years` calendar years later (earlier when negative);
 // 29 February becomes 28 February in a year without it.
 Date addingYears(Date date, int years);
+
+// `count` days, weeks or months later (earlier when negative), at the same local time; a
+// month later from the 31st is the last day of a shorter month. None when the result cannot
+// be represented.
+std::optional<Date> adding(Date date, long long count, CalendarUnit unit);
+
+// The local day "yyyy-MM-dd" `months` calendar months before `date`, the day of the month
+// clamped to the end of a shorter month.
+std::string monthsBefore(int months, Date date);
 
 // Whole days from `from` to `to` as the local calendar counts them (a daylight-saving
 // change in between does not cost a day).

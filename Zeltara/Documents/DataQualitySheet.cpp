@@ -193,7 +193,7 @@ void DataQualitySheet::start() {
                 groups = library->duplicateCandidates();
             } catch (const std::exception&) {
             }
-            return zelt::DataQuality::report(library->db(), groups, std::chrono::system_clock::now());
+            return zelt::DataQuality::report(library->db(), groups, zelt::calendar::dateOf(std::chrono::system_clock::now()));
         },
         [this](std::vector<Section> sections) { showReview(std::move(sections)); });
 }

@@ -51,7 +51,7 @@ void AppModel::reload() {
             documents = std::move(read.first);
             offerTableImport();
             runInBackground(
-                this, [keep, db, paths] { return DataSnapshot::load(*db, paths, std::chrono::system_clock::now()); },
+                this, [keep, db, paths] { return DataSnapshot::load(*db, paths, zelt::calendar::dateOf(std::chrono::system_clock::now())); },
                 [this, generation](DataSnapshot snapshot) {
                     if (generation != generation_) return;
                     logReadFailures(snapshot.readFailures);

@@ -90,7 +90,7 @@ std::vector<ChartAnnotation> DataSnapshot::buildChartEvents(const std::vector<ze
 }
 
 DataSnapshot DataSnapshot::load(zelt::Database& db, const zelt::LibraryPaths& paths,
-                                std::chrono::system_clock::time_point today) {
+                                zelt::Date today) {
     const auto start = std::chrono::steady_clock::now();
     DataSnapshot snapshot;
     // Every list shows what could be read; the failures are kept for the activity log.

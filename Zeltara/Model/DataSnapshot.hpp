@@ -11,6 +11,7 @@
 #include "ZeltCore/imaging/ImagingStudy.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/store/ReadFailures.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Measurements/Analyte.hpp"
 #include "Zeltara/Measurements/ChartAnnotation.hpp"
 
@@ -38,7 +39,7 @@ struct DataSnapshot {
     // Reads through `db`; `paths` only locates the exported mail files. Never fails: a failing
     // query counts as no rows, and its message is kept in `readFailures`. Runs on any thread.
     static DataSnapshot load(zelt::Database& db, const zelt::LibraryPaths& paths,
-                             std::chrono::system_clock::time_point today);
+                             zelt::Date today);
     // Medication starts and imaging studies, by date (medications first on equal dates).
     static std::vector<ChartAnnotation> buildChartEvents(const std::vector<zelt::Clinical::Medication>& medications,
                                                     const std::vector<zelt::ImagingStudy>& studies);

@@ -212,7 +212,7 @@ std::string Fmt::language(const std::optional<std::string>& code) {
 std::optional<zelt::Date> ISODateTimeParser::date(std::string_view text) const {
     const auto instant = zelt::ISO::parseDateTime(text);
     if (!instant) return std::nullopt;
-    return std::chrono::time_point_cast<zelt::Date::duration>(*instant);
+    return zelt::calendar::dateOf(*instant);
 }
 
 }  // namespace zeltara

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
@@ -124,7 +125,7 @@ void ScreenToolbar::addPeriodPicker(const char* key, const char* fallback) {
     // A fresh picker per screen, at rest; it shares its stored period with the screen.
     const std::string current = defaults_.string(key).value_or(fallback);
     auto* picker = new RangePicker(
-        current, defaults_, [] { return std::chrono::time_point_cast<zelt::Date::duration>(std::chrono::system_clock::now()); },
+        current, defaults_, [] { return zelt::calendar::dateOf(std::chrono::system_clock::now()); },
         [this, key](const std::string& raw) { defaults_.set(key, raw); }, this);
     row_->addWidget(picker);
     picker_ = picker;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/util/Calendar.hpp"
+#include "tests/support/FixtureLibrary.hpp"
 
 namespace zelt {
 namespace {
@@ -26,21 +29,41 @@ TEST(CalendarPartialDay, OneRuleForChartsAndClinicalLists) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(calendar::partialDay(c.text), c.expected) << c.text;
-        const auto clinical = Clinical::day(std::string(c.text));
-        ASSERT_EQ(clinical.has_value(), c.expected.has_value()) << c.text;
-        if (clinical) {
-            EXPECT_EQ(std::chrono::time_point_cast<Date::duration>(*clinical), *c.expected) << c.text;
-        }
+        EXPECT_EQ(Clinical::day(std::string(c.text)), c.expected) << c.text;
     }
 }
 
-// The charts reach back to year 1; the clinical lists' instants cannot, and say so with
-// nothing rather than a wrapped-around date.
-TEST(CalendarPartialDay, YearsOutsideTheClockGiveNoClinicalDay) {
-    EXPECT_EQ(calendar::partialDay("0001-01-01"), calendar::localMidnight(1, 1, 1));
-    EXPECT_EQ(Clinical::day(std::string("0001-01-01")), std::nullopt);
-    EXPECT_EQ(Clinical::day(std::string("3000-01-01")), std::nullopt);
-    EXPECT_TRUE(Clinical::day(std::string("2200-01-01")));
+// The clinical lists read dates on the same clock as the charts, so a day the charts can
+// place (year 1, or far ahead) is a day to the lists too, not nothing or a wrapped date.
+TEST(CalendarPartialDay, ClinicalListsReachAsFarAsTheCharts) {
+    for (const char* text : {"0001-01-01", "1500-06-01", "3000-01-01"}) {
+        ASSERT_TRUE(calendar::partialDay(text)) << text;
+        EXPECT_EQ(Clinical::day(std::string(text)), calendar::partialDay(text)) << text;
+    }
+    EXPECT_EQ(calendar::isoDay(*Clinical::day(std::string("1500-06-01"))), "1500-06-01");
+}
+
+TEST(CalendarMonthsBefore, GoesBackWholeMonthsClampingTheDay) {
+    EXPECT_EQ(calendar::monthsBefore(36, test::localTime(2024, 3, 15)), "2021-03-15");
+    EXPECT_EQ(calendar::monthsBefore(1, test::localTime(2024, 3, 31)), "2024-02-29");
+    EXPECT_EQ(calendar::monthsBefore(1, test::localTime(2023, 3, 31)), "2023-02-28");
+    EXPECT_EQ(calendar::monthsBefore(4, test::localTime(2024, 1, 10)), "2023-09-10");
+    EXPECT_EQ(calendar::monthsBefore(0, test::localTime(2024, 1, 10, 0, 30)), "2024-01-10");
+    // Just after local midnight is still that local day, not the UTC one.
+    EXPECT_EQ(calendar::isoDay(test::localTime(2024, 7, 1, 0, 30)), "2024-07-01");
+}
+
+TEST(CalendarAdding, AddsCalendarUnitsInLocalTime) {
+    const Date start = *calendar::partialDay("2024-03-01");
+    EXPECT_EQ(calendar::isoDay(*calendar::adding(start, 10, CalendarUnit::day)), "2024-03-11");
+    EXPECT_EQ(calendar::isoDay(*calendar::adding(start, 2, CalendarUnit::week)), "2024-03-15");
+    EXPECT_EQ(calendar::isoDay(*calendar::adding(start, 1, CalendarUnit::month)), "2024-04-01");
+    EXPECT_EQ(calendar::isoDay(*calendar::adding(*calendar::partialDay("2024-01-31"), 1, CalendarUnit::month)), "2024-02-29");
+    // Across the change to summer time the day count still holds.
+    EXPECT_EQ(calendar::isoDay(*calendar::adding(*calendar::partialDay("2024-03-30"), 1, CalendarUnit::day)), "2024-03-31");
+    EXPECT_EQ(calendar::adding(start, 100000000000LL, CalendarUnit::day), std::nullopt);
+    EXPECT_EQ(calendar::adding(start, LLONG_MAX, CalendarUnit::month), std::nullopt);
+    EXPECT_EQ(calendar::adding(start, LLONG_MAX, CalendarUnit::week), std::nullopt);
 }
 
 }  // namespace

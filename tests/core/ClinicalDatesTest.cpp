@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/VisitDates.hpp"
 #include "tests/support/FixtureLibrary.hpp"
@@ -35,29 +33,6 @@ TEST(ClinicalDay, GivesNothingWithoutAnInteger) {
     EXPECT_EQ(day(std::nullopt), std::nullopt);
     // A year beyond the calendar's range is no date rather than a wrapped one.
     EXPECT_EQ(day(std::string("99999999999")), std::nullopt);
-}
-
-TEST(ClinicalCutoff, GoesBackWholeMonthsClampingTheDay) {
-    EXPECT_EQ(cutoff(36, localTime(2024, 3, 15)), "2021-03-15");
-    EXPECT_EQ(cutoff(1, localTime(2024, 3, 31)), "2024-02-29");
-    EXPECT_EQ(cutoff(1, localTime(2023, 3, 31)), "2023-02-28");
-    EXPECT_EQ(cutoff(4, localTime(2024, 1, 10)), "2023-09-10");
-    EXPECT_EQ(cutoff(0, localTime(2024, 1, 10, 0, 30)), "2024-01-10");
-    // Just after local midnight is still that local day, not the UTC one.
-    EXPECT_EQ(isoDay(localTime(2024, 7, 1, 0, 30)), "2024-07-01");
-}
-
-TEST(ClinicalAdding, AddsCalendarUnitsInLocalTime) {
-    const Date start = *day(std::string("2024-03-01"));
-    EXPECT_EQ(isoDay(*adding(start, 10, CalendarUnit::day)), "2024-03-11");
-    EXPECT_EQ(isoDay(*adding(start, 2, CalendarUnit::week)), "2024-03-15");
-    EXPECT_EQ(isoDay(*adding(start, 1, CalendarUnit::month)), "2024-04-01");
-    EXPECT_EQ(isoDay(*adding(*day(std::string("2024-01-31")), 1, CalendarUnit::month)), "2024-02-29");
-    // Across the change to summer time the day count still holds.
-    EXPECT_EQ(isoDay(*adding(*day(std::string("2024-03-30")), 1, CalendarUnit::day)), "2024-03-31");
-    EXPECT_EQ(adding(start, 100000000000LL, CalendarUnit::day), std::nullopt);
-    EXPECT_EQ(adding(start, LLONG_MAX, CalendarUnit::month), std::nullopt);
-    EXPECT_EQ(adding(start, LLONG_MAX, CalendarUnit::week), std::nullopt);
 }
 
 TEST(ClinicalEarliest, PrefersAnEarlierPartialDateOnlyOutsideTheDay) {

@@ -67,7 +67,7 @@ TEST(DataQualityMarkdown, CapsEachSectionAt40Findings) {
 class DataQualityReport : public ::testing::Test {
 protected:
     FixtureLibrary library;
-    const Clinical::Date now = localTime(2024, 6, 15, 10, 0);
+    const Date now = localTime(2024, 6, 15, 10, 0);
     std::vector<Section> run(const std::vector<std::vector<std::string>>& duplicates = {}) {
         return report(library.db(), duplicates, now);
     }

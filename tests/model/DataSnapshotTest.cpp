@@ -37,7 +37,7 @@ TEST(DataSnapshot, FailedReadsLeaveTheListsEmptyAndAreKept) {
     zelt::test::TempDir dir;
     zelt::Database bare(dir.path() / "bare.sqlite", false);
     const DataSnapshot snapshot =
-        DataSnapshot::load(bare, zelt::LibraryPaths(dir.path()), std::chrono::system_clock::now());
+        DataSnapshot::load(bare, zelt::LibraryPaths(dir.path()), zelt::calendar::dateOf(std::chrono::system_clock::now()));
     EXPECT_TRUE(snapshot.studies.empty());
     EXPECT_TRUE(snapshot.analytes.empty());
     EXPECT_TRUE(snapshot.medications.empty());
@@ -48,7 +48,7 @@ TEST(DataSnapshot, FailedReadsLeaveTheListsEmptyAndAreKept) {
     for (const std::string& message : snapshot.readFailures) EXPECT_NE(message.find("no such table"), std::string::npos) << message;
 
     zelt::test::FixtureLibrary fixture;
-    EXPECT_TRUE(DataSnapshot::load(fixture.db(), zelt::LibraryPaths(fixture.root()), std::chrono::system_clock::now())
+    EXPECT_TRUE(DataSnapshot::load(fixture.db(), zelt::LibraryPaths(fixture.root()), zelt::calendar::dateOf(std::chrono::system_clock::now()))
                     .readFailures.empty());
 }
 

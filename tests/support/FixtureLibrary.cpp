@@ -75,7 +75,7 @@ void FixtureLibrary::profile(const std::string& key, const std::string& value) {
     db_->run("INSERT INTO health_profile (key, value) VALUES (?, ?)", {key, value});
 }
 
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour, int minute) {
+Date localTime(int year, int month, int day, int hour, int minute) {
     std::tm parts{};
     parts.tm_year = year - 1900;
     parts.tm_mon = month - 1;
@@ -83,7 +83,7 @@ std::chrono::system_clock::time_point localTime(int year, int month, int day, in
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&parts));
+    return calendar::dateOf(std::chrono::system_clock::from_time_t(std::mktime(&parts)));
 }
 
 }  // namespace zelt::test

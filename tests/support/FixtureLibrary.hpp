@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zelt::test {
@@ -124,6 +125,6 @@ private:
 };
 
 // A local wall-clock time in the process's time zone.
-std::chrono::system_clock::time_point localTime(int year, int month, int day, int hour = 12, int minute = 0);
+Date localTime(int year, int month, int day, int hour = 12, int minute = 0);
 
 }  // namespace zelt::test

@@ -18,7 +18,7 @@ namespace {
 using test::FixtureLibrary;
 using test::localTime;
 
-const Clinical::Date today = localTime(2024, 6, 15, 10, 0);
+const Date today = localTime(2024, 6, 15, 10, 0);
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -12,7 +12,7 @@ using Clinical::Condition;
 using Clinical::Source;
 using Level = VisitSummaryPage::Level;
 
-const Clinical::Date now = test::localTime(2024, 6, 15, 10, 0);
+const Date now = test::localTime(2024, 6, 15, 10, 0);
 
 Source document(const std::string& id, const std::string& title) { return Source{.title = title, .docID = id}; }
 

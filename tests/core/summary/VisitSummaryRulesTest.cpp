@@ -13,7 +13,7 @@ namespace {
 
 using namespace zelt::test;
 
-const Clinical::Date today = localTime(2024, 6, 15, 10, 0);
+const Date today = localTime(2024, 6, 15, 10, 0);
 
 class VisitSummaryRules : public ::testing::Test {
 protected:
