@@ -79,7 +79,7 @@ std::int64_t generate(const fs::path& root, std::int64_t total) {
                    "the owner, a fairly long source name')",
                    {i, static_cast<double>(60 + random.next() % 60)});
     });
-    return written + static_cast<std::int64_t>(fs::file_size(library.paths().databaseURL()));
+    return written + static_cast<std::int64_t>(fs::file_size(library.paths().databasePath()));
 }
 
 double shell(const std::string& command) {

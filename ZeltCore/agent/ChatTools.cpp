@@ -60,7 +60,7 @@ std::string anyWord(const std::string& query) {
 }  // namespace
 
 ChatTools::ChatTools(const Library& library, Options options)
-    : db_(std::make_unique<Database>(library.paths().databaseURL(), true)), options_(options) {
+    : db_(std::make_unique<Database>(library.paths().databasePath(), true)), options_(options) {
     db_->execute("PRAGMA query_only = ON;");
     db_->limitValueLength(maximumValueBytes);
 }

@@ -139,7 +139,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     const WorkFolder work(target);
     const fs::path snapshot = work.path / "health.sqlite";
     library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
-    const std::string snapshotPath = library.paths().relative(library.paths().databaseURL());
+    const std::string snapshotPath = library.paths().relative(library.paths().databasePath());
     for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
         items.push_back({snapshotPath.substr(0, slash), {}, true});
     items.push_back({snapshotPath, snapshot, false});

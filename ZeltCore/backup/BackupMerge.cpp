@@ -65,7 +65,7 @@ void inAttached(Database& db, const fs::path& file, std::string_view name, const
 void merge(Library& library, const Manifest& manifest, const fs::path& medical, Report& report,
            const Progress& progress, const std::stop_token& stop, const Clock& clock) {
     const LibraryPaths& paths = library.paths();
-    const std::string database = paths.relative(paths.databaseURL());
+    const std::string database = paths.relative(paths.databasePath());
     const std::string total = numbers::integer(static_cast<std::int64_t>(manifest.files.size()));
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
@@ -81,7 +81,7 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
 
     progress("Updating the database…");
     Database& db = library.db();
-    const fs::path copy = preRestoreCopy(paths.databaseURL(), clock);
+    const fs::path copy = preRestoreCopy(paths.databasePath(), clock);
     db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
     library.rebuildIndex();
 

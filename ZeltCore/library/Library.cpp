@@ -14,7 +14,7 @@ LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
 
 Library::Library(LibraryPaths paths, bool readOnly)
     : paths_(prepared(std::move(paths), readOnly)),
-      db_(paths_.databaseURL(), readOnly),
+      db_(paths_.databasePath(), readOnly),
       recordLocks_(RecordLocks::forFolder(paths_.recordsDir())),
       records_(paths_, recordLocks_),
       indexer_(paths_, db_, records_),

@@ -40,7 +40,7 @@ LibraryPaths::LibraryPaths(const fs::path& root) : root_(standardized(root)) {}
 
 fs::path LibraryPaths::appDir() const { return root_ / "Zelt"; }
 fs::path LibraryPaths::dataDir() const { return root_ / "Zelt" / "Data"; }
-fs::path LibraryPaths::databaseURL() const { return dataDir() / "health.sqlite"; }
+fs::path LibraryPaths::databasePath() const { return dataDir() / "health.sqlite"; }
 fs::path LibraryPaths::recordsDir() const { return dataDir() / "records"; }
 fs::path LibraryPaths::recordDir(std::string_view id) const { return recordsDir() / fs::path(std::string(id)); }
 fs::path LibraryPaths::chatsDir() const { return dataDir() / "chats"; }

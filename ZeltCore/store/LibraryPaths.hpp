@@ -16,12 +16,12 @@ public:
     explicit LibraryPaths(const std::filesystem::path& root);
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path appDir() const;       // root/Zelt
-    std::filesystem::path dataDir() const;      // root/Zelt/Data
-    std::filesystem::path databaseURL() const;  // root/Zelt/Data/health.sqlite
-    std::filesystem::path recordsDir() const;   // root/Zelt/Data/records
+    std::filesystem::path appDir() const;        // root/Zelt
+    std::filesystem::path dataDir() const;       // root/Zelt/Data
+    std::filesystem::path databasePath() const;  // root/Zelt/Data/health.sqlite
+    std::filesystem::path recordsDir() const;    // root/Zelt/Data/records
     std::filesystem::path recordDir(std::string_view id) const;
-    std::filesystem::path chatsDir() const;     // root/Zelt/Data/chats
+    std::filesystem::path chatsDir() const;      // root/Zelt/Data/chats
 
     // The path of `file` relative to the root (no leading "/"), or its whole cleaned path when
     // it is not below the root. The root itself gives its whole path.

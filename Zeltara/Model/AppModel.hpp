@@ -239,7 +239,7 @@ public:
     void open(const std::string& id, std::optional<std::int64_t> page = std::nullopt);
     void openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode);
     void stepRange(int delta);
-    std::optional<std::filesystem::path> thumbnailURL(const zelt::ImagingStudy& study) const;
+    std::optional<std::filesystem::path> thumbnailPath(const zelt::ImagingStudy& study) const;
     void setTrendNames(std::vector<std::string> names);
     void toggleFavorite(const std::string& name);
 

@@ -87,7 +87,7 @@ void AppModel::stepRange(int delta) {
     env_.defaults->set(key, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
 }
 
-std::optional<std::filesystem::path> AppModel::thumbnailURL(const zelt::ImagingStudy& study) const {
+std::optional<std::filesystem::path> AppModel::thumbnailPath(const zelt::ImagingStudy& study) const {
     if (!library()) return std::nullopt;
     std::optional<std::string> chosen;
     if (const auto pictures = study.pictureFiles(); !pictures.empty()) {

@@ -18,7 +18,7 @@ zelt::Database* AppModel::readConnection() const {
 std::optional<std::filesystem::file_time_type> AppModel::currentDBStamp() const {
     if (!library()) return std::nullopt;
     std::error_code error;
-    const auto stamp = std::filesystem::last_write_time(library()->paths().databaseURL(), error);
+    const auto stamp = std::filesystem::last_write_time(library()->paths().databasePath(), error);
     if (error) return std::nullopt;
     return stamp;
 }

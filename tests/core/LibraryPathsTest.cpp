@@ -47,7 +47,7 @@ TEST(LibraryPaths, DerivedAndRelativePaths) {
     const LibraryPaths paths("/lib/./x/../Medical/");
     EXPECT_EQ(paths.root(), "/lib/Medical");
     EXPECT_EQ(paths.dataDir(), "/lib/Medical/Zelt/Data");
-    EXPECT_EQ(paths.databaseURL(), "/lib/Medical/Zelt/Data/health.sqlite");
+    EXPECT_EQ(paths.databasePath(), "/lib/Medical/Zelt/Data/health.sqlite");
     EXPECT_EQ(paths.recordDir("0123456789abcdef"), "/lib/Medical/Zelt/Data/records/0123456789abcdef");
     EXPECT_EQ(paths.chatsDir(), "/lib/Medical/Zelt/Data/chats");
     EXPECT_EQ(paths.appDir(), "/lib/Medical/Zelt");

@@ -206,7 +206,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     const Instant now = noonOf(today);
     const Clock clock = [now] { return now; };
     Counts counts;
-    const fs::path database = LibraryPaths(root).databaseURL();
+    const fs::path database = LibraryPaths(root).databasePath();
     const fs::path compacted = fs::path(database).concat(".compacted");
     {
         Library library(LibraryPaths(root), false);
