@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "ZeltCore/library/SearchQuery.hpp"
-#include "tests/core/PipelineFixture.hpp"
+#include "tests/core/processing/PipelineFixture.hpp"
 
 using namespace zelt;
 using ::testing::ElementsAre;

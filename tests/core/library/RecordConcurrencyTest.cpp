@@ -7,7 +7,7 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
-#include "tests/core/PipelineFixture.hpp"
+#include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zelt {

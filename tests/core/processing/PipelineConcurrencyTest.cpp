@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "ZeltCore/processing/PipelineBusy.hpp"
-#include "tests/core/PipelineFixture.hpp"
+#include "tests/core/processing/PipelineFixture.hpp"
 
 using namespace zelt;
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "tests/core/PipelineFixture.hpp"
+#include "tests/core/processing/PipelineFixture.hpp"
 
 using namespace zelt;
 

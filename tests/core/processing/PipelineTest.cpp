@@ -7,7 +7,7 @@
 
 #include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
-#include "tests/core/PipelineFixture.hpp"
+#include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 using namespace zelt;
