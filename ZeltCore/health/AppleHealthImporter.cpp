@@ -52,7 +52,7 @@ std::optional<std::string> lastExportDate(Database& db) {
     for (const Row& row : db.query("SELECT export_date FROM health_imports ORDER BY export_date DESC", {})) {
         const std::optional<std::string> date = row.string("export_date");
         if (!date) continue;
-        const std::optional<double> time = epoch(*date);
+        const std::optional<double> time = ISO::epochSeconds(*date);
         if (!newest || (time && (!newestTime || *time > *newestTime))) {
             newest = date;
             newestTime = time;
@@ -65,7 +65,7 @@ void chooseMode(Database& db, ImportState& state) {
     if (state.full) return;
     state.lastExportDate = lastExportDate(db);
     if (!state.lastExportDate) return;
-    const std::optional<double> last = epoch(*state.lastExportDate);
+    const std::optional<double> last = ISO::epochSeconds(*state.lastExportDate);
     if (!last) return;  // full, but the newness test still applies
     const auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double>(*last - deltaLookback));

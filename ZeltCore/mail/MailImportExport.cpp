@@ -1,9 +1,9 @@
 #include "ZeltCore/mail/MailImportExport.hpp"
 
-#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unicode/utf8.h>
@@ -115,10 +115,10 @@ std::string fileSafe(std::string_view text, std::size_t limit) {
             inRun = false;
         }
     }
-    const std::string trimmed(mail::trimBlanks(replaced));
+    const std::string trimmed(text::trimBlanks(replaced));
     if (trimmed.empty()) return "message";
     const std::string cut = cutToBytes(text::graphemePrefix(trimmed, limit), kMaxSafeNameBytes);
-    return std::string(mail::trimBlanks(cut));
+    return std::string(text::trimBlanks(cut));
 }
 
 std::optional<fs::path> attachmentOnDisk(const fs::path& messageFile, std::string_view name) {
@@ -169,7 +169,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
 
         std::vector<std::string> listed;
         for (const Attachment& attachment : message.realAttachments()) {
-            const std::string safe = fileSafe(mail::replaceAll(attachment.name, ":", "-"), 120);
+            const std::string safe = fileSafe(text::replaceAll(attachment.name, ":", "-"), 120);
             const std::string fileName = message.day + " - " + safe;
             const fs::path path = to / fileName;
             const std::optional<std::string> bytes = attachmentBytes(*parsed, message, attachment.name);

@@ -4,6 +4,7 @@
 #include "ZeltCore/mail/MailImportKeywords.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, 
 
         Message message;
         message.file = files[i];
-        std::string subject = mail::replaceAll(parsed->header("subject"), "\n", " ");
+        std::string subject = text::replaceAll(parsed->header("subject"), "\n", " ");
         message.from = parsed->header("from");
         message.to = parsed->header("to");
         const auto date = parsed->headers().find("date");
