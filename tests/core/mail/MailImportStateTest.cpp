@@ -88,6 +88,51 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
               zelt::readFile(State::url(library))->find("\"rules\""));
 }
 
+// The file as it is written today, byte for byte: it must still read, and write back the same.
+TEST(MailImportState, TodaysFileReadsAndWritesBackUnchanged) {
+    const std::string text = R"({
+  "imported": {
+    "/Users/x/Library/Mail/V10/1.emlx": "2024-03-05 - a b.txt",
+    "<a@b>": "2024-03-05 - Výsledky.txt"
+  },
+  "lastMailbox": "Archive/Doctors",
+  "rules": {
+    "excludeSenders": [],
+    "excludeSubjects": [
+      "newsletter"
+    ],
+    "excludeWords": [],
+    "familyMembers": [
+      "Anna",
+      "Peter"
+    ],
+    "ownerNames": [
+      "Nováková"
+    ]
+  }
+}
+)";
+    State state;
+    state.imported = {{"<a@b>", "2024-03-05 - Výsledky.txt"}, {"/Users/x/Library/Mail/V10/1.emlx", "2024-03-05 - a b.txt"}};
+    state.lastMailbox = "Archive/Doctors";
+    state.rules.excludeSubjects = {"newsletter"};
+    state.rules.familyMembers = {"Anna", "Peter"};
+    state.rules.ownerNames = {"Nováková"};
+    EXPECT_EQ(State::decode(text), state);
+    EXPECT_EQ(state.encode(), text);
+    EXPECT_EQ(State{}.encode(), R"({
+  "imported": {},
+  "rules": {
+    "excludeSenders": [],
+    "excludeSubjects": [],
+    "excludeWords": [],
+    "familyMembers": [],
+    "ownerNames": []
+  }
+}
+)");
+}
+
 TEST(MailImportState, SavingNeedsTheDataFolder) {
     TempDir temp;
     EXPECT_THROW(State{}.save(zelt::LibraryPaths(temp.path())), zelt::FileWriteError);
