@@ -5,12 +5,14 @@
 
 #include "ZeltCore/mail/MailImportRules.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace zelt::MailImport {
 
@@ -34,6 +36,16 @@ struct State {
     static std::optional<State> decode(std::string_view json);
     // Pretty-printed JSON with sorted keys and unescaped slashes.
     std::string encode() const;
+
+    // The keys are the property names, read as written (no case conversion), and every key
+    // may be missing: the field then keeps its default.
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("imported", &State::imported),
+            jsonField("rules", &State::rules),
+            jsonField("lastMailbox", &State::lastMailbox),
+        };
+    }
 
     bool operator==(const State&) const = default;
 };
