@@ -59,7 +59,7 @@ void moveAside(const fs::path& file) {
 
 }  // namespace
 
-fs::path State::url(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
+fs::path State::filePath(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
 
 std::optional<State> State::decode(std::string_view text) {
     try {
@@ -75,13 +75,13 @@ std::optional<State> State::decode(std::string_view text) {
 std::string State::encode() const { return encodeJSON(jsonRecord::encode(*this)) + "\n"; }
 
 State State::load(const LibraryPaths& paths) {
-    const std::optional<std::string> content = readFile(url(paths));
+    const std::optional<std::string> content = readFile(filePath(paths));
     if (!content) return State{};
     return decode(*content).value_or(State{});
 }
 
 void State::save(const LibraryPaths& paths) const {
-    const fs::path file = url(paths);
+    const fs::path file = filePath(paths);
     const std::string bytes = encode();
     std::error_code error;
     if (fs::exists(fs::symlink_status(file, error))) {

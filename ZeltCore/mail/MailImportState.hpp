@@ -23,7 +23,7 @@ struct State {
     std::optional<std::string> lastMailbox;
 
     // "mail-import.json" in the library's "Zelt/Data" folder.
-    static std::filesystem::path url(const LibraryPaths& paths);
+    static std::filesystem::path filePath(const LibraryPaths& paths);
     // The stored state; the default state when the file is missing, unreadable or does not
     // decode (nothing of such a file is used).
     static State load(const LibraryPaths& paths);
