@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     row("tar | zstd -T0 -3, then sync:   ", tarSynced, 0, "");
 
     Library library(LibraryPaths(root), false);
-    const auto none = [](const std::string&) {};
+    const auto none = [](const ProgressStep&) {};
     const fs::path plain = out / "plain.zeltbackup";
     const fs::path encrypted = out / "encrypted.zeltbackup";
     Backup::Manifest manifest;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     AppleHealthImporter importer(library);
     AppleHealthImporter::Result result;
     const double importing = seconds([&] {
-        result = importer.run(zip, false, {}, [](const std::string& text) { std::cout << "  " << text << "\n"; });
+        result = importer.run(zip, false, [](const ProgressStep& step) { std::cout << "  " << step.text << "\n"; });
     });
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ZeltCore/health/ExportText.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "bench/BenchRun.hpp"
 
@@ -35,7 +35,7 @@ std::string two(std::int64_t value) {
 std::string exportDate(std::int64_t seconds) {
     seconds += 7200;
     const std::int64_t time = seconds % 86400;
-    return health::dayText(seconds / 86400) + " " + two(time / 3600) + ":" + two(time / 60 % 60) + ":" +
+    return ISO::dayAfterEpoch(seconds / 86400) + " " + two(time / 3600) + ":" + two(time / 60 % 60) + ":" +
            two(time % 60) + " +0200";
 }
 

@@ -4,7 +4,8 @@
 // file with a checksum manifest, a read-me, a database snapshot and a copy of the application,
 // and its verify and restore. Every operation is synchronous, runs on the caller's thread
 // (a background task), and calls `progress` on that thread; nothing here is shared between
-// calls.
+// calls. A Stop throws Cancelled: a new backup file then never appears, and a restore stops
+// between two files, each of which is placed whole or not at all.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "ZeltCore/backup/BackupReport.hpp"
 #include "ZeltCore/backup/BackupRestoreMode.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 class Library;
@@ -37,8 +39,6 @@ inline constexpr std::string_view readmeName = "README.txt";
 inline constexpr std::string_view appName = "Zelt.app";
 inline constexpr std::string_view appTitle = "Zelt — Zeltara";
 inline constexpr std::string_view fileExtension = ".zeltbackup";
-
-using Progress = std::function<void(const std::string&)>;
 
 // The installed program to copy into a backup: a "*.app" folder copied whole, or an install
 // prefix of which only the executable and "share/zelt" are copied.

@@ -9,6 +9,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 
@@ -92,10 +93,12 @@ struct WorkFolder {
     }
 };
 
+// A count that cannot be taken is written as 0 on purpose: the manifest's counts only
+// describe the backup, and a damaged table must not stop it.
 std::int64_t count(Database& db, std::string_view sql) {
     try {
         return db.scalar(sql, {});
-    } catch (const std::exception&) {
+    } catch (const DatabaseError&) {
         return 0;
     }
 }
@@ -121,7 +124,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     const fs::path target = LibraryPaths::standardized(destination);
     if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
 
-    progress("Collecting files…");
+    reportProgress(progress, 0, 0, "Collecting files…");
     const std::vector<std::string> imagingRoots = library.findImagingRoots();
     std::vector<Item> items;
     walk(root, "", [&](const std::string& path) { return excluded(path, options, imagingRoots, root); }, items, stop);
@@ -129,13 +132,13 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     const bool hasApp = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.path == appName; });
     if (!hasApp) {
         if (const std::optional<InstalledApp> app = installedApp()) {
-            progress("Adding the Zelt app…");
+            reportProgress(progress, 0, 0, "Adding the Zelt app…");
             const std::vector<Item> more = appItems(*app, stop);
             items.insert(items.end(), more.begin(), more.end());
         }
     }
 
-    progress("Snapshotting the database…");
+    reportProgress(progress, 0, 0, "Snapshotting the database…");
     const WorkFolder work(target);
     const fs::path snapshot = work.path / "health.sqlite";
     library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
@@ -146,8 +149,9 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
 
     // Each file is read once: its checksum is computed from the very bytes that go into the
     // backup, so no staging copy of the library is needed.
-    progress("Computing checksums…");
-    progress(std::string("Writing the backup file") + (options.password ? " (AES-256 encrypted)" : "") + "…");
+    reportProgress(progress, 0, 0, "Computing checksums…");
+    reportProgress(progress, 0, 0,
+                   std::string("Writing the backup file") + (options.password ? " (AES-256 encrypted)" : "") + "…");
     Manifest manifest;
     try {
         BackupImage::Writer writer(target, options.password);

@@ -7,12 +7,6 @@ namespace zelt::Backup {
 
 namespace {
 
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool startsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
-
 bool isDatabaseFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     char head[16] = {};
@@ -24,8 +18,8 @@ bool isDatabaseFile(const std::filesystem::path& file) {
 // merely ends so is kept.
 bool isDatabaseCompanion(std::string_view path, std::string_view name, const std::filesystem::path& root) {
     for (const std::string_view suffix : {"-journal", "-wal", "-shm"}) {
-        if (!endsWith(name, suffix)) continue;
-        if (startsWith(path, "Zelt/Data/")) return true;
+        if (!name.ends_with(suffix)) continue;
+        if (path.starts_with("Zelt/Data/")) return true;
         if (root.empty()) return false;
         const std::string_view database = path.substr(0, path.size() - suffix.size());
         return isDatabaseFile(root / std::string(database));
@@ -39,16 +33,16 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
               const std::filesystem::path& root) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name == ".DS_Store" || startsWith(name, ".zelt-")) return true;
+    if (name == ".DS_Store" || name.starts_with(".zelt-")) return true;
     if (isDatabaseCompanion(path, name, root)) return true;
     if (name == ".build" || name == ".swiftpm") return true;
     // The live database only; the backup holds its snapshot instead. Another folder's
     // "Data/health.sqlite" is the user's own file.
     if (path == "Zelt/Data/health.sqlite") return true;
     if (path.find(".pre-restore-") != std::string_view::npos) return true;
-    if (!options.includeImaging && !endsWith(text::lower(path), ".pdf")) {
+    if (!options.includeImaging && !text::lower(path).ends_with(".pdf")) {
         for (const std::string& imagingRoot : imagingRoots)
-            if (startsWith(path, imagingRoot + "/")) return true;
+            if (path.starts_with(imagingRoot + "/")) return true;
     }
     if (!options.includeHealthExport &&
         (text::lower(name) == "export.zip" || path.find("apple_health_export") != std::string_view::npos))

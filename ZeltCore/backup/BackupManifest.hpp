@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "ZeltCore/backup/BackupFileEntry.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt::Backup {
 
@@ -36,6 +38,24 @@ struct Manifest {
     std::string encoded() const;
     // Every key but "health_export_date" is required. Throws JSONDecodeError.
     static Manifest fromJSON(const nlohmann::json& value);
+
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("format", &Manifest::format),
+            jsonField("app", &Manifest::app),
+            jsonField("created_at", &Manifest::createdAt),
+            jsonField("schema_version", &Manifest::schemaVersion),
+            jsonField("encrypted", &Manifest::encrypted),
+            jsonField("includes_imaging", &Manifest::includesImaging),
+            jsonField("includes_health_export", &Manifest::includesHealthExport),
+            jsonField("documents", &Manifest::documents),
+            jsonField("pages", &Manifest::pages),
+            jsonField("health_samples", &Manifest::healthSamples),
+            jsonField("health_export_date", &Manifest::healthExportDate),
+            jsonField("total_bytes", &Manifest::totalBytes),
+            jsonField("files", &Manifest::files),
+        };
+    }
 };
 
 }  // namespace zelt::Backup

@@ -1,9 +1,11 @@
 #include <array>
 #include <system_error>
 
+#include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -42,8 +44,8 @@ fs::path preRestoreCopy(const fs::path& database, const Clock& clock) {
 void detach(Database& db, std::string_view name) {
     try {
         db.execute("DETACH DATABASE " + std::string(name) + ";");
-    } catch (const std::exception&) {
-        // Nothing to undo: the attachment ends with the connection at the latest.
+    } catch (const DatabaseError&) {
+        // Ignored on purpose: the attachment ends with the connection at the latest.
     }
 }
 
@@ -66,20 +68,20 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
            const Progress& progress, const std::stop_token& stop, const Clock& clock) {
     const LibraryPaths& paths = library.paths();
     const std::string database = paths.relative(paths.databasePath());
-    const std::string total = numbers::integer(static_cast<std::int64_t>(manifest.files.size()));
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
         if (entry.path == database) continue;
-        if (i % 50 == 0)
-            progress("Restoring missing files " + numbers::integer(static_cast<std::int64_t>(i)) + "/" + total + "…");
+        reportEntry(progress, "Restoring missing files ", i, manifest.files.size());
         if (entry.path.starts_with(std::string(appName) + "/") || entry.path.starts_with("Zelt/Source/") ||
             entry.path.starts_with("Zelt/Scripts/"))
             continue;
         placeFile(entry, medical / entry.path, paths.root() / entry.path, report);
     }
 
-    progress("Updating the database…");
+    // Once the files are placed, the database work runs to its end without a Stop, so that
+    // the index reflects them.
+    reportProgress(progress, 0, 0, "Updating the database…");
     Database& db = library.db();
     const fs::path copy = preRestoreCopy(paths.databasePath(), clock);
     db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
@@ -112,8 +114,8 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
         try {
             tables = db.scalar(
                 "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_measurements'", {});
-        } catch (const std::exception&) {
-            tables = 0;
+        } catch (const DatabaseError&) {
+            tables = 0;  // on purpose: a backup database that cannot be asked holds no logs to merge
         }
         if (tables == 0) return;
         db.transaction([&] { db.execute(logMergeScript); });

@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
+#include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
-#include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::Backup {
 
@@ -20,11 +20,10 @@ namespace {
 void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const fs::path& medical, Report& report,
                        const Progress& progress, const std::stop_token& stop) {
     fs::create_directories(target);
-    const std::string total = numbers::integer(static_cast<std::int64_t>(manifest.files.size()));
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
-        if (i % 50 == 0) progress("Restoring " + numbers::integer(static_cast<std::int64_t>(i)) + "/" + total + "…");
+        reportEntry(progress, "Restoring ", i, manifest.files.size());
         placeFile(entry, medical / entry.path, target / entry.path, report);
     }
     report.databaseAction = "restored with the files";

@@ -1,9 +1,9 @@
 #include "ZeltCore/backup/BackupSQL.hpp"
 
-#include <exception>
 #include <vector>
 
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 
 namespace zelt::Backup {
 
@@ -18,7 +18,9 @@ std::optional<std::string> healthExportDate(Database& db) {
         const std::vector<Row> rows = db.query("SELECT MAX(export_date) d FROM health_imports", {});
         if (rows.empty()) return std::nullopt;
         return rows.front().string("d");
-    } catch (const std::exception&) {
+    } catch (const DatabaseError&) {
+        // On purpose: without a readable import history there is no export date, and the
+        // backup or merge goes on without one.
         return std::nullopt;
     }
 }

@@ -1,11 +1,11 @@
 #include <unordered_map>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/Sha256.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
-#include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::Backup {
 
@@ -51,10 +51,9 @@ std::pair<Manifest, Report> verify(const fs::path& image, const std::optional<st
     Manifest manifest = Manifest::fromJSON(parseBoundedJSON(*manifestText));
 
     Report report;
-    const std::string total = numbers::integer(static_cast<std::int64_t>(manifest.files.size()));
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         const FileEntry& entry = manifest.files[i];
-        if (i % 50 == 0) progress("Verifying " + numbers::integer(static_cast<std::int64_t>(i)) + "/" + total + "…");
+        reportEntry(progress, "Verifying ", i, manifest.files.size());
         const auto found = digests.find(entry.path);
         if (found != digests.end() && found->second == entry.sha256)
             ++report.verifiedFiles;

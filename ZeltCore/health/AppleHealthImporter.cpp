@@ -52,7 +52,7 @@ std::optional<std::string> lastExportDate(Database& db) {
     for (const Row& row : db.query("SELECT export_date FROM health_imports ORDER BY export_date DESC", {})) {
         const std::optional<std::string> date = row.string("export_date");
         if (!date) continue;
-        const std::optional<double> time = epoch(*date);
+        const std::optional<double> time = ISO::epochSeconds(*date);
         if (!newest || (time && (!newestTime || *time > *newestTime))) {
             newest = date;
             newestTime = time;
@@ -61,11 +61,30 @@ std::optional<std::string> lastExportDate(Database& db) {
     return newest;
 }
 
+ImportRecord importRecord(const Row& row) {
+    return ImportRecord{
+        .id = row.integer("id").value_or(0),
+        .file = row.string("file"),
+        .fileSize = row.integer("file_size"),
+        .fileModified = row.real("file_mtime"),
+        .exportDate = row.string("export_date"),
+        .importedAt = row.string("imported_at"),
+        .mode = row.string("mode"),
+        .cutoff = row.string("cutoff"),
+        .recordsSeen = row.integer("records_seen"),
+        .samplesAdded = row.integer("samples_added"),
+        .daysUpdated = row.integer("days_updated"),
+        .workoutsAdded = row.integer("workouts_added"),
+        .ecgAdded = row.integer("ecg_added"),
+        .seconds = row.real("seconds"),
+    };
+}
+
 void chooseMode(Database& db, ImportState& state) {
     if (state.full) return;
     state.lastExportDate = lastExportDate(db);
     if (!state.lastExportDate) return;
-    const std::optional<double> last = epoch(*state.lastExportDate);
+    const std::optional<double> last = ISO::epochSeconds(*state.lastExportDate);
     if (!last) return;  // full, but the newness test still applies
     const auto since = std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double>(*last - deltaLookback));
@@ -80,11 +99,9 @@ void chooseMode(Database& db, ImportState& state) {
 
 AppleHealthImporter::AppleHealthImporter(Library& library, Clock clock) : library_(library), clock_(std::move(clock)) {}
 
-AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool full, std::stop_token stop,
-                                                     const Progress& progress) {
-    const auto send = [&](const std::string& text) {
-        if (progress) progress(text);
-    };
+AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool full, const Progress& progress,
+                                                     std::stop_token stop) {
+    const auto send = [&](std::string text) { reportProgress(progress, 0, 0, std::move(text)); };
     const Instant start = clock_();
     ExportFile file = fileFacts(zip);
     file.relativePath = library_.paths().relative(zip);
@@ -118,9 +135,8 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
             if (state.stop) return false;
             const Instant now = clock_();
             if (now - lastProgress > progressInterval) {
-                std::string text = "Apple Health: ";
-                text += grouped(state.result.recordsSeen);
-                send(text + " records read…");
+                const std::int64_t records = state.result.recordsSeen;
+                reportProgress(progress, records, 0, "Apple Health: " + grouped(records) + " records read…");
                 lastProgress = now;
             }
             return true;
@@ -193,13 +209,14 @@ std::vector<fs::path> AppleHealthImporter::pendingExports() {
     return pending;
 }
 
-std::optional<Row> AppleHealthImporter::lastImport() {
+std::optional<AppleHealthImporter::ImportRecord> AppleHealthImporter::lastImport() {
     try {
-        std::vector<Row> rows =
+        const std::vector<Row> rows =
             library_.db().query("SELECT * FROM health_imports ORDER BY export_date DESC, id DESC LIMIT 1", {});
         if (rows.empty()) return std::nullopt;
-        return std::move(rows.front());
+        return importRecord(rows.front());
     } catch (const DatabaseError&) {
+        // On purpose: an unreadable history reads as none, like an empty one.
         return std::nullopt;
     }
 }

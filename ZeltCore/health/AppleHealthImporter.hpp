@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -10,9 +9,10 @@
 #include "ZeltCore/health/AppleHealthError.hpp"
 #include "ZeltCore/health/ECG.hpp"
 #include "ZeltCore/health/ECGRecordings.hpp"
+#include "ZeltCore/health/ImportRecord.hpp"
 #include "ZeltCore/health/Result.hpp"
-#include "ZeltCore/store/Row.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 
@@ -27,7 +27,7 @@ class AppleHealthImporter final {
 public:
     using Result = health::Result;
     using ECG = health::ECG;
-    using Progress = std::function<void(const std::string&)>;
+    using ImportRecord = health::ImportRecord;
 
     // `library` must be a writing one and outlive the importer.
     explicit AppleHealthImporter(Library& library, Clock clock = systemClock());
@@ -37,16 +37,19 @@ public:
     // read in one transaction. Throws AppleHealthError for a zip that is broken or holds no
     // export, std::filesystem::filesystem_error when the zip's facts, the scratch file or the
     // ECG folder fail, DatabaseError when writing fails (rolled back), and Cancelled at Stop
-    // (nothing written to the database).
-    Result run(const std::filesystem::path& zip, bool full, std::stop_token stop, const Progress& progress);
+    // (nothing written to the database; ECG files already extracted stay, as after a failure).
+    // Progress texts come at most about once a second; while the export is read, a step's
+    // `done` counts the records read so far (the total is not known).
+    Result run(const std::filesystem::path& zip, bool full, const Progress& progress = {}, std::stop_token stop = {});
 
     // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside
     // its folders other than "Zelt", in listing order. Never fails.
     std::vector<std::filesystem::path> findExports() const;
     // The found exports whose size and modification time no import has recorded. Never fails.
     std::vector<std::filesystem::path> pendingExports();
-    // The newest row of health_imports, or nothing.
-    std::optional<Row> lastImport();
+    // The newest import recorded (by export date, then by id), or nothing; also nothing when
+    // the history cannot be read.
+    std::optional<ImportRecord> lastImport();
 
     static health::ECGSamples ecgSamples(const std::filesystem::path& file) { return health::ecgSamples(file); }
 

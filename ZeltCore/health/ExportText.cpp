@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "ZeltCore/util/Calendar.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -32,46 +34,11 @@ std::string_view decode(std::string_view raw, Attributes& out) {
     return out.keep(std::move(decoded));
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return (a >= 0 ? a : a - (b - 1)) / b; }
-
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
-    const std::int64_t y = month <= 2 ? year - 1 : year;
-    const std::int64_t era = floorDiv(y, 400);
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-struct Civil {
-    std::int64_t year, month, day;
-};
-
-Civil civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = floorDiv(z, 146097);
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
-}
-
 std::string twoDigits(std::int64_t value) {
     std::string text = numbers::integer(value);
     if (text.size() < 2) text.insert(0, 1, '0');
     return text;
 }
-
-std::string fourDigits(std::int64_t value) {
-    std::string text = numbers::integer(value);
-    if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-    return text;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
@@ -137,33 +104,6 @@ std::int64_t fingerprint(std::initializer_list<std::string_view> texts) {
     return static_cast<std::int64_t>(hash);
 }
 
-std::optional<double> epoch(std::string_view text) {
-    if (text.size() < 19) return std::nullopt;
-    const auto field = [&](std::size_t at, std::size_t length) { return numbers::parseInteger(text.substr(at, length)); };
-    const auto year = field(0, 4), month = field(5, 2), day = field(8, 2);
-    const auto hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-
-    std::string_view zoneText = text.substr(19);
-    while (!zoneText.empty() && isBlank(zoneText.front())) zoneText.remove_prefix(1);
-    while (!zoneText.empty() && isBlank(zoneText.back())) zoneText.remove_suffix(1);
-    std::string zone;
-    for (const char c : zoneText) {
-        if (c != ':') zone += c;
-    }
-    std::int64_t offset = 0;
-    if (zone.size() == 5) {
-        const auto hours = numbers::parseInteger(std::string_view(zone).substr(1, 2));
-        const auto minutes = numbers::parseInteger(std::string_view(zone).substr(3, 2));
-        if (hours && minutes) {
-            offset = *hours * 3600 + *minutes * 60;
-            if (zone.front() == '-') offset = -offset;
-        }
-    }
-    const std::int64_t days = daysFromCivil(*year, *month, *day);
-    return static_cast<double>(days * 86400 + *hour * 3600 + *minute * 60 + *second - offset);
-}
-
 std::string isoString(std::string_view text) {
     if (text.size() < 25 || text[10] != ' ' || text[19] != ' ') return std::string(text);
     std::string out;
@@ -179,14 +119,14 @@ std::string iso(Instant instant) {
     localtime_r(&seconds, &local);
     const long offset = local.tm_gmtoff;
     const long magnitude = offset < 0 ? -offset : offset;
-    return fourDigits(local.tm_year + 1900) + "-" + twoDigits(local.tm_mon + 1) + "-" + twoDigits(local.tm_mday) + " " + twoDigits(local.tm_hour) +
-           ":" + twoDigits(local.tm_min) + ":" + twoDigits(local.tm_sec) + " " + (offset < 0 ? "-" : "+") +
+    return ISO::dayText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + " " + twoDigits(local.tm_hour) + ":" +
+           twoDigits(local.tm_min) + ":" + twoDigits(local.tm_sec) + " " + (offset < 0 ? "-" : "+") +
            twoDigits(magnitude / 3600) + twoDigits(magnitude % 3600 / 60);
 }
 
 bool isNewer(std::string_view exportDate, std::string_view lastExportDate) {
-    const auto now = epoch(exportDate);
-    const auto last = epoch(lastExportDate);
+    const auto now = ISO::epochSeconds(exportDate);
+    const auto last = ISO::epochSeconds(lastExportDate);
     if (now && last) return *last < *now;
     return text::compareCodePoints(isoString(lastExportDate), isoString(exportDate)) < 0;
 }
@@ -197,12 +137,7 @@ std::string previousDay(std::string_view day) {
     const auto month = numbers::parseInteger(day.substr(5, 2));
     const auto date = numbers::parseInteger(day.substr(8, 2));
     if (!year || !month || !date) return std::string(day);
-    return dayText(daysFromCivil(*year, *month, *date) - 1);
-}
-
-std::string dayText(std::int64_t days) {
-    const Civil civil = civilFromDays(days);
-    return fourDigits(civil.year) + "-" + twoDigits(civil.month) + "-" + twoDigits(civil.day);
+    return ISO::dayAfterEpoch(calendar::daysFromCivil(*year, *month, *date) - 1);
 }
 
 }  // namespace zelt::health

@@ -4,7 +4,7 @@
 // whether it closes itself, row fingerprints, and the export's dates.
 //
 // The export writes dates as "yyyy-MM-dd HH:mm:ss +hhmm"; the database keeps the ISO form
-// "yyyy-MM-ddTHH:mm:ss+hh:mm".
+// "yyyy-MM-ddTHH:mm:ss+hh:mm". Both are read as instants by ISO::epochSeconds.
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,10 +30,6 @@ bool isSelfClosing(std::string_view line);
 // workouts, so it must never change.
 std::int64_t fingerprint(std::initializer_list<std::string_view> texts);
 
-// Seconds since 1970 of a date in the export's form or the stored ISO form, read by fixed
-// positions; a missing or unreadable zone counts as UTC.
-std::optional<double> epoch(std::string_view text);
-
 // The export's form turned into ISO; any other text comes back unchanged.
 std::string isoString(std::string_view text);
 
@@ -47,8 +43,5 @@ bool isNewer(std::string_view exportDate, std::string_view lastExportDate);
 
 // The calendar day before a "yyyy-MM-dd" day; a text that is no such day comes back unchanged.
 std::string previousDay(std::string_view day);
-
-// The day `days` after 1970-01-01 as "yyyy-MM-dd" (proleptic Gregorian).
-std::string dayText(std::int64_t days);
 
 }  // namespace zelt::health

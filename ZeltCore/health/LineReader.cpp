@@ -4,6 +4,7 @@
 
 #include "ZeltCore/health/Catalogue.hpp"
 #include "ZeltCore/health/ExportText.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -41,7 +42,7 @@ std::optional<double> readDouble(std::optional<std::string_view> text) {
 }
 
 double hoursBetween(std::string_view start, std::string_view end) {
-    const double hours = (epoch(end).value_or(0) - epoch(start).value_or(0)) / 3600;
+    const double hours = (ISO::epochSeconds(end).value_or(0) - ISO::epochSeconds(start).value_or(0)) / 3600;
     return hours > 0 ? hours : 0;  // also drops NaN
 }
 

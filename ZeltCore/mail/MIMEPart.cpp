@@ -4,6 +4,7 @@
 #include "ZeltCore/mail/MailText.hpp"
 #include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ bool onlySpacesAndTabs(std::string_view text) {
 // The first piece of a header value split at ";" (empty pieces dropped), trimmed and lower-cased.
 std::optional<std::string> firstPiece(std::string_view value) {
     for (std::string_view piece : mail::split(value, ";")) {
-        if (!piece.empty()) return text::lower(mail::trimBlanks(piece));
+        if (!piece.empty()) return text::lower(text::trimBlanks(piece));
     }
     return std::nullopt;
 }
@@ -98,12 +99,12 @@ void MIMEPart::parse(std::size_t begin, std::size_t end, int depth, std::size_t&
     bodyEnd_ = end;
 
     const std::string block =
-        mail::replaceAll(text::toValidUTF8(data.substr(0, std::min(headerEnd, kMaxHeaderBytes))), "\r\n", "\n");
+        text::replaceAll(text::toValidUTF8(data.substr(0, std::min(headerEnd, kMaxHeaderBytes))), "\r\n", "\n");
     std::string pendingName;
     std::string pendingValue;
     auto flush = [&] {
         if (!pendingName.empty() && !headers_.contains(pendingName)) {
-            headers_.emplace(pendingName, std::string(mail::trimBlanks(pendingValue)));
+            headers_.emplace(pendingName, std::string(text::trimBlanks(pendingValue)));
         }
         pendingName.clear();
         pendingValue.clear();
@@ -113,7 +114,7 @@ void MIMEPart::parse(std::size_t begin, std::size_t end, int depth, std::size_t&
             flush();
         } else if (line.front() == ' ' || line.front() == '\t') {
             pendingValue += ' ';
-            pendingValue += mail::trimBlanks(line);
+            pendingValue += text::trimBlanks(line);
         } else {
             flush();
             const std::size_t colon = line.find(':');
@@ -208,8 +209,8 @@ std::optional<std::string> MIMEPart::parameter(std::string_view name, std::strin
         const std::string_view piece = pieces[i];
         const std::size_t equals = piece.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string key = text::lower(mail::trimBlanks(piece.substr(0, equals)));
-        std::string_view value = mail::trimBlanks(piece.substr(equals + 1));
+        const std::string key = text::lower(text::trimBlanks(piece.substr(0, equals)));
+        std::string_view value = text::trimBlanks(piece.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
 
         if (key == name) {
@@ -249,7 +250,7 @@ std::optional<std::string> MIMEPart::filename() const {
 
 std::string MIMEPart::decoded() const {
     const auto it = headers_.find("content-transfer-encoding");
-    const std::string encoding = it == headers_.end() ? std::string() : text::lower(mail::trimBlanks(it->second));
+    const std::string encoding = it == headers_.end() ? std::string() : text::lower(text::trimBlanks(it->second));
     if (encoding == "base64") return lenientBase64Decode(body()).value_or("");
     if (encoding == "quoted-printable") return quotedPrintable(body());
     return std::string(body());

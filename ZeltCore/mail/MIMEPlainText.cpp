@@ -8,6 +8,7 @@
 #include "ZeltCore/mail/MIMEPart.hpp"
 
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unicode/uchar.h>
@@ -37,7 +38,7 @@ bool isWordCharacterAt(std::string_view text, std::size_t offset) {
 
 // Step 1: "<script…</script>", "<style…</style>" and "<head…</head>" (any letter case) become a space.
 std::string removeScriptStyleHead(const std::string& text) {
-    const std::string lowered = mail::asciiLower(text);
+    const std::string lowered = text::asciiLower(text);
     static constexpr std::array<std::string_view, 3> tags{"script", "style", "head"};
     // Where the next closing tag was found, and from where it was searched.
     std::array<std::size_t, 3> closeAt{};

@@ -4,6 +4,7 @@
 #include "ZeltCore/mail/MailImportKeys.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ constexpr std::size_t kEnvelopeBytes = 3000;
 
 // The clean-up that makes a listed name and a file name comparable.
 std::string comparable(std::string_view text) {
-    const std::string dashed = mail::replaceAll(text, ":", "-");
+    const std::string dashed = text::replaceAll(std::string(text), ":", "-");
     std::string out;
     out.reserve(dashed.size());
     for (char c : dashed) {
@@ -46,7 +47,7 @@ std::vector<std::string> wantedNames(std::string_view attachmentList) {
         const std::string name = text::trim(piece);
         if (name.empty()) continue;
         wanted.push_back(comparable(name));
-        wanted.push_back(comparable(fileSafe(mail::replaceAll(name, ":", "-"), 120)));
+        wanted.push_back(comparable(fileSafe(text::replaceAll(name, ":", "-"), 120)));
     }
     return wanted;
 }

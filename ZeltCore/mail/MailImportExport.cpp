@@ -1,13 +1,15 @@
 #include "ZeltCore/mail/MailImportExport.hpp"
 
-#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -115,10 +117,10 @@ std::string fileSafe(std::string_view text, std::size_t limit) {
             inRun = false;
         }
     }
-    const std::string trimmed(mail::trimBlanks(replaced));
+    const std::string trimmed(text::trimBlanks(replaced));
     if (trimmed.empty()) return "message";
     const std::string cut = cutToBytes(text::graphemePrefix(trimmed, limit), kMaxSafeNameBytes);
-    return std::string(mail::trimBlanks(cut));
+    return std::string(text::trimBlanks(cut));
 }
 
 std::optional<fs::path> attachmentOnDisk(const fs::path& messageFile, std::string_view name) {
@@ -145,18 +147,24 @@ std::optional<fs::path> attachmentOnDisk(const fs::path& messageFile, std::strin
 }
 
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName, const fs::path&,
-                            const fs::path& to, State& state, bool useMail, const ExportProgress& progress,
-                            AttachmentFetcher& fetcher) {
+                            const fs::path& to, State& state, bool useMail, const Progress& progress,
+                            std::stop_token stop, AttachmentFetcher& fetcher) {
     std::error_code error;
     fs::create_directories(to, error);
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
 
     ExportResult result;
+    const auto total = static_cast<std::int64_t>(
+        std::count_if(messages.begin(), messages.end(), [](const Message& message) { return message.canImport(); }));
+    std::int64_t done = 0;
     for (const Message& message : messages) {
         if (!message.canImport()) continue;
+        // A Stop comes between two messages, never inside one.
+        throwIfCancelled(stop);
         const std::optional<MIMEPart> parsed = read(message.file);
+        const std::int64_t position = done++;
         if (!parsed) continue;
-        if (progress) progress("Saving " + message.subject);
+        reportProgress(progress, position, total, "Saving " + message.subject);
         const BodyText body = bodyText(*parsed);
 
         const std::string base = message.day + " - " + fileSafe(message.subject, 70);
@@ -169,7 +177,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
 
         std::vector<std::string> listed;
         for (const Attachment& attachment : message.realAttachments()) {
-            const std::string safe = fileSafe(mail::replaceAll(attachment.name, ":", "-"), 120);
+            const std::string safe = fileSafe(text::replaceAll(attachment.name, ":", "-"), 120);
             const std::string fileName = message.day + " - " + safe;
             const fs::path path = to / fileName;
             const std::optional<std::string> bytes = attachmentBytes(*parsed, message, attachment.name);

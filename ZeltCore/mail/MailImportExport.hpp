@@ -10,11 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt::MailImport {
 
@@ -46,15 +48,15 @@ bool fetchWithMail(const std::string& messageID, const std::string& mailboxName,
 // The fetcher the export uses unless told otherwise; it calls `fetchWithMail`.
 AttachmentFetcher& defaultAttachmentFetcher();
 
-using ExportProgress = std::function<void(const std::string& text)>;
-
 // Exports the messages whose `canImport` is true and records each written text in
-// `state.imported`. `mailbox` (the mailbox folder) is not used. Throws zelt::FileWriteError
-// when the folder cannot be created or a file cannot be written; files and state entries
-// made before stay.
+// `state.imported`. `mailbox` (the mailbox folder) is not used. Before each message it
+// reports "Saving " and the subject, with the messages done of those to export. Throws
+// zelt::FileWriteError when the folder cannot be created or a file cannot be written, and
+// Cancelled at a Stop, which ends the export between two messages; either way, files and
+// state entries made before stay.
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName,
                             const std::filesystem::path& mailbox, const std::filesystem::path& to, State& state,
-                            bool useMail, const ExportProgress& progress = {},
+                            bool useMail, const Progress& progress = {}, std::stop_token stop = {},
                             AttachmentFetcher& fetcher = defaultAttachmentFetcher());
 
 // A text that can stand in a file name: runs of \ / : * ? " < > | line breaks, tabs and NUL

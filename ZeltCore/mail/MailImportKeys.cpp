@@ -1,6 +1,7 @@
 #include "ZeltCore/mail/MailImportKeys.hpp"
 
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unicode/uchar.h>
@@ -31,7 +32,7 @@ std::string headerKey(std::string_view day, std::string_view subject) {
 
 std::string threadKey(std::string_view subject) {
     static const text::Regex prefix(R"(^(re|fwd?|fw|aw|odp|preposlan[áa] spr[áa]va)\s*:\s*)", true);
-    std::string_view rest = mail::trimBlanks(subject);
+    std::string_view rest = text::trimBlanks(subject);
     while (const auto match = prefix.firstMatch(rest)) {
         if (match->end() == 0) break;
         rest.remove_prefix(match->end());

@@ -1,5 +1,7 @@
 #include "ZeltCore/mail/MailImportKind.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace zelt::MailImport {
 
 std::string rawValue(Kind kind) {

@@ -3,7 +3,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
+
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt::MailImport {
 
@@ -19,6 +22,17 @@ struct Rules {
     // the text names none, names the owner, or either list is empty. Words are compared
     // after folding case and diacritics.
     std::optional<std::string> otherPerson(std::string_view text) const;
+
+    // Stored under the property names (see State).
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("excludeSubjects", &Rules::excludeSubjects),
+            jsonField("excludeSenders", &Rules::excludeSenders),
+            jsonField("excludeWords", &Rules::excludeWords),
+            jsonField("familyMembers", &Rules::familyMembers),
+            jsonField("ownerNames", &Rules::ownerNames),
+        };
+    }
 
     bool operator==(const Rules&) const = default;
 };

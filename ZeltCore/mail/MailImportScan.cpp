@@ -4,6 +4,8 @@
 #include "ZeltCore/mail/MailImportKeywords.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
@@ -146,7 +148,7 @@ Existing existing(const fs::path& folder) {
 }
 
 std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, const State& state,
-                          const ScanProgress& progress) {
+                          const Progress& progress, std::stop_token stop) {
     const std::vector<fs::path> files = messageFiles(mailbox);
     Existing known = existing(destination);
     const CompiledRules compiled(state.rules);
@@ -155,13 +157,14 @@ std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, 
     std::vector<Scanned> scanned;
     std::set<std::string> seen;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (progress && i % 20 == 0) progress(static_cast<std::int64_t>(i), total);
+        throwIfCancelled(stop);
+        if (i % 20 == 0) reportProgress(progress, static_cast<std::int64_t>(i), total);
         const std::optional<MIMEPart> parsed = read(files[i]);
         if (!parsed) continue;
 
         Message message;
         message.file = files[i];
-        std::string subject = mail::replaceAll(parsed->header("subject"), "\n", " ");
+        std::string subject = text::replaceAll(parsed->header("subject"), "\n", " ");
         message.from = parsed->header("from");
         message.to = parsed->header("to");
         const auto date = parsed->headers().find("date");
@@ -193,7 +196,7 @@ std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, 
         message.status = statusByContent(message, *parsed, medicalCount, classificationText, otherPersonText, compiled);
         scanned.push_back({std::move(message), std::move(key)});
     }
-    if (progress) progress(total, total);
+    reportProgress(progress, total, total);
 
     // A message known by the import state or by its Message-ID takes its exported file out of
     // the header-key lists first, so that another message of the same day and subject, never

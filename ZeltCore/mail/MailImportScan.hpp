@@ -6,12 +6,13 @@
 #include "ZeltCore/mail/MailImportMessage.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
 #include <vector>
+
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt::MailImport {
 
@@ -26,12 +27,11 @@ struct Existing {
 
 Existing existing(const std::filesystem::path& folder);
 
-// Called with (done, total) every 20 messages and once at the end; may run on the scanning thread.
-using ScanProgress = std::function<void(std::int64_t done, std::int64_t total)>;
-
 // Reads every message file of the mailbox folder; `destination` is the folder exported texts
 // are written to. Later day first, then subject descending. Unreadable files are skipped.
+// Reports (done, total) messages, without text, every 20 messages and once at the end, on the
+// scanning thread. Reads only: a Stop (Cancelled) between two messages leaves nothing behind.
 std::vector<Message> scan(const std::filesystem::path& mailbox, const std::filesystem::path& destination,
-                          const State& state, const ScanProgress& progress = {});
+                          const State& state, const Progress& progress = {}, std::stop_token stop = {});
 
 }  // namespace zelt::MailImport

@@ -1,11 +1,12 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 
 #include "ZeltCore/util/AtomicFile.hpp"
-#include "ZeltCore/util/AtomicFile.hpp"
-
-#include <nlohmann/json.hpp>
+#include "ZeltCore/util/BoundedJSON.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 
 #include <system_error>
+#include <type_traits>
 
 namespace zelt::MailImport {
 namespace fs = std::filesystem;
@@ -13,22 +14,40 @@ using nlohmann::json;
 
 namespace {
 
-// A key that is absent or null keeps its default.
-const json* present(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    return &*it;
+template <class Record>
+Record decodeAsWritten(const json& value);
+
+// A value of the wrong kind throws JSONDecodeError.
+template <class Value>
+Value decodeField(const json& value) {
+    if constexpr (jsonRecord::Described<Value>) {
+        return decodeAsWritten<Value>(value);
+    } else if constexpr (std::is_same_v<Value, std::map<std::string, std::string>>) {
+        if (!value.is_object()) throw JSONDecodeError("expected an object");
+        Value entries;
+        for (const auto& [key, text] : value.items()) entries[key] = JSONObjectReader::asText(text);
+        return entries;
+    } else if constexpr (jsonRecord::detail::Optional<Value>::value) {
+        return decodeField<typename Value::value_type>(value);
+    } else {
+        return jsonRecord::decodeValue<Value>(value);
+    }
 }
 
-bool decodeList(const json& rules, const char* key, std::vector<std::string>& into) {
-    const json* value = present(rules, key);
-    if (!value) return true;
-    if (!value->is_array()) return false;
-    for (const json& element : *value) {
-        if (!element.is_string()) return false;
-        into.push_back(element.get<std::string>());
-    }
-    return true;
+// Unlike the shared strict reader, the keys are matched as written, and a missing or null key
+// leaves the field at its default: older files may lack a key.
+template <class Record>
+Record decodeAsWritten(const json& value) {
+    if (!value.is_object()) throw JSONDecodeError("expected an object");
+    Record record{};
+    const auto take = [&](const auto& field) {
+        const auto found = value.find(std::string(field.key));
+        if (found == value.end() || found->is_null()) return;
+        using Member = std::remove_cvref_t<decltype(record.*field.member)>;
+        record.*field.member = decodeField<Member>(*found);
+    };
+    std::apply([&](const auto&... field) { (take(field), ...); }, Record::jsonFields());
+    return record;
 }
 
 void moveAside(const fs::path& file) {
@@ -40,58 +59,29 @@ void moveAside(const fs::path& file) {
 
 }  // namespace
 
-fs::path State::url(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
+fs::path State::filePath(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
 
 std::optional<State> State::decode(std::string_view text) {
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) return std::nullopt;
-    State state;
-    if (const json* imported = present(document, "imported")) {
-        if (!imported->is_object()) return std::nullopt;
-        for (const auto& [id, file] : imported->items()) {
-            if (!file.is_string()) return std::nullopt;
-            state.imported[id] = file.get<std::string>();
-        }
+    try {
+        return decodeAsWritten<State>(parseBoundedJSON(text));
+    } catch (const json::exception&) {
+        return std::nullopt;
+    } catch (const JSONDecodeError&) {
+        return std::nullopt;
     }
-    if (const json* rules = present(document, "rules")) {
-        if (!rules->is_object()) return std::nullopt;
-        if (!decodeList(*rules, "excludeSubjects", state.rules.excludeSubjects) ||
-            !decodeList(*rules, "excludeSenders", state.rules.excludeSenders) ||
-            !decodeList(*rules, "excludeWords", state.rules.excludeWords) ||
-            !decodeList(*rules, "familyMembers", state.rules.familyMembers) ||
-            !decodeList(*rules, "ownerNames", state.rules.ownerNames)) {
-            return std::nullopt;
-        }
-    }
-    if (const json* lastMailbox = present(document, "lastMailbox")) {
-        if (!lastMailbox->is_string()) return std::nullopt;
-        state.lastMailbox = lastMailbox->get<std::string>();
-    }
-    return state;
 }
 
-std::string State::encode() const {
-    json document = json::object();
-    document["imported"] = json::object();
-    for (const auto& [id, file] : imported) document["imported"][id] = file;
-    document["rules"] = {
-        {"excludeSubjects", rules.excludeSubjects}, {"excludeSenders", rules.excludeSenders},
-        {"excludeWords", rules.excludeWords},       {"familyMembers", rules.familyMembers},
-        {"ownerNames", rules.ownerNames},
-    };
-    if (lastMailbox) document["lastMailbox"] = *lastMailbox;
-    // Object keys come out sorted; file paths used as ids may hold bytes that are not UTF-8.
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
+// File paths used as ids may hold bytes that are not UTF-8: the encoder replaces them.
+std::string State::encode() const { return encodeJSON(jsonRecord::encode(*this)) + "\n"; }
 
 State State::load(const LibraryPaths& paths) {
-    const std::optional<std::string> content = readFile(url(paths));
+    const std::optional<std::string> content = readFile(filePath(paths));
     if (!content) return State{};
     return decode(*content).value_or(State{});
 }
 
 void State::save(const LibraryPaths& paths) const {
-    const fs::path file = url(paths);
+    const fs::path file = filePath(paths);
     const std::string bytes = encode();
     std::error_code error;
     if (fs::exists(fs::symlink_status(file, error))) {

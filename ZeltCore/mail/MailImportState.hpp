@@ -5,12 +5,14 @@
 
 #include "ZeltCore/mail/MailImportRules.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace zelt::MailImport {
 
@@ -21,7 +23,7 @@ struct State {
     std::optional<std::string> lastMailbox;
 
     // "mail-import.json" in the library's "Zelt/Data" folder.
-    static std::filesystem::path url(const LibraryPaths& paths);
+    static std::filesystem::path filePath(const LibraryPaths& paths);
     // The stored state; the default state when the file is missing, unreadable or does not
     // decode (nothing of such a file is used).
     static State load(const LibraryPaths& paths);
@@ -34,6 +36,16 @@ struct State {
     static std::optional<State> decode(std::string_view json);
     // Pretty-printed JSON with sorted keys and unescaped slashes.
     std::string encode() const;
+
+    // The keys are the property names, read as written (no case conversion), and every key
+    // may be missing: the field then keeps its default.
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("imported", &State::imported),
+            jsonField("rules", &State::rules),
+            jsonField("lastMailbox", &State::lastMailbox),
+        };
+    }
 
     bool operator==(const State&) const = default;
 };

@@ -1,7 +1,9 @@
 #include "ZeltCore/mail/MailImportStore.hpp"
 
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unicode/coll.h>
@@ -113,7 +115,7 @@ std::optional<MIMEPart> read(const fs::path& file) {
     const std::size_t lineEnd = content->find('\n');
     if (lineEnd == std::string::npos) return std::nullopt;
     const std::string firstLine = text::toValidUTF8(std::string_view(*content).substr(0, lineEnd));
-    const std::optional<std::int64_t> count = numbers::parseInteger(mail::trimBlanks(firstLine));
+    const std::optional<std::int64_t> count = numbers::parseInteger(text::trimBlanks(firstLine));
     if (!count || *count < 0) return std::nullopt;
     const std::size_t available = content->size() - lineEnd - 1;
     const std::size_t length = std::min(available, static_cast<std::size_t>(*count));
@@ -128,7 +130,7 @@ std::string address(std::string_view text) {
     if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
         return text::lower(text.substr(open + 1, close - open - 1));
     }
-    return text::lower(mail::trimBlanks(text));
+    return text::lower(text::trimBlanks(text));
 }
 
 std::string day(std::string_view dateHeader) {
@@ -156,7 +158,7 @@ std::string day(std::string_view dateHeader) {
         if (monthName == months[i]) month = static_cast<std::int64_t>(i) + 1;
     }
     if (!dayNumber || !year || month == 0) return none;
-    return mail::dayText(*year, month, *dayNumber);
+    return ISO::dayText(*year, month, *dayNumber);
 }
 
 BodyText bodyText(const MIMEPart& message) {
@@ -177,7 +179,7 @@ BodyText bodyText(const MIMEPart& message) {
         }
     }
     std::string body = text::trim(plain).empty() ? MIMEPart::plainText(html) : plain;
-    result.text = text::trim(mail::replaceAll(body, "\r\n", "\n"));
+    result.text = text::trim(text::replaceAll(body, "\r\n", "\n"));
     return result;
 }
 

@@ -1,8 +1,5 @@
 #include "ZeltCore/mail/MailText.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,32 +8,6 @@
 #include <system_error>
 
 namespace zelt::mail {
-
-bool isBlank(char32_t c) {
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(s, next, length, c);
-        if (c < 0 || !isBlank(static_cast<char32_t>(c))) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(s, start, previous, c);
-        if (c < 0 || !isBlank(static_cast<char32_t>(c))) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> pieces;
@@ -50,30 +21,6 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
         pieces.push_back(text.substr(start, found - start));
         start = found + separator.size();
     }
-}
-
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    if (from.empty()) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t found = text.find(from, start);
-        if (found == std::string_view::npos) break;
-        out.append(text.substr(start, found - start));
-        out.append(to);
-        start = found + from.size();
-    }
-    out.append(text.substr(start));
-    return out;
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 std::string oneLine(std::string_view text) {
@@ -95,16 +42,6 @@ std::string oneLine(std::string_view text) {
         }
     }
     return out;
-}
-
-std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day) {
-    auto padded = [](std::int64_t value, std::size_t width) {
-        const bool negative = value < 0;
-        std::string digits = std::to_string(negative ? -value : value);
-        if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-        return negative ? "-" + digits : digits;
-    };
-    return padded(year, 4) + "-" + padded(month, 2) + "-" + padded(day, 2);
 }
 
 namespace {

@@ -13,24 +13,12 @@
 
 namespace zelt::mail {
 
-// Blanks are the tab and the Unicode space separators (the ordinary space among them).
-bool isBlank(char32_t c);
-std::string_view trimBlanks(std::string_view text);
-
 // Splits at every occurrence of `separator`, keeping empty pieces.
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
-
-std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
-
-// ASCII letters lower-cased, every other byte unchanged (byte offsets stay valid).
-std::string asciiLower(std::string_view text);
 
 // Line breaks (CR, LF, NEL, U+2028, U+2029) become spaces, so a value can never start a
 // line of its own when it is written into a header line.
 std::string oneLine(std::string_view text);
-
-// "yyyy-MM-dd" with zero padding, locale-free.
-std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day);
 
 // The first `maxBytes` bytes of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes);

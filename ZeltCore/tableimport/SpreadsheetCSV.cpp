@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "ZeltCore/tableimport/SpaceTrim.hpp"
-
 namespace zelt::Spreadsheet {
 namespace {
 

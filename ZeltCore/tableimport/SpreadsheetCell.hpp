@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -27,17 +26,10 @@ struct Cell {
     // Empty, or text of nothing but spaces and tabs.
     bool isEmpty() const;
     // The cell as text: the text itself, an integral number without a fraction, a date as
-    // isoText, nothing for an empty cell.
+    // ISO::dateTimeWithoutZone, nothing for an empty cell.
     std::string string() const;
 
     bool operator==(const Cell&) const = default;
 };
-
-// "YYYY-MM-DD" with zeros in front.
-std::string dayText(std::int64_t year, std::int64_t month, std::int64_t day);
-
-// "yyyy-MM-ddTHH:mm:ss" in UTC, fractions of a second dropped. Instants outside the years
-// 1 to 9999 (or not finite) give the empty text.
-std::string isoText(double secondsSince1970);
 
 }  // namespace zelt::Spreadsheet

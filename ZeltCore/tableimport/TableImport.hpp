@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 #include "ZeltCore/tableimport/SpreadsheetLimits.hpp"
 #include "ZeltCore/tableimport/TableImportLog.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 class Library;
@@ -37,8 +39,10 @@ Log inspect(const std::filesystem::path& file, const std::optional<std::string>&
 // Inspects the file again and, in one immediate transaction, replaces what it contributed
 // before with its readings (leaving out readings another log already holds) and records the
 // import. Errors of inspecting are thrown before the database is touched; a DatabaseError
-// rolls everything of this call back.
-Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock = systemClock());
+// rolls everything of this call back, and so does a Stop (Cancelled). Reports how many of
+// the log's readings are handled, without text.
+Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock = systemClock(),
+            const Progress& progress = {}, std::stop_token stop = {});
 
 // Whether the import is offered for a document: the extension is "numbers" or "xlsx", in any case.
 bool canInspect(std::string_view path);

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "ZeltCore/library/UnitNormalizer.hpp"
-#include "ZeltCore/tableimport/SpaceTrim.hpp"
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
 #include "ZeltCore/tableimport/TableImportValues.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -46,7 +45,7 @@ std::vector<Column> columnsOf(const std::vector<Cell>& header) {
         const std::string text = header[i].string();
         const Role found = role(text);
         bloodPressure = bloodPressure || found.role.starts_with("Blood pressure") || found.role == "blood pressure";
-        columns.push_back(Column{static_cast<std::int64_t>(i), Spreadsheet::trimSpaces(text), found.role, found.unit});
+        columns.push_back(Column{static_cast<std::int64_t>(i), std::string(text::trimBlanks(text)), found.role, found.unit});
     }
     std::set<std::string> met;
     for (Column& column : columns) {
@@ -90,7 +89,7 @@ std::optional<std::string> timeOfDay(const Cell* cell, std::optional<std::string
 std::vector<double> pairValues(const std::string& text) {
     std::vector<double> values;
     for (const std::string& between : text::splitRuns(text, [](char32_t c) { return c != U'/' && c != U'\\'; })) {
-        const auto value = numbers::parseDouble(Spreadsheet::trimSpaces(between));
+        const auto value = numbers::parseDouble(text::trimBlanks(between));
         if (value && std::isfinite(*value)) values.push_back(*value);
     }
     return values;
@@ -115,7 +114,7 @@ public:
         Reading base{found->day, std::nullopt, "", 0, "", number, std::nullopt};
         if (const auto time = timeOfDay(cellAt(row, time_), found->time)) base.at = found->day + "T" + *time + ":00";
         if (const Cell* noteCell = cellAt(row, note_)) {
-            std::string note = Spreadsheet::trimSpaces(noteCell->string());
+            std::string note(text::trimBlanks(noteCell->string()));
             if (!note.empty()) base.note = std::move(note);
         }
         for (const Column& column : log_.columns) {

@@ -4,6 +4,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -25,11 +26,13 @@ FileFacts factsOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock) {
+Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock, const Progress& progress,
+            std::stop_token stop) {
     const std::string relative = library.paths().relative(file);
     // Read before the database is locked: a slow spreadsheet never holds it.
     Outcome outcome{inspect(file, relative)};
     const Log& log = outcome.log;
+    const auto total = static_cast<std::int64_t>(log.readings.size());
     const FileFacts facts = factsOf(file);
     const std::string importedAt = ISO::now(clock);
 
@@ -38,7 +41,11 @@ Outcome run(Library& library, const std::filesystem::path& file, const Clock& cl
     std::int64_t alreadyThere = 0;
     db.transaction([&] {
         db.run("DELETE FROM manual_measurements WHERE source_file = ?", {relative});
-        for (const Reading& reading : log.readings) {
+        for (std::size_t i = 0; i < log.readings.size(); ++i) {
+            // Inside the transaction: a Stop rolls back what this call wrote.
+            throwIfCancelled(stop);
+            if (i % 100 == 0) reportProgress(progress, static_cast<std::int64_t>(i), total);
+            const Reading& reading = log.readings[i];
             const std::int64_t equal = db.scalar(
                 "SELECT COUNT(*) FROM manual_measurements WHERE date = ? AND COALESCE(at, '') = ? AND name = ? AND "
                 "ABS(value - ?) < 0.0001",
@@ -57,7 +64,9 @@ Outcome run(Library& library, const std::filesystem::path& file, const Clock& cl
         db.run("INSERT INTO manual_imports(file, file_size, file_mtime, imported_at, dated_rows, readings, summary) "
                "VALUES (?,?,?,?,?,?,?)",
                {relative, facts.size, facts.modified, importedAt, log.datedRows, added, log.summary()});
+        throwIfCancelled(stop);
     });
+    reportProgress(progress, total, total);
     outcome.added = added;
     outcome.alreadyThere = alreadyThere;
     return outcome;

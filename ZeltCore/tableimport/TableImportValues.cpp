@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ZeltCore/library/DateParsing.hpp"
-#include "ZeltCore/tableimport/SpaceTrim.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -55,7 +55,7 @@ std::int64_t daysInMonth(std::int64_t year, std::int64_t month) {
 std::optional<std::string> validDay(std::int64_t year, std::int64_t month, std::int64_t day) {
     if (year < 1900 || year > 2100 || month < 1 || month > 12 || day < 1) return std::nullopt;
     if (day > daysInMonth(year, month)) return std::nullopt;
-    return Spreadsheet::dayText(year, month, day);
+    return ISO::dayText(year, month, day);
 }
 
 // The runs of ASCII digits of a matched date, as numbers.
@@ -131,7 +131,7 @@ std::optional<std::string> timeIn(std::string_view text, bool atWordStart) {
 
 std::optional<DayAndTime> day(const Cell& cell) {
     if (cell.kind() == Cell::Kind::text) {
-        const std::string trimmed = Spreadsheet::trimSpaces(std::get<std::string>(cell.value));
+        const std::string_view trimmed = text::trimBlanks(std::get<std::string>(cell.value));
         if (trimmed.empty()) return std::nullopt;
         auto found = textDay(trimmed);
         if (!found) return std::nullopt;
@@ -154,7 +154,7 @@ std::optional<ValueAndUnit> number(const Cell& cell) {
         return ValueAndUnit{value, ""};
     }
     if (cell.kind() != Cell::Kind::text) return std::nullopt;
-    const std::string text = text::replaceAll(Spreadsheet::trimSpaces(std::get<std::string>(cell.value)), ",", ".");
+    const std::string text = text::replaceAll(std::string(text::trimBlanks(std::get<std::string>(cell.value))), ",", ".");
     static const text::Regex leading(R"(^-?\d+(\.\d+)?)");
     const auto match = leading.firstMatch(text);
     if (!match) return std::nullopt;
@@ -164,7 +164,7 @@ std::optional<ValueAndUnit> number(const Cell& cell) {
     // A second separator followed by digits ("1,234.5", "1.234,5") is a thousands separator:
     // which one is the decimal point cannot be told, so the cell is not understood.
     if (after.size() >= 2 && after[0] == '.' && after[1] >= '0' && after[1] <= '9') return std::nullopt;
-    std::string unit = Spreadsheet::trimSpaces(after);
+    std::string unit(text::trimBlanks(after));
     // Digits after a space ("1 234,5") are a grouped number, not a unit.
     if (!unit.empty() && unit[0] >= '0' && unit[0] <= '9') return std::nullopt;
     return ValueAndUnit{*value, std::move(unit)};

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
@@ -40,12 +41,6 @@ std::optional<Date> fromLocalTm(std::tm tm) {
     if (t == static_cast<std::time_t>(-1) && errno != 0) return std::nullopt;
     if (t > representableSeconds || t < -representableSeconds) return std::nullopt;
     return fromTimeT(t);
-}
-
-std::string padded(int value, std::size_t width) {
-    std::string digits = zelt::numbers::integer(value < 0 ? -static_cast<long long>(value) : value);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
 }
 
 int daysInMonth(int year, int month) {
@@ -189,8 +184,17 @@ LocalFields localFields(Date date) {
 
 std::string isoDay(Date date) {
     const LocalFields f = localFields(date);
-    // Four digits at least for the year, as the POSIX "yyyy" pattern writes them.
-    return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2);
+    return ISO::dayText(f.year, f.month, f.day);
+}
+
+long long daysFromCivil(long long year, long long month, long long day) {
+    const auto floorDiv = [](long long a, long long b) { return (a >= 0 ? a : a - (b - 1)) / b; };
+    const long long y = month <= 2 ? year - 1 : year;
+    const long long era = floorDiv(y, 400);
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
 
 }  // namespace zelt::calendar

@@ -81,5 +81,10 @@ LocalFields localFields(Date date);
 // The local calendar day as "yyyy-MM-dd".
 std::string isoDay(Date date);
 
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (negative before
+// it), by the days-from-civil rule, without a time zone. The fields are taken as they are: a
+// month or day out of its range is not checked, which the fixed-position date readers rely on.
+long long daysFromCivil(long long year, long long month, long long day);
+
 }  // namespace calendar
 }  // namespace zelt

@@ -40,6 +40,13 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::string trimCharacters(std::string_view text, std::string_view characters);
 // Trims spaces and tabs only (not line breaks) at both ends.
 std::string trimSpacesAndTabs(std::string_view text);
+// Blanks are the tab and the Unicode space separators (the space and the no-break space among
+// them), not line breaks.
+bool isBlank(char32_t c);
+// The text without blanks at either end; invalid bytes count as text.
+std::string_view trimBlanks(std::string_view text);
+// ASCII letters lower-cased, every other byte unchanged, so byte offsets stay valid.
+std::string asciiLower(std::string_view text);
 // The first user-perceived character upper-cased, the rest unchanged.
 std::string upperFirst(std::string_view text);
 

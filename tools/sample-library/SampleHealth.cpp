@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ZeltCore/health/ExportText.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
@@ -29,7 +29,7 @@ std::string two(std::int64_t value) {
 std::string exportDate(std::int64_t seconds) {
     seconds += 3600;
     const std::int64_t time = seconds % 86400;
-    return health::dayText(seconds / 86400) + " " + two(time / 3600) + ":" + two(time / 60 % 60) + ":" +
+    return ISO::dayAfterEpoch(seconds / 86400) + " " + two(time / 3600) + ":" + two(time / 60 % 60) + ":" +
            two(time % 60) + " +0100";
 }
 
@@ -153,7 +153,7 @@ std::int64_t writeHealthExport(const std::filesystem::path& zip) {
                                                                       {lastDay - 9, "Sinus Rhythm"}};
     for (const auto& [day, classification] : recordings) {
         const std::int64_t at = day * 86400 + 9 * 3600;
-        entries.emplace_back("apple_health_export/electrocardiograms/ecg_" + health::dayText(day) + ".csv",
+        entries.emplace_back("apple_health_export/electrocardiograms/ecg_" + ISO::dayAfterEpoch(day) + ".csv",
                              ecg(at, classification));
     }
     std::filesystem::create_directories(zip.parent_path());

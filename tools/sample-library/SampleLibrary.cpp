@@ -251,7 +251,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         if (!server.problems().empty()) throw std::runtime_error("a request was malformed: " + server.problems().front());
 
         report(progress, "Importing the health export");
-        AppleHealthImporter(library, clock).run(healthExport, true, {}, {});
+        AppleHealthImporter(library, clock).run(healthExport, true);
 
         report(progress, "Importing the measurement log");
         TableImport::run(library, log, clock);

@@ -26,9 +26,13 @@ inline Clock fixedClock(Instant instant) {
 }
 
 struct ProgressLog {
-    std::vector<std::string> lines;
-    Backup::Progress callback() {
-        return [this](const std::string& line) { lines.push_back(line); };
+    std::vector<ProgressStep> steps;
+    std::vector<std::string> lines;  // the steps' texts
+    Progress callback() {
+        return [this](const ProgressStep& step) {
+            steps.push_back(step);
+            lines.push_back(step.text);
+        };
     }
 };
 

@@ -67,7 +67,7 @@ struct Target {
         logImport(t.db(), "Logs/pressure.csv", 1, 130.0);
     }
     Backup::Report merge(const fs::path& file, test::ProgressLog* log = nullptr) {
-        Backup::Progress progress = log ? log->callback() : Backup::Progress([](const std::string&) {});
+        const Progress progress = log ? log->callback() : Progress();
         return Backup::restore(file, std::nullopt, Backup::MergeInto{&t.library()}, progress, {},
                                test::fixedClock(mergeTime));
     }

@@ -88,7 +88,8 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         EXPECT_EQ(read, manifest);
         EXPECT_EQ(verified.verifiedFiles, static_cast<std::int64_t>(manifest.files.size()));
         EXPECT_TRUE(verified.failedFiles.empty());
-        EXPECT_EQ(verifyLog.lines.front(), "Verifying 0/" + numbers::integer(manifest.files.size()) + "…");
+        const auto count = static_cast<std::int64_t>(manifest.files.size());
+        EXPECT_EQ(verifyLog.steps.front(), (ProgressStep{0, count, "Verifying 0/" + numbers::integer(count) + "…"}));
 
         const fs::path target = out / "Restored";
         const Backup::Report report = Backup::restore(file, password, Backup::NewFolder{target}, [](auto&) {});
@@ -142,12 +143,29 @@ TEST(BackupRoundTrip, AFailedBackupLeavesTheExistingOneWhole) {
 
     t.file("Labs/new.pdf", pdf);
     std::stop_source stop;
-    const auto stopWhileWriting = [&](const std::string& line) {
-        if (line.starts_with("Writing")) stop.request_stop();
+    const auto stopWhileWriting = [&](const ProgressStep& step) {
+        if (step.text.starts_with("Writing")) stop.request_stop();
     };
     EXPECT_THROW(Backup::create(t.library(), file, {}, stopWhileWriting, stop.get_token()), Cancelled);
     EXPECT_EQ(readFile(file), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
+}
+
+// A Stop ends a restore between two files: the one being placed arrives whole.
+TEST(BackupRoundTrip, AStoppedRestoreKeepsWhatItPlacedWhole) {
+    test::TestLibrary t;
+    fill(t);
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, {});
+    std::stop_source stop;
+    const auto stopAtOnce = [&](const ProgressStep&) { stop.request_stop(); };
+    EXPECT_THROW(Backup::restore(file, std::nullopt, Backup::NewFolder{out / "Restored"}, stopAtOnce, stop.get_token()),
+                 Cancelled);
+    const std::map<std::string, std::string> restored = test::filesUnder(out / "Restored");
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored.begin()->first, manifest.files.front().path);
+    EXPECT_EQ(restored.begin()->second, readFile(t.root() / manifest.files.front().path));
 }
 
 TEST(BackupRoundTrip, VerifyListsFilesThatDoNotMatch) {

@@ -122,6 +122,50 @@ TEST(BackupRules, ManifestKeysAndStrictReading) {
     EXPECT_THROW(Backup::Manifest::fromJSON(missing), JSONDecodeError);
 }
 
+// A manifest as backups write it today, byte for byte: it must still read, and write back the same.
+TEST(BackupRules, TodaysManifestReadsAndWritesBackUnchanged) {
+    const std::string text = R"({
+  "app": "Zelt — Zeltara",
+  "created_at": "2024-03-05T10:00:00Z",
+  "documents": 2,
+  "encrypted": true,
+  "files": [
+    {
+      "path": "Labs/a b.pdf",
+      "sha256": ")" + std::string(64, 'a') + R"(",
+      "size": 3
+    },
+    {
+      "path": "Zelt/Data/health.sqlite",
+      "sha256": ")" + std::string(64, 'b') + R"(",
+      "size": 4096
+    }
+  ],
+  "format": 1,
+  "health_export_date": "2024-01-01 10:00:00 +0100",
+  "health_samples": 7,
+  "includes_health_export": false,
+  "includes_imaging": true,
+  "pages": 5,
+  "schema_version": 6,
+  "total_bytes": 4099
+})";
+    Backup::Manifest manifest;
+    manifest.app = "Zelt — Zeltara";
+    manifest.createdAt = std::chrono::sys_days(std::chrono::year(2024) / 3 / 5) + std::chrono::hours(10);
+    manifest.schemaVersion = 6;
+    manifest.encrypted = true;
+    manifest.includesHealthExport = false;
+    manifest.documents = 2;
+    manifest.pages = 5;
+    manifest.healthSamples = 7;
+    manifest.healthExportDate = "2024-01-01 10:00:00 +0100";
+    manifest.files = {{"Labs/a b.pdf", 3, std::string(64, 'a')}, {"Zelt/Data/health.sqlite", 4096, std::string(64, 'b')}};
+    manifest.totalBytes = 4099;
+    EXPECT_EQ(Backup::Manifest::fromJSON(nlohmann::json::parse(text)), manifest);
+    EXPECT_EQ(manifest.encoded(), text);
+}
+
 TEST(BackupRules, InstalledApp) {
     test::TempDir dir;
     test::put(dir / "prefix/bin/Zeltara", "program");

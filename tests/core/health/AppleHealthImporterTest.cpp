@@ -26,12 +26,17 @@ protected:
     test::TempDir medical;
     Library library{LibraryPaths(medical.path()), false};
     Instant now = Instant(std::chrono::seconds(1'780'000'000));
-    std::vector<std::string> progress;
+    std::vector<ProgressStep> progressSteps;
+    std::vector<std::string> progress;  // the steps' texts
     AppleHealthImporter importer{library, [this] { return now += std::chrono::milliseconds(600); }};
 
     AppleHealthImporter::Result import(const HealthExport& data, bool full = false, std::stop_token stop = {}) {
         data.write(zip());
-        return importer.run(zip(), full, stop, [this](const std::string& text) { progress.push_back(text); });
+        const auto record = [this](const ProgressStep& step) {
+            progressSteps.push_back(step);
+            progress.push_back(step.text);
+        };
+        return importer.run(zip(), full, record, stop);
     }
     fs::path zip() const { return medical / "export.zip"; }
     std::string cell(const std::string& sql) {
@@ -105,7 +110,14 @@ TEST_F(HealthImport, ImportsAnExportIntoEveryTable) {
     EXPECT_EQ(progress, (std::vector<std::string>{"Reading export.xml from export.zip…",
                                                   "Apple Health: reading ECG recordings…", "Apple Health: saving…"}));
     EXPECT_TRUE(importer.pendingExports().empty());
-    EXPECT_EQ(importer.lastImport()->string("mode"), "full");
+    const std::optional<AppleHealthImporter::ImportRecord> last = importer.lastImport();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->file, "export.zip");
+    EXPECT_EQ(last->mode, "full");
+    EXPECT_EQ(last->exportDate, "2026-05-20T08:00:00+02:00");
+    EXPECT_EQ(last->recordsSeen, 9);
+    EXPECT_EQ(last->ecgAdded, 1);
+    EXPECT_EQ(last->cutoff, std::nullopt);
 }
 
 TEST_F(HealthImport, SkipsAnExportThatIsNotNewer) {
@@ -189,6 +201,7 @@ TEST_F(HealthImport, ReportsProgressAndStops) {
     ASSERT_GE(progress.size(), 4u);
     EXPECT_EQ(progress[1].substr(0, 14), "Apple Health: ");
     EXPECT_TRUE(progress[1].ends_with(" records read…")) << progress[1];
+    EXPECT_GT(progressSteps[1].done, 0);
 
     std::stop_source stop;
     stop.request_stop();

@@ -63,24 +63,6 @@ TEST(HealthExportText, FingerprintsTextsWithASeparator) {
     EXPECT_EQ(fingerprint({"a", "b"}), fingerprint({"a", "b"}));
 }
 
-TEST(HealthExportText, ReadsDatesAsInstants) {
-    const struct {
-        std::string text;
-        std::optional<double> seconds;
-    } cases[] = {
-        {"2026-05-19T07:36:00+02:00", 1779168960},
-        {"2026-05-19 07:36:00 +0200", 1779168960},
-        {"2026-05-19 05:36:00 Z", 1779168960},
-        {"2026-05-19 05:36:00", 1779168960},
-        {"2026-05-19 01:36:00 -0400", 1779168960},
-        {"2026-05-19 07:36:0", std::nullopt},
-        {"2026-05-xx 07:36:00 +0200", std::nullopt},
-        {"1970-01-01 00:00:00 +0000", 0},
-        {"1969-12-31 23:59:59 +0000", -1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(epoch(c.text), c.seconds) << c.text;
-}
-
 TEST(HealthExportText, WritesExportDatesInISOForm) {
     EXPECT_EQ(isoString("2026-05-19 07:36:00 +0200"), "2026-05-19T07:36:00+02:00");
     EXPECT_EQ(isoString("2026-05-19 07:36:00 -0530 extra"), "2026-05-19T07:36:00-05:30");

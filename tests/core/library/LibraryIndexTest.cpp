@@ -393,7 +393,7 @@ TEST(LibraryIndex, AboutOtherByTheMailRules) {
     EXPECT_EQ(t.rows("procedures", "b200000000000000"), 1);
 
     // A damaged rules file counts as no rules.
-    writeFileAtomically(MailImport::State::url(t.library().paths()), "{\"rules\": 3}");
+    writeFileAtomically(MailImport::State::filePath(t.library().paths()), "{\"rules\": 3}");
     t.library().index("b200000000000000");
     EXPECT_EQ(t.rows("dates", "b200000000000000"), 2);
     t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Anna: blood count"));

@@ -3,6 +3,7 @@
 #include "ZeltCore/mail/MailImportKeys.hpp"
 #include "ZeltCore/mail/MailImportKeywords.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -173,14 +174,21 @@ TEST_F(Classification, StatusRulesAndReasons) {
 }
 
 TEST_F(Classification, ProgressEveryTwentyMessagesAndAtTheEnd) {
-    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    scan(box, destination, {}, [&](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); });
-    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
+    std::vector<zelt::ProgressStep> calls;
+    const auto record = [&](const zelt::ProgressStep& step) { calls.push_back(step); };
+    scan(box, destination, {}, record);
+    EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 0, ""}}));
 
     for (int i = 0; i < 45; ++i) add(mail("m" + std::to_string(i), "text"));
     calls.clear();
-    scan(box, destination, {}, [&](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); });
-    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 45}, {20, 45}, {40, 45}, {45, 45}}));
+    scan(box, destination, {}, record);
+    EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 45, ""}, {20, 45, ""}, {40, 45, ""}, {45, 45, ""}}));
+
+    std::stop_source stop;
+    const auto stopAtTwenty = [&](const zelt::ProgressStep& step) {
+        if (step.done == 20) stop.request_stop();
+    };
+    EXPECT_THROW(scan(box, destination, {}, stopAtTwenty, stop.get_token()), zelt::Cancelled);
 }
 
 TEST_F(Classification, MessageFields) {

@@ -3,6 +3,7 @@
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
@@ -73,9 +74,9 @@ TEST_F(Export, TextFileLayoutAndState) {
     m.calendar = "BEGIN:VCALENDAR\r\nSUMMARY:Kontrola\r\nEND:VCALENDAR";
     add(m);
     State state;
-    std::vector<std::string> progress;
+    std::vector<zelt::ProgressStep> progress;
     const ExportResult result = exportMessages(scanned(), "INBOX", box, destination, state, false,
-                                               [&](const std::string& text) { progress.push_back(text); });
+                                               [&](const zelt::ProgressStep& step) { progress.push_back(step); });
 
     const std::string attachmentName = "2024-03-05 - Výsledky 10-30.pdf";
     const std::string textName = "2024-03-05 - Výsledky vyšetrenia.txt";
@@ -84,7 +85,7 @@ TEST_F(Export, TextFileLayoutAndState) {
     EXPECT_EQ(result.files, (std::vector<std::string>{attachmentName, textName}));
     EXPECT_TRUE(result.missingAttachments.empty());
     EXPECT_EQ(result.note, std::nullopt);
-    EXPECT_EQ(progress, std::vector<std::string>{"Saving Výsledky vyšetrenia"});
+    EXPECT_EQ(progress, (std::vector<zelt::ProgressStep>{{0, 1, "Saving Výsledky vyšetrenia"}}));
     EXPECT_EQ(state.imported, (std::map<std::string, std::string>{{"msg-1@poliklinika.example", textName}}));
     EXPECT_EQ(read(attachmentName), "%PDF-1.4 one");
     EXPECT_EQ(read(textName),
@@ -143,7 +144,7 @@ TEST_F(Export, MissingAttachmentsAndTheMailProgram) {
 
     FakeFetcher fetcher;
     State off;
-    const ExportResult withoutMail = exportMessages(scanned(), "INBOX", box, destination, off, false, {}, fetcher);
+    const ExportResult withoutMail = exportMessages(scanned(), "INBOX", box, destination, off, false, {}, {}, fetcher);
     EXPECT_TRUE(fetcher.requests.empty());
     EXPECT_EQ(withoutMail.messages, 2);
     EXPECT_EQ(withoutMail.attachments, 0);
@@ -162,7 +163,7 @@ TEST_F(Export, MissingAttachmentsAndTheMailProgram) {
     fs::remove_all(destination);
     fetcher.save = true;
     State on;
-    const ExportResult withMail = exportMessages(scanned(), "INBOX", box, destination, on, true, {}, fetcher);
+    const ExportResult withMail = exportMessages(scanned(), "INBOX", box, destination, on, true, {}, {}, fetcher);
     EXPECT_EQ(fetcher.requests, std::vector<std::string>{"msg-1@poliklinika.example|INBOX|fetch.pdf"});
     EXPECT_EQ(withMail.attachments, 1);
     EXPECT_EQ(read("2024-03-05 - fetch.pdf"), "fetched");
@@ -222,6 +223,33 @@ TEST_F(Export, OnlyNewMedicalMessagesAreExported) {
     const std::string text = read("2024-03-05 - Výsledky vyšetrenia.txt");
     EXPECT_EQ(text.find("Attachments:"), std::string::npos);
     EXPECT_NE(text.find("\n\n--- Calendar invitation ---\nBEGIN:VCALENDAR\n"), std::string::npos);
+}
+
+// A Stop ends the export between two messages: the one being saved is saved whole.
+TEST_F(Export, AStopEndsTheExportBetweenMessages) {
+    for (const char* subject : {"Výsledky krvi", "Výsledky moču"}) {
+        TestMail m;
+        m.messageID = std::string("<") + subject + "@x>";
+        m.subject = subject;
+        m.attachments = {{std::string(subject) + ".pdf", "application/pdf", "%PDF-1.4"}};
+        add(m);
+    }
+    State state;
+    std::stop_source stop;
+    std::vector<std::string> saving;
+    const auto stopAfterFirst = [&](const zelt::ProgressStep& step) {
+        saving.push_back(step.text);
+        stop.request_stop();
+    };
+    EXPECT_THROW(exportMessages(scanned(), "INBOX", box, destination, state, false, stopAfterFirst, stop.get_token()),
+                 zelt::Cancelled);
+    ASSERT_EQ(saving.size(), 1u);
+    const std::string subject = saving.front().substr(std::string("Saving ").size());
+    const std::string textName = "2024-03-05 - " + subject + ".txt";
+    EXPECT_EQ(state.imported, (std::map<std::string, std::string>{{subject + "@x", textName}}));
+    EXPECT_NE(read(textName), "<none>");
+    EXPECT_EQ(read("2024-03-05 - " + subject + ".pdf"), "%PDF-1.4");
+    EXPECT_EQ(std::distance(fs::directory_iterator(destination), fs::directory_iterator()), 2);
 }
 
 TEST_F(Export, DecodedHeadersCannotForgeHeaderLines) {

@@ -134,7 +134,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     EXPECT_EQ(boxes[0].account, "7F3A9C21");
     EXPECT_EQ(boxes[0].messageCount, 14);
 
-    const std::vector<Message> scanned = scan(boxes[0].url, f.mailFolder, State{});
+    const std::vector<Message> scanned = scan(boxes[0].path, f.mailFolder, State{});
     ASSERT_EQ(scanned.size(), 13u);
     std::map<std::string, Message> byID;
     for (const Message& m : scanned) byID[m.id] = m;
@@ -152,7 +152,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     const zelt::LibraryPaths library(f.medical);
     State state = State::load(library);
     state.lastMailbox = boxes[0].name;
-    const ExportResult result = exportMessages(scanned, boxes[0].name, boxes[0].url, f.mailFolder, state, false);
+    const ExportResult result = exportMessages(scanned, boxes[0].name, boxes[0].path, f.mailFolder, state, false);
     state.save(library);
     EXPECT_EQ(result.messages, 9);
     EXPECT_EQ(result.attachments, 7);
@@ -162,7 +162,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     // Every message now shows as imported, through the state and, without it, through the
     // exported texts alone.
     for (const State& known : {State::load(library), State{}}) {
-        for (const Message& m : scan(boxes[0].url, f.mailFolder, known)) {
+        for (const Message& m : scan(boxes[0].path, f.mailFolder, known)) {
             if (!byID.at(m.id).canImport()) continue;
             EXPECT_EQ(m.status.which, Status::Case::imported) << m.subject;
             EXPECT_EQ(m.status.text, state.imported.at(m.id)) << m.subject;

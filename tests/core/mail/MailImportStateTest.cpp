@@ -21,7 +21,7 @@ zelt::LibraryPaths makeDataFolder(const TempDir& temp) {
 }
 
 void writeState(const zelt::LibraryPaths& paths, const std::string& text) {
-    std::ofstream(State::url(paths), std::ios::binary) << text;
+    std::ofstream(State::filePath(paths), std::ios::binary) << text;
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void writeState(const zelt::LibraryPaths& paths, const std::string& text) {
 TEST(MailImportState, LoadingIsStrictAndFallsBackToDefault) {
     TempDir temp;
     const zelt::LibraryPaths library = makeDataFolder(temp);
-    EXPECT_EQ(State::url(library), temp / "Zelt" / "Data" / "mail-import.json");
+    EXPECT_EQ(State::filePath(library), temp / "Zelt" / "Data" / "mail-import.json");
     EXPECT_EQ(State::load(library), State{});
 
     writeState(library, R"({"rules": {"excludeWords": ["reklama"]}, "unknown": 1})");
@@ -68,7 +68,7 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
     State state;
     state.imported["/Users/x/Library/Mail/V10/1.emlx"] = "2024-03-05 - a/b.txt";
     state.save(library);
-    const std::string text = zelt::readFile(State::url(library)).value();
+    const std::string text = zelt::readFile(State::filePath(library)).value();
     EXPECT_EQ(text.find("lastMailbox"), std::string::npos);
     EXPECT_EQ(text.find("\\/"), std::string::npos);
     EXPECT_NE(text.find("\"/Users/x/Library/Mail/V10/1.emlx\""), std::string::npos);
@@ -84,8 +84,53 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
     state.rules.ownerNames = {"Nováková"};
     state.save(library);
     EXPECT_EQ(State::load(library), state);
-    EXPECT_LT(zelt::readFile(State::url(library))->find("\"lastMailbox\""),
-              zelt::readFile(State::url(library))->find("\"rules\""));
+    EXPECT_LT(zelt::readFile(State::filePath(library))->find("\"lastMailbox\""),
+              zelt::readFile(State::filePath(library))->find("\"rules\""));
+}
+
+// The file as it is written today, byte for byte: it must still read, and write back the same.
+TEST(MailImportState, TodaysFileReadsAndWritesBackUnchanged) {
+    const std::string text = R"({
+  "imported": {
+    "/Users/x/Library/Mail/V10/1.emlx": "2024-03-05 - a b.txt",
+    "<a@b>": "2024-03-05 - Výsledky.txt"
+  },
+  "lastMailbox": "Archive/Doctors",
+  "rules": {
+    "excludeSenders": [],
+    "excludeSubjects": [
+      "newsletter"
+    ],
+    "excludeWords": [],
+    "familyMembers": [
+      "Anna",
+      "Peter"
+    ],
+    "ownerNames": [
+      "Nováková"
+    ]
+  }
+}
+)";
+    State state;
+    state.imported = {{"<a@b>", "2024-03-05 - Výsledky.txt"}, {"/Users/x/Library/Mail/V10/1.emlx", "2024-03-05 - a b.txt"}};
+    state.lastMailbox = "Archive/Doctors";
+    state.rules.excludeSubjects = {"newsletter"};
+    state.rules.familyMembers = {"Anna", "Peter"};
+    state.rules.ownerNames = {"Nováková"};
+    EXPECT_EQ(State::decode(text), state);
+    EXPECT_EQ(state.encode(), text);
+    EXPECT_EQ(State{}.encode(), R"({
+  "imported": {},
+  "rules": {
+    "excludeSenders": [],
+    "excludeSubjects": [],
+    "excludeWords": [],
+    "familyMembers": [],
+    "ownerNames": []
+  }
+}
+)");
 }
 
 TEST(MailImportState, SavingNeedsTheDataFolder) {

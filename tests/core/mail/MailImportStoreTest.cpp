@@ -89,7 +89,7 @@ TEST(MailStore, MailboxesOfVersionsAccountsAndNesting) {
 
     const auto mailboxes = MailImport::mailboxes();
     const auto archive = mailboxes[0];
-    EXPECT_EQ(archive.url, a);
+    EXPECT_EQ(archive.path, a);
     EXPECT_EQ(archive.account, "ACC2");
     EXPECT_EQ(archive.messageCount, 1);
     EXPECT_EQ(archive.id(), a.string());

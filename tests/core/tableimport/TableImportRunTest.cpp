@@ -1,6 +1,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
 #include "ZeltCore/tableimport/TableImport.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -99,6 +100,31 @@ TEST_F(TableImportRun, AFailingStatementChangesNothing) {
     // The connection is usable again: the transaction ended.
     library_.db().execute("DROP TRIGGER refuse;");
     EXPECT_EQ(run(library_, file).added, 2);
+}
+
+// A Stop rolls the import back like a failure; the steps count the readings handled.
+TEST_F(TableImportRun, AStopChangesNothing) {
+    const auto file = root_ / "Health" / "weight.csv";
+    import(file, "Date;Weight\n5.3.2024;72\n");
+    const auto before = stored();
+    const auto importsBefore = library_.db().query("SELECT * FROM manual_imports", {});
+    test::writeBytes(file, "Date;Weight\n6.3.2024;73\n7.3.2024;74\n");
+
+    std::vector<ProgressStep> steps;
+    EXPECT_EQ(run(library_, file, systemClock(), [&](const ProgressStep& step) { steps.push_back(step); }).added, 2);
+    EXPECT_EQ(steps, (std::vector<ProgressStep>{{0, 2, ""}, {2, 2, ""}}));
+
+    import(file, "Date;Weight\n5.3.2024;72\n");
+    test::writeBytes(file, "Date;Weight\n6.3.2024;73\n7.3.2024;74\n");
+    for (const bool atOnce : {true, false}) {
+        std::stop_source stop;
+        if (atOnce) stop.request_stop();
+        const auto stopWhileWriting = [&](const ProgressStep&) { stop.request_stop(); };
+        EXPECT_THROW(run(library_, file, systemClock(), stopWhileWriting, stop.get_token()), Cancelled);
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(library_.db().query("SELECT * FROM manual_imports", {}).size(), importsBefore.size());
+        EXPECT_EQ(library_.db().scalar("SELECT readings FROM manual_imports", {}), 1);
+    }
 }
 
 TEST_F(TableImportRun, OddFiles) {

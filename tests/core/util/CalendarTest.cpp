@@ -66,5 +66,16 @@ TEST(CalendarAdding, AddsCalendarUnitsInLocalTime) {
     EXPECT_EQ(calendar::adding(start, LLONG_MAX, CalendarUnit::week), std::nullopt);
 }
 
+// The days-from-civil rule takes the fields as they are: an out-of-range month or day runs on.
+TEST(CalendarDaysFromCivil, CountsDaysFrom1970) {
+    EXPECT_EQ(calendar::daysFromCivil(1970, 1, 1), 0);
+    EXPECT_EQ(calendar::daysFromCivil(1969, 12, 31), -1);
+    EXPECT_EQ(calendar::daysFromCivil(2000, 3, 1), 11017);
+    EXPECT_EQ(calendar::daysFromCivil(2024, 2, 29), 19782);
+    EXPECT_EQ(calendar::daysFromCivil(1, 1, 1), -719162);
+    EXPECT_EQ(calendar::daysFromCivil(2023, 13, 1), calendar::daysFromCivil(2024, 1, 1));
+    EXPECT_EQ(calendar::daysFromCivil(2024, 1, 32), calendar::daysFromCivil(2024, 2, 1));
+}
+
 }  // namespace
 }  // namespace zelt

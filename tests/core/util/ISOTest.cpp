@@ -2,6 +2,10 @@
 
 #include "ZeltCore/util/ISO.hpp"
 
+#include <cmath>
+#include <optional>
+#include <string>
+
 using namespace zelt;
 using namespace std::chrono;
 
@@ -41,4 +45,42 @@ TEST(ISO, ParsesOnlyTheInternetDateTimeForm) {
                              "0812-01-02T03:04:05Z", "9999-12-31T23:59:59Z"}) {
         EXPECT_FALSE(ISO::parseDateTime(text)) << text;
     }
+}
+
+// The health export's form and the stored ISO form, read by fixed positions.
+TEST(ISO, EpochSecondsReadsDatesByPosition) {
+    const struct {
+        std::string text;
+        std::optional<double> seconds;
+    } cases[] = {
+        {"2026-05-19T07:36:00+02:00", 1779168960},
+        {"2026-05-19 07:36:00 +0200", 1779168960},
+        {"2026-05-19 05:36:00 Z", 1779168960},
+        {"2026-05-19 05:36:00", 1779168960},
+        {"2026-05-19 01:36:00 -0400", 1779168960},
+        {"2026-05-19 07:36:0", std::nullopt},
+        {"2026-05-xx 07:36:00 +0200", std::nullopt},
+        {"1970-01-01 00:00:00 +0000", 0},
+        {"1969-12-31 23:59:59 +0000", -1},
+        // Fields are not range-checked: month 13 is January of the next year.
+        {"2025-13-01 00:00:00", 1767225600},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ISO::epochSeconds(c.text), c.seconds) << c.text;
+}
+
+TEST(ISO, WritesDaysAndDateTimesWithoutZone) {
+    EXPECT_EQ(ISO::dayText(2024, 3, 5), "2024-03-05");
+    EXPECT_EQ(ISO::dayText(987, 12, 1), "0987-12-01");
+    EXPECT_EQ(ISO::dayText(-5, 1, 1), "-0005-01-01");
+    EXPECT_EQ(ISO::dayAfterEpoch(0), "1970-01-01");
+    EXPECT_EQ(ISO::dayAfterEpoch(-1), "1969-12-31");
+    EXPECT_EQ(ISO::dayAfterEpoch(19782), "2024-02-29");
+    EXPECT_EQ(ISO::dayAfterEpoch(-719162), "0001-01-01");
+
+    EXPECT_EQ(ISO::dateTimeWithoutZone(1709623800.9), "2024-03-05T07:30:00");
+    EXPECT_EQ(ISO::dateTimeWithoutZone(-0.5), "1969-12-31T23:59:59");
+    EXPECT_EQ(ISO::dateTimeWithoutZone(-62135596800.0), "0001-01-01T00:00:00");
+    EXPECT_EQ(ISO::dateTimeWithoutZone(253402300799.5), "9999-12-31T23:59:59");
+    for (const double outside : {-62135596800.5, 253402300800.0, 1e300, std::nan("")})
+        EXPECT_EQ(ISO::dateTimeWithoutZone(outside), "") << outside;
 }

@@ -64,6 +64,17 @@ TEST(Strings, SplitDropsEmptyPiecesAndAnEmptySeparatorSplitsNothing) {
     EXPECT_EQ(split("", ""), Pieces{});
 }
 
+// Blanks are the tab and the space separators; line breaks and invalid bytes are text.
+TEST(Strings, TrimBlanksAndASCIILowerCase) {
+    EXPECT_EQ(zelt::text::trimBlanks("\t\u00A0 a b\u3000 "), "a b");
+    EXPECT_EQ(zelt::text::trimBlanks(" \na\n "), "\na\n");
+    EXPECT_EQ(zelt::text::trimBlanks(" \xFF "), "\xFF");
+    EXPECT_EQ(zelt::text::trimBlanks(" \t "), "");
+    EXPECT_TRUE(zelt::text::isBlank(U'\u2009'));
+    EXPECT_FALSE(zelt::text::isBlank(U'\n'));
+    EXPECT_EQ(zelt::text::asciiLower("ČAJ Tea"), "Čaj tea");
+}
+
 TEST(Text, PiecesAndSlicesTheScreensUse) {
     EXPECT_EQ(zelt::text::splitKeepingEmpty("a||b|", '|'), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_EQ(zelt::text::splitKeepingEmpty("", '|'), (std::vector<std::string>{""}));
