@@ -75,7 +75,10 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     model.importHealth(harness.root / "export.zip", false);
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
     EXPECT_EQ(model.alertMessage(), "Apple Health import failed: " + *health->failure);
-    EXPECT_EQ(model.log().size(), lines);
+    // A failed import logs nothing of its own; the reload after the first import may still add
+    // its scan's line meanwhile, so only the import's lines are counted.
+    const auto& log = model.log();
+    for (std::size_t i = lines; i < log.size(); ++i) EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
 }
 
 TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) {
