@@ -1,5 +1,7 @@
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
