@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "ZeltCore/util/Error.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -29,6 +28,16 @@ struct ChatChart {
         std::optional<std::int64_t> page;
 
         bool operator==(const Point&) const = default;
+
+        static constexpr auto jsonFields() {
+            return std::tuple{
+                jsonField("date", &Point::date),
+                jsonField("value", &Point::value),
+                jsonField("source", &Point::source),
+                jsonField("doc_id", &Point::docID),
+                jsonField("page", &Point::page),
+            };
+        }
     };
 
     // One line or set of bars, oldest point first.
@@ -39,6 +48,15 @@ struct ChatChart {
         std::vector<Point> points;
 
         bool operator==(const Series&) const = default;
+
+        static constexpr auto jsonFields() {
+            return std::tuple{
+                jsonField("label", &Series::label),
+                jsonField("unit", &Series::unit),
+                jsonField("origin", &Series::origin),
+                jsonField("points", &Series::points),
+            };
+        }
     };
 
     std::string title;
@@ -47,10 +65,17 @@ struct ChatChart {
 
     bool operator==(const ChatChart&) const = default;
 
-    // The conversation file's form. Throws ChatEncodeError for a value that is not finite.
-    nlohmann::json toJSON() const;
-    // Throws JSONDecodeError for a missing required key or a value of the wrong kind.
-    static ChatChart fromJSON(const nlohmann::json& value);
+    // Whether every value can be written: JSON has no form for one that is not finite.
+    bool isFinite() const;
+
+    // The conversation file's form (see ChatTranscript).
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("title", &ChatChart::title),
+            jsonField("kind", &ChatChart::kind),
+            jsonField("series", &ChatChart::series),
+        };
+    }
 };
 
 }  // namespace zelt

@@ -3,9 +3,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "ZeltCore/agent/ChatChart.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -25,8 +24,17 @@ struct ChatStep {
 
     bool operator==(const ChatStep&) const = default;
 
-    nlohmann::json toJSON() const;
-    static ChatStep fromJSON(const nlohmann::json& value);
+    // The conversation file's form (see ChatTranscript).
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("id", &ChatStep::id),
+            jsonField("tool", &ChatStep::tool),
+            jsonField("summary", &ChatStep::summary),
+            jsonField("detail", &ChatStep::detail),
+            jsonField("result_preview", &ChatStep::resultPreview),
+            jsonField("chart", &ChatStep::chart),
+        };
+    }
 };
 
 }  // namespace zelt

@@ -162,11 +162,17 @@ std::string ChatTools::search(const std::string& query, std::int64_t limit) {
 
 std::string ChatTools::readPages(const std::string& id, const std::vector<std::int64_t>& pages,
                                  const std::string& language) {
-    std::vector<Row> found;
     try {
-        found = db_->query("SELECT title, path, doc_date, page_count, about_other FROM documents WHERE id = ?", {id});
-    } catch (const DatabaseError&) {
+        return pagesText(id, pages, language);
+    } catch (const DatabaseError& error) {
+        return toolText::readFailure(error.errorDescription());
     }
+}
+
+std::string ChatTools::pagesText(const std::string& id, const std::vector<std::int64_t>& pages,
+                                 const std::string& language) {
+    const std::vector<Row> found =
+        db_->query("SELECT title, path, doc_date, page_count, about_other FROM documents WHERE id = ?", {id});
     if (found.empty()) return "No document with id " + id + ".";
     const Row& document = found.front();
     std::string out = "Document " + id + ": " + document.string("title").value_or("") + " — " +
@@ -176,11 +182,8 @@ std::string ChatTools::readPages(const std::string& id, const std::vector<std::i
         out += "NOTE: this document is ANOTHER PERSON'S record, not the user's (" + *other +
                "). Do not present anything in it as the user's own health information.\n";
 
-    std::vector<Row> rows;
-    try {
-        rows = db_->query("SELECT page, language, text_original, text_en FROM pages WHERE doc_id = ? ORDER BY page", {id});
-    } catch (const DatabaseError&) {
-    }
+    const std::vector<Row> rows =
+        db_->query("SELECT page, language, text_original, text_en FROM pages WHERE doc_id = ? ORDER BY page", {id});
     if (rows.empty()) return out + "(This document has not been transcribed yet.)";
 
     const std::set<std::int64_t> wanted(pages.begin(), pages.end());

@@ -14,6 +14,7 @@
 
 #include "ZeltCore/agent/ChatChart.hpp"
 #include "ZeltCore/agent/ChatStep.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/util/Clock.hpp"
 
 namespace zelt {
@@ -40,11 +41,13 @@ class ChatTools final {
 public:
     using Options = ChatToolsOptions;
 
-    // What a chart request gave: the chart, and how many values were left out because they
-    // were not finite numbers (the model is told; a chart never holds one).
+    // What a chart request gave: the chart, how many values were left out because they were
+    // not finite numbers (the model is told; a chart never holds one), and the messages of
+    // measurement reads that failed, whose series stay without points (the model is told too).
     struct ChartResult {
         ChatChart chart;
         std::int64_t nonFiniteDropped = 0;
+        ReadFailures failures;
     };
 
     // Opens "Zelt/Data/health.sqlite" of the library read-only (nothing is created, no migration
@@ -74,7 +77,7 @@ public:
     // prefixes, any word); `limit` is used as given.
     std::string search(const std::string& query, std::int64_t limit);
     // The header and the texts of the wanted pages (all when `pages` is empty) of one document;
-    // `language` is "en", "original" or "both".
+    // `language` is "en", "original" or "both". A failed read is answered with its message.
     std::string readPages(const std::string& id, const std::vector<std::int64_t>& pages, const std::string& language);
     // The chart the model asked for; never fails.
     ChartResult makeChart(const nlohmann::json& request, std::stop_token stop = {});
@@ -84,13 +87,15 @@ public:
     std::string buildInstructions(bool voice, const Clock& clock = systemClock());
 
 private:
+    // readPages' text; throws DatabaseError.
+    std::string pagesText(const std::string& id, const std::vector<std::int64_t>& pages, const std::string& language);
     // The interrupt test of a statement started now: its time limit has passed or `stop` was requested.
     std::function<bool()> deadline(std::stop_token stop) const;
     struct DateBounds;
     ChatChart::Series querySeries(const std::string& label, const nlohmann::json& entry, const DateBounds& bounds,
                                   std::int64_t& nonFinite, std::stop_token stop);
     void measurementSeries(const std::string& label, const std::string& metric, const DateBounds& bounds,
-                           std::int64_t& nonFinite, std::vector<ChatChart::Series>& out);
+                           ChartResult& out);
 
     std::unique_ptr<Database> db_;
     Options options_;

@@ -11,6 +11,7 @@
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/library/UnitKey.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -52,7 +53,7 @@ ChatTools::ChartResult ChatTools::makeChart(const nlohmann::json& request, std::
         if (used++ == maximumSeries) break;
         const std::string label = toolText::textArgument(entry, "label").value_or("Series");
         if (const std::optional<std::string> metric = toolText::textArgument(entry, "metric"); isNonEmptyText(metric)) {
-            measurementSeries(label, *metric, bounds, result.nonFiniteDropped, result.chart.series);
+            measurementSeries(label, *metric, bounds, result);
         } else if (isNonEmptyText(toolText::textArgument(entry, "sql"))) {
             result.chart.series.push_back(querySeries(label, entry, bounds, result.nonFiniteDropped, stop));
         }
@@ -61,15 +62,15 @@ ChatTools::ChartResult ChatTools::makeChart(const nlohmann::json& request, std::
 }
 
 void ChatTools::measurementSeries(const std::string& label, const std::string& metric, const DateBounds& bounds,
-                                  std::int64_t& nonFinite, std::vector<ChatChart::Series>& out) {
-    std::vector<Row> rows;
-    try {
-        rows = db_->query(
-            "SELECT date, value, unit, source, detail, doc_id, page FROM measurements WHERE name = ? COLLATE NOCASE "
-            "AND value IS NOT NULL AND date IS NOT NULL ORDER BY " + std::string(Clinical::oldestFirst),
-            {metric});
-    } catch (const DatabaseError&) {
-    }
+                                  ChartResult& result) {
+    std::vector<Row> rows = readOrNothing(
+        [&] {
+            return db_->query(
+                "SELECT date, value, unit, source, detail, doc_id, page FROM measurements WHERE name = ? COLLATE NOCASE "
+                "AND value IS NOT NULL AND date IS NOT NULL ORDER BY " + std::string(Clinical::oldestFirst),
+                {metric});
+        },
+        &result.failures);
     std::erase_if(rows, [&](const Row& row) { return !bounds.keeps(row.string("date").value_or("")); });
 
     // Only readings in the unit of the newest one, so one series never mixes mmol/L and mg/dL.
@@ -96,7 +97,7 @@ void ChatTools::measurementSeries(const std::string& label, const std::string& m
         const std::optional<double> value = numberOf(row["value"]);
         if (!date || !value) continue;
         if (!std::isfinite(*value)) {
-            ++nonFinite;
+            ++result.nonFiniteDropped;
             continue;
         }
         // The first reading of each date and value wins; copies from other documents are dropped.
@@ -106,6 +107,7 @@ void ChatTools::measurementSeries(const std::string& label, const std::string& m
 
     const auto filled = std::count_if(groups.begin(), groups.end(), [](const auto& points) { return !points.empty(); });
     const bool suffixed = filled >= 2;
+    std::vector<ChatChart::Series>& out = result.chart.series;
     if (!groups[documents].empty())
         out.push_back({suffixed ? label + " · documents" : label, unit, "document", std::move(groups[documents])});
     if (!groups[manualLog].empty())

@@ -101,13 +101,14 @@ std::pair<std::string, ChatStep> ChatTools::run(const std::string& name, const j
         const std::string id = toolText::textArgument(arguments, "doc_id").value_or("");
         const std::vector<std::int64_t> pages = pageList(arguments);
         const std::string language = toolText::textArgument(arguments, "language").value_or("en");
-        std::string text = readPages(id, pages, language);
-
         std::string label = id;
+        std::string text;
         try {
             const std::vector<Row> rows = db_->query("SELECT title FROM documents WHERE id = ?", {id});
             if (!rows.empty()) label = rows.front().string("title").value_or(id);
-        } catch (const DatabaseError&) {
+            text = pagesText(id, pages, language);
+        } catch (const DatabaseError& error) {
+            text = toolText::readFailure(error.errorDescription());
         }
         std::string summary = "Read " + label;
         if (!pages.empty()) summary += " p." + text::join(pageTexts(pages), ",");
@@ -131,6 +132,7 @@ std::pair<std::string, ChatStep> ChatTools::run(const std::string& name, const j
         if (result.nonFiniteDropped > 0)
             text += "\n(Values left out because they were not finite numbers: " +
                     numbers::integer(result.nonFiniteDropped) + ".)";
+        for (const std::string& failure : result.failures) text += "\n" + toolText::readFailure(failure);
         std::string summary = anyPoint ? "Charted: " + result.chart.title : "No data to chart";
         std::optional<ChatChart> chart;
         if (anyPoint) chart = std::move(result.chart);

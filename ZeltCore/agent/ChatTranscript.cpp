@@ -1,17 +1,15 @@
 #include "ZeltCore/agent/ChatTranscript.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include "ZeltCore/util/JSONObjectReader.hpp"
-#include "ZeltCore/util/JSONObjectWriter.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/UUID.hpp"
 
 namespace zelt {
 
 namespace {
 
-std::string requireUUID(const JSONObjectReader& reader) {
-    const std::optional<std::string> id = uuid::canonical(reader.text("id"));
+// The canonical form of an id read from a file; a file whose id is no UUID does not read.
+std::string canonicalID(const std::string& text) {
+    const std::optional<std::string> id = uuid::canonical(text);
     if (!id) throw JSONDecodeError("expected a UUID");
     return *id;
 }
@@ -21,58 +19,25 @@ std::string requireUUID(const JSONObjectReader& reader) {
 ChatTranscript::Message::Message(std::string role, std::string text, bool spoken, const Clock& clock)
     : id(uuid::random()), role(std::move(role)), text(std::move(text)), spoken(spoken), date(clock()) {}
 
-nlohmann::json ChatTranscript::Message::toJSON() const {
-    nlohmann::json stepList = nlohmann::json::array();
-    for (const ChatStep& step : steps) stepList.push_back(step.toJSON());
-    return JSONObjectWriter()
-        .set("id", id)
-        .set("role", role)
-        .set("text", text)
-        .set("steps", stepList)
-        .set("is_error", isError)
-        .set("spoken", spoken)
-        .set("follow_ups", nlohmann::json(followUps))
-        .set("date", date)
-        .take();
-}
-
-ChatTranscript::Message ChatTranscript::Message::fromJSON(const nlohmann::json& value) {
-    const JSONObjectReader reader(value);
-    Message message;
-    message.id = requireUUID(reader);
-    message.role = reader.text("role");
-    message.text = reader.text("text");
-    message.steps = reader.list("steps", ChatStep::fromJSON);
-    message.isError = reader.boolean("is_error");
-    message.spoken = reader.boolean("spoken");
-    message.followUps = reader.texts("follow_ups");
-    message.date = reader.date("date");
-    return message;
-}
-
 ChatTranscript::ChatTranscript(std::string title, const Clock& clock)
     : id(uuid::random()), title(std::move(title)), createdAt(clock()), updatedAt(createdAt) {}
 
 nlohmann::json ChatTranscript::toJSON() const {
-    nlohmann::json messageList = nlohmann::json::array();
-    for (const Message& message : messages) messageList.push_back(message.toJSON());
-    return JSONObjectWriter()
-        .set("id", id)
-        .set("title", title)
-        .set("created_at", createdAt)
-        .set("updated_at", updatedAt)
-        .set("messages", messageList)
-        .take();
+    for (const Message& message : messages) {
+        for (const ChatStep& step : message.steps) {
+            if (step.chart && !step.chart->isFinite()) throw ChatEncodeError();
+        }
+    }
+    return jsonRecord::encode(*this);
 }
 
 ChatTranscript ChatTranscript::fromJSON(const nlohmann::json& value) {
-    const JSONObjectReader reader(value);
-    ChatTranscript transcript;
-    transcript.id = requireUUID(reader);
-    transcript.title = reader.text("title");
-    transcript.createdAt = reader.date("created_at");
-    transcript.updatedAt = reader.date("updated_at");
-    transcript.messages = reader.list("messages", Message::fromJSON);
+    ChatTranscript transcript = jsonRecord::decode<ChatTranscript>(value);
+    transcript.id = canonicalID(transcript.id);
+    for (Message& message : transcript.messages) {
+        message.id = canonicalID(message.id);
+        for (ChatStep& step : message.steps) step.id = canonicalID(step.id);
+    }
     return transcript;
 }
 

@@ -7,6 +7,7 @@
 
 #include "ZeltCore/agent/ChatStep.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -28,8 +29,18 @@ struct ChatTranscript {
 
         bool operator==(const Message&) const = default;
 
-        nlohmann::json toJSON() const;
-        static Message fromJSON(const nlohmann::json& value);
+        static constexpr auto jsonFields() {
+            return std::tuple{
+                jsonField("id", &Message::id),
+                jsonField("role", &Message::role),
+                jsonField("text", &Message::text),
+                jsonField("steps", &Message::steps),
+                jsonField("is_error", &Message::isError),
+                jsonField("spoken", &Message::spoken),
+                jsonField("follow_ups", &Message::followUps),
+                jsonField("date", &Message::date),
+            };
+        }
     };
 
     std::string id;  // canonical upper-case UUID; names the file
@@ -47,8 +58,19 @@ struct ChatTranscript {
     // The file's object: snake-case keys, ISO 8601 date-times in UTC with whole seconds, absent
     // optionals left out. Throws ChatEncodeError when a chart holds a value that is not finite.
     nlohmann::json toJSON() const;
-    // Every non-optional key is required; extra keys are ignored. Throws JSONDecodeError.
+    // Every non-optional key is required; extra keys are ignored; ids are read in their
+    // canonical form. Throws JSONDecodeError.
     static ChatTranscript fromJSON(const nlohmann::json& value);
+
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("id", &ChatTranscript::id),
+            jsonField("title", &ChatTranscript::title),
+            jsonField("created_at", &ChatTranscript::createdAt),
+            jsonField("updated_at", &ChatTranscript::updatedAt),
+            jsonField("messages", &ChatTranscript::messages),
+        };
+    }
 };
 
 }  // namespace zelt

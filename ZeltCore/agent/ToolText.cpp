@@ -5,7 +5,6 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
-
 namespace zelt::toolText {
 
 std::string oneLine(std::string_view text) {
@@ -37,6 +36,10 @@ std::optional<std::string> textArgument(const nlohmann::json& arguments, const c
     const auto found = arguments.find(key);
     if (found == arguments.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
+}
+
+std::string readFailure(std::string_view message) {
+    return "Error: the records could not be read: " + std::string(message);
 }
 
 }  // namespace zelt::toolText

@@ -24,4 +24,8 @@ std::optional<std::string> selectStatement(std::string_view sql);
 // The argument under `key` when it is a JSON string.
 std::optional<std::string> textArgument(const nlohmann::json& arguments, const char* key);
 
+// A tool's answer when its own read of the records failed, with the database's message, so
+// that the model never takes a broken read for a missing document or an empty series.
+std::string readFailure(std::string_view message);
+
 }  // namespace zelt::toolText

@@ -3,6 +3,8 @@
 
 #include <sys/statvfs.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"

@@ -1,5 +1,7 @@
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"

@@ -5,9 +5,9 @@
 
 #include "ZeltCore/clinical/ClinicalText.hpp"
 #include "ZeltCore/clinical/ConditionWords.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/clinical/VisitDates.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Clinical {
@@ -242,7 +242,7 @@ std::optional<std::string> clean(const std::optional<std::string>& code) {
 }
 
 std::vector<Condition> conditions(Database& db, Date today, ReadFailures* failures) {
-    const auto rows = detail::safeQuery(db, conditionsSQL, {}, failures);
+    const auto rows = readOrNothing(db, conditionsSQL, {}, failures);
     const VisitDates visits = VisitDates::load(db, failures);
 
     std::vector<Raw> raws;

@@ -60,8 +60,8 @@ std::string fmt(const std::optional<double>& value) {
     return numbers::shortest(numbers::roundHalfAway(x, 2));
 }
 
-std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups,
-                            Date now) {
+std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups, Date now,
+                            ReadFailures* failures) {
     const std::string today = calendar::isoDay(now);
     std::vector<Section> sections;
     sections.push_back(section(
@@ -70,41 +70,41 @@ std::vector<Section> report(Database& db, const std::vector<std::vector<std::str
         "about a family member rather than you, or are e-mails that only forward such a document. They stay "
         "readable, but their results, diagnoses and dates are left out of your data. If one is yours, choose "
         "\u201CIt Is Mine\u201D in the document (tag \u201Cmine\u201D); if it is not, you can ignore it.",
-        detail::otherPersonsDocuments(db)));
+        detail::otherPersonsDocuments(db, failures)));
     sections.push_back(section("impossible", "Values outside any plausible range", "exclamationmark.triangle",
                                "A number this far out is usually a misread digit, a decimal point in the wrong "
                                "place, or the wrong unit. Open the page and compare with the original.",
-                               detail::implausibleValues(db)));
+                               detail::implausibleValues(db, failures)));
     sections.push_back(section("uncharted", "Results in a different unit from the rest", "ruler",
                                "These results could not be converted to the unit the measurement's other results "
                                "use, so they are listed in its table but not drawn on its chart.",
-                               detail::otherUnits(db)));
+                               detail::otherUnits(db, failures)));
     sections.push_back(section("conflicts", "One lab result, different values in different documents",
                                "arrow.left.arrow.right",
                                "The same test on the same day appears with different numbers (often a copy typed "
                                "into an e-mail or a second sample that day). Both are kept.",
-                               detail::conflictingResults(db)));
+                               detail::conflictingResults(db, failures)));
     sections.push_back(section("dates", "Dates that cannot be right", "calendar.badge.exclamationmark",
                                "Results dated in the future, anything dated before you were born, and documents "
                                "that give another date of birth.",
-                               detail::impossibleDates(db, today)));
+                               detail::impossibleDates(db, today, failures)));
     sections.push_back(section("legibility", "Pages that were hard to read", "eye.trianglebadge.exclamationmark",
                                "The transcription marks words it could not read as [illegible] or [?]. Values "
                                "taken from these pages deserve a look at the original.",
-                               detail::hardToReadPages(db)));
+                               detail::hardToReadPages(db, failures)));
     sections.push_back(section("undated", "Documents without a date", "calendar.badge.minus",
                                "No date was found in these documents or their file names, so they are missing from "
                                "the timeline. Set the date under Details in the document.",
-                               detail::undatedDocuments(db)));
+                               detail::undatedDocuments(db, failures)));
     sections.push_back(section("unread", "Files that have not been read", "lock.doc",
                                "Password-protected PDFs need their password (Documents, or Settings), unsupported "
                                "types need exporting, failed ones can be processed again.",
-                               detail::unreadFiles(db)));
+                               detail::unreadFiles(db, failures)));
     sections.push_back(section("duplicates", "Possible duplicate documents", "square.on.square",
                                "The same document may be in the folder twice (a scan and a photo, or an e-mail and "
                                "its forward). Identical results are already shown once; merge versions in "
                                "Documents if you want one entry.",
-                               detail::duplicates(db, duplicateGroups)));
+                               detail::duplicates(db, duplicateGroups, failures)));
     return sections;
 }
 

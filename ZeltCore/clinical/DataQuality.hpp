@@ -10,6 +10,7 @@
 
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/DataQualitySection.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -28,10 +29,11 @@ struct PlausibleRange {
 const std::map<std::string, PlausibleRange>& plausible();
 
 // The nine review sections, always all of them and in their fixed order. Never fails: a
-// failing query contributes no findings. `duplicateGroups` are the library's duplicate
-// candidates (groups of document ids, the first one named and opened); `now` gives today.
-std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups,
-                            Date now);
+// failing query contributes no findings, and its message goes to `failures` when the caller
+// keeps them. `duplicateGroups` are the library's duplicate candidates (groups of document
+// ids, the first one named and opened); `now` gives today.
+std::vector<Section> report(Database& db, const std::vector<std::vector<std::string>>& duplicateGroups, Date now,
+                            ReadFailures* failures = nullptr);
 
 // The review as Markdown, at most 40 findings per section.
 std::string markdown(const std::vector<Section>& sections);

@@ -4,15 +4,13 @@
 
 #include "ZeltCore/clinical/ClinicalText.hpp"
 #include "ZeltCore/clinical/DataQuality.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::DataQuality::detail {
 namespace {
-
-using Clinical::detail::safeQuery;
 
 constexpr std::string_view dot = " \u00B7 ";
 constexpr std::string_view dash = " \u2014 ";
@@ -77,10 +75,12 @@ Finding documentFinding(std::string id, std::string title, std::string detail, c
 
 }  // namespace
 
-std::vector<Finding> otherPersonsDocuments(Database& db) {
+std::vector<Finding> otherPersonsDocuments(Database& db, ReadFailures* failures) {
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, "SELECT id, filename, title, about_other FROM documents WHERE about_other IS "
-                                        "NOT NULL AND status NOT IN ('missing', 'ignored')")) {
+    for (const Row& row : readOrNothing(db,
+                                        "SELECT id, filename, title, about_other FROM documents WHERE about_other IS "
+                                        "NOT NULL AND status NOT IN ('missing', 'ignored')",
+                                        {}, failures)) {
         findings.push_back(documentFinding("other-" + text(row, "id"), titleOrFilename(row),
                                            text(row, "about_other") + std::string(dash) + text(row, "filename"), row,
                                            "id"));
@@ -88,7 +88,7 @@ std::vector<Finding> otherPersonsDocuments(Database& db) {
     return findings;
 }
 
-std::vector<Finding> implausibleValues(Database& db) {
+std::vector<Finding> implausibleValues(Database& db, ReadFailures* failures) {
     static constexpr std::string_view sql =
         "SELECT o.id, o.date, o.value_num, o.unit, COALESCE(o.value_norm, o.value_num) v, COALESCE(o.unit_norm, "
         "o.unit) u, o.doc_id, o.page, d.title\n"
@@ -96,7 +96,7 @@ std::vector<Finding> implausibleValues(Database& db) {
         "(COALESCE(o.value_norm, o.value_num) < ? OR COALESCE(o.value_norm, o.value_num) > ?)";
     std::vector<Finding> findings;
     for (const auto& [name, range] : plausible()) {
-        for (const Row& row : safeQuery(db, sql, {name, range.lowest, range.highest})) {
+        for (const Row& row : readOrNothing(db, sql, {name, range.lowest, range.highest}, failures)) {
             findings.push_back(Finding{
                 "imp-" + number(row, "id"),
                 name + " " + fmt(row.real("v")) + " " + text(row, "u"),
@@ -112,7 +112,7 @@ std::vector<Finding> implausibleValues(Database& db) {
     return findings;
 }
 
-std::vector<Finding> otherUnits(Database& db) {
+std::vector<Finding> otherUnits(Database& db, ReadFailures* failures) {
     static constexpr std::string_view sql =
         "WITH main AS (\n"
         "  SELECT name, COALESCE(NULLIF(COALESCE(unit_norm, unit), ''), '∅') u, COUNT(*) n FROM observations WHERE "
@@ -124,7 +124,7 @@ std::vector<Finding> otherUnits(Database& db) {
         "   AND (SELECT COUNT(*) FROM observations x WHERE x.name = o.name AND x.value_num IS NOT NULL) >= 3\n"
         " ORDER BY o.name, o.date";
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, sql)) {
+    for (const Row& row : readOrNothing(db, sql, {}, failures)) {
         const std::string mainUnit = text(row, "main_unit");
         findings.push_back(Finding{
             "unit-" + number(row, "id"),
@@ -139,7 +139,7 @@ std::vector<Finding> otherUnits(Database& db) {
     return findings;
 }
 
-std::vector<Finding> conflictingResults(Database& db) {
+std::vector<Finding> conflictingResults(Database& db, ReadFailures* failures) {
     static constexpr std::string_view sql =
         "SELECT o.name, o.date, COUNT(DISTINCT ROUND(COALESCE(o.value_norm, o.value_num), 2)) k, "
         "GROUP_CONCAT(DISTINCT ROUND(COALESCE(o.value_norm, o.value_num), 2)) vals,\n"
@@ -147,7 +147,7 @@ std::vector<Finding> conflictingResults(Database& db) {
         "  FROM observations o WHERE o.value_num IS NOT NULL AND length(o.date) = 10 AND o.category = 'lab'\n"
         " GROUP BY o.name, o.date HAVING k > 1 AND docs > 1 ORDER BY o.date DESC LIMIT 60";
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, sql)) {
+    for (const Row& row : readOrNothing(db, sql, {}, failures)) {
         const std::string name = text(row, "name");
         const std::string date = text(row, "date");
         findings.push_back(Finding{
@@ -163,16 +163,17 @@ std::vector<Finding> conflictingResults(Database& db) {
     return findings;
 }
 
-std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
+std::vector<Finding> impossibleDates(Database& db, const std::string& today, ReadFailures* failures) {
     std::vector<Finding> findings;
-    const auto profile = safeQuery(db, "SELECT value FROM health_profile WHERE key = 'DateOfBirth'");
+    const auto profile = readOrNothing(db, "SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {}, failures);
     const auto birth = profile.empty() ? std::nullopt : fullDay(profile.front().string("value"));
     if (birth) {
-        for (const Row& row : safeQuery(db,
-                                        "SELECT dt.id, dt.date, dt.kind, dt.description, dt.doc_id, dt.page, d.title "
-                                        "FROM dates dt JOIN documents d ON d.id = dt.doc_id WHERE dt.date < ? AND "
-                                        "dt.kind <> 'birth'",
-                                        {*birth})) {
+        for (const Row& row :
+             readOrNothing(db,
+                           "SELECT dt.id, dt.date, dt.kind, dt.description, dt.doc_id, dt.page, d.title "
+                           "FROM dates dt JOIN documents d ON d.id = dt.doc_id WHERE dt.date < ? AND "
+                           "dt.kind <> 'birth'",
+                           {*birth}, failures)) {
             if (!whollyBefore(row.string("date"), *birth)) continue;
             findings.push_back(Finding{
                 "date-" + number(row, "id"),
@@ -184,11 +185,11 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
             });
         }
         for (const Row& row :
-             safeQuery(db,
-                       "SELECT dt.date, COUNT(DISTINCT dt.doc_id) n, MIN(dt.doc_id) doc_id, MIN(dt.page) page FROM "
-                       "dates dt JOIN documents d ON d.id = dt.doc_id WHERE dt.kind = 'birth' AND d.about_other IS "
-                       "NULL AND length(dt.date) = 10 AND dt.date <> ? GROUP BY dt.date",
-                       {*birth})) {
+             readOrNothing(db,
+                           "SELECT dt.date, COUNT(DISTINCT dt.doc_id) n, MIN(dt.doc_id) doc_id, MIN(dt.page) page FROM "
+                           "dates dt JOIN documents d ON d.id = dt.doc_id WHERE dt.kind = 'birth' AND d.about_other IS "
+                           "NULL AND length(dt.date) = 10 AND dt.date <> ? GROUP BY dt.date",
+                           {*birth}, failures)) {
             const auto date = fullDay(row.string("date"));
             if (!date || *date == *birth) continue;
             findings.push_back(Finding{
@@ -201,10 +202,11 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
             });
         }
     }
-    for (const Row& row : safeQuery(db,
-                                    "SELECT o.id, o.date, o.name, o.doc_id, o.page, d.title FROM observations o JOIN "
-                                    "documents d ON d.id = o.doc_id WHERE o.date > ?",
-                                    {today})) {
+    for (const Row& row :
+         readOrNothing(db,
+                       "SELECT o.id, o.date, o.name, o.doc_id, o.page, d.title FROM observations o JOIN "
+                       "documents d ON d.id = o.doc_id WHERE o.date > ?",
+                       {today}, failures)) {
         if (!whollyAfter(row.string("date"), today)) continue;
         findings.push_back(Finding{
             "future-" + number(row, "id"),
@@ -215,10 +217,11 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
             std::nullopt,
         });
     }
-    for (const Row& row : safeQuery(db,
-                                    "SELECT e.id, e.date, e.title AS t, e.doc_id, e.page_start, d.title FROM events e "
-                                    "JOIN documents d ON d.id = e.doc_id WHERE e.date > ?",
-                                    {today})) {
+    for (const Row& row :
+         readOrNothing(db,
+                       "SELECT e.id, e.date, e.title AS t, e.doc_id, e.page_start, d.title FROM events e "
+                       "JOIN documents d ON d.id = e.doc_id WHERE e.date > ?",
+                       {today}, failures)) {
         if (!whollyAfter(row.string("date"), today)) continue;
         findings.push_back(Finding{
             "fevent-" + number(row, "id"),
@@ -233,7 +236,7 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today) {
     return findings;
 }
 
-std::vector<Finding> hardToReadPages(Database& db) {
+std::vector<Finding> hardToReadPages(Database& db, ReadFailures* failures) {
     static constexpr std::string_view sql =
         "SELECT p.doc_id, p.page, d.title, d.filename,\n"
         "       (length(p.text_original) - length(replace(replace(p.text_original, '[illegible', ''), '[?]', ''))) "
@@ -243,7 +246,7 @@ std::vector<Finding> hardToReadPages(Database& db) {
         "ORDER BY marks DESC LIMIT 200";
     constexpr std::size_t maxPages = 40;
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, sql)) {
+    for (const Row& row : readOrNothing(db, sql, {}, failures)) {
         if (findings.size() == maxPages) break;
         // Each "[illegible" takes 10 characters and each "[?]" 3: about five per place.
         const std::int64_t marks = row.integer("marks").value_or(0);
@@ -264,20 +267,24 @@ std::vector<Finding> hardToReadPages(Database& db) {
     return findings;
 }
 
-std::vector<Finding> undatedDocuments(Database& db) {
+std::vector<Finding> undatedDocuments(Database& db, ReadFailures* failures) {
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, "SELECT id, filename, title FROM documents WHERE doc_date IS NULL AND status "
-                                        "= 'processed' AND about_other IS NULL ORDER BY filename")) {
+    for (const Row& row : readOrNothing(db,
+                                        "SELECT id, filename, title FROM documents WHERE doc_date IS NULL AND status "
+                                        "= 'processed' AND about_other IS NULL ORDER BY filename",
+                                        {}, failures)) {
         findings.push_back(
             documentFinding("undated-" + text(row, "id"), titleOrFilename(row), text(row, "filename"), row, "id"));
     }
     return findings;
 }
 
-std::vector<Finding> unreadFiles(Database& db) {
+std::vector<Finding> unreadFiles(Database& db, ReadFailures* failures) {
     std::vector<Finding> findings;
-    for (const Row& row : safeQuery(db, "SELECT id, filename, status, status_detail FROM documents WHERE status IN "
-                                        "('locked', 'failed', 'unsupported', 'new') ORDER BY status, filename")) {
+    for (const Row& row : readOrNothing(db,
+                                        "SELECT id, filename, status, status_detail FROM documents WHERE status IN "
+                                        "('locked', 'failed', 'unsupported', 'new') ORDER BY status, filename",
+                                        {}, failures)) {
         const std::string status = text(row, "status");
         const auto statusDetail = row.string("status_detail");
         std::string detail = status == "locked"        ? "needs its password"
@@ -290,9 +297,10 @@ std::vector<Finding> unreadFiles(Database& db) {
     return findings;
 }
 
-std::vector<Finding> duplicates(Database& db, const std::vector<std::vector<std::string>>& groups) {
+std::vector<Finding> duplicates(Database& db, const std::vector<std::vector<std::string>>& groups,
+                                ReadFailures* failures) {
     std::map<std::string, std::string> names;
-    for (const Row& row : safeQuery(db, "SELECT id, title, filename FROM documents")) {
+    for (const Row& row : readOrNothing(db, "SELECT id, title, filename FROM documents", {}, failures)) {
         names.try_emplace(text(row, "id"), titleOrFilename(row));
     }
     std::vector<Finding> findings;

@@ -9,8 +9,8 @@
 #include "ZeltCore/clinical/ClinicalText.hpp"
 #include "ZeltCore/clinical/MedicationNames.hpp"
 #include "ZeltCore/clinical/MedicationWords.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Clinical {
@@ -359,7 +359,7 @@ Medication build(const std::string& groupKey, const std::vector<const MedMention
 }  // namespace
 
 std::vector<Medication> medications(Database& db, Date today, ReadFailures* failures) {
-    const auto rows = detail::safeQuery(db, medicationsSQL, {}, failures);
+    const auto rows = readOrNothing(db, medicationsSQL, {}, failures);
 
     std::vector<MedMention> mentions;
     mentions.reserve(rows.size());

@@ -6,8 +6,8 @@
 
 #include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/clinical/ClinicalText.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Clinical {
@@ -61,7 +61,7 @@ std::optional<std::string> vaccineFamily(std::string_view value) {
 std::vector<Vaccination> vaccinations(Database& db, ReadFailures* failures) {
     std::vector<Vaccination> given;
     std::vector<Vaccination> planned;
-    for (const Row& row : detail::safeQuery(db, vaccinationsSQL, {}, failures)) {
+    for (const Row& row : readOrNothing(db, vaccinationsSQL, {}, failures)) {
         const auto date = row.string("date");
         const auto description = row.string("text");
         if (!date || !description) continue;

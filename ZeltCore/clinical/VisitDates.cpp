@@ -1,15 +1,15 @@
 #include "ZeltCore/clinical/VisitDates.hpp"
 
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 
 namespace zelt::Clinical {
 
 VisitDates VisitDates::load(Database& db, ReadFailures* failures) {
     VisitDates result;
-    const auto rows = detail::safeQuery(
-        db, "SELECT doc_id, date, page_start, page_end FROM events WHERE date IS NOT NULL AND page_start IS NOT NULL", {},
-        failures);
+    const auto rows = readOrNothing(
+        db, "SELECT doc_id, date, page_start, page_end FROM events WHERE date IS NOT NULL AND page_start IS NOT NULL",
+        {}, failures);
     for (const Row& row : rows) {
         const auto docID = row.string("doc_id");
         const auto date = row.string("date");

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
-#include <stdexcept>
+#include <new>
 
 namespace zelt {
 
@@ -18,7 +18,7 @@ namespace {
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl could not be initialised");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw NetworkError(NetworkError::Kind::other, "libcurl could not be initialised");
     });
 }
 
@@ -185,7 +185,7 @@ int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const 
     CURLM* multi = pool_->acquire();
     if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
         pool_->release(multi);
-        throw std::runtime_error("libcurl could not start the request");
+        throw NetworkError(NetworkError::Kind::other, "libcurl could not start the request");
     }
 
     CURLcode result = CURLE_OK;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Calendar.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::trash {
@@ -140,12 +140,10 @@ fs::path homeTrash() {
 }
 
 std::string trashInfo(const std::string& path, Instant deletedAt) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(deletedAt);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const calendar::LocalFields local = calendar::localFields(calendar::dateOf(deletedAt));
     char date[64];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", local.year, local.month, local.day, local.hour,
+                  local.minute, local.second);
     return "[Trash Info]\nPath=" + escaped(path) + "\nDeletionDate=" + date + "\n";
 }
 

@@ -5,8 +5,11 @@
 // that read through `readOrNothing`, so the rule is in one place and the failure is not lost:
 // its message goes to `failures` for the caller to show or log.
 
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/ReadFailures.hpp"
 
@@ -20,6 +23,12 @@ std::invoke_result_t<Read> readOrNothing(Read&& read, ReadFailures* failures) {
         if (failures) failures->emplace_back(error.what());
         return {};
     }
+}
+
+// The rows of one statement, or none when it fails.
+inline std::vector<Row> readOrNothing(Database& db, std::string_view sql, const Database::Arguments& arguments,
+                                      ReadFailures* failures) {
+    return readOrNothing([&] { return db.query(sql, arguments); }, failures);
 }
 
 }  // namespace zelt

@@ -1,5 +1,7 @@
 #include "ZeltCore/store/Settings.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -10,8 +12,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
-#include "ZeltCore/util/JSONObjectReader.hpp"
-#include "ZeltCore/util/JSONObjectWriter.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -108,41 +109,16 @@ bool Settings::hasAPIKey() const {
 }
 
 nlohmann::json Settings::toJSON(bool secretsInFile) const {
-    JSONObjectWriter object;
-    object.set("ocr_model", ocrModel)
-        .set("extraction_model", extractionModel)
-        .set("concurrency", concurrency)
-        .set("chat_model", chatModel)
-        .set("chat_effort", chatEffort)
-        .set("realtime_model", realtimeModel)
-        .set("realtime_voice", realtimeVoice)
-        .set("transcription_model", transcriptionModel)
-        .set("push_to_talk", pushToTalk)
-        .set("save_chats", saveChats);
-    if (secretsInFile) object.set("openai_api_key", openaiAPIKey).set("pdf_passwords", pdfPasswords);
-    return object.take();
+    nlohmann::json object = jsonRecord::encode(*this);
+    if (!secretsInFile) {
+        object.erase(std::string(jsonRecord::keyOf(&Settings::openaiAPIKey)));
+        object.erase(std::string(jsonRecord::keyOf(&Settings::pdfPasswords)));
+    }
+    return object;
 }
 
 std::optional<Settings> Settings::fromJSON(const nlohmann::json& value) {
-    try {
-        const JSONObjectReader reader(value);
-        Settings settings;
-        settings.openaiAPIKey = reader.optionalText("openai_api_key");
-        if (auto v = reader.optionalText("ocr_model")) settings.ocrModel = *v;
-        if (auto v = reader.optionalText("extraction_model")) settings.extractionModel = *v;
-        if (auto v = reader.optionalTexts("pdf_passwords")) settings.pdfPasswords = *v;
-        if (auto v = reader.optionalInteger("concurrency")) settings.concurrency = *v;
-        if (auto v = reader.optionalText("chat_model")) settings.chatModel = *v;
-        if (auto v = reader.optionalText("chat_effort")) settings.chatEffort = *v;
-        if (auto v = reader.optionalText("realtime_model")) settings.realtimeModel = *v;
-        if (auto v = reader.optionalText("realtime_voice")) settings.realtimeVoice = *v;
-        if (auto v = reader.optionalText("transcription_model")) settings.transcriptionModel = *v;
-        if (auto v = reader.optionalBoolean("push_to_talk")) settings.pushToTalk = *v;
-        if (auto v = reader.optionalBoolean("save_chats")) settings.saveChats = *v;
-        return settings;
-    } catch (const JSONDecodeError&) {
-        return std::nullopt;
-    }
+    return jsonRecord::tryDecode<Settings>(value);
 }
 
 Settings Settings::load() { return load(LibraryPaths::supportDir(), systemSecretStore()); }

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "ZeltCore/platform/SecretStore.hpp"
+#include "ZeltCore/util/JSONFields.hpp"
 
 namespace zelt {
 
@@ -61,6 +62,24 @@ struct Settings {
     // Every key is optional (missing or null takes the default); a value of the wrong kind
     // makes the whole file unreadable.
     static std::optional<Settings> fromJSON(const nlohmann::json& value);
+
+    // `keychainBlocked` belongs to this copy of the settings and is not described.
+    static constexpr auto jsonFields() {
+        return std::tuple{
+            jsonField("openai_api_key", &Settings::openaiAPIKey),
+            jsonFieldOrDefault("ocr_model", &Settings::ocrModel),
+            jsonFieldOrDefault("extraction_model", &Settings::extractionModel),
+            jsonFieldOrDefault("pdf_passwords", &Settings::pdfPasswords),
+            jsonFieldOrDefault("concurrency", &Settings::concurrency),
+            jsonFieldOrDefault("chat_model", &Settings::chatModel),
+            jsonFieldOrDefault("chat_effort", &Settings::chatEffort),
+            jsonFieldOrDefault("realtime_model", &Settings::realtimeModel),
+            jsonFieldOrDefault("realtime_voice", &Settings::realtimeVoice),
+            jsonFieldOrDefault("transcription_model", &Settings::transcriptionModel),
+            jsonFieldOrDefault("push_to_talk", &Settings::pushToTalk),
+            jsonFieldOrDefault("save_chats", &Settings::saveChats),
+        };
+    }
 
     bool operator==(const Settings&) const = default;
 };

@@ -6,9 +6,10 @@
 
 #include "ZeltCore/clinical/ConditionList.hpp"
 #include "ZeltCore/clinical/MedicationList.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
+#include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/imaging/ImagingStudy.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -19,7 +20,6 @@ namespace {
 using Clinical::Condition;
 using Clinical::Medication;
 using Clinical::MedicationKind;
-using Clinical::detail::safeQuery;
 
 constexpr std::size_t imagingLimit = 4;
 constexpr std::size_t encounterLimit = 6;
@@ -88,9 +88,9 @@ std::vector<Condition> raisedOf(const std::vector<Condition>& all, const std::st
     return kept;
 }
 
-std::vector<std::string> profileOf(Database& db) {
+std::vector<std::string> profileOf(Database& db, ReadFailures* failures) {
     std::map<std::string, std::string> values;
-    for (const Row& row : safeQuery(db, "SELECT key, value FROM health_profile")) {
+    for (const Row& row : readOrNothing(db, "SELECT key, value FROM health_profile", {}, failures)) {
         values.try_emplace(row.string("key").value_or(""), row.string("value").value_or(""));
     }
     auto value = [&](const std::string& key) {
@@ -107,9 +107,9 @@ std::vector<std::string> profileOf(Database& db) {
     return entries;
 }
 
-std::vector<VisitSummary::Imaging> imagingOf(Library& library) {
+std::vector<VisitSummary::Imaging> imagingOf(Database& db, ReadFailures* failures) {
     std::vector<VisitSummary::Imaging> list;
-    for (const ImagingStudy& study : library.imagingStudies()) {
+    for (const ImagingStudy& study : readOrNothing([&] { return ImagingReads::studies(db); }, failures)) {
         if (list.size() == imagingLimit) break;
         std::vector<std::string> documents = study.reportDocumentIds;
         if (study.relatedDocumentIds) {
@@ -117,8 +117,8 @@ std::vector<VisitSummary::Imaging> imagingOf(Library& library) {
         }
         VisitSummary::Imaging item{.id = study.id, .title = study.displayTitle(), .date = study.studyDate};
         if (!documents.empty()) {
-            const auto rows = safeQuery(library.db(), "SELECT id, title, summary_en, path FROM documents WHERE id = ?",
-                                        {documents.front()});
+            const auto rows = readOrNothing(db, "SELECT id, title, summary_en, path FROM documents WHERE id = ?",
+                                            {documents.front()}, failures);
             if (!rows.empty()) {
                 const Row& row = rows.front();
                 item.detail = row.string("summary_en");
@@ -203,43 +203,44 @@ const std::array<std::string_view, 14>& VisitSummary::keyResults() {
     return names;
 }
 
-std::vector<Medication> VisitSummary::currentMedications(Database& db, Date today) {
-    return current(Clinical::medications(db, today));
+std::vector<Medication> VisitSummary::currentMedications(Database& db, Date today, ReadFailures* failures) {
+    return current(Clinical::medications(db, today, failures));
 }
 
-std::vector<Medication> VisitSummary::suppliesAndSupplements(Database& db, Date today) {
-    return suppliesOf(Clinical::medications(db, today), today);
+std::vector<Medication> VisitSummary::suppliesAndSupplements(Database& db, Date today, ReadFailures* failures) {
+    return suppliesOf(Clinical::medications(db, today, failures), today);
 }
 
-std::vector<Condition> VisitSummary::activeConditions(Database& db, Date today) {
-    return active(Clinical::conditions(db, today));
+std::vector<Condition> VisitSummary::activeConditions(Database& db, Date today, ReadFailures* failures) {
+    return active(Clinical::conditions(db, today, failures));
 }
 
-std::vector<Condition> VisitSummary::raisedInMessages(Database& db, Date today) {
-    return raisedOf(Clinical::conditions(db, today), calendar::monthsBefore(12, today));
+std::vector<Condition> VisitSummary::raisedInMessages(Database& db, Date today, ReadFailures* failures) {
+    return raisedOf(Clinical::conditions(db, today, failures), calendar::monthsBefore(12, today));
 }
 
 VisitSummary VisitSummary::build(Library& library, Date today) {
     Database& db = library.db();
     VisitSummary summary;
+    ReadFailures* failures = &summary.failures;
     summary.generatedOn = ISO::day(today);
     const std::string s12 = calendar::monthsBefore(12, today);
 
-    summary.profile = profileOf(db);
-    summary.imaging = imagingOf(library);
+    summary.profile = profileOf(db, failures);
+    summary.imaging = imagingOf(db, failures);
 
-    summary.encounters = withoutRepeats(dated(safeQuery(db, encountersSQL, {s12, summary.generatedOn})));
+    summary.encounters = withoutRepeats(dated(readOrNothing(db, encountersSQL, {s12, summary.generatedOn}, failures)));
     if (summary.encounters.size() > encounterLimit) summary.encounters.resize(encounterLimit);
-    summary.upcoming = dated(safeQuery(db, plannedSQL, {summary.generatedOn}));
+    summary.upcoming = dated(readOrNothing(db, plannedSQL, {summary.generatedOn}, failures));
 
     // The clinical lists are grouped once and filtered by each rule.
-    const auto medications = Clinical::medications(db, today);
-    const auto conditions = Clinical::conditions(db, today);
+    const auto medications = Clinical::medications(db, today, failures);
+    const auto conditions = Clinical::conditions(db, today, failures);
     summary.medications = current(medications);
     summary.supplies = suppliesOf(medications, today);
     summary.conditions = active(conditions);
     const auto& names = keyResults();
-    summary.results = latestResults(db, std::vector<std::string>(names.begin(), names.end()));
+    summary.results = latestResults(db, std::vector<std::string>(names.begin(), names.end()), failures);
     summary.raised = raisedOf(conditions, s12);
     summary.stopped = stoppedOf(medications, s12);
     return summary;

@@ -15,6 +15,7 @@
 #include "ZeltCore/clinical/Condition.hpp"
 #include "ZeltCore/clinical/Medication.hpp"
 #include "ZeltCore/clinical/Source.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 
@@ -80,6 +81,8 @@ struct VisitSummary {
     std::vector<Dated> upcoming;    // from today on, oldest first
     std::vector<Clinical::Condition> raised;
     std::vector<Clinical::Medication> stopped;
+    // The messages of the reads that failed while building; the parts they fed stay empty.
+    ReadFailures failures;
 
     bool operator==(const VisitSummary&) const = default;
 
@@ -87,17 +90,23 @@ struct VisitSummary {
     // systolic and diastolic readings together.
     static const std::array<std::string_view, 14>& keyResults();
 
-    // Never fails: a query that fails counts as returning no rows.
+    // Never fails: a query that fails counts as returning no rows, and its message goes to
+    // `failures`. So do the rules below, with `failures` kept when the caller gives one.
     static VisitSummary build(Library& library, Date today);
 
     // The list rules, each over the clinical lists as of `today`.
-    static std::vector<Clinical::Medication> currentMedications(Database& db, Date today);
+    static std::vector<Clinical::Medication> currentMedications(Database& db, Date today,
+                                                                ReadFailures* failures = nullptr);
     // (The field `supplies` holds its result; C++ cannot give the rule the same name.)
-    static std::vector<Clinical::Medication> suppliesAndSupplements(Database& db, Date today);
-    static std::vector<Clinical::Condition> activeConditions(Database& db, Date today);
-    static std::vector<Clinical::Condition> raisedInMessages(Database& db, Date today);
+    static std::vector<Clinical::Medication> suppliesAndSupplements(Database& db, Date today,
+                                                                    ReadFailures* failures = nullptr);
+    static std::vector<Clinical::Condition> activeConditions(Database& db, Date today,
+                                                             ReadFailures* failures = nullptr);
+    static std::vector<Clinical::Condition> raisedInMessages(Database& db, Date today,
+                                                             ReadFailures* failures = nullptr);
     // One result per name that has a usable newest row, in the order of `names`.
-    static std::vector<Result> latestResults(Database& db, const std::vector<std::string>& names);
+    static std::vector<Result> latestResults(Database& db, const std::vector<std::string>& names,
+                                             ReadFailures* failures = nullptr);
 
     // Everything the value holds as Markdown, lines joined by "\n" (none after the last).
     std::string markdown() const;

@@ -1,10 +1,10 @@
 #include "ZeltCore/summary/VisitSummaryPage.hpp"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <set>
 
+#include "ZeltCore/util/Calendar.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -47,11 +47,8 @@ std::string displayDate(const std::string& date) {
 std::optional<std::string> monthAndYear(const std::string& date) {
     const auto day = Clinical::day(date);
     if (!day) return std::nullopt;
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(*day);
-    std::tm parts{};
-    if (!localtime_r(&seconds, &parts)) return std::nullopt;
-    return std::string(monthNames[static_cast<std::size_t>(parts.tm_mon)]) + " " +
-           numbers::integer(static_cast<std::int64_t>(parts.tm_year) + 1900);
+    const calendar::LocalFields local = calendar::localFields(*day);
+    return std::string(monthNames[static_cast<std::size_t>(local.month - 1)]) + " " + numbers::integer(local.year);
 }
 
 std::string lowerFirst(std::string_view text) {

@@ -4,15 +4,13 @@
 #include <filesystem>
 
 #include "ZeltCore/clinical/ClinicalDates.hpp"
-#include "ZeltCore/clinical/SafeQuery.hpp"
 #include "ZeltCore/library/UnitKey.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/summary/VisitSummary.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt {
 namespace {
-
-using Clinical::detail::safeQuery;
 
 constexpr std::string_view bloodPressure = "Blood pressure";
 constexpr std::int64_t rowsPerResult = 12;
@@ -57,26 +55,28 @@ Clinical::Source sourceOf(const Row& row) {
 
 // The diastolic reading that belongs to a systolic one: same day and source, then the same
 // moment, document and page preferred.
-std::optional<double> diastolicOf(Database& db, const Row& systolic) {
+std::optional<double> diastolicOf(Database& db, const Row& systolic, ReadFailures* failures) {
     static constexpr std::string_view sql =
         "SELECT value FROM measurements WHERE name = 'Blood pressure diastolic' AND date = ? AND source = ? AND value "
         "IS NOT NULL\n"
         " ORDER BY (COALESCE(at, '') = ?) DESC, (COALESCE(doc_id, '') = ?) DESC, (COALESCE(page, -1) = ?) DESC LIMIT 1";
-    const auto rows = safeQuery(db, sql,
-                                {systolic.string("date"), systolic.string("source"), systolic.string("at").value_or(""),
-                                 systolic.string("doc_id").value_or(""), systolic.integer("page").value_or(-1)});
+    const auto rows =
+        readOrNothing(db, sql,
+                      {systolic.string("date"), systolic.string("source"), systolic.string("at").value_or(""),
+                       systolic.string("doc_id").value_or(""), systolic.integer("page").value_or(-1)},
+                      failures);
     if (rows.empty()) return std::nullopt;
     return rows.front().real("value");
 }
 
-std::string pressureText(Database& db, const Row& systolic, double value) {
+std::string pressureText(Database& db, const Row& systolic, double value, ReadFailures* failures) {
     std::string text = number(value);
-    if (const auto diastolic = diastolicOf(db, systolic)) text += "/" + number(*diastolic);
+    if (const auto diastolic = diastolicOf(db, systolic, failures)) text += "/" + number(*diastolic);
     return text;
 }
 
-std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
-    const auto latest = safeQuery(db, newestFirstQuery("'Blood pressure systolic'", "", 1));
+std::optional<VisitSummary::Result> bloodPressureResult(Database& db, ReadFailures* failures) {
+    const auto latest = readOrNothing(db, newestFirstQuery("'Blood pressure systolic'", "", 1), {}, failures);
     if (latest.empty()) return std::nullopt;
     const Row& row = latest.front();
     const auto date = row.string("date");
@@ -84,17 +84,18 @@ std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
     if (!date || !value) return std::nullopt;
 
     VisitSummary::Result result{.name = std::string(bloodPressure),
-                                .value = pressureText(db, row, *value),
+                                .value = pressureText(db, row, *value, failures),
                                 .unit = row.string("unit").value_or("mmHg"),
                                 .date = date,
                                 .flag = row.string("flag"),
                                 .source = sourceOf(row)};
-    const auto earlier = safeQuery(db, newestFirstQuery("'Blood pressure systolic'", " AND date < ?", 1), {*date});
+    const auto earlier =
+        readOrNothing(db, newestFirstQuery("'Blood pressure systolic'", " AND date < ?", 1), {*date}, failures);
     if (!earlier.empty()) {
         const auto earlierDate = earlier.front().string("date");
         const auto earlierValue = earlier.front().real("value");
         if (earlierDate && earlierValue) {
-            result.previous = pressureText(db, earlier.front(), *earlierValue);
+            result.previous = pressureText(db, earlier.front(), *earlierValue, failures);
             result.previousDate = earlierDate;
         }
     }
@@ -104,8 +105,8 @@ std::optional<VisitSummary::Result> bloodPressureResult(Database& db) {
 // One date is a coarser form of the other ("2024-05" and "2024-05-14").
 bool prefixes(const std::string& a, const std::string& b) { return a.starts_with(b) || b.starts_with(a); }
 
-std::optional<VisitSummary::Result> measurementResult(Database& db, const std::string& name) {
-    const auto rows = safeQuery(db, newestFirstQuery("?", "", rowsPerResult), {name});
+std::optional<VisitSummary::Result> measurementResult(Database& db, const std::string& name, ReadFailures* failures) {
+    const auto rows = readOrNothing(db, newestFirstQuery("?", "", rowsPerResult), {name}, failures);
     if (rows.empty()) return std::nullopt;
     const Row& latest = rows.front();
     const auto value = latest.real("value");
@@ -139,10 +140,11 @@ std::optional<VisitSummary::Result> measurementResult(Database& db, const std::s
 
 }  // namespace
 
-std::vector<VisitSummary::Result> VisitSummary::latestResults(Database& db, const std::vector<std::string>& names) {
+std::vector<VisitSummary::Result> VisitSummary::latestResults(Database& db, const std::vector<std::string>& names,
+                                                              ReadFailures* failures) {
     std::vector<Result> results;
     for (const auto& name : names) {
-        auto result = name == bloodPressure ? bloodPressureResult(db) : measurementResult(db, name);
+        auto result = name == bloodPressure ? bloodPressureResult(db, failures) : measurementResult(db, name, failures);
         if (result) results.push_back(std::move(*result));
     }
     return results;

@@ -1,5 +1,7 @@
 #include "ZeltCore/util/BoundedJSON.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace zelt {
 
 nlohmann::json parseBoundedJSON(std::string_view text) {

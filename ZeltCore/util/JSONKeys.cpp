@@ -1,5 +1,7 @@
 #include "ZeltCore/util/JSONKeys.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

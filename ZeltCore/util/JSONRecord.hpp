@@ -55,6 +55,19 @@ std::vector<std::string_view> keys() {
                       Record::jsonFields());
 }
 
+// The key described for `member`; empty when the record does not describe it.
+template <Described Record, class Member>
+std::string_view keyOf(Member Record::*member) {
+    std::string_view key;
+    const auto match = [&](const auto& field) {
+        if constexpr (std::is_same_v<decltype(field.member), Member Record::*>) {
+            if (field.member == member) key = field.key;
+        }
+    };
+    std::apply([&](const auto&... field) { (match(field), ...); }, Record::jsonFields());
+    return key;
+}
+
 template <Described Record>
 nlohmann::json encode(const Record& record);
 
@@ -124,7 +137,8 @@ Value decodeValue(const nlohmann::json& value) {
 }
 
 // The strict reading of JSONObjectReader: a required key missing or null, or any value of the
-// wrong kind (also of an optional field, and at any depth), throws JSONDecodeError.
+// wrong kind (also of an optional field, and at any depth), throws JSONDecodeError. A field
+// described with jsonFieldOrDefault keeps the value of `Record{}` when its key is missing or null.
 template <Described Record>
 Record decode(const nlohmann::json& value) {
     const JSONObjectReader reader(value);
@@ -135,6 +149,9 @@ Record decode(const nlohmann::json& value) {
             const nlohmann::json* found = reader.find(field.key);
             record.*field.member =
                 found ? Member(decodeValue<typename detail::Optional<Member>::Value>(*found)) : std::nullopt;
+        } else if (field.keepsDefault) {
+            if (const nlohmann::json* found = reader.find(field.key))
+                record.*field.member = decodeValue<Member>(*found);
         } else {
             record.*field.member = decodeValue<Member>(reader.require(field.key));
         }

@@ -1,12 +1,12 @@
 #include "ZeltCore/util/LocalizedCompare.hpp"
 
 #include <memory>
-#include <stdexcept>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/TextError.hpp"
 
 namespace zelt::text {
 
@@ -21,9 +21,9 @@ const icu::Collator& collator() {
         if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status) || !made) throw std::runtime_error("ICU collator unavailable");
+        if (U_FAILURE(status) || !made) throw TextError("ICU collator unavailable");
         made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        if (U_FAILURE(status)) throw std::runtime_error("ICU collator unavailable");
+        if (U_FAILURE(status)) throw TextError("ICU collator unavailable");
         return made;
     }();
     return *instance;

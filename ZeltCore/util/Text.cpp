@@ -1,4 +1,5 @@
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/TextError.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -28,14 +29,14 @@ std::string utf8(const icu::UnicodeString& text) {
 const icu::Normalizer2& nfcNormalizer() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status) || !normalizer) throw std::runtime_error("ICU NFC normalizer unavailable");
+    if (U_FAILURE(status) || !normalizer) throw TextError("ICU NFC normalizer unavailable");
     return *normalizer;
 }
 
 const icu::Normalizer2& nfdNormalizer() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* normalizer = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status) || !normalizer) throw std::runtime_error("ICU NFD normalizer unavailable");
+    if (U_FAILURE(status) || !normalizer) throw TextError("ICU NFD normalizer unavailable");
     return *normalizer;
 }
 
@@ -51,7 +52,7 @@ struct UTextUTF8 {
     explicit UTextUTF8(std::string_view text) {
         UErrorCode status = U_ZERO_ERROR;
         handle = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-        if (U_FAILURE(status)) throw std::runtime_error("ICU could not open text");
+        if (U_FAILURE(status)) throw TextError("ICU could not open text");
     }
     ~UTextUTF8() { utext_close(handle); }
     UTextUTF8(const UTextUTF8&) = delete;
@@ -126,7 +127,7 @@ std::size_t graphemeCount(std::string_view text) {
     if (text.empty()) return 0;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator unavailable");
+    if (U_FAILURE(status)) throw TextError("ICU break iterator unavailable");
     UTextUTF8 ut(text);
     it->setText(ut.handle, status);
     std::size_t count = 0;
@@ -138,7 +139,7 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     if (count == 0) return {};
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator unavailable");
+    if (U_FAILURE(status)) throw TextError("ICU break iterator unavailable");
     UTextUTF8 ut(text);
     it->setText(ut.handle, status);
     std::size_t seen = 0;
@@ -200,7 +201,7 @@ template <typename Visit>
 void forEachMatch(const icu::RegexPattern& pattern, std::string_view text, Visit visit) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU regex matcher unavailable");
+    if (U_FAILURE(status)) throw TextError("ICU regex matcher unavailable");
     UTextUTF8 ut(text);
     matcher->reset(ut.handle);
     while (matcher->find(status) && U_SUCCESS(status)) {
@@ -246,7 +247,7 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString input = unicode(text);  // the matcher keeps a reference to it
     std::unique_ptr<icu::RegexMatcher> matcher(impl_->pattern->matcher(input, status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU regex matcher unavailable");
+    if (U_FAILURE(status)) throw TextError("ICU regex matcher unavailable");
     const icu::UnicodeString out = matcher->replaceAll(unicode(replacement), status);
     if (U_FAILURE(status)) throw std::invalid_argument("invalid replacement template: " + std::string(replacement));
     return utf8(out);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/util/AtomicFile.hpp"
 
 namespace zelt::test {

@@ -134,5 +134,20 @@ TEST_F(ChatChartTool, DispatchDescribesWhatWasDrawn) {
     EXPECT_FALSE(emptyStep.chart);
 }
 
+TEST_F(ChatChartTool, AFailedMeasurementReadIsToldToTheModel) {
+    library.db().execute("DROP VIEW measurements");
+    const ChatTools::ChartResult result = tools->makeChart({{"series", {metric("Weight", "Weight")}}});
+    EXPECT_EQ(result.chart.series, (std::vector<ChatChart::Series>{{"Weight", "", "document", {}}}));
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_THAT(result.failures[0], ::testing::StartsWith("SQLite prepare failed: no such table: measurements\nSELECT"));
+
+    const auto [text, step] = tools->run("make_chart", json{{"title", "W"}, {"series", {metric("Weight", "Weight")}}});
+    EXPECT_THAT(text, ::testing::StartsWith(
+                          "No data found for this chart; nothing was shown. Check the measurement names (see the list "
+                          "in your instructions) or the SQL.\nError: the records could not be read: SQLite prepare "
+                          "failed: no such table: measurements\nSELECT"));
+    EXPECT_FALSE(step.chart);
+}
+
 }  // namespace
 }  // namespace zelt

@@ -75,6 +75,69 @@ TEST_F(ChatStoreTest, RoundTripKeepsEveryFieldAndWritesTheFileForm) {
     EXPECT_EQ(file["messages"][0]["follow_ups"], json::array());
 }
 
+// A conversation file as the system writes it reads into exactly this value and is written
+// back unchanged; ids in lower case read in their canonical form.
+TEST_F(ChatStoreTest, AStoredFileReadsAndIsWrittenBackUnchanged) {
+    const std::string id = "0F8E2A1C-3B4D-4E5F-8A9B-0C1D2E3F4A5B";
+    const std::string text = R"({
+  "created_at": "2025-03-14T08:00:00Z",
+  "id": "0F8E2A1C-3B4D-4E5F-8A9B-0C1D2E3F4A5B",
+  "messages": [
+    {"date": "2025-03-14T08:00:01Z", "follow_ups": [], "id": "11111111-2222-4333-8444-555555555555",
+     "is_error": false, "role": "user", "spoken": false, "steps": [], "text": "How is my LDL?"},
+    {"date": "2025-03-14T08:00:09Z", "follow_ups": ["What about HDL?"], "id": "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE",
+     "is_error": true, "role": "assistant", "spoken": true, "text": "It fell to 2.9 mmol/L.",
+     "steps": [
+       {"detail": "SELECT 1", "id": "12345678-9ABC-4DEF-8123-456789ABCDEF", "result_preview": "x\n1\n",
+        "summary": "Queried the database", "tool": "sql_query"},
+       {"chart": {"kind": "line", "series": [{"label": "LDL", "origin": "document", "unit": "mmol/L", "points": [
+           {"date": "2024-01-02", "doc_id": "abcdabcdabcdabcd", "page": 2, "source": "Lab", "value": 3.4},
+           {"date": "2024-06", "value": 2.9}]}], "title": "LDL"},
+        "detail": "LDL", "id": "FEDCBA98-7654-4321-8FED-CBA987654321", "result_preview": "Chart",
+        "summary": "Charted: LDL", "tool": "make_chart"}]}
+  ],
+  "title": "LDL",
+  "updated_at": "2025-03-14T09:30:00Z"
+})";
+    ChatTranscript expected;
+    expected.id = id;
+    expected.title = "LDL";
+    expected.createdAt = at(8);
+    expected.updatedAt = at(9, 30);
+    ChatTranscript::Message question;
+    question.id = "11111111-2222-4333-8444-555555555555";
+    question.role = "user";
+    question.text = "How is my LDL?";
+    question.date = at(8, 0, 1);
+    ChatTranscript::Message answer;
+    answer.id = "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE";
+    answer.role = "assistant";
+    answer.text = "It fell to 2.9 mmol/L.";
+    answer.isError = true;
+    answer.spoken = true;
+    answer.followUps = {"What about HDL?"};
+    answer.date = at(8, 0, 9);
+    ChatStep query("sql_query", "Queried the database", "SELECT 1", "x\n1\n");
+    query.id = "12345678-9ABC-4DEF-8123-456789ABCDEF";
+    ChatStep chart("make_chart", "Charted: LDL", "LDL", "Chart",
+                   ChatChart{"LDL", "line", {{"LDL", "mmol/L", "document", {{"2024-01-02", 3.4, "Lab", "abcdabcdabcdabcd", 2},
+                                                                            {"2024-06", 2.9, {}, {}, {}}}}}});
+    chart.id = "FEDCBA98-7654-4321-8FED-CBA987654321";
+    answer.steps = {query, chart};
+    expected.messages = {question, answer};
+
+    std::filesystem::create_directories(store.directory());
+    writeFileAtomically(store.directory() / (id + ".json"), text);
+    EXPECT_EQ(store.load(id), expected);
+    store.save(expected);
+    EXPECT_EQ(readJSONFile(store.directory() / (id + ".json")), json::parse(text));
+
+    std::string lower = text;
+    lower.replace(lower.find("FEDCBA98-7654-4321-8FED-CBA987654321"), 36, "fedcba98-7654-4321-8fed-cba987654321");
+    writeFileAtomically(store.directory() / (id + ".json"), lower);
+    EXPECT_EQ(store.load(id), expected);
+}
+
 TEST_F(ChatStoreTest, FilesThatAreNotConversationsAreLeftOut) {
     const ChatTranscript kept = conversation("Kept", at(10));
     store.save(kept);

@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/util/Strings.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
 
@@ -165,6 +167,27 @@ TEST_F(ChatToolsTest, ReadPages) {
     EXPECT_EQ(tools().readPages("aaaa000000000004", {}, "en"),
               "Document aaaa000000000004: Not yet read — new.pdf — date ? — 0 pages\n"
               "(This document has not been transcribed yet.)");
+}
+
+// A broken read is the tool's error with the database's message, never a missing document or
+// an untranscribed one.
+TEST_F(ChatToolsTest, ReadPagesReportsAFailedReadAsAnError) {
+    const auto failedRead = [](const std::string& message) {
+        return ::testing::AllOf(StartsWith("Error: the records could not be read: SQLite "), HasSubstr(message));
+    };
+    const nlohmann::json arguments = {{"doc_id", "aaaa000000000001"}};
+    tools();
+    library.db().execute("ALTER TABLE pages RENAME TO pages_gone");
+    EXPECT_THAT(tools().readPages("aaaa000000000001", {}, "en"), failedRead("no such table: pages"));
+    library.db().execute("ALTER TABLE documents RENAME COLUMN page_count TO pages_counted");
+    EXPECT_THAT(tools().readPages("aaaa000000000001", {}, "en"), failedRead("no such column: page_count"));
+    EXPECT_THAT(tools().run("read_pages", arguments).first, failedRead("no such column: page_count"));
+
+    // The label's own read fails as well: the label is the id, the text the failure.
+    library.db().execute("ALTER TABLE documents RENAME COLUMN title TO heading");
+    const auto [text, step] = tools().run("read_pages", arguments);
+    EXPECT_THAT(text, failedRead("no such column: title"));
+    EXPECT_EQ(step.summary, "Read aaaa000000000001");
 }
 
 TEST_F(ChatToolsTest, ReadPagesStopsAfterThirtyThousandCharacters) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ZeltCore/clinical/DataQuality.hpp"
@@ -68,8 +69,9 @@ class DataQualityReport : public ::testing::Test {
 protected:
     FixtureLibrary library;
     const Date now = localTime(2024, 6, 15, 10, 0);
+    ReadFailures failures;
     std::vector<Section> run(const std::vector<std::vector<std::string>>& duplicates = {}) {
-        return report(library.db(), duplicates, now);
+        return report(library.db(), duplicates, now, &failures);
     }
     void document(const std::string& id, std::optional<std::string> title = std::nullopt) {
         library.add(DocumentRow{.id = id, .path = id + ".pdf", .title = std::move(title), .date = "2024-01-01"});
@@ -87,6 +89,7 @@ TEST_F(DataQualityReport, EmptyLibraryGivesNineEmptySectionsInOrder) {
                                              "undated", "unread", "duplicates"}));
     EXPECT_EQ(sections[4].title, "Dates that cannot be right");
     EXPECT_EQ(sections[4].icon, "calendar.badge.exclamationmark");
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(DataQualityReport, ImplausibleValuesUseTheNormalisedValueAndTheirOwnEntry) {
@@ -273,6 +276,11 @@ TEST_F(DataQualityReport, FailingQueriesLeaveTheirSectionsEmpty) {
     ASSERT_EQ(sections.size(), 9u);
     EXPECT_TRUE(section(sections, "legibility").findings.empty());
     EXPECT_EQ(section(sections, "dates").findings.size(), 1u);
+    // Each failed read is kept with its message, in the order of the sections.
+    using ::testing::StartsWith;
+    EXPECT_THAT(failures, ::testing::ElementsAre(StartsWith("SQLite prepare failed: no such table: health_profile"),
+                                                 StartsWith("SQLite prepare failed: no such table: events"),
+                                                 StartsWith("SQLite prepare failed: no such table: pages")));
 }
 
 }  // namespace

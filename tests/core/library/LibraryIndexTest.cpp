@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"

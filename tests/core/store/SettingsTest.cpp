@@ -77,6 +77,51 @@ TEST_F(SettingsTest, ReadsTheFileLeniently) {
     }
 }
 
+// A file as the system writes it, secrets included, reads into exactly this value and is
+// written back unchanged.
+TEST_F(SettingsTest, AStoredFileReadsAndIsWrittenBackUnchanged) {
+    const std::string text = R"({
+  "chat_effort": "medium",
+  "chat_model": "chat-1",
+  "concurrency": 2,
+  "extraction_model": "extract-1",
+  "ocr_model": "ocr-1",
+  "openai_api_key": "sk-file",
+  "pdf_passwords": ["p1", "p2"],
+  "push_to_talk": true,
+  "realtime_model": "gpt-realtime-mini",
+  "realtime_voice": "cedar",
+  "save_chats": false,
+  "transcription_model": "gpt-4o-transcribe"
+})";
+    Settings expected;
+    expected.openaiAPIKey = "sk-file";
+    expected.ocrModel = "ocr-1";
+    expected.extractionModel = "extract-1";
+    expected.pdfPasswords = {"p1", "p2"};
+    expected.concurrency = 2;
+    expected.chatModel = "chat-1";
+    expected.chatEffort = "medium";
+    expected.realtimeModel = "gpt-realtime-mini";
+    expected.realtimeVoice = "cedar";
+    expected.transcriptionModel = "gpt-4o-transcribe";
+    expected.pushToTalk = true;
+    expected.saveChats = false;
+
+    std::filesystem::create_directories(folder);
+    writeSettingsFile(text);
+    store.serviceAvailable = false;
+    const Settings loaded = load();
+    EXPECT_EQ(loaded, expected);
+    loaded.save(folder, store);
+    EXPECT_EQ(fileContent(), nlohmann::json::parse(text));
+
+    // Without the secrets the file is the same less their two keys.
+    EXPECT_EQ(expected.toJSON(false), nlohmann::json::parse(text).patch(nlohmann::json::parse(
+                                          R"([{"op": "remove", "path": "/openai_api_key"},
+                                              {"op": "remove", "path": "/pdf_passwords"}])")));
+}
+
 TEST_F(SettingsTest, HasAPIKeyIgnoresSpacesButNotLineBreaks) {
     const struct {
         std::optional<std::string> key;

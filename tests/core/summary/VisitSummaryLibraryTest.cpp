@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "ZeltCore/library/Library.hpp"
@@ -115,6 +116,15 @@ TEST(VisitSummaryLibrary, QueriesThatFailLeaveTheirPartsEmpty) {
     EXPECT_TRUE(summary.encounters.empty());
     EXPECT_FALSE(summary.medications.empty());
     EXPECT_FALSE(summary.upcoming.empty());
+
+    // Every failed read is kept with its message; the intact tables give none.
+    std::set<std::string> missing;
+    for (const std::string& failure : summary.failures) {
+        const std::string prefix = "SQLite prepare failed: no such table: ";
+        ASSERT_TRUE(failure.starts_with(prefix)) << failure;
+        missing.insert(failure.substr(prefix.size(), failure.find('\n') - prefix.size()));
+    }
+    EXPECT_EQ(missing, (std::set<std::string>{"measurements", "health_profile", "imaging_studies", "events"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/util/JSONKeys.hpp"
 
 using namespace zelt;
