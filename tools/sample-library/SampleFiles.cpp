@@ -1,5 +1,6 @@
 #include "tools/sample-library/SampleFiles.hpp"
 
+#include <cmath>
 #include <chrono>
 #include <stdexcept>
 
