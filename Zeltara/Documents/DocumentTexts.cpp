@@ -76,10 +76,10 @@ TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<st
     TitleCell cell;
     cell.date = Fmt::date(row.docDate);
     cell.dateFromFilename = row.docDateSource == "filename";
-    cell.dimmed = row.status == "ignored" || row.status == "duplicate";
+    cell.dimmed = !zelt::isActive(row.status);
     cell.aboutOther = row.aboutOther.has_value();
-    cell.notYours = cell.aboutOther && row.status == "processed";
-    if (row.status != "processed") cell.statusChip = row.status;
+    cell.notYours = cell.aboutOther && row.status == zelt::IndexStatus::processed;
+    if (row.status != zelt::IndexStatus::processed) cell.statusChip = row.status;
     if (row.language) {
         cell.languageCode = zelt::text::upper(*row.language);
         cell.languageName = Fmt::language(row.language);
@@ -104,8 +104,9 @@ TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<st
         cell.description = row.filename;
     }
     for (const std::string& tag : row.tagList()) cell.tags.push_back("#" + tag);
-    cell.accessibilityLabel = prefix + row.title + ", " + cell.date + ", " + Fmt::language(row.language) +
-                              (row.status != "processed" ? ", " + row.status : std::string());
+    cell.accessibilityLabel =
+        prefix + row.title + ", " + cell.date + ", " + Fmt::language(row.language) +
+        (row.status != zelt::IndexStatus::processed ? ", " + std::string(zelt::toString(row.status)) : std::string());
     return cell;
 }
 

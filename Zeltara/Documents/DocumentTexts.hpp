@@ -61,7 +61,7 @@ struct TitleCell {
     std::optional<std::string> conversationBadge;  // "3 in conversation"
     std::vector<std::string> tags;                 // "#tag"
     bool notYours = false;
-    std::optional<std::string> statusChip;
+    std::optional<zelt::IndexStatus> statusChip;
     std::string accessibilityLabel;
     std::string date;
     bool dateFromFilename = false;

@@ -67,15 +67,16 @@ std::string ProcessingTexts::processHelp(std::int64_t processable, std::int64_t 
 std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
     using Kind = InboxRowAction::Kind;
     std::vector<InboxRowAction> actions;
-    if (row.status == "locked") {
+    using zelt::IndexStatus;
+    if (row.status == IndexStatus::locked) {
         actions.push_back({Kind::unlock, "Unlock…", "Opens the document, where you can type its password"});
     } else {
         actions.push_back({Kind::open, "Open", "Open the document"});
     }
-    if (row.status == "unsupported" && zelt::TableImport::canInspect(row.filename)) {
+    if (row.status == IndexStatus::unsupported && zelt::TableImport::canInspect(row.filename)) {
         actions.push_back({Kind::importLog, "Import…", "Read this spreadsheet as a log of measurements"});
     }
-    if (row.status == "unsupported" || row.status == "locked") {
+    if (row.status == IndexStatus::unsupported || row.status == IndexStatus::locked) {
         actions.push_back({Kind::ignore, "Ignore", ""});
     } else {
         actions.push_back({Kind::process, "Process", ""});
@@ -84,7 +85,7 @@ std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
 }
 
 std::string ProcessingTexts::hint(const DocRow& row) {
-    if (row.status != "unsupported") return {};
+    if (row.status != zelt::IndexStatus::unsupported) return {};
     const std::string ext = extension(row.filename);
     if (ext == "numbers" || ext == "xlsx") {
         return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";
@@ -99,7 +100,7 @@ std::string ProcessingTexts::hint(const DocRow& row) {
 
 std::string ProcessingTexts::detail(const DocRow& row) {
     if (!row.statusDetail || row.statusDetail->empty()) return hint(row);
-    if (row.status == "locked") return "Needs its password — choose Unlock…";
+    if (row.status == zelt::IndexStatus::locked) return "Needs its password — choose Unlock…";
     const std::string& text = *row.statusDetail;
     if (!text.starts_with(row.filename)) return text;
     std::string_view rest = trimSeparators(std::string_view(text).substr(row.filename.size()));
