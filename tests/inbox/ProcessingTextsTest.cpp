@@ -83,9 +83,11 @@ TEST(ProcessingTexts, TheHintOfAnUnsupportedFileFollowsItsExtension) {
         {"folder.xlsx/README", cannot},  // only the last path component has an extension
         {"archive.tar.xls", "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it."},
     };
-    for (const auto& [name, hint] : cases)
-        EXPECT_EQ(ProcessingTexts::hint(row(name, IndexStatus::unsupported)), hint) << name;
-    EXPECT_EQ(ProcessingTexts::hint(row("Readings.xlsx", IndexStatus::failed)), "");
+    // Without a status detail, the "Detail" column shows the hint.
+    for (const auto& [name, hint] : cases) {
+        EXPECT_EQ(ProcessingTexts::detail(row(name, IndexStatus::unsupported)), hint) << name;
+    }
+    EXPECT_EQ(ProcessingTexts::detail(row("Readings.xlsx", IndexStatus::failed)), "");
 }
 
 TEST(ProcessingTexts, TheDetailDropsTheFileNameItBeginsWith) {
