@@ -193,4 +193,19 @@ std::string isoDay(Date date) {
     return padded(f.year, 4) + "-" + padded(f.month, 2) + "-" + padded(f.day, 2);
 }
 
+namespace {
+
+// The abbreviations are the first three letters of these.
+constexpr std::string_view monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+std::string_view monthName(int month) {
+    if (month < 1 || month > 12) return {};
+    return monthNames[static_cast<std::size_t>(month - 1)];
+}
+
+std::string_view monthAbbreviation(int month) { return monthName(month).substr(0, 3); }
+
 }  // namespace zelt::calendar

@@ -81,5 +81,10 @@ LocalFields localFields(Date date);
 // The local calendar day as "yyyy-MM-dd".
 std::string isoDay(Date date);
 
+// The English name of month 1...12, in full ("January") or abbreviated to three letters
+// ("Jan"); empty for any other number.
+std::string_view monthName(int month);
+std::string_view monthAbbreviation(int month);
+
 }  // namespace calendar
 }  // namespace zelt

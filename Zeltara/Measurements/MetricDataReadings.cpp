@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ZeltCore/library/UnitKey.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
@@ -21,7 +22,7 @@ MealTime mealOf(const Row& row) {
 std::optional<zelt::Date> readingInstant(const ReadingGroup& group) {
     const auto at = ResultGrouping::at(group);
     if (at && zelt::text::graphemeCount(*at) > 18) {
-        if (const auto instant = Fmt::isoParser.date(*at)) return instant;
+        if (const auto instant = zelt::ISO::parseDateTime(*at)) return zelt::calendar::dateOf(*instant);
     }
     return Fmt::chartDate(group.front().date);
 }

@@ -1,17 +1,11 @@
 #include "Zeltara/Views/ChartTexts.hpp"
 
-#include <array>
-
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 
 namespace zeltara::trend {
 namespace {
-
-constexpr std::array<std::string_view, 12> monthNames = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
 
 std::string dayText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date)); }
 
@@ -33,7 +27,7 @@ std::string dateText(const ChartPoint& point) {
     switch (point.bucket.value_or(zelt::CalendarComponent::day)) {
         case zelt::CalendarComponent::month: {
             const zelt::calendar::LocalFields f = zelt::calendar::localFields(point.date);
-            return std::string(monthNames[f.month - 1]) + " " + zelt::numbers::integer(f.year);
+            return std::string(zelt::calendar::monthName(f.month)) + " " + zelt::numbers::integer(f.year);
         }
         case zelt::CalendarComponent::quarter: return "Quarter from " + monthText(point.date);
         case zelt::CalendarComponent::weekOfYear: return "Week of " + dayText(point.date);

@@ -66,5 +66,16 @@ TEST(CalendarAdding, AddsCalendarUnitsInLocalTime) {
     EXPECT_EQ(calendar::adding(start, LLONG_MAX, CalendarUnit::week), std::nullopt);
 }
 
+TEST(CalendarMonthNames, FullAndAbbreviatedForMonthsOneToTwelveOnly) {
+    EXPECT_EQ(calendar::monthName(1), "January");
+    EXPECT_EQ(calendar::monthName(12), "December");
+    EXPECT_EQ(calendar::monthAbbreviation(9), "Sep");
+    EXPECT_EQ(calendar::monthAbbreviation(5), "May");
+    for (int month : {0, 13, -1}) {
+        EXPECT_EQ(calendar::monthName(month), "") << month;
+        EXPECT_EQ(calendar::monthAbbreviation(month), "") << month;
+    }
+}
+
 }  // namespace
 }  // namespace zelt
