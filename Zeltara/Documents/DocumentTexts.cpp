@@ -11,12 +11,6 @@ std::string number(std::int64_t n) { return zelt::numbers::integer(n); }
 
 }  // namespace
 
-std::optional<std::string> nilIfBlank(const std::string& text) {
-    std::string trimmed = zelt::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    return trimmed;
-}
-
 std::string counted(std::int64_t n, const std::string& noun) { return number(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 std::vector<PickerItem> scopeItems(const std::vector<DocRow>& documents, std::int64_t activeCount) {

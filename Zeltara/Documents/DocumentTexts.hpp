@@ -11,9 +11,6 @@
 
 namespace zeltara::documents {
 
-// A text trimmed of white space and line breaks at both ends, or none when nothing is left.
-std::optional<std::string> nilIfBlank(const std::string& text);
-
 // n + " " + noun, with "s" unless n is exactly 1.
 std::string counted(std::int64_t n, const std::string& noun);
 

@@ -49,14 +49,8 @@ bool hasAppleHealthRow(const ReadingGroup& group) {
     return std::any_of(group.begin(), group.end(), [](const Row& row) { return row.source == "apple_health"; });
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (!out.empty()) out += " \u00B7 ";
-        out += part;
-    }
-    return out;
-}
+// Every part here is non-empty.
+std::string joined(const std::vector<std::string>& parts) { return zelt::text::join(parts, " \u00B7 "); }
 
 // Spaces and middle dots trimmed from both ends.
 std::string trimmedOfSpacesAndDots(std::string_view text) {

@@ -186,12 +186,7 @@ std::optional<std::string> Fmt::healthContext(const std::optional<std::string>& 
         parts.push_back(*vo2 == "2" ? std::string("estimated from workouts") : "test type " + *vo2);
     }
 
-    std::string joined;
-    for (const std::string& part : parts) {
-        if (!joined.empty()) joined += " \u00B7 ";
-        joined += part;
-    }
-    const auto text = zelt::text::nilIfBlank(joined);
+    const auto text = zelt::text::nilIfBlank(zelt::text::join(parts, " \u00B7 "));
     if (!text) return std::nullopt;
     return zelt::text::upperFirst(*text);
 }

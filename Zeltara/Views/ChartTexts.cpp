@@ -1,6 +1,7 @@
 #include "Zeltara/Views/ChartTexts.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 
@@ -12,12 +13,6 @@ std::string dayText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(d
 std::string monthText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date).substr(0, 7)); }
 
 std::string valueText(double value) { return Fmt::number(zelt::numbers::roundHalfAway(value, 2)); }
-
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
-}
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -41,16 +36,14 @@ std::string spoken(const std::vector<ChartSeries>& prepared, ChartHover hover, s
     const ChartSeries& series = prepared[hover.series];
     const ChartPoint& p = pointAt(prepared, hover);
     std::vector<std::string> parts;
-    parts.push_back(trimmed(valueText(p.value) + " " + p.unit));
+    parts.push_back(zelt::text::trimCharacters(valueText(p.value) + " " + p.unit, " \t\n"));
     if (p.isFlagged()) parts.push_back("flagged " + *p.flag + " in the document");
     parts.push_back(dateText(p) + (p.time ? ", " + *p.time : ""));
     if (p.count > 1) parts.push_back("average of " + zelt::numbers::integer(p.count) + " " + series.countNoun);
     if (present(p.context)) parts.push_back(*p.context);
     parts.push_back(p.source.value_or(series.name));
     if (position && of) parts.push_back(zelt::numbers::integer(*position) + " of " + zelt::numbers::integer(*of));
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
-    return out;
+    return zelt::text::join(parts, ", ");
 }
 
 std::string accessibilitySummary(const std::vector<ChartSeries>& prepared, TimeRange range,

@@ -54,12 +54,6 @@ TEST(DocumentTexts, TrashTitleNamesTheFileNotTheTitle) {
     EXPECT_EQ(trashTitle({"a", "b"}, row), "Move 2 documents to the Trash?");
 }
 
-TEST(DocumentTexts, NilIfBlankTrimsWhiteSpaceAndLineBreaks) {
-    EXPECT_EQ(nilIfBlank(" \n\t "), std::nullopt);
-    EXPECT_EQ(nilIfBlank(""), std::nullopt);
-    EXPECT_EQ(nilIfBlank("\u00A0 name.pdf \n"), std::string("name.pdf"));
-}
-
 TEST(DocumentTexts, TitleCells) {
     Envelopes emails{{"mail", envelope("Lab Ward <results@ward.example>", "Your results")},
                      {"reply", envelope("me@home.example", "Re: Your results")}};
