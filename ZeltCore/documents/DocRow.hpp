@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/store/FileType.hpp"
+#include "ZeltCore/store/IndexStatus.hpp"
+
 namespace zelt {
 
 // One row of the documents table as the screens use it.
@@ -13,8 +16,8 @@ struct DocRow {
     std::string title;  // the file name when the document has no title
     std::string filename;
     std::string path;
-    std::string fileType;
-    std::string status;
+    FileType fileType = FileType::unsupported;
+    IndexStatus status = IndexStatus::new_;
     std::optional<std::string> statusDetail;
     std::optional<std::string> language;
     std::optional<std::string> docDate;
@@ -31,6 +34,8 @@ struct DocRow {
 
     // `tags` split at every ",", empty pieces dropped, nothing trimmed.
     std::vector<std::string> tagList() const;
+    // A file of a kind that is read and not waiting for its password: processing can take it.
+    bool canBeProcessed() const { return fileType != FileType::unsupported && status != IndexStatus::locked; }
     // The document date, or "0000" so that undated documents sort as the oldest.
     std::string sortDate() const { return docDate.value_or("0000"); }
 

@@ -1,6 +1,7 @@
 #include "ZeltCore/documents/DocumentReads.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -8,14 +9,19 @@
 namespace zelt::DocumentReads {
 namespace {
 
-DocRow docRowOf(const Row& row) {
+// None when the row's status or file type is not a text this program writes: such a row is
+// left out, as a record file with one is not read at all.
+std::optional<DocRow> docRowOf(const Row& row) {
+    const auto fileType = parse<FileType>(row.string("file_type").value_or(""));
+    const auto status = parse<IndexStatus>(row.string("status").value_or(""));
+    if (!fileType || !status) return std::nullopt;
     DocRow doc;
     doc.id = row.string("id").value_or("");
     doc.filename = row.string("filename").value_or("");
     doc.title = row.string("title").value_or(doc.filename);
     doc.path = row.string("path").value_or("");
-    doc.fileType = row.string("file_type").value_or("");
-    doc.status = row.string("status").value_or("");
+    doc.fileType = *fileType;
+    doc.status = *status;
     doc.statusDetail = row.string("status_detail");
     doc.language = row.string("language");
     doc.docDate = row.string("doc_date");
@@ -38,7 +44,7 @@ std::vector<DocRow> listed(Database& db) {
     std::vector<DocRow> rows;
     for (const Row& row :
          db.query("SELECT * FROM documents WHERE status <> 'missing' ORDER BY doc_date DESC, filename", {})) {
-        rows.push_back(docRowOf(row));
+        if (auto doc = docRowOf(row)) rows.push_back(std::move(*doc));
     }
     return rows;
 }

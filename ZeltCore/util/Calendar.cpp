@@ -197,4 +197,19 @@ long long daysFromCivil(long long year, long long month, long long day) {
     return era * 146097 + doe - 719468;
 }
 
+namespace {
+
+// The abbreviations are the first three letters of these.
+constexpr std::string_view monthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                             "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+std::string_view monthName(int month) {
+    if (month < 1 || month > 12) return {};
+    return monthNames[static_cast<std::size_t>(month - 1)];
+}
+
+std::string_view monthAbbreviation(int month) { return monthName(month).substr(0, 3); }
+
 }  // namespace zelt::calendar

@@ -86,5 +86,10 @@ std::string isoDay(Date date);
 // month or day out of its range is not checked, which the fixed-position date readers rely on.
 long long daysFromCivil(long long year, long long month, long long day);
 
+// The English name of month 1...12, in full ("January") or abbreviated to three letters
+// ("Jan"); empty for any other number.
+std::string_view monthName(int month);
+std::string_view monthAbbreviation(int month);
+
 }  // namespace calendar
 }  // namespace zelt

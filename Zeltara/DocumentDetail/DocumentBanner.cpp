@@ -6,12 +6,19 @@
 namespace zeltara::banner {
 
 BannerKind choose(const DocRow& row) {
-    if (row.aboutOther && row.status != "ignored") return BannerKind::aboutOther;
-    if (row.status == "ignored") return BannerKind::ignored;
-    if (row.status == "duplicate") return BannerKind::duplicate;
-    if (row.status == "locked") return BannerKind::locked;
-    if (row.status == "unsupported") return BannerKind::unsupported;
-    if (row.status == "failed") return BannerKind::failed;
+    using zelt::IndexStatus;
+    if (row.aboutOther && row.status != IndexStatus::ignored) return BannerKind::aboutOther;
+    switch (row.status) {
+        case IndexStatus::ignored: return BannerKind::ignored;
+        case IndexStatus::duplicate: return BannerKind::duplicate;
+        case IndexStatus::locked: return BannerKind::locked;
+        case IndexStatus::unsupported: return BannerKind::unsupported;
+        case IndexStatus::failed: return BannerKind::failed;
+        case IndexStatus::new_:
+        case IndexStatus::processing:
+        case IndexStatus::processed:
+        case IndexStatus::missing: break;
+    }
     return BannerKind::none;
 }
 
@@ -45,7 +52,7 @@ std::string pathExtension(std::string_view filename) {
 bool offersImport(std::string_view filename) { return zelt::TableImport::canInspect(filename); }
 
 std::string unreadableHint(const DocRow& row) {
-    if (row.status != "unsupported") return {};
+    if (row.status != zelt::IndexStatus::unsupported) return {};
     const std::string extension = zelt::text::lower(pathExtension(row.filename));
     if (extension == "numbers" || extension == "xlsx")
         return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";

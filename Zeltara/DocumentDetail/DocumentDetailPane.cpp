@@ -170,7 +170,7 @@ void DocumentDetailPane::load() {
     const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
     if (!library) return;
     DocumentLoadRequest request{library, *id_, model_.settings(), std::nullopt};
-    if (row_ && row_->fileType == "pdf" && !pdf_ && model_.library())
+    if (row_ && row_->fileType == zelt::FileType::pdf && !pdf_ && model_.library())
         request.pdfFile = model_.library()->paths().root() / row_->path;
     const std::uint64_t ticket = tickets_.take();
     const std::string id = *id_;

@@ -62,12 +62,10 @@ std::optional<std::string> providerLine(const DocRow& row) {
 
 bool summaryIsLong(std::string_view summary) { return zelt::text::graphemeCount(summary) > 160; }
 
-bool processingEnabled(const DocRow& row, bool isProcessing) {
-    return !isProcessing && row.fileType != "unsupported" && row.status != "locked";
-}
+bool processingEnabled(const DocRow& row, bool isProcessing) { return !isProcessing && row.canBeProcessed(); }
 
 std::string processingHelp(const DocRow& row) {
-    return row.status == "locked" ? "Enter the PDF's password first" : "Process with the LLM";
+    return row.status == zelt::IndexStatus::locked ? "Enter the PDF's password first" : "Process with the LLM";
 }
 
 std::string conversationText(std::int64_t messages) {

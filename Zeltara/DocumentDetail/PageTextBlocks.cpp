@@ -2,31 +2,14 @@
 
 #include <algorithm>
 
+#include "ZeltCore/library/IndexText.hpp"
+
 namespace zeltara::pagetext {
 namespace {
 
-// The length in bytes of a horizontal space at `at` (tab or a Unicode space separator), or 0.
-std::size_t spaceAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const unsigned char first = byte(at);
-    if (first == ' ' || first == '\t') return 1;
-    if (first == 0xC2 && byte(at + 1) == 0xA0) return 2;                        // U+00A0
-    if (first == 0xE1 && byte(at + 1) == 0x9A && byte(at + 2) == 0x80) return 3;  // U+1680
-    if (first == 0xE2 && byte(at + 1) == 0x80) {
-        const unsigned char third = byte(at + 2);
-        if ((third >= 0x80 && third <= 0x8A) || third == 0xAF) return 3;  // U+2000–U+200A, U+202F
-    }
-    if (first == 0xE2 && byte(at + 1) == 0x81 && byte(at + 2) == 0x9F) return 3;  // U+205F
-    if (first == 0xE3 && byte(at + 1) == 0x80 && byte(at + 2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-// The start of the UTF-8 character that ends just before `end`.
-std::size_t previousStart(std::string_view text, std::size_t end) {
-    std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    return start;
-}
+// Horizontal white space only (tabs and the Unicode space separators): a line's breaks are
+// already gone.
+std::string trimmed(std::string_view text) { return zelt::IndexText::trimSpacesAndTabs(text); }
 
 bool isBlank(std::string_view line) { return trimmed(line).empty(); }
 
@@ -57,22 +40,6 @@ void flushTable(std::vector<std::string>& table, std::vector<std::string>& prose
 }
 
 }  // namespace
-
-std::string trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        const std::size_t length = spaceAt(text, begin);
-        if (length == 0) break;
-        begin += length;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        const std::size_t start = previousStart(text, end);
-        if (spaceAt(text, start) != end - start) break;
-        end = start;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
 
 std::vector<PageTextBlock> blocks(std::string_view text) {
     std::vector<PageTextBlock> out;

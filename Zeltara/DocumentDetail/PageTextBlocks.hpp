@@ -38,8 +38,6 @@ std::optional<PageTextBlock> parseTable(const std::vector<std::string>& lines);
 std::vector<std::string> cells(std::string_view line);
 // Whether the cells form the dashes line under a table header.
 bool isSeparator(const std::vector<std::string>& cells);
-// The text without horizontal white space (spaces, tabs, other space separators) at its ends.
-std::string trimmed(std::string_view text);
 
 }  // namespace pagetext
 }  // namespace zeltara

@@ -4,17 +4,20 @@
 
 namespace zeltara::pane {
 
+using zelt::FileType;
+using zelt::IndexStatus;
+
 Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty) {
-    if (!loaded && row.fileType == "pdf") return Preview::opening;
+    if (!loaded && row.fileType == FileType::pdf) return Preview::opening;
     if (hasPDF) return Preview::pdf;
-    if (row.fileType == "image" && hasLibrary) return Preview::image;
+    if (row.fileType == FileType::image && hasLibrary) return Preview::image;
     if (pagesEmpty) return Preview::none;
     return Preview::text;
 }
 
 TextCase chooseTextCase(const DocRow& row, bool pagesEmpty) {
-    if (pagesEmpty && row.status == "locked") return TextCase::locked;
-    if (pagesEmpty && row.fileType == "unsupported") return TextCase::unreadable;
+    if (pagesEmpty && row.status == IndexStatus::locked) return TextCase::locked;
+    if (pagesEmpty && row.fileType == FileType::unsupported) return TextCase::unreadable;
     if (!pagesEmpty) return TextCase::pages;
     return TextCase::notTranscribed;
 }

@@ -52,7 +52,7 @@ QWidget* documentRow(const DocRow& row, QWidget* parent) {
     look::setTextColor(*file, SystemColor::secondaryText);
     texts->addWidget(file);
     line->addLayout(texts, 1);
-    line->addWidget(new StatusChip(QString::fromStdString(row.status), widget));
+    line->addWidget(new StatusChip(row.status, widget));
     return widget;
 }
 

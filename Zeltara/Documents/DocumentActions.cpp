@@ -27,22 +27,22 @@ ActionEntry tagEntry(ActionKind kind, const std::string& tag) {
 
 }  // namespace
 
-bool processable(const DocRow& row) { return row.fileType != "unsupported" && row.status != "locked"; }
-
 std::vector<std::string> processableIDs(const std::vector<DocRow>& rows) {
     std::vector<std::string> ids;
     for (const DocRow& row : rows) {
-        if (processable(row)) ids.push_back(row.id);
+        if (row.canBeProcessed()) ids.push_back(row.id);
     }
     return ids;
 }
 
 bool canProcess(const std::vector<DocRow>& rows, bool isProcessing) {
-    return !isProcessing && std::any_of(rows.begin(), rows.end(), processable);
+    return !isProcessing &&
+           std::any_of(rows.begin(), rows.end(), [](const DocRow& row) { return row.canBeProcessed(); });
 }
 
 bool allIgnored(const std::vector<DocRow>& rows) {
-    return std::all_of(rows.begin(), rows.end(), [](const DocRow& row) { return row.status == "ignored"; });
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const DocRow& row) { return row.status == zelt::IndexStatus::ignored; });
 }
 
 std::vector<DocRow> rowsFor(const std::vector<std::string>& ids, const std::vector<DocRow>& documents) {
@@ -90,7 +90,8 @@ std::vector<ActionEntry> actionMenu(const std::vector<std::string>& ids, const s
     menu.push_back(separator());
 
     if (ids.size() >= 2) menu.push_back(entry(ActionKind::merge, "Merge as Versions of One Document\u2026"));
-    if (std::any_of(docs.begin(), docs.end(), [](const DocRow& row) { return row.status == "duplicate"; })) {
+    if (std::any_of(docs.begin(), docs.end(),
+                    [](const DocRow& row) { return row.status == zelt::IndexStatus::duplicate; })) {
         menu.push_back(entry(ActionKind::notDuplicate, "Not a Duplicate"));
     }
     menu.push_back(allIgnored(docs) ? entry(ActionKind::stopIgnoring, "Stop Ignoring")
@@ -107,7 +108,8 @@ std::string bulkTitle(std::size_t count) {
 }
 
 std::string processHelp(const std::vector<DocRow>& rows) {
-    const bool locked = std::any_of(rows.begin(), rows.end(), [](const DocRow& row) { return row.status == "locked"; });
+    const bool locked = std::any_of(rows.begin(), rows.end(),
+                                    [](const DocRow& row) { return row.status == zelt::IndexStatus::locked; });
     return locked ? "Password-protected PDFs are skipped until their password is entered"
                   : "Read the selected documents with the language model";
 }

@@ -12,9 +12,7 @@
 
 namespace zeltara::documents {
 
-// Not unsupported and not locked.
-bool processable(const DocRow& row);
-// The ids of the processable rows, in order.
+// The ids of the rows processing can take (DocRow::canBeProcessed), in order.
 std::vector<std::string> processableIDs(const std::vector<DocRow>& rows);
 // Processing is possible: the model is idle and one row can be processed.
 bool canProcess(const std::vector<DocRow>& rows, bool isProcessing);

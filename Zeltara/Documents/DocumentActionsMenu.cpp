@@ -74,7 +74,7 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
         case ActionKind::notDuplicate: {
             std::vector<std::string> versions;
             for (const DocRow& row : docs) {
-                if (row.status == "duplicate") versions.push_back(row.id);
+                if (row.status == zelt::IndexStatus::duplicate) versions.push_back(row.id);
             }
             changeLibrary(model, [&](zelt::Library& library) { library.unmerge(versions); });
             break;

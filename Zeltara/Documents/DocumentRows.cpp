@@ -32,11 +32,11 @@ const zelt::MailImport::Envelope* MailLookup::envelope(const std::string& id) co
     return nullptr;
 }
 
-bool inScope(const std::string& scope, const std::string& status) {
-    if (scope == "active") return status != "ignored" && status != "duplicate";
+bool inScope(const std::string& scope, zelt::IndexStatus status) {
+    if (scope == "active") return zelt::isActive(status);
     if (scope == "attention") return AppModel::attentionStatuses().count(status) > 0;
-    if (scope == "ignored") return status == "ignored";
-    if (scope == "duplicates") return status == "duplicate";
+    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
+    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
     return true;
 }
 

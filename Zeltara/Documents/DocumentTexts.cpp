@@ -11,12 +11,6 @@ std::string number(std::int64_t n) { return zelt::numbers::integer(n); }
 
 }  // namespace
 
-std::optional<std::string> nilIfBlank(const std::string& text) {
-    std::string trimmed = zelt::text::trim(text);
-    if (trimmed.empty()) return std::nullopt;
-    return trimmed;
-}
-
 std::string counted(std::int64_t n, const std::string& noun) { return number(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 std::vector<PickerItem> scopeItems(const std::vector<DocRow>& documents, std::int64_t activeCount) {
@@ -76,10 +70,10 @@ TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<st
     TitleCell cell;
     cell.date = Fmt::date(row.docDate);
     cell.dateFromFilename = row.docDateSource == "filename";
-    cell.dimmed = row.status == "ignored" || row.status == "duplicate";
+    cell.dimmed = !zelt::isActive(row.status);
     cell.aboutOther = row.aboutOther.has_value();
-    cell.notYours = cell.aboutOther && row.status == "processed";
-    if (row.status != "processed") cell.statusChip = row.status;
+    cell.notYours = cell.aboutOther && row.status == zelt::IndexStatus::processed;
+    if (row.status != zelt::IndexStatus::processed) cell.statusChip = row.status;
     if (row.language) {
         cell.languageCode = zelt::text::upper(*row.language);
         cell.languageName = Fmt::language(row.language);
@@ -104,8 +98,9 @@ TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<st
         cell.description = row.filename;
     }
     for (const std::string& tag : row.tagList()) cell.tags.push_back("#" + tag);
-    cell.accessibilityLabel = prefix + row.title + ", " + cell.date + ", " + Fmt::language(row.language) +
-                              (row.status != "processed" ? ", " + row.status : std::string());
+    cell.accessibilityLabel =
+        prefix + row.title + ", " + cell.date + ", " + Fmt::language(row.language) +
+        (row.status != zelt::IndexStatus::processed ? ", " + std::string(zelt::toString(row.status)) : std::string());
     return cell;
 }
 

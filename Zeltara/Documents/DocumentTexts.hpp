@@ -11,9 +11,6 @@
 
 namespace zeltara::documents {
 
-// A text trimmed of white space and line breaks at both ends, or none when nothing is left.
-std::optional<std::string> nilIfBlank(const std::string& text);
-
 // n + " " + noun, with "s" unless n is exactly 1.
 std::string counted(std::int64_t n, const std::string& noun);
 
@@ -61,7 +58,7 @@ struct TitleCell {
     std::optional<std::string> conversationBadge;  // "3 in conversation"
     std::vector<std::string> tags;                 // "#tag"
     bool notYours = false;
-    std::optional<std::string> statusChip;
+    std::optional<zelt::IndexStatus> statusChip;
     std::string accessibilityLabel;
     std::string date;
     bool dateFromFilename = false;

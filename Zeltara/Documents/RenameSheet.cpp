@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
@@ -84,7 +85,7 @@ void RenameSheet::suggestionArrived(std::optional<std::string> suggestion) {
 }
 
 void RenameSheet::refresh() {
-    rename_->setEnabled(nilIfBlank(name_->text().toStdString()).has_value());
+    rename_->setEnabled(zelt::text::nilIfBlank(name_->text().toStdString()).has_value());
     const bool offer = suggestion_ && QString::fromStdString(*suggestion_) != name_->text();
     useSuggestion_->setVisible(offer);
     if (offer) useSuggestion_->setText(QStringLiteral("Use suggested: ") + QString::fromStdString(*suggestion_));

@@ -53,12 +53,13 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
     // The trailing mark takes its room first; the texts get the rest.
     int right = area.right();
     if (cell.statusChip) {
-        const QString status = QString::fromStdString(*cell.statusChip);
+        const QString status = StatusChip::text(*cell.statusChip);
         const QFont font = weighted(TextStyle::caption, QFont::Medium);
         const int width = QFontMetrics(font).horizontalAdvance(status) + 14;
         const int height = QFontMetrics(font).height() + 4;
-        parts.push_back({Kind::capsule, QRect(right - width + 1, middle - height / 2, width, height), status,
-                         look::color(StatusChip::color(status)), font, {}});
+        const QColor color = look::color(StatusChip::color(*cell.statusChip));
+        parts.push_back({Kind::capsule, QRect(right - width + 1, middle - height / 2, width, height), status, color,
+                         font, {}});
         right -= width + 6;
     } else if (cell.notYours) {
         const QFont font = weighted(TextStyle::caption2, QFont::DemiBold);

@@ -165,7 +165,7 @@ void smallViews() {
         auto* column = new QVBoxLayout(box);
         column->setSpacing(12);
         column->addWidget(new SectionHeader(QStringLiteral("Labs & Vitals"), QStringLiteral("12 measurements"),
-                                            new StatusChip(QStringLiteral("processed"))));
+                                            new StatusChip(zelt::IndexStatus::processed)));
         auto* row = new QHBoxLayout;
         auto* figure = new QLabel(QStringLiteral("5.4 mmol/L"));
         figure->setFont(look::font(TextStyle::title3));
@@ -178,8 +178,11 @@ void smallViews() {
         column->addLayout(row);
         auto* chips = new QWidget;
         auto* flow = new FlowLayout(6, 4, chips);
-        for (const char* status : {"new", "processing", "processed", "failed", "locked", "duplicate", "ignored"})
-            flow->addWidget(new StatusChip(QString::fromUtf8(status)));
+        using zelt::IndexStatus;
+        for (IndexStatus status :
+             {IndexStatus::new_, IndexStatus::processing, IndexStatus::processed, IndexStatus::failed,
+              IndexStatus::locked, IndexStatus::duplicate, IndexStatus::ignored})
+            flow->addWidget(new StatusChip(status));
         flow->addWidget(new Chip(QStringLiteral("cardiology"), look::color(SystemColor::blue)));
         flow->addWidget(new FlagBadge(std::string("high"), false));
         flow->addWidget(new FlagBadge(std::string("low"), false));

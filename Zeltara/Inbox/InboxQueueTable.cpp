@@ -90,7 +90,7 @@ void InboxQueueTable::rebuild() {
         auto* chipCell = new QWidget;
         auto* chipRow = new QHBoxLayout(chipCell);
         chipRow->setContentsMargins(4, 0, 4, 0);
-        chipRow->addWidget(new StatusChip(QString::fromStdString(row.status)));
+        chipRow->addWidget(new StatusChip(row.status));
         chipRow->addStretch();
         setCellWidget(r, statusColumn, chipCell);
         const QString text = QString::fromStdString(ProcessingTexts::detail(row));

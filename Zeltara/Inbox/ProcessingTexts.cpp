@@ -7,20 +7,11 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "Zeltara/DocumentDetail/DocumentBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 
 namespace zeltara {
 namespace {
-
-// The lower-cased part after the last dot of the last path component; empty without a dot.
-std::string extension(const std::string& filename) {
-    const std::size_t slash = filename.find_last_of('/');
-    const std::string_view name =
-        std::string_view(filename).substr(slash == std::string::npos ? 0 : slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos) return {};
-    return zelt::text::lower(name.substr(dot + 1));
-}
 
 // The length of the separator (space, colon, em dash or hyphen-minus) that `text` begins or,
 // with `atEnd`, ends with; 0 for none.
@@ -67,15 +58,16 @@ std::string ProcessingTexts::processHelp(std::int64_t processable, std::int64_t 
 std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
     using Kind = InboxRowAction::Kind;
     std::vector<InboxRowAction> actions;
-    if (row.status == "locked") {
+    using zelt::IndexStatus;
+    if (row.status == IndexStatus::locked) {
         actions.push_back({Kind::unlock, "Unlock…", "Opens the document, where you can type its password"});
     } else {
         actions.push_back({Kind::open, "Open", "Open the document"});
     }
-    if (row.status == "unsupported" && zelt::TableImport::canInspect(row.filename)) {
+    if (row.status == IndexStatus::unsupported && zelt::TableImport::canInspect(row.filename)) {
         actions.push_back({Kind::importLog, "Import…", "Read this spreadsheet as a log of measurements"});
     }
-    if (row.status == "unsupported" || row.status == "locked") {
+    if (row.status == IndexStatus::unsupported || row.status == IndexStatus::locked) {
         actions.push_back({Kind::ignore, "Ignore", ""});
     } else {
         actions.push_back({Kind::process, "Process", ""});
@@ -83,23 +75,9 @@ std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
     return actions;
 }
 
-std::string ProcessingTexts::hint(const DocRow& row) {
-    if (row.status != "unsupported") return {};
-    const std::string ext = extension(row.filename);
-    if (ext == "numbers" || ext == "xlsx") {
-        return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";
-    }
-    if (ext == "xls") return "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it.";
-    if (ext == "ppt" || ext == "pptx" || ext == "key") {
-        return "Presentation — export it as PDF into the Medical folder to import it.";
-    }
-    if (ext == "pages") return "Pages document — export it as PDF or Word to import it.";
-    return "This file type can't be read. Export it as PDF to import it, or ignore it.";
-}
-
 std::string ProcessingTexts::detail(const DocRow& row) {
-    if (!row.statusDetail || row.statusDetail->empty()) return hint(row);
-    if (row.status == "locked") return "Needs its password — choose Unlock…";
+    if (!row.statusDetail || row.statusDetail->empty()) return banner::unreadableHint(row);
+    if (row.status == zelt::IndexStatus::locked) return "Needs its password — choose Unlock…";
     const std::string& text = *row.statusDetail;
     if (!text.starts_with(row.filename)) return text;
     std::string_view rest = trimSeparators(std::string_view(text).substr(row.filename.size()));

@@ -37,9 +37,8 @@ struct ProcessingTexts final {
     // The buttons of one queue row, left to right.
     static std::vector<InboxRowAction> rowActions(const DocRow& row);
 
-    // What the user can do with an unsupported file, by its extension; empty for other statuses.
-    static std::string hint(const DocRow& row);
-    // The "Detail" column: the status detail without the file name it begins with, or the hint.
+    // The "Detail" column: the status detail without the file name it begins with, or what the
+    // user can do with an unsupported file (banner::unreadableHint).
     static std::string detail(const DocRow& row);
 
     // The explanation under the banner, naming the Medical folder.

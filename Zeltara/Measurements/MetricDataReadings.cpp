@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ZeltCore/library/UnitKey.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
@@ -21,7 +22,7 @@ MealTime mealOf(const Row& row) {
 std::optional<zelt::Date> readingInstant(const ReadingGroup& group) {
     const auto at = ResultGrouping::at(group);
     if (at && zelt::text::graphemeCount(*at) > 18) {
-        if (const auto instant = Fmt::isoParser.date(*at)) return instant;
+        if (const auto instant = zelt::ISO::parseDateTime(*at)) return zelt::calendar::dateOf(*instant);
     }
     return Fmt::chartDate(group.front().date);
 }
@@ -48,14 +49,8 @@ bool hasAppleHealthRow(const ReadingGroup& group) {
     return std::any_of(group.begin(), group.end(), [](const Row& row) { return row.source == "apple_health"; });
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& part : parts) {
-        if (!out.empty()) out += " \u00B7 ";
-        out += part;
-    }
-    return out;
-}
+// Every part here is non-empty.
+std::string joined(const std::vector<std::string>& parts) { return zelt::text::join(parts, " \u00B7 "); }
 
 // Spaces and middle dots trimmed from both ends.
 std::string trimmedOfSpacesAndDots(std::string_view text) {

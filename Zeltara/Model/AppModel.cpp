@@ -77,8 +77,10 @@ std::vector<std::string> splitTrends(const std::optional<std::string>& text) {
 
 AppModel* AppModel::current() { return currentModel().data(); }
 
-const std::set<std::string>& AppModel::attentionStatuses() {
-    static const std::set<std::string> statuses{"new", "failed", "processing", "locked", "unsupported"};
+const std::set<zelt::IndexStatus>& AppModel::attentionStatuses() {
+    using zelt::IndexStatus;
+    static const std::set<IndexStatus> statuses{IndexStatus::new_, IndexStatus::failed, IndexStatus::processing,
+                                                IndexStatus::locked, IndexStatus::unsupported};
     return statuses;
 }
 

@@ -195,7 +195,7 @@ public:
     Field<bool> showTrashConfirm{false};
     Field<std::optional<std::string>> documentThread;
 
-    static const std::set<std::string>& attentionStatuses();
+    static const std::set<zelt::IndexStatus>& attentionStatuses();
 
     // ---- Opening (AppModelOpen.cpp) ----
     void openLibrary(const LaunchArguments& arguments);

@@ -83,7 +83,7 @@ std::optional<DocRow> AppModel::document(const std::optional<std::string>& id) c
 std::vector<DocRow> AppModel::activeDocuments() const {
     std::vector<DocRow> rows;
     for (const DocRow& row : documents()) {
-        if (row.status != "ignored" && row.status != "duplicate") rows.push_back(row);
+        if (zelt::isActive(row.status)) rows.push_back(row);
     }
     return rows;
 }

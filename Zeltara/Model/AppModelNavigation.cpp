@@ -8,10 +8,10 @@
 namespace zeltara {
 namespace {
 
-bool visibleUnder(const std::string& scope, const std::string& status) {
-    if (scope == "active") return status != "ignored" && status != "duplicate";
-    if (scope == "ignored") return status == "ignored";
-    if (scope == "duplicates") return status == "duplicate";
+bool visibleUnder(const std::string& scope, zelt::IndexStatus status) {
+    if (scope == "active") return zelt::isActive(status);
+    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
+    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
     if (scope == "attention") return AppModel::attentionStatuses().count(status) > 0;
     return true;
 }

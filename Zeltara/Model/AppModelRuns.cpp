@@ -11,8 +11,6 @@
 namespace zeltara {
 namespace {
 
-bool processable(const std::string& status) { return status == "new" || status == "failed" || status == "processing"; }
-
 // The scan's signature of the index; none when it cannot be read, so that the scan reloads.
 std::optional<std::string> signature(zelt::Database& db) {
     try {
@@ -55,24 +53,25 @@ struct ProcessingRun {
 
 std::int64_t AppModel::pendingCount() const {
     std::int64_t count = 0;
-    for (const DocRow& row : documents()) count += processable(row.status) || row.status == "locked";
+    for (const DocRow& row : documents())
+        count += zelt::waitsForProcessing(row.status) || row.status == zelt::IndexStatus::locked;
     return count + static_cast<std::int64_t>(pendingHealthExports().size());
 }
 
 std::int64_t AppModel::processableCount() const {
     return std::count_if(documents().begin(), documents().end(),
-                         [](const DocRow& row) { return processable(row.status); });
+                         [](const DocRow& row) { return zelt::waitsForProcessing(row.status); });
 }
 
 std::int64_t AppModel::lockedCount() const {
     return std::count_if(documents().begin(), documents().end(),
-                         [](const DocRow& row) { return row.status == "locked"; });
+                         [](const DocRow& row) { return row.status == zelt::IndexStatus::locked; });
 }
 
 std::int64_t AppModel::pendingPages() const {
     std::int64_t pages = 0;
     for (const DocRow& row : documents()) {
-        if (processable(row.status)) pages += row.pageCount.value_or(1);
+        if (zelt::waitsForProcessing(row.status)) pages += row.pageCount.value_or(1);
     }
     return pages;
 }
@@ -118,7 +117,7 @@ void AppModel::scan() {
 void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions options) {
     std::erase_if(ids, [this](const std::string& id) {
         const auto row = document(id);
-        return row && row->status == "locked";
+        return row && row->status == zelt::IndexStatus::locked;
     });
     if (!library() || isProcessing()) return;
     if (ids.empty()) {

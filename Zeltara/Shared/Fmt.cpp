@@ -3,14 +3,11 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/util/BoundedJSON.hpp"
-#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -20,8 +17,6 @@ namespace {
 
 constexpr std::string_view minusSign = "\u2212";
 constexpr std::string_view narrowSpace = "\u202F";
-constexpr std::array<std::string_view, 12> monthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // printf("%.2f") without the locale: correctly rounded from the binary value.
 std::string twoDecimals(double value) {
@@ -141,14 +136,14 @@ std::string Fmt::date(const std::optional<std::string>& text) {
     int month = 0;
     if (parts.size() == 2) {
         if (!digitsOnly(parts[1], month) || month < 1 || month > 12) return *text;
-        return std::string(monthAbbreviations[static_cast<std::size_t>(month - 1)]) + " " + parts[0];
+        return std::string(zelt::calendar::monthAbbreviation(month)) + " " + parts[0];
     }
     if (parts.size() == 3) {
         if (!digitsOnly(parts[1], month) || month < 1 || month > 12) return *text;
         int day = 0;
         if (!digitsOnly(parts[2], day)) day = 0;
-        return zelt::numbers::integer(day) + " " + std::string(monthAbbreviations[static_cast<std::size_t>(month - 1)]) +
-               " " + parts[0];
+        return zelt::numbers::integer(day) + " " + std::string(zelt::calendar::monthAbbreviation(month)) + " " +
+               parts[0];
     }
     return *text;
 }
@@ -191,12 +186,7 @@ std::optional<std::string> Fmt::healthContext(const std::optional<std::string>& 
         parts.push_back(*vo2 == "2" ? std::string("estimated from workouts") : "test type " + *vo2);
     }
 
-    std::string joined;
-    for (const std::string& part : parts) {
-        if (!joined.empty()) joined += " \u00B7 ";
-        joined += part;
-    }
-    const auto text = zelt::text::nilIfBlank(joined);
+    const auto text = zelt::text::nilIfBlank(zelt::text::join(parts, " \u00B7 "));
     if (!text) return std::nullopt;
     return zelt::text::upperFirst(*text);
 }
@@ -207,12 +197,6 @@ std::string Fmt::language(const std::optional<std::string>& code) {
     const auto found = names.find(*code);
     if (found != names.end()) return found->second;
     return zelt::text::upper(*code);
-}
-
-std::optional<zelt::Date> ISODateTimeParser::date(std::string_view text) const {
-    const auto instant = zelt::ISO::parseDateTime(text);
-    if (!instant) return std::nullopt;
-    return zelt::calendar::dateOf(*instant);
 }
 
 }  // namespace zeltara

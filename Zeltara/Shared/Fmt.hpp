@@ -12,17 +12,11 @@
 
 namespace zeltara {
 
-// Reads internet date-times: "2024-03-05T07:40:00+01:00" or "...Z"; no fractional seconds.
-struct ISODateTimeParser {
-    std::optional<zelt::Date> date(std::string_view text) const;
-};
-
 class Fmt final {
 public:
     Fmt() = delete;
 
     static const std::map<std::string, std::string>& languageNames();
-    static constexpr ISODateTimeParser isoParser{};
 
     // A whole number below 1e12 in magnitude as an integer, anything else to at most two
     // decimals; digits grouped.

@@ -2,12 +2,12 @@
 
 #include <QMessageBox>
 
-#include "Zeltara/Shell/Look.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 
 void showAbout(QWidget* parent) {
-    const QString secondary = systemColor(ShellColor::secondaryLabel).name();
+    const QString secondary = look::color(SystemColor::secondaryText).name();
     const QString credits =
         QStringLiteral("<div align=\"center\"><b>Zeltara</b><br/><span style=\"color:%1; font-size:small\">"
                        "Zelt sounds like “me”: your own records — scans, lab results, imaging and Apple Health — gathered "

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/PaletteRun.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 namespace {
@@ -33,7 +33,8 @@ QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(systemColor(ShellColor::separator).name()));
+    line->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(look::color(SystemColor::separator).name()));
     return line;
 }
 
@@ -43,7 +44,7 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     setObjectName(QStringLiteral("commandPalette"));
     setAccessibleName(QStringLiteral("Command palette"));
     setFixedWidth(640);
-    const QColor border = systemColor(ShellColor::secondaryLabel);
+    const QColor border = look::color(SystemColor::secondaryText);
     setStyleSheet(QStringLiteral("#commandPalette { background: %1; border-radius: 14px; border: 1px solid rgba(%2,%3,%4,77); }")
                       .arg(palette().color(QPalette::Base).name())
                       .arg(border.red())
@@ -73,7 +74,7 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     field_->setFont(big);
     field_->installEventFilter(this);
     auto* esc = captionLabel(QStringLiteral("esc"), this);
-    esc->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    esc->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
     search->addWidget(glass);
     search->addWidget(field_, 1);
     search->addWidget(esc);
@@ -97,13 +98,13 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     empty_ = new QLabel(QStringLiteral("No matches"), this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(30, 30, 30, 30);
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
     column->addWidget(empty_);
     column->addWidget(divider(this));
     auto* hint = captionLabel(QStringLiteral("↑↓ to choose · Return to open · Ctrl+K to close"), this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setContentsMargins(6, 6, 6, 6);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
     column->addWidget(hint);
 
     connect(field_, &QLineEdit::textChanged, this, [this] {
@@ -217,8 +218,8 @@ void CommandPalette::rebuild() {
 
 void CommandPalette::setHighlight(std::size_t index) {
     index_ = clampHighlight(index, drawnCount());
-    const QString secondary = systemColor(ShellColor::secondaryLabel).name();
-    const QString accent = systemColor(ShellColor::accent).name();
+    const QString secondary = look::color(SystemColor::secondaryText).name();
+    const QString accent = look::color(SystemColor::accent).name();
     const QString primary = palette().color(QPalette::Text).name();
     for (std::size_t i = 0; i < rowWidgets_.size(); ++i) {
         const bool on = i == index_;

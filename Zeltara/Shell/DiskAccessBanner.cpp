@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 
@@ -50,19 +50,20 @@ void DiskAccessBanner::update() {
 
     using Notice = AppModel::DiskAccessNotice;
     const bool waiting = *notice == Notice::waiting;
-    const QColor tint = systemColor(waiting ? ShellColor::orange : ShellColor::green);
+    const QColor tint = look::color(waiting ? SystemColor::orange : SystemColor::green);
     const char* symbol = waiting ? "lock.shield" : *notice == Notice::restartNeeded ? "checkmark.shield" : "checkmark.shield.fill";
     icon_->setPixmap(symbolIcon(symbol).pixmap(16, 16));
     const QColor back(tint.red(), tint.green(), tint.blue(), 36);
     setStyleSheet(QStringLiteral("#diskAccessBanner { background: %1; border-bottom: 1px solid %2; }")
-                      .arg(back.name(QColor::HexArgb), systemColor(ShellColor::separator).name()));
+                      .arg(back.name(QColor::HexArgb), look::color(SystemColor::separator).name()));
 
     const auto addButton = [this](const QString& title, bool prominent, auto action) {
         auto* button = new QPushButton(title, this);
         button->setDefault(prominent);
         if (prominent) {
-            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; padding: 3px 10px; }")
-                                      .arg(systemColor(ShellColor::accent).name()));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: white; border-radius: 5px; padding: 3px 10px; }")
+                    .arg(look::color(SystemColor::accent).name()));
         }
         connect(button, &QPushButton::clicked, this, action);
         buttons_->addWidget(button);

@@ -11,8 +11,8 @@
 
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 namespace {
@@ -77,7 +77,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, StandardDefaults& defa
     small.setPointSizeF(small.pointSizeF() * 0.85);
     note->setFont(small);
     QPalette notePalette = note->palette();
-    notePalette.setColor(QPalette::WindowText, systemColor(ShellColor::secondaryLabel));
+    notePalette.setColor(QPalette::WindowText, look::color(SystemColor::secondaryText));
     note->setPalette(notePalette);
     column->addWidget(note);
 

@@ -16,7 +16,6 @@
 #include "Zeltara/Shell/CommandPalette.hpp"
 #include "Zeltara/Shell/DiskAccessBanner.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/MenuBar.hpp"
 #include "Zeltara/Shell/PaletteOverlay.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
@@ -24,6 +23,7 @@
 #include "Zeltara/Shell/ScreenToolbar.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 namespace {
@@ -39,7 +39,8 @@ QLabel* label(const QString& text, QWidget* parent, double scale = 1.0, bool sec
         if (scale > 1.0) font.setWeight(QFont::DemiBold);
         result->setFont(font);
     }
-    if (secondary) result->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    if (secondary)
+        result->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
     return result;
 }
 

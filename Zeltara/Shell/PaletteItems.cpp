@@ -6,18 +6,12 @@
 #include <algorithm>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shell/ScreenInfo.hpp"
 
 namespace zeltara {
 namespace {
-
-// Blanks and tabs at both ends; line breaks stay, as typed.
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 QStringList words(const std::string& query) {
     return QString::fromStdString(query).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -35,11 +29,11 @@ std::string countText(std::int64_t count) {
 }  // namespace
 
 bool paletteMatches(const std::string& text, const std::string& query) {
-    return matchesWords(QString::fromStdString(text), words(trimmed(query)));
+    return matchesWords(QString::fromStdString(text), words(zelt::text::trimSpacesAndTabs(query)));
 }
 
 std::vector<PaletteItem> paletteItems(const PaletteSources& sources, const std::string& query) {
-    const std::string q = trimmed(query);
+    const std::string q = zelt::text::trimSpacesAndTabs(query);
     const QStringList qWords = words(q);
     const auto matches = [&](const std::string& text) { return matchesWords(QString::fromStdString(text), qWords); };
 

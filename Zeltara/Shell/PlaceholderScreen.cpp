@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/ScreenInfo.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 
@@ -25,7 +25,7 @@ PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWid
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, systemColor(ShellColor::secondaryLabel));
+    palette.setColor(QPalette::WindowText, look::color(SystemColor::secondaryText));
     title->setPalette(palette);
     layout->addWidget(icon);
     layout->addWidget(title);

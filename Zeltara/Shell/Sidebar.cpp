@@ -13,9 +13,9 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/ScreenInfo.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
 namespace {
@@ -48,7 +48,7 @@ public:
         const int width = std::max(20, painter->fontMetrics().horizontalAdvance(badge) + 12);
         const QRect pill(option.rect.right() - width - 8, option.rect.center().y() - 9, width, 18);
         const bool selected = option.state & QStyle::State_Selected;
-        QColor back = selected ? QColor(255, 255, 255, 70) : systemColor(ShellColor::separator);
+        QColor back = selected ? QColor(255, 255, 255, 70) : look::color(SystemColor::separator);
         painter->setPen(Qt::NoPen);
         painter->setBrush(back);
         painter->drawRoundedRect(pill, 9, 9);
@@ -71,8 +71,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     setMinimumWidth(190);
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, systemColor(ShellColor::sidebar));
-    background.setColor(QPalette::Base, systemColor(ShellColor::sidebar));
+    background.setColor(QPalette::Window, look::color(SystemColor::sidebar));
+    background.setColor(QPalette::Base, look::color(SystemColor::sidebar));
     setPalette(background);
 
     auto* column = new QVBoxLayout(this);
@@ -86,9 +86,10 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     list_->setItemDelegate(new BadgeDelegate(list_));
     list_->setIconSize(QSize(18, 18));
     list_->setFocusPolicy(Qt::StrongFocus);
-    list_->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 6px; "
-                                        "border-radius: 6px; } QTreeWidget::item:selected { background: %1; color: white; }")
-                             .arg(systemColor(ShellColor::accent).name()));
+    list_->setStyleSheet(
+        QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 6px; "
+                       "border-radius: 6px; } QTreeWidget::item:selected { background: %1; color: white; }")
+            .arg(look::color(SystemColor::accent).name()));
     auto* inset = new QVBoxLayout;
     inset->setContentsMargins(8, 0, 8, 0);
     inset->addWidget(list_);
@@ -101,7 +102,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
         font.setPointSizeF(font.pointSizeF() * 0.85);
         font.setWeight(QFont::DemiBold);
         header->setFont(0, font);
-        header->setForeground(0, systemColor(ShellColor::secondaryLabel));
+        header->setForeground(0, look::color(SystemColor::secondaryText));
         header->setSizeHint(0, QSize(0, 30));
     };
     const auto row = [this](SidebarItem screen) {
@@ -136,8 +137,9 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
 
     strip_ = new QWidget(this);
     strip_->setObjectName(QStringLiteral("activityStrip"));
-    strip_->setStyleSheet(QStringLiteral("#activityStrip { background: %1; border-top: 1px solid %2; }")
-                              .arg(systemColor(ShellColor::barBackground).name(), systemColor(ShellColor::separator).name()));
+    strip_->setStyleSheet(
+        QStringLiteral("#activityStrip { background: %1; border-top: 1px solid %2; }")
+            .arg(look::color(SystemColor::barBackground).name(), look::color(SystemColor::separator).name()));
     auto* stripRow = new QHBoxLayout(strip_);
     stripRow->setContentsMargins(10, 10, 10, 10);
     stripRow->setSpacing(8);
@@ -151,7 +153,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     QFont caption = activity_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     activity_->setFont(caption);
-    activity_->setStyleSheet(QStringLiteral("color: %1;").arg(systemColor(ShellColor::secondaryLabel).name()));
+    activity_->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
     activity_->setMaximumHeight(activity_->fontMetrics().lineSpacing() * 2 + 2);
     stripRow->addWidget(spinner, 0, Qt::AlignVCenter);
     stripRow->addWidget(activity_, 1);
@@ -169,9 +171,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
 
 std::int64_t Sidebar::inboxCount(const std::vector<DocRow>& documents, std::size_t waitingExports) {
     // Locked and unsupported documents wait for the user, not for processing.
-    const auto count = std::count_if(documents.begin(), documents.end(), [](const DocRow& row) {
-        return row.status == "new" || row.status == "failed" || row.status == "processing";
-    });
+    const auto count = std::count_if(documents.begin(), documents.end(),
+                                     [](const DocRow& row) { return zelt::waitsForProcessing(row.status); });
     return static_cast<std::int64_t>(count) + static_cast<std::int64_t>(waitingExports);
 }
 

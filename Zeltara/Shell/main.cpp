@@ -10,9 +10,9 @@
 #include "Zeltara/Model/LaunchArguments.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
-#include "Zeltara/Shell/Look.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
+#include "Zeltara/Views/Look.hpp"
 
 int main(int argc, char* argv[]) {
     zelt::calendar::pinLocalZone();
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
-    zeltara::applyLook(app, zeltara::chooseAppearance(defaults.arguments().value("appearance"), QApplication::palette()));
+    zeltara::look::apply(app, zeltara::look::chosen(defaults.arguments().value("appearance"), QApplication::palette()));
 
     // The one model of the run, created before the window that shows it.
     zeltara::MainWindowHost windows;

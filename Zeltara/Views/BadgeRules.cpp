@@ -2,11 +2,18 @@
 
 namespace zeltara {
 
-StatusTone statusTone(std::string_view status) {
-    if (status == "processed") return StatusTone::green;
-    if (status == "processing") return StatusTone::blue;
-    if (status == "new") return StatusTone::orange;
-    if (status == "failed" || status == "locked") return StatusTone::red;
+StatusTone statusTone(zelt::IndexStatus status) {
+    switch (status) {
+        case zelt::IndexStatus::processed: return StatusTone::green;
+        case zelt::IndexStatus::processing: return StatusTone::blue;
+        case zelt::IndexStatus::new_: return StatusTone::orange;
+        case zelt::IndexStatus::failed:
+        case zelt::IndexStatus::locked: return StatusTone::red;
+        case zelt::IndexStatus::unsupported:
+        case zelt::IndexStatus::missing:
+        case zelt::IndexStatus::ignored:
+        case zelt::IndexStatus::duplicate: break;
+    }
     return StatusTone::secondary;
 }
 

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "ZeltCore/store/IndexStatus.hpp"
+
 namespace zeltara {
 
 enum class StatusTone { green, blue, orange, red, secondary };
 
 // "processed" green, "processing" blue, "new" orange, "failed" and "locked" red, else grey.
-StatusTone statusTone(std::string_view status);
+StatusTone statusTone(zelt::IndexStatus status);
 
 struct FlagBadgeContent {
     std::string symbol;  // "arrow.up", "arrow.down" or "exclamationmark"

@@ -1,15 +1,11 @@
 #include "Zeltara/Views/ChartAxes.hpp"
 
-#include <array>
 #include <cmath>
 
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zeltara::trend {
 namespace {
-
-constexpr std::array<std::string_view, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 double niceStep(double raw) {
     if (!(raw > 0) || !std::isfinite(raw)) return 1;
@@ -69,7 +65,8 @@ std::vector<DateTick> dateTicks(const DateDomain& domain, int about) {
         for (int i = 0; i < count; ++i) {
             const int total = a.year * 12 + (a.month - 1) + i;
             const int y = total / 12, m = total % 12 + 1;
-            if ((m - 1) % step == 0) add(y, m, 1, std::string(months[m - 1]) + " " + twoDigits(y));
+            if ((m - 1) % step == 0)
+                add(y, m, 1, std::string(zelt::calendar::monthAbbreviation(m)) + " " + twoDigits(y));
         }
     } else {
         const int count = static_cast<int>(std::ceil(days)) + 1;
@@ -85,7 +82,8 @@ std::vector<DateTick> dateTicks(const DateDomain& domain, int about) {
             // Days counted from the epoch so that marks stay put while the domain slides.
             const long long ordinal = zelt::calendar::wholeDaysBetween(zelt::calendar::fromSeconds(0), *date);
             if (((ordinal % step) + step) % step == 0)
-                add(f.year, f.month, f.day, zelt::numbers::integer(f.day) + " " + std::string(months[f.month - 1]));
+                add(f.year, f.month, f.day,
+                    zelt::numbers::integer(f.day) + " " + std::string(zelt::calendar::monthAbbreviation(f.month)));
         }
     }
     return ticks;

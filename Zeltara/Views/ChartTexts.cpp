@@ -1,29 +1,18 @@
 #include "Zeltara/Views/ChartTexts.hpp"
 
-#include <array>
-
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 
 namespace zeltara::trend {
 namespace {
 
-constexpr std::array<std::string_view, 12> monthNames = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
-
 std::string dayText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date)); }
 
 std::string monthText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date).substr(0, 7)); }
 
 std::string valueText(double value) { return Fmt::number(zelt::numbers::roundHalfAway(value, 2)); }
-
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
-}
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -33,7 +22,7 @@ std::string dateText(const ChartPoint& point) {
     switch (point.bucket.value_or(zelt::CalendarComponent::day)) {
         case zelt::CalendarComponent::month: {
             const zelt::calendar::LocalFields f = zelt::calendar::localFields(point.date);
-            return std::string(monthNames[f.month - 1]) + " " + zelt::numbers::integer(f.year);
+            return std::string(zelt::calendar::monthName(f.month)) + " " + zelt::numbers::integer(f.year);
         }
         case zelt::CalendarComponent::quarter: return "Quarter from " + monthText(point.date);
         case zelt::CalendarComponent::weekOfYear: return "Week of " + dayText(point.date);
@@ -47,16 +36,14 @@ std::string spoken(const std::vector<ChartSeries>& prepared, ChartHover hover, s
     const ChartSeries& series = prepared[hover.series];
     const ChartPoint& p = pointAt(prepared, hover);
     std::vector<std::string> parts;
-    parts.push_back(trimmed(valueText(p.value) + " " + p.unit));
+    parts.push_back(zelt::text::trimCharacters(valueText(p.value) + " " + p.unit, " \t\n"));
     if (p.isFlagged()) parts.push_back("flagged " + *p.flag + " in the document");
     parts.push_back(dateText(p) + (p.time ? ", " + *p.time : ""));
     if (p.count > 1) parts.push_back("average of " + zelt::numbers::integer(p.count) + " " + series.countNoun);
     if (present(p.context)) parts.push_back(*p.context);
     parts.push_back(p.source.value_or(series.name));
     if (position && of) parts.push_back(zelt::numbers::integer(*position) + " of " + zelt::numbers::integer(*of));
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
-    return out;
+    return zelt::text::join(parts, ", ");
 }
 
 std::string accessibilitySummary(const std::vector<ChartSeries>& prepared, TimeRange range,

@@ -32,8 +32,8 @@ void Chip::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text_);
 }
 
-SystemColor StatusChip::color(const QString& status) {
-    switch (statusTone(status.toStdString())) {
+SystemColor StatusChip::color(zelt::IndexStatus status) {
+    switch (statusTone(status)) {
         case StatusTone::green: return SystemColor::green;
         case StatusTone::blue: return SystemColor::blue;
         case StatusTone::orange: return SystemColor::orange;
@@ -43,7 +43,13 @@ SystemColor StatusChip::color(const QString& status) {
     return SystemColor::secondaryText;
 }
 
-StatusChip::StatusChip(const QString& status, QWidget* parent) : Chip(status, look::color(color(status)), parent) {}
+QString StatusChip::text(zelt::IndexStatus status) {
+    const std::string_view raw = zelt::toString(status);
+    return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+StatusChip::StatusChip(zelt::IndexStatus status, QWidget* parent)
+    : Chip(text(status), look::color(color(status)), parent) {}
 
 FlagBadge::FlagBadge(const std::optional<std::string>& flag, bool compact, QWidget* parent) : QWidget(parent) {
     QFont f = look::font(TextStyle::caption2);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ZeltCore/store/IndexStatus.hpp"
 #include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -26,8 +27,10 @@ private:
 // A document's processing status as a chip: green, blue, orange, red or grey.
 class StatusChip final : public Chip {
 public:
-    explicit StatusChip(const QString& status, QWidget* parent = nullptr);
-    static SystemColor color(const QString& status);
+    explicit StatusChip(zelt::IndexStatus status, QWidget* parent = nullptr);
+    static SystemColor color(zelt::IndexStatus status);
+    // The status as the chip writes it.
+    static QString text(zelt::IndexStatus status);
 };
 
 // The high / low / abnormal mark a document printed beside a result; takes no space for any

@@ -7,7 +7,6 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include <array>
 #include <optional>
 
 namespace zeltara::look {
@@ -30,20 +29,6 @@ public:
     }
 };
 
-constexpr std::array<Color, 11> systemColors = {
-    Color{0x2A78D6, 0x3987E5},  // accent
-    Color{0xD93025, 0xF2665A},  // red
-    Color{0xE8840C, 0xF5A04A},  // orange
-    Color{0x2E9E48, 0x4CC26A},  // green
-    Color{0x2A6FDB, 0x5A94F0},  // blue
-    Color{0xE6B400, 0xF0C83C},  // yellow
-    Color{0x1D1D1F, 0xECECEE},  // text
-    Color{0x6E6E73, 0x9B9BA1},  // secondary text
-    Color{0xA1A1A6, 0x6A6A70},  // tertiary text
-    Color{0xF2F2F4, 0x1E1E20},  // window background
-    Color{0xFFFFFF, 0x2B2B2E},  // secondary background
-};
-
 QColor resolved(Color c, Appearance appearance, double opacity) {
     QColor out = QColor::fromRgb(c.rgb(appearance));
     out.setAlphaF(static_cast<float>(opacity));
@@ -52,33 +37,60 @@ QColor resolved(Color c, Appearance appearance, double opacity) {
 
 }  // namespace
 
+Appearance chosen(const std::optional<std::string>& argument, const QPalette& system) {
+    if (argument == "dark") return Appearance::dark;
+    if (argument == "light") return Appearance::light;
+    return system.color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
+}
+
+QPalette palette(Appearance appearance) {
+    const auto c = [&](SystemColor s) { return resolved(systemColor(s), appearance, 1); };
+    const QColor text = c(SystemColor::text);
+    const QColor content = c(SystemColor::contentBackground);
+    const QColor accent = c(SystemColor::accent);
+
+    QPalette p;
+    p.setColor(QPalette::Window, c(SystemColor::windowBackground));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, content);
+    p.setColor(QPalette::AlternateBase, c(SystemColor::alternateContentBackground));
+    p.setColor(QPalette::ToolTipBase, content);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, c(SystemColor::secondaryText));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, c(SystemColor::controlBackground));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, QColor(Qt::white));
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, QColor(Qt::white));
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::Light, c(SystemColor::lightShade));
+    p.setColor(QPalette::Midlight, c(SystemColor::midlightShade));
+    p.setColor(QPalette::Mid, c(SystemColor::midShade));
+    p.setColor(QPalette::Dark, c(SystemColor::darkShade));
+    p.setColor(QPalette::Shadow, QColor(Qt::black));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, c(SystemColor::secondaryText));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Highlight, c(SystemColor::secondaryText));
+    return p;
+}
+
 void apply(QApplication& application, Appearance appearance) {
     applied = appearance;
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    auto c = [&](SystemColor s, double opacity = 1) { return color(s, opacity); };
-    QPalette p;
-    p.setColor(QPalette::Window, c(SystemColor::windowBackground));
-    p.setColor(QPalette::WindowText, c(SystemColor::text));
-    p.setColor(QPalette::Base, c(SystemColor::secondaryBackground));
-    p.setColor(QPalette::AlternateBase, c(SystemColor::windowBackground));
-    p.setColor(QPalette::Text, c(SystemColor::text));
-    p.setColor(QPalette::Button, c(SystemColor::secondaryBackground));
-    p.setColor(QPalette::ButtonText, c(SystemColor::text));
-    p.setColor(QPalette::Highlight, c(SystemColor::accent));
-    p.setColor(QPalette::HighlightedText, QColor(Qt::white));
-    p.setColor(QPalette::Link, c(SystemColor::accent));
-    p.setColor(QPalette::PlaceholderText, c(SystemColor::secondaryText));
-    p.setColor(QPalette::ToolTipBase, c(SystemColor::secondaryBackground));
-    p.setColor(QPalette::ToolTipText, c(SystemColor::text));
-    p.setColor(QPalette::Mid, c(SystemColor::tertiaryText));
-    p.setColor(QPalette::Disabled, QPalette::Text, c(SystemColor::tertiaryText));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, c(SystemColor::tertiaryText));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, c(SystemColor::tertiaryText));
-    application.setPalette(p);
+    application.setPalette(palette(appearance));
 
     QFont base(QStringLiteral("Inter"));
     base.setPointSizeF(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10);
     application.setFont(base);
+    // Some platforms (offscreen among them) name no icon folders; the XDG data folders hold them.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!paths.contains(dir + QStringLiteral("/icons"))) paths << dir + QStringLiteral("/icons");
+    }
+    QIcon::setThemeSearchPaths(paths);
     QIcon::setThemeName(appearance == Appearance::dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 
@@ -89,9 +101,7 @@ Appearance current() {
 
 QColor color(Color c, double opacity) { return resolved(c, current(), opacity); }
 
-QColor color(SystemColor c, double opacity) {
-    return resolved(systemColors[static_cast<std::size_t>(c)], current(), opacity);
-}
+QColor color(SystemColor c, double opacity) { return resolved(systemColor(c), current(), opacity); }
 
 QFont font(TextStyle style) {
     QFont f = QApplication::font();

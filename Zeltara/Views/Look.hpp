@@ -1,37 +1,34 @@
 #pragma once
 
-// The application's look: Fusion with a light or dark palette built from the shared colours,
-// the Inter font, and the system colours the views name (accent, secondary text, …).
+// The application's look: Fusion with a light or dark palette built from the shared system
+// colours (Zeltara/Shared/SystemColor), the Inter font, and the Breeze icons.
 // Widgets resolve colours when they paint, so a change of appearance recolours them at the
 // next repaint without rebuilding anything. Main thread only.
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
-#include "Zeltara/Shared/Color.hpp"
+#include <optional>
+#include <string>
+
+#include "Zeltara/Shared/SystemColor.hpp"
 
 class QApplication;
 class QWidget;
 
 namespace zeltara {
 
-enum class SystemColor {
-    accent,
-    red,
-    orange,
-    green,
-    blue,
-    yellow,
-    text,
-    secondaryText,
-    tertiaryText,
-    windowBackground,
-    secondaryBackground,  // cards, tiles and fields on the window background
-};
-
 enum class TextStyle { title2, title3, headline, body, callout, caption, caption2 };
 
 namespace look {
+
+// The appearance the "appearance" argument asks for ("light" or "dark"); otherwise the one the
+// system palette's lightness suggests.
+Appearance chosen(const std::optional<std::string>& argument, const QPalette& system);
+
+// The application palette of an appearance, on Fusion.
+QPalette palette(Appearance appearance);
 
 // Fusion, the palette of the appearance, Inter and the matching Breeze icon theme.
 void apply(QApplication& application, Appearance appearance);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 
@@ -45,11 +46,8 @@ std::string optionalNumber(const std::optional<double>& value) {
     return text == "-0" ? "0" : text;
 }
 
-std::string join(const std::vector<std::string>& fields) {
-    std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
-    return line + "\n";
-}
+// One CSV line of already quoted fields.
+std::string csvLine(const std::vector<std::string>& fields) { return zelt::text::join(fields, ",") + "\n"; }
 
 }  // namespace
 
@@ -126,11 +124,11 @@ std::string csv(const std::vector<Reading>& rows, bool daily) {
         const std::string value = r.value ? numberText(*r.value) : field(r.valueText);
         const std::string count = r.count ? zelt::numbers::integer(*r.count) : "";
         if (daily) {
-            out += join({date, value, field(r.unit), optionalNumber(r.low), optionalNumber(r.high), count,
-                         field(r.series), field(r.source)});
+            out += csvLine({date, value, field(r.unit), optionalNumber(r.low), optionalNumber(r.high), count,
+                            field(r.series), field(r.source)});
         } else if (pairs) {
-            out += join({date, field(r.timeText), value, optionalNumber(r.secondary), field(r.unit), field(r.context),
-                         field(r.series), field(r.source)});
+            out += csvLine({date, field(r.timeText), value, optionalNumber(r.secondary), field(r.unit),
+                            field(r.context), field(r.series), field(r.source)});
         } else {
             std::string source = r.source;
             std::string page;
@@ -139,8 +137,8 @@ std::string csv(const std::vector<Reading>& rows, bool daily) {
                 for (std::size_t i = 0; i < r.links.size(); ++i) source += (i ? " | " : "") + r.links[i].title;
                 if (r.links.front().page) page = zelt::numbers::integer(*r.links.front().page);
             }
-            out += join({date, field(r.timeText), value, field(r.unit), field(r.flag.value_or("")), field(r.context),
-                         field(r.refRange), field(r.series), field(source), page});
+            out += csvLine({date, field(r.timeText), value, field(r.unit), field(r.flag.value_or("")), field(r.context),
+                            field(r.refRange), field(r.series), field(source), page});
         }
     }
     return out;

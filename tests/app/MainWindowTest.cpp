@@ -85,7 +85,9 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
 
 TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
     std::vector<zeltara::DocRow> documents;
-    for (const char* status : {"new", "failed", "processing", "locked", "unsupported", "done"}) {
+    using zelt::IndexStatus;
+    for (IndexStatus status : {IndexStatus::new_, IndexStatus::failed, IndexStatus::processing, IndexStatus::locked,
+                               IndexStatus::unsupported, IndexStatus::processed}) {
         zeltara::DocRow row;
         row.status = status;
         documents.push_back(row);

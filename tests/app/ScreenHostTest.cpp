@@ -93,7 +93,7 @@ TEST(CommandPalette, HighlightFollowsAShrinkingList) {
         doc.id = "d" + std::to_string(i);
         doc.title = "Report " + std::to_string(i);
         doc.filename = "r.pdf";
-        doc.status = "done";
+        doc.status = zelt::IndexStatus::processed;
         documents.push_back(doc);
     }
     model.documents = documents;

@@ -172,7 +172,7 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     model.library()->saveRecord(record);
     model.library()->index(id);
     model.reload();
-    ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == "locked"; }));
+    ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; }));
 
     DocumentDetailPane pane(model);
     pane.showDocument(QString::fromStdString(id));
@@ -203,7 +203,7 @@ TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow
     DocRow row;
     row.id = "0123456789abcdef";
     row.filename = "results.pdf";
-    row.status = "locked";
+    row.status = zelt::IndexStatus::locked;
     std::string password;
     int unlocks = 0;
     StatusBanner banner(model, row, BannerKind::locked,

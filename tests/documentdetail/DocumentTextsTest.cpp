@@ -13,43 +13,52 @@
 namespace zeltara {
 namespace {
 
-DocRow row(std::string status, std::optional<std::string> aboutOther = std::nullopt) {
+using zelt::FileType;
+using zelt::IndexStatus;
+
+DocRow row(IndexStatus status, std::optional<std::string> aboutOther = std::nullopt) {
     DocRow r;
     r.id = "0123456789abcdef";
     r.title = "Blood count";
     r.filename = "scan.XYZ";
     r.path = "Labs/scan.XYZ";
-    r.fileType = "pdf";
-    r.status = std::move(status);
+    r.fileType = FileType::pdf;
+    r.status = status;
     r.aboutOther = std::move(aboutOther);
     return r;
 }
 
 TEST(DocumentBanner, TheFirstCaseThatAppliesWins) {
-    const std::vector<std::tuple<std::string, bool, BannerKind>> cases{
-        {"processed", false, BannerKind::none},          {"new", false, BannerKind::none},
-        {"ignored", false, BannerKind::ignored},         {"ignored", true, BannerKind::ignored},
-        {"duplicate", false, BannerKind::duplicate},     {"duplicate", true, BannerKind::aboutOther},
-        {"locked", false, BannerKind::locked},           {"locked", true, BannerKind::aboutOther},
-        {"unsupported", false, BannerKind::unsupported}, {"failed", false, BannerKind::failed},
-        {"failed", true, BannerKind::aboutOther},        {"processed", true, BannerKind::aboutOther},
+    const std::vector<std::tuple<IndexStatus, bool, BannerKind>> cases{
+        {IndexStatus::processed, false, BannerKind::none},
+        {IndexStatus::new_, false, BannerKind::none},
+        {IndexStatus::ignored, false, BannerKind::ignored},
+        {IndexStatus::ignored, true, BannerKind::ignored},
+        {IndexStatus::duplicate, false, BannerKind::duplicate},
+        {IndexStatus::duplicate, true, BannerKind::aboutOther},
+        {IndexStatus::locked, false, BannerKind::locked},
+        {IndexStatus::locked, true, BannerKind::aboutOther},
+        {IndexStatus::unsupported, false, BannerKind::unsupported},
+        {IndexStatus::failed, false, BannerKind::failed},
+        {IndexStatus::failed, true, BannerKind::aboutOther},
+        {IndexStatus::processed, true, BannerKind::aboutOther},
     };
     for (const auto& [status, other, kind] : cases) {
         EXPECT_EQ(banner::choose(row(status, other ? std::optional<std::string>("It names Ema.") : std::nullopt)), kind)
-            << status << " " << other;
+            << zelt::toString(status) << " " << other;
     }
 }
 
 TEST(DocumentBanner, TextsNameTheCase) {
-    DocRow duplicate = row("duplicate");
+    DocRow duplicate = row(IndexStatus::duplicate);
     EXPECT_EQ(banner::duplicateText(duplicate, std::nullopt), "Another version of “”.");
     duplicate.duplicateOf = "fedcba9876543210";
     EXPECT_EQ(banner::duplicateText(duplicate, std::nullopt), "Another version of “fedcba9876543210”.");
     EXPECT_EQ(banner::duplicateText(duplicate, std::string("Yearly tests")), "Another version of “Yearly tests”.");
     EXPECT_EQ(banner::unsupportedText("scan.XYZ"), "This file type (.XYZ) can't be read yet.");
     EXPECT_EQ(banner::unsupportedText("a.b/noext"), "This file type (.) can't be read yet.");
-    EXPECT_EQ(banner::failedText(row("failed")), "Processing failed.");
-    DocRow failed = row("failed");
+    EXPECT_EQ(banner::failedText(row(IndexStatus::failed)), "Processing failed.");
+    DocRow failed = row(IndexStatus::failed);
     failed.statusDetail = "scan.XYZ: the model service did not answer";
     EXPECT_EQ(banner::failedText(failed), "scan.XYZ: the model service did not answer");
     EXPECT_EQ(banner::aboutOtherText("It names Ema."),
@@ -59,13 +68,13 @@ TEST(DocumentBanner, TextsNameTheCase) {
     EXPECT_TRUE(banner::offersImport("Readings.XLSX"));
     EXPECT_TRUE(banner::offersImport("log.numbers"));
     EXPECT_FALSE(banner::offersImport("letter.pages"));
-    DocRow sheet = row("unsupported");
+    DocRow sheet = row(IndexStatus::unsupported);
     sheet.filename = "Readings.XLSX";
     EXPECT_EQ(banner::unreadableHint(sheet),
               "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.");
     sheet.filename = "notes.odt";
     EXPECT_EQ(banner::unreadableHint(sheet), "This file type can't be read. Export it as PDF to import it, or ignore it.");
-    sheet.status = "ignored";
+    sheet.status = IndexStatus::ignored;
     EXPECT_EQ(banner::unreadableHint(sheet), "");
 }
 
@@ -81,7 +90,7 @@ TEST(DocumentHeaderTexts, ChipsSummaryAndProcessingMenu) {
     for (int i = 0; i < 160; ++i) accented += "é";  // 320 bytes, 160 characters
     EXPECT_FALSE(doctext::summaryIsLong(accented));
 
-    DocRow both = row("processed");
+    DocRow both = row(IndexStatus::processed);
     EXPECT_EQ(doctext::providerLine(both), std::nullopt);
     both.provider = "MUDr. Nováková";
     both.facility = "Nemocnica";
@@ -90,14 +99,14 @@ TEST(DocumentHeaderTexts, ChipsSummaryAndProcessingMenu) {
     both.facility.reset();
     EXPECT_EQ(doctext::providerLine(both), std::nullopt);
 
-    EXPECT_FALSE(doctext::processingEnabled(row("locked"), false));
-    EXPECT_EQ(doctext::processingHelp(row("locked")), "Enter the PDF's password first");
-    DocRow unsupported = row("unsupported");
-    unsupported.fileType = "unsupported";
+    EXPECT_FALSE(doctext::processingEnabled(row(IndexStatus::locked), false));
+    EXPECT_EQ(doctext::processingHelp(row(IndexStatus::locked)), "Enter the PDF's password first");
+    DocRow unsupported = row(IndexStatus::unsupported);
+    unsupported.fileType = FileType::unsupported;
     EXPECT_FALSE(doctext::processingEnabled(unsupported, false));
     EXPECT_EQ(doctext::processingHelp(unsupported), "Process with the LLM");
-    EXPECT_TRUE(doctext::processingEnabled(row("failed"), false));
-    EXPECT_FALSE(doctext::processingEnabled(row("failed"), true));
+    EXPECT_TRUE(doctext::processingEnabled(row(IndexStatus::failed), false));
+    EXPECT_FALSE(doctext::processingEnabled(row(IndexStatus::failed), true));
     EXPECT_EQ(doctext::conversationText(3), "Show the conversation (3 messages)");
 }
 
@@ -120,7 +129,7 @@ TEST(DocumentOverrideDate, OnlyRealDaysInThreeShapesAreAccepted) {
 }
 
 TEST(DocumentDetailsRows, FileRowsAndProcessingRows) {
-    DocRow doc = row("processed");
+    DocRow doc = row(IndexStatus::processed);
     const auto when = [](zelt::Instant) { return std::string("12/11/2026 10:00"); };
     using Rows = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(doctext::fileRows(doc, std::nullopt, when),
@@ -192,11 +201,11 @@ TEST(DocumentExtractedRows, SectionsInTheirOrderWithTheirTexts) {
 }
 
 TEST(DocumentPaneRules, PreviewTextCaseAndPages) {
-    DocRow pdf = row("new");
-    DocRow image = row("processed");
-    image.fileType = "image";
-    DocRow text = row("processed");
-    text.fileType = "text";
+    DocRow pdf = row(IndexStatus::new_);
+    DocRow image = row(IndexStatus::processed);
+    image.fileType = FileType::image;
+    DocRow text = row(IndexStatus::processed);
+    text.fileType = FileType::text;
     using pane::Preview;
     EXPECT_EQ(pane::choosePreview(pdf, false, false, true, true), Preview::opening);
     EXPECT_EQ(pane::choosePreview(pdf, true, true, true, true), Preview::pdf);
@@ -206,12 +215,12 @@ TEST(DocumentPaneRules, PreviewTextCaseAndPages) {
     EXPECT_EQ(pane::choosePreview(text, false, false, true, false), Preview::text);
     EXPECT_EQ(pane::choosePreview(text, true, false, true, true), Preview::none);
 
-    DocRow unreadable = row("ignored");
-    unreadable.fileType = "unsupported";
-    EXPECT_EQ(pane::chooseTextCase(row("locked"), true), pane::TextCase::locked);
-    EXPECT_EQ(pane::chooseTextCase(row("locked"), false), pane::TextCase::pages);
+    DocRow unreadable = row(IndexStatus::ignored);
+    unreadable.fileType = FileType::unsupported;
+    EXPECT_EQ(pane::chooseTextCase(row(IndexStatus::locked), true), pane::TextCase::locked);
+    EXPECT_EQ(pane::chooseTextCase(row(IndexStatus::locked), false), pane::TextCase::pages);
     EXPECT_EQ(pane::chooseTextCase(unreadable, true), pane::TextCase::unreadable);
-    EXPECT_EQ(pane::chooseTextCase(row("failed"), true), pane::TextCase::notTranscribed);
+    EXPECT_EQ(pane::chooseTextCase(row(IndexStatus::failed), true), pane::TextCase::notTranscribed);
 
     zelt::PageFile english;
     english.transcription = "Hello";

@@ -18,13 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DocRow doc(std::string id, std::string status, std::string fileType, std::optional<std::int64_t> pages) {
+DocRow doc(std::string id, zelt::IndexStatus status, zelt::FileType fileType, std::optional<std::int64_t> pages) {
     DocRow row;
     row.id = id;
-    row.filename = id + "." + fileType;
+    row.filename = id + "." + std::string(zelt::toString(fileType));
     row.title = "Title of " + id;
-    row.status = std::move(status);
-    row.fileType = std::move(fileType);
+    row.status = status;
+    row.fileType = fileType;
     row.pageCount = pages;
     return row;
 }
@@ -36,11 +36,27 @@ TEST(MergeChoice, ProposesTheProcessedPdfWithTheMostPages) {
         std::string main;
     };
     const std::vector<Case> cases{
-        {"a processed photo beats a new PDF", {doc("pdf", "new", "pdf", 9), doc("photo", "processed", "image", 1)}, "photo"},
-        {"more pages win", {doc("three", "processed", "pdf", 3), doc("five", "processed", "pdf", 5)}, "five"},
-        {"the first of equals", {doc("first", "processed", "pdf", 3), doc("second", "processed", "pdf", 3)}, "first"},
-        {"no page count is 0", {doc("none", "processed", "pdf", std::nullopt), doc("one", "processed", "pdf", 1)}, "one"},
-        {"the highest score", {doc("a", "new", "image", 50), doc("b", "processed", "pdf", 1), doc("c", "processed", "image", 9)}, "b"},
+        {"a processed photo beats a new PDF",
+         {doc("pdf", zelt::IndexStatus::new_, zelt::FileType::pdf, 9),
+          doc("photo", zelt::IndexStatus::processed, zelt::FileType::image, 1)},
+         "photo"},
+        {"more pages win",
+         {doc("three", zelt::IndexStatus::processed, zelt::FileType::pdf, 3),
+          doc("five", zelt::IndexStatus::processed, zelt::FileType::pdf, 5)},
+         "five"},
+        {"the first of equals",
+         {doc("first", zelt::IndexStatus::processed, zelt::FileType::pdf, 3),
+          doc("second", zelt::IndexStatus::processed, zelt::FileType::pdf, 3)},
+         "first"},
+        {"no page count is 0",
+         {doc("none", zelt::IndexStatus::processed, zelt::FileType::pdf, std::nullopt),
+          doc("one", zelt::IndexStatus::processed, zelt::FileType::pdf, 1)},
+         "one"},
+        {"the highest score",
+         {doc("a", zelt::IndexStatus::new_, zelt::FileType::image, 50),
+          doc("b", zelt::IndexStatus::processed, zelt::FileType::pdf, 1),
+          doc("c", zelt::IndexStatus::processed, zelt::FileType::image, 9)},
+         "b"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> ids;
@@ -52,7 +68,8 @@ TEST(MergeChoice, ProposesTheProcessedPdfWithTheMostPages) {
 }
 
 TEST(MergeChoice, RowsFollowTheIdsAndCaptionsNameDatePagesStatusAndTitle) {
-    const std::vector<DocRow> documents{doc("a", "new", "pdf", 2), doc("b", "processed", "image", std::nullopt)};
+    const std::vector<DocRow> documents{doc("a", zelt::IndexStatus::new_, zelt::FileType::pdf, 2),
+                                        doc("b", zelt::IndexStatus::processed, zelt::FileType::image, std::nullopt)};
     const auto rows = MergeChoice::rows({"b", "missing", "a"}, documents);
     ASSERT_EQ(rows.size(), 2U);
     EXPECT_EQ(rows[0].id, "b");
@@ -70,7 +87,8 @@ TEST(DuplicateGroups, SkippedGroupsDisappearByTheirJoinedKey) {
     EXPECT_EQ(DuplicateGroups::visible(groups, {}), groups);
     EXPECT_EQ(DuplicateGroups::visible(groups, {"ab"}), (std::vector<DuplicateGroups::Group>{{"c", "d", "e"}}));
     EXPECT_TRUE(DuplicateGroups::visible(groups, {"ab", "cde"}).empty());
-    EXPECT_EQ(DuplicateGroups::caption(doc("x", "new", "pdf", std::nullopt)), "x.pdf · 0 pages");
+    EXPECT_EQ(DuplicateGroups::caption(doc("x", zelt::IndexStatus::new_, zelt::FileType::pdf, std::nullopt)),
+              "x.pdf · 0 pages");
 }
 
 // A library of two documents that look alike, with the Trash in the harness's folder.
@@ -85,7 +103,8 @@ struct TwoVersions {
         harness.put("2024-03-05 Blood count.txt", "Haemoglobin 138");
         harness.put("2024-03-05 Blood count.rtf", "{\\rtf1 Haemoglobin 138}");
         harness.startAndSettle();
-        for (const DocRow& row : harness.model->documents()) (row.fileType == "text" ? text : rtf) = row.id;
+        for (const DocRow& row : harness.model->documents())
+            (row.fileType == zelt::FileType::text ? text : rtf) = row.id;
     }
     fs::path trashed(const std::string& name) const { return harness.dir / "data" / "Trash" / "files" / name; }
 };

@@ -5,11 +5,13 @@
 namespace zeltara {
 namespace {
 
-DocRow row(std::string filename, std::string status, std::optional<std::string> detail = std::nullopt) {
+using zelt::IndexStatus;
+
+DocRow row(std::string filename, IndexStatus status, std::optional<std::string> detail = std::nullopt) {
     DocRow r;
-    r.id = filename + "#" + status;
+    r.id = filename + "#" + std::string(zelt::toString(status));
     r.filename = std::move(filename);
-    r.status = std::move(status);
+    r.status = status;
     r.statusDetail = std::move(detail);
     return r;
 }
@@ -21,15 +23,17 @@ std::vector<std::string> names(const std::vector<DocRow>& rows) {
 }
 
 TEST(ProcessingTexts, TheQueueKeepsAttentionStatusesSortedByPlainFileName) {
-    std::vector<DocRow> documents{row("b.pdf", "new"),       row("A.pdf", "failed"),    row("done.pdf", "processed"),
-                                  row("a.pdf", "locked"),    row("x.odt", "unsupported"), row("old.pdf", "ignored"),
-                                  row("10.pdf", "processing"), row("9.pdf", "new"),       row("a.pdf", "new")};
+    std::vector<DocRow> documents{row("b.pdf", IndexStatus::new_),         row("A.pdf", IndexStatus::failed),
+                                  row("done.pdf", IndexStatus::processed), row("a.pdf", IndexStatus::locked),
+                                  row("x.odt", IndexStatus::unsupported),  row("old.pdf", IndexStatus::ignored),
+                                  row("10.pdf", IndexStatus::processing),  row("9.pdf", IndexStatus::new_),
+                                  row("a.pdf", IndexStatus::new_)};
     const auto queue = ProcessingTexts::queue(documents);
     // Case-sensitive, digits not compared as numbers; equal names keep the documents' order.
     EXPECT_EQ(names(queue), (std::vector<std::string>{"10.pdf", "9.pdf", "A.pdf", "a.pdf", "a.pdf", "b.pdf", "x.odt"}));
-    EXPECT_EQ(queue[3].status, "locked");
-    EXPECT_EQ(queue[4].status, "new");
-    EXPECT_TRUE(ProcessingTexts::queue({row("done.pdf", "processed")}).empty());
+    EXPECT_EQ(queue[3].status, IndexStatus::locked);
+    EXPECT_EQ(queue[4].status, IndexStatus::new_);
+    EXPECT_TRUE(ProcessingTexts::queue({row("done.pdf", IndexStatus::processed)}).empty());
 }
 
 TEST(ProcessingTexts, TheProcessButtonCountsDocumentsAndPages) {
@@ -52,14 +56,14 @@ TEST(ProcessingTexts, EachRowOffersTheActionsOfItsStatus) {
         return result;
     };
     using Titles = std::vector<std::string>;
-    EXPECT_EQ(titles(row("a.pdf", "locked")), (Titles{"Unlock…", "Ignore"}));
-    EXPECT_EQ(titles(row("Readings.XLSX", "unsupported")), (Titles{"Open", "Import…", "Ignore"}));
-    EXPECT_EQ(titles(row("log.numbers", "unsupported")), (Titles{"Open", "Import…", "Ignore"}));
-    EXPECT_EQ(titles(row("notes.odt", "unsupported")), (Titles{"Open", "Ignore"}));
-    for (const char* status : {"new", "failed", "processing"}) {
-        EXPECT_EQ(titles(row("a.pdf", status)), (Titles{"Open", "Process"})) << status;
+    EXPECT_EQ(titles(row("a.pdf", IndexStatus::locked)), (Titles{"Unlock…", "Ignore"}));
+    EXPECT_EQ(titles(row("Readings.XLSX", IndexStatus::unsupported)), (Titles{"Open", "Import…", "Ignore"}));
+    EXPECT_EQ(titles(row("log.numbers", IndexStatus::unsupported)), (Titles{"Open", "Import…", "Ignore"}));
+    EXPECT_EQ(titles(row("notes.odt", IndexStatus::unsupported)), (Titles{"Open", "Ignore"}));
+    for (IndexStatus status : {IndexStatus::new_, IndexStatus::failed, IndexStatus::processing}) {
+        EXPECT_EQ(titles(row("a.pdf", status)), (Titles{"Open", "Process"})) << zelt::toString(status);
     }
-    EXPECT_EQ(ProcessingTexts::rowActions(row("a.pdf", "locked")).front().help,
+    EXPECT_EQ(ProcessingTexts::rowActions(row("a.pdf", IndexStatus::locked)).front().help,
               "Opens the document, where you can type its password");
 }
 
@@ -79,8 +83,11 @@ TEST(ProcessingTexts, TheHintOfAnUnsupportedFileFollowsItsExtension) {
         {"folder.xlsx/README", cannot},  // only the last path component has an extension
         {"archive.tar.xls", "Old Excel format — save it as .xlsx or CSV into the Medical folder to import it."},
     };
-    for (const auto& [name, hint] : cases) EXPECT_EQ(ProcessingTexts::hint(row(name, "unsupported")), hint) << name;
-    EXPECT_EQ(ProcessingTexts::hint(row("Readings.xlsx", "failed")), "");
+    // Without a status detail, the "Detail" column shows the hint.
+    for (const auto& [name, hint] : cases) {
+        EXPECT_EQ(ProcessingTexts::detail(row(name, IndexStatus::unsupported)), hint) << name;
+    }
+    EXPECT_EQ(ProcessingTexts::detail(row("Readings.xlsx", IndexStatus::failed)), "");
 }
 
 TEST(ProcessingTexts, TheDetailDropsTheFileNameItBeginsWith) {
@@ -91,18 +98,19 @@ TEST(ProcessingTexts, TheDetailDropsTheFileNameItBeginsWith) {
         std::string detail;
     };
     const std::vector<Case> cases{
-        {row("scan.pdf", "failed", "scan.pdf" + password),
+        {row("scan.pdf", IndexStatus::failed, "scan.pdf" + password),
          "Password-protected — enter its password in the document view (or Settings → PDF passwords)"},
-        {row("scan.pdf", "locked", "scan.pdf" + password), "Needs its password — choose Unlock…"},
-        {row("scan.pdf", "locked"), ""},
-        {row("scan.pdf", "failed"), ""},
-        {row("scan.pdf", "failed", ""), ""},
-        {row("scan.pdf", "failed", "Timed out reading scan.pdf"), "Timed out reading scan.pdf"},
-        {row("scan.pdf", "failed", "scan.pdf: — timeout - "), "Timeout"},
-        {row("scan.pdf", "failed", "scan.pdf—čakanie"), "Čakanie"},
-        {row("scan.pdf", "failed", "scan.pdf: is"), "Is"},  // "is" without its space stays
-        {row("scan.pdf", "failed", "scan.pdf :-"), ""},
-        {row("notes.odt", "unsupported"), "This file type can't be read. Export it as PDF to import it, or ignore it."},
+        {row("scan.pdf", IndexStatus::locked, "scan.pdf" + password), "Needs its password — choose Unlock…"},
+        {row("scan.pdf", IndexStatus::locked), ""},
+        {row("scan.pdf", IndexStatus::failed), ""},
+        {row("scan.pdf", IndexStatus::failed, ""), ""},
+        {row("scan.pdf", IndexStatus::failed, "Timed out reading scan.pdf"), "Timed out reading scan.pdf"},
+        {row("scan.pdf", IndexStatus::failed, "scan.pdf: — timeout - "), "Timeout"},
+        {row("scan.pdf", IndexStatus::failed, "scan.pdf—čakanie"), "Čakanie"},
+        {row("scan.pdf", IndexStatus::failed, "scan.pdf: is"), "Is"},  // "is" without its space stays
+        {row("scan.pdf", IndexStatus::failed, "scan.pdf :-"), ""},
+        {row("notes.odt", IndexStatus::unsupported),
+         "This file type can't be read. Export it as PDF to import it, or ignore it."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProcessingTexts::detail(c.row), c.detail) << c.row.statusDetail.value_or("(none)");

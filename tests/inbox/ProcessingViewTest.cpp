@@ -103,12 +103,12 @@ TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     EXPECT_FALSE(view.findChild<QWidget*>(QStringLiteral("missingKey"))->isHidden());
 
     DocRow locked = model.documents().front();
-    locked.status = "locked";
+    locked.status = zelt::IndexStatus::locked;
     locked.statusDetail = "a.txt is password-protected";
     DocRow unknown = locked;
     unknown.id = "other";
     unknown.pageCount = std::nullopt;
-    unknown.status = "processing";
+    unknown.status = zelt::IndexStatus::processing;
     model.documents = std::vector<DocRow>{locked};
     QPushButton* process = buttonNamed(view, "processPending");
     EXPECT_EQ(process->text().toStdString(), "Nothing to process");

@@ -107,11 +107,11 @@ TEST(AppModelNavigation, StepRangeTable) {
     }
 }
 
-DocRow row(std::string id, std::string status, std::optional<std::string> tags = std::nullopt) {
+DocRow row(std::string id, zelt::IndexStatus status, std::optional<std::string> tags = std::nullopt) {
     DocRow doc;
     doc.id = std::move(id);
     doc.filename = doc.id + ".pdf";
-    doc.status = std::move(status);
+    doc.status = status;
     doc.tags = std::move(tags);
     return doc;
 }
@@ -119,8 +119,9 @@ DocRow row(std::string id, std::string status, std::optional<std::string> tags =
 TEST(AppModelNavigation, OpeningADocumentWidensTheScopeKindAndThread) {
     Unopened run({}, {{"documents.kind", "documents"}});
     AppModel& model = *run.model;
-    model.documents = std::vector<DocRow>{row("ign", "ignored"), row("act", "processed"), row("mail", "processed"),
-                                          row("att", "processed")};
+    model.documents =
+        std::vector<DocRow>{row("ign", zelt::IndexStatus::ignored), row("act", zelt::IndexStatus::processed),
+                            row("mail", zelt::IndexStatus::processed), row("att", zelt::IndexStatus::processed)};
     zelt::MailImport::Envelope envelope;
     envelope.subject = "Re: Results";
     model.emails = std::map<std::string, zelt::MailImport::Envelope>{{"mail", envelope}};
@@ -177,13 +178,16 @@ TEST(AppModelNavigation, FavouritesAreStoredAndFallBackToTheDefaults) {
 TEST(AppModelDocuments, QueriesOverTheLoadedList) {
     Unopened run({}, {});
     AppModel& model = *run.model;
-    model.documents = std::vector<DocRow>{row("1", "processed", "lab,cardio"), row("2", "ignored", "lab"),
-                                          row("3", "duplicate", "cardio,lab"), row("4", "new", "B,a, lab"),
-                                          row("5", "locked"), row("6", "failed")};
+    model.documents = std::vector<DocRow>{row("1", zelt::IndexStatus::processed, "lab,cardio"),
+                                          row("2", zelt::IndexStatus::ignored, "lab"),
+                                          row("3", zelt::IndexStatus::duplicate, "cardio,lab"),
+                                          row("4", zelt::IndexStatus::new_, "B,a, lab"),
+                                          row("5", zelt::IndexStatus::locked),
+                                          row("6", zelt::IndexStatus::failed)};
     EXPECT_EQ(model.allTags(), (std::vector<std::string>{"lab", "cardio", " lab", "B", "a"}));
     EXPECT_EQ(model.activeDocuments().size(), 4U);
     EXPECT_FALSE(model.document(std::nullopt));
-    EXPECT_EQ(model.document(std::string("5"))->status, "locked");
+    EXPECT_EQ(model.document(std::string("5"))->status, zelt::IndexStatus::locked);
 
     zelt::MailImport::Envelope first;
     first.subject = "Re: Results";
@@ -204,10 +208,14 @@ TEST(AppModelDocuments, QueriesOverTheLoadedList) {
 TEST(AppModelRuns, CountsOfWaitingWork) {
     Unopened run({}, {});
     AppModel& model = *run.model;
-    DocRow paged = row("1", "new");
+    DocRow paged = row("1", zelt::IndexStatus::new_);
     paged.pageCount = 4;
-    model.documents = std::vector<DocRow>{paged, row("2", "failed"), row("3", "processing"), row("4", "locked"),
-                                          row("5", "processed"), row("6", "unsupported")};
+    model.documents = std::vector<DocRow>{paged,
+                                          row("2", zelt::IndexStatus::failed),
+                                          row("3", zelt::IndexStatus::processing),
+                                          row("4", zelt::IndexStatus::locked),
+                                          row("5", zelt::IndexStatus::processed),
+                                          row("6", zelt::IndexStatus::unsupported)};
     model.pendingHealthExports = std::vector<std::filesystem::path>{"/m/export.zip"};
     EXPECT_EQ(model.pendingCount(), 5);
     EXPECT_EQ(model.processableCount(), 3);

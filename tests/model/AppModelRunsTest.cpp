@@ -71,9 +71,9 @@ TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
     EXPECT_EQ(linesWith(model, "Finished 2/3 documents."), 1U);
     EXPECT_EQ(linesWith(model, "2024-02-b.txt: FAILED — "), 1U);
     EXPECT_FALSE(model.activity());
-    EXPECT_EQ(model.document(model.documents()[0].id)->status.empty(), false);
+    EXPECT_TRUE(model.document(model.documents()[0].id).has_value());
     std::size_t processed = 0;
-    for (const auto& row : model.documents()) processed += row.status == "processed";
+    for (const auto& row : model.documents()) processed += row.status == zelt::IndexStatus::processed;
     EXPECT_EQ(processed, 2U);
 }
 
@@ -86,7 +86,7 @@ TEST(AppModelRuns, NothingStartsWithoutAKeyOrWithOnlyLockedDocuments) {
     EXPECT_EQ(linesWith(model, "Add your OpenAI API key in Settings (Ctrl+,) before processing."), 1U);
 
     DocRow locked = model.documents().front();
-    locked.status = "locked";
+    locked.status = zelt::IndexStatus::locked;
     model.documents = std::vector<DocRow>{locked};
     model.process({locked.id});
     EXPECT_EQ(linesWith(model, "Nothing to process: the waiting files are password-protected PDFs."), 1U);

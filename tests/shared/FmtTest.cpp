@@ -124,15 +124,3 @@ TEST(Fmt, LanguageNames) {
     EXPECT_EQ(Fmt::language("SK"), "SK");
     EXPECT_EQ(Fmt::language(std::nullopt), "\u2014");
 }
-
-TEST(Fmt, IsoParserReadsInternetDateTimes) {
-    // 2024-03-05T06:40:00Z
-    const auto expected = zeltara::test::utc(1709620800);
-    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T07:40:00+01:00"), expected);
-    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T06:40:00Z"), expected);
-    EXPECT_EQ(Fmt::isoParser.date("2024-03-05T02:10:00-04:30"), expected);
-    for (const char* bad : {"2024-03-05T07:40:00", "2024-03-05T07:40+01:00", "2024-03-05T07:40:00.5Z",
-                            "2024-02-30T07:40:00Z", "2024-03-05 07:40:00Z", "2024-03-05T24:00:00Z", ""}) {
-        EXPECT_EQ(Fmt::isoParser.date(bad), std::nullopt) << bad;
-    }
-}

@@ -19,8 +19,4 @@ inline zelt::Date local(int year, int month, int day, int hour = 0, int minute =
     return zelt::Date(std::chrono::seconds(std::mktime(&tm)));
 }
 
-inline zelt::Date utc(long long secondsSinceEpoch) {
-    return zelt::Date(std::chrono::seconds(secondsSinceEpoch));
-}
-
 }  // namespace zeltara::test

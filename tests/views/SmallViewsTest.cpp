@@ -92,12 +92,13 @@ TEST(SnippetHighlight, MarkersAreNotQuotationMarks) {
 }
 
 TEST(BadgeRules, StatusColoursAndFlagWords) {
-    EXPECT_EQ(statusTone("processed"), StatusTone::green);
-    EXPECT_EQ(statusTone("processing"), StatusTone::blue);
-    EXPECT_EQ(statusTone("new"), StatusTone::orange);
-    EXPECT_EQ(statusTone("locked"), StatusTone::red);
-    EXPECT_EQ(statusTone("failed"), StatusTone::red);
-    EXPECT_EQ(statusTone("duplicate"), StatusTone::secondary);
+    using zelt::IndexStatus;
+    EXPECT_EQ(statusTone(IndexStatus::processed), StatusTone::green);
+    EXPECT_EQ(statusTone(IndexStatus::processing), StatusTone::blue);
+    EXPECT_EQ(statusTone(IndexStatus::new_), StatusTone::orange);
+    EXPECT_EQ(statusTone(IndexStatus::locked), StatusTone::red);
+    EXPECT_EQ(statusTone(IndexStatus::failed), StatusTone::red);
+    EXPECT_EQ(statusTone(IndexStatus::duplicate), StatusTone::secondary);
     EXPECT_EQ(flagBadge(std::string("abnormal")), (FlagBadgeContent{"exclamationmark", "!", "abnormal"}));
     EXPECT_EQ(flagBadge(std::string("high"))->symbol, "arrow.up");
     for (const char* other : {"High", "H", "normal", ""}) EXPECT_FALSE(flagBadge(std::string(other))) << other;

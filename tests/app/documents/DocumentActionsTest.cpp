@@ -26,13 +26,13 @@ struct Documents {
     Documents() {
         DocRow a = doc("a", "A");
         a.tags = "heart,Heart";
-        DocRow locked = doc("locked", "Locked", std::nullopt, "locked");
-        DocRow unsupported = doc("unsupported", "Slides", std::nullopt, "new");
-        unsupported.fileType = "unsupported";
-        DocRow version = doc("version", "Copy", std::nullopt, "duplicate");
+        DocRow locked = doc("locked", "Locked", std::nullopt, zelt::IndexStatus::locked);
+        DocRow unsupported = doc("unsupported", "Slides", std::nullopt, zelt::IndexStatus::new_);
+        unsupported.fileType = zelt::FileType::unsupported;
+        DocRow version = doc("version", "Copy", std::nullopt, zelt::IndexStatus::duplicate);
         version.tags = "bone";
-        list = {a, locked, unsupported, version, doc("ignored", "I", std::nullopt, "ignored"),
-                doc("ignored2", "J", std::nullopt, "ignored")};
+        list = {a, locked, unsupported, version, doc("ignored", "I", std::nullopt, zelt::IndexStatus::ignored),
+                doc("ignored2", "J", std::nullopt, zelt::IndexStatus::ignored)};
     }
 };
 

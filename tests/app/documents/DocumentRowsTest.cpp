@@ -37,9 +37,9 @@ struct Library {
         DocRow attached = doc("attached", "Result PDF", "2024-03-07");
         attached.filename = "result.pdf";
         DocRow reply = doc("reply", "Re: Results", "2024-03-08");
-        DocRow ignored = doc("ignored", "Old scan", std::nullopt, "ignored");
-        DocRow version = doc("version", "Letter photo", "2024-03-05", "duplicate");
-        DocRow waiting = doc("waiting", "Waiting", "2022-01-02", "new");
+        DocRow ignored = doc("ignored", "Old scan", std::nullopt, zelt::IndexStatus::ignored);
+        DocRow version = doc("version", "Letter photo", "2024-03-05", zelt::IndexStatus::duplicate);
+        DocRow waiting = doc("waiting", "Waiting", "2022-01-02", zelt::IndexStatus::new_);
         documents = {letter, lab, mail, attached, reply, ignored, version, waiting};
         emails["mail"] = envelope("Lab Ward <results@ward.example>", "Your results");
         emails["reply"] = envelope("Tomáš <me@home.example>", "Re: Your results");

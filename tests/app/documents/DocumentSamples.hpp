@@ -12,14 +12,14 @@
 namespace zeltara::test {
 
 inline DocRow doc(std::string id, std::string title, std::optional<std::string> date = std::nullopt,
-                  std::string status = "processed") {
+                  zelt::IndexStatus status = zelt::IndexStatus::processed) {
     DocRow row;
     row.id = id;
     row.title = std::move(title);
     row.filename = id + ".pdf";
     row.path = "Letters/" + row.filename;
-    row.fileType = "pdf";
-    row.status = std::move(status);
+    row.fileType = zelt::FileType::pdf;
+    row.status = status;
     row.docDate = std::move(date);
     return row;
 }

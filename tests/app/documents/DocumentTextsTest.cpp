@@ -29,7 +29,8 @@ TEST(DocumentTexts, CountsBannersFootersAndEmptyStates) {
 }
 
 TEST(DocumentTexts, PickerItems) {
-    const std::vector<DocRow> documents{doc("a", "A"), doc("b", "B", std::nullopt, "ignored"), doc("c", "C", std::nullopt, "failed")};
+    const std::vector<DocRow> documents{doc("a", "A"), doc("b", "B", std::nullopt, zelt::IndexStatus::ignored),
+                                        doc("c", "C", std::nullopt, zelt::IndexStatus::failed)};
     const std::vector<PickerItem> scopes = scopeItems(documents, 1);
     ASSERT_EQ(scopes.size(), 5u);
     EXPECT_EQ(scopes[0], (PickerItem{"Active (1)", "active"}));
@@ -53,12 +54,6 @@ TEST(DocumentTexts, TrashTitleNamesTheFileNotTheTitle) {
     EXPECT_EQ(trashTitle({"a", "b"}, row), "Move 2 documents to the Trash?");
 }
 
-TEST(DocumentTexts, NilIfBlankTrimsWhiteSpaceAndLineBreaks) {
-    EXPECT_EQ(nilIfBlank(" \n\t "), std::nullopt);
-    EXPECT_EQ(nilIfBlank(""), std::nullopt);
-    EXPECT_EQ(nilIfBlank("\u00A0 name.pdf \n"), std::string("name.pdf"));
-}
-
 TEST(DocumentTexts, TitleCells) {
     Envelopes emails{{"mail", envelope("Lab Ward <results@ward.example>", "Your results")},
                      {"reply", envelope("me@home.example", "Re: Your results")}};
@@ -66,7 +61,7 @@ TEST(DocumentTexts, TitleCells) {
     const MailLookup mail{emails, attachments};
     const std::map<std::string, std::int64_t> sizes{{emails.at("mail").thread(), 2}};
 
-    DocRow letter = doc("letter", "Letter", "2024-03-05", "failed");
+    DocRow letter = doc("letter", "Letter", "2024-03-05", zelt::IndexStatus::failed);
     letter.language = "sk";
     letter.docDateSource = "filename";
     letter.tags = "a,,b";
@@ -76,7 +71,7 @@ TEST(DocumentTexts, TitleCells) {
     EXPECT_EQ(plain.languageCode, std::string("SK"));
     EXPECT_TRUE(plain.dateFromFilename);
     EXPECT_EQ(plain.tags, (std::vector<std::string>{"#a", "#b"}));
-    EXPECT_EQ(plain.statusChip, std::string("failed"));
+    EXPECT_EQ(plain.statusChip, zelt::IndexStatus::failed);
     EXPECT_EQ(plain.accessibilityLabel, "Letter, 5 Mar 2024, Slovak, failed");
 
     const TitleCell email = titleCell(doc("mail", "Results"), mail, sizes);
@@ -94,14 +89,14 @@ TEST(DocumentTexts, TitleCells) {
     EXPECT_EQ(attachment.description, "attached to: Your results");
     EXPECT_EQ(titleCell(doc("orphan", "Lost"), mail, sizes).description, "orphan.pdf");
 
-    DocRow other = doc("other", "Ema's blood count", "2024", "processed");
+    DocRow other = doc("other", "Ema's blood count", "2024", zelt::IndexStatus::processed);
     other.aboutOther = "Ema";
     EXPECT_TRUE(titleCell(other, mail, sizes).notYours);
-    other.status = "ignored";
+    other.status = zelt::IndexStatus::ignored;
     const TitleCell ignored = titleCell(other, mail, sizes);
     EXPECT_FALSE(ignored.notYours);
     EXPECT_TRUE(ignored.dimmed);
-    EXPECT_EQ(ignored.statusChip, std::string("ignored"));
+    EXPECT_EQ(ignored.statusChip, zelt::IndexStatus::ignored);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ TEST(DocumentEditing, TagsAndIgnoreGoToTheLibraryAndReload) {
     const auto ignore = std::find_if(menu.begin(), menu.end(), [](const ActionEntry& e) { return e.kind == ActionKind::ignore; });
     ASSERT_NE(ignore, menu.end());
     performAction(open.model, *ignore, ids);
-    ASSERT_TRUE(open.reloaded([&] { return open.model.document(id)->status == "ignored"; }));
+    ASSERT_TRUE(open.reloaded([&] { return open.model.document(id)->status == zelt::IndexStatus::ignored; }));
     const auto again = actionMenu(ids, open.model.documents(), open.model.allTags(), false);
     EXPECT_TRUE(std::any_of(again.begin(), again.end(), [](const ActionEntry& e) { return e.kind == ActionKind::stopIgnoring; }));
 
@@ -300,7 +300,7 @@ namespace {
 TEST(TitleCellDelegate, EachMarkCarriesItsTooltip) {
     zeltara::documents::Envelopes emails{{"m", zeltara::test::envelope("Ward <w@x.example>", "Results")}};
     std::map<std::string, std::string> attachments;
-    DocRow row = zeltara::test::doc("m", "Results", "2024-01-02", "failed");
+    DocRow row = zeltara::test::doc("m", "Results", "2024-01-02", zelt::IndexStatus::failed);
     row.aboutOther = "Ema";
     const TitleCell cell = titleCell(row, {emails, attachments}, {});
     QStringList tips;

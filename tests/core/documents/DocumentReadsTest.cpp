@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/health/HealthImportReads.hpp"
@@ -28,8 +29,8 @@ TEST(DocumentReads, ListedRowsCarryTheirColumnsNewestFirstWithoutMissingOnes) {
     EXPECT_EQ(rows[1].id, "a");
     EXPECT_EQ(rows[1].title, "a.pdf");
     EXPECT_EQ(rows[1].path, "x/a.pdf");
-    EXPECT_EQ(rows[1].fileType, "pdf");
-    EXPECT_EQ(rows[1].status, "processed");
+    EXPECT_EQ(rows[1].fileType, FileType::pdf);
+    EXPECT_EQ(rows[1].status, IndexStatus::processed);
     EXPECT_EQ(rows[1].statusDetail, "note");
     EXPECT_EQ(rows[1].summary, "Fine");
     EXPECT_EQ(rows[1].documentType, "lab_report");
@@ -44,6 +45,42 @@ TEST(DocumentReads, ListedRowsCarryTheirColumnsNewestFirstWithoutMissingOnes) {
     EXPECT_EQ(DocumentReads::scanSignature(fixture.db()), before);
     fixture.db().execute("UPDATE documents SET page_count = 4 WHERE id = 'a';");
     EXPECT_NE(DocumentReads::scanSignature(fixture.db()), before);
+}
+
+TEST(DocumentReads, StatusAndFileTypeAreReadIntoTheirEnumsAndUnknownTextsLeaveTheRowOut) {
+    FixtureLibrary fixture;
+    const std::vector<std::pair<std::string, IndexStatus>> statuses = {
+        {"new", IndexStatus::new_},         {"unsupported", IndexStatus::unsupported},
+        {"processing", IndexStatus::processing}, {"processed", IndexStatus::processed},
+        {"failed", IndexStatus::failed},    {"locked", IndexStatus::locked},
+        {"ignored", IndexStatus::ignored},  {"duplicate", IndexStatus::duplicate}};
+    for (const auto& [text, status] : statuses) {
+        fixture.add(test::DocumentRow{.id = text, .path = text + ".pdf", .status = text});
+    }
+    const std::vector<std::pair<std::string, FileType>> types = {
+        {"image", FileType::image},   {"text", FileType::text}, {"csv", FileType::csv},
+        {"office", FileType::office}, {"unsupported", FileType::unsupported}};
+    for (const auto& [text, type] : types) {
+        fixture.add(test::DocumentRow{.id = "type-" + text, .path = text + ".bin", .fileType = text});
+    }
+    // Written by something other than this program: not a status or type it knows.
+    fixture.add(test::DocumentRow{.id = "odd-status", .path = "a.pdf", .status = "archived"});
+    fixture.add(test::DocumentRow{.id = "odd-type", .path = "b.pdf", .fileType = "PDF"});
+
+    std::map<std::string, DocRow> byID;
+    for (const DocRow& row : DocumentReads::listed(fixture.db())) byID.emplace(row.id, row);
+    EXPECT_EQ(byID.size(), statuses.size() + types.size());
+    for (const auto& [text, status] : statuses) {
+        ASSERT_TRUE(byID.contains(text)) << text;
+        EXPECT_EQ(byID.at(text).status, status) << text;
+        EXPECT_EQ(toString(status), text);
+    }
+    for (const auto& [text, type] : types) {
+        ASSERT_TRUE(byID.contains("type-" + text)) << text;
+        EXPECT_EQ(byID.at("type-" + text).fileType, type) << text;
+    }
+    EXPECT_FALSE(byID.contains("odd-status"));
+    EXPECT_FALSE(byID.contains("odd-type"));
 }
 
 TEST(DocumentReads, AFailingStatementIsReportedNotReadAsNothing) {

@@ -77,5 +77,16 @@ TEST(CalendarDaysFromCivil, CountsDaysFrom1970) {
     EXPECT_EQ(calendar::daysFromCivil(2024, 1, 32), calendar::daysFromCivil(2024, 2, 1));
 }
 
+TEST(CalendarMonthNames, FullAndAbbreviatedForMonthsOneToTwelveOnly) {
+    EXPECT_EQ(calendar::monthName(1), "January");
+    EXPECT_EQ(calendar::monthName(12), "December");
+    EXPECT_EQ(calendar::monthAbbreviation(9), "Sep");
+    EXPECT_EQ(calendar::monthAbbreviation(5), "May");
+    for (int month : {0, 13, -1}) {
+        EXPECT_EQ(calendar::monthName(month), "") << month;
+        EXPECT_EQ(calendar::monthAbbreviation(month), "") << month;
+    }
+}
+
 }  // namespace
 }  // namespace zelt

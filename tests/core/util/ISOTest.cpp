@@ -84,3 +84,14 @@ TEST(ISO, WritesDaysAndDateTimesWithoutZone) {
     for (const double outside : {-62135596800.5, 253402300800.0, 1e300, std::nan("")})
         EXPECT_EQ(ISO::dateTimeWithoutZone(outside), "") << outside;
 }
+
+TEST(ISO, OffsetsGiveTheSameInstantAndNearMissesGiveNothing) {
+    const Instant expected = utc(2024, 3, 5, 6, 40, 0);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-05T07:40:00+01:00"), expected);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-05T06:40:00Z"), expected);
+    EXPECT_EQ(ISO::parseDateTime("2024-03-05T02:10:00-04:30"), expected);
+    for (const char* bad : {"2024-03-05T07:40:00", "2024-03-05T07:40+01:00", "2024-03-05T07:40:00.5Z",
+                            "2024-02-30T07:40:00Z", "2024-03-05 07:40:00Z", "2024-03-05T24:00:00Z", ""}) {
+        EXPECT_FALSE(ISO::parseDateTime(bad)) << bad;
+    }
+}

@@ -87,3 +87,9 @@ TEST(Text, PiecesAndSlicesTheScreensUse) {
     EXPECT_EQ(zelt::text::nilIfBlank(" x \n"), "x");
     EXPECT_EQ(zelt::text::lowerComposed("GLUKO\u0301ZA"), "glukóza");
 }
+
+TEST(Text, NilIfBlankTrimsUnicodeWhiteSpaceAndLineBreaks) {
+    EXPECT_EQ(zelt::text::nilIfBlank(" \n\t "), std::nullopt);
+    EXPECT_EQ(zelt::text::nilIfBlank(""), std::nullopt);
+    EXPECT_EQ(zelt::text::nilIfBlank("\u00A0 name.pdf \n"), std::string("name.pdf"));
+}

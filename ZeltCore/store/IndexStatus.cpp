@@ -1,0 +1,42 @@
+#include "ZeltCore/store/IndexStatus.hpp"
+
+#include <array>
+#include <optional>
+
+namespace zelt {
+
+namespace {
+
+constexpr std::array statuses = {IndexStatus::new_,      IndexStatus::unsupported, IndexStatus::processing,
+                                  IndexStatus::processed, IndexStatus::failed,      IndexStatus::locked,
+                                  IndexStatus::missing,   IndexStatus::ignored,     IndexStatus::duplicate};
+
+}  // namespace
+
+std::string_view toString(IndexStatus status) {
+    switch (status) {
+        case IndexStatus::new_: return "new";
+        case IndexStatus::unsupported: return "unsupported";
+        case IndexStatus::processing: return "processing";
+        case IndexStatus::processed: return "processed";
+        case IndexStatus::failed: return "failed";
+        case IndexStatus::locked: return "locked";
+        case IndexStatus::missing: return "missing";
+        case IndexStatus::ignored: return "ignored";
+        case IndexStatus::duplicate: return "duplicate";
+    }
+    return "new";
+}
+
+template <>
+std::optional<IndexStatus> parse<IndexStatus>(std::string_view text) {
+    return parseAmong(statuses, text);
+}
+
+bool waitsForProcessing(IndexStatus status) {
+    return status == IndexStatus::new_ || status == IndexStatus::failed || status == IndexStatus::processing;
+}
+
+bool isActive(IndexStatus status) { return status != IndexStatus::ignored && status != IndexStatus::duplicate; }
+
+}  // namespace zelt
