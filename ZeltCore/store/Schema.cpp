@@ -38,37 +38,44 @@ constexpr std::string_view unitFix =
 }  // namespace
 
 void migrate(Database& db) {
-    const std::int64_t old = db.scalar("PRAGMA user_version", {});
+    // The journal mode cannot change inside a transaction; the script's own first statement
+    // then finds it set.
+    db.execute("PRAGMA journal_mode = DELETE;");
+    // One transaction: another connection (the screens' reader, a second writing open) sees the
+    // schema before or after, never with its views dropped, and a failure leaves nothing half done.
+    db.transaction([&] {
+        const std::int64_t old = db.scalar("PRAGMA user_version", {});
 
-    // Samples of the oldest layouts cannot be converted; the next health import refills the table.
-    if (old <= 2) db.execute("DROP TABLE IF EXISTS health_samples;");
+        // Samples of the oldest layouts cannot be converted; the next health import refills the table.
+        if (old <= 2) db.execute("DROP TABLE IF EXISTS health_samples;");
 
-    // Views are dropped so that the script recreates them in their current form.
-    db.execute(
-        "DROP VIEW IF EXISTS timeline; DROP VIEW IF EXISTS labs; DROP VIEW IF EXISTS translations; "
-        "DROP VIEW IF EXISTS measurements; DROP VIEW IF EXISTS health_daily_named;");
+        // Views are dropped so that the script recreates them in their current form.
+        db.execute(
+            "DROP VIEW IF EXISTS timeline; DROP VIEW IF EXISTS labs; DROP VIEW IF EXISTS translations; "
+            "DROP VIEW IF EXISTS measurements; DROP VIEW IF EXISTS health_daily_named;");
 
-    // Before the script: its timeline view reads imaging_studies.title.
-    const auto imaging = columnNames(db, "imaging_studies");
-    if (!imaging.empty() && !contains(imaging, "title")) {
-        db.execute("ALTER TABLE imaging_studies ADD COLUMN title TEXT;");
-    }
+        // Before the script: its timeline view reads imaging_studies.title.
+        const auto imaging = columnNames(db, "imaging_studies");
+        if (!imaging.empty() && !contains(imaging, "title")) {
+            db.execute("ALTER TABLE imaging_studies ADD COLUMN title TEXT;");
+        }
 
-    db.execute(ddl);
+        db.execute(ddl);
 
-    const auto documents = columnNames(db, "documents");
-    if (!contains(documents, "duplicate_of")) db.execute("ALTER TABLE documents ADD COLUMN duplicate_of TEXT;");
-    if (!contains(documents, "about_other")) db.execute("ALTER TABLE documents ADD COLUMN about_other TEXT;");
+        const auto documents = columnNames(db, "documents");
+        if (!contains(documents, "duplicate_of")) db.execute("ALTER TABLE documents ADD COLUMN duplicate_of TEXT;");
+        if (!contains(documents, "about_other")) db.execute("ALTER TABLE documents ADD COLUMN about_other TEXT;");
 
-    if (old <= 4) {
-        db.execute(walkingSteadinessFix);
-        db.execute(unitFix);
-    } else if (old == 5) {
-        db.execute(unitFix);
-    }
+        if (old <= 4) {
+            db.execute(walkingSteadinessFix);
+            db.execute(unitFix);
+        } else if (old == 5) {
+            db.execute(unitFix);
+        }
 
-    // Written last, so a migration that fails part-way is repeated on the next open.
-    db.execute("PRAGMA user_version = " + numbers::integer(version) + ";");
+        // Written last: a migration that fails keeps the old version and is repeated on the next open.
+        db.execute("PRAGMA user_version = " + numbers::integer(version) + ";");
+    });
 }
 
 void clearIndex(Database& db) {
