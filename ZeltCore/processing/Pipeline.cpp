@@ -270,10 +270,7 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
 void Pipeline::save(RecordFile& record) const {
     // The user may edit the document while it is processed; those edits are kept. The rows are
     // re-derived under the same lock, so an edit that follows cannot be indexed before this save.
-    const RecordLocks::Hold hold = library_.recordLocks().lock(record.id);
-    if (std::optional<RecordFile> current = library_.loadRecord(record.id)) record.user = std::move(current->user);
-    library_.saveRecord(record);
-    library_.index(record.id);
+    library_.records().saveKeepingUserEdits(record, [&] { library_.index(record.id); });
 }
 
 void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {
