@@ -31,6 +31,7 @@
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 
@@ -56,8 +57,6 @@ class Pipeline final {
 public:
     using Options = PipelineOptions;
     using Environment = PipelineEnvironment;
-    // Receives the progress texts; called on the thread that runs `process`.
-    using Progress = std::function<void(const std::string& text)>;
 
     struct PageResult {
         PageFile page;
@@ -95,6 +94,9 @@ public:
     // after putting back the status the document had before the run (a leftover "processing"
     // becomes "new"); the pages that arrived stay.
     // Throws PipelineBusy, touching nothing, while another `process` call on this pipeline runs.
+    // `progress` gets the run's lines for the activity log, each naming the document, with the
+    // pages transcribed so far of all its pages (0 of 0 before they are known); it is called on
+    // the thread that runs `process`.
     void process(const std::string& id, const Options& options = {}, const Progress& progress = {},
                  std::stop_token stop = {});
 

@@ -161,8 +161,8 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
     runInBackground(
         this,
         [run, id, position, model]() -> std::pair<int, std::string> {
-            const auto progress = [model, position](const std::string& message) {
-                onMainThread(model, [position, message](AppModel& self) {
+            const zelt::Progress progress = [model, position](const zelt::ProgressStep& step) {
+                onMainThread(model, [position, message = step.text](AppModel& self) {
                     self.activity = position + message;
                     self.append(message);
                 });
