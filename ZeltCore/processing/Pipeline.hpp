@@ -10,8 +10,9 @@
 //   read and rewritten under the library's RecordLocks, and a document being processed is
 //   marked there so that a scan leaves it alone. The Library (and its Database) must outlive
 //   the pipeline.
-// - `pendingIDs`, `retryLocked` and `refreshPageCounts` take no pipeline lock; they go through
-//   the same record locks and may run beside `process`.
+// - `retryLocked` and `refreshPageCounts` take no pipeline lock; they go through the same
+//   record locks and may run beside `process`. `pendingIDs` only reads, on whatever connection
+//   it is given.
 
 #include <atomic>
 #include <cstdint>
@@ -117,9 +118,11 @@ public:
                              const std::optional<Extraction>& extraction, const std::string& ocrModel,
                              const std::string& day);
 
-    // The documents waiting for processing, by document date and file name; locked PDFs are
-    // retried first. Throws the query's DatabaseError.
-    std::vector<std::string> pendingIDs();
+    // The documents waiting for processing, by document date and file name. Only reads, so it
+    // may run on a read-only connection; locked PDFs that a known password now opens join the
+    // queue through `retryLocked`, the write step that a processing job runs. Throws the
+    // query's DatabaseError.
+    static std::vector<std::string> pendingIDs(Database& db);
     // Sends every "locked" PDF that a known password now opens back to "new" with its page
     // count; returns how many. Throws the query's error and the first save or index error.
     std::int64_t retryLocked();

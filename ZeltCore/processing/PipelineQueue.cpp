@@ -20,15 +20,9 @@ std::vector<std::string> identifiers(Database& db, std::string_view sql) {
 
 }  // namespace
 
-std::vector<std::string> Pipeline::pendingIDs() {
-    try {
-        retryLocked();
-    } catch (const std::exception&) {
-        // The pending documents are still listed; the locked ones are tried again next time.
-    }
-    return identifiers(library_.db(),
-                       "SELECT id FROM documents WHERE status IN ('new','failed','processing') ORDER BY doc_date, "
-                       "filename");
+std::vector<std::string> Pipeline::pendingIDs(Database& db) {
+    return identifiers(db, "SELECT id FROM documents WHERE status IN ('new','failed','processing') ORDER BY doc_date, "
+                           "filename");
 }
 
 std::int64_t Pipeline::retryLocked() {

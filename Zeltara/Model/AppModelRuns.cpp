@@ -207,9 +207,12 @@ void AppModel::stopProcessing() {
 
 void AppModel::processPending() {
     if (!library()) return;
+    // Locked PDFs that a password known now opens are retried in the background and join the
+    // queue; the pending list itself is only a read.
+    retryLockedPDFs();
     std::vector<std::string> ids;
     try {
-        ids = zelt::Pipeline(*library(), settings(), env_.pipeline).pendingIDs();
+        ids = zelt::Pipeline::pendingIDs(*readConnection());
     } catch (const std::exception&) {
         ids.clear();
     }

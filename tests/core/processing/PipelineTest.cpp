@@ -395,7 +395,7 @@ TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
         EXPECT_EQ(saved->statusDetail, c.detailBefore);
         EXPECT_EQ(library.db().query("SELECT status FROM documents WHERE id = ?", {record.id}).at(0).string("status"),
                   c.statusAfter);
-        EXPECT_THAT(pipeline.pendingIDs(), ::testing::Contains(record.id));
+        EXPECT_THAT(Pipeline::pendingIDs(library.db()), ::testing::Contains(record.id));
     }
     // The held requests end with the server: a release would also let later stalls through.
 }
