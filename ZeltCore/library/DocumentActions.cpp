@@ -254,7 +254,8 @@ void DocumentActions::trash(const std::vector<std::string>& ids, const Progress&
             });
         }
 
-        // The versions of a trashed document become ordinary documents again.
+        // The versions of a trashed document become ordinary documents again. A failed read of
+        // them leaves them as they are, as the read promises.
         for (const std::string& version : curation_.versions(id)) {
             records_.update(
                 version,

@@ -51,6 +51,7 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/PageFile.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Clock.hpp"
@@ -149,11 +150,15 @@ public:
         curation_.removeTags(tags, ids);
     }
     void refreshForwardedMarks() { curation_.refreshForwardedMarks(); }
-    std::vector<TagCount> allTags() { return curation_.allTags(); }
+    std::vector<TagCount> allTags(ReadFailures* failures = nullptr) { return curation_.allTags(failures); }
     void merge(const std::vector<std::string>& ids, const std::string& keep) { curation_.merge(ids, keep); }
     void unmerge(const std::vector<std::string>& ids) { curation_.unmerge(ids); }
-    std::vector<std::string> versions(std::string_view id) { return curation_.versions(id); }
-    std::vector<std::vector<std::string>> duplicateCandidates() { return curation_.duplicateCandidates(); }
+    std::vector<std::string> versions(std::string_view id, ReadFailures* failures = nullptr) {
+        return curation_.versions(id, failures);
+    }
+    std::vector<std::vector<std::string>> duplicateCandidates(ReadFailures* failures = nullptr) {
+        return curation_.duplicateCandidates(failures);
+    }
 
     // ---- Folder scan (FolderScanner) ----
 
@@ -177,7 +182,9 @@ public:
                                 std::stop_token stop = {}) {
         return imaging_.refreshImaging(roots, progress, std::move(stop));
     }
-    std::vector<ImagingStudy> imagingStudies() { return imaging_.imagingStudies(); }
+    std::vector<ImagingStudy> imagingStudies(ReadFailures* failures = nullptr) {
+        return imaging_.imagingStudies(failures);
+    }
 
     // ---- Rename, unlock and trash (DocumentActions) ----
 
