@@ -96,7 +96,7 @@ void Curation::setIgnored(const std::vector<std::string>& ids, bool ignored) {
 void Curation::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
     std::vector<std::string> cleaned;
     for (const std::string& tag : tags) {
-        std::string clean = IndexText::trimSpacesAndTabs(tag);
+        std::string clean = text::trimSpaceSeparatorsAndTabs(tag);
         std::replace(clean.begin(), clean.end(), ',', ' ');
         if (!clean.empty()) cleaned.push_back(std::move(clean));
     }

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "ZeltCore/library/DateParsing.hpp"
-#include "ZeltCore/library/IndexText.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
@@ -338,7 +337,7 @@ std::optional<std::string> Indexer::ownerBirthYear() {
 
 std::optional<std::string> Indexer::languageCode(const std::optional<std::string>& written) {
     if (!written) return std::nullopt;
-    const std::string code = IndexText::trimSpacesAndTabs(text::lower(*written));
+    const std::string code = text::trimSpaceSeparatorsAndTabs(text::lower(*written));
     if (code.empty()) return std::nullopt;
     const std::vector<std::string> whole = text::splitRuns(code, text::isLetter);
     if (whole.size() == 1 && whole.front() == code && text::graphemeCount(code) == 2) return code;

@@ -1,5 +1,7 @@
 #include "ZeltCore/util/Strings.hpp"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -82,6 +84,18 @@ std::string trimCharacters(std::string_view text, std::string_view characters) {
 }
 
 std::string trimSpacesAndTabs(std::string_view text) { return trimCharacters(text, " \t"); }
+
+std::string trimSpaceSeparatorsAndTabs(std::string_view text) {
+    std::size_t begin = text.size();
+    std::size_t end = 0;
+    forEachCodePoint(text, [&](UChar32 c, std::size_t from, std::size_t to) {
+        if (c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR)) return true;
+        begin = std::min(begin, from);
+        end = to;
+        return true;
+    });
+    return begin < end ? std::string(text.substr(begin, end - begin)) : std::string();
+}
 
 std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator) {
     std::vector<std::string> parts;

@@ -40,6 +40,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
 std::string trimCharacters(std::string_view text, std::string_view characters);
 // Trims spaces and tabs only (not line breaks) at both ends.
 std::string trimSpacesAndTabs(std::string_view text);
+// Trims the Unicode space separators (the no-break and thin spaces too) and the tab at both
+// ends; line breaks stay.
+std::string trimSpaceSeparatorsAndTabs(std::string_view text);
 // The first user-perceived character upper-cased, the rest unchanged.
 std::string upperFirst(std::string_view text);
 
