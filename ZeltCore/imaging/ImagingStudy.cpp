@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include "ZeltCore/imaging/ImagingTables.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -161,9 +162,9 @@ std::string ImagingStudy::toJSONText() const {
 }
 
 std::optional<ImagingStudy> ImagingStudy::fromJSONText(std::string_view text) {
-    const auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return fromJSON(value);
+    const std::optional<nlohmann::json> value = tryParseBoundedJSON(text);
+    if (!value) return std::nullopt;
+    return fromJSON(*value);
 }
 
 }  // namespace zelt
