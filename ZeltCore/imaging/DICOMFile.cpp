@@ -178,12 +178,12 @@ DICOMFile::DecodeError DICOMFile::DecodeError::noPixels() {
     return DecodeError(Kind::noPixels, {}, "This file has no image (for example a dose report).");
 }
 
-std::optional<DICOMFile> DICOMFile::parse(std::string_view bytes, std::filesystem::path url) {
+std::optional<DICOMFile> DICOMFile::parse(std::string_view bytes, std::filesystem::path file) {
     if (bytes.size() <= 140 || bytes.substr(128, 4) != "DICM") return std::nullopt;
-    DICOMFile file;
-    file.url = std::move(url);
-    parseElements(file, bytes);
-    return file;
+    DICOMFile parsed;
+    parsed.path = std::move(file);
+    parseElements(parsed, bytes);
+    return parsed;
 }
 
 std::optional<DICOMFile> DICOMFile::read(const std::filesystem::path& file) {

@@ -59,7 +59,7 @@ struct DICOMFile {
         bool operator==(const Series&) const = default;
     };
 
-    std::filesystem::path url;
+    std::filesystem::path path;
     std::string transferSyntax = "1.2.840.10008.1.2";
     // Tag (group << 16 | element) to the kept value: Latin-1 text (as UTF-8) trimmed of spaces
     // and NULs, or the decimal text of the first 16-bit number for the binary size tags and US.
@@ -76,7 +76,7 @@ struct DICOMFile {
     // at byte 128. The file is mapped, not copied, and the walk stops at the pixel data.
     static std::optional<DICOMFile> read(const std::filesystem::path& file);
     // The same parse over bytes already in memory.
-    static std::optional<DICOMFile> parse(std::string_view bytes, std::filesystem::path url = {});
+    static std::optional<DICOMFile> parse(std::string_view bytes, std::filesystem::path file = {});
 
     // Whether the first 132 bytes end in "DICM"; reads no more than those.
     static bool isDICOM(const std::filesystem::path& file);
@@ -91,7 +91,7 @@ struct DICOMFile {
     // number (none counts as 9999) and description. Empty when the folder cannot be listed.
     static std::vector<Series> series(const std::filesystem::path& folder);
 
-    std::string id() const { return url.string(); }
+    std::string id() const { return path.string(); }
 
     // The kept value, absent when missing or empty.
     std::optional<std::string> string(std::uint32_t tag) const;

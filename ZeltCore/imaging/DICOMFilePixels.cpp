@@ -56,7 +56,7 @@ samples::Extremes convertWords(const DICOMFile& file, const unsigned char* in, s
 
 DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
     if (!hasPixels()) throw DecodeError::noPixels();
-    const auto mapped = MappedFile::open(url);
+    const auto mapped = MappedFile::open(path);
     if (!mapped) throw DecodeError::noPixels();
     const std::string_view bytes = mapped->bytes();
 

@@ -32,7 +32,7 @@ bool displayedBefore(const DICOMFile& a, const DICOMFile& b) {
     const auto locationA = a.number(0x00201041);
     const auto locationB = b.number(0x00201041);
     if (locationA && locationB && *locationA != *locationB) return *locationA < *locationB;
-    return a.url.native() < b.url.native();
+    return a.path.native() < b.path.native();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ZeltCore/imaging/ImagingTables.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/imaging/RecordHash.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -67,7 +68,7 @@ std::string ImageStack::imageTitle(std::string_view path) {
         }
     }
     if (words.empty()) return std::string(imaging::fileName(path));
-    return imaging::upperFirst(imaging::join(words, " "));
+    return text::upperFirst(text::join(words, " "));
 }
 
 nlohmann::json ImageStack::toJSON() const { return jsonRecord::encode(*this); }

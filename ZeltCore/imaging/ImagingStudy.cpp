@@ -6,7 +6,9 @@
 #include <unicode/utf8.h>
 
 #include "ZeltCore/imaging/ImagingTables.hpp"
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -84,7 +86,7 @@ std::optional<std::string> ImagingStudy::regionsFromFileNames() const {
         if (matched) names.push_back(left && right ? region.bothSides : region.name);
     }
     if (names.empty()) return std::nullopt;
-    return imaging::upperFirst(imaging::join(names, " & "));
+    return text::upperFirst(text::join(names, " & "));
 }
 
 std::optional<std::string> ImagingStudy::bodyPartName() const {
@@ -95,20 +97,21 @@ std::optional<std::string> ImagingStudy::bodyPartName() const {
         auto lowered = text::lower(piece);
         if (!lowered.empty()) parts.push_back(std::move(lowered));
     }
-    if (!parts.empty()) return imaging::upperFirst(imaging::join(parts, " & "));
+    if (!parts.empty()) return text::upperFirst(text::join(parts, " & "));
 
     std::vector<std::string> words;
     const auto& table = imaging::bodyPartWords();
     for (const auto& run : letterRuns(text::nfc(text::lower(description.value_or(""))))) {
         if (const auto found = table.find(run); found != table.end()) appendOnce(words, found->second);
     }
-    if (!words.empty()) return imaging::upperFirst(imaging::join(words, " & "));
+    if (!words.empty()) return text::upperFirst(text::join(words, " & "));
     return std::nullopt;
 }
 
 std::optional<std::string> ImagingStudy::shortInstitution() const {
     if (!institution) return std::nullopt;
-    std::string_view name = imaging::trimSpacesAndTabs(*institution);
+    const std::string trimmed = text::trimSpacesAndTabs(*institution);
+    std::string_view name = trimmed;
     if (name.empty()) return std::nullopt;
     for (const auto& prefix : imaging::institutionPrefixes()) {
         if (name.size() > prefix.size() && name.starts_with(prefix)) name.remove_prefix(prefix.size());
@@ -159,9 +162,9 @@ std::string ImagingStudy::toJSONText() const {
 }
 
 std::optional<ImagingStudy> ImagingStudy::fromJSONText(std::string_view text) {
-    const auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return fromJSON(value);
+    const std::optional<nlohmann::json> value = tryParseBoundedJSON(text);
+    if (!value) return std::nullopt;
+    return fromJSON(*value);
 }
 
 }  // namespace zelt

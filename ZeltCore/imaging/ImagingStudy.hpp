@@ -73,7 +73,7 @@ struct ImagingStudy {
 
     // Pretty-printed UTF-8 JSON with sorted keys; invalid UTF-8 in a text is replaced.
     std::string toJSONText() const;
-    // Nothing for text that is not JSON or not a valid study.
+    // Nothing for text that is not JSON (nesting too deep counts as not JSON) or not a valid study.
     static std::optional<ImagingStudy> fromJSONText(std::string_view text);
 };
 

@@ -1,5 +1,7 @@
 #include "ZeltCore/imaging/ImagingTables.hpp"
 
+#include "ZeltCore/util/Strings.hpp"
+
 namespace zelt::imaging {
 
 const WordTable& modalityNames() {
@@ -92,22 +94,11 @@ const text::Regex& sliceNamePattern() {
     return pattern;
 }
 
-std::string_view trimSpacesAndTabs(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
 std::vector<std::string> splitList(std::string_view value) {
     std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        auto comma = value.find(',', start);
-        if (comma == std::string_view::npos) comma = value.size();
-        const auto piece = trimSpacesAndTabs(value.substr(start, comma - start));
-        if (!piece.empty()) pieces.emplace_back(piece);
-        start = comma + 1;
+    for (const std::string& piece : text::splitKeepingEmpty(value, ',')) {
+        std::string trimmed = text::trimSpacesAndTabs(piece);
+        if (!trimmed.empty()) pieces.push_back(std::move(trimmed));
     }
     return pieces;
 }
@@ -123,20 +114,6 @@ std::string_view fileStem(std::string_view path) {
     // A leading dot starts a hidden name, not an extension.
     if (dot == std::string_view::npos || dot == 0) return name;
     return name.substr(0, dot);
-}
-
-std::string upperFirst(std::string_view text) {
-    const std::string first = text::graphemePrefix(text, 1);
-    return text::upper(first) + std::string(text.substr(first.size()));
-}
-
-std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) out += separator;
-        out += pieces[i];
-    }
-    return out;
 }
 
 }  // namespace zelt::imaging

@@ -45,18 +45,9 @@ const text::Regex& sliceNamePattern();
 // empty pieces dropped.
 std::vector<std::string> splitList(std::string_view value);
 
-// Trims spaces and tabs only.
-std::string_view trimSpacesAndTabs(std::string_view text);
-
 // The last component of a slash-separated path.
 std::string_view fileName(std::string_view path);
 // The last component without its extension ("a/b.c.png" gives "b.c"; ".png" stays).
 std::string_view fileStem(std::string_view path);
-
-// The first user-perceived character upper-cased, the rest unchanged.
-std::string upperFirst(std::string_view text);
-
-// Joins with a separator.
-std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
 }  // namespace zelt::imaging

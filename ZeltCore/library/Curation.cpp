@@ -12,6 +12,7 @@
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -95,7 +96,7 @@ void Curation::setIgnored(const std::vector<std::string>& ids, bool ignored) {
 void Curation::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
     std::vector<std::string> cleaned;
     for (const std::string& tag : tags) {
-        std::string clean = IndexText::trimSpacesAndTabs(tag);
+        std::string clean = std::string(text::trimBlanks(tag));
         std::replace(clean.begin(), clean.end(), ',', ' ');
         if (!clean.empty()) cleaned.push_back(std::move(clean));
     }
@@ -132,13 +133,10 @@ void Curation::refreshForwardedMarks() {
     indexer_.propagateAboutOther();
 }
 
-std::vector<TagCount> Curation::allTags() {
-    std::vector<Row> rows;
-    try {
-        rows = db_.query("SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {});
-    } catch (const DatabaseError&) {
-        return {};
-    }
+std::vector<TagCount> Curation::allTags(ReadFailures* failures) {
+    const std::vector<Row> rows = readOrNothing(
+        [&] { return db_.query("SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {}); },
+        failures);
     std::map<std::string, std::int64_t> counts;
     for (const Row& row : rows) {
         for (const std::string& tag : text::split(row.string("tags").value_or(""), ",")) ++counts[tag];
@@ -169,7 +167,8 @@ void Curation::merge(const std::vector<std::string>& ids, const std::string& kee
             [&] { indexer_.index(id); });
         if (!found) continue;
 
-        // Versions are never chained: the other's own versions now name the main document.
+        // Versions are never chained: the other's own versions now name the main document. A
+        // failed read of them leaves them as they are, as the read promises.
         for (const std::string& version : versions(id)) {
             records_.update(
                 version,
@@ -207,27 +206,24 @@ void Curation::unmerge(const std::vector<std::string>& ids) {
     edit(ids, [](RecordFile& record) { record.user.duplicateOf.reset(); });
 }
 
-std::vector<std::string> Curation::versions(std::string_view id) {
+std::vector<std::string> Curation::versions(std::string_view id, ReadFailures* failures) {
     std::vector<std::string> result;
-    try {
-        for (const Row& row : db_.query("SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id})) {
-            if (std::optional<std::string> version = row.string("id")) result.push_back(std::move(*version));
-        }
-    } catch (const DatabaseError&) {
-        return {};
+    const std::vector<Row> rows = readOrNothing(
+        [&] { return db_.query("SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id}); }, failures);
+    for (const Row& row : rows) {
+        if (std::optional<std::string> version = row.string("id")) result.push_back(std::move(*version));
     }
     return result;
 }
 
-std::vector<std::vector<std::string>> Curation::duplicateCandidates() {
-    std::vector<Row> rows;
-    try {
-        rows = db_.query("SELECT id, filename, title, doc_date, document_type FROM documents\n WHERE status NOT IN "
-                         "('missing', 'duplicate', 'ignored') AND about_other IS NULL",
-                         {});
-    } catch (const DatabaseError&) {
-        return {};
-    }
+std::vector<std::vector<std::string>> Curation::duplicateCandidates(ReadFailures* failures) {
+    const std::vector<Row> rows = readOrNothing(
+        [&] {
+            return db_.query("SELECT id, filename, title, doc_date, document_type FROM documents\n WHERE status NOT IN "
+                             "('missing', 'duplicate', 'ignored') AND about_other IS NULL",
+                             {});
+        },
+        failures);
     std::vector<Candidate> candidates;
     candidates.reserve(rows.size());
     for (const Row& row : rows) {

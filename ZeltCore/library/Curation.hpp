@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeltCore/library/TagCount.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/store/RecordFile.hpp"
 
 namespace zelt {
@@ -34,16 +35,20 @@ public:
     void removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
     // Re-derives the forwarded-mail marks after the owner's "mine" tag changed.
     void refreshForwardedMarks();
-    // Most used first; a failed query gives an empty list.
-    std::vector<TagCount> allTags();
     // Makes every other document a version of `keep`, carrying tags and notes over to it.
     // Throws ManagementError::notFound when keep has no readable record.
     void merge(const std::vector<std::string>& ids, const std::string& keep);
     void unmerge(const std::vector<std::string>& ids);
+
+    // The readers give what a list can show: a failed query reads as an empty result on purpose
+    // (the lists stay empty and nothing fails), and its message goes to `failures` when the
+    // caller gives one.
+    // Every tag in use with its count, most used first.
+    std::vector<TagCount> allTags(ReadFailures* failures = nullptr);
     // The documents whose main version is `id`, by file name.
-    std::vector<std::string> versions(std::string_view id);
+    std::vector<std::string> versions(std::string_view id, ReadFailures* failures = nullptr);
     // Groups of documents that look like the same document, each sorted, by first identifier.
-    std::vector<std::vector<std::string>> duplicateCandidates();
+    std::vector<std::vector<std::string>> duplicateCandidates(ReadFailures* failures = nullptr);
 
 private:
     // The shared loop of the edits over several documents: read, change, write, re-index.

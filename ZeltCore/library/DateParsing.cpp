@@ -6,7 +6,6 @@
 #include <chrono>
 #include <memory>
 
-#include "ZeltCore/library/IndexText.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -49,7 +48,7 @@ std::optional<std::string> parseWrittenDate(const std::string& written) {
 std::optional<std::string> normalize(std::string_view input) {
     static const Regex patterns[] = {Regex(R"(^\d{4}-\d{2}-\d{2})"), Regex(R"(^\d{4}-\d{2}$)"), Regex(R"(^\d{4}$)")};
     // Every space separator (no-break and thin spaces too) and the tab; line breaks stay.
-    const std::string text = IndexText::trimSpacesAndTabs(input);
+    const std::string text = std::string(text::trimBlanks(input));
     for (const Regex& pattern : patterns) {
         const auto match = pattern.firstMatch(text);
         if (match && plausibleYear(match->group(0))) return match->group(0);

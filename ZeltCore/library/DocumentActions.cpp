@@ -154,66 +154,75 @@ std::optional<std::string> DocumentActions::suggestedFilename(std::string_view i
 }
 
 std::string DocumentActions::rename(std::string_view id, std::string_view newName) {
-    const RecordLocks::Hold hold = records_.locks().lock(id);
-    auto record = records_.loadRecord(id);
-    if (!record) throw ManagementError::notFound(std::string(id));
+    std::string oldPath;
+    std::string newPath;
+    const bool found = records_.update(
+        id,
+        [&](RecordFile& record) {
+            std::string name = text::trim(newName);
+            // A NUL would silently cut the name short in the system call.
+            if (name.empty() || name.find('/') != std::string::npos || name.starts_with('.') ||
+                name.find('\0') != std::string::npos) {
+                throw ManagementError::invalidName();
+            }
+            const std::string extension(folders::extension(record.filename));
+            if (!extension.empty() && text::lower(folders::extension(name)) != text::lower(extension)) {
+                name += "." + extension;
+            }
 
-    std::string name = text::trim(newName);
-    // A NUL would silently cut the name short in the system call.
-    if (name.empty() || name.find('/') != std::string::npos || name.starts_with('.') ||
-        name.find('\0') != std::string::npos) {
-        throw ManagementError::invalidName();
-    }
-    const std::string extension(folders::extension(record->filename));
-    if (!extension.empty() && text::lower(folders::extension(name)) != text::lower(extension)) {
-        name += "." + extension;
-    }
+            // A document's file is never a folder.
+            const auto file = records_.documentFile(record);
+            struct stat status {};
+            if (!file || (::lstat(file->c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
+                throw ManagementError::notFound(std::string(id));
+            }
+            const fs::path oldFile = *file;
+            const fs::path newFile = oldFile.parent_path() / name;
+            newPath = record.path;
+            if (oldFile == newFile) return false;
+            moveFile(oldFile, newFile, name);
 
-    // A document's file is never a folder.
-    const auto file = records_.documentFile(*record);
-    struct stat status {};
-    if (!file || (::lstat(file->c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
-        throw ManagementError::notFound(std::string(id));
-    }
-    const fs::path oldURL = *file;
-    const fs::path newURL = oldURL.parent_path() / name;
-    if (oldURL == newURL) return record->path;
-    moveFile(oldURL, newURL, name);
-
-    const std::string oldPath = record->path;
-    record->path = paths_.relative(newURL);
-    record->filename = name;
-    records_.saveRecord(*record);
-    // The cached hash moves with the file. OR REPLACE: a stale row left at the new path by a
-    // file that was there once must not make the rename fail after the file has moved.
-    db_.run("UPDATE OR REPLACE file_cache SET path = ? WHERE path = ?", {record->path, oldPath});
-    indexer_.index(id);
-    return record->path;
+            oldPath = record.path;
+            record.path = newPath = paths_.relative(newFile);
+            record.filename = name;
+            return true;
+        },
+        [&] {
+            // The cached hash moves with the file. OR REPLACE: a stale row left at the new path by a
+            // file that was there once must not make the rename fail after the file has moved.
+            db_.run("UPDATE OR REPLACE file_cache SET path = ? WHERE path = ?", {newPath, oldPath});
+            indexer_.index(id);
+        });
+    if (!found) throw ManagementError::notFound(std::string(id));
+    return newPath;
 }
 
 void DocumentActions::unlock(std::string_view id, const std::string& password, Settings& settings) {
-    const RecordLocks::Hold hold = records_.locks().lock(id);
-    auto record = records_.loadRecord(id);
-    if (!record) throw ManagementError::notFound(std::string(id));
-    auto pdf = PDFDocument::open(paths_.absolute(record->path));
-    if (!pdf) throw RenderError::unreadable(record->filename);
-    // A document that is not locked counts as unlocked.
-    if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
+    const bool found = records_.update(
+        id,
+        [&](RecordFile& record) {
+            auto pdf = PDFDocument::open(paths_.absolute(record.path));
+            if (!pdf) throw RenderError::unreadable(record.filename);
+            // A document that is not locked counts as unlocked.
+            if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
 
-    // A blank password would be tried on every protected PDF for nothing: it is never saved.
-    auto& saved = settings.pdfPasswords;
-    const bool blank = std::all_of(password.begin(), password.end(), [](unsigned char c) { return std::isspace(c); });
-    if (!blank && std::find(saved.begin(), saved.end(), password) == saved.end()) {
-        saved.push_back(password);
-        settings.save();
-    }
-    record->pageCount = pdf->pageCount();
-    if (record->status == DocumentStatus::locked) {
-        record->status = DocumentStatus::new_;
-        record->statusDetail.reset();
-    }
-    records_.saveRecord(*record);
-    indexer_.index(id);
+            // A blank password would be tried on every protected PDF for nothing: it is never saved.
+            auto& saved = settings.pdfPasswords;
+            const bool blank =
+                std::all_of(password.begin(), password.end(), [](unsigned char c) { return std::isspace(c); });
+            if (!blank && std::find(saved.begin(), saved.end(), password) == saved.end()) {
+                saved.push_back(password);
+                settings.save();
+            }
+            record.pageCount = pdf->pageCount();
+            if (record.status == DocumentStatus::locked) {
+                record.status = DocumentStatus::new_;
+                record.statusDetail.reset();
+            }
+            return true;
+        },
+        [&] { indexer_.index(id); });
+    if (!found) throw ManagementError::notFound(std::string(id));
 }
 
 void DocumentActions::moveToTrash(const fs::path& item) {
@@ -245,7 +254,8 @@ void DocumentActions::trash(const std::vector<std::string>& ids, const Progress&
             });
         }
 
-        // The versions of a trashed document become ordinary documents again.
+        // The versions of a trashed document become ordinary documents again. A failed read of
+        // them leaves them as they are, as the read promises.
         for (const std::string& version : curation_.versions(id)) {
             records_.update(
                 version,

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZeltCore/library/HashingError.hpp"
+
 namespace zelt::hashing {
 
 namespace fs = std::filesystem;
@@ -55,7 +57,7 @@ std::string sha256(const fs::path& file, unsigned char* buffer) {
 
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        throw std::runtime_error("SHA-256 is not available");
+        throw HashingError("SHA-256 is not available");
     }
     for (;;) {
         const ssize_t got = ::read(fd, buffer, chunkSize);

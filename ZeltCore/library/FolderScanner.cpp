@@ -150,6 +150,14 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
     fs::rename(recordFile, aside);
 }
 
+// The record of a file seen for the first time, in place of a damaged one. A new record can
+// always be written again, so it is flushed with its batch, not here.
+void writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+    moveAsideDamagedRecord(records.recordPath(fresh.id));
+    fs::create_directories(paths.recordDir(fresh.id));
+    writeJSONFile(records.recordPath(fresh.id), fresh.toJSON(), {.flush = false});
+}
+
 }  // namespace
 
 std::string FolderScanner::sha256(const fs::path& file) {
@@ -234,7 +242,6 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
         flushFileSystem(paths_.recordsDir());
     });
     std::set<std::string> seen;
-    RecordLocks& locks = records_.locks();
     const auto fileCount = static_cast<std::int64_t>(files.size());
     std::int64_t updated = 0;
     for (const Identified& file : files) {
@@ -245,36 +252,39 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
         // A document being processed or edited keeps its record; the next scan brings its
         // path up to date. Only tried: the batch holds the connection, which the writer that
         // holds the document's lock may be waiting for.
-        const RecordLocks::Hold hold = locks.tryLock(file.id);
-        if (!hold || locks.isProcessing(file.id)) continue;
-        if (auto record = records_.loadRecord(file.id)) {
-            const bool wasMissing = record->status == DocumentStatus::missing;
-            // Identical copies share one record: it keeps its path while that path is still one
-            // of the copies, instead of following whichever copy was listed last.
-            const bool keepsPath = pathsByID[file.id].count(record->path) > 0;
-            if (wasMissing || !keepsPath) {
+        const auto found = records_.tryUpdate(
+            file.id,
+            [&](RecordFile& record) {
+                const bool wasMissing = record.status == DocumentStatus::missing;
+                // Identical copies share one record: it keeps its path while that path is still
+                // one of the copies, instead of following whichever copy was listed last.
+                const bool keepsPath = pathsByID[file.id].count(record.path) > 0;
+                if (!wasMissing && keepsPath) return false;
                 if (!keepsPath) {
-                    record->path = candidate.relative;
-                    record->filename = candidate.name;
+                    record.path = candidate.relative;
+                    record.filename = candidate.name;
                 }
-                if (wasMissing) record->status = record->statusWhenFoundAgain();
-                records_.saveRecord(*record);
-                summary.moved += 1;
-                indexer_.index(file.id, rules);
-            } else if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
-                indexer_.index(file.id, rules);
-            }
-        } else {
-            moveAsideDamagedRecord(records_.recordPath(file.id));
-            const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock);
-            fs::create_directories(paths_.recordDir(file.id));
-            // A new record can always be written again, so it is flushed with its batch.
-            writeJSONFile(records_.recordPath(file.id), fresh.toJSON(), {.flush = false});
-            unflushed = true;
-            indexer_.index(file.id, rules);
-            summary.added += 1;
-        }
-        batch.unitDone();
+                if (wasMissing) record.status = record.statusWhenFoundAgain();
+                return true;
+            },
+            [&](RecordStore::Found outcome) {
+                if (outcome == RecordStore::Found::saved) {
+                    summary.moved += 1;
+                    indexer_.index(file.id, rules);
+                } else if (outcome == RecordStore::Found::unchanged) {
+                    if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
+                        indexer_.index(file.id, rules);
+                    }
+                } else {
+                    writeNewRecord(records_, paths_,
+                                   RecordFile(file.id, file.hash, candidate.relative, candidate.type, file.size,
+                                              file.modified, clock));
+                    unflushed = true;
+                    indexer_.index(file.id, rules);
+                    summary.added += 1;
+                }
+            });
+        if (found != RecordStore::Found::busy) batch.unitDone();
     }
 
     for (const std::string& id : records_.allRecordIDs()) {
@@ -282,13 +292,17 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
         removeStaleTemporaries(paths_.recordDir(id));
         removeStaleTemporaries(records_.pagesDir(id));
         if (seen.count(id)) continue;
-        const RecordLocks::Hold hold = locks.tryLock(id);
-        if (!hold || locks.isProcessing(id)) continue;
-        auto record = records_.loadRecord(id);
-        if (!record || record->status == DocumentStatus::missing || unreadablePaths.count(record->path)) continue;
-        record->status = DocumentStatus::missing;
-        records_.saveRecord(*record);
-        indexer_.index(id, rules);
+        const auto found = records_.tryUpdate(
+            id,
+            [&](RecordFile& record) {
+                if (record.status == DocumentStatus::missing || unreadablePaths.count(record.path)) return false;
+                record.status = DocumentStatus::missing;
+                return true;
+            },
+            [&](RecordStore::Found outcome) {
+                if (outcome == RecordStore::Found::saved) indexer_.index(id, rules);
+            });
+        if (found != RecordStore::Found::saved) continue;
         summary.missing += 1;
         batch.unitDone();
     }

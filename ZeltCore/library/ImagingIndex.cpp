@@ -13,6 +13,7 @@
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/LocalizedCompare.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -304,13 +305,8 @@ std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots,
     return static_cast<std::int64_t>(studies.size());
 }
 
-std::vector<ImagingStudy> ImagingIndex::imagingStudies() {
-    // The library's list never throws: a failing read gives no studies.
-    try {
-        return ImagingReads::studies(db_);
-    } catch (const DatabaseError&) {
-        return {};
-    }
+std::vector<ImagingStudy> ImagingIndex::imagingStudies(ReadFailures* failures) {
+    return readOrNothing([&] { return ImagingReads::studies(db_); }, failures);
 }
 
 }  // namespace zelt

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeltCore/imaging/ImagingStudy.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
@@ -31,8 +32,10 @@ public:
     // DatabaseError, or Cancelled on Stop before the table is touched, leaving it as it was.
     std::int64_t refreshImaging(const std::vector<std::string>& roots, const Progress& progress = {},
                                 std::stop_token stop = {});
-    // Newest study date first, undated last; rows that do not decode are left out. Never throws.
-    std::vector<ImagingStudy> imagingStudies();
+    // Newest study date first, undated last; rows that do not decode are left out. A failed
+    // query reads as no studies on purpose (the visit summary is made without them), and its
+    // message goes to `failures` when the caller gives one.
+    std::vector<ImagingStudy> imagingStudies(ReadFailures* failures = nullptr);
 
 private:
     const LibraryPaths& paths_;

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "ZeltCore/library/DateParsing.hpp"
-#include "ZeltCore/library/IndexText.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -314,29 +314,30 @@ void Indexer::index(std::string_view idText, const MailImport::Rules& rules) {
 }
 
 std::optional<std::string> Indexer::ownerBirthYear() {
-    try {
-        const std::vector<Row> rows = db_.query("SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {});
-        if (!rows.empty()) {
-            const Text value = rows.front().string("value");
-            if (value && text::graphemeCount(*value) >= 4) return text::graphemePrefix(*value, 4);
-        }
-    } catch (const DatabaseError&) {
-        // No profile table or no readable profile: the indexed birth dates decide.
+    // Both reads fail quietly on purpose: the year only decides whether a document is marked
+    // as another person's, and without one no document is (no profile table or no readable
+    // profile: the indexed birth dates decide).
+    const std::vector<Row> profile = readOrNothing(
+        [&] { return db_.query("SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {}); }, nullptr);
+    if (!profile.empty()) {
+        const Text value = profile.front().string("value");
+        if (value && text::graphemeCount(*value) >= 4) return text::graphemePrefix(*value, 4);
     }
-    try {
-        const std::vector<Row> rows = db_.query(
-            "SELECT substr(date, 1, 4) y, COUNT(DISTINCT doc_id) n FROM dates WHERE kind = 'birth' GROUP BY y ORDER BY "
-            "n DESC LIMIT 1",
-            {});
-        if (!rows.empty()) return rows.front().string("y");
-    } catch (const DatabaseError&) {
-    }
+    const std::vector<Row> births = readOrNothing(
+        [&] {
+            return db_.query(
+                "SELECT substr(date, 1, 4) y, COUNT(DISTINCT doc_id) n FROM dates WHERE kind = 'birth' GROUP BY y "
+                "ORDER BY n DESC LIMIT 1",
+                {});
+        },
+        nullptr);
+    if (!births.empty()) return births.front().string("y");
     return std::nullopt;
 }
 
 std::optional<std::string> Indexer::languageCode(const std::optional<std::string>& written) {
     if (!written) return std::nullopt;
-    const std::string code = IndexText::trimSpacesAndTabs(text::lower(*written));
+    const std::string code = std::string(text::trimBlanks(text::lower(*written)));
     if (code.empty()) return std::nullopt;
     const std::vector<std::string> whole = text::splitRuns(code, text::isLetter);
     if (whole.size() == 1 && whole.front() == code && text::graphemeCount(code) == 2) return code;

@@ -43,7 +43,7 @@ public:
     void propagateAboutOther();
 
     // The user's birth year: the health profile's date of birth, else the birth year found in
-    // most documents. Query failures give nothing.
+    // most documents. Query failures give nothing, on purpose.
     std::optional<std::string> ownerBirthYear();
     // A two-letter language code for what the model wrote ("Slovak", "SK ", "sk, en").
     static std::optional<std::string> languageCode(const std::optional<std::string>& text);

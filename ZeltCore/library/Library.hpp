@@ -11,10 +11,11 @@
 //  - Database (db()): one SQLite connection; every call holds the connection's recursive lock,
 //    and a TransactionBatch holds it for the length of a batch.
 //  - RecordLocks (recordLocks()): shared by every Library opened on the same folder in this
-//    process. Every read-modify-write of a document's record files holds that document's
-//    lock: the user's edits (Curation, DocumentActions), the processing run's saves (Pipeline)
-//    and the scan's updates (FolderScanner, which only tries it). Lock order: a document's
-//    lock before the connection's; never two documents' locks at once.
+//    process. Every read-modify-write of a document's record goes through RecordStore
+//    (records().update and its variants), which holds that document's lock: the user's edits
+//    (Curation, DocumentActions), the processing run's saves (Pipeline) and the scan's updates
+//    (FolderScanner, which only tries it). Lock order: a document's lock before the
+//    connection's; never two documents' locks at once.
 //  - Readers of record files (loadRecord, loadPages, ...) need no lock: every file is replaced
 //    atomically.
 //  - One scan and one rebuild at a time per Library (the caller's rule); processing follows
@@ -29,6 +30,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,7 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/PageFile.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Clock.hpp"
@@ -94,13 +97,16 @@ public:
     std::optional<Extraction> loadExtraction(std::string_view id) const { return records_.loadExtraction(id); }
     std::vector<std::string> allRecordIDs() const { return records_.allRecordIDs(); }
 
-    // Throws FileWriteError for an id that is not a document id. Writes without the document's
-    // lock: a read-modify-write goes through records().update.
+    // Writes the record whole under the document's lock, for a record made anew; a change of
+    // an existing record goes through records().update. Throws FileWriteError for an id that is
+    // not a document id.
     void saveRecord(const RecordFile& record) const { records_.saveRecord(record); }
-    // Creates the folder of `target`, then replaces the file atomically.
+    // Creates the folder of `target`, then replaces the file atomically (page files, the
+    // extraction).
     void write(const nlohmann::json& value, const std::filesystem::path& target) const { records_.write(value, target); }
     template <class Value>
     void write(const Value& value, const std::filesystem::path& target) const {
+        static_assert(!std::is_same_v<Value, RecordFile>, "a record is written under its lock: saveRecord or update");
         write(value.toJSON(), target);
     }
 
@@ -144,11 +150,15 @@ public:
         curation_.removeTags(tags, ids);
     }
     void refreshForwardedMarks() { curation_.refreshForwardedMarks(); }
-    std::vector<TagCount> allTags() { return curation_.allTags(); }
+    std::vector<TagCount> allTags(ReadFailures* failures = nullptr) { return curation_.allTags(failures); }
     void merge(const std::vector<std::string>& ids, const std::string& keep) { curation_.merge(ids, keep); }
     void unmerge(const std::vector<std::string>& ids) { curation_.unmerge(ids); }
-    std::vector<std::string> versions(std::string_view id) { return curation_.versions(id); }
-    std::vector<std::vector<std::string>> duplicateCandidates() { return curation_.duplicateCandidates(); }
+    std::vector<std::string> versions(std::string_view id, ReadFailures* failures = nullptr) {
+        return curation_.versions(id, failures);
+    }
+    std::vector<std::vector<std::string>> duplicateCandidates(ReadFailures* failures = nullptr) {
+        return curation_.duplicateCandidates(failures);
+    }
 
     // ---- Folder scan (FolderScanner) ----
 
@@ -172,7 +182,9 @@ public:
                                 std::stop_token stop = {}) {
         return imaging_.refreshImaging(roots, progress, std::move(stop));
     }
-    std::vector<ImagingStudy> imagingStudies() { return imaging_.imagingStudies(); }
+    std::vector<ImagingStudy> imagingStudies(ReadFailures* failures = nullptr) {
+        return imaging_.imagingStudies(failures);
+    }
 
     // ---- Rename, unlock and trash (DocumentActions) ----
 

@@ -85,6 +85,11 @@ std::optional<fs::path> RecordStore::documentFile(const RecordFile& record) cons
 }
 
 void RecordStore::saveRecord(const RecordFile& record) const {
+    const RecordLocks::Hold hold = locks_->lock(record.id);
+    writeRecord(record);
+}
+
+void RecordStore::writeRecord(const RecordFile& record) const {
     if (!RecordFile::isDocumentID(record.id)) throw FileWriteError("Not a document id: " + text::toValidUTF8(record.id));
     write(record.toJSON(), recordPath(record.id));
 }
@@ -95,15 +100,40 @@ fs::path RecordStore::pagePath(std::string_view id, std::int64_t page) const {
     return pagesDir(id) / name;
 }
 
+RecordStore::Found RecordStore::modify(std::string_view id,
+                                       const std::function<bool(std::optional<RecordFile>&)>& edit) const {
+    std::optional<RecordFile> record = loadRecord(id);
+    const bool existed = record.has_value();
+    if (!edit(record) || !record) return existed ? Found::unchanged : Found::absent;
+    writeRecord(*record);
+    return Found::saved;
+}
+
 bool RecordStore::update(std::string_view id, const std::function<bool(RecordFile&)>& change,
                          const std::function<void()>& then) const {
     const RecordLocks::Hold hold = locks_->lock(id);
-    std::optional<RecordFile> record = loadRecord(id);
-    if (!record) return false;
-    if (!change(*record)) return true;
-    saveRecord(*record);
+    const Found found = modify(id, [&](std::optional<RecordFile>& record) { return record && change(*record); });
+    if (found == Found::saved && then) then();
+    return found != Found::absent;
+}
+
+RecordStore::Found RecordStore::tryUpdate(std::string_view id, const std::function<bool(RecordFile&)>& change,
+                                          const std::function<void(Found)>& then) const {
+    const RecordLocks::Hold hold = locks_->tryLock(id);
+    if (!hold || locks_->isProcessing(id)) return Found::busy;
+    const Found found = modify(id, [&](std::optional<RecordFile>& record) { return record && change(*record); });
+    if (then) then(found);
+    return found;
+}
+
+void RecordStore::saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then) const {
+    const RecordLocks::Hold hold = locks_->lock(record.id);
+    modify(record.id, [&](std::optional<RecordFile>& current) {
+        if (current) record.user = std::move(current->user);
+        current = record;
+        return true;
+    });
     if (then) then();
-    return true;
 }
 
 void RecordStore::write(const nlohmann::json& value, const fs::path& target) const {

@@ -21,12 +21,12 @@
 namespace zelt {
 
 // The record files of one Medical folder: each document's "record.json", its page files and
-// its "extraction.json", read and written atomically, and the one read-modify-write of a record
-// (update) under that document's lock.
+// its "extraction.json", read and written atomically, and every read-modify-write of a record
+// (update, tryUpdate, saveKeepingUserEdits) under that document's lock.
 //
 // Threads: the readers and writers may be called from any thread (each file is replaced
-// atomically); a read-modify-write of a record must hold the document's lock from `locks()`,
-// which `update` does.
+// atomically). A record is only ever written under the document's lock from `locks()`: the
+// read-modify-writes here take it, and so does the whole write `saveRecord`.
 class RecordStore final {
 public:
     RecordStore(const LibraryPaths& paths, std::shared_ptr<RecordLocks> locks);
@@ -45,7 +45,10 @@ public:
     std::optional<Extraction> loadExtraction(std::string_view id) const;
     std::vector<std::string> allRecordIDs() const;
 
-    // Throws FileWriteError for an id that is not a document id.
+    // Writes the record as given, replacing the file whole, under the document's lock: for a
+    // record made anew. A change of an existing record goes through `update`, so that nothing
+    // written since the caller read it is lost. Throws FileWriteError for an id that is not a
+    // document id.
     void saveRecord(const RecordFile& record) const;
     // Creates the folder of `target`, then replaces the file atomically.
     void write(const nlohmann::json& value, const std::filesystem::path& target) const;
@@ -56,6 +59,21 @@ public:
     // write's error or what `change` or `then` throw.
     bool update(std::string_view id, const std::function<bool(RecordFile&)>& change,
                 const std::function<void()>& then = {}) const;
+
+    // What tryUpdate found.
+    enum class Found { busy, absent, unchanged, saved };
+    // The folder scan's update, which must never wait: when another thread holds the
+    // document's lock, or a processing run has marked the document, it does nothing and
+    // returns busy. Otherwise as `update`, except that `then` runs under the lock whatever was
+    // found (absent: no readable record; unchanged: `change` returned false; saved).
+    Found tryUpdate(std::string_view id, const std::function<bool(RecordFile&)>& change,
+                    const std::function<void(Found)>& then) const;
+
+    // The processing run's save of its own copy of the record: under the document's lock the
+    // user block is taken over from the record on disk (the user may have edited the document
+    // meanwhile; there is none to take when it has no readable record), then `record` is
+    // written whole and `then` runs.
+    void saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then = {}) const;
 
     std::filesystem::path recordPath(std::string_view id) const;
     std::filesystem::path extractionPath(std::string_view id) const;
@@ -68,6 +86,11 @@ public:
     std::optional<std::filesystem::path> documentFile(const RecordFile& record) const;
 
 private:
+    // The read-modify-write itself, under the lock the caller holds: `edit` sees the record
+    // (nothing when there is no readable one) and says whether to write what it leaves there.
+    Found modify(std::string_view id, const std::function<bool(std::optional<RecordFile>&)>& edit) const;
+    void writeRecord(const RecordFile& record) const;
+
     const LibraryPaths& paths_;
     std::shared_ptr<RecordLocks> locks_;
 };

@@ -45,10 +45,6 @@ Record decoded(const std::string& outputText) {
     return std::move(*record);
 }
 
-void report(const Pipeline::Progress& progress, const std::string& text) {
-    if (progress) progress(text);
-}
-
 bool hasTranslation(const PageFile& page) { return page.translationEn && !page.translationEn->empty(); }
 
 }  // namespace
@@ -113,7 +109,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     save(record);
 
     try {
-        report(progress, record.filename + ": preparing pages");
+        reportProgress(progress, 0, 0, record.filename + ": preparing pages");
         // The stop token reaches the office converter, so a Stop ends a conversion that hangs.
         const std::vector<PreparedPage> prepared =
             Renderer::prepare(library_.paths().absolute(record.path), record.fileType, settings(), stop);
@@ -133,7 +129,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         const bool keepExtraction =
             toSend.empty() && !options.reextract && !options.force && library_.loadExtraction(id).has_value();
         if (!keepExtraction) {
-            report(progress, record.filename + ": extracting dates, labs, diagnoses");
+            reportProgress(progress, run.finished, run.total, record.filename + ": extracting dates, labs, diagnoses");
             ExtractionResult result = extract(kept, record.filename, client, stop);
             run.usage += result.usage;
             library_.write(result.extraction, library_.extractionPath(id));
@@ -169,8 +165,9 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     } catch (const std::exception&) {
         // The marks are refreshed again by the next scan or processing run.
     }
-    report(progress, record.filename + ": done (" + std::to_string(run.usage.input) + " in / " +
-                         std::to_string(run.usage.output) + " out tokens)");
+    reportProgress(progress, run.total, run.total,
+                   record.filename + ": done (" + std::to_string(run.usage.input) + " in / " +
+                       std::to_string(run.usage.output) + " out tokens)");
 }
 
 void Pipeline::sendPages(Run& run, const std::vector<const PreparedPage*>& toSend, const OpenAIClient& client,
@@ -240,8 +237,9 @@ void Pipeline::sendPages(Run& run, const std::vector<const PreparedPage*>& toSen
         library_.write(page, library_.pagePath(run.id, page.page));
         run.usage += arrival.result->usage;
         ++run.finished;
-        report(run.progress, run.record.filename + ": transcribed page " + std::to_string(run.finished) + "/" +
-                                 std::to_string(run.total));
+        reportProgress(run.progress, run.finished, run.total,
+                       run.record.filename + ": transcribed page " + std::to_string(run.finished) + "/" +
+                           std::to_string(run.total));
         if (next < toSend.size()) {
             start(arrival.slot);
             ++running;
@@ -270,10 +268,7 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
 void Pipeline::save(RecordFile& record) const {
     // The user may edit the document while it is processed; those edits are kept. The rows are
     // re-derived under the same lock, so an edit that follows cannot be indexed before this save.
-    const RecordLocks::Hold hold = library_.recordLocks().lock(record.id);
-    if (std::optional<RecordFile> current = library_.loadRecord(record.id)) record.user = std::move(current->user);
-    library_.saveRecord(record);
-    library_.index(record.id);
+    library_.records().saveKeepingUserEdits(record, [&] { library_.index(record.id); });
 }
 
 void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {

@@ -10,8 +10,9 @@
 //   read and rewritten under the library's RecordLocks, and a document being processed is
 //   marked there so that a scan leaves it alone. The Library (and its Database) must outlive
 //   the pipeline.
-// - `pendingIDs`, `retryLocked` and `refreshPageCounts` take no pipeline lock; they go through
-//   the same record locks and may run beside `process`.
+// - `retryLocked` and `refreshPageCounts` take no pipeline lock; they go through the same
+//   record locks and may run beside `process`. `pendingIDs` only reads, on whatever connection
+//   it is given.
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +32,7 @@
 #include "ZeltCore/store/RecordFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Clock.hpp"
+#include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
 
@@ -56,8 +58,6 @@ class Pipeline final {
 public:
     using Options = PipelineOptions;
     using Environment = PipelineEnvironment;
-    // Receives the progress texts; called on the thread that runs `process`.
-    using Progress = std::function<void(const std::string& text)>;
 
     struct PageResult {
         PageFile page;
@@ -95,6 +95,9 @@ public:
     // after putting back the status the document had before the run (a leftover "processing"
     // becomes "new"); the pages that arrived stay.
     // Throws PipelineBusy, touching nothing, while another `process` call on this pipeline runs.
+    // `progress` gets the run's lines for the activity log, each naming the document, with the
+    // pages transcribed so far of all its pages (0 of 0 before they are known); it is called on
+    // the thread that runs `process`.
     void process(const std::string& id, const Options& options = {}, const Progress& progress = {},
                  std::stop_token stop = {});
 
@@ -115,9 +118,11 @@ public:
                              const std::optional<Extraction>& extraction, const std::string& ocrModel,
                              const std::string& day);
 
-    // The documents waiting for processing, by document date and file name; locked PDFs are
-    // retried first. Throws the query's DatabaseError.
-    std::vector<std::string> pendingIDs();
+    // The documents waiting for processing, by document date and file name. Only reads, so it
+    // may run on a read-only connection; locked PDFs that a known password now opens join the
+    // queue through `retryLocked`, the write step that a processing job runs. Throws the
+    // query's DatabaseError.
+    static std::vector<std::string> pendingIDs(Database& db);
     // Sends every "locked" PDF that a known password now opens back to "new" with its page
     // count; returns how many. Throws the query's error and the first save or index error.
     std::int64_t retryLocked();

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/PageOCR.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"

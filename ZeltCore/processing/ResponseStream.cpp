@@ -3,6 +3,7 @@
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <utility>
@@ -10,13 +11,6 @@
 namespace zelt {
 
 namespace {
-
-std::string_view trimSpacesAndTabs(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 const std::string* textAt(const nlohmann::json& value, const char* key) {
     if (!value.is_object()) return nullptr;
@@ -52,7 +46,7 @@ void ResponseStream::handleLine(std::string_view line) {
     throwIfCancelled(stop_);
     constexpr std::string_view prefix = "data:";
     if (line.substr(0, prefix.size()) != prefix) return;
-    const std::string payload = text::toValidUTF8(trimSpacesAndTabs(line.substr(prefix.size())));
+    const std::string payload = text::toValidUTF8(text::trimSpacesAndTabs(line.substr(prefix.size())));
     if (payload == "[DONE]") return;
 
     const std::optional<nlohmann::json> parsed = tryParseBoundedJSON(payload);

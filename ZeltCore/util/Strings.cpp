@@ -1,5 +1,7 @@
 #include "ZeltCore/util/Strings.hpp"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "ZeltCore/library/IndexText.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zeltara::pagetext {
 namespace {
 
 // Horizontal white space only (tabs and the Unicode space separators): a line's breaks are
 // already gone.
-std::string trimmed(std::string_view text) { return zelt::IndexText::trimSpacesAndTabs(text); }
+std::string trimmed(std::string_view text) { return std::string(zelt::text::trimBlanks(text)); }
 
 bool isBlank(std::string_view line) { return trimmed(line).empty(); }
 

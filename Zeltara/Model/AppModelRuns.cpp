@@ -160,8 +160,8 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
     runInBackground(
         this,
         [run, id, position, model]() -> std::pair<int, std::string> {
-            const auto progress = [model, position](const std::string& message) {
-                onMainThread(model, [position, message](AppModel& self) {
+            const zelt::Progress progress = [model, position](const zelt::ProgressStep& step) {
+                onMainThread(model, [position, message = step.text](AppModel& self) {
                     self.activity = position + message;
                     self.append(message);
                 });
@@ -206,9 +206,12 @@ void AppModel::stopProcessing() {
 
 void AppModel::processPending() {
     if (!library()) return;
+    // Locked PDFs that a password known now opens are retried in the background and join the
+    // queue; the pending list itself is only a read.
+    retryLockedPDFs();
     std::vector<std::string> ids;
     try {
-        ids = zelt::Pipeline(*library(), settings(), env_.pipeline).pendingIDs();
+        ids = zelt::Pipeline::pendingIDs(*readConnection());
     } catch (const std::exception&) {
         ids.clear();
     }

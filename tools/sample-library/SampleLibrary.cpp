@@ -237,7 +237,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
 
         std::map<std::string, bool> waiting;
         for (const Document& d : documents) waiting[d.path] = !d.processed;
-        for (const std::string& id : pipeline.pendingIDs()) {
+        for (const std::string& id : Pipeline::pendingIDs(library.db())) {
             const auto record = library.loadRecord(id);
             if (!record || waiting[record->path] || record->status == DocumentStatus::locked) continue;
             report(progress, "Processing " + record->path);

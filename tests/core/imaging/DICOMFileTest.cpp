@@ -38,7 +38,7 @@ TEST(DICOMFile, RecognisesFilesByTheirMarkerAndSize) {
     EXPECT_FALSE(DICOMFile::read(dir / "140"));
     const auto smallest = DICOMFile::read(dir / "141");
     ASSERT_TRUE(smallest);
-    EXPECT_EQ(smallest->url, dir / "141");
+    EXPECT_EQ(smallest->path, dir / "141");
     EXPECT_EQ(smallest->transferSyntax, implicitLittleEndian);
     EXPECT_TRUE(smallest->tags.empty());
     EXPECT_FALSE(smallest->hasPixels());

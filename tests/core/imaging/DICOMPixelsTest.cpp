@@ -35,7 +35,7 @@ protected:
         return file(part10(fileMeta(syntax), pixelAttributes(format) + encapsulatedPixelData({fragment})));
     }
 
-    std::filesystem::path path(const DICOMFile& file) const { return file.url; }
+    std::filesystem::path path(const DICOMFile& file) const { return file.path; }
 
     zelt::test::TempDir dir_;
     int count_ = 0;

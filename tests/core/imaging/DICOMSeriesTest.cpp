@@ -37,7 +37,7 @@ std::string pictureFile(const Picture& p, bool withPixels = true) {
 
 std::vector<std::string> names(const DICOMFile::Series& series) {
     std::vector<std::string> result;
-    for (const auto& file : series.files) result.push_back(file.url.filename().string());
+    for (const auto& file : series.files) result.push_back(file.path.filename().string());
     return result;
 }
 

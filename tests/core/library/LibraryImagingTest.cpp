@@ -206,6 +206,13 @@ TEST_F(ImagingLibrary, RefreshReplacesTheWholeTableAndKeepsItWhenAQueryFails) {
     library.db().execute("DROP TABLE documents;");
     EXPECT_THROW(library.refreshImaging({"A"}), DatabaseError);
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 2);
+
+    // A failed read gives no studies, and says why to a caller that asks.
+    library.db().execute("DROP TABLE imaging_studies;");
+    ReadFailures failures;
+    EXPECT_TRUE(library.imagingStudies(&failures).empty());
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_NE(failures.front().find("imaging_studies"), std::string::npos) << failures.front();
 }
 
 TEST_F(ImagingLibrary, AnEmptyListOfRootsEmptiesTheTable) {

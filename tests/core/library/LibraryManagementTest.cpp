@@ -125,9 +125,14 @@ TEST(LibraryManagement, AllTags) {
                "DROP TABLE search; DROP TABLE pages; DROP TABLE dates; DROP TABLE events; DROP TABLE observations;"
                "DROP TABLE conditions; DROP TABLE medications; DROP TABLE procedures; DROP TABLE checkups;"
                "DROP TABLE documents;");
+    // A failed read shows as empty lists, and says so to a caller that asks.
+    ReadFailures failures;
+    EXPECT_TRUE(t.library().allTags(&failures).empty());
+    EXPECT_TRUE(t.library().versions("a", &failures).empty());
+    EXPECT_TRUE(t.library().duplicateCandidates(&failures).empty());
+    ASSERT_EQ(failures.size(), 3U);
+    for (const std::string& failure : failures) EXPECT_NE(failure.find("documents"), std::string::npos) << failure;
     EXPECT_TRUE(t.library().allTags().empty());
-    EXPECT_TRUE(t.library().versions("a").empty());
-    EXPECT_TRUE(t.library().duplicateCandidates().empty());
 }
 
 TEST(LibraryManagement, MergeCarriesTagsAndNotesAndNeverChainsVersions) {

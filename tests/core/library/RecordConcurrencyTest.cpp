@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zelt {
 namespace {
@@ -103,6 +107,69 @@ TEST(RecordConcurrencyLocks, ADocumentsLockHoldsUpThatDocumentOnly) {
     release = true;
     holder.join();
     EXPECT_TRUE(first.recordLocks().tryLock("a100000000000000"));
+}
+
+// A scan that meets a document being processed, or one whose lock another thread holds (it
+// never waits for one), leaves its record as it is, moved or gone, so the run's or the
+// editor's own writes are neither overwritten by the scan's nor overwrite them; the next scan
+// catches up.
+TEST(RecordConcurrencyLocks, AScanLeavesABusyDocumentsRecordAlone) {
+    // Keeps the documents busy until the returned function is called.
+    using Busy = std::function<std::function<void()>(Library&, const std::vector<std::string>&)>;
+    const Busy processing = [](Library& library, const std::vector<std::string>& ids) -> std::function<void()> {
+        for (const std::string& id : ids) library.recordLocks().beginProcessing(id);
+        return [&library, ids] {
+            for (const std::string& id : ids) library.recordLocks().endProcessing(id);
+        };
+    };
+    const Busy locked = [](Library& library, const std::vector<std::string>& ids) -> std::function<void()> {
+        // One thread per lock: a thread never holds two documents' locks.
+        auto held = std::make_shared<std::atomic<std::size_t>>(0);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto holders = std::make_shared<std::vector<std::thread>>();
+        for (const std::string& id : ids) {
+            holders->emplace_back([&library, id, held, release] {
+                const RecordLocks::Hold hold = library.recordLocks().lock(id);
+                ++*held;
+                while (!*release) std::this_thread::yield();
+            });
+        }
+        while (*held < ids.size()) std::this_thread::yield();
+        return [holders, release] {
+            *release = true;
+            for (std::thread& holder : *holders) holder.join();
+        };
+    };
+
+    for (const auto& [name, busy] : {std::pair{"being processed", processing}, std::pair{"locked", locked}}) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        test::put(dir / "a.txt", "alpha");
+        test::put(dir / "b.txt", "beta");
+        Library library(LibraryPaths(dir.path()), false);
+        library.scan();
+        const auto ids = library.allRecordIDs();
+        ASSERT_EQ(ids.size(), 2U);
+        const std::string moving = library.loadRecord(ids[0])->path == "a.txt" ? ids[0] : ids[1];
+        const std::string going = moving == ids[0] ? ids[1] : ids[0];
+
+        const std::function<void()> release = busy(library, {moving, going});
+        std::filesystem::create_directories(dir / "sub");
+        std::filesystem::rename(dir / "a.txt", dir / "sub" / "a.txt");
+        std::filesystem::remove(dir / "b.txt");
+        const ScanSummary during = library.scan();
+        release();
+        EXPECT_EQ(during.moved, 0);
+        EXPECT_EQ(during.missing, 0);
+        EXPECT_EQ(library.loadRecord(moving)->path, "a.txt");
+        EXPECT_EQ(library.loadRecord(going)->status, DocumentStatus::new_);
+
+        const ScanSummary after = library.scan();
+        EXPECT_EQ(after.moved, 1);
+        EXPECT_EQ(after.missing, 1);
+        EXPECT_EQ(library.loadRecord(moving)->path, "sub/a.txt");
+        EXPECT_EQ(library.loadRecord(going)->status, DocumentStatus::missing);
+    }
 }
 
 }  // namespace

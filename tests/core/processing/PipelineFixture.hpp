@@ -146,7 +146,7 @@ protected:
 
     void process(const std::string& id, Pipeline::Options options = {}, std::stop_token stop = {}) {
         pipeline.process(
-            id, options, [this](const std::string& text) { progress.push_back(text); }, std::move(stop));
+            id, options, [this](const ProgressStep& step) { progress.push_back(step.text); }, std::move(stop));
     }
 
     // The page numbers of the page requests, in the order they arrived.

@@ -48,7 +48,7 @@ TEST_F(PipelineQueueTest, PendingDocumentsByDateAndName) {
     add("odd.xyz", "unsupported", "x", "unsupported");
     addProtectedPDF("locked.pdf", "locked");
 
-    EXPECT_THAT(pipeline.pendingIDs(), ElementsAre(a.id, b.id, older.id, dated.id));
+    EXPECT_THAT(Pipeline::pendingIDs(library.db()), ElementsAre(a.id, b.id, older.id, dated.id));
 }
 
 TEST_F(PipelineQueueTest, ALockedPDFOpensOnceItsPasswordIsKnown) {
@@ -58,11 +58,19 @@ TEST_F(PipelineQueueTest, ALockedPDFOpensOnceItsPasswordIsKnown) {
     const RecordFile damaged = add("damaged.pdf", "pdf", "%PDF-1.4 nothing", "locked");
     EXPECT_EQ(pipeline.retryLocked(), 0);
     EXPECT_EQ(library.loadRecord(locked.id)->status, DocumentStatus::locked);
-    EXPECT_THAT(pipeline.pendingIDs(), IsEmpty());
+    EXPECT_THAT(Pipeline::pendingIDs(library.db()), IsEmpty());
 
     Settings withPassword = settings();
     withPassword.pdfPasswords = {"wrong", "Secret7"};
     pipeline.setSettings(withPassword);
+    // The pending list is only a read: on a read-only connection it opens no PDF and writes nothing.
+    const auto written = std::filesystem::last_write_time(library.recordPath(locked.id));
+    {
+        Library reader(library.paths(), true);
+        EXPECT_THAT(Pipeline::pendingIDs(reader.db()), IsEmpty());
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(library.recordPath(locked.id)), written);
+    EXPECT_EQ(library.loadRecord(locked.id)->status, DocumentStatus::locked);
     EXPECT_EQ(pipeline.retryLocked(), 1);
     const auto opened = library.loadRecord(locked.id);
     ASSERT_TRUE(opened);
@@ -71,7 +79,7 @@ TEST_F(PipelineQueueTest, ALockedPDFOpensOnceItsPasswordIsKnown) {
     EXPECT_EQ(opened->pageCount, 2);
     EXPECT_EQ(indexedPageCount(locked.id), 2);
     EXPECT_EQ(library.loadRecord(damaged.id)->status, DocumentStatus::locked);
-    EXPECT_THAT(pipeline.pendingIDs(), ElementsAre(locked.id));
+    EXPECT_THAT(Pipeline::pendingIDs(library.db()), ElementsAre(locked.id));
 }
 
 TEST_F(PipelineQueueTest, PageCountsAfterAScan) {

@@ -165,13 +165,13 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
     const RecordFile record = addPDF("stopped.pdf", 3);
     model.pageReplies[3] = Reply::stalled();
     std::stop_source stop;
-    std::vector<std::string> seen;
+    std::vector<ProgressStep> seen;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(pipeline.process(
                      record.id, {},
-                     [&](const std::string& text) {
-                         seen.push_back(text);
-                         if (text != "stopped.pdf: transcribed page 2/3") return;
+                     [&](const ProgressStep& step) {
+                         seen.push_back(step);
+                         if (step.text != "stopped.pdf: transcribed page 2/3") return;
                          // Stop once the third page's request is in flight (the server holds it).
                          EXPECT_TRUE(server.waitForRequests(3));
                          stop.request_stop();
@@ -179,7 +179,9 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
                      stop.get_token()),
                  Cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
-    EXPECT_EQ(seen.back(), "stopped.pdf: transcribed page 2/3");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), (ProgressStep{0, 0, "stopped.pdf: preparing pages"}));
+    EXPECT_EQ(seen.back(), (ProgressStep{2, 3, "stopped.pdf: transcribed page 2/3"}));
 
     auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
@@ -380,8 +382,8 @@ TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
         const std::size_t requestsBefore = server.requestCount();
         std::stop_source stop;
         // Stop once the first page has arrived and the second one's request is held by the server.
-        const auto stopAfterTheFirstPage = [&](const std::string& text) {
-            if (text != c.name + ": transcribed page 1/2") return;
+        const auto stopAfterTheFirstPage = [&](const ProgressStep& step) {
+            if (step.text != c.name + ": transcribed page 1/2") return;
             EXPECT_TRUE(server.waitForRequests(requestsBefore + 2));
             stop.request_stop();
         };
@@ -393,7 +395,7 @@ TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
         EXPECT_EQ(saved->statusDetail, c.detailBefore);
         EXPECT_EQ(library.db().query("SELECT status FROM documents WHERE id = ?", {record.id}).at(0).string("status"),
                   c.statusAfter);
-        EXPECT_THAT(pipeline.pendingIDs(), ::testing::Contains(record.id));
+        EXPECT_THAT(Pipeline::pendingIDs(library.db()), ::testing::Contains(record.id));
     }
     // The held requests end with the server: a release would also let later stalls through.
 }
