@@ -75,14 +75,14 @@ struct MedMention {
     bool closed() const { return status && closedStatuses.contains(*status); }
 };
 
-std::string trimBlanks(const std::optional<std::string>& value) {
-    return detail::trimCharacters(value.value_or(""), " \t");
+std::string trimmedOrEmpty(const std::optional<std::string>& value) {
+    return text::trimSpacesAndTabs(value.value_or(""));
 }
 
 std::string doseText(const Row& row) {
     std::vector<std::string> parts;
     for (const char* column : {"dose", "frequency"}) {
-        std::string part = trimBlanks(row.string(column));
+        std::string part = trimmedOrEmpty(row.string(column));
         if (!part.empty()) parts.push_back(std::move(part));
     }
     return detail::join(parts, " \u00B7 ");
@@ -92,7 +92,7 @@ std::string combination(const std::vector<std::string>& names) {
     std::vector<std::string> pieces;
     for (const auto& name : names) {
         for (const auto& piece : detail::split(name, "/")) {
-            std::string trimmed = detail::trimCharacters(piece, " \t");
+            std::string trimmed = text::trimSpacesAndTabs(piece);
             if (!trimmed.empty() && std::find(pieces.begin(), pieces.end(), trimmed) == pieces.end()) {
                 pieces.push_back(std::move(trimmed));
             }

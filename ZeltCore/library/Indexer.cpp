@@ -13,6 +13,7 @@
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/IndexStatus.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
@@ -76,7 +77,7 @@ struct Derived {
     std::string title;
     bool summaryOnly = false;
     Text aboutOther;
-    std::string status;
+    IndexStatus status = IndexStatus::new_;
 };
 
 Text aboutOtherText(Indexer& indexer, const RecordFile& record, const std::optional<Extraction>& extraction,
@@ -135,11 +136,11 @@ Derived derive(Indexer& indexer, const RecordFile& record, const std::vector<Pag
     d.aboutOther = aboutOtherText(indexer, record, extraction, rules);
 
     if (user.isIgnored()) {
-        d.status = "ignored";
+        d.status = IndexStatus::ignored;
     } else if (user.duplicateOf && record.status != DocumentStatus::missing) {
-        d.status = "duplicate";
+        d.status = IndexStatus::duplicate;
     } else {
-        d.status = toString(record.status);
+        d.status = indexStatus(record.status);
     }
     return d;
 }
@@ -166,7 +167,7 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             toString(record.fileType),
             record.byteSize,
             record.pageCount,
-            d.status,
+            std::string(toString(d.status)),
             record.statusDetail,
             d.language,
             d.title,

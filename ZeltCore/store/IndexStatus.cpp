@@ -33,6 +33,19 @@ std::optional<IndexStatus> parse<IndexStatus>(std::string_view text) {
     return parseAmong(statuses, text);
 }
 
+IndexStatus indexStatus(DocumentStatus status) {
+    switch (status) {
+        case DocumentStatus::new_: return IndexStatus::new_;
+        case DocumentStatus::unsupported: return IndexStatus::unsupported;
+        case DocumentStatus::processing: return IndexStatus::processing;
+        case DocumentStatus::processed: return IndexStatus::processed;
+        case DocumentStatus::failed: return IndexStatus::failed;
+        case DocumentStatus::locked: return IndexStatus::locked;
+        case DocumentStatus::missing: return IndexStatus::missing;
+    }
+    return IndexStatus::new_;
+}
+
 bool waitsForProcessing(IndexStatus status) {
     return status == IndexStatus::new_ || status == IndexStatus::failed || status == IndexStatus::processing;
 }

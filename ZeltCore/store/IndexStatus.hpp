@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ZeltCore/store/DocumentStatus.hpp"
 #include "ZeltCore/util/EnumText.hpp"
 
 namespace zelt {
@@ -14,6 +15,9 @@ enum class IndexStatus { new_, unsupported, processing, processed, failed, locke
 std::string_view toString(IndexStatus status);
 template <>
 std::optional<IndexStatus> parse<IndexStatus>(std::string_view text);
+
+// A record file's status as the index stores it.
+IndexStatus indexStatus(DocumentStatus status);
 
 // "new", "failed" and "processing": the documents a processing run takes.
 bool waitsForProcessing(IndexStatus status);

@@ -2,9 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,6 +10,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -91,22 +89,9 @@ bool updateAccount(SecretStore& secrets, SecretAccount account, const std::strin
     return false;
 }
 
-bool isSpaceOrTab(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
 }  // namespace
 
-bool Settings::hasAPIKey() const {
-    if (!openaiAPIKey) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(openaiAPIKey->data());
-    const auto length = static_cast<int32_t>(openaiAPIKey->size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (!isSpaceOrTab(c)) return true;
-    }
-    return false;
-}
+bool Settings::hasAPIKey() const { return openaiAPIKey && !text::trimBlanks(*openaiAPIKey).empty(); }
 
 nlohmann::json Settings::toJSON(bool secretsInFile) const {
     nlohmann::json object = jsonRecord::encode(*this);

@@ -21,9 +21,6 @@ constexpr int printedImaging = 3;
 // About three years: older first mentions are dated by their year alone.
 constexpr std::chrono::seconds yearOnlyAge{94'867'200};
 
-constexpr std::array<std::string_view, 12> monthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 std::optional<int> monthNumber(std::string_view text) {
     const auto value = numbers::parseInteger(text);
     if (!value || *value < 1 || *value > 12) return std::nullopt;
@@ -38,7 +35,7 @@ std::string displayDate(const std::string& date) {
     if (parts.size() < 2 || parts.size() > 3) return date;
     const auto month = monthNumber(parts[1]);
     if (!month) return date;
-    const std::string monthYear = std::string(monthNames[static_cast<std::size_t>(*month - 1)]) + " " + parts[0];
+    const std::string monthYear = std::string(calendar::monthAbbreviation(*month)) + " " + parts[0];
     if (parts.size() == 2) return monthYear;
     return numbers::integer(numbers::parseInteger(parts[2]).value_or(0)) + " " + monthYear;
 }
@@ -48,7 +45,7 @@ std::optional<std::string> monthAndYear(const std::string& date) {
     const auto day = Clinical::day(date);
     if (!day) return std::nullopt;
     const calendar::LocalFields local = calendar::localFields(*day);
-    return std::string(monthNames[static_cast<std::size_t>(local.month - 1)]) + " " + numbers::integer(local.year);
+    return std::string(calendar::monthAbbreviation(local.month)) + " " + numbers::integer(local.year);
 }
 
 std::string lowerFirst(std::string_view text) {
