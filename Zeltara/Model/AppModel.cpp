@@ -84,6 +84,14 @@ const std::set<zelt::IndexStatus>& AppModel::attentionStatuses() {
     return statuses;
 }
 
+bool AppModel::inScope(const std::string& scope, zelt::IndexStatus status) {
+    if (scope == "active") return zelt::isActive(status);
+    if (scope == "attention") return attentionStatuses().count(status) > 0;
+    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
+    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
+    return true;
+}
+
 AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(parent), env_(std::move(environment)) {
     fillDefaults(env_);
     StandardDefaults& defaults = *env_.defaults;

@@ -196,6 +196,9 @@ public:
     Field<std::optional<std::string>> documentThread;
 
     static const std::set<zelt::IndexStatus>& attentionStatuses();
+    // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
+    // "all" and any other text hold everything) shows a document of this status.
+    static bool inScope(const std::string& scope, zelt::IndexStatus status);
 
     // ---- Opening (AppModelOpen.cpp) ----
     void openLibrary(const LaunchArguments& arguments);
