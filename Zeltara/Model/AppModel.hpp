@@ -210,6 +210,9 @@ public:
     // ---- Logs (AppModelLog.cpp) ----
     void append(const std::string& message);
     void perf(const std::string& label, double seconds);
+    // Each failed read of the library goes to the log as "Reading the library failed: " and its
+    // message; for the loaders that show what they could read instead of failing.
+    void logReadFailures(const zelt::ReadFailures& failures);
     // The core's log lines (written on any thread) join `log` of the current model, on the main thread.
     static void routeCoreLog();
 
@@ -290,7 +293,6 @@ private:
     void testRestartIfAsked(const LaunchArguments& arguments);
     // Reload
     zelt::Database* readConnection() const;
-    void logReadFailures(const zelt::ReadFailures& failures);
     void offerTableImport();
     void startWatchingDatabase();
     void watchOnce();
