@@ -135,6 +135,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
 
 AppModel::~AppModel() {
     if (processingStop_) processingStop_->request_stop();
+    if (sessionStop_) sessionStop_->request_stop();
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 

@@ -289,6 +289,8 @@ private:
     void applyStartupRequests(const LaunchArguments& arguments);
     void opened(const LaunchArguments& arguments, SessionRef opened);
     void afterOpen(const LaunchArguments& arguments);
+    // The Stop that quitting or another library requests for the open library's jobs.
+    std::stop_token sessionStopToken() const;
     void checkAccessAtOpen(const LaunchArguments& arguments);
     void testRestartIfAsked(const LaunchArguments& arguments);
     // Reload
@@ -316,6 +318,10 @@ private:
     std::optional<std::string> voiceDemoFile_;
     std::shared_ptr<std::stop_source> processingStop_;
     std::shared_ptr<std::stop_source> diskAccessStop_;
+    // The Stop of every other job on the open library (scan, imports, the trash): requested when
+    // the application quits or another library opens, so no job goes on writing to a library
+    // the user has left. Made anew for each opened library.
+    std::shared_ptr<std::stop_source> sessionStop_;
     bool quitting_ = false;
 
 };
