@@ -19,6 +19,7 @@
 #include "Zeltara/Documents/DataQualityRules.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/Chip.hpp"
@@ -187,15 +188,19 @@ void DataQualitySheet::start() {
     runInBackground(
         this,
         [library] {
-            // The review never fails; a failing duplicate search only leaves its section empty.
-            std::vector<std::vector<std::string>> groups;
-            try {
-                groups = library->duplicateCandidates();
-            } catch (const std::exception&) {
-            }
-            return zelt::DataQuality::report(library->db(), groups, zelt::calendar::dateOf(std::chrono::system_clock::now()));
+            // The review never fails: a failing read only leaves its findings out, and its
+            // message goes to the activity log.
+            std::pair<std::vector<Section>, zelt::ReadFailures> review;
+            const auto groups =
+                valueOrNothing([&] { return library->duplicateCandidates(&review.second); }, review.second);
+            review.first = zelt::DataQuality::report(library->db(), groups,
+                                                     zelt::calendar::dateOf(std::chrono::system_clock::now()), &review.second);
+            return review;
         },
-        [this](std::vector<Section> sections) { showReview(std::move(sections)); });
+        [this](std::pair<std::vector<Section>, zelt::ReadFailures> review) {
+            model_.logReadFailures(review.second);
+            showReview(std::move(review.first));
+        });
 }
 
 void DataQualitySheet::showReview(std::vector<Section> sections) {

@@ -32,21 +32,13 @@ const zelt::MailImport::Envelope* MailLookup::envelope(const std::string& id) co
     return nullptr;
 }
 
-bool inScope(const std::string& scope, zelt::IndexStatus status) {
-    if (scope == "active") return zelt::isActive(status);
-    if (scope == "attention") return AppModel::attentionStatuses().count(status) > 0;
-    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
-    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
-    return true;
-}
-
 std::int64_t scopeCount(const std::string& scope, const std::vector<DocRow>& documents, std::int64_t activeCount) {
     if (scope == "active") return activeCount;
     if (scope != "attention" && scope != "ignored" && scope != "duplicates") {
         return static_cast<std::int64_t>(documents.size());
     }
     return std::count_if(documents.begin(), documents.end(),
-                         [&](const DocRow& row) { return inScope(scope, row.status); });
+                         [&](const DocRow& row) { return AppModel::inScope(scope, row.status); });
 }
 
 std::string effectiveKind(const std::string& stored, bool pickerShown) {
@@ -55,7 +47,7 @@ std::string effectiveKind(const std::string& stored, bool pickerShown) {
 }
 
 bool passes(const DocRow& row, const DocumentFilter& filter, const MailLookup& mail) {
-    if (!inScope(filter.scope, row.status)) return false;
+    if (!AppModel::inScope(filter.scope, row.status)) return false;
     if (filter.type != "all" && row.documentType != filter.type) return false;
     const bool email = mail.isEmail(row.id);
     const bool attachment = mail.isAttachment(row.id);

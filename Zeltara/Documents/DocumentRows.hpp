@@ -58,9 +58,6 @@ inline const std::vector<SortKey>& defaultSortOrder() {
     return order;
 }
 
-// The scope rule for one status; "all" and any unknown scope hold every document.
-bool inScope(const std::string& scope, zelt::IndexStatus status);
-
 // The count a scope shows in its picker: the whole list, whatever else is filtered.
 std::int64_t scopeCount(const std::string& scope, const std::vector<DocRow>& documents, std::int64_t activeCount);
 

@@ -84,6 +84,14 @@ const std::set<zelt::IndexStatus>& AppModel::attentionStatuses() {
     return statuses;
 }
 
+bool AppModel::inScope(const std::string& scope, zelt::IndexStatus status) {
+    if (scope == "active") return zelt::isActive(status);
+    if (scope == "attention") return attentionStatuses().count(status) > 0;
+    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
+    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
+    return true;
+}
+
 AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(parent), env_(std::move(environment)) {
     fillDefaults(env_);
     StandardDefaults& defaults = *env_.defaults;
@@ -127,6 +135,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
 
 AppModel::~AppModel() {
     if (processingStop_) processingStop_->request_stop();
+    if (sessionStop_) sessionStop_->request_stop();
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 

@@ -196,6 +196,9 @@ public:
     Field<std::optional<std::string>> documentThread;
 
     static const std::set<zelt::IndexStatus>& attentionStatuses();
+    // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
+    // "all" and any other text hold everything) shows a document of this status.
+    static bool inScope(const std::string& scope, zelt::IndexStatus status);
 
     // ---- Opening (AppModelOpen.cpp) ----
     void openLibrary(const LaunchArguments& arguments);
@@ -207,6 +210,9 @@ public:
     // ---- Logs (AppModelLog.cpp) ----
     void append(const std::string& message);
     void perf(const std::string& label, double seconds);
+    // Each failed read of the library goes to the log as "Reading the library failed: " and its
+    // message; for the loaders that show what they could read instead of failing.
+    void logReadFailures(const zelt::ReadFailures& failures);
     // The core's log lines (written on any thread) join `log` of the current model, on the main thread.
     static void routeCoreLog();
 
@@ -283,11 +289,12 @@ private:
     void applyStartupRequests(const LaunchArguments& arguments);
     void opened(const LaunchArguments& arguments, SessionRef opened);
     void afterOpen(const LaunchArguments& arguments);
+    // The Stop that quitting or another library requests for the open library's jobs.
+    std::stop_token sessionStopToken() const;
     void checkAccessAtOpen(const LaunchArguments& arguments);
     void testRestartIfAsked(const LaunchArguments& arguments);
     // Reload
     zelt::Database* readConnection() const;
-    void logReadFailures(const zelt::ReadFailures& failures);
     void offerTableImport();
     void startWatchingDatabase();
     void watchOnce();
@@ -311,6 +318,10 @@ private:
     std::optional<std::string> voiceDemoFile_;
     std::shared_ptr<std::stop_source> processingStop_;
     std::shared_ptr<std::stop_source> diskAccessStop_;
+    // The Stop of every other job on the open library (scan, imports, the trash): requested when
+    // the application quits or another library opens, so no job goes on writing to a library
+    // the user has left. Made anew for each opened library.
+    std::shared_ptr<std::stop_source> sessionStop_;
     bool quitting_ = false;
 
 };

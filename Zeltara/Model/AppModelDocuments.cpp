@@ -3,27 +3,51 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 
 namespace zeltara {
+namespace {
 
+// What follows a move to the Trash, moved or not.
+void afterTrash(AppModel& model, const std::vector<std::string>& ids) {
+    if (model.alertMessage() && !model.hasFullDiskAccess()) model.showFullDiskAccessPrompt = true;
+    model.selectedDocIDs.modify([&](std::set<std::string>& selected) {
+        for (const std::string& id : ids) selected.erase(id);
+    });
+    // The screens may have asked about other documents while these were moved; that stays.
+    if (model.trashTargets() == ids) model.trashTargets = std::vector<std::string>{};
+}
+
+}  // namespace
+
+// Merging and the Trash move files, many of them at times: both run in the background on the
+// writing library, and their outcome reaches the model's fields in one main-thread step.
 void AppModel::merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers) {
-    if (library()) {
-        try {
-            library()->merge(ids, into);
-            if (trashOthers) {
-                std::vector<std::string> others;
-                for (const std::string& id : ids) {
-                    if (id != into) others.push_back(id);
-                }
-                library()->trash(others);
-            }
-        } catch (const std::exception& error) {
-            alertMessage = std::string(error.what());
-        }
-        reload();
+    const LibraryRef writer = library();
+    if (!writer) {
+        selectedDocIDs = std::set<std::string>{into};
+        return;
     }
-    selectedDocIDs = std::set<std::string>{into};
+    std::vector<std::string> others;
+    for (const std::string& id : ids) {
+        if (id != into) others.push_back(id);
+    }
+    const std::stop_token stop = sessionStopToken();
+    runInBackground(
+        this,
+        [writer, ids, into, trashOthers, others, stop] {
+            return attempt([&] {
+                writer->merge(ids, into);
+                // Only after the merge has succeeded.
+                if (trashOthers) writer->trash(others, {}, stop);
+            });
+        },
+        [this, into](Attempt<std::monostate> outcome) {
+            if (outcome.failure) alertMessage = *outcome.failure;
+            reload();
+            selectedDocIDs = std::set<std::string>{into};
+        });
 }
 
 bool AppModel::unlock(const std::string& id, const std::string& password) {
@@ -43,19 +67,20 @@ bool AppModel::unlock(const std::string& id, const std::string& password) {
 
 void AppModel::confirmTrash() {
     const std::vector<std::string> ids = trashTargets();
-    if (library()) {
-        try {
-            library()->trash(ids);
-        } catch (const std::exception& error) {
-            alertMessage = std::string(error.what());
-        }
-        reload();
+    const LibraryRef writer = library();
+    if (!writer) {
+        afterTrash(*this, ids);
+        return;
     }
-    if (alertMessage() && !hasFullDiskAccess()) showFullDiskAccessPrompt = true;
-    selectedDocIDs.modify([&](std::set<std::string>& selected) {
-        for (const std::string& id : ids) selected.erase(id);
-    });
-    trashTargets = std::vector<std::string>{};
+    const std::stop_token stop = sessionStopToken();
+    runInBackground(
+        this, [writer, ids, stop] { return attempt([&] { writer->trash(ids, {}, stop); }); },
+        [this, ids](Attempt<std::monostate> outcome) {
+            // What was moved before a failure or a Stop stays moved; a Stop is no failure.
+            if (outcome.failure) alertMessage = *outcome.failure;
+            reload();
+            afterTrash(*this, ids);
+        });
 }
 
 void AppModel::updateEdits(const std::string& id, const std::function<void(zelt::UserEdits&)>& edit) {
@@ -114,16 +139,19 @@ void AppModel::duplicateCandidates(std::function<void(std::vector<std::vector<st
         done({});
         return;
     }
+    using Groups = std::vector<std::vector<std::string>>;
     runInBackground(
         this,
         [target] {
-            try {
-                return target->reader().duplicateCandidates();
-            } catch (const std::exception&) {
-                return std::vector<std::vector<std::string>>{};
-            }
+            // The groups that could be found; what failed goes to the log.
+            std::pair<Groups, zelt::ReadFailures> found;
+            found.first = valueOrNothing([&] { return target->reader().duplicateCandidates(&found.second); }, found.second);
+            return found;
         },
-        std::move(done));
+        [this, done = std::move(done)](std::pair<Groups, zelt::ReadFailures> found) {
+            logReadFailures(found.second);
+            done(std::move(found.first));
+        });
 }
 
 }  // namespace zeltara

@@ -1,6 +1,8 @@
 #include "ZeltCore/health/HealthImportReads.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
 
@@ -12,33 +14,26 @@ using Exports = std::vector<std::filesystem::path>;
 struct HealthCheck {
     Exports pending;
     std::optional<std::filesystem::path> offered;
+    // What could not be read; that part of the check counts as finding nothing.
+    zelt::ReadFailures failures;
 };
 
 HealthCheck checkExports(HealthImports& health, zelt::Library& library) {
     HealthCheck check;
-    try {
-        check.pending = health.pendingExports(library);
-    } catch (const std::exception&) {
-        check.pending.clear();
-    }
+    check.pending = valueOrNothing([&] { return health.pendingExports(library); }, check.failures);
     if (!check.pending.empty()) check.offered = check.pending.front();
     if (!check.offered) {
-        try {
-            if (const auto file = zelt::HealthImportReads::lastImportedFile(library.db())) {
-                const auto path = library.paths().absolute(*file);
-                std::error_code error;
-                if (std::filesystem::exists(path, error)) check.offered = path;
-            }
-        } catch (const zelt::DatabaseError&) {
-            // The first export found is offered instead.
+        // A failed read offers nothing here; the first export found is offered instead.
+        if (const auto file = zelt::readOrNothing([&] { return zelt::HealthImportReads::lastImportedFile(library.db()); },
+                                                  &check.failures)) {
+            const auto path = library.paths().absolute(*file);
+            std::error_code error;
+            if (std::filesystem::exists(path, error)) check.offered = path;
         }
     }
     if (!check.offered) {
-        try {
-            const Exports found = health.findExports(library);
-            if (!found.empty()) check.offered = found.front();
-        } catch (const std::exception&) {
-        }
+        const Exports found = valueOrNothing([&] { return health.findExports(library); }, check.failures);
+        if (!found.empty()) check.offered = found.front();
     }
     return check;
 }
@@ -52,6 +47,7 @@ void AppModel::checkHealthExports() {
     runInBackground(
         this, [target, health] { return checkExports(*health, *target); },
         [this](HealthCheck check) {
+            logReadFailures(check.failures);
             pendingHealthExports = std::move(check.pending);
             healthExportToImport = std::move(check.offered);
         });
@@ -62,35 +58,31 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
     if (isImportingHealth()) return;
     isImportingHealth = true;
     healthImportStatus = std::string("Starting Apple Health import…");
-    const zelt::LibraryPaths paths = library()->paths();
+    // On the session's writing library, which the job keeps open until it ends.
+    const LibraryRef writer = library();
     const std::shared_ptr<HealthImports> health = env_.health;
+    const std::stop_token stop = sessionStopToken();
     const QPointer<AppModel> model(this);
     runInBackground(
         this,
-        [paths, archive, fully, health, model]() -> std::pair<bool, std::string> {
-            const auto progress = [model](const std::string& message) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [model, message] {
-                        if (model && model->isImportingHealth()) model->healthImportStatus = message;
-                    },
-                    Qt::QueuedConnection);
+        [writer, archive, fully, health, stop, model] {
+            const zelt::Progress progress = [model](const zelt::ProgressStep& step) {
+                onMainThread(model, [message = step.text](AppModel& self) {
+                    if (self.isImportingHealth()) self.healthImportStatus = message;
+                });
             };
-            try {
-                zelt::Library own(paths, false);
-                return {true, health->run(own, archive, fully, progress, {})};
-            } catch (const std::exception& error) {
-                return {false, error.what()};
-            }
+            return attempt([&] { return health->run(*writer, archive, fully, progress, stop); });
         },
-        [this](std::pair<bool, std::string> outcome) {
-            if (outcome.first) {
-                append(outcome.second);
-            } else {
-                alertMessage = "Apple Health import failed: " + outcome.second;
+        [this](Attempt<std::string> outcome) {
+            // A Stop (a quit, another library) is no failure: no alert, and nothing more to do.
+            if (outcome.value) {
+                append(*outcome.value);
+            } else if (outcome.failure) {
+                alertMessage = "Apple Health import failed: " + *outcome.failure;
             }
             isImportingHealth = false;
             healthImportStatus = std::nullopt;
+            if (outcome.stopped) return;
             checkHealthExports();
             reload();
         });

@@ -22,6 +22,10 @@ void AppModel::append(const std::string& message) {
     });
 }
 
+void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
+    for (const std::string& message : failures) append("Reading the library failed: " + message);
+}
+
 void AppModel::routeCoreLog() {
     // The sink holds no model: the line is posted to the application object, which outlives
     // every model, and finds the current model there, so it never reaches one that is gone.

@@ -6,23 +6,12 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
-namespace {
-
-bool visibleUnder(const std::string& scope, zelt::IndexStatus status) {
-    if (scope == "active") return zelt::isActive(status);
-    if (scope == "ignored") return status == zelt::IndexStatus::ignored;
-    if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
-    if (scope == "attention") return AppModel::attentionStatuses().count(status) > 0;
-    return true;
-}
-
-}  // namespace
 
 void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
     selectedDocIDs = std::set<std::string>{id};
     requestedPage = page;
     if (const auto row = document(id)) {
-        if (!visibleUnder(documentScope(), row->status)) documentScope = std::string("all");
+        if (!inScope(documentScope(), row->status)) documentScope = std::string("all");
 
         const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
         const std::string kind = env_.defaults->string("documents.kind").value_or("all");

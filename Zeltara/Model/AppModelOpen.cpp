@@ -91,6 +91,9 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
 }
 
 void AppModel::opened(const LaunchArguments& arguments, SessionRef opened) {
+    // The jobs of a library opened before end; the new library's jobs get a Stop of their own.
+    if (sessionStop_) sessionStop_->request_stop();
+    sessionStop_ = std::make_shared<std::stop_source>();
     session = opened;
     library = opened->writerRef();
     readerLibrary = opened->readerRef();
@@ -109,6 +112,10 @@ void AppModel::opened(const LaunchArguments& arguments, SessionRef opened) {
     const bool skip = arguments.contains("noPrewarm");
     QTimer::singleShot(0, this, [this, skip] { prewarmScreens(skip); });
     checkAccessAtOpen(arguments);
+}
+
+std::stop_token AppModel::sessionStopToken() const {
+    return sessionStop_ ? sessionStop_->get_token() : std::stop_token();
 }
 
 void AppModel::afterOpen(const LaunchArguments& arguments) {

@@ -34,6 +34,8 @@ void AppModel::prepareToQuit() {
     if (chat.cancelChat) chat.cancelChat();
     if (chat.persistChat) chat.persistChat(false);
     stopProcessing();
+    // The scan, an import or a trash under way stops too: nothing goes on writing after a quit.
+    if (sessionStop_) sessionStop_->request_stop();
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 

@@ -75,10 +75,6 @@ void AppModel::reload() {
         });
 }
 
-void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
-    for (const std::string& message : failures) append("Reading the library failed: " + message);
-}
-
 void AppModel::offerTableImport() {
     if (tableImportOffered()) return;
     const auto name = env_.defaults->string("tableImport");

@@ -3,40 +3,47 @@
 #include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 
 namespace zeltara {
 namespace {
 
-// The scan's signature of the index; none when it cannot be read, so that the scan reloads.
-std::optional<std::string> signature(zelt::Database& db) {
-    try {
-        return zelt::DocumentReads::scanSignature(db);
-    } catch (const zelt::DatabaseError&) {
-        return std::nullopt;
-    }
+// The scan's signature of the index; none when it cannot be read (the failure goes to
+// `failures`), so that the scan reloads.
+std::optional<std::string> signature(zelt::Database& db, zelt::ReadFailures& failures) {
+    return zelt::readOrNothing([&]() -> std::optional<std::string> { return zelt::DocumentReads::scanSignature(db); },
+                               &failures);
 }
 
-// Delivers `step` to the main thread, in the order sent, unless the model is gone.
-template <class Step>
-void onMainThread(const QPointer<AppModel>& model, Step step) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, step = std::move(step)]() mutable {
-            if (model) step(*model);
-        },
-        Qt::QueuedConnection);
+// Sends the locked PDFs that one of the settings' passwords opens back to the queue; how many.
+Attempt<std::int64_t> retryLocked(zelt::Library& writer, const zelt::Settings& settings,
+                                  const zelt::Pipeline::Environment& environment) {
+    return attempt([&] { return zelt::Pipeline(writer, settings, environment).retryLocked(); });
 }
+
+constexpr const char retryFailedText[] = "Retrying password-protected PDFs failed: ";
+
+// What the pending job found: the ids to process, and the document list when the retry has
+// reopened a PDF, so that the run does not take it for locked still.
+struct PendingList {
+    std::vector<std::string> ids;
+    std::optional<std::vector<DocRow>> rows;
+    std::optional<std::string> retryFailure;
+    zelt::ReadFailures failures;
+};
 
 }  // namespace
 
 struct AppModel::ScanResult {
-    std::optional<std::string> summary;
-    std::string error;
+    // The summary's description.
+    Attempt<std::string> scan;
     bool changed = true;
+    zelt::ReadFailures failures;
 };
 
 // One processing run: its documents, where it stands, and its Stop.
@@ -83,27 +90,33 @@ void AppModel::scan() {
     const LibraryRef writer = library();
     const zelt::Settings copy = settings();
     const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
+    const std::stop_token stop = sessionStopToken();
     runInBackground(
         this,
-        [writer, copy, pipelineEnvironment] {
+        [writer, copy, pipelineEnvironment, stop] {
             ScanResult result;
-            try {
-                const auto before = signature(writer->db());
-                const zelt::ScanSummary summary = writer->scan();
+            const auto before = signature(writer->db(), result.failures);
+            // The activity line stays "Scanning Medical folder…" throughout: no progress is shown.
+            result.scan = attempt([&] {
+                const zelt::ScanSummary summary = writer->scan(zelt::systemClock(), {}, stop);
+                zelt::throwIfCancelled(stop);
                 zelt::Pipeline(*writer, copy, pipelineEnvironment).refreshPageCounts();
-                const auto after = signature(writer->db());
+                return summary.description();
+            });
+            if (result.scan.value) {
+                const auto after = signature(writer->db(), result.failures);
                 result.changed = !before || !after || *before != *after;
-                result.summary = summary.description();
-            } catch (const std::exception& error) {
-                result.error = error.what();
-                result.changed = true;
             }
             return result;
         },
         [this](ScanResult result) {
-            append(result.summary ? "Scan: " + *result.summary : "Scan failed: " + result.error);
+            if (!result.scan.stopped) {
+                logReadFailures(result.failures);
+                append(result.scan.value ? "Scan: " + *result.scan.value : "Scan failed: " + *result.scan.failure);
+            }
             isScanning = false;
             activity = std::nullopt;
+            if (result.scan.stopped) return;  // the user has quit or left the library: nothing more to show
             perf(std::string("scan finished, database ") + (result.changed ? "changed" : "unchanged"), 0);
             if (result.changed) {
                 reload();
@@ -159,33 +172,26 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
     const QPointer<AppModel> model(this);
     runInBackground(
         this,
-        [run, id, position, model]() -> std::pair<int, std::string> {
+        [run, id, position, model] {
             const zelt::Progress progress = [model, position](const zelt::ProgressStep& step) {
                 onMainThread(model, [position, message = step.text](AppModel& self) {
                     self.activity = position + message;
                     self.append(message);
                 });
             };
-            try {
-                run->pipeline->process(id, run->options, progress, run->stop->get_token());
-                return {0, {}};
-            } catch (const zelt::Cancelled&) {
-                return {1, {}};
-            } catch (const std::exception& error) {
-                return {2, error.what()};
-            }
+            return attempt([&] { run->pipeline->process(id, run->options, progress, run->stop->get_token()); });
         },
-        [this, run, name](std::pair<int, std::string> outcome) {
+        [this, run, name](Attempt<std::monostate> outcome) {
             ++run->next;
-            if (outcome.first == 1) {
+            if (outcome.stopped) {
                 append("Cancelled.");
                 finishProcessing(run);
                 return;
             }
-            if (outcome.first == 0) {
+            if (outcome.value) {
                 ++run->completed;
             } else {
-                append(name + ": FAILED — " + outcome.second);
+                append(name + ": FAILED — " + *outcome.failure);
             }
             reload();
             processNext(run);
@@ -206,38 +212,51 @@ void AppModel::stopProcessing() {
 
 void AppModel::processPending() {
     if (!library()) return;
-    // Locked PDFs that a password known now opens are retried in the background and join the
-    // queue; the pending list itself is only a read.
-    retryLockedPDFs();
-    std::vector<std::string> ids;
-    try {
-        ids = zelt::Pipeline::pendingIDs(*readConnection());
-    } catch (const std::exception&) {
-        ids.clear();
-    }
-    process(std::move(ids), {});
+    // All of it on the writing library in the background, in this order: the locked PDFs that a
+    // saved password opens now are sent back to the queue, so that this run processes them too;
+    // then the pending list is read. The current settings, not a fresh load, give the passwords.
+    const LibraryRef writer = library();
+    const zelt::Settings current = settings();
+    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
+    const std::stop_token stop = sessionStopToken();
+    runInBackground(
+        this,
+        [writer, current, pipelineEnvironment, stop] {
+            PendingList pending;
+            const Attempt<std::int64_t> retried = retryLocked(*writer, current, pipelineEnvironment);
+            pending.retryFailure = retried.failure;
+            // A list that cannot be read counts as empty.
+            pending.ids = zelt::readOrNothing([&] { return zelt::Pipeline::pendingIDs(writer->db()); }, &pending.failures);
+            if (retried.value.value_or(0) > 0) {
+                pending.rows = zelt::readOrNothing(
+                    [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(writer->db()); },
+                    &pending.failures);
+            }
+            zelt::throwIfCancelled(stop);  // no run starts after a quit
+            return pending;
+        },
+        [this, writer](PendingList pending) {
+            if (library() != writer) return;  // the list is of a library left meanwhile
+            if (pending.retryFailure) append(retryFailedText + *pending.retryFailure);
+            logReadFailures(pending.failures);
+            if (pending.rows) documents = std::move(*pending.rows);
+            process(std::move(pending.ids), {});
+        });
 }
 
 void AppModel::retryLockedPDFs() {
     if (!library() || lockedCount() == 0) return;
     // The session's writing library, so the records it unlocks are written under the same
     // document locks as every other writer's.
-    const SessionRef keep = session();
+    const LibraryRef writer = library();
     const auto loadSettings = env_.loadSettings;
     const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
     runInBackground(
-        this,
-        [keep, loadSettings, pipelineEnvironment]() -> std::pair<std::int64_t, std::optional<std::string>> {
-            try {
-                return {zelt::Pipeline(keep->writer(), loadSettings(), pipelineEnvironment).retryLocked(), std::nullopt};
-            } catch (const std::exception& error) {
-                return {0, std::string(error.what())};
-            }
-        },
-        [this](std::pair<std::int64_t, std::optional<std::string>> outcome) {
+        this, [writer, loadSettings, pipelineEnvironment] { return retryLocked(*writer, loadSettings(), pipelineEnvironment); },
+        [this](Attempt<std::int64_t> outcome) {
             // A retry that failed opens nothing; it says why in the log rather than nothing.
-            if (outcome.second) append("Retrying password-protected PDFs failed: " + *outcome.second);
-            const std::int64_t count = outcome.first;
+            if (outcome.failure) append(retryFailedText + *outcome.failure);
+            const std::int64_t count = outcome.value.value_or(0);
             if (count <= 0) return;
             append(zelt::numbers::integer(count) + " password-protected PDF" + (count == 1 ? "" : "s") +
                    " opened with a saved password and can now be processed.");

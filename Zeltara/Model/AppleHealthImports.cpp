@@ -13,11 +13,8 @@ std::vector<std::filesystem::path> AppleHealthImports::pendingExports(zelt::Libr
 }
 
 std::string AppleHealthImports::run(zelt::Library& library, const std::filesystem::path& archive, bool full,
-                                    const Progress& progress, std::stop_token stop) {
-    const auto text = [&progress](const zelt::ProgressStep& step) {
-        if (progress) progress(step.text);
-    };
-    return zelt::AppleHealthImporter(library).run(archive, full, text, stop).description();
+                                    const zelt::Progress& progress, std::stop_token stop) {
+    return zelt::AppleHealthImporter(library).run(archive, full, progress, std::move(stop)).description();
 }
 
 }  // namespace zeltara

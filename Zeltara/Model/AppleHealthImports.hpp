@@ -10,8 +10,8 @@ class AppleHealthImports final : public HealthImports {
 public:
     std::vector<std::filesystem::path> findExports(zelt::Library& library) override;
     std::vector<std::filesystem::path> pendingExports(zelt::Library& library) override;
-    std::string run(zelt::Library& library, const std::filesystem::path& archive, bool full, const Progress& progress,
-                    std::stop_token stop) override;
+    std::string run(zelt::Library& library, const std::filesystem::path& archive, bool full,
+                    const zelt::Progress& progress, std::stop_token stop) override;
 };
 
 }  // namespace zeltara

@@ -37,4 +37,16 @@ void runInBackground(QObject* owner, Work work, Done done) {
     });
 }
 
+// Hands `step` (called with the owner) to the main thread by a queued call, in the order sent,
+// unless the owner is gone by then. For a job's progress, from whatever thread reports it.
+template <class Owner, class Step>
+void onMainThread(const QPointer<Owner>& owner, Step step) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [owner, step = std::move(step)]() mutable {
+            if (owner) step(*owner);
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace zeltara

@@ -1,7 +1,6 @@
 #include "Zeltara/Model/DataSnapshot.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "ZeltCore/clinical/ConditionList.hpp"
@@ -11,18 +10,12 @@
 #include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 namespace {
-
-bool endsWithTxt(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".txt";
-}
 
 void loadMail(zelt::Database& db, const zelt::LibraryPaths& paths, DataSnapshot& snapshot) {
     const std::vector<zelt::MailDocument> mailRows =
@@ -36,7 +29,7 @@ void loadMail(zelt::Database& db, const zelt::LibraryPaths& paths, DataSnapshot&
         const std::string filename = row.filename.value_or("");
         const auto& id = row.id;
         const auto& path = row.path;
-        if (!endsWithTxt(filename) || !id || !path) continue;
+        if (!zelt::text::asciiLower(filename).ends_with(".txt") || !id || !path) continue;
         auto envelope = zelt::MailImport::envelope(paths.absolute(*path));
         if (!envelope) continue;
         for (const std::string& name : zelt::MailImport::attachmentFiles(*envelope, filename.substr(0, 10), names)) {

@@ -116,7 +116,8 @@ TEST(MergeSheet, MergesIntoTheChosenVersionAndTrashesTheOthersOnlyAfterwards) {
 
     // A merge that fails (its main version has no record) moves nothing to the Trash.
     model.merge({library.text, library.rtf}, "no-such-document", true);
-    ASSERT_TRUE(model.alertMessage());
+    ASSERT_TRUE(waitUntil([&] { return model.alertMessage().has_value(); }));
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{"no-such-document"});
     EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.txt"));
     EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.rtf"));
     EXPECT_FALSE(fs::exists(library.harness.dir / "data" / "Trash" / "files"));
@@ -131,8 +132,8 @@ TEST(MergeSheet, MergesIntoTheChosenVersionAndTrashesTheOthersOnlyAfterwards) {
     sheet.findChild<QCheckBox*>()->setChecked(true);
     sheet.findChild<QPushButton*>(QStringLiteral("merge"))->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    ASSERT_TRUE(waitUntil([&] { return model.selectedDocIDs() == std::set<std::string>{library.text}; }));
     EXPECT_FALSE(model.alertMessage()) << model.alertMessage().value_or("");
-    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.text});
     EXPECT_TRUE(fs::exists(library.trashed("2024-03-05 Blood count.rtf")));
     EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.txt"));
 }

@@ -67,7 +67,7 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     EXPECT_EQ(rowButtons(view, "Process"), (std::vector<bool>{true, true}));
 
     process->click();
-    ASSERT_TRUE(model.isProcessing());
+    ASSERT_TRUE(waitUntil([&] { return model.isProcessing(); }));
     ASSERT_TRUE(service.server.waitForRequests(1));
     ASSERT_TRUE(waitUntil([&] { return rowButtons(view, "Process") == std::vector<bool>{false, false}; }));
     EXPECT_FALSE(stop->isHidden());

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -11,18 +13,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An importer that finds the exports it is told of and answers or fails as scripted.
+// An importer that finds the exports it is told of and answers, fails or waits for its Stop as
+// scripted.
 struct FakeHealth final : HealthImports {
     std::vector<std::filesystem::path> found;
     std::vector<std::filesystem::path> pending;
+    std::optional<std::string> checkFailure;
     std::optional<std::string> failure;
+    bool waitForStop = false;
     std::vector<bool> runs;
+    std::vector<const zelt::Library*> libraries;
     std::vector<std::filesystem::path> findExports(zelt::Library&) override { return found; }
-    std::vector<std::filesystem::path> pendingExports(zelt::Library&) override { return pending; }
-    std::string run(zelt::Library&, const std::filesystem::path&, bool full, const Progress& progress,
-                    std::stop_token) override {
+    std::vector<std::filesystem::path> pendingExports(zelt::Library&) override {
+        if (checkFailure) throw std::runtime_error(*checkFailure);
+        return pending;
+    }
+    std::string run(zelt::Library& library, const std::filesystem::path&, bool full, const zelt::Progress& progress,
+                    std::stop_token stop) override {
         runs.push_back(full);
-        progress("Apple Health: saving…");
+        libraries.push_back(&library);
+        zelt::reportProgress(progress, 0, 0, "Apple Health: saving…");
+        for (int i = 0; waitForStop && i < 2000 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(5ms);
+        zelt::throwIfCancelled(stop);
         if (failure) throw std::runtime_error(*failure);
         return "Apple Health full import of export 2024-05-01: 10 records read";
     }
@@ -52,6 +64,13 @@ TEST(AppModelHealth, TheCheckOffersThePendingTheLatestImportedOrTheFirstExport) 
     ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().size() == 1; }, 5s));
     EXPECT_EQ(model.healthExportToImport(), harness.root / "Health/export.zip");
     EXPECT_EQ(model.pendingCount(), 1);
+
+    // A check that cannot tell what is pending says so in the log and offers what it can.
+    health->checkFailure = "disk I/O error";
+    model.checkHealthExports();
+    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().empty(); }, 5s));
+    EXPECT_TRUE(logHas(model, "Reading the library failed: disk I/O error"));
+    EXPECT_EQ(model.healthExportToImport(), harness.root / "Older/export.zip");
 }
 
 TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
@@ -66,6 +85,8 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     model.importHealth(harness.root / "export.zip", false);  // ignored while one runs
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
     EXPECT_EQ(health->runs, std::vector<bool>{true});
+    // It writes through the open library's writing library, not a library of its own.
+    EXPECT_EQ(health->libraries, std::vector<const zelt::Library*>{model.library().get()});
     EXPECT_TRUE(logHas(model, "Apple Health full import of export 2024-05-01"));
     EXPECT_FALSE(model.healthImportStatus());
     EXPECT_FALSE(model.alertMessage());
@@ -77,6 +98,24 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     EXPECT_EQ(model.alertMessage(), "Apple Health import failed: " + *health->failure);
     // A failed import logs nothing of its own; the reload after the first import may still add
     // its scan's line meanwhile, so only the import's lines are counted.
+    const auto& log = model.log();
+    for (std::size_t i = lines; i < log.size(); ++i) EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
+}
+
+TEST(AppModelHealth, QuittingStopsAnImportWithoutAnAlert) {
+    auto health = std::make_shared<FakeHealth>();
+    health->waitForStop = true;
+    Harness harness;
+    harness.env.health = health;
+    AppModel& model = harness.startAndSettle();
+
+    model.importHealth(harness.root / "export.zip", false);
+    ASSERT_TRUE(waitUntil([&] { return model.healthImportStatus() == "Apple Health: saving…"; }, 5s));
+    const auto lines = model.log().size();
+    model.prepareToQuit();
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    EXPECT_FALSE(model.alertMessage());
+    EXPECT_FALSE(model.healthImportStatus());
     const auto& log = model.log();
     for (std::size_t i = lines; i < log.size(); ++i) EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
 }

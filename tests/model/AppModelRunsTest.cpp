@@ -2,6 +2,7 @@
 
 #include "ZeltCore/store/Extraction.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeModelServer.hpp"
 
 namespace zeltara::test {
@@ -63,7 +64,7 @@ TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
     ASSERT_EQ(model.processableCount(), 3);
 
     model.processPending();
-    EXPECT_TRUE(model.isProcessing());
+    ASSERT_TRUE(waitUntil([&] { return model.isProcessing(); }));
     model.processPending();  // ignored while the run goes on
     ASSERT_TRUE(waitUntil([&] { return !model.isProcessing(); }));
     ASSERT_TRUE(waitUntil([&] { return !model.isReloading() && model.processableCount() == 1; }));
@@ -77,11 +78,36 @@ TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
     EXPECT_EQ(processed, 2U);
 }
 
+TEST(AppModelRuns, ALockedPDFWhosePasswordIsNowSavedIsProcessedInTheSameRun) {
+    ModelService service;
+    Harness harness;
+    service.configure(harness);
+    const auto plain = harness.dir / "plain.pdf";
+    zelt::test::writeBytes(plain, zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
+    zelt::test::encryptPDF(plain, harness.root / "2024-04-02 report.pdf", "Secret7");
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.lockedCount(), 1);
+
+    // The settings window saves the password; the run's retry opens the PDF before the pending
+    // list is read, so the run takes it.
+    harness.settings.pdfPasswords = {"Secret7"};
+    model.settings = harness.settings;
+    model.processPending();
+    ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished ") || logHas(model, "Nothing to process"); }));
+    EXPECT_EQ(linesWith(model, "Finished 1/1 documents."), 1U);
+    EXPECT_FALSE(logHas(model, "Nothing to process"));
+    ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
+    ASSERT_EQ(model.documents().size(), 1U);
+    EXPECT_EQ(model.documents().front().status, zelt::IndexStatus::processed);
+    EXPECT_EQ(model.documents().front().pageCount, 2);
+}
+
 TEST(AppModelRuns, NothingStartsWithoutAKeyOrWithOnlyLockedDocuments) {
     Harness harness;
     harness.put("a.txt", "alpha");
     AppModel& model = harness.startAndSettle();
     model.processPending();
+    ASSERT_TRUE(waitUntil([&] { return logHas(model, "Add your OpenAI API key"); }));
     EXPECT_FALSE(model.isProcessing());
     EXPECT_EQ(linesWith(model, "Add your OpenAI API key in Settings (Ctrl+,) before processing."), 1U);
 
