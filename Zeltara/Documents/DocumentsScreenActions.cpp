@@ -136,8 +136,9 @@ void DocumentsScreen::presentTrashConfirm() {
 }
 
 void DocumentsScreen::applyLaunchRequests() {
-    // "-selectDocuments N" selects the first N rows; "-documentSheet" then opens "rename"
-    // (for the first of them), "merge", "duplicates" or the "trash" confirmation. For pictures.
+    // "-selectDocuments N" selects the first N rows; "-documentSheet" then opens "rename" (for
+    // the first of them) or the "trash" confirmation for them. For pictures; the merge and
+    // duplicates sheets are asked for with "-docSheet".
     if (launchRequestsApplied_ || rows().empty()) return;
     launchRequestsApplied_ = true;
     const LaunchArguments& arguments = model_.defaults().arguments();
@@ -152,8 +153,6 @@ void DocumentsScreen::applyLaunchRequests() {
     std::vector<std::string> ids;
     for (const DocRow& row : selectedDocuments(model_.selectedDocIDs(), model_.documents())) ids.push_back(row.id);
     if (*sheet == "rename" && !ids.empty()) model_.docSheet = DocSheet::rename(ids.front());
-    if (*sheet == "merge") model_.docSheet = DocSheet::merge(ids);
-    if (*sheet == "duplicates") model_.docSheet = DocSheet::duplicates();
     if (*sheet == "trash" && !ids.empty()) {
         model_.trashTargets = ids;
         model_.showTrashConfirm = true;
