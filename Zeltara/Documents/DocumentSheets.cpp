@@ -22,7 +22,7 @@ QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent)
     return nullptr;
 }
 
-QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* parent) {
+DocumentDetailPane* documentDetailPane(AppModel& model, QWidget* parent) {
     // The pane borrows this screen's tag editor and actions menu; the pane's folder cannot
     // depend on this one, so they are handed to it.
     DocumentHeaderControls controls;
@@ -32,9 +32,7 @@ QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* par
     controls.actions = [](QMenu& menu, AppModel& owner, const std::vector<std::string>& ids) {
         addActionEntries(menu, owner, ids);
     };
-    auto* pane = new DocumentDetailPane(model, std::move(controls), parent);
-    pane->showDocument(QString::fromStdString(id));
-    return pane;
+    return new DocumentDetailPane(model, std::move(controls), parent);
 }
 
 }  // namespace zeltara::documents
