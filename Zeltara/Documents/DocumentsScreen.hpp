@@ -86,6 +86,7 @@ private:
     void presentTrashConfirm();
     void showContextMenu(const QPoint& position);
     void applyLaunchRequests();
+    void selectForPicture(const std::string& wanted, const std::optional<std::string>& tab);
     std::string storedKind() const;
 
     AppModel& model_;

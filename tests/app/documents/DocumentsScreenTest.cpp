@@ -52,7 +52,9 @@ struct OpenLibrary {
     AppModel& model = *harness.model;
     std::shared_ptr<zelt::Library> library;
 
-    explicit OpenLibrary(std::optional<std::string> storedKind = std::nullopt) {
+    explicit OpenLibrary(std::optional<std::string> storedKind = std::nullopt,
+                         zeltara::LaunchArguments arguments = zeltara::LaunchArguments())
+        : harness(std::move(arguments)) {
         if (storedKind) harness.stored.set("documents.kind", *storedKind);
         zelt::test::put(medical / "Letters/Cardiology.txt", "Cardiology letter\nBlood pressure 128/82\n");
         zelt::test::put(medical / "Letters/Other.txt", "Another letter\n");
@@ -156,6 +158,20 @@ TEST(DocumentsScreen, OnePaneFollowsTheSelectionWithTheScreensTagEditorAndMenu) 
     open.model.selectedDocIDs = std::set<std::string>{};
     EXPECT_EQ(screen.rightSide()->currentIndex(), 0);
     EXPECT_EQ(pane->documentID(), std::nullopt);
+}
+
+TEST(DocumentsScreen, TheDocumentLaunchArgumentSelectsItsRowAndChoosesTheTab) {
+    OpenLibrary open(std::nullopt, zeltara::LaunchArguments(std::map<std::string, std::string>{
+                                       {"document", "Other.txt"}, {"documentTab", "data"}}));
+    DocumentsScreen screen(open.model);
+    const std::string other = open.idOf("Other.txt");
+    EXPECT_EQ(open.model.selectedDocIDs(), std::set<std::string>{other});
+    const auto rows = screen.table()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(screen.rows().at(static_cast<std::size_t>(rows.front().row())).id, other);
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.detailPane());
+    EXPECT_EQ(screen.detailPane()->documentID(), other);
+    EXPECT_EQ(screen.detailPane()->tab(), "data");
 }
 
 TEST(DocumentsScreen, TrashConfirmationNamesTheFileAndCancelEmptiesTheTargets) {
