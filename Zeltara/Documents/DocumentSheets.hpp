@@ -1,7 +1,7 @@
 #pragma once
 
 // The two places where the Documents screen meets views built beside it: the sheet for a
-// document request of the model and the pane for one selected document.
+// document request of the model and the document pane, with the controls it borrows.
 
 class QDialog;
 class QWidget;
