@@ -48,7 +48,8 @@ void replaceContent(QStackedWidget* host, QWidget* content) {
 
 }  // namespace
 
-DocumentDetailPane::DocumentDetailPane(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+DocumentDetailPane::DocumentDetailPane(AppModel& model, DocumentHeaderControls controls, QWidget* parent)
+    : QWidget(parent), model_(model), controls_(std::move(controls)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -208,7 +209,7 @@ void DocumentDetailPane::rebuildHeader() {
     auto* header = new DocumentHeader(model_, *row_, versions_, summaryExpanded_, [this] {
         summaryExpanded_ = !summaryExpanded_;
         rebuildHeader();
-    }, document_);
+    }, controls_, document_);
     if (header_) {
         delete column_->replaceWidget(header_, header);
         header_->deleteLater();

@@ -12,6 +12,7 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/PageFile.hpp"
 #include "Zeltara/DocumentDetail/DocumentBanner.hpp"
+#include "Zeltara/DocumentDetail/DocumentHeaderControls.hpp"
 #include "Zeltara/DocumentDetail/DocumentLoad.hpp"
 #include "Zeltara/DocumentDetail/PaneRules.hpp"
 #include "Zeltara/Model/DocRow.hpp"
@@ -32,14 +33,15 @@ class StatusBanner;
 // The pane on the right of the Documents screen that shows one document: the header, at
 // most one status banner, and beside each other the preview of the file and the reading
 // tabs (English, Original, Extracted, Details). With no document it shows an empty state.
-// It changes nothing itself: actions go to the model or the open library.
+// It changes nothing itself: actions go to the model or the open library. The header's tag
+// editor and "Manage" menu are the `controls` it is built with.
 //
 // Lives on the main thread with all its state. Each load reads on the thread pool and hands
 // plain values back by a queued call; only the newest load's result is assigned, so a load
 // that finishes late (an earlier revision, or a document shown before) never overwrites.
 class DocumentDetailPane final : public QWidget {
 public:
-    explicit DocumentDetailPane(AppModel& model, QWidget* parent = nullptr);
+    explicit DocumentDetailPane(AppModel& model, DocumentHeaderControls controls = {}, QWidget* parent = nullptr);
     ~DocumentDetailPane() override;
 
     // Shows the document with that id; an empty id shows the empty state. Showing the document
@@ -79,6 +81,7 @@ private:
     void reset();
 
     AppModel& model_;
+    DocumentHeaderControls controls_;
     DocumentLoader loader_ = loadDocument;
     pane::LoadTickets tickets_;
 

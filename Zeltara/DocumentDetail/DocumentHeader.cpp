@@ -8,7 +8,6 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/DocumentDetail/DetailWidgets.hpp"
-#include "Zeltara/DocumentDetail/DocumentDetailHooks.hpp"
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/DocumentDetail/Workspace.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
@@ -45,13 +44,14 @@ std::string filenameOf(const AppModel& model, const std::string& id, const std::
 }  // namespace
 
 DocumentHeader::DocumentHeader(AppModel& model, const DocRow& row, const std::vector<std::string>& versions,
-                               bool summaryExpanded, std::function<void()> toggleSummary, QWidget* parent)
+                               bool summaryExpanded, std::function<void()> toggleSummary,
+                               const DocumentHeaderControls& controls, QWidget* parent)
     : QWidget(parent), model_(model), row_(row), versions_(versions), summaryExpanded_(summaryExpanded),
       toggleSummary_(std::move(toggleSummary)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 8);
     column->setSpacing(6);
-    for (QWidget* part : {titleRow(), chips(), mailContext(), tags()}) {
+    for (QWidget* part : {titleRow(controls), chips(), mailContext(), tags(controls)}) {
         if (part) column->addWidget(part);
     }
     if (auto line = doctext::providerLine(row_)) {
@@ -64,7 +64,7 @@ DocumentHeader::DocumentHeader(AppModel& model, const DocRow& row, const std::ve
     }
 }
 
-QWidget* DocumentHeader::titleRow() {
+QWidget* DocumentHeader::titleRow(const DocumentHeaderControls& controls) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +117,7 @@ QWidget* DocumentHeader::titleRow() {
     manage->setPopupMode(QToolButton::InstantPopup);
     manage->setToolTip(QStringLiteral("Rename, tag, merge, ignore or trash"));
     auto* manageMenu = new QMenu(manage);
-    if (const auto& actions = documentDetailHooks().actions) actions(*manageMenu, model_, {id});
+    if (controls.actions) controls.actions(*manageMenu, model_, {id});
     manage->setMenu(manageMenu);
     manage->setEnabled(!manageMenu->isEmpty());
 
@@ -206,8 +206,8 @@ QWidget* DocumentHeader::mailContext() {
     return box;
 }
 
-QWidget* DocumentHeader::tags() {
-    if (const auto& editor = documentDetailHooks().tagEditor) return editor(model_, {row_}, this);
+QWidget* DocumentHeader::tags(const DocumentHeaderControls& controls) {
+    if (controls.tagEditor) return controls.tagEditor(model_, {row_}, this);
     const auto list = row_.tagList();
     if (list.empty()) return nullptr;
     // Without the Documents screen's editor the tags are shown as they are.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Zeltara/DocumentDetail/DocumentHeaderControls.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 
 namespace zeltara {
@@ -14,17 +15,19 @@ class AppModel;
 
 // The top of the document pane: title and action buttons, chips, mail context, tags,
 // provider and facility, summary and other versions. Keeps no state; the pane rebuilds it
-// when what it shows changes. Main thread only.
+// when what it shows changes. The tag editor and the "Manage" menu's items come from
+// `controls`, used while it is built. Main thread only.
 class DocumentHeader final : public QWidget {
 public:
     DocumentHeader(AppModel& model, const DocRow& row, const std::vector<std::string>& versions, bool summaryExpanded,
-                   std::function<void()> toggleSummary, QWidget* parent = nullptr);
+                   std::function<void()> toggleSummary, const DocumentHeaderControls& controls,
+                   QWidget* parent = nullptr);
 
 private:
-    QWidget* titleRow();
+    QWidget* titleRow(const DocumentHeaderControls& controls);
     QWidget* chips();
     QWidget* mailContext();
-    QWidget* tags();
+    QWidget* tags(const DocumentHeaderControls& controls);
     QWidget* summary();
     QWidget* otherVersions();
 

@@ -1,6 +1,5 @@
 #include "Zeltara/Documents/DocumentSheets.hpp"
 
-#include "Zeltara/DocumentDetail/DocumentDetailHooks.hpp"
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
@@ -23,21 +22,17 @@ QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent)
     return nullptr;
 }
 
-QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* parent) {
-    // The pane borrows the screen's tag editor and actions menu; the pane's folder cannot
-    // depend on this one, so they are handed over here.
-    DocumentDetailHooks& hooks = documentDetailHooks();
-    if (!hooks.tagEditor) {
-        hooks.tagEditor = [](AppModel& owner, const std::vector<DocRow>& docs, QWidget* into) -> QWidget* {
-            return new TagEditor(owner, docs, into);
-        };
-        hooks.actions = [](QMenu& menu, AppModel& owner, const std::vector<std::string>& ids) {
-            addActionEntries(menu, owner, ids);
-        };
-    }
-    auto* pane = new DocumentDetailPane(model, parent);
-    pane->showDocument(QString::fromStdString(id));
-    return pane;
+DocumentDetailPane* documentDetailPane(AppModel& model, QWidget* parent) {
+    // The pane borrows this screen's tag editor and actions menu; the pane's folder cannot
+    // depend on this one, so they are handed to it.
+    DocumentHeaderControls controls;
+    controls.tagEditor = [](AppModel& owner, const std::vector<DocRow>& docs, QWidget* into) -> QWidget* {
+        return new TagEditor(owner, docs, into);
+    };
+    controls.actions = [](QMenu& menu, AppModel& owner, const std::vector<std::string>& ids) {
+        addActionEntries(menu, owner, ids);
+    };
+    return new DocumentDetailPane(model, std::move(controls), parent);
 }
 
 }  // namespace zeltara::documents

@@ -1,15 +1,14 @@
 #pragma once
 
 // The two places where the Documents screen meets views built beside it: the sheet for a
-// document request of the model and the pane for one selected document.
-
-#include <string>
+// document request of the model and the document pane, with the controls it borrows.
 
 class QDialog;
 class QWidget;
 
 namespace zeltara {
 class AppModel;
+class DocumentDetailPane;
 struct DocSheet;
 }  // namespace zeltara
 
@@ -19,8 +18,7 @@ namespace zeltara::documents {
 // the request). The caller shows it and owns it.
 QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent);
 
-// The detail pane of one document, built fresh for each document so that it starts with
-// fresh state.
-QWidget* documentDetailPane(AppModel& model, const std::string& id, QWidget* parent);
+// The detail pane, with this screen's tag editor and actions menu, showing no document yet.
+DocumentDetailPane* documentDetailPane(AppModel& model, QWidget* parent);
 
 }  // namespace zeltara::documents

@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/DocumentSheets.hpp"
@@ -21,6 +20,7 @@
 #include "Zeltara/Documents/EmptyStateView.hpp"
 #include "Zeltara/Documents/TintedPanel.hpp"
 #include "Zeltara/Documents/TitleCellDelegate.hpp"
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
@@ -131,13 +131,10 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     right_->setMinimumWidth(480);
     right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     noSelection_ = new EmptyStateView("doc.text.magnifyingglass", right_);
-    detailSlot_ = new QWidget(right_);
-    detailSlot_->setObjectName(QStringLiteral("documentDetailSlot"));
-    auto* slotLayout = new QVBoxLayout(detailSlot_);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
+    detail_ = documentDetailPane(model_, right_);
     bulk_ = new BulkActionsPane(model_, right_);
     right_->addWidget(noSelection_);
-    right_->addWidget(detailSlot_);
+    right_->addWidget(detail_);
     right_->addWidget(bulk_);
     split->addWidget(right_);
     split->setStretchFactor(0, 0);
@@ -386,23 +383,18 @@ void DocumentsScreen::refreshSelection() {
 
 void DocumentsScreen::refreshRightSide() {
     const std::vector<DocRow> chosen = selectedDocuments(model_.selectedDocIDs(), model_.documents());
+    // The pane starts afresh for another document and drops a load still running for the one
+    // before. It lets go of its document while hidden, so that choosing it again starts afresh.
+    detail_->showDocument(chosen.size() == 1 ? qt(chosen.front().id) : QString());
     if (chosen.empty()) {
         const EmptyState texts = noSelection(static_cast<std::int64_t>(model_.activeDocuments().size()));
         noSelection_->setTexts(qt(texts.title), qt(texts.description));
         right_->setCurrentWidget(noSelection_);
-        detailID_.reset();
     } else if (chosen.size() == 1) {
-        if (detailID_ != chosen.front().id) {
-            // A fresh pane for each document, so none of its state carries over.
-            clearLayout(*detailSlot_->layout());
-            detailSlot_->layout()->addWidget(documentDetailPane(model_, chosen.front().id, detailSlot_));
-            detailID_ = chosen.front().id;
-        }
-        right_->setCurrentWidget(detailSlot_);
+        right_->setCurrentWidget(detail_);
     } else {
         bulk_->setDocuments(chosen);
         right_->setCurrentWidget(bulk_);
-        detailID_.reset();
     }
 }
 

@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace zeltara {
 class AppModel;
+class DocumentDetailPane;
 class SearchField;
 }  // namespace zeltara
 
@@ -62,7 +63,7 @@ public:
     EmptyStateView* emptyTable() const { return emptyTable_; }
     QStackedWidget* rightSide() const { return right_; }
     BulkActionsPane* bulkPane() const { return bulk_; }
-    QWidget* detailSlot() const { return detailSlot_; }
+    DocumentDetailPane* detailPane() const { return detail_; }
 
     // The keyboard's actions on the table: Return opens, Space previews; false when the key
     // does not apply and passes on.
@@ -85,6 +86,7 @@ private:
     void presentTrashConfirm();
     void showContextMenu(const QPoint& position);
     void applyLaunchRequests();
+    void selectForPicture(const std::string& wanted, const std::optional<std::string>& tab);
     std::string storedKind() const;
 
     AppModel& model_;
@@ -97,7 +99,6 @@ private:
     bool shownOnce_ = false;
     bool syncingSelection_ = false;
     bool launchRequestsApplied_ = false;
-    std::optional<std::string> detailID_;
 
     SearchField* search_ = nullptr;
     QComboBox* scope_ = nullptr;
@@ -114,7 +115,7 @@ private:
     QLabel* footer_ = nullptr;
     QStackedWidget* right_ = nullptr;
     EmptyStateView* noSelection_ = nullptr;
-    QWidget* detailSlot_ = nullptr;
+    DocumentDetailPane* detail_ = nullptr;
     BulkActionsPane* bulk_ = nullptr;
     QPointer<QDialog> sheet_;
     QPointer<QMessageBox> trashConfirm_;

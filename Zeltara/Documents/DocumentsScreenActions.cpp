@@ -1,6 +1,8 @@
 // The Documents screen's keyboard, context menu, sheets, trash confirmation and the launch
 // requests that open them for pictures.
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -8,6 +10,7 @@
 #include <QTableView>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
 #include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Documents/DocumentSheets.hpp"
@@ -136,8 +139,10 @@ void DocumentsScreen::presentTrashConfirm() {
 }
 
 void DocumentsScreen::applyLaunchRequests() {
-    // "-selectDocuments N" selects the first N rows; "-documentSheet" then opens "rename"
-    // (for the first of them), "merge", "duplicates" or the "trash" confirmation. For pictures.
+    // "-selectDocuments N" selects the first N rows; "-document" selects one document by its
+    // id, file name or path, and "-documentTab" chooses its pane's tab; "-documentSheet" then
+    // opens "rename" (for the first selected) or the "trash" confirmation for the selection.
+    // For pictures; the merge and duplicates sheets are asked for with "-docSheet".
     if (launchRequestsApplied_ || rows().empty()) return;
     launchRequestsApplied_ = true;
     const LaunchArguments& arguments = model_.defaults().arguments();
@@ -147,17 +152,28 @@ void DocumentsScreen::applyLaunchRequests() {
         for (std::size_t i = 0; i < rows().size() && static_cast<std::int64_t>(i) < count; ++i) ids.insert(rows()[i].id);
         model_.selectedDocIDs = ids;
     }
+    if (const auto wanted = arguments.value("document")) selectForPicture(*wanted, arguments.value("documentTab"));
     const auto sheet = arguments.value("documentSheet");
     if (!sheet) return;
     std::vector<std::string> ids;
     for (const DocRow& row : selectedDocuments(model_.selectedDocIDs(), model_.documents())) ids.push_back(row.id);
     if (*sheet == "rename" && !ids.empty()) model_.docSheet = DocSheet::rename(ids.front());
-    if (*sheet == "merge") model_.docSheet = DocSheet::merge(ids);
-    if (*sheet == "duplicates") model_.docSheet = DocSheet::duplicates();
     if (*sheet == "trash" && !ids.empty()) {
         model_.trashTargets = ids;
         model_.showTrashConfirm = true;
     }
+}
+
+void DocumentsScreen::selectForPicture(const std::string& wanted, const std::optional<std::string>& tab) {
+    const std::vector<DocRow>& documents = model_.documents();
+    const auto found = std::find_if(documents.begin(), documents.end(), [&](const DocRow& row) {
+        return row.id == wanted || row.filename == wanted || row.path == wanted;
+    });
+    if (found == documents.end()) return;
+    const std::string id = found->id;
+    model_.selectedDocIDs = std::set<std::string>{id};
+    if (const int row = tableModel_->rowOf(id); row >= 0) table_->scrollTo(tableModel_->index(row, 0));
+    if (tab) detail_->setTab(*tab);
 }
 
 }  // namespace zeltara::documents

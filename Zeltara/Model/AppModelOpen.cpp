@@ -40,7 +40,8 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
         selectedDocIDs = std::set<std::string>{*doc};
         selection = SidebarItem::documents;
     }
-    // One document's pane, named by id or file name once the list is loaded.
+    // One document, named by id or file name, which the Documents screen selects once its list
+    // is loaded.
     if (arguments.contains("document")) selection = SidebarItem::documents;
     if (auto metric = arguments.value("metric")) {
         selectedMetric = metric;

@@ -5,7 +5,7 @@
 
 namespace zeltara::test {
 
-ShellHarness::ShellHarness() {
+ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(arguments), stored) {
     AppModelEnvironment env;
     env.defaults = &defaults;
     env.loadSettings = [] { return zelt::Settings(); };

@@ -12,10 +12,10 @@ namespace zeltara::test {
 
 struct ShellHarness {
     InMemoryUserDefaults stored;
-    StandardDefaults defaults{LaunchArguments(), stored};
+    StandardDefaults defaults;
     std::unique_ptr<AppModel> model;
 
-    ShellHarness();
+    explicit ShellHarness(LaunchArguments arguments = LaunchArguments());
     ~ShellHarness();
 };
 

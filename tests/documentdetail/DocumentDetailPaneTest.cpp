@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <thread>
 
@@ -102,6 +103,11 @@ TEST(DocumentDetailPane, StateKeepsForAReloadAndStartsAgainForAnotherDocument) {
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
     EXPECT_EQ(pane.preview(), pane::Preview::text);  // a text file shows its first page as the preview
     EXPECT_EQ(shownText(pane), "Blood count\nHaemoglobin 138 g/L\n");
+    // Built without the Documents screen's controls, the Manage menu has nothing to offer.
+    const auto buttons = pane.findChildren<QToolButton*>();
+    const auto manage = std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->text() == "Manage"; });
+    ASSERT_NE(manage, buttons.end());
+    EXPECT_FALSE((*manage)->isEnabled());
 
     pane.setTab("data");
     pane.setPage(3);

@@ -10,8 +10,10 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include "ZeltCore/library/Library.hpp"
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
@@ -50,7 +52,9 @@ struct OpenLibrary {
     AppModel& model = *harness.model;
     std::shared_ptr<zelt::Library> library;
 
-    explicit OpenLibrary(std::optional<std::string> storedKind = std::nullopt) {
+    explicit OpenLibrary(std::optional<std::string> storedKind = std::nullopt,
+                         zeltara::LaunchArguments arguments = zeltara::LaunchArguments())
+        : harness(std::move(arguments)) {
         if (storedKind) harness.stored.set("documents.kind", *storedKind);
         zelt::test::put(medical / "Letters/Cardiology.txt", "Cardiology letter\nBlood pressure 128/82\n");
         zelt::test::put(medical / "Letters/Other.txt", "Another letter\n");
@@ -112,7 +116,7 @@ TEST(DocumentsScreen, FiltersSelectionAndRightSide) {
 
     // An id without a document is ignored by the pane, though Space then needs one id.
     open.model.selectedDocIDs = std::set<std::string>{other, "gone"};
-    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.detailSlot());
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.detailPane());
     EXPECT_FALSE(screen.previewSelected());
     open.model.selectedDocIDs = std::set<std::string>{other};
     EXPECT_TRUE(screen.previewSelected());
@@ -120,6 +124,54 @@ TEST(DocumentsScreen, FiltersSelectionAndRightSide) {
 
     open.model.selectedDocIDs = std::set<std::string>{"gone"};
     EXPECT_EQ(screen.rightSide()->currentIndex(), 0);
+}
+
+TEST(DocumentsScreen, OnePaneFollowsTheSelectionWithTheScreensTagEditorAndMenu) {
+    OpenLibrary open;
+    DocumentsScreen screen(open.model);
+    zeltara::DocumentDetailPane* pane = screen.detailPane();
+    const std::string cardiology = open.idOf("Cardiology.txt");
+    const std::string other = open.idOf("Other.txt");
+    open.model.selectedDocIDs = std::set<std::string>{cardiology};
+    EXPECT_EQ(screen.rightSide()->currentWidget(), pane);
+    EXPECT_EQ(pane->documentID(), cardiology);
+    pane->setTab("data");
+
+    // Another document: the same pane, started afresh.
+    open.model.selectedDocIDs = std::set<std::string>{other};
+    EXPECT_EQ(screen.detailPane(), pane);
+    EXPECT_EQ(pane->documentID(), other);
+    EXPECT_EQ(pane->tab(), "en");
+    EXPECT_NE(pane->findChild<TagEditor*>(), nullptr);
+    const auto buttons = pane->findChildren<QToolButton*>();
+    const auto manage = std::find_if(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->text() == "Manage"; });
+    ASSERT_NE(manage, buttons.end());
+    EXPECT_TRUE((*manage)->isEnabled());
+
+    // Several documents or none: the pane lets go, so choosing one again starts afresh.
+    pane->setTab("details");
+    open.model.selectedDocIDs = std::set<std::string>{cardiology, other};
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.bulkPane());
+    EXPECT_EQ(pane->documentID(), std::nullopt);
+    open.model.selectedDocIDs = std::set<std::string>{other};
+    EXPECT_EQ(pane->tab(), "en");
+    open.model.selectedDocIDs = std::set<std::string>{};
+    EXPECT_EQ(screen.rightSide()->currentIndex(), 0);
+    EXPECT_EQ(pane->documentID(), std::nullopt);
+}
+
+TEST(DocumentsScreen, TheDocumentLaunchArgumentSelectsItsRowAndChoosesTheTab) {
+    OpenLibrary open(std::nullopt, zeltara::LaunchArguments(std::map<std::string, std::string>{
+                                       {"document", "Other.txt"}, {"documentTab", "data"}}));
+    DocumentsScreen screen(open.model);
+    const std::string other = open.idOf("Other.txt");
+    EXPECT_EQ(open.model.selectedDocIDs(), std::set<std::string>{other});
+    const auto rows = screen.table()->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(screen.rows().at(static_cast<std::size_t>(rows.front().row())).id, other);
+    EXPECT_EQ(screen.rightSide()->currentWidget(), screen.detailPane());
+    EXPECT_EQ(screen.detailPane()->documentID(), other);
+    EXPECT_EQ(screen.detailPane()->tab(), "data");
 }
 
 TEST(DocumentsScreen, TrashConfirmationNamesTheFileAndCancelEmptiesTheTargets) {

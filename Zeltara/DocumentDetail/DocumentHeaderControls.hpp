@@ -1,8 +1,8 @@
 #pragma once
 
-// What the document pane borrows from the Documents screen: the tag editor of the header and
-// the items of its "Manage" menu. The Documents screen sets them once; until then the header
-// shows the tags read-only and the menu is disabled. Main thread only.
+// What the document pane's header borrows from the Documents screen, which owns them and hands
+// them to the pane it builds: the tag editor and the items of the "Manage" menu. A pane built
+// without them (tests) shows the tags read-only and a disabled menu. Main thread only.
 
 #include <functional>
 #include <string>
@@ -17,11 +17,9 @@ namespace zeltara {
 
 class AppModel;
 
-struct DocumentDetailHooks {
+struct DocumentHeaderControls {
     std::function<QWidget*(AppModel&, const std::vector<DocRow>&, QWidget* parent)> tagEditor;
     std::function<void(QMenu&, AppModel&, const std::vector<std::string>& ids)> actions;
 };
-
-DocumentDetailHooks& documentDetailHooks();
 
 }  // namespace zeltara
