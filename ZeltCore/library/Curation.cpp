@@ -134,9 +134,8 @@ void Curation::refreshForwardedMarks() {
 }
 
 std::vector<TagCount> Curation::allTags(ReadFailures* failures) {
-    const std::vector<Row> rows = readOrNothing(
-        [&] { return db_.query("SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {}); },
-        failures);
+    const std::vector<Row> rows =
+        readOrNothing(db_, "SELECT tags FROM documents WHERE tags IS NOT NULL AND status <> 'missing'", {}, failures);
     std::map<std::string, std::int64_t> counts;
     for (const Row& row : rows) {
         for (const std::string& tag : text::split(row.string("tags").value_or(""), ",")) ++counts[tag];
@@ -208,8 +207,8 @@ void Curation::unmerge(const std::vector<std::string>& ids) {
 
 std::vector<std::string> Curation::versions(std::string_view id, ReadFailures* failures) {
     std::vector<std::string> result;
-    const std::vector<Row> rows = readOrNothing(
-        [&] { return db_.query("SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id}); }, failures);
+    const std::vector<Row> rows =
+        readOrNothing(db_, "SELECT id FROM documents WHERE duplicate_of = ? ORDER BY filename", {id}, failures);
     for (const Row& row : rows) {
         if (std::optional<std::string> version = row.string("id")) result.push_back(std::move(*version));
     }
@@ -217,13 +216,11 @@ std::vector<std::string> Curation::versions(std::string_view id, ReadFailures* f
 }
 
 std::vector<std::vector<std::string>> Curation::duplicateCandidates(ReadFailures* failures) {
-    const std::vector<Row> rows = readOrNothing(
-        [&] {
-            return db_.query("SELECT id, filename, title, doc_date, document_type FROM documents\n WHERE status NOT IN "
-                             "('missing', 'duplicate', 'ignored') AND about_other IS NULL",
-                             {});
-        },
-        failures);
+    const std::vector<Row> rows = readOrNothing(db_,
+                                                "SELECT id, filename, title, doc_date, document_type FROM documents\n "
+                                                "WHERE status NOT IN ('missing', 'duplicate', 'ignored') AND "
+                                                "about_other IS NULL",
+                                                {}, failures);
     std::vector<Candidate> candidates;
     candidates.reserve(rows.size());
     for (const Row& row : rows) {

@@ -318,20 +318,16 @@ std::optional<std::string> Indexer::ownerBirthYear() {
     // Both reads fail quietly on purpose: the year only decides whether a document is marked
     // as another person's, and without one no document is (no profile table or no readable
     // profile: the indexed birth dates decide).
-    const std::vector<Row> profile = readOrNothing(
-        [&] { return db_.query("SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {}); }, nullptr);
+    const std::vector<Row> profile =
+        readOrNothing(db_, "SELECT value FROM health_profile WHERE key = 'DateOfBirth'", {}, nullptr);
     if (!profile.empty()) {
         const Text value = profile.front().string("value");
         if (value && text::graphemeCount(*value) >= 4) return text::graphemePrefix(*value, 4);
     }
-    const std::vector<Row> births = readOrNothing(
-        [&] {
-            return db_.query(
-                "SELECT substr(date, 1, 4) y, COUNT(DISTINCT doc_id) n FROM dates WHERE kind = 'birth' GROUP BY y "
-                "ORDER BY n DESC LIMIT 1",
-                {});
-        },
-        nullptr);
+    const std::vector<Row> births = readOrNothing(db_,
+                                                  "SELECT substr(date, 1, 4) y, COUNT(DISTINCT doc_id) n FROM dates "
+                                                  "WHERE kind = 'birth' GROUP BY y ORDER BY n DESC LIMIT 1",
+                                                  {}, nullptr);
     if (!births.empty()) return births.front().string("y");
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/core/library/ScanIn.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -20,13 +21,7 @@ struct RenameLibrary : ::testing::Test {
 
     // Puts a file into the Medical folder, scans it in and returns its document id.
     std::string add(const std::string& relative, const std::string& bytes) {
-        put(medical / relative, bytes);
-        library.scan();
-        for (const auto& id : library.allRecordIDs()) {
-            if (library.loadRecord(id)->path == relative) return id;
-        }
-        ADD_FAILURE() << "no record for " << relative;
-        return {};
+        return test::scanIn(library, relative, bytes);
     }
 
     void userEdits(const std::string& id, std::optional<std::string> title, std::optional<std::string> date) {

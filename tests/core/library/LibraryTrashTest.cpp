@@ -11,6 +11,7 @@
 #include "ZeltCore/platform/Trash.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "tests/core/library/ScanIn.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
@@ -35,13 +36,7 @@ struct TrashLibrary : ::testing::Test {
     std::string info(const std::string& name) const { return readFile(dataHome / "Trash/info" / (name + ".trashinfo")).value_or(""); }
 
     std::string add(const std::string& relative, const std::string& bytes) {
-        put(medical / relative, bytes);
-        library.scan();
-        for (const auto& id : library.allRecordIDs()) {
-            if (library.loadRecord(id)->path == relative) return id;
-        }
-        ADD_FAILURE() << "no record for " << relative;
-        return {};
+        return test::scanIn(library, relative, bytes);
     }
 
     void makeVersionOf(const std::string& id, const std::string& main) {

@@ -3,31 +3,20 @@
 #include <filesystem>
 
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/RecordFixture.hpp"
 
 using namespace zelt;
 
 namespace {
-
-PageFile page(std::int64_t number, std::optional<std::string> language, std::string transcription,
-              std::optional<std::string> translation) {
-    PageFile file;
-    file.page = number;
-    file.source = "vision";
-    file.language = std::move(language);
-    file.transcription = std::move(transcription);
-    file.translationEn = std::move(translation);
-    file.pipelineVersion = 1;
-    return file;
-}
 
 RecordFile record(const std::string& path) {
     return RecordFile("0123456789abcdef", "0123456789abcdef" + std::string(48, 'c'), path, FileType::pdf, 10, std::nullopt);
 }
 
 const std::vector<PageFile> threePages = {
-    page(1, "sk", "Krvný obraz: v norme", "Blood count: normal"),
-    page(2, "en", "Already in English", std::nullopt),
-    page(3, std::nullopt, "riadok 1\nriadok 2", std::nullopt),
+    test::makePage(1, "sk", "Krvný obraz: v norme", "Blood count: normal"),
+    test::makePage(2, "en", "Already in English"),
+    test::makePage(3, std::nullopt, "riadok 1\nriadok 2"),
 };
 
 }  // namespace
