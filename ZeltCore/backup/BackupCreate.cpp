@@ -9,7 +9,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
-#include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 
@@ -96,11 +96,7 @@ struct WorkFolder {
 // A count that cannot be taken is written as 0 on purpose: the manifest's counts only
 // describe the backup, and a damaged table must not stop it.
 std::int64_t count(Database& db, std::string_view sql) {
-    try {
-        return db.scalar(sql, {});
-    } catch (const DatabaseError&) {
-        return 0;
-    }
+    return readOrNothing([&] { return db.scalar(sql, {}); }, nullptr);
 }
 
 bool isInside(const fs::path& destination, const fs::path& root) {

@@ -6,6 +6,7 @@
 #include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -110,13 +111,13 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
 
     if (!hasDatabase) return;
     inAttached(db, backupDatabase, "m", [&] {
-        std::int64_t tables = 0;
-        try {
-            tables = db.scalar(
-                "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_measurements'", {});
-        } catch (const DatabaseError&) {
-            tables = 0;  // on purpose: a backup database that cannot be asked holds no logs to merge
-        }
+        // On purpose: a backup database that cannot be asked holds no logs to merge.
+        const std::int64_t tables = readOrNothing(
+            [&] {
+                return db.scalar(
+                    "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_measurements'", {});
+            },
+            nullptr);
         if (tables == 0) return;
         db.transaction([&] { db.execute(logMergeScript); });
     });

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "ZeltCore/store/Database.hpp"
-#include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 
 namespace zelt::Backup {
 
@@ -14,15 +13,11 @@ std::string sqlQuoted(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> healthExportDate(Database& db) {
-    try {
-        const std::vector<Row> rows = db.query("SELECT MAX(export_date) d FROM health_imports", {});
-        if (rows.empty()) return std::nullopt;
-        return rows.front().string("d");
-    } catch (const DatabaseError&) {
-        // On purpose: without a readable import history there is no export date, and the
-        // backup or merge goes on without one.
-        return std::nullopt;
-    }
+    // On purpose: without a readable import history there is no export date, and the
+    // backup or merge goes on without one.
+    const std::vector<Row> rows = readOrNothing(db, "SELECT MAX(export_date) d FROM health_imports", {}, nullptr);
+    if (rows.empty()) return std::nullopt;
+    return rows.front().string("d");
 }
 
 }  // namespace zelt::Backup

@@ -12,6 +12,7 @@
 #include "ZeltCore/health/LineSplitter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -196,29 +197,25 @@ std::vector<fs::path> AppleHealthImporter::pendingExports() {
         } catch (const fs::filesystem_error&) {
             // Unreadable facts are asked about as 0, as for a file never imported.
         }
-        try {
-            if (library_.db().scalar("SELECT COUNT(*) FROM health_imports WHERE file_size = ? AND ABS(file_mtime - ?) < 1",
-                                     {file.size, file.mtime}) > 0) {
-                continue;
-            }
-        } catch (const DatabaseError&) {
-            // Offered again rather than hidden.
-        }
-        pending.push_back(zip);
+        // A history that cannot be asked offers the export again rather than hiding it.
+        const std::int64_t imported = readOrNothing(
+            [&] {
+                return library_.db().scalar(
+                    "SELECT COUNT(*) FROM health_imports WHERE file_size = ? AND ABS(file_mtime - ?) < 1",
+                    {file.size, file.mtime});
+            },
+            nullptr);
+        if (imported == 0) pending.push_back(zip);
     }
     return pending;
 }
 
 std::optional<AppleHealthImporter::ImportRecord> AppleHealthImporter::lastImport() {
-    try {
-        const std::vector<Row> rows =
-            library_.db().query("SELECT * FROM health_imports ORDER BY export_date DESC, id DESC LIMIT 1", {});
-        if (rows.empty()) return std::nullopt;
-        return importRecord(rows.front());
-    } catch (const DatabaseError&) {
-        // On purpose: an unreadable history reads as none, like an empty one.
-        return std::nullopt;
-    }
+    // On purpose: an unreadable history reads as none, like an empty one.
+    const std::vector<Row> rows = readOrNothing(
+        library_.db(), "SELECT * FROM health_imports ORDER BY export_date DESC, id DESC LIMIT 1", {}, nullptr);
+    if (rows.empty()) return std::nullopt;
+    return importRecord(rows.front());
 }
 
 }  // namespace zelt
