@@ -283,6 +283,7 @@ public:
 private:
     struct OpenResult;
     struct ScanResult;
+    struct PipelineJob;
 
     void writeTrendNames();
     // Opening
@@ -299,6 +300,8 @@ private:
     void startWatchingDatabase();
     void watchOnce();
     // Runs
+    // The scan's and the pending run's job, with the current settings.
+    PipelineJob pipelineJob() const;
     void processNext(std::shared_ptr<ProcessingRun> run);
     void finishProcessing(const std::shared_ptr<ProcessingRun>& run);
     // Disk access

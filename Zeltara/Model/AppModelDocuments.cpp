@@ -9,45 +9,41 @@
 namespace zeltara {
 namespace {
 
-// What follows a move to the Trash, moved or not.
-void afterTrash(AppModel& model, const std::vector<std::string>& ids) {
-    if (model.alertMessage() && !model.hasFullDiskAccess()) model.showFullDiskAccessPrompt = true;
-    model.selectedDocIDs.modify([&](std::set<std::string>& selected) {
-        for (const std::string& id : ids) selected.erase(id);
-    });
-    // The screens may have asked about other documents while these were moved; that stays.
-    if (model.trashTargets() == ids) model.trashTargets = std::vector<std::string>{};
+// Merging and the Trash move files, many of them at times: `change` runs in the background on
+// the writing library, and its outcome reaches the model's fields in one main-thread step: a
+// failure becomes the alert (a Stop is none; what was changed before either stays changed),
+// the model reloads and `after` runs. Without a library only `after` runs.
+template <class Change, class After>
+void changeFiles(AppModel& model, std::stop_token stop, Change change, After after) {
+    const AppModel::LibraryRef writer = model.library();
+    if (!writer) {
+        after();
+        return;
+    }
+    runInBackground(
+        &model, [writer, stop, change = std::move(change)] { return attempt([&] { change(*writer, stop); }); },
+        [&model, after = std::move(after)](Attempt<std::monostate> outcome) {
+            if (outcome.failure) model.alertMessage = *outcome.failure;
+            model.reload();
+            after();
+        });
 }
 
 }  // namespace
 
-// Merging and the Trash move files, many of them at times: both run in the background on the
-// writing library, and their outcome reaches the model's fields in one main-thread step.
 void AppModel::merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers) {
-    const LibraryRef writer = library();
-    if (!writer) {
-        selectedDocIDs = std::set<std::string>{into};
-        return;
-    }
     std::vector<std::string> others;
     for (const std::string& id : ids) {
         if (id != into) others.push_back(id);
     }
-    const std::stop_token stop = sessionStopToken();
-    runInBackground(
-        this,
-        [writer, ids, into, trashOthers, others, stop] {
-            return attempt([&] {
-                writer->merge(ids, into);
-                // Only after the merge has succeeded.
-                if (trashOthers) writer->trash(others, {}, stop);
-            });
+    changeFiles(
+        *this, sessionStopToken(),
+        [ids, into, trashOthers, others](zelt::Library& writer, const std::stop_token& stop) {
+            writer.merge(ids, into);
+            // Only after the merge has succeeded.
+            if (trashOthers) writer.trash(others, {}, stop);
         },
-        [this, into](Attempt<std::monostate> outcome) {
-            if (outcome.failure) alertMessage = *outcome.failure;
-            reload();
-            selectedDocIDs = std::set<std::string>{into};
-        });
+        [this, into] { selectedDocIDs = std::set<std::string>{into}; });
 }
 
 bool AppModel::unlock(const std::string& id, const std::string& password) {
@@ -67,19 +63,15 @@ bool AppModel::unlock(const std::string& id, const std::string& password) {
 
 void AppModel::confirmTrash() {
     const std::vector<std::string> ids = trashTargets();
-    const LibraryRef writer = library();
-    if (!writer) {
-        afterTrash(*this, ids);
-        return;
-    }
-    const std::stop_token stop = sessionStopToken();
-    runInBackground(
-        this, [writer, ids, stop] { return attempt([&] { writer->trash(ids, {}, stop); }); },
-        [this, ids](Attempt<std::monostate> outcome) {
-            // What was moved before a failure or a Stop stays moved; a Stop is no failure.
-            if (outcome.failure) alertMessage = *outcome.failure;
-            reload();
-            afterTrash(*this, ids);
+    changeFiles(
+        *this, sessionStopToken(), [ids](zelt::Library& writer, const std::stop_token& stop) { writer.trash(ids, {}, stop); },
+        [this, ids] {
+            if (alertMessage() && !hasFullDiskAccess()) showFullDiskAccessPrompt = true;
+            selectedDocIDs.modify([&](std::set<std::string>& selected) {
+                for (const std::string& id : ids) selected.erase(id);
+            });
+            // The screens may have asked about other documents while these were moved; that stays.
+            if (trashTargets() == ids) trashTargets = std::vector<std::string>{};
         });
 }
 

@@ -46,6 +46,21 @@ struct AppModel::ScanResult {
     zelt::ReadFailures failures;
 };
 
+// What a job of the pipeline on the open library takes along: the writing library, the
+// settings and environment of its pipeline, and the session's Stop.
+struct AppModel::PipelineJob {
+    LibraryRef writer;
+    zelt::Settings settings;
+    zelt::Pipeline::Environment environment;
+    std::stop_token stop;
+
+    zelt::Pipeline pipeline() const { return zelt::Pipeline(*writer, settings, environment); }
+};
+
+AppModel::PipelineJob AppModel::pipelineJob() const {
+    return {library(), settings(), env_.pipeline, sessionStopToken()};
+}
+
 // One processing run: its documents, where it stands, and its Stop.
 struct ProcessingRun {
     std::vector<std::string> ids;
@@ -87,24 +102,20 @@ void AppModel::scan() {
     if (!library() || isScanning()) return;
     isScanning = true;
     activity = std::string("Scanning Medical folder…");
-    const LibraryRef writer = library();
-    const zelt::Settings copy = settings();
-    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
-    const std::stop_token stop = sessionStopToken();
     runInBackground(
         this,
-        [writer, copy, pipelineEnvironment, stop] {
+        [job = pipelineJob()] {
             ScanResult result;
-            const auto before = signature(writer->db(), result.failures);
+            const auto before = signature(job.writer->db(), result.failures);
             // The activity line stays "Scanning Medical folder…" throughout: no progress is shown.
             result.scan = attempt([&] {
-                const zelt::ScanSummary summary = writer->scan(zelt::systemClock(), {}, stop);
-                zelt::throwIfCancelled(stop);
-                zelt::Pipeline(*writer, copy, pipelineEnvironment).refreshPageCounts();
+                const zelt::ScanSummary summary = job.writer->scan(zelt::systemClock(), {}, job.stop);
+                zelt::throwIfCancelled(job.stop);
+                job.pipeline().refreshPageCounts();
                 return summary.description();
             });
             if (result.scan.value) {
-                const auto after = signature(writer->db(), result.failures);
+                const auto after = signature(job.writer->db(), result.failures);
                 result.changed = !before || !after || *before != *after;
             }
             return result;
@@ -215,27 +226,25 @@ void AppModel::processPending() {
     // All of it on the writing library in the background, in this order: the locked PDFs that a
     // saved password opens now are sent back to the queue, so that this run processes them too;
     // then the pending list is read. The current settings, not a fresh load, give the passwords.
-    const LibraryRef writer = library();
-    const zelt::Settings current = settings();
-    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
-    const std::stop_token stop = sessionStopToken();
+    const PipelineJob job = pipelineJob();
     runInBackground(
         this,
-        [writer, current, pipelineEnvironment, stop] {
+        [job] {
             PendingList pending;
-            const Attempt<std::int64_t> retried = retryLocked(*writer, current, pipelineEnvironment);
+            const Attempt<std::int64_t> retried = retryLocked(*job.writer, job.settings, job.environment);
             pending.retryFailure = retried.failure;
             // A list that cannot be read counts as empty.
-            pending.ids = zelt::readOrNothing([&] { return zelt::Pipeline::pendingIDs(writer->db()); }, &pending.failures);
+            zelt::Database& db = job.writer->db();
+            pending.ids = zelt::readOrNothing([&] { return zelt::Pipeline::pendingIDs(db); }, &pending.failures);
             if (retried.value.value_or(0) > 0) {
                 pending.rows = zelt::readOrNothing(
-                    [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(writer->db()); },
+                    [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(db); },
                     &pending.failures);
             }
-            zelt::throwIfCancelled(stop);  // no run starts after a quit
+            zelt::throwIfCancelled(job.stop);  // no run starts after a quit
             return pending;
         },
-        [this, writer](PendingList pending) {
+        [this, writer = job.writer](PendingList pending) {
             if (library() != writer) return;  // the list is of a library left meanwhile
             if (pending.retryFailure) append(retryFailedText + *pending.retryFailure);
             logReadFailures(pending.failures);
