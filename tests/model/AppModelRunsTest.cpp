@@ -72,9 +72,11 @@ TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
     EXPECT_EQ(linesWith(model, "Finished 2/3 documents."), 1U);
     EXPECT_EQ(linesWith(model, "2024-02-b.txt: FAILED — "), 1U);
     EXPECT_FALSE(model.activity());
-    EXPECT_TRUE(model.document(model.documents()[0].id).has_value());
     std::size_t processed = 0;
-    for (const auto& row : model.documents()) processed += row.status == zelt::IndexStatus::processed;
+    for (const auto& row : model.documents()) {
+        processed += row.status == zelt::IndexStatus::processed;
+        if (row.filename == "2024-02-b.txt") EXPECT_EQ(row.status, zelt::IndexStatus::failed);
+    }
     EXPECT_EQ(processed, 2U);
 }
 
