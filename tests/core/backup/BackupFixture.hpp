@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 
 namespace zelt::test {
@@ -23,6 +24,17 @@ inline std::map<std::string, std::string> filesUnder(const std::filesystem::path
 
 inline Clock fixedClock(Instant instant) {
     return [instant] { return instant; };
+}
+
+// A backup written by hand, for manifests that a real backup never has; `padding` follows
+// the manifest's text.
+inline void handMadeBackup(const std::filesystem::path& file, const Backup::Manifest& manifest,
+                           const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& padding = {}) {
+    BackupImage::Writer writer(file, std::nullopt);
+    for (const auto& [path, bytes] : files) writer.addData("Medical/" + path, bytes, 0);
+    writer.addData(std::string(Backup::manifestName), manifest.encoded() + padding, 0);
+    writer.commit();
 }
 
 struct ProgressLog {
