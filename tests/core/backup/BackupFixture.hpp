@@ -26,6 +26,16 @@ inline Clock fixedClock(Instant instant) {
     return [instant] { return instant; };
 }
 
+// Bytes that do not compress, the same for the same seed.
+inline std::string randomBytes(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 // A backup written by hand, for manifests that a real backup never has; `padding` follows
 // the manifest's text.
 inline void handMadeBackup(const std::filesystem::path& file, const Backup::Manifest& manifest,

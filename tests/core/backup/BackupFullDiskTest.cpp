@@ -75,15 +75,6 @@ std::optional<std::string> onSmallDisk(const fs::path& folder, std::size_t bytes
     return text;
 }
 
-std::string randomBytes(std::size_t size, std::uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 // Writing onto a full disk says that the disk is full, not that a file could not be copied
@@ -91,7 +82,8 @@ std::string randomBytes(std::size_t size, std::uint32_t seed) {
 // a restore extracts them beside the backup and copies them over, as on a real full drive.
 TEST(BackupFullDisk, AFullDiskIsToldAsSuch) {
     test::TestLibrary t;
-    for (std::uint32_t i = 0; i < 4; ++i) t.file("Photos/" + std::to_string(i) + ".jpg", randomBytes(2u << 20, i));
+    for (std::uint32_t i = 0; i < 4; ++i)
+        t.file("Photos/" + std::to_string(i) + ".jpg", test::randomBytes(2u << 20, i));
     test::TempDir dir;
     const fs::path file = dir / "b.zeltbackup";
     Backup::create(t.library(), file, {}, {});

@@ -61,16 +61,6 @@ bool holdsDatabaseInClear(const fs::path& folder) {
     return false;
 }
 
-std::string randomBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::uint32_t state = 7;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 // A backup killed while it writes leaves its partial (encrypted) file beside the destination
@@ -79,7 +69,7 @@ std::string randomBytes(std::size_t size) {
 // running backup holds and the user's own files stay.
 TEST(BackupLeftovers, AKilledBackupLeavesNoDatabaseInClearAndIsClearedNextTime) {
     test::TestLibrary t;
-    t.file("Photos/scan.jpg", randomBytes(24u << 20));
+    t.file("Photos/scan.jpg", test::randomBytes(24u << 20, 7));
     t.add(test::makeRecord("a100000000000000", "Photos/scan.jpg"), test::makeExtraction("Scan"));
     const LibraryPaths& paths = t.library().paths();
     test::TempDir out;
