@@ -108,9 +108,10 @@ TEST(BackupLeftovers, AKilledBackupLeavesNoDatabaseInClearAndIsClearedNextTime) 
 
     Backup::create(t.library(), destination, {}, {});
     EXPECT_TRUE(fs::is_regular_file(destination));
-    EXPECT_EQ(namesIn(out.path(), ".zelt-backup-"),
-              (std::vector<std::string>{".zelt-backup-ab", ".zelt-backup-notes.txt",
-                                        livePartial.path().filename().string()}));
+    std::vector<std::string> kept = {".zelt-backup-ab", ".zelt-backup-notes.txt",
+                                     livePartial.path().filename().string()};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(namesIn(out.path(), ".zelt-backup-"), kept);
     EXPECT_TRUE(fs::exists(out / "zelt-backup-abcdef"));
     EXPECT_EQ(readFile(liveStaging.path() / "health.sqlite"), "being written");
 }
