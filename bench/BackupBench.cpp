@@ -24,6 +24,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/BackupOpenBench.hpp"
 #include "bench/BenchRun.hpp"
 
 using namespace zelt;
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
               << " MB, backup " << numbers::fixed(static_cast<double>(fs::file_size(plain)) / 1e6, 0)
               << " MB, encrypted " << numbers::fixed(static_cast<double>(fs::file_size(encrypted)) / 1e6, 0)
               << " MB; " << manifest.files.size() << " files\n";
+
+    bench::timeOpeningBackups(plain, encrypted, out);
 
     const double list = shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null");
     row("zstd -dc | tar -tf -:           ", list, 0, "");

@@ -1,6 +1,7 @@
 #include <array>
 #include <system_error>
 
+#include "ZeltCore/backup/BackupLanding.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
@@ -69,6 +70,7 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
            const Progress& progress, const std::stop_token& stop, const Clock& clock) {
     const LibraryPaths& paths = library.paths();
     const std::string database = paths.relative(paths.databasePath());
+    Landing landing(paths.dataDir());
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
@@ -77,7 +79,7 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
         if (entry.path.starts_with(std::string(appName) + "/") || entry.path.starts_with("Zelt/Source/") ||
             entry.path.starts_with("Zelt/Scripts/"))
             continue;
-        placeFile(entry, medical / entry.path, paths.root() / entry.path, report);
+        placeFile(entry, medical / entry.path, paths.root() / entry.path, report, landing);
     }
 
     // Once the files are placed, the database work runs to its end without a Stop, so that
