@@ -41,6 +41,13 @@ std::optional<double> readDouble(std::optional<std::string_view> text) {
     return finiteNumber(*text);
 }
 
+// A finite reading can convert to a value no double holds (1e308 hours in minutes): that
+// value is as unknown as one the export does not give.
+std::optional<double> finiteOrNone(double value) {
+    if (std::isfinite(value)) return value;
+    return std::nullopt;
+}
+
 double hoursBetween(std::string_view start, std::string_view end) {
     const double hours = (ISO::epochSeconds(end).value_or(0) - ISO::epochSeconds(start).value_or(0)) / 3600;
     return hours > 0 ? hours : 0;  // also drops NaN
@@ -212,8 +219,8 @@ void LineReader::handleWorkout(const Attributes& attributes, bool selfClosing) {
     WorkoutRow row;
     row.minutes = readDouble(attributes.get("duration"));
     const std::string_view unit = attributes.get("durationUnit").value_or("");
-    if (row.minutes && unit == "s") *row.minutes /= 60;
-    if (row.minutes && unit == "hr") *row.minutes *= 60;
+    if (row.minutes && unit == "s") row.minutes = *row.minutes / 60;
+    if (row.minutes && unit == "hr") row.minutes = finiteOrNone(*row.minutes * 60);
     row.key = fingerprint({"Workout", source, *start, *end, activity});
     row.activity = activity;
     row.start = isoString(*start);
@@ -235,7 +242,7 @@ void LineReader::handleStatistics(const Attributes& attributes) {
     if (type.ends_with("ActiveEnergyBurned") && sum) {
         workout.kcal = unit == "kJ" ? *sum / 4.184 : *sum;
     } else if (text::contains(type, "Distance") && sum) {
-        workout.km = unit == "mi" ? *sum * 1.609344 : unit == "m" ? *sum / 1000 : *sum;
+        workout.km = finiteOrNone(unit == "mi" ? *sum * 1.609344 : unit == "m" ? *sum / 1000 : *sum);
     } else if (type.ends_with("HeartRate")) {
         workout.avgHR = readDouble(attributes.get("average"));
         workout.maxHR = readDouble(attributes.get("maximum"));
