@@ -180,7 +180,10 @@ void LineReader::appendSample(SampleRow row, bool selfClosing) {
             state_.samples.pop_front();
         }
     }
-    if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
+    if (!selfClosing) {
+        state_.currentRecord = state_.samples.size() - 1;
+        metadataBytes_ = 0;
+    }
 }
 
 const TypeInfo& LineReader::typeInfo(std::string_view type) {
@@ -202,7 +205,14 @@ void LineReader::handleMetadata(const Attributes& attributes) {
     const auto value = attributes.get("value");
     if (!key || !value) return;
     if (key->starts_with("HKMetadataKeySyncIdentifier") || key->starts_with("HKMetadataKeySyncVersion")) return;
-    state_.samples[*state_.currentRecord].metadata[std::string(*key)] = std::string(*value);
+    std::map<std::string, std::string>& metadata = state_.samples[*state_.currentRecord].metadata;
+    const auto found = metadata.find(std::string(*key));
+    const std::size_t replaced = found == metadata.end() ? 0 : found->first.size() + found->second.size();
+    const std::size_t bytes = metadataBytes_ - replaced + key->size() + value->size();
+    if (bytes > maxMetadataBytes) return;
+    metadataBytes_ = bytes;
+    if (found != metadata.end()) found->second = std::string(*value);
+    else metadata.emplace(std::string(*key), std::string(*value));
 }
 
 void LineReader::handleWorkout(const Attributes& attributes, bool selfClosing) {
