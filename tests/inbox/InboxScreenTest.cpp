@@ -7,7 +7,7 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "Zeltara/Inbox/ActivityLogView.hpp"
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
-#include "Zeltara/Inbox/ProcessingView.hpp"
+#include "Zeltara/Inbox/InboxScreen.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
 
@@ -44,7 +44,7 @@ std::vector<bool> rowButtons(QWidget& root, const QString& title) {
     return enabled;
 }
 
-TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
+TEST(InboxScreen, CountsThePendingFilesAndStopsARunInFlight) {
     StalledService service;
     Harness harness;
     service.configure(harness);
@@ -52,7 +52,7 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     harness.put("2024-02 b.txt", "beta");
     harness.put("talk.pptx", "slides");
     AppModel& model = harness.startAndSettle();
-    ProcessingView view(model);
+    InboxScreen view(model);
     auto& queue = *view.findChild<InboxQueueTable*>();
 
     QPushButton* process = buttonNamed(view, "processPending");
@@ -92,11 +92,11 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     EXPECT_FALSE(model.alertMessage());
 }
 
-TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
+TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     Harness harness;
     harness.put("a.txt", "alpha");
     AppModel& model = harness.startAndSettle();
-    ProcessingView view(model);
+    InboxScreen view(model);
     // Without a key the control row asks for one instead of naming the model.
     EXPECT_FALSE(buttonNamed(view, "processPending") == nullptr);
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("modelName"))->isHidden());
