@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
@@ -120,6 +122,18 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     // A disabled command asks for nothing, whatever triggers it.
     command(window, QStringLiteral("Import from Mail…"))->trigger();
     EXPECT_FALSE(model.showMailImport());
+    // The visit summary's other ways in are off too: the toolbar button and the sidebar row.
+    model.selection = zeltara::SidebarItem::dashboard;
+    QToolButton* visitSummary = nullptr;
+    for (QToolButton* button : window.findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("Visit Summary")) visitSummary = button;
+    }
+    ASSERT_NE(visitSummary, nullptr);
+    EXPECT_FALSE(visitSummary->isEnabled());
+    const QList<QTreeWidgetItem*> rows =
+        window.sidebar().findChild<QTreeWidget*>()->findItems(QStringLiteral("Doctor Visit Summary"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_FALSE(rows.front()->flags() & Qt::ItemIsEnabled);
 
     // A sheet that arrives enables its commands.
     model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("backup"); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -146,6 +147,33 @@ TEST(ActivityLogView, FollowsTheNewestLineOnlyWhenTheLogGrows) {
     bar.setValue(10);
     model.log.update([](std::vector<std::string>& lines) { lines.back() = "changed in place"; });
     EXPECT_EQ(bar.value(), 10);
+}
+
+TEST(InboxScreen, OffersOnlyWhatTheWindowCanOpen) {
+    Harness harness;
+    harness.needsSetup = true;
+    AppModel& model = harness.start();
+    InboxScreen view(model);
+    QPushButton* mail = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Import from Mail…")) mail = button;
+    }
+    ASSERT_NE(mail, nullptr);
+    const auto keyText = [&] {
+        QStringList texts;
+        for (QLabel* label : view.findChild<QWidget*>(QStringLiteral("missingKey"))->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) texts << label->text();
+        }
+        return texts.join(QLatin1Char('|'));
+    };
+    // Neither the mail import nor the settings window exists.
+    EXPECT_FALSE(mail->isEnabled());
+    EXPECT_FALSE(keyText().contains(QStringLiteral("Settings")));
+    EXPECT_TRUE(keyText().contains(QStringLiteral("OPENAI_API_KEY")));
+
+    model.availableSheets = std::set<std::string>{"mailImport", "settings"};
+    EXPECT_TRUE(mail->isEnabled());
+    EXPECT_EQ(keyText(), QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)"));
 }
 
 }  // namespace
