@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,6 +131,7 @@ QWidget* QuickLookSheet::textPreview() {
     view->setFrameShape(QFrame::NoFrame);
     view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view->setFocusPolicy(Qt::NoFocus);
+    view->document()->setDocumentMargin(14);
     layout->addWidget(view, 1);
     QLabel* more = styledLabel(QStringLiteral("Only the first megabyte is shown."), TextStyle::caption,
                                SystemColor::secondaryText, page);
