@@ -15,7 +15,11 @@ PlaceholderSheet::PlaceholderSheet(const QString& title, const QString& subject,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(styledLabel(title, TextStyle::title2, SystemColor::text, this));
+    QLabel* heading = styledLabel(title, TextStyle::title2, SystemColor::text, this);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    column->addWidget(heading);
     column->addWidget(styledLabel(subject, TextStyle::callout, SystemColor::secondaryText, this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
