@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -327,29 +326,6 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
     indent->addWidget(box);
     column->addLayout(indent);
     return card;
-}
-
-}  // namespace zeltara::documents
-
-namespace zeltara::documents {
-
-void presentDataQualityWhenAsked(AppModel& model, QWidget& window) {
-    auto present = [&model, target = QPointer<QWidget>(&window)] {
-        if (!target) return;
-        auto* open = target->findChild<DataQualitySheet*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!model.showDataQuality()) {
-            if (open) open->reject();
-            return;
-        }
-        if (open) return;
-        auto* sheet = new DataQualitySheet(model, target);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(sheet, &QDialog::finished, target, [&model] { model.showDataQuality = false; });
-        sheet->open();
-    };
-    model.showDataQuality.onChange(&window, present);
-    // A request made at launch waits until the window is there to carry the sheet.
-    QMetaObject::invokeMethod(&window, present, Qt::QueuedConnection);
 }
 
 }  // namespace zeltara::documents

@@ -47,11 +47,3 @@ private:
 };
 
 }  // namespace zeltara::documents
-
-namespace zeltara::documents {
-
-// Shows the sheet over `window` while the model's `showDataQuality` is set and clears the flag
-// when the sheet closes.
-void presentDataQualityWhenAsked(AppModel& model, QWidget& window);
-
-}  // namespace zeltara::documents

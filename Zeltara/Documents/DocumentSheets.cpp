@@ -14,7 +14,7 @@ QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent)
         case DocSheet::Kind::rename:
             if (sheet.ids.empty()) return nullptr;
             return new RenameSheet(model, sheet.ids.front(), parent);
-        // The window's presenter carries these two.
+        // The window's sheet table carries these two.
         case DocSheet::Kind::merge:
         case DocSheet::Kind::duplicates:
             return nullptr;

@@ -23,6 +23,7 @@
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 
@@ -154,7 +155,7 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         search_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);
     });
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("documents.kind")) refresh();
+        if (key.toStdString() == keys::documentsKind.name) refresh();
     });
     refresh();
     // A request made before the screen existed is presented once it is on screen.
@@ -252,7 +253,7 @@ QWidget* DocumentsScreen::buildFooter() {
     return bar;
 }
 
-std::string DocumentsScreen::storedKind() const { return model_.defaults().string("documents.kind").value_or("all"); }
+std::string DocumentsScreen::storedKind() const { return textOf(model_.defaults(), keys::documentsKind); }
 
 DocumentFilter DocumentsScreen::filter() const {
     DocumentFilter filter;
@@ -285,7 +286,7 @@ void DocumentsScreen::setTagFilter(const std::optional<std::string>& tag) {
 }
 
 void DocumentsScreen::setKindFilter(const std::string& kind) {
-    model_.defaults().set("documents.kind", kind);
+    model_.defaults().set(keys::documentsKind.name, kind);
     refresh();
 }
 

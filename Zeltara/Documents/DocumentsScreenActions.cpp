@@ -83,7 +83,7 @@ void DocumentsScreen::showContextMenu(const QPoint& position) {
 
 void DocumentsScreen::presentSheet() {
     const auto& request = model_.docSheet();
-    // The screen carries the rename sheet; the window's presenter carries the merge and
+    // The screen carries the rename sheet; the window's sheet table carries the merge and
     // likely-duplicates sheets, which can be asked for from anywhere.
     if (!request || request->kind != DocSheet::Kind::rename) {
         if (sheet_) sheet_->reject();

@@ -1,6 +1,7 @@
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -10,7 +11,6 @@
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -46,9 +46,7 @@ QWidget* emptyState(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->addStretch();
     auto* icon = new QLabel(box);
-    QIcon symbol = symbolIcon("checkmark.circle");
-    if (symbol.isNull()) symbol = QIcon::fromTheme(QStringLiteral("emblem-checked"));
-    icon->setPixmap(symbol.pixmap(36, 36));
+    icon->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-checked")).pixmap(36, 36));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* title = styledLabel(QStringLiteral("No likely duplicates"), TextStyle::headline, SystemColor::text, box);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeltCore/util/Calendar.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shared/UserDefaults.hpp"
 
 namespace zeltara {
@@ -23,9 +24,9 @@ class TimeRange final {
 public:
     enum Case { m1, m3, y1, y3, y5, y10, all, custom };
 
-    static constexpr std::string_view customFromKey = "range.customFrom";
-    static constexpr std::string_view customToKey = "range.customTo";
-    static constexpr std::string_view customStampKey = "range.customStamp";
+    static constexpr std::string_view customFromKey = keys::customRangeFrom.name;
+    static constexpr std::string_view customToKey = keys::customRangeTo.name;
+    static constexpr std::string_view customStampKey = keys::customRangeStamp.name;
 
     struct CustomDays {
         zelt::Date from;

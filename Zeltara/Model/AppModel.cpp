@@ -13,6 +13,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 
 namespace zeltara {
 namespace {
@@ -98,7 +99,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
 
     // 1. Initial values that come from outside.
     settings = env_.loadSettings();
-    auto trends = splitTrends(defaults.string("dashboard.trends"));
+    auto trends = splitTrends(defaults.string(keys::dashboardTrends.name));
     trendNames = trends.empty() ? defaultTrends() : std::move(trends);
     if (auto path = defaults.string("perfLog")) perfPath_ = *path;
     launchedAt_ = std::chrono::steady_clock::now();
@@ -109,7 +110,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
     selection.onChange(this, [this] {
         if (!selection()) return;
         mounted.modify([&](std::set<SidebarItem>& set) { set.insert(*selection()); });
-        if (!launchedWithSection()) env_.defaults->set("lastSection", std::string(rawID(*selection())));
+        if (!launchedWithSection()) env_.defaults->set(keys::lastSection.name, std::string(rawID(*selection())));
     });
     trendNames.onChange(this, [this] { writeTrendNames(); });
 
@@ -147,7 +148,7 @@ void AppModel::setTrendNames(std::vector<std::string> names) {
 }
 
 void AppModel::writeTrendNames() {
-    env_.defaults->set("dashboard.trends", zelt::text::join(trendNames(), "|"));
+    env_.defaults->set(keys::dashboardTrends.name, zelt::text::join(trendNames(), "|"));
 }
 
 void AppModel::toggleFavorite(const std::string& name) {

@@ -22,6 +22,7 @@
 #include "Zeltara/Model/DocSheet.hpp"
 #include "Zeltara/Model/Field.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/ScreenFacts.hpp"
 #include "Zeltara/Model/SidebarItem.hpp"
 
 namespace zelt {
@@ -186,6 +187,12 @@ public:
     Field<std::vector<std::string>> trendNames;
     // Asks the quit confirmation shown while a backup or restore runs.
     Field<bool> showQuitDuringBackup{false};
+    // The names of the sheets and windows the main window can present ("dataQuality",
+    // "mailImport", "settings", ...), set by its sheet table; a control that would ask for
+    // one that is not there is disabled.
+    Field<std::set<std::string>> availableSheets;
+    // Told by the shell's screen table once the main window exists.
+    ScreenFacts screens;
 
     // ---- Documents ----
     Field<std::set<std::string>> selectedDocIDs;

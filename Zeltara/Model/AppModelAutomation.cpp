@@ -15,16 +15,6 @@ std::chrono::milliseconds milliseconds(double seconds) {
     return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
-constexpr std::array<SidebarItem, 10> prewarmOrder{
-    SidebarItem::labs,   SidebarItem::activity, SidebarItem::documents,  SidebarItem::timeline, SidebarItem::clinical,
-    SidebarItem::search, SidebarItem::ask,      SidebarItem::imaging,    SidebarItem::processing,
-    SidebarItem::dashboard};
-
-constexpr std::array<SidebarItem, 11> tourOrder{
-    SidebarItem::dashboard, SidebarItem::ask,      SidebarItem::timeline, SidebarItem::labs,
-    SidebarItem::activity,  SidebarItem::clinical, SidebarItem::documents, SidebarItem::search,
-    SidebarItem::imaging,   SidebarItem::processing, SidebarItem::dashboard};
-
 }  // namespace
 
 std::optional<std::pair<double, double>> AppModel::snapshotSize(const std::optional<std::string>& text) {
@@ -61,10 +51,13 @@ void AppModel::snapshotIfAsked(const LaunchArguments& arguments) {
 }
 
 void AppModel::perfTour() {
-    // Each switch is timed over two turns of the event loop, less the two 1 ms hops.
+    // Every screen in navigation order, then back to the dashboard; each switch is timed over
+    // two turns of the event loop, less the two 1 ms hops.
+    std::vector<SidebarItem> tourOrder = screens.navigation;
+    tourOrder.push_back(SidebarItem::dashboard);
     auto step = std::make_shared<std::function<void(int, std::size_t)>>();
     // The step holds itself weakly; the pending timer holds it strongly.
-    *step = [this, weak = std::weak_ptr(step)](int pass, std::size_t index) {
+    *step = [this, tourOrder, weak = std::weak_ptr(step)](int pass, std::size_t index) {
         const auto step = weak.lock();
         if (index == tourOrder.size()) {
             if (pass == 1) {
@@ -92,7 +85,7 @@ void AppModel::perfTour() {
 void AppModel::prewarmScreens(bool skip) {
     if (skip) return;
     auto step = std::make_shared<std::function<void(std::size_t)>>();
-    *step = [this, weak = std::weak_ptr(step)](std::size_t index) {
+    *step = [this, prewarmOrder = screens.prewarm, weak = std::weak_ptr(step)](std::size_t index) {
         const auto step = weak.lock();
         while (index < prewarmOrder.size() && mounted().count(prewarmOrder[index])) ++index;
         if (index == prewarmOrder.size()) {

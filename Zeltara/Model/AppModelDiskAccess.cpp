@@ -3,20 +3,16 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 
 // Linux has no per-application file access control: the probe answers "granted". The flow's
 // state machine stays, so the sheet the launch argument asks for still shows and a stored
 // waiting flag from an earlier run still finishes.
 
 namespace zeltara {
-namespace {
-
-constexpr const char* waitingKey = "fullDiskAccessWaiting";
-
-}  // namespace
 
 void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
-    const bool waiting = env_.defaults->boolean(waitingKey);
+    const bool waiting = flagOf(*env_.defaults, keys::fullDiskAccessWaiting);
     auto probe = env_.hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting, arguments](bool present) {
@@ -28,7 +24,7 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
                                 diskAccessNotice = DiskAccessNotice::waiting;
                                 startDiskAccessChecks();
                             }
-                        } else if (!present && !env_.defaults->boolean("fullDiskAccessPromptDismissed") &&
+                        } else if (!present && !flagOf(*env_.defaults, keys::fullDiskAccessPromptDismissed) &&
                                    (arguments.empty() || arguments.contains("showFullDiskAccessSheet"))) {
                             showFullDiskAccessPrompt = true;
                         }
@@ -41,7 +37,7 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
 }
 
 void AppModel::refreshFullDiskAccess() {
-    const bool waiting = env_.defaults->boolean(waitingKey);
+    const bool waiting = flagOf(*env_.defaults, keys::fullDiskAccessWaiting);
     auto probe = env_.hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting](bool here) {
@@ -56,7 +52,7 @@ void AppModel::refreshFullDiskAccess() {
 
 void AppModel::openFullDiskAccessSettings() {
     showFullDiskAccessPrompt = false;
-    env_.defaults->setBoolean(waitingKey, true);
+    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, true);
     diskAccessNotice = DiskAccessNotice::waiting;
     startDiskAccessChecks();
     // There is no settings pane to open; the sheet explains where access is given.
@@ -69,7 +65,7 @@ void AppModel::startDiskAccessChecks() {
     auto* timer = new QTimer(this);
     timer->setInterval(env_.timings.diskAccessPoll);
     connect(timer, &QTimer::timeout, this, [this, stop, timer] {
-        if (stop->stop_requested() || !env_.defaults->boolean(waitingKey)) {
+        if (stop->stop_requested() || !flagOf(*env_.defaults, keys::fullDiskAccessWaiting)) {
             timer->deleteLater();
             return;
         }
@@ -79,7 +75,7 @@ void AppModel::startDiskAccessChecks() {
 }
 
 void AppModel::diskAccessGranted() {
-    env_.defaults->setBoolean(waitingKey, false);
+    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = DiskAccessNotice::granted;
     QTimer::singleShot(env_.timings.grantedNotice, this, [this] {
@@ -88,7 +84,7 @@ void AppModel::diskAccessGranted() {
 }
 
 void AppModel::dismissDiskAccessNotice() {
-    env_.defaults->setBoolean(waitingKey, false);
+    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = std::nullopt;
 }

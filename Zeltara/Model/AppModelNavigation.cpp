@@ -4,6 +4,7 @@
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 
 namespace zeltara {
 
@@ -14,9 +15,9 @@ void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
         if (!inScope(documentScope(), row->status)) documentScope = std::string("all");
 
         const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
-        const std::string kind = env_.defaults->string("documents.kind").value_or("all");
+        const std::string kind = textOf(*env_.defaults, keys::documentsKind);
         if ((kind == "messages" && !isMail) || (kind == "documents" && isMail)) {
-            env_.defaults->set("documents.kind", "all");
+            env_.defaults->set(keys::documentsKind.name, "all");
         }
 
         if (const auto& thread = documentThread()) {
@@ -43,28 +44,11 @@ void AppModel::openImaging(const std::optional<std::string>& studyID, const std:
 }
 
 void AppModel::stepRange(int delta) {
-    std::string key;
-    TimeRange fallback = TimeRange::all;
-    switch (selection().value_or(SidebarItem::dashboard)) {
-    case SidebarItem::dashboard:
-        key = "range.dashboard";
-        fallback = TimeRange::y5;
-        break;
-    case SidebarItem::labs:
-        key = "range.labs";
-        break;
-    case SidebarItem::activity:
-        key = "range.health";
-        fallback = TimeRange::y1;
-        break;
-    case SidebarItem::clinical:
-        key = "range.meds";
-        break;
-    default:
-        return;
-    }
-    TimeRange current = fallback;
-    if (const auto stored = env_.defaults->string(key)) {
+    const auto period = screens.periods.find(selection().value_or(SidebarItem::dashboard));
+    if (period == screens.periods.end()) return;
+    const DefaultsKey& key = period->second;
+    TimeRange current = TimeRange::fromRawValue(key.fallback.value_or("")).value_or(TimeRange::all);
+    if (const auto stored = env_.defaults->string(key.name)) {
         if (const auto range = TimeRange::fromRawValue(*stored)) current = *range;
     }
     const auto& presets = TimeRange::presets();
@@ -73,7 +57,7 @@ void AppModel::stepRange(int delta) {
         if (presets[i].value() == current.value()) position = static_cast<long>(i);
     }
     position = std::clamp(position + delta, 0L, static_cast<long>(presets.size()) - 1);
-    env_.defaults->set(key, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
+    env_.defaults->set(key.name, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
 }
 
 std::optional<std::filesystem::path> AppModel::thumbnailPath(const zelt::ImagingStudy& study) const {

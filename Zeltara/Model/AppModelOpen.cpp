@@ -7,6 +7,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zeltara {
@@ -34,7 +35,7 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
     std::optional<SidebarItem> section;
     if (auto text = defaults.string("section")) section = sidebarItem(*text);
     if (!section) {
-        if (auto text = defaults.string("lastSection")) section = sidebarItem(*text);
+        if (auto text = defaults.string(keys::lastSection.name)) section = sidebarItem(*text);
     }
     if (section) selection = section;
     if (auto doc = defaults.string("doc")) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "Zeltara/Shared/DefaultsKeys.hpp"
+
 namespace zeltara {
 
 StandardDefaults::StandardDefaults(LaunchArguments arguments, UserDefaults& store)
@@ -24,9 +26,7 @@ void StandardDefaults::remove(std::string_view key) {
 
 bool StandardDefaults::boolean(std::string_view key) const {
     const auto text = string(key);
-    if (!text) return false;
-    const QString value = QString::fromStdString(*text).trimmed().toLower();
-    return value == QStringLiteral("1") || value == QStringLiteral("true") || value == QStringLiteral("yes");
+    return text && isTrueText(*text);
 }
 
 void StandardDefaults::setBoolean(std::string_view key, bool value) { set(key, value ? "1" : "0"); }

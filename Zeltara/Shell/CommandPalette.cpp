@@ -171,7 +171,9 @@ bool CommandPalette::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommandPalette::rebuild() {
-    PaletteSources sources{model_.analytes(), model_.studies(), model_.activeDocuments(), model_.settings().hasAPIKey()};
+    PaletteSources sources{model_.analytes(), model_.studies(), model_.activeDocuments(), model_.settings().hasAPIKey(),
+                           model_.availableSheets().count("visitSummary") > 0,
+                           model_.availableSheets().count("mailImport") > 0};
     items_ = paletteItems(sources, field_->text().toStdString());
     index_ = clampHighlight(index_, drawnCount());
 

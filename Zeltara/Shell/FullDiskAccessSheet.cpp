@@ -11,6 +11,7 @@
 
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -96,7 +97,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, StandardDefaults& defa
     column->addLayout(buttons);
 
     connect(dontAsk, &QPushButton::clicked, this, [this, &defaults] {
-        defaults.setBoolean("fullDiskAccessPromptDismissed", true);
+        defaults.setBoolean(keys::fullDiskAccessPromptDismissed.name, true);
         reject();
     });
     connect(reveal, &QPushButton::clicked, this, [] {

@@ -1,7 +1,6 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -9,18 +8,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Zeltara/Documents/DataQualitySheet.hpp"
-#include "Zeltara/Documents/DocSheetPresenter.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shell/CommandPalette.hpp"
 #include "Zeltara/Shell/DiskAccessBanner.hpp"
-#include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MenuBar.hpp"
 #include "Zeltara/Shell/PaletteOverlay.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
-#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Shell/ScreenToolbar.hpp"
+#include "Zeltara/Shell/SheetLaunchRequests.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
+#include "Zeltara/Shell/SheetTable.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
@@ -61,7 +61,13 @@ QWidget* centred(QWidget* parent, std::initializer_list<QWidget*> widgets, int s
 }  // namespace
 
 MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* parent)
+    : MainWindow(model, defaults, sheetTable(), parent) {}
+
+MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<SheetRow> sheets, QWidget* parent)
     : QMainWindow(parent), model_(model), defaults_(defaults) {
+    // The screens and sheets the window has, before anything asks for them.
+    model_.screens = screenFacts();
+    sheets_ = new SheetPresenter(model_, *this, std::move(sheets));
     setMinimumSize(kMinimumSize);
     resize(kDefaultSize);
     installMenus(*this, model_);
@@ -77,10 +83,10 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* par
     split_->addWidget(buildDetail());
     split_->setStretchFactor(1, 1);
     split_->setCollapsible(1, false);
-    const bool hidden = defaults_.boolean("sidebarHidden");
+    const bool hidden = flagOf(defaults_, keys::sidebarHidden);
     split_->setSizes({hidden ? 0 : 210, kDefaultSize.width() - 210});
     connect(split_, &QSplitter::splitterMoved, this, [this] {
-        defaults_.setBoolean("sidebarHidden", split_->sizes().value(0) == 0);
+        defaults_.setBoolean(keys::sidebarHidden.name, split_->sizes().value(0) == 0);
     });
     content_->addWidget(welcome_);
     content_->addWidget(split_);
@@ -91,15 +97,10 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* par
     model_.loadError.onChange(this, [this] { showState(); });
     model_.isOpening.onChange(this, [this] { showState(); });
     model_.selection.onChange(this, [this] { showTitle(); });
-    model_.alertMessage.onChange(this, [this] { showAlertOrSheet(); });
-    model_.showFullDiskAccessPrompt.onChange(this, [this] { showAlertOrSheet(); });
     showContent();
     showState();
     showTitle();
-    // Sheets wait until the window is there to carry them.
-    QMetaObject::invokeMethod(this, [this] { showAlertOrSheet(); }, Qt::QueuedConnection);
-    documents::presentDataQualityWhenAsked(model_, *this);
-    new DocSheetPresenter(model_, *this);
+    requestSheetsFromLaunchArguments(model_, *this);
 }
 
 CommandPalette& MainWindow::palette() const { return overlay_->palette(); }
@@ -174,34 +175,8 @@ void MainWindow::showState() {
 }
 
 void MainWindow::showTitle() {
-    const std::string_view title = screenTitle(model_.selection().value_or(SidebarItem::dashboard));
+    const std::string_view title = screenRow(model_.selection().value_or(SidebarItem::dashboard)).title;
     setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-}
-
-void MainWindow::showAlertOrSheet() {
-    if (const auto& message = model_.alertMessage()) {
-        if (alert_) return;
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
-                                    QString::fromStdString(*message), QMessageBox::NoButton, this);
-        box->setTextFormat(Qt::PlainText);
-        box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-        box->setWindowModality(Qt::WindowModal);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this] { model_.alertMessage = std::nullopt; });
-        alert_ = box;
-        box->open();
-        return;
-    }
-    // The access sheet waits while an alert is pending.
-    if (model_.showFullDiskAccessPrompt() && !accessSheet_) {
-        auto* sheet = new FullDiskAccessSheet(model_, defaults_, this);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sheet, &QDialog::finished, this, [this] { model_.showFullDiskAccessPrompt = false; });
-        accessSheet_ = sheet;
-        sheet->open();
-    } else if (!model_.showFullDiskAccessPrompt() && accessSheet_) {
-        accessSheet_->reject();
-    }
 }
 
 }  // namespace zeltara

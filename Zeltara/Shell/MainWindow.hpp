@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
+
+#include <vector>
 
 class QLabel;
 class QSplitter;
@@ -11,10 +12,11 @@ namespace zeltara {
 
 class AppModel;
 class CommandPalette;
-class FullDiskAccessSheet;
 class PaletteOverlay;
 class ScreenHost;
 class ScreenToolbar;
+class SheetPresenter;
+struct SheetRow;
 class Sidebar;
 class StandardDefaults;
 
@@ -29,10 +31,13 @@ public:
     static constexpr QSize kDefaultSize{1440, 900};
 
     MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* parent = nullptr);
+    // With other sheets than the sheet table's, for tests.
+    MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<SheetRow> sheets, QWidget* parent = nullptr);
 
     ScreenHost& screenHost() const { return *host_; }
     Sidebar& sidebar() const { return *sidebar_; }
     CommandPalette& palette() const;
+    SheetPresenter& sheets() const { return *sheets_; }
 
 private:
     QWidget* buildDetail();
@@ -40,7 +45,6 @@ private:
     void showContent();
     void showState();
     void showTitle();
-    void showAlertOrSheet();
 
     AppModel& model_;
     StandardDefaults& defaults_;
@@ -55,8 +59,7 @@ private:
     ScreenHost* host_ = nullptr;
     PaletteOverlay* overlay_ = nullptr;
     QToolBar* toolbar_ = nullptr;
-    QPointer<QWidget> alert_;
-    QPointer<FullDiskAccessSheet> accessSheet_;
+    SheetPresenter* sheets_ = nullptr;
 };
 
 }  // namespace zeltara

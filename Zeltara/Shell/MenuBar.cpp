@@ -84,17 +84,28 @@ void installMenus(QMainWindow& window, AppModel& model) {
     for (const char* title : {"File", "View", "Help"}) {
         menus[title] = bar->addMenu(QStringLiteral("&") + QString::fromLatin1(title));
     }
+    std::vector<std::pair<QAction*, MenuAction>> actions;
     for (const MenuCommand& command : menuCommands(false)) {
         QMenu* menu = menus.at(command.menu);
         if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
-        QAction* action = menu->addAction(QString::fromStdString(command.title));
+        // An "&" of a title is text ("Labs & Vitals"), not a mnemonic marker.
+        QAction* action =
+            menu->addAction(QString::fromStdString(command.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         if (!command.shortcut.empty()) {
             action->setShortcut(QKeySequence(QString::fromStdString(command.shortcut), QKeySequence::PortableText));
         }
-        action->setEnabled(menuCommandEnabled(command.action, false));
         QObject::connect(action, &QAction::triggered, &window,
                          [command, &model, &window] { perform(command, model, window); });
+        actions.emplace_back(action, command.action);
     }
+    // A command whose sheet does not exist yet is disabled rather than doing nothing.
+    const auto enable = [actions, &model] {
+        for (const auto& [action, kind] : actions) {
+            action->setEnabled(menuCommandEnabled(kind, false, model.availableSheets()));
+        }
+    };
+    enable();
+    model.availableSheets.onChange(&window, enable);
 }
 
 }  // namespace zeltara

@@ -1,6 +1,6 @@
 #include "Zeltara/Shell/MenuCommands.hpp"
 
-#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 
 namespace zeltara {
 
@@ -21,10 +21,10 @@ std::vector<MenuCommand> menuCommands(bool hasUpdater) {
         {"View", "Shorter Time Period", "Ctrl+[", MenuAction::shorterPeriod},
         {"View", "Longer Time Period", "Ctrl+]", MenuAction::longerPeriod},
     };
-    for (std::size_t i = 0; i < orderedScreens.size(); ++i) {
-        const SidebarItem screen = orderedScreens[i];
-        commands.push_back({"View", std::string(screenTitle(screen)), "Ctrl+" + std::to_string((i + 1) % 10),
-                            MenuAction::showScreen, screen, i == 0});
+    const auto screens = screenTable();
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        commands.push_back({"View", std::string(screens[i].title), "Ctrl+" + std::to_string((i + 1) % 10),
+                            MenuAction::showScreen, screens[i].item, i == 0});
     }
     commands.push_back({"Help", "Welcome to Zelt…", "", MenuAction::welcome});
     if (hasUpdater) commands.push_back({"Help", "Check for Updates…", "", MenuAction::checkForUpdates});
@@ -32,21 +32,30 @@ std::vector<MenuCommand> menuCommands(bool hasUpdater) {
     return commands;
 }
 
-bool menuCommandEnabled(MenuAction action, bool updaterCanCheck) {
-    return action != MenuAction::checkForUpdates || updaterCanCheck;
+std::optional<std::string> menuCommandSheet(MenuAction action) {
+    switch (action) {
+        case MenuAction::backUp:
+        case MenuAction::restore:
+            return "backup";
+        case MenuAction::importMail:
+            return "mailImport";
+        case MenuAction::dataQuality:
+            return "dataQuality";
+        case MenuAction::visitSummary:
+            return "visitSummary";
+        default:
+            return std::nullopt;
+    }
+}
+
+bool menuCommandEnabled(MenuAction action, bool updaterCanCheck, const std::set<std::string>& sheets) {
+    if (action == MenuAction::checkForUpdates) return updaterCanCheck;
+    const auto sheet = menuCommandSheet(action);
+    return !sheet || sheets.count(*sheet) > 0;
 }
 
 SidebarItem findTarget(std::optional<SidebarItem> selection) {
-    if (!selection) return SidebarItem::search;
-    switch (*selection) {
-        case SidebarItem::dashboard:
-        case SidebarItem::ask:
-        case SidebarItem::imaging:
-        case SidebarItem::processing:
-            return SidebarItem::search;
-        default:
-            return *selection;
-    }
+    return selection && screenRow(*selection).findField ? *selection : SidebarItem::search;
 }
 
 }  // namespace zeltara

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,11 @@ struct MenuCommand {
 
 // Every command in menu order. Without an updater there is no "Check for Updates…".
 std::vector<MenuCommand> menuCommands(bool hasUpdater);
-// Every command is enabled, except "Check for Updates…" until the updater allows a check.
-bool menuCommandEnabled(MenuAction action, bool updaterCanCheck);
+// The sheet or window a command opens ("backup", "mailImport", ...), or none.
+std::optional<std::string> menuCommandSheet(MenuAction action);
+// Every command is enabled, except "Check for Updates…" until the updater allows a check and
+// a command whose sheet or window is not among `sheets` (the window's available sheets).
+bool menuCommandEnabled(MenuAction action, bool updaterCanCheck, const std::set<std::string>& sheets);
 
 // The screen "Find in This Screen" shows: the selection when it has a search field of its
 // own, otherwise Search.

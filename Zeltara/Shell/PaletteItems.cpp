@@ -8,7 +8,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
-#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 
 namespace zeltara {
 namespace {
@@ -38,11 +38,11 @@ std::vector<PaletteItem> paletteItems(const PaletteSources& sources, const std::
     const auto matches = [&](const std::string& text) { return matchesWords(QString::fromStdString(text), qWords); };
 
     std::vector<PaletteItem> items;
-    for (const SidebarItem screen : orderedScreens) {
-        const std::string title(screenTitle(screen));
+    for (const ScreenRow& screen : screenTable()) {
+        const std::string title(screen.title);
         if (!matches(title)) continue;
-        items.push_back({"screen-" + std::string(rawID(screen)), title, "Screen", std::string(screenIcon(screen)),
-                         "Go to", PaletteAction::goTo, screen});
+        items.push_back({"screen-" + std::string(rawID(screen.item)), title, "Screen", std::string(screen.icon),
+                         "Go to", PaletteAction::goTo, screen.item});
     }
 
     struct Fixed {
@@ -60,6 +60,7 @@ std::vector<PaletteItem> paletteItems(const PaletteSources& sources, const std::
     };
     for (const Fixed& action : actions) {
         if (!matches(action.title)) continue;
+        if (action.action == PaletteAction::visitSummary && !sources.offersVisitSummary) continue;
         PaletteItem item{std::string("action-") + action.title, action.title, action.subtitle, action.icon, "Action",
                          action.action};
         if (action.action == PaletteAction::open3D) {
@@ -104,7 +105,7 @@ std::vector<PaletteItem> paletteItems(const PaletteSources& sources, const std::
         items.push_back({"quality", "Data Quality", "Values, units, dates and pages that deserve a second look",
                          "checkmark.seal", "Tool", PaletteAction::dataQuality});
     }
-    if (matches("import from mail e-mail email messages")) {
+    if (sources.offersMailImport && matches("import from mail e-mail email messages")) {
         items.push_back({"mail", "Import from Mail…", "Bring medical e-mail in from Apple Mail", "envelope", "Tool",
                          PaletteAction::mailImport});
     }

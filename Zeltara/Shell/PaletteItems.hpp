@@ -49,6 +49,9 @@ struct PaletteSources {
     std::vector<zelt::ImagingStudy> studies;
     std::vector<DocRow> documents;  // the active documents, in the model's order
     bool hasAPIKey = false;
+    // Whether the window can show these sheets; their entries are left out until it can.
+    bool offersVisitSummary = true;
+    bool offersMailImport = true;
 };
 
 // Every entry for a query, in the palette's fixed order (no scoring).

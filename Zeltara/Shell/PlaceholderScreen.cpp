@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -11,13 +11,14 @@ namespace zeltara {
 
 PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("screen-") + QString::fromUtf8(rawID(screen).data()));
+    const ScreenRow& row = screenRow(screen);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(screenIcon(screen)).pixmap(48, 48));
+    icon->setPixmap(symbolIcon(row.icon).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(QString::fromUtf8(screenTitle(screen).data()), this);
+    auto* title = new QLabel(QString::fromUtf8(row.title.data(), static_cast<qsizetype>(row.title.size())), this);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
     QFont font = title->font();

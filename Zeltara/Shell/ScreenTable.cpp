@@ -1,21 +1,67 @@
 #include "Zeltara/Shell/ScreenTable.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "Zeltara/Documents/DocumentsScreen.hpp"
-#include "Zeltara/Inbox/ProcessingView.hpp"
+#include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 
 namespace zeltara {
+namespace {
 
-QWidget* buildScreen(SidebarItem screen, AppModel& model) {
-    switch (screen) {
-        // Each screen takes its own case here when it is built.
-        case SidebarItem::documents:
-            return new documents::DocumentsScreen(model);
-        case SidebarItem::processing:
-            return new ProcessingView(model);
-        default:
-            return new PlaceholderScreen(screen);
-    }
+using enum SidebarItem;
+using enum SidebarSection;
+using enum ToolbarContent;
+
+// Stands in for a screen that is not built yet.
+template <SidebarItem item>
+QWidget* placeholder(AppModel&) {
+    return new PlaceholderScreen(item);
 }
+
+QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
+QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
+
+// item, title, icon, section, build, toolbar, period, find field, prewarm rank
+constexpr std::array<ScreenRow, 10> rows{{
+    {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
+     false, 9},
+    {ask, "Ask", "bubble.left.and.text.bubble.right", health, placeholder<ask>, conversationControls, std::nullopt,
+     false, 6},
+    {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
+    {labs, "Labs & Vitals", "chart.xyaxis.line", health, placeholder<labs>, periodPicker, keys::labsRange, true, 0},
+    {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
+    {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
+    {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
+    {search, "Search", "magnifyingglass", records, placeholder<search>, nothing, std::nullopt, true, 5},
+    {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
+    {processing, "Inbox & Processing", "tray.and.arrow.down", records, inboxScreen, nothing, std::nullopt, false, 8},
+}};
+
+}  // namespace
+
+std::span<const ScreenRow> screenTable() { return rows; }
+
+const ScreenRow& screenRow(SidebarItem item) {
+    // Every SidebarItem has its row.
+    return *std::find_if(rows.begin(), rows.end(), [item](const ScreenRow& row) { return row.item == item; });
+}
+
+ScreenFacts screenFacts() {
+    ScreenFacts facts;
+    std::vector<const ScreenRow*> byRank;
+    for (const ScreenRow& row : rows) {
+        facts.navigation.push_back(row.item);
+        byRank.push_back(&row);
+        if (row.period) facts.periods.emplace(row.item, *row.period);
+    }
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [](const ScreenRow* a, const ScreenRow* b) { return a->prewarmRank < b->prewarmRank; });
+    for (const ScreenRow* row : byRank) facts.prewarm.push_back(row->item);
+    return facts;
+}
+
+QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
 
 }  // namespace zeltara

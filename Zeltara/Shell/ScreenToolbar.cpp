@@ -10,7 +10,9 @@
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shell/ConversationControls.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 
@@ -38,12 +40,14 @@ ScreenToolbar::ScreenToolbar(AppModel& model, StandardDefaults& defaults, QWidge
     row_->setSpacing(8);
     model_.selection.onChange(this, [this] { rebuild(); });
     connect(&defaults_, &StandardDefaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String("ask.showHistory") && model_.selection() == SidebarItem::ask) rebuild();
+        const std::string changed = key.toStdString();
+        if (changed == keys::askShowHistory.name && model_.selection() == SidebarItem::ask) rebuild();
         // A period changed on the screen shows in the picker, which keeps its own state.
-        if (picker_ && key == QLatin1String(pickerKey_)) {
+        if (picker_ && changed == pickerKey_) {
             if (auto raw = defaults_.string(pickerKey_); raw && *raw != picker_->raw()) picker_->setRaw(*raw);
         }
     });
+    model_.availableSheets.onChange(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -52,20 +56,18 @@ void ScreenToolbar::rebuild() {
         if (QWidget* widget = item->widget()) widget->deleteLater();
         delete item;
     }
-    switch (model_.selection().value_or(SidebarItem::dashboard)) {
-        case SidebarItem::dashboard:
+    const ScreenRow& screen = screenRow(model_.selection().value_or(SidebarItem::dashboard));
+    switch (screen.toolbar) {
+        case ToolbarContent::visitSummary:
             addVisitSummary();
             break;
-        case SidebarItem::ask:
+        case ToolbarContent::conversationControls:
             addConversationControls();
             break;
-        case SidebarItem::labs:
-            addPeriodPicker("range.labs", "All");
+        case ToolbarContent::periodPicker:
+            addPeriodPicker(*screen.period);
             break;
-        case SidebarItem::activity:
-            addPeriodPicker("range.health", "1Y");
-            break;
-        default: {
+        case ToolbarContent::nothing: {
             // Nothing visible and nothing for assistive technology.
             auto* blank = new QWidget(this);
             blank->setFixedSize(1, 1);
@@ -80,17 +82,18 @@ void ScreenToolbar::addVisitSummary() {
                               QStringLiteral("One-page summary to print or save as PDF for a doctor's visit (Shift+Ctrl+D)"),
                               this);
     connect(button, &QToolButton::clicked, this, [this] { model_.showVisitSummary = true; });
+    button->setEnabled(model_.availableSheets().count("visitSummary") > 0);
     row_->addWidget(button);
 }
 
 void ScreenToolbar::addConversationControls() {
     const ConversationControls& chat = conversationControls();
-    const bool showHistory = !defaults_.string("ask.showHistory") || defaults_.boolean("ask.showHistory");
+    const bool showHistory = flagOf(defaults_, keys::askShowHistory);
     auto* history = toolButton(QStringLiteral("Conversations"), "sidebar.left",
                                showHistory ? QStringLiteral("Hide saved conversations") : QStringLiteral("Show saved conversations"),
                                this);
     history->setEnabled(holds(chat.hasSavedChats));
-    connect(history, &QToolButton::clicked, this, [this, showHistory] { defaults_.setBoolean("ask.showHistory", !showHistory); });
+    connect(history, &QToolButton::clicked, this, [this, showHistory] { defaults_.setBoolean(keys::askShowHistory.name, !showHistory); });
     row_->addWidget(history);
 
     auto* share = toolButton(QStringLiteral("Share"), "square.and.arrow.up", QStringLiteral("Copy or export this conversation"), this);
@@ -121,15 +124,15 @@ void ScreenToolbar::addConversationControls() {
     row_->addWidget(newChat);
 }
 
-void ScreenToolbar::addPeriodPicker(const char* key, const char* fallback) {
+void ScreenToolbar::addPeriodPicker(const DefaultsKey& key) {
     // A fresh picker per screen, at rest; it shares its stored period with the screen.
-    const std::string current = defaults_.string(key).value_or(fallback);
+    const std::string current = textOf(defaults_, key);
     auto* picker = new RangePicker(
         current, defaults_, [] { return zelt::calendar::dateOf(std::chrono::system_clock::now()); },
-        [this, key](const std::string& raw) { defaults_.set(key, raw); }, this);
+        [this, name = key.name](const std::string& raw) { defaults_.set(name, raw); }, this);
     row_->addWidget(picker);
     picker_ = picker;
-    pickerKey_ = key;
+    pickerKey_ = key.name;
 }
 
 }  // namespace zeltara

@@ -3,17 +3,20 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string_view>
+
 class QHBoxLayout;
 
 namespace zeltara {
 
 class AppModel;
+struct DefaultsKey;
 class RangePicker;
 class StandardDefaults;
 
-// The part of the main window's toolbar that follows the selected screen: the visit-summary
-// button on the dashboard, the conversation controls on Ask, a period picker on Labs & Vitals
-// and on Activity, and nothing on the other screens. Main thread only.
+// The part of the main window's toolbar that follows the selected screen: what the screen's
+// row of the screen table asks for (the visit-summary button, the conversation controls, a
+// period picker on the screen's stored period, or nothing). Main thread only.
 class ScreenToolbar final : public QWidget {
     Q_OBJECT
 public:
@@ -25,13 +28,13 @@ public:
 private:
     void addVisitSummary();
     void addConversationControls();
-    void addPeriodPicker(const char* key, const char* fallback);
+    void addPeriodPicker(const DefaultsKey& key);
 
     AppModel& model_;
     StandardDefaults& defaults_;
     QHBoxLayout* row_ = nullptr;
     QPointer<RangePicker> picker_;
-    const char* pickerKey_ = "";
+    std::string_view pickerKey_;
 };
 
 }  // namespace zeltara

@@ -13,7 +13,7 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/ScreenInfo.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -23,11 +23,6 @@ namespace {
 constexpr int screenRole = Qt::UserRole + 1;
 constexpr int badgeRole = Qt::UserRole + 2;
 constexpr int toolRole = Qt::UserRole + 3;
-
-constexpr SidebarItem healthScreens[]{SidebarItem::dashboard, SidebarItem::ask,      SidebarItem::timeline,
-                                      SidebarItem::labs,      SidebarItem::activity, SidebarItem::clinical};
-constexpr SidebarItem recordScreens[]{SidebarItem::documents, SidebarItem::search, SidebarItem::imaging,
-                                      SidebarItem::processing};
 
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
@@ -105,29 +100,28 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
         header->setForeground(0, look::color(SystemColor::secondaryText));
         header->setSizeHint(0, QSize(0, 30));
     };
-    const auto row = [this](SidebarItem screen) {
-        auto* item = new QTreeWidgetItem(list_, QStringList{text(screenTitle(screen))});
-        item->setIcon(0, symbolIcon(screenIcon(screen)));
-        item->setData(0, screenRole, static_cast<int>(screen));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        return item;
+    const auto rows = [this](SidebarSection wanted) {
+        for (const ScreenRow& screen : screenTable()) {
+            if (screen.section != wanted) continue;
+            auto* item = new QTreeWidgetItem(list_, QStringList{text(screen.title)});
+            item->setIcon(0, symbolIcon(screen.icon));
+            item->setData(0, screenRole, static_cast<int>(screen.item));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            if (screen.item == SidebarItem::processing) inbox_ = item;
+        }
     };
     section(QStringLiteral("Health"));
-    for (const SidebarItem screen : healthScreens) row(screen);
+    rows(SidebarSection::health);
     section(QStringLiteral("Records"));
-    for (const SidebarItem screen : recordScreens) {
-        QTreeWidgetItem* item = row(screen);
-        if (screen == SidebarItem::processing) inbox_ = item;
-    }
+    rows(SidebarSection::records);
     section(QStringLiteral("Tools"));
-    auto* tool = new QTreeWidgetItem(list_, QStringList{QStringLiteral("Doctor Visit Summary")});
-    tool->setIcon(0, symbolIcon("doc.richtext"));
-    tool->setToolTip(0, QStringLiteral("One-page summary to print or save as PDF (Shift+Ctrl+D)"));
-    tool->setData(0, toolRole, true);
-    tool->setFlags(Qt::ItemIsEnabled);
+    tool_ = new QTreeWidgetItem(list_, QStringList{QStringLiteral("Doctor Visit Summary")});
+    tool_->setIcon(0, symbolIcon("doc.richtext"));
+    tool_->setToolTip(0, QStringLiteral("One-page summary to print or save as PDF (Shift+Ctrl+D)"));
+    tool_->setData(0, toolRole, true);
 
     connect(list_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (item->data(0, toolRole).toBool()) model_.showVisitSummary = true;
+        if (item->data(0, toolRole).toBool() && (item->flags() & Qt::ItemIsEnabled)) model_.showVisitSummary = true;
     });
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (updating_ || !item) return;
@@ -164,6 +158,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
         connect(signal, &FieldSignal::changed, this, [this] { showCounts(); });
     }
     model_.activity.onChange(this, [this] { showActivity(); });
+    model_.availableSheets.onChange(this, [this] { showTools(); });
+    showTools();
     showSelection();
     showCounts();
     showActivity();
@@ -197,6 +193,11 @@ void Sidebar::showSelection() {
 void Sidebar::showCounts() {
     const std::int64_t count = inboxCount(model_.documents(), model_.pendingHealthExports().size());
     inbox_->setData(0, badgeRole, count > 0 ? QString::fromStdString(zelt::numbers::integer(count)) : QString());
+}
+
+void Sidebar::showTools() {
+    // Until the visit summary exists its row leads nowhere.
+    tool_->setFlags(model_.availableSheets().count("visitSummary") ? Qt::ItemIsEnabled : Qt::NoItemFlags);
 }
 
 void Sidebar::showActivity() {

@@ -33,10 +33,12 @@ private:
     void showSelection();
     void showCounts();
     void showActivity();
+    void showTools();
 
     AppModel& model_;
     QTreeWidget* list_ = nullptr;
     QTreeWidgetItem* inbox_ = nullptr;
+    QTreeWidgetItem* tool_ = nullptr;
     QWidget* strip_ = nullptr;
     QLabel* activity_ = nullptr;
     bool updating_ = false;

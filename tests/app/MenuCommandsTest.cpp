@@ -12,6 +12,9 @@ using zeltara::MenuAction;
 using zeltara::MenuCommand;
 using zeltara::SidebarItem;
 
+// Every sheet and window the commands open.
+const std::set<std::string> allSheets{"backup", "mailImport", "dataQuality", "visitSummary"};
+
 const MenuCommand& find(const std::vector<MenuCommand>& commands, const std::string& title) {
     const auto found = std::find_if(commands.begin(), commands.end(), [&](const MenuCommand& c) { return c.title == title; });
     if (found == commands.end()) throw std::runtime_error("no command " + title);
@@ -47,7 +50,7 @@ TEST(MenuCommands, TitlesShortcutsAndMenus) {
         const MenuCommand& command = find(commands, row.title);
         EXPECT_EQ(command.menu, row.menu);
         EXPECT_EQ(command.shortcut, row.shortcut);
-        EXPECT_TRUE(zeltara::menuCommandEnabled(command.action, false));
+        EXPECT_TRUE(zeltara::menuCommandEnabled(command.action, false, allSheets));
     }
     // Shown in Qt's native text, and a valid single key.
     const QKeySequence backUp(QString::fromStdString(find(commands, "Back Up…").shortcut), QKeySequence::PortableText);
@@ -83,14 +86,31 @@ TEST(MenuCommands, UpdatesOnlyWithAnUpdaterAndEnabledWhenItAllows) {
                              [](const MenuCommand& c) { return c.action == MenuAction::checkForUpdates; }));
     const auto with = zeltara::menuCommands(true);
     EXPECT_EQ(find(with, "Check for Updates…").action, MenuAction::checkForUpdates);
-    EXPECT_FALSE(zeltara::menuCommandEnabled(MenuAction::checkForUpdates, false));
-    EXPECT_TRUE(zeltara::menuCommandEnabled(MenuAction::checkForUpdates, true));
+    EXPECT_FALSE(zeltara::menuCommandEnabled(MenuAction::checkForUpdates, false, allSheets));
+    EXPECT_TRUE(zeltara::menuCommandEnabled(MenuAction::checkForUpdates, true, {}));
     // Every shortcut is used once.
     std::set<std::string> shortcuts;
     for (const MenuCommand& command : with) {
         if (!command.shortcut.empty()) {
             EXPECT_TRUE(shortcuts.insert(command.shortcut).second) << command.shortcut;
         }
+    }
+}
+
+TEST(MenuCommands, ACommandWhoseSheetIsMissingIsDisabled) {
+    const std::pair<const char*, const char*> sheets[]{
+        {"Back Up…", "backup"},          {"Restore from Backup…", "backup"}, {"Import from Mail…", "mailImport"},
+        {"Data Quality…", "dataQuality"}, {"Doctor Visit Summary…", "visitSummary"}};
+    const auto commands = zeltara::menuCommands(false);
+    for (const auto& [title, sheet] : sheets) {
+        const MenuAction action = find(commands, title).action;
+        EXPECT_EQ(zeltara::menuCommandSheet(action), sheet) << title;
+        EXPECT_FALSE(zeltara::menuCommandEnabled(action, false, {})) << title;
+        EXPECT_TRUE(zeltara::menuCommandEnabled(action, false, {sheet})) << title;
+    }
+    // The others open nothing of their own and are always enabled.
+    for (const char* title : {"Scan Medical Folder", "Jump to…", "Find in This Screen", "Quit Zelt", "About Zelt"}) {
+        EXPECT_TRUE(zeltara::menuCommandEnabled(find(commands, title).action, false, {})) << title;
     }
 }
 

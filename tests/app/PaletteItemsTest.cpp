@@ -47,6 +47,16 @@ TEST(PaletteItems, EmptyQueryListsScreensThenActions) {
     EXPECT_EQ(items[14].kind, "Action");
 }
 
+TEST(PaletteItems, EntriesOfSheetsTheWindowCannotShowAreLeftOut) {
+    PaletteSources sources;
+    sources.offersVisitSummary = false;
+    sources.offersMailImport = false;
+    EXPECT_FALSE(has(zeltara::paletteItems(sources, ""), "action-Doctor Visit Summary"));
+    EXPECT_FALSE(has(zeltara::paletteItems(sources, "summary"), "action-Doctor Visit Summary"));
+    EXPECT_FALSE(has(zeltara::paletteItems(sources, "mail"), "mail"));
+    EXPECT_TRUE(has(zeltara::paletteItems(sources, "units"), "quality"));
+}
+
 TEST(PaletteItems, EveryWordMatchesInAnyOrder) {
     const PaletteSources sources;
     EXPECT_TRUE(has(zeltara::paletteItems(sources, "labs vit"), "screen-labs"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTimer>
 
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 namespace {
 
@@ -64,7 +66,10 @@ TEST(ScreenHost, BackgroundScreensAreBuiltThenHidden) {
     ASSERT_TRUE(search && imaging);
     EXPECT_FALSE(search->isHidden());  // one layout pass first
     model.selection = SidebarItem::imaging;  // chosen before its background step
-    zeltara::test::spinEvents(zeltara::ScreenHost::backgroundStepMs + 100);
+    // Started after the host's background steps, so it fires after them.
+    bool stepped = false;
+    QTimer::singleShot(zeltara::ScreenHost::backgroundStepMs, [&stepped] { stepped = true; });
+    ASSERT_TRUE(zelt::test::waitUntil([&stepped] { return stepped; }));
     EXPECT_TRUE(search->isHidden());
     EXPECT_TRUE(imaging->isVisible());
     EXPECT_EQ(fixture.builds[SidebarItem::search], 1);
@@ -87,6 +92,7 @@ TEST(ScreenHost, TheDefaultTableHasAViewForEveryScreen) {
 TEST(CommandPalette, HighlightFollowsAShrinkingList) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
+    model.availableSheets = std::set<std::string>{"visitSummary", "mailImport"};
     std::vector<zeltara::DocRow> documents;
     for (int i = 0; i < 60; ++i) {
         zeltara::DocRow doc;

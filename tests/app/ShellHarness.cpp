@@ -1,7 +1,6 @@
 #include "tests/app/ShellHarness.hpp"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 
 namespace zeltara::test {
 
@@ -18,14 +17,8 @@ ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(argum
 }
 
 ShellHarness::~ShellHarness() {
-    QApplication::processEvents();
+    QCoreApplication::processEvents();
     model.reset();
-}
-
-void spinEvents(int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 }  // namespace zeltara::test

@@ -19,7 +19,4 @@ struct ShellHarness {
     ~ShellHarness();
 };
 
-// Runs the event loop for `milliseconds`.
-void spinEvents(int milliseconds);
-
 }  // namespace zeltara::test

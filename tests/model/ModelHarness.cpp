@@ -9,17 +9,6 @@
 
 namespace zeltara::test {
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limit.count()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThreadPool::globalInstance()->waitForDone(2);
-    }
-    return true;
-}
-
 bool logHas(const AppModel& model, const std::string& text) {
     for (const auto& line : model.log()) {
         if (line.find(text) != std::string::npos) return true;
@@ -76,6 +65,14 @@ void Harness::put(const std::string& relative, const std::string& text) const { 
 
 AppModel& Harness::start() {
     model = std::make_unique<AppModel>(std::move(env));
+    // What the main window's screen table tells the model; here without a window.
+    using enum SidebarItem;
+    model->screens.navigation = {dashboard, ask, timeline, labs, activity, clinical, documents, search, imaging, processing};
+    model->screens.prewarm = {labs, activity, documents, timeline, clinical, search, ask, imaging, processing, dashboard};
+    model->screens.periods = {{dashboard, keys::dashboardRange},
+                              {labs, keys::labsRange},
+                              {activity, keys::healthRange},
+                              {clinical, keys::medsRange}};
     return *model;
 }
 

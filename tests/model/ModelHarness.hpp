@@ -15,13 +15,13 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
 
 using Arguments = std::map<std::string, std::string>;
 
-// Runs the event loop until `done` holds or `limit` passes; returns whether it held.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+using zelt::test::waitUntil;
 bool logHas(const AppModel& model, const std::string& text);
 // Runs the event loop for `span`.
 void spin(std::chrono::milliseconds span);

@@ -14,7 +14,6 @@
 #include <QTextDocument>
 #include <QThreadPool>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <atomic>
 #include <thread>
 
@@ -32,19 +31,13 @@
 #include "Zeltara/Views/WebView.hpp"
 #include "tests/shared/TestDates.hpp"
 #include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 using namespace zeltara;
 using test::local;
+using zelt::test::waitUntil;
 
 namespace {
-
-// Runs the event loop until `done` holds or two seconds pass.
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class FixedBox final : public QWidget {
 public:
@@ -84,11 +77,11 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     ThumbnailCache& cache = ThumbnailCache::shared();
     cache.clear();
     Thumbnail small(path, 100);
-    ASSERT_TRUE(waitFor([&] { return !small.image().isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return !small.image().isNull(); }));
     EXPECT_EQ(small.image().size(), QSize(100, 50));
     // A larger request is decoded afresh rather than handed the smaller picture.
     Thumbnail large(path, 300);
-    ASSERT_TRUE(waitFor([&] { return !large.image().isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return !large.image().isNull(); }));
     EXPECT_EQ(large.image().size(), QSize(300, 150));
     // The same size again comes from the cache at once.
     Thumbnail again(path, 100);
@@ -110,7 +103,7 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     reused.setPath(path);
     EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
     release = true;
-    waitFor([&] { return !cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull(); });
+    waitUntil([&] { return !cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull(); });
     QApplication::processEvents();
     EXPECT_EQ(reused.image().size(), QSize(100, 50));
     cache.setDecoder({});
@@ -287,7 +280,7 @@ TEST(PdfPageView, KeepsThePageInStep) {
     PdfPageView view(&document, 3, [&](int page) { written.push_back(page); });
     view.resize(400, 500);
     view.show();
-    ASSERT_TRUE(waitFor([&] { return view.currentPage() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return view.currentPage() == 3; }));
     view.setPage(0);  // below 1: the first page
     EXPECT_EQ(view.currentPage(), 1);
     view.setPage(99);  // beyond the last page: stays
@@ -297,7 +290,7 @@ TEST(PdfPageView, KeepsThePageInStep) {
     // The user paging on: the new page is written back on the next turn of the event loop.
     view.view()->pageNavigator()->jump(6, {}, 0);
     EXPECT_TRUE(written.empty() || written.back() != 7);
-    ASSERT_TRUE(waitFor([&] { return !written.empty() && written.back() == 7; }));
+    ASSERT_TRUE(waitUntil([&] { return !written.empty() && written.back() == 7; }));
     EXPECT_EQ(view.page(), 7);
 }
 

@@ -1,4 +1,4 @@
-#include "Zeltara/Inbox/ProcessingView.hpp"
+#include "Zeltara/Inbox/InboxScreen.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +9,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Inbox/ActivityLogView.hpp"
@@ -16,7 +21,6 @@
 #include "Zeltara/Inbox/ProcessingTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -24,14 +28,16 @@
 namespace zeltara {
 namespace {
 
-// The shell's symbol table, with the few symbols only this screen uses.
+// The theme icons of the symbols this screen shows.
 QIcon inboxIcon(std::string_view symbol) {
-    QIcon icon = symbolIcon(symbol);
-    if (!icon.isNull()) return icon;
-    if (symbol == "stop.fill") return QIcon::fromTheme(QStringLiteral("media-playback-stop"));
-    if (symbol == "play.fill") return QIcon::fromTheme(QStringLiteral("media-playback-start"));
-    if (symbol == "key") return QIcon::fromTheme(QStringLiteral("encrypted"));
-    if (symbol == "heart.text.square") return QIcon::fromTheme(QStringLiteral("love"));
+    static constexpr std::pair<std::string_view, const char*> icons[]{
+        {"arrow.clockwise", "view-refresh"},       {"envelope", "mail-message"},
+        {"checkmark.seal", "kt-check-data"},       {"stop.fill", "media-playback-stop"},
+        {"play.fill", "media-playback-start"},     {"key", "encrypted"},
+        {"heart.text.square", "love"}};
+    for (const auto& [name, theme] : icons) {
+        if (name == symbol) return QIcon::fromTheme(QString::fromLatin1(theme));
+    }
     return {};
 }
 
@@ -54,8 +60,8 @@ QPushButton* button(const QString& title, std::string_view symbol, const QString
 
 }  // namespace
 
-ProcessingView::ProcessingView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-    setObjectName(QStringLiteral("processingView"));
+InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("inboxScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -88,8 +94,10 @@ ProcessingView::ProcessingView(AppModel& model, QWidget* parent) : QWidget(paren
     split->setStretchFactor(1, 1);
 
     showControls();
+    showSheetControls();
     showHealthBanner();
     showExplanation();
+    model_.availableSheets.onChange(this, [this] { showSheetControls(); });
     for (const FieldSignal* signal : {model_.documents.signal(), model_.isScanning.signal(), model_.isProcessing.signal(),
                                       model_.settings.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { showControls(); });
@@ -104,7 +112,7 @@ ProcessingView::ProcessingView(AppModel& model, QWidget* parent) : QWidget(paren
     processIfAsked();
 }
 
-QWidget* ProcessingView::buildControlRow() {
+QWidget* InboxScreen::buildControlRow() {
     auto* rowWidget = new QWidget(this);
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
@@ -129,10 +137,10 @@ QWidget* ProcessingView::buildControlRow() {
     connect(process_, &QPushButton::clicked, this, [this] { model_.processPending(); });
     row->addWidget(process_);
 
-    auto* mail = button(QStringLiteral("Import from Mail…"), "envelope",
-                        QStringLiteral("Bring medical e-mail and its attachments in from Apple Mail (Shift+Ctrl+M)"), rowWidget);
-    connect(mail, &QPushButton::clicked, this, [this] { model_.showMailImport = true; });
-    row->addWidget(mail);
+    mail_ = button(QStringLiteral("Import from Mail…"), "envelope",
+                   QStringLiteral("Bring medical e-mail and its attachments in from Apple Mail (Shift+Ctrl+M)"), rowWidget);
+    connect(mail_, &QPushButton::clicked, this, [this] { model_.showMailImport = true; });
+    row->addWidget(mail_);
     auto* quality = button(QStringLiteral("Data Quality…"), "checkmark.seal",
                            QStringLiteral("Review values, units, dates and pages that deserve a second look"), rowWidget);
     connect(quality, &QPushButton::clicked, this, [this] { model_.showDataQuality = true; });
@@ -150,13 +158,13 @@ QWidget* ProcessingView::buildControlRow() {
     auto* keyIcon = new QLabel(missingKey_);
     keyIcon->setPixmap(tintedIcon("key", look::color(SystemColor::orange)).pixmap(16, 16));
     keyRow->addWidget(keyIcon);
-    keyRow->addWidget(styledLabel(QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)"), TextStyle::body,
-                                  SystemColor::orange, missingKey_));
+    missingKeyText_ = styledLabel(QString(), TextStyle::body, SystemColor::orange, missingKey_);
+    keyRow->addWidget(missingKeyText_);
     row->addWidget(missingKey_);
     return rowWidget;
 }
 
-QFrame* ProcessingView::buildHealthBanner() {
+QFrame* InboxScreen::buildHealthBanner() {
     banner_ = new QFrame(this);
     banner_->setObjectName(QStringLiteral("healthBanner"));
     banner_->setStyleSheet(QStringLiteral("#healthBanner { background: %1; border-radius: 8px; }")
@@ -190,7 +198,7 @@ QFrame* ProcessingView::buildHealthBanner() {
     return banner_;
 }
 
-void ProcessingView::showControls() {
+void InboxScreen::showControls() {
     scan_->setEnabled(!model_.isScanning());
     const bool processing = model_.isProcessing();
     stop_->setVisible(processing);
@@ -206,7 +214,16 @@ void ProcessingView::showControls() {
     missingKey_->setVisible(!hasKey);
 }
 
-void ProcessingView::showHealthBanner() {
+void InboxScreen::showSheetControls() {
+    const std::set<std::string>& sheets = model_.availableSheets();
+    // Nothing is offered that the window cannot open yet.
+    mail_->setEnabled(sheets.count("mailImport") > 0);
+    missingKeyText_->setText(sheets.count("settings") ? QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)")
+                                                      : QStringLiteral("Add an OpenAI API key: start Zelt with "
+                                                                       "OPENAI_API_KEY set"));
+}
+
+void InboxScreen::showHealthBanner() {
     const auto& exports = model_.pendingHealthExports();
     banner_->setVisible(!exports.empty());
     if (exports.empty()) return;
@@ -219,13 +236,13 @@ void ProcessingView::showHealthBanner() {
     bannerImport_->setVisible(!status);
 }
 
-void ProcessingView::showExplanation() {
+void InboxScreen::showExplanation() {
     const std::filesystem::path root =
         model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
     explanation_->setText(QString::fromStdString(ProcessingTexts::explanation(root.string())));
 }
 
-void ProcessingView::processIfAsked() {
+void InboxScreen::processIfAsked() {
     static bool asked = false;
     if (asked || !model_.library() || !model_.defaults().boolean("processPending")) return;
     asked = true;

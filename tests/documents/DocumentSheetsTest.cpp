@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "Zeltara/Documents/DocSheetPresenter.hpp"
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeChoice.hpp"
@@ -176,41 +175,6 @@ TEST(LikelyDuplicatesSheet, ListsGroupsHidesDismissedOnesAndHandsAGroupToTheMerg
     // Nothing was saved: a new presentation shows the group again.
     sheet = std::make_unique<LikelyDuplicatesSheet>(model);
     ASSERT_TRUE(waitUntil([&] { return sheet->groups().size() == 1; }));
-}
-
-TEST(DocSheetPresenter, TheDuplicatesSheetHandsAGroupToTheMergeSheetAndClosingEndsTheRequest) {
-    TwoVersions library;
-    AppModel& model = *library.harness.model;
-    QWidget window;
-    new DocSheetPresenter(model, window);
-    const auto shown = [&]<class Sheet>() {
-        Sheet* found = nullptr;
-        for (Sheet* sheet : window.findChildren<Sheet*>()) {
-            if (sheet->isVisible()) found = sheet;
-        }
-        return found;
-    };
-    model.docSheet = DocSheet::rename(library.text);  // the Documents screen's own sheet
-    spin(std::chrono::milliseconds(20));
-    EXPECT_FALSE(window.findChild<QDialog*>());
-
-    model.docSheet = DocSheet::duplicates();
-    ASSERT_TRUE(waitUntil([&] { return shown.operator()<LikelyDuplicatesSheet>() != nullptr; }));
-    auto* duplicates = shown.operator()<LikelyDuplicatesSheet>();
-    ASSERT_TRUE(waitUntil([&] { return !duplicates->groups().empty(); }));
-    for (QPushButton* button : duplicates->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Merge…")) button->click();
-    }
-    ASSERT_TRUE(waitUntil([&] { return shown.operator()<MergeSheet>() != nullptr; }));
-    EXPECT_EQ(shown.operator()<LikelyDuplicatesSheet>(), nullptr);
-    ASSERT_TRUE(model.docSheet());
-    EXPECT_EQ(model.docSheet()->kind, DocSheet::Kind::merge);
-
-    shown.operator()<MergeSheet>()->reject();
-    EXPECT_FALSE(model.docSheet());
-    // The likely-duplicates sheet does not come back by itself.
-    spin(std::chrono::milliseconds(20));
-    EXPECT_EQ(shown.operator()<LikelyDuplicatesSheet>(), nullptr);
 }
 
 TEST(LikelyDuplicatesSheet, WithoutALibraryShowsTheEmptyState) {

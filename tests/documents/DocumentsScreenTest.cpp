@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,26 +23,17 @@
 #include "Zeltara/Documents/TagEditor.hpp"
 #include "Zeltara/Documents/TitleCellDelegate.hpp"
 #include "tests/app/ShellHarness.hpp"
-#include "tests/app/documents/DocumentSamples.hpp"
+#include "tests/documents/DocumentSamples.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 namespace {
 
 using namespace zeltara::documents;
 using zeltara::AppModel;
 using zeltara::DocRow;
-
-bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 20000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThreadPool::globalInstance()->waitForDone(2);
-    }
-    return true;
-}
+using zelt::test::waitUntil;
 
 // A model on a scanned Medical folder of two letters in one folder.
 struct OpenLibrary {
@@ -62,7 +52,7 @@ struct OpenLibrary {
         library->scan();
         model.library = library;
         model.reload();
-        EXPECT_TRUE(waitFor([&] { return model.documents().size() == 2; }));
+        EXPECT_TRUE(waitUntil([&] { return model.documents().size() == 2; }));
     }
     ~OpenLibrary() { QThreadPool::globalInstance()->waitForDone(); }
 
@@ -75,7 +65,7 @@ struct OpenLibrary {
     }
     // Reloads and waits until `done` holds for the new list.
     bool reloaded(const std::function<bool()>& done) {
-        return waitFor([&] { return !model.isReloading() && done(); });
+        return waitUntil([&] { return !model.isReloading() && done(); });
     }
 };
 

@@ -3,7 +3,7 @@
 #include "Zeltara/Documents/DataQualityRules.hpp"
 #include "Zeltara/Documents/DocumentActions.hpp"
 #include "Zeltara/Documents/TagRules.hpp"
-#include "tests/app/documents/DocumentSamples.hpp"
+#include "tests/documents/DocumentSamples.hpp"
 
 namespace {
 

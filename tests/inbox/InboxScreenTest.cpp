@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -7,7 +8,7 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "Zeltara/Inbox/ActivityLogView.hpp"
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
-#include "Zeltara/Inbox/ProcessingView.hpp"
+#include "Zeltara/Inbox/InboxScreen.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
 
@@ -44,7 +45,7 @@ std::vector<bool> rowButtons(QWidget& root, const QString& title) {
     return enabled;
 }
 
-TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
+TEST(InboxScreen, CountsThePendingFilesAndStopsARunInFlight) {
     StalledService service;
     Harness harness;
     service.configure(harness);
@@ -52,7 +53,7 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     harness.put("2024-02 b.txt", "beta");
     harness.put("talk.pptx", "slides");
     AppModel& model = harness.startAndSettle();
-    ProcessingView view(model);
+    InboxScreen view(model);
     auto& queue = *view.findChild<InboxQueueTable*>();
 
     QPushButton* process = buttonNamed(view, "processPending");
@@ -92,11 +93,11 @@ TEST(ProcessingView, CountsThePendingFilesAndStopsARunInFlight) {
     EXPECT_FALSE(model.alertMessage());
 }
 
-TEST(ProcessingView, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
+TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     Harness harness;
     harness.put("a.txt", "alpha");
     AppModel& model = harness.startAndSettle();
-    ProcessingView view(model);
+    InboxScreen view(model);
     // Without a key the control row asks for one instead of naming the model.
     EXPECT_FALSE(buttonNamed(view, "processPending") == nullptr);
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("modelName"))->isHidden());
@@ -146,6 +147,33 @@ TEST(ActivityLogView, FollowsTheNewestLineOnlyWhenTheLogGrows) {
     bar.setValue(10);
     model.log.update([](std::vector<std::string>& lines) { lines.back() = "changed in place"; });
     EXPECT_EQ(bar.value(), 10);
+}
+
+TEST(InboxScreen, OffersOnlyWhatTheWindowCanOpen) {
+    Harness harness;
+    harness.needsSetup = true;
+    AppModel& model = harness.start();
+    InboxScreen view(model);
+    QPushButton* mail = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Import from Mail…")) mail = button;
+    }
+    ASSERT_NE(mail, nullptr);
+    const auto keyText = [&] {
+        QStringList texts;
+        for (QLabel* label : view.findChild<QWidget*>(QStringLiteral("missingKey"))->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) texts << label->text();
+        }
+        return texts.join(QLatin1Char('|'));
+    };
+    // Neither the mail import nor the settings window exists.
+    EXPECT_FALSE(mail->isEnabled());
+    EXPECT_FALSE(keyText().contains(QStringLiteral("Settings")));
+    EXPECT_TRUE(keyText().contains(QStringLiteral("OPENAI_API_KEY")));
+
+    model.availableSheets = std::set<std::string>{"mailImport", "settings"};
+    EXPECT_TRUE(mail->isEnabled());
+    EXPECT_EQ(keyText(), QStringLiteral("Add an OpenAI API key in Settings (Ctrl+,)"));
 }
 
 }  // namespace

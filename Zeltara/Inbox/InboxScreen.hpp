@@ -16,15 +16,16 @@ class InboxQueueTable;
 // model in use), the Apple Health banner, the queue of documents that need attention and the
 // activity log. It changes nothing itself: every control calls the model (or, for "Ignore", the
 // open library) and every part redraws when the model's state changes. Main thread only.
-class ProcessingView final : public QWidget {
+class InboxScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit ProcessingView(AppModel& model, QWidget* parent = nullptr);
+    explicit InboxScreen(AppModel& model, QWidget* parent = nullptr);
 
 private:
     QWidget* buildControlRow();
     QFrame* buildHealthBanner();
     void showControls();
+    void showSheetControls();
     void showHealthBanner();
     void showExplanation();
     // The "processPending" launch argument: one run once the library is open, for pictures.
@@ -36,6 +37,8 @@ private:
     QPushButton* stop_ = nullptr;
     QLabel* modelName_ = nullptr;
     QWidget* missingKey_ = nullptr;
+    QLabel* missingKeyText_ = nullptr;
+    QPushButton* mail_ = nullptr;
     QFrame* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QWidget* bannerProgress_ = nullptr;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Zeltara/Documents/DocumentTexts.hpp"
-#include "tests/app/documents/DocumentSamples.hpp"
+#include "tests/documents/DocumentSamples.hpp"
 
 namespace {
 

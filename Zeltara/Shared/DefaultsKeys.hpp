@@ -1,0 +1,62 @@
+#pragma once
+
+// Every key the application keeps in the user defaults, written once with the value it has
+// while nothing is stored. Readers and writers name a key from here, never by a literal, so
+// two places cannot disagree on a key or its default. Launch arguments that are only read
+// from the command line are not listed.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Zeltara/Shared/UserDefaults.hpp"
+
+namespace zeltara {
+
+// A stored user default: its key and the text it has while nothing is stored (none where the
+// reader works its default out itself). Flags are stored as "1" and "0".
+struct DefaultsKey {
+    std::string_view name;
+    std::optional<std::string_view> fallback;
+};
+
+namespace keys {
+
+// The main window.
+inline constexpr DefaultsKey sidebarHidden{"sidebarHidden", "0"};
+// The raw id of the screen shown last; none: the dashboard.
+inline constexpr DefaultsKey lastSection{"lastSection", std::nullopt};
+// The dashboard's favourite measurements joined by "|"; none: the model's default list.
+inline constexpr DefaultsKey dashboardTrends{"dashboard.trends", std::nullopt};
+
+// The stored periods of the screens with one (raw values of a TimeRange).
+inline constexpr DefaultsKey dashboardRange{"range.dashboard", "5Y"};
+inline constexpr DefaultsKey labsRange{"range.labs", "All"};
+inline constexpr DefaultsKey healthRange{"range.health", "1Y"};
+inline constexpr DefaultsKey medsRange{"range.meds", "All"};
+// The custom period, shared by every screen; written only when a custom period is applied.
+// None: the year up to today.
+inline constexpr DefaultsKey customRangeFrom{"range.customFrom", std::nullopt};
+inline constexpr DefaultsKey customRangeTo{"range.customTo", std::nullopt};
+inline constexpr DefaultsKey customRangeStamp{"range.customStamp", ""};
+
+// The Documents screen's kind filter: "all", "documents" or "messages".
+inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
+// Whether Ask shows the list of saved conversations.
+inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
+
+// The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
+inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
+inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};
+
+}  // namespace keys
+
+// "1", "true" and "yes" in any case, blanks around them ignored, are true; anything else false.
+bool isTrueText(std::string_view text);
+
+// The stored text of a key, else its default; the empty text when it has neither.
+std::string textOf(const UserDefaults& defaults, const DefaultsKey& key);
+// The stored flag of a key, else its default.
+bool flagOf(const UserDefaults& defaults, const DefaultsKey& key);
+
+}  // namespace zeltara

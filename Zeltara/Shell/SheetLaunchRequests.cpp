@@ -1,0 +1,54 @@
+#include "Zeltara/Shell/SheetLaunchRequests.hpp"
+
+#include <QObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Strings.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+
+namespace zeltara {
+namespace {
+
+void requestDocSheet(AppModel& model, const std::string& asked) {
+    if (asked == "duplicates") {
+        model.docSheet = DocSheet::duplicates();
+    } else if (asked == "merge") {
+        model.duplicateCandidates([model = QPointer<AppModel>(&model)](std::vector<std::vector<std::string>> groups) {
+            if (model && !groups.empty()) model->docSheet = DocSheet::merge(groups.front());
+        });
+    } else if (asked.starts_with("merge:")) {
+        model.docSheet = DocSheet::merge(zelt::text::split(asked.substr(6), ","));
+    }
+}
+
+void requestQuickLook(AppModel& model, const std::string& wanted) {
+    const std::vector<DocRow>& documents = model.documents();
+    const auto found = std::find_if(documents.begin(), documents.end(), [&](const DocRow& row) {
+        return row.id == wanted || row.filename == wanted || row.path == wanted;
+    });
+    if (found != documents.end() && model.library()) model.quickLookURL = model.library()->paths().root() / found->path;
+}
+
+}  // namespace
+
+void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
+    const LaunchArguments& arguments = model.defaults().arguments();
+    const auto docSheet = arguments.value("docSheet");
+    const auto quickLook = arguments.value("quickLook");
+    if (!docSheet && !quickLook) return;
+    // After the first reload of the open library, when the documents are known.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = model.revision.onChange(&context, [&model, connection, docSheet, quickLook] {
+        if (!model.library()) return;
+        QObject::disconnect(*connection);
+        if (docSheet) requestDocSheet(model, *docSheet);
+        if (quickLook) requestQuickLook(model, *quickLook);
+    });
+}
+
+}  // namespace zeltara

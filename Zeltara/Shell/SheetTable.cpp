@@ -1,0 +1,96 @@
+#include "Zeltara/Shell/SheetTable.hpp"
+
+#include <QMessageBox>
+
+#include "Zeltara/Documents/DataQualitySheet.hpp"
+#include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
+#include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/QuickLook/QuickLookSheet.hpp"
+#include "Zeltara/Shell/FullDiskAccessSheet.hpp"
+#include "Zeltara/Shell/PlaceholderSheet.hpp"
+
+namespace zeltara {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// A document sheet of one kind, while the model's `docSheet` asks for that kind; the Documents
+// screen presents the rename sheet itself.
+SheetRow documentSheet(std::string name, DocSheet::Kind kind,
+                       QDialog* (*make)(AppModel&, const DocSheet&, QWidget& window)) {
+    return {std::move(name),
+            [](const AppModel& model) { return std::vector<const FieldSignal*>{model.docSheet.signal()}; },
+            [kind](const AppModel& model) -> std::optional<std::string> {
+                const std::optional<DocSheet>& sheet = model.docSheet();
+                if (!sheet || sheet->kind != kind) return std::nullopt;
+                return sheet->id();
+            },
+            [make](AppModel& model, QWidget& window) -> QDialog* {
+                return model.docSheet() ? make(model, *model.docSheet(), window) : nullptr;
+            },
+            [](AppModel& model) { model.docSheet = std::nullopt; }};
+}
+
+// The Full Disk Access sheet waits while an alert is pending.
+SheetRow fullDiskAccessSheet() {
+    return {"fullDiskAccess",
+            [](const AppModel& model) {
+                return std::vector<const FieldSignal*>{model.showFullDiskAccessPrompt.signal(),
+                                                       model.alertMessage.signal()};
+            },
+            [](const AppModel& model) -> std::optional<std::string> {
+                if (!model.showFullDiskAccessPrompt() || model.alertMessage()) return std::nullopt;
+                return "shown";
+            },
+            [](AppModel& model, QWidget& window) -> QDialog* {
+                return new FullDiskAccessSheet(model, model.defaults(), &window);
+            },
+            [](AppModel& model) { model.showFullDiskAccessPrompt = false; }};
+}
+
+QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"), text(message),
+                                QMessageBox::NoButton, &window);
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    return box;
+}
+
+}  // namespace
+
+std::vector<SheetRow> sheetTable() {
+    // Still to come, one row each: "visitSummary" (showVisitSummary), "mailImport"
+    // (showMailImport), "backup" (showBackupSheet) and "settings".
+    return {
+        flagSheet("dataQuality", &AppModel::showDataQuality,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new documents::DataQualitySheet(model, &window);
+                  }),
+        // The measurement-log import's content comes with its own change; its slot shows what
+        // was asked for.
+        valueSheet<DocRow>(
+            "tableImport", &AppModel::tableImportDoc, [](const DocRow& row) { return row.id; },
+            [](AppModel&, const DocRow& row, QWidget& window) -> QDialog* {
+                return new PlaceholderSheet(QStringLiteral("Import a measurement log"), text(row.filename), &window);
+            }),
+        valueSheet<std::filesystem::path>(
+            "quickLook", &AppModel::quickLookURL, [](const std::filesystem::path& file) { return file.string(); },
+            [](AppModel&, const std::filesystem::path& file, QWidget& window) -> QDialog* {
+                return new quicklook::QuickLookSheet(file, &window);
+            }),
+        fullDiskAccessSheet(),
+        documentSheet("duplicates", DocSheet::Kind::duplicates,
+                      [](AppModel& model, const DocSheet&, QWidget& window) -> QDialog* {
+                          return new LikelyDuplicatesSheet(model, &window);
+                      }),
+        documentSheet("merge", DocSheet::Kind::merge,
+                      [](AppModel& model, const DocSheet& sheet, QWidget& window) -> QDialog* {
+                          return new MergeSheet(model, sheet.ids, &window);
+                      }),
+        valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
+                                alert),
+    };
+}
+
+}  // namespace zeltara

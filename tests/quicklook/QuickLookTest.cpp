@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <fstream>
+
+#include "Zeltara/QuickLook/FittedImage.hpp"
+#include "Zeltara/QuickLook/PreviewContent.hpp"
+#include "Zeltara/QuickLook/QuickLookSheet.hpp"
+#include <QPdfView>
+#include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zeltara::quicklook;
+using zelt::test::waitUntil;
+
+void write(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+// One file of each kind the preview tells apart.
+struct Files {
+    zelt::test::TempDir dir;
+    fs::path picture = dir / "scan.png";
+    fs::path wide = dir / "panorama.jpg";
+    fs::path pdf = dir / "letter.pdf";
+    fs::path text = dir / "note.txt";
+    fs::path csv = dir / "readings.csv";
+    fs::path archive = dir / "export.zip";
+    fs::path unnamed = dir / "DICOMDIR";
+    fs::path missing = dir / "gone.pdf";
+
+    Files() {
+        QImage small(40, 30, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        small.save(QString::fromStdString(picture.string()));
+        QImage large(3000, 1000, QImage::Format_RGB32);
+        large.fill(Qt::darkRed);
+        large.save(QString::fromStdString(wide.string()), "JPG");
+        QPdfWriter writer(QString::fromStdString(pdf.string()));
+        QPainter painter(&writer);
+        painter.drawText(200, 200, QStringLiteral("Blood count"));
+        painter.end();
+        write(text, "Blood pressure 128/82\n");
+        write(csv, "date,systolic\n2024-03-05,128\n");
+        write(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+        write(unnamed, std::string(128, '\0') + "DICM");
+    }
+};
+
+TEST(QuickLook, TellsTheKindOfPreviewByTheFile) {
+    Files files;
+    const std::pair<fs::path, PreviewKind> cases[]{
+        {files.picture, PreviewKind::image}, {files.wide, PreviewKind::image},  {files.pdf, PreviewKind::pdf},
+        {files.text, PreviewKind::text},     {files.csv, PreviewKind::text},    {files.archive, PreviewKind::other},
+        {files.unnamed, PreviewKind::other}, {files.missing, PreviewKind::missing}, {files.dir.path(), PreviewKind::missing},
+    };
+    for (const auto& [file, kind] : cases) EXPECT_EQ(previewKind(file), kind) << file;
+}
+
+TEST(QuickLook, ReadsTheBeginningOfATextWithoutSplittingACharacter) {
+    zelt::test::TempDir dir;
+    const fs::path file = dir / "text.txt";
+    // "ab", then the euro sign (three bytes), then "c": six bytes.
+    write(file, "ab\xE2\x82\xAC" "c");
+    struct Case {
+        std::size_t limit;
+        std::string text;
+        bool truncated;
+    };
+    const Case cases[]{
+        {2, "ab", true},          {3, "ab", true},  {4, "ab", true},
+        {5, "ab\xE2\x82\xAC", true}, {6, "ab\xE2\x82\xAC" "c", false}, {100, "ab\xE2\x82\xAC" "c", false},
+    };
+    for (const Case& c : cases) {
+        const TextPreview preview = readTextPreview(file, c.limit);
+        EXPECT_EQ(preview.text, c.text) << c.limit;
+        EXPECT_EQ(preview.truncated, c.truncated) << c.limit;
+        EXPECT_FALSE(preview.failed);
+    }
+    EXPECT_TRUE(readTextPreview(dir / "gone.txt").failed);
+}
+
+TEST(QuickLook, ShowsEachKindAndAPictureOnlyAsLargeAsItNeeds) {
+    Files files;
+    QuickLookSheet picture(files.wide);
+    auto* image = picture.findChild<FittedImage*>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return image->isLoaded(); }));
+    // Decoded already reduced: never the file's 3000 pixels.
+    EXPECT_EQ(image->decodedSize(), QSize(FittedImage::bound, FittedImage::bound / 3));
+
+    QuickLookSheet pdf(files.pdf);
+    EXPECT_NE(pdf.findChild<QPdfView*>(), nullptr);
+    EXPECT_TRUE(pdf.problem().isEmpty());
+
+    QuickLookSheet text(files.text);
+    auto* view = text.findChild<QPlainTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !view->toPlainText().isEmpty(); }));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Blood pressure 128/82\n"));
+
+    QuickLookSheet other(files.archive);
+    EXPECT_EQ(other.kind(), PreviewKind::other);
+    EXPECT_TRUE(other.problem().isEmpty());
+    QuickLookSheet missing(files.missing);
+    EXPECT_EQ(missing.problem(), QStringLiteral("The file could not be found."));
+
+    // A picture whose data ends after its signature.
+    write(files.dir / "broken.png", "\x89PNG\r\n\x1a\nnothing more");
+    QuickLookSheet unreadable(files.dir / "broken.png");
+    EXPECT_EQ(unreadable.kind(), PreviewKind::image);
+    ASSERT_TRUE(waitUntil([&] { return !unreadable.problem().isEmpty(); }));
+    EXPECT_EQ(unreadable.problem(), QStringLiteral("The picture could not be read."));
+}
+
+TEST(QuickLook, SpaceAndEscapeCloseThePreview) {
+    Files files;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        QuickLookSheet sheet(files.text);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        QTest::keyClick(&sheet, key);
+        EXPECT_FALSE(sheet.isVisible()) << key;
+    }
+}
+
+}  // namespace
