@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Shell/ScreenInfo.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 
@@ -15,7 +15,7 @@ PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWid
     layout->setSpacing(12);
     layout->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(screenIcon(screen)).pixmap(48, 48));
+    icon->setPixmap(symbols::icon(screenIcon(screen)).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QString::fromUtf8(screenTitle(screen).data()), this);
     title->setTextFormat(Qt::PlainText);

@@ -14,8 +14,8 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/ScreenInfo.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -107,7 +107,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     };
     const auto row = [this](SidebarItem screen) {
         auto* item = new QTreeWidgetItem(list_, QStringList{text(screenTitle(screen))});
-        item->setIcon(0, symbolIcon(screenIcon(screen)));
+        item->setIcon(0, symbols::icon(screenIcon(screen)));
         item->setData(0, screenRole, static_cast<int>(screen));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         return item;
@@ -121,7 +121,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     }
     section(QStringLiteral("Tools"));
     auto* tool = new QTreeWidgetItem(list_, QStringList{QStringLiteral("Doctor Visit Summary")});
-    tool->setIcon(0, symbolIcon("doc.richtext"));
+    tool->setIcon(0, symbols::icon("doc.richtext"));
     tool->setToolTip(0, QStringLiteral("One-page summary to print or save as PDF (Shift+Ctrl+D)"));
     tool->setData(0, toolRole, true);
     tool->setFlags(Qt::ItemIsEnabled);
