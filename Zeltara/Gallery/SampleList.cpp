@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/BadgeRules.hpp"
 #include "Zeltara/Views/Look.hpp"
@@ -84,7 +85,7 @@ public:
             painter.drawText(capsule, Qt::AlignCenter, qt(badge->glyph));
         }
 
-        const QString line = QString::number(result.count) +
+        const QString line = qt(Fmt::grouped(std::to_string(result.count))) +
                              (result.count == 1 ? QStringLiteral(" result") : QStringLiteral(" results")) +
                              QStringLiteral(" \u00B7 ") + qt(result.last);
         painter.setFont(caption);
