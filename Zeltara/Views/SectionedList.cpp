@@ -178,7 +178,9 @@ void SectionedList::mousePressEvent(QMouseEvent* event) {
     pressedRow_.reset();
     if (event->button() == Qt::LeftButton) {
         if (const auto section = headerSectionAt(event->position().toPoint())) {
+            // A header is not an item to select: the press only marks it, the release folds.
             pressedHeader_ = section;
+            setFocus(Qt::MouseFocusReason);
             event->accept();
             return;
         }

@@ -22,30 +22,28 @@ bool SectionedListModel::setFolded(const std::string& key, bool folded) {
     if (folded_.contains(key) == folded) return false;
     const auto section = layout_.sectionOfKey(key);
     const bool wasShut = section && layout_.shownFolded(*section);
-    if (folded)
-        folded_.insert(key);
-    else
-        folded_.erase(key);
-    const bool isShut = section && layout_.sections()[*section].foldable && folded;
-    const auto header = section ? layout_.headerEntry(*section) : std::nullopt;
-    if (!header || wasShut == isShut) {
-        // Nothing shown changes: a section without rows, or one kept open by its screen.
+    if (folded) folded_.insert(key);
+    else folded_.erase(key);
+    if (!section || !layout_.headerEntry(*section)) {
+        // No section of that key is shown: only the stored state changes.
         layout_ = build(layout_.sections());
-        if (header) emit dataChanged(index(int(*header)), index(int(*header)));
         return true;
     }
-    const int first = int(*header) + 1;
+    const int header = int(*layout_.headerEntry(*section));
+    const bool isShut = layout_.sections()[*section].foldable && folded;
+    if (wasShut == isShut) {
+        // Kept open by its screen: nothing shown changes.
+        layout_ = build(layout_.sections());
+        return true;
+    }
+    const int first = header + 1;
     const int last = first + int(layout_.sections()[*section].rowIds.size()) - 1;
-    if (isShut)
-        beginRemoveRows({}, first, last);
-    else
-        beginInsertRows({}, first, last);
+    if (isShut) beginRemoveRows({}, first, last);
+    else beginInsertRows({}, first, last);
     layout_ = build(layout_.sections());
-    if (isShut)
-        endRemoveRows();
-    else
-        endInsertRows();
-    emit dataChanged(index(int(*header)), index(int(*header)));  // its chevron turns
+    if (isShut) endRemoveRows();
+    else endInsertRows();
+    emit dataChanged(index(header), index(header));  // its chevron turns
     return true;
 }
 
