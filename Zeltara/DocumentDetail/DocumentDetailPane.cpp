@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/DocumentHeader.hpp"
 #include "Zeltara/DocumentDetail/ExtractedDataView.hpp"
@@ -24,7 +23,10 @@
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -35,17 +37,6 @@ struct TabChoice {
 };
 constexpr TabChoice tabChoices[] = {{"en", "English"}, {"orig", "Original"}, {"data", "Extracted"}, {"details", "Details"}};
 
-// Replaces every widget of a stacked host by one.
-void replaceContent(QStackedWidget* host, QWidget* content) {
-    while (host->count() > 0) {
-        QWidget* old = host->widget(0);
-        host->removeWidget(old);
-        old->deleteLater();
-    }
-    host->addWidget(content);
-    host->setCurrentWidget(content);
-}
-
 }  // namespace
 
 DocumentDetailPane::DocumentDetailPane(AppModel& model, DocumentHeaderControls controls, QWidget* parent)
@@ -53,8 +44,9 @@ DocumentDetailPane::DocumentDetailPane(AppModel& model, DocumentHeaderControls c
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
-    stack_->addWidget(detail::emptyState(QStringLiteral("No Document Selected"), "doc.text",
-                                         QStringLiteral("Choose a document in the list to read it here."), nullptr, stack_));
+    stack_->addWidget(new EmptyStateView("doc.text", QStringLiteral("No Document Selected"),
+                                         QStringLiteral("Choose a document in the list to read it here."), nullptr,
+                                         stack_));
     buildContent();
     stack_->addWidget(document_);
     layout->addWidget(stack_);
@@ -85,11 +77,7 @@ void DocumentDetailPane::buildContent() {
     column_->addWidget(bannerBox_);
     bannerBox_->hide();
 
-    auto* divider = new QFrame(document_);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.5).name(QColor::HexArgb)));
-    column_->addWidget(divider);
+    column_->addWidget(divider(document_, SystemColor::tertiaryText, 0.5));
 
     auto* split = new QSplitter(Qt::Horizontal, document_);
     split->setChildrenCollapsible(false);
@@ -257,7 +245,8 @@ void DocumentDetailPane::rebuildPreview() {
             bar->setTextVisible(false);
             bar->setFixedWidth(120);
             column->addWidget(bar, 0, Qt::AlignHCenter);
-            QLabel* label = detail::label(QStringLiteral("Opening…"), TextStyle::callout, SystemColor::secondaryText, box);
+            QLabel* label =
+                styledLabel(QStringLiteral("Opening…"), TextStyle::callout, SystemColor::secondaryText, box);
             column->addWidget(label, 0, Qt::AlignHCenter);
             column->addStretch();
             content = box;
@@ -275,14 +264,15 @@ void DocumentDetailPane::rebuildPreview() {
             content = new ImagePreview(model_.library()->paths().root() / row_->path);
             break;
         case pane::Preview::none:
-            content = detail::emptyState(QStringLiteral("No preview"), "doc",
+            content = new EmptyStateView("doc", QStringLiteral("No preview"),
                                          QString::fromStdString(row_->statusDetail.value_or(row_->filename)));
             break;
         case pane::Preview::text: {
             auto* scroll = new QScrollArea;
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
-            QLabel* text = detail::selectable(detail::label(QString::fromStdString(pages_.front().transcription), TextStyle::body));
+            QLabel* text =
+                selectable(styledLabel(QString::fromStdString(pages_.front().transcription), TextStyle::body));
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
             mono.setPointSizeF(look::font(TextStyle::body).pointSizeF());
             text->setFont(mono);
@@ -294,7 +284,7 @@ void DocumentDetailPane::rebuildPreview() {
         }
     }
     if (previewKind_ != pane::Preview::pdf) pdfView_ = nullptr;
-    replaceContent(previewHost_, content);
+    replaceContent(*previewHost_, content);
 }
 
 void DocumentDetailPane::rebuildTab(bool force) {
@@ -319,7 +309,7 @@ void DocumentDetailPane::rebuildTab(bool force) {
     } else {
         content = new DocumentEditView(model_, *row_);
     }
-    replaceContent(tabHost_, content);
+    replaceContent(*tabHost_, content);
 }
 
 void DocumentDetailPane::setTab(const std::string& tab) {

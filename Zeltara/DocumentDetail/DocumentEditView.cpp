@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
-#include "Zeltara/DocumentDetail/DocumentTexts.hpp"
-#include "Zeltara/DocumentDetail/Workspace.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -75,7 +75,7 @@ QWidget* DocumentEditView::editsSection() {
     date_ = new QLineEdit(box);
     date_->setPlaceholderText(qt(row_.docDate.value_or("unknown")));
     date_->setToolTip(QStringLiteral("YYYY, YYYY-MM or YYYY-MM-DD; leave it empty to use the document's date"));
-    dateProblem_ = detail::label(QString(), TextStyle::caption, SystemColor::red, box);
+    dateProblem_ = styledLabel(QString(), TextStyle::caption, SystemColor::red, box);
     dateProblem_->setWordWrap(true);
     dateProblem_->hide();
     auto* dateColumn = new QVBoxLayout;
@@ -109,7 +109,7 @@ QWidget* DocumentEditView::fileSection() {
     auto* box = new QGroupBox(QStringLiteral("File"), this);
     auto* form = new QFormLayout(box);
     for (const auto& [name, value] : doctext::fileRows(row_, info_, localTime)) {
-        form->addRow(qt(name), detail::selectable(detail::label(qt(value), TextStyle::body, std::nullopt, box)));
+        form->addRow(qt(name), selectable(styledLabel(qt(value), TextStyle::body, std::nullopt, box)));
     }
     if (model_.library()) {
         auto* reveal = new QPushButton(QStringLiteral("Show sidecar files (OCR text, translation, JSON)"), box);

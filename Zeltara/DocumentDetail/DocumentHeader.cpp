@@ -3,17 +3,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
-#include "Zeltara/DocumentDetail/Workspace.hpp"
-#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
@@ -55,7 +58,7 @@ DocumentHeader::DocumentHeader(AppModel& model, const DocRow& row, const std::ve
         if (part) column->addWidget(part);
     }
     if (auto line = doctext::providerLine(row_)) {
-        QLabel* label = detail::label(qt(*line), TextStyle::callout, SystemColor::secondaryText, this);
+        QLabel* label = styledLabel(qt(*line), TextStyle::callout, SystemColor::secondaryText, this);
         label->setToolTip(qt(*line));
         column->addWidget(label);
     }
@@ -69,7 +72,7 @@ QWidget* DocumentHeader::titleRow(const DocumentHeaderControls& controls) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    QLabel* title = detail::selectable(detail::label(qt(row_.title), TextStyle::title3, std::nullopt, row));
+    QLabel* title = selectable(styledLabel(qt(row_.title), TextStyle::title3, std::nullopt, row));
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
@@ -146,24 +149,27 @@ QWidget* DocumentHeader::mailContext() {
     const auto mail = emails.find(row_.id);
     if (mail != emails.end()) {
         const zelt::MailImport::Envelope& envelope = mail->second;
-        auto* box = new detail::TintPanel(8, SystemColor::secondaryText, 0.08, this);
+        auto* box = new RoundedPanel(8, SystemColor::secondaryText, 0.08, this);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(10, 8, 10, 8);
         column->setSpacing(3);
-        QWidget* subject = detail::iconLabel("envelope", qt("E-mail · " + envelope.subject), TextStyle::callout, std::nullopt, true, box);
+        QWidget* subject =
+            iconLabel("envelope", qt("E-mail · " + envelope.subject), TextStyle::callout, std::nullopt, true, box);
         column->addWidget(subject);
-        column->addWidget(detail::selectable(
-            detail::label(qt("From " + envelope.from), TextStyle::caption, SystemColor::secondaryText, box), false));
+        column->addWidget(selectable(
+            styledLabel(qt("From " + envelope.from), TextStyle::caption, SystemColor::secondaryText, box), false));
         if (!envelope.to.empty())
-            column->addWidget(detail::label(qt("To " + envelope.to), TextStyle::caption, SystemColor::secondaryText, box));
-        column->addWidget(detail::label(qt(envelope.date), TextStyle::caption, SystemColor::secondaryText, box));
+            column->addWidget(
+                styledLabel(qt("To " + envelope.to), TextStyle::caption, SystemColor::secondaryText, box));
+        column->addWidget(styledLabel(qt(envelope.date), TextStyle::caption, SystemColor::secondaryText, box));
 
         auto* links = new QWidget(box);
         auto* flow = new FlowLayout(6, 4, links);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const auto& [attachment, parentID] : model_.attachmentOf()) {
             if (parentID != row_.id) continue;
-            QPushButton* button = detail::linkButton(qt(filenameOf(model_, attachment, "attachment")), TextStyle::caption, links);
+            QPushButton* button =
+                buttons::link(qt(filenameOf(model_, attachment, "attachment")), TextStyle::caption, links);
             button->setIcon(symbols::icon("paperclip"));
             button->setToolTip(QStringLiteral("Open this attachment"));
             const std::string target = attachment;
@@ -173,7 +179,7 @@ QWidget* DocumentHeader::mailContext() {
         const auto sizes = model_.threadSizes();
         const std::string thread = envelope.thread();
         if (const auto size = sizes.find(thread); size != sizes.end() && size->second > 1) {
-            QPushButton* button = detail::linkButton(qt(doctext::conversationText(size->second)), TextStyle::caption, links);
+            QPushButton* button = buttons::link(qt(doctext::conversationText(size->second)), TextStyle::caption, links);
             button->setIcon(symbols::icon("bubble.left.and.bubble.right"));
             button->setToolTip(QStringLiteral("List every message of this conversation"));
             connect(button, &QPushButton::clicked, this, [this, thread] {
@@ -190,13 +196,14 @@ QWidget* DocumentHeader::mailContext() {
     if (parentID == model_.attachmentOf().end()) return nullptr;
     const auto parentMail = emails.find(parentID->second);
     if (parentMail == emails.end()) return nullptr;
-    auto* box = new detail::TintPanel(8, SystemColor::secondaryText, 0.08, this);
+    auto* box = new RoundedPanel(8, SystemColor::secondaryText, 0.08, this);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(6);
-    layout->addWidget(detail::iconLabel("paperclip", qt(doctext::attachmentText(parentMail->second.subject, parentMail->second.sender())),
-                                        TextStyle::callout, std::nullopt, true, box),
-                      1);
+    layout->addWidget(
+        iconLabel("paperclip", qt(doctext::attachmentText(parentMail->second.subject, parentMail->second.sender())),
+                  TextStyle::callout, std::nullopt, true, box),
+        1);
     layout->addSpacing(4);
     auto* open = new QPushButton(QStringLiteral("Open E-mail"), box);
     open->setToolTip(QStringLiteral("Open the e-mail this file came with"));
@@ -227,11 +234,12 @@ QWidget* DocumentHeader::summary() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* text = detail::selectable(detail::label(qt(*row_.summary), TextStyle::callout, std::nullopt, row));
+    QLabel* text = selectable(styledLabel(qt(*row_.summary), TextStyle::callout, std::nullopt, row));
     if (!summaryExpanded_) text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
     layout->addWidget(text, 1);
     if (doctext::summaryIsLong(*row_.summary)) {
-        QPushButton* more = detail::linkButton(summaryExpanded_ ? QStringLiteral("Less") : QStringLiteral("More"), TextStyle::callout, row);
+        QPushButton* more =
+            buttons::link(summaryExpanded_ ? QStringLiteral("Less") : QStringLiteral("More"), TextStyle::callout, row);
         more->setAccessibleName(summaryExpanded_ ? QStringLiteral("Show less of the summary") : QStringLiteral("Show the whole summary"));
         more->setToolTip(more->accessibleName());
         connect(more, &QPushButton::clicked, this, [this] {
@@ -248,9 +256,10 @@ QWidget* DocumentHeader::otherVersions() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(detail::label(QStringLiteral("Other versions:"), TextStyle::callout, SystemColor::secondaryText, row));
+    layout->addWidget(
+        styledLabel(QStringLiteral("Other versions:"), TextStyle::callout, SystemColor::secondaryText, row));
     for (const std::string& id : versions_) {
-        QPushButton* button = detail::linkButton(qt(filenameOf(model_, id, id)), TextStyle::callout, row);
+        QPushButton* button = buttons::link(qt(filenameOf(model_, id, id)), TextStyle::callout, row);
         button->setToolTip(QStringLiteral("Open this version"));
         connect(button, &QPushButton::clicked, this, [this, id] { model_.open(id); });
         layout->addWidget(button);

@@ -3,11 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/ExtractedRows.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -22,16 +25,17 @@ public:
         column->setSpacing(2);
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
-        top->addWidget(detail::label(QString::fromStdString(row.left), TextStyle::body, SystemColor::secondaryText, this),
+        top->addWidget(styledLabel(QString::fromStdString(row.left), TextStyle::body, SystemColor::secondaryText, this),
                        0, Qt::AlignVCenter);
-        QLabel* title = detail::label(QString::fromStdString(row.middle), TextStyle::body, std::nullopt, this);
+        QLabel* title = styledLabel(QString::fromStdString(row.middle), TextStyle::body, std::nullopt, this);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
         top->addWidget(title, 0, Qt::AlignVCenter);
         top->addStretch(1);
         column->addLayout(top);
-        QLabel* summary = detail::label(QString::fromStdString(row.right), TextStyle::callout, SystemColor::secondaryText, this);
+        QLabel* summary =
+            styledLabel(QString::fromStdString(row.right), TextStyle::callout, SystemColor::secondaryText, this);
         summary->setWordWrap(true);
         column->addWidget(summary);
         if (row.page) setCursor(Qt::PointingHandCursor);
@@ -51,7 +55,7 @@ QWidget* standardRow(const ExtractedRow& row, const std::function<void(std::int6
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(8);
-    QLabel* left = detail::label(QString::fromStdString(row.left), TextStyle::body, std::nullopt, line);
+    QLabel* left = styledLabel(QString::fromStdString(row.left), TextStyle::body, std::nullopt, line);
     QFont medium = left->font();
     medium.setWeight(QFont::Medium);
     left->setFont(medium);
@@ -59,13 +63,13 @@ QWidget* standardRow(const ExtractedRow& row, const std::function<void(std::int6
     left->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     layout->addWidget(left, 0, Qt::AlignTop);
     const std::optional<SystemColor> tone = row.flagged ? std::optional(SystemColor::red) : std::nullopt;
-    layout->addWidget(detail::selectable(detail::label(QString::fromStdString(row.middle), TextStyle::body, tone, line)), 1,
+    layout->addWidget(selectable(styledLabel(QString::fromStdString(row.middle), TextStyle::body, tone, line)), 1,
                       Qt::AlignTop);
-    layout->addWidget(detail::label(QString::fromStdString(row.right), TextStyle::caption,
-                                    row.flagged ? SystemColor::red : SystemColor::secondaryText, line),
+    layout->addWidget(styledLabel(QString::fromStdString(row.right), TextStyle::caption,
+                                  row.flagged ? SystemColor::red : SystemColor::secondaryText, line),
                       0, Qt::AlignTop);
     if (row.page) {
-        QPushButton* button = detail::linkButton(QStringLiteral("p.%1").arg(*row.page), TextStyle::caption, line);
+        QPushButton* button = buttons::link(QStringLiteral("p.%1").arg(*row.page), TextStyle::caption, line);
         const std::int64_t page = *row.page;
         QObject::connect(button, &QPushButton::clicked, line, [choosePage, page] {
             if (choosePage) choosePage(page);
@@ -83,9 +87,10 @@ ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (!extraction) {
-        layout->addWidget(detail::emptyState(QStringLiteral("No extracted data yet"), "list.bullet.rectangle",
-                                             QStringLiteral("Dates, lab values, diagnoses and medications appear here after processing."),
-                                             nullptr, this));
+        layout->addWidget(new EmptyStateView(
+            "list.bullet.rectangle", QStringLiteral("No extracted data yet"),
+            QStringLiteral("Dates, lab values, diagnoses and medications appear here after processing."), nullptr,
+            this));
         return;
     }
     auto* scroll = new QScrollArea(this);
@@ -98,7 +103,8 @@ ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extr
     column->setSpacing(4);
     for (const ExtractedSection& section : extractedSections(*extraction)) {
         if (column->count() > 0) column->addSpacing(10);
-        column->addWidget(detail::label(QString::fromStdString(section.header), TextStyle::headline, SystemColor::secondaryText, content));
+        column->addWidget(styledLabel(QString::fromStdString(section.header), TextStyle::headline,
+                                      SystemColor::secondaryText, content));
         for (const ExtractedRow& row : section.rows) {
             if (row.encounter) {
                 const auto page = row.page;

@@ -3,16 +3,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/DocumentBanner.hpp"
 #include "Zeltara/DocumentDetail/PageTextView.hpp"
 #include "Zeltara/DocumentDetail/PaneRules.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Chip.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -29,14 +33,15 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
     layout->setContentsMargins(0, 0, 0, 0);
     switch (pane::chooseTextCase(row, pages_.empty())) {
         case pane::TextCase::locked:
-            layout->addWidget(detail::emptyState(
-                QStringLiteral("Password-protected"), "lock.doc",
-                QStringLiteral("Enter the PDF's password above to read it. The password is kept in the system keyring and "
-                               "tried on other protected PDFs too."),
+            layout->addWidget(new EmptyStateView(
+                "lock.doc", QStringLiteral("Password-protected"),
+                QStringLiteral(
+                    "Enter the PDF's password above to read it. The password is kept in the system keyring and "
+                    "tried on other protected PDFs too."),
                 nullptr, this));
             break;
         case pane::TextCase::unreadable:
-            layout->addWidget(detail::emptyState(QStringLiteral("This file type is not read"), "questionmark.folder",
+            layout->addWidget(new EmptyStateView("questionmark.folder", QStringLiteral("This file type is not read"),
                                                  QString::fromStdString(banner::unreadableHint(row)), nullptr, this));
             break;
         case pane::TextCase::pages:
@@ -48,9 +53,9 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
             connect(process, &QPushButton::clicked, this, [this] {
                 if (actions_.process) actions_.process();
             });
-            layout->addWidget(detail::emptyState(QStringLiteral("Not transcribed yet"), "text.viewfinder",
-                                                 QStringLiteral("Run OCR + translation to get searchable text for this document."),
-                                                 process, this));
+            layout->addWidget(new EmptyStateView(
+                "text.viewfinder", QStringLiteral("Not transcribed yet"),
+                QStringLiteral("Run OCR + translation to get searchable text for this document."), process, this));
             break;
         }
     }
@@ -66,8 +71,9 @@ QWidget* PageTextPane::buildList() {
     column_->setContentsMargins(12, 10, 12, 10);
     column_->setSpacing(18);
     if (pane::showsEnglishNote(pages_, tab_)) {
-        column_->addWidget(detail::iconLabel("info.circle", QStringLiteral("Original is in English — showing the transcription."),
-                                             TextStyle::caption, SystemColor::secondaryText, true, content));
+        column_->addWidget(iconLabel("info.circle",
+                                     QStringLiteral("Original is in English — showing the transcription."),
+                                     TextStyle::caption, SystemColor::secondaryText, true, content));
     }
     column_->addStretch(1);
     scroll_->setWidget(content);
@@ -86,14 +92,14 @@ void PageTextPane::buildEntries(std::size_t upTo) {
     QWidget* content = scroll_->widget();
     while (built_ < pages_.size() && built_ < upTo) {
         const zelt::PageFile& page = pages_[built_++];
-        auto* entry = new detail::TintPanel(6, SystemColor::accent, 0.06, content);
-        entry->setTint(page.page == page_ ? std::optional(SystemColor::accent) : std::nullopt);
+        auto* entry = new RoundedPanel(6, SystemColor::accent, 0.06, content);
+        entry->setFill(page.page == page_ ? std::optional(SystemColor::accent) : std::nullopt);
         auto* rows = new QVBoxLayout(entry);
         rows->setContentsMargins(8, 6, 8, 6);
         rows->setSpacing(6);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
-        QPushButton* number = detail::linkButton(QStringLiteral("Page %1").arg(page.page), TextStyle::caption, entry);
+        QPushButton* number = buttons::link(QStringLiteral("Page %1").arg(page.page), TextStyle::caption, entry);
         QFont font = number->font();
         font.setWeight(QFont::DemiBold);
         number->setFont(font);
@@ -105,7 +111,7 @@ void PageTextPane::buildEntries(std::size_t upTo) {
         if (page.handwriting) top->addWidget(new Chip(QStringLiteral("handwriting"), look::color(SystemColor::secondaryText), entry));
         if (page.legibilityNotes) {
             const QString notes = QString::fromStdString(*page.legibilityNotes);
-            QLabel* label = detail::label(QString(), TextStyle::caption2, SystemColor::orange, entry);
+            QLabel* label = styledLabel(QString(), TextStyle::caption2, SystemColor::orange, entry);
             label->setText(QFontMetrics(label->font()).elidedText(notes, Qt::ElideRight, 420));
             label->setToolTip(notes);
             top->addWidget(label);
@@ -120,7 +126,7 @@ void PageTextPane::buildEntries(std::size_t upTo) {
 }
 
 void PageTextPane::setCurrentPage(std::int64_t page, bool instantly) {
-    if (auto old = entries_.find(page_); old != entries_.end() && old->second) old->second->setTint(std::nullopt);
+    if (auto old = entries_.find(page_); old != entries_.end() && old->second) old->second->setFill(std::nullopt);
     page_ = page;
     if (!scroll_) return;
     scrollTo(page, instantly);
@@ -131,9 +137,9 @@ void PageTextPane::scrollTo(std::int64_t page, bool instantly) {
     while (position < pages_.size() && pages_[position].page != page) ++position;
     if (position == pages_.size()) return;  // no entry of that number: nowhere to scroll
     if (position >= built_) buildEntries(position + batch);
-    QPointer<detail::TintPanel> entry = entries_[page];
+    QPointer<RoundedPanel> entry = entries_[page];
     if (!entry) return;
-    entry->setTint(SystemColor::accent);
+    entry->setFill(SystemColor::accent);
     // Wait for the layout of newly built entries before reading the entry's place.
     QTimer::singleShot(0, this, [this, entry, instantly] {
         if (!entry || !scroll_) return;

@@ -17,9 +17,7 @@ class QVBoxLayout;
 
 namespace zeltara {
 
-namespace detail {
-class TintPanel;
-}
+class RoundedPanel;
 
 // The "English" and "Original" tabs: every page under the other with its number and text,
 // the current page highlighted and scrolled to; or, without page text, why there is none.
@@ -49,7 +47,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     std::size_t built_ = 0;
-    std::map<std::int64_t, QPointer<detail::TintPanel>> entries_;
+    std::map<std::int64_t, QPointer<RoundedPanel>> entries_;
 };
 
 }  // namespace zeltara

@@ -5,16 +5,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
 #include "Zeltara/DocumentDetail/PageTextBlocks.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
 
 QLabel* cell(const std::string& text, bool semibold, bool dimmed, QWidget* parent) {
-    QLabel* result = detail::selectable(
-        detail::label(QString::fromStdString(text), TextStyle::body, dimmed ? std::optional(SystemColor::secondaryText) : std::nullopt, parent),
-        false);
+    QLabel* result = selectable(styledLabel(QString::fromStdString(text), TextStyle::body,
+                                            dimmed ? std::optional(SystemColor::secondaryText) : std::nullopt, parent),
+                                false);
     if (semibold) {
         QFont font = result->font();
         font.setWeight(QFont::DemiBold);
@@ -24,7 +25,7 @@ QLabel* cell(const std::string& text, bool semibold, bool dimmed, QWidget* paren
 }
 
 QWidget* table(const PageTextBlock& block, QWidget* parent) {
-    auto* panel = new detail::TintPanel(6, SystemColor::secondaryText, 0.06, parent);
+    auto* panel = new RoundedPanel(6, SystemColor::secondaryText, 0.06, parent);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(14);
@@ -63,7 +64,8 @@ PageTextView::PageTextView(std::string_view text, QWidget* parent) : QWidget(par
         if (block.kind == PageTextBlock::Kind::table) {
             column->addWidget(table(block, this));
         } else {
-            column->addWidget(detail::selectable(detail::label(QString::fromStdString(block.text), TextStyle::body, std::nullopt, this)));
+            column->addWidget(
+                selectable(styledLabel(QString::fromStdString(block.text), TextStyle::body, std::nullopt, this)));
         }
     }
 }

@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/DocumentDetail/DetailWidgets.hpp"
-#include "Zeltara/DocumentDetail/Workspace.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -72,7 +72,7 @@ void StatusBanner::build(BannerKind kind) {
     const auto ignore = [this, ids] { libraryAction(model_, [ids](zelt::Library& l) { l.setIgnored(ids, true); }); };
     switch (kind) {
         case BannerKind::aboutOther:
-            row->addWidget(detail::iconLabel("person.2", qt(banner::aboutOtherText(*row_.aboutOther)), TextStyle::callout), 1,
+            row->addWidget(iconLabel("person.2", qt(banner::aboutOtherText(*row_.aboutOther)), TextStyle::callout), 1,
                            Qt::AlignTop);
             row->addSpacing(8);
             add(QStringLiteral("It Is Mine"),
@@ -82,8 +82,7 @@ void StatusBanner::build(BannerKind kind) {
             add(QStringLiteral("Ignore"), QStringLiteral("Keeps the file but hides it from lists, search and Ask"), ignore);
             break;
         case BannerKind::ignored:
-            row->addWidget(detail::iconLabel("eye.slash", qt(banner::ignoredText), TextStyle::callout),
-                           1, place);
+            row->addWidget(iconLabel("eye.slash", qt(banner::ignoredText), TextStyle::callout), 1, place);
             add(QStringLiteral("Stop Ignoring"), QStringLiteral("Show the document in lists, search and Ask again"), [this, ids] {
                 libraryAction(model_, [ids](zelt::Library& l) { l.setIgnored(ids, false); });
             });
@@ -91,8 +90,9 @@ void StatusBanner::build(BannerKind kind) {
         case BannerKind::duplicate: {
             const auto main = model_.document(row_.duplicateOf);
             const std::optional<std::string> mainTitle = main ? std::optional(main->title) : std::nullopt;
-            row->addWidget(detail::iconLabel("square.on.square", qt(banner::duplicateText(row_, mainTitle)), TextStyle::callout),
-                           1, place);
+            row->addWidget(
+                iconLabel("square.on.square", qt(banner::duplicateText(row_, mainTitle)), TextStyle::callout), 1,
+                place);
             if (row_.duplicateOf) {
                 const std::string mainID = *row_.duplicateOf;
                 add(QStringLiteral("Open Main Version"), QStringLiteral("Open the document this is a version of"),
@@ -104,8 +104,9 @@ void StatusBanner::build(BannerKind kind) {
             break;
         }
         case BannerKind::unsupported: {
-            row->addWidget(detail::iconLabel("questionmark.folder", qt(banner::unsupportedText(row_.filename)), TextStyle::callout),
-                           1, place);
+            row->addWidget(
+                iconLabel("questionmark.folder", qt(banner::unsupportedText(row_.filename)), TextStyle::callout), 1,
+                place);
             if (banner::offersImport(row_.filename)) {
                 add(QStringLiteral("Import…"),
                     QStringLiteral("Read this spreadsheet as a log of measurements (date + blood pressure, weight, glucose…)"),
@@ -118,7 +119,7 @@ void StatusBanner::build(BannerKind kind) {
             break;
         }
         case BannerKind::failed: {
-            QWidget* text = detail::iconLabel("exclamationmark.triangle", qt(banner::failedText(row_)), TextStyle::callout);
+            QWidget* text = iconLabel("exclamationmark.triangle", qt(banner::failedText(row_)), TextStyle::callout);
             text->setMaximumHeight(QFontMetrics(look::font(TextStyle::callout)).lineSpacing() * 2 + 2);
             row->addWidget(text, 1, place);
             const std::string id = row_.id;
@@ -138,7 +139,7 @@ void StatusBanner::buildLocked() {
     grid_->setContentsMargins(10, 8, 10, 8);
     grid_->setHorizontalSpacing(8);
     grid_->setVerticalSpacing(8);
-    lockLabel_ = detail::iconLabel("lock", qt(banner::lockedText), TextStyle::callout, std::nullopt, false, this);
+    lockLabel_ = iconLabel("lock", qt(banner::lockedText), TextStyle::callout, std::nullopt, false, this);
     lockLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     lockControls_ = new QWidget(this);

@@ -7,28 +7,23 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/DocumentActions.hpp"
 #include "Zeltara/Documents/DocumentCommands.hpp"
-#include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/TagEditor.hpp"
-#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/Chip.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara::documents {
 namespace {
 
 QPushButton* actionButton(const QString& title, const char* symbol, QWidget* parent) {
-    auto* button = new QPushButton(symbolIcon(symbol), title, parent);
+    auto* button = new QPushButton(symbols::icon(symbol), title, parent);
     return button;
-}
-
-QLabel* plain(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 // One display-only row: date, title over file name, status chip.
@@ -36,20 +31,19 @@ QWidget* documentRow(const DocRow& row, QWidget* parent) {
     auto* widget = new QWidget(parent);
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(0, 3, 0, 3);
-    auto* date = plain(QString::fromStdString(Fmt::date(row.docDate)), widget);
+    auto* date = styledLabel(QString::fromStdString(Fmt::date(row.docDate)), TextStyle::body,
+                             SystemColor::secondaryText, widget);
     date->setFixedWidth(100);
-    look::setTextColor(*date, SystemColor::secondaryText);
     line->addWidget(date);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = plain(QString::fromStdString(row.title), widget);
+    auto* title = styledLabel(QString::fromStdString(row.title), TextStyle::body, std::nullopt, widget);
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
-    auto* file = plain(QString::fromStdString(row.filename), widget);
-    file->setFont(look::font(TextStyle::caption));
+    auto* file =
+        styledLabel(QString::fromStdString(row.filename), TextStyle::caption, SystemColor::secondaryText, widget);
     file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    look::setTextColor(*file, SystemColor::secondaryText);
     texts->addWidget(file);
     line->addLayout(texts, 1);
     line->addWidget(new StatusChip(row.status, widget));
@@ -62,7 +56,7 @@ BulkActionsPane::BulkActionsPane(AppModel& model, QWidget* parent) : QWidget(par
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
-    title_ = plain(QString(), this);
+    title_ = styledLabel(QString(), TextStyle::body, std::nullopt, this);
     QFont font = look::font(TextStyle::title2);
     font.setWeight(QFont::DemiBold);
     title_->setFont(font);
@@ -131,7 +125,7 @@ void BulkActionsPane::refreshButtons() {
     process_->setToolTip(QString::fromStdString(processHelp(docs_)));
     const bool stop = allIgnored(docs_);
     ignore_->setText(stop ? QStringLiteral("Stop Ignoring") : QStringLiteral("Ignore"));
-    ignore_->setIcon(symbolIcon(stop ? "eye" : "eye.slash"));
+    ignore_->setIcon(symbols::icon(stop ? "eye" : "eye.slash"));
 }
 
 }  // namespace zeltara::documents

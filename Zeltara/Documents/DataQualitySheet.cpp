@@ -14,31 +14,23 @@
 
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/Documents/ClearLayout.hpp"
 #include "Zeltara/Documents/DataQualityRules.hpp"
-#include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara::documents {
 namespace {
 
 using zelt::DataQuality::Finding;
 using zelt::DataQuality::Section;
-
-QLabel* plain(const QString& text, QWidget* parent, TextStyle style = TextStyle::body,
-              SystemColor colour = SystemColor::text) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(look::font(style));
-    if (colour != SystemColor::text) look::setTextColor(*label, colour);
-    return label;
-}
 
 QColor toneColor(QualityTone tone) {
     switch (tone) {
@@ -81,7 +73,7 @@ public:
 class IconMark final : public QWidget {
 public:
     IconMark(std::string_view symbol, int size, const QColor& colour, QWidget* parent)
-        : QWidget(parent), pixmap_(symbolPixmap(symbol, size, colour)) {
+        : QWidget(parent), pixmap_(symbols::tinted(symbol, size, colour)) {
         setFixedSize(size, size);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -117,16 +109,17 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     titleRow->addWidget(icon("checkmark.seal", 22, look::color(SystemColor::accent), this));
-    auto* title = plain(QStringLiteral("Data Quality"), this, TextStyle::title2);
+    auto* title = styledLabel(QStringLiteral("Data Quality"), TextStyle::title2, std::nullopt, this);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     titleRow->addWidget(title);
     titleRow->addStretch();
     texts->addLayout(titleRow);
-    auto* intro = plain(QStringLiteral("Everything here was read by a machine from scans, photos and e-mails. This review "
-                                       "points at what is most likely to be wrong or missing \u2014 it changes nothing."),
-                        this, TextStyle::callout, SystemColor::secondaryText);
+    auto* intro =
+        styledLabel(QStringLiteral("Everything here was read by a machine from scans, photos and e-mails. This review "
+                                   "points at what is most likely to be wrong or missing \u2014 it changes nothing."),
+                    TextStyle::callout, SystemColor::secondaryText, this);
     intro->setWordWrap(true);
     texts->addWidget(intro);
     header->addLayout(texts, 1);
@@ -135,11 +128,7 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     connect(done, &QPushButton::clicked, this, &QDialog::reject);  // Escape rejects as well
     header->addWidget(done, 0, Qt::AlignTop);
     column->addLayout(header);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.4).name(QColor::HexArgb)));
-    column->addWidget(divider);
+    column->addWidget(divider(this, SystemColor::tertiaryText, 0.4));
 
     body_ = new QStackedWidget(this);
     auto* waiting = new QWidget(body_);
@@ -150,8 +139,9 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     spinner->setTextVisible(false);
     spinner->setFixedWidth(160);
     waitingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
-    waitingColumn->addWidget(plain(QStringLiteral("Reviewing\u2026"), waiting, TextStyle::body, SystemColor::secondaryText), 0,
-                             Qt::AlignHCenter);
+    waitingColumn->addWidget(
+        styledLabel(QStringLiteral("Reviewing\u2026"), TextStyle::body, SystemColor::secondaryText, waiting), 0,
+        Qt::AlignHCenter);
     waitingColumn->addStretch();
     body_->addWidget(waiting);
     auto* scroll = new QScrollArea(body_);
@@ -260,9 +250,9 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
     markLayout->addWidget(found ? icon(section.icon, 18, look::color(SystemColor::orange), mark)
                                 : icon("checkmark.circle", 18, look::color(SystemColor::green), mark));
     row->addWidget(mark);
-    row->addWidget(plain(QString::fromStdString(section.title), header, TextStyle::headline));
-    auto* count = plain(QString::fromStdString(findingCountText(section.findings.size())), header, TextStyle::body,
-                        SystemColor::secondaryText);
+    row->addWidget(styledLabel(QString::fromStdString(section.title), TextStyle::headline, std::nullopt, header));
+    auto* count = styledLabel(QString::fromStdString(findingCountText(section.findings.size())), TextStyle::body,
+                              SystemColor::secondaryText, header);
     row->addWidget(count);
     row->addStretch();
     if (found) row->addWidget(icon(open ? "chevron.down" : "chevron.right", 12, look::color(SystemColor::secondaryText), header));
@@ -272,7 +262,8 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
     connect(header, &QPushButton::clicked, this, [this, id = section.id] { toggle(id); });
     column->addWidget(header);
 
-    auto* explanation = plain(QString::fromStdString(section.explanation), card, TextStyle::caption, SystemColor::secondaryText);
+    auto* explanation =
+        styledLabel(QString::fromStdString(section.explanation), TextStyle::caption, SystemColor::secondaryText, card);
     explanation->setWordWrap(true);
     explanation->setContentsMargins(30, 0, 0, 0);
     column->addWidget(explanation);
@@ -291,11 +282,12 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
         line->setSpacing(8);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* findingTitle = plain(QString::fromStdString(finding.title), button);
+        auto* findingTitle = styledLabel(QString::fromStdString(finding.title), TextStyle::body, std::nullopt, button);
         findingTitle->setWordWrap(true);
         texts->addWidget(findingTitle);
         if (!finding.detail.empty()) {
-            auto* detail = plain(QString::fromStdString(finding.detail), button, TextStyle::caption, SystemColor::secondaryText);
+            auto* detail = styledLabel(QString::fromStdString(finding.detail), TextStyle::caption,
+                                       SystemColor::secondaryText, button);
             detail->setWordWrap(true);
             texts->addWidget(detail);
         }
@@ -309,15 +301,11 @@ QWidget* DataQualitySheet::sectionCard(const Section& section, QWidget* parent) 
         connect(button, &QPushButton::clicked, this, [this, finding] { choose(finding); });
         list->addWidget(button);
         if (i + 1 < shown) {
-            auto* rule = new QFrame(box);
-            rule->setFrameShape(QFrame::HLine);
-            rule->setFrameShadow(QFrame::Plain);
-            rule->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::tertiaryText, 0.3).name(QColor::HexArgb)));
-            list->addWidget(rule);
+            list->addWidget(divider(box, SystemColor::tertiaryText, 0.3));
         }
     }
     if (const auto more = moreFindingsText(section.findings.size())) {
-        auto* line = plain(QString::fromStdString(*more), box, TextStyle::caption, SystemColor::secondaryText);
+        auto* line = styledLabel(QString::fromStdString(*more), TextStyle::caption, SystemColor::secondaryText, box);
         line->setContentsMargins(6, 6, 6, 6);
         list->addWidget(line);
     }

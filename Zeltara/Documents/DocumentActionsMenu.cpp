@@ -3,6 +3,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -46,7 +47,7 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
             break;
         case ActionKind::openDefault:
             if (docs.empty()) break;
-            if (const auto file = documentFile(model, docs.front())) openInDefaultApp(*file);
+            if (const auto file = documentFile(model, docs.front())) workspace::open(*file);
             break;
         case ActionKind::rename:
             if (!docs.empty()) model.docSheet = DocSheet::rename(docs.front().id);
@@ -56,7 +57,7 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
             for (const DocRow& row : docs) {
                 if (auto file = documentFile(model, row)) files.push_back(*file);
             }
-            revealInFileManager(files);
+            workspace::reveal(files);
             break;
         }
         case ActionKind::process:

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the document widgets do to the open library and the desktop. Main thread only.
+// What the document widgets do to the open library. Main thread only.
 
 #include <filesystem>
 #include <functional>
@@ -25,11 +25,5 @@ void changeLibrary(AppModel& model, const std::function<void(zelt::Library&)>& c
 
 // The document's file in the Medical folder; none while no library is open.
 std::optional<std::filesystem::path> documentFile(const AppModel& model, const DocRow& row);
-
-// The file in the application the desktop opens its type with.
-void openInDefaultApp(const std::filesystem::path& file);
-// Shows the files selected in one file-manager window; without a file manager that answers,
-// opens the folder of the first one.
-void revealInFileManager(const std::vector<std::filesystem::path>& files);
 
 }  // namespace zeltara::documents

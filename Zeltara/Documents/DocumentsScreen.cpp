@@ -12,31 +12,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
-#include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/DocumentSheets.hpp"
 #include "Zeltara/Documents/DocumentTableModel.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
-#include "Zeltara/Documents/EmptyStateView.hpp"
-#include "Zeltara/Documents/TintedPanel.hpp"
 #include "Zeltara/Documents/TitleCellDelegate.hpp"
-#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/SearchField.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara::documents {
 namespace {
-
-QLabel* plain(const QString& text, QWidget* parent, TextStyle style, SystemColor colour) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(look::font(style));
-    look::setTextColor(*label, colour);
-    return label;
-}
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -62,15 +55,15 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     banner_ = new QWidget(list);
     auto* bannerPad = new QVBoxLayout(banner_);
     bannerPad->setContentsMargins(8, 0, 8, 6);
-    auto* bannerPanel = new TintedPanel(SystemColor::orange, 0.12, 8, banner_);
+    auto* bannerPanel = new RoundedPanel(8, SystemColor::orange, 0.12, banner_);
     bannerPanel->setToolTip(QStringLiteral("Suggestions only: nothing is merged until you choose to in the review sheet."));
     auto* bannerRow = new QHBoxLayout(bannerPanel);
     bannerRow->setContentsMargins(10, 6, 10, 6);
     bannerRow->setSpacing(8);
     auto* bannerIcon = new QLabel(bannerPanel);
-    bannerIcon->setPixmap(symbolPixmap("square.on.square", 14, look::color(SystemColor::orange)));
+    bannerIcon->setPixmap(symbols::tinted("square.on.square", 14, look::color(SystemColor::orange)));
     bannerRow->addWidget(bannerIcon);
-    bannerText_ = plain(QString(), bannerPanel, TextStyle::callout, SystemColor::text);
+    bannerText_ = styledLabel(QString(), TextStyle::callout, SystemColor::text, bannerPanel);
     bannerText_->setWordWrap(true);
     bannerRow->addWidget(bannerText_, 1);
     bannerRow->addSpacing(4);
@@ -175,7 +168,7 @@ QWidget* DocumentsScreen::buildHeader() {
     searchRow->addWidget(search_, 1);
     auto* duplicates = new QToolButton(header);
     duplicates->setAutoRaise(true);
-    duplicates->setIcon(symbolIcon("square.on.square"));
+    duplicates->setIcon(symbols::icon("square.on.square"));
     duplicates->setToolTip(QStringLiteral("Find likely duplicates"));
     duplicates->setAccessibleName(QStringLiteral("Find likely duplicates"));
     connect(duplicates, &QToolButton::clicked, this, [this] { model_.docSheet = DocSheet::duplicates(); });
@@ -223,14 +216,14 @@ QWidget* DocumentsScreen::buildHeader() {
     flow->addWidget(tagButton_);
     column->addWidget(pickers);
 
-    strip_ = new TintedPanel(SystemColor::accent, 0.1, 7, header);
+    strip_ = new RoundedPanel(7, SystemColor::accent, 0.1, header);
     auto* stripRow = new QHBoxLayout(strip_);
     stripRow->setContentsMargins(8, 4, 8, 4);
     stripRow->setSpacing(6);
     auto* stripIcon = new QLabel(strip_);
-    stripIcon->setPixmap(symbolPixmap("bubble.left.and.bubble.right", 14, look::color(SystemColor::secondaryText)));
+    stripIcon->setPixmap(symbols::tinted("bubble.left.and.bubble.right", 14, look::color(SystemColor::secondaryText)));
     stripRow->addWidget(stripIcon);
-    stripText_ = plain(QString(), strip_, TextStyle::callout, SystemColor::text);
+    stripText_ = styledLabel(QString(), TextStyle::callout, SystemColor::text, strip_);
     stripRow->addWidget(stripText_, 1);
     stripRow->addSpacing(4);
     auto* showAll = new QPushButton(QStringLiteral("Show All"), strip_);
@@ -242,14 +235,14 @@ QWidget* DocumentsScreen::buildHeader() {
 }
 
 QWidget* DocumentsScreen::buildFooter() {
-    auto* bar = new TintedPanel(SystemColor::secondaryBackground, 1, 0, this);
+    auto* bar = new RoundedPanel(0, SystemColor::secondaryBackground, 1, this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(10, 5, 10, 5);
-    footer_ = plain(QString(), bar, TextStyle::caption, SystemColor::secondaryText);
+    footer_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, bar);
     row->addWidget(footer_);
     row->addStretch();
-    row->addWidget(plain(QStringLiteral("\u2191\u2193 select \u00B7 Space Quick Look \u00B7 Return open"), bar,
-                         TextStyle::caption, SystemColor::secondaryText));
+    row->addWidget(styledLabel(QStringLiteral("\u2191\u2193 select \u00B7 Space Quick Look \u00B7 Return open"),
+                               TextStyle::caption, SystemColor::secondaryText, bar));
     return bar;
 }
 
@@ -358,7 +351,7 @@ void DocumentsScreen::refreshPickers() {
     type_->setCurrentIndex(type_->findData(qt(typeFilter_)));
 
     tagButton_->setText(qt(tagMenuLabel(tagFilter_)));
-    tagButton_->setIcon(tagFilter_ ? QIcon() : symbolIcon("tag"));
+    tagButton_->setIcon(tagFilter_ ? QIcon() : symbols::icon("tag"));
 }
 
 void DocumentsScreen::refreshSelection() {

@@ -21,6 +21,7 @@ class QToolButton;
 namespace zeltara {
 class AppModel;
 class DocumentDetailPane;
+class EmptyStateView;
 class SearchField;
 }  // namespace zeltara
 
@@ -28,7 +29,6 @@ namespace zeltara::documents {
 
 class BulkActionsPane;
 class DocumentTableModel;
-class EmptyStateView;
 
 // The Documents screen: the filtered, sorted table of the library's documents on the left;
 // the selected document's pane, or the bulk actions for several, on the right. Holds view

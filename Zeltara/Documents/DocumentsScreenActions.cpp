@@ -19,6 +19,7 @@
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -39,7 +40,7 @@ bool DocumentsScreen::openSelected() {
     if (!row) return false;
     const auto file = documentFile(model_, *row);
     if (!file) return false;
-    openInDefaultApp(*file);
+    workspace::open(*file);
     return true;
 }
 

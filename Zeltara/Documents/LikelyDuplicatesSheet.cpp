@@ -9,12 +9,13 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Documents/DuplicateGroups.hpp"
-#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
-#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -46,7 +47,9 @@ QWidget* emptyState(QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->addStretch();
     auto* icon = new QLabel(box);
-    icon->setPixmap(QIcon::fromTheme(QStringLiteral("emblem-checked")).pixmap(36, 36));
+    QIcon symbol = symbols::icon("checkmark.circle");
+    if (symbol.isNull()) symbol = QIcon::fromTheme(QStringLiteral("emblem-checked"));
+    icon->setPixmap(symbol.pixmap(36, 36));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto* title = styledLabel(QStringLiteral("No likely duplicates"), TextStyle::headline, SystemColor::text, box);

@@ -9,10 +9,10 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Documents/DocumentCommands.hpp"
-#include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/TagRules.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -30,12 +30,12 @@ public:
         font.setWeight(QFont::Medium);
         text->setFont(font);
         QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, teal());
+        palette.setColor(QPalette::WindowText, look::color(SystemColor::teal));
         text->setPalette(palette);
         row->addWidget(text);
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setIcon(symbolPixmap("xmark.circle.fill", 12, look::color(SystemColor::secondaryText)));
+        button->setIcon(symbols::tinted("xmark.circle.fill", 12, look::color(SystemColor::secondaryText)));
         button->setIconSize({12, 12});
         button->setAccessibleName(QStringLiteral("Remove tag ") + QString::fromStdString(content.tag));
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
@@ -49,7 +49,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(teal(0.15));
+        painter.setBrush(look::color(SystemColor::teal, 0.15));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
 };
@@ -72,7 +72,7 @@ TagEditor::TagEditor(AppModel& model, std::vector<DocRow> docs, QWidget* parent)
     row_->setContentsMargins(0, 2, 0, 2);
     row_->setSpacing(6);
     auto* icon = new QLabel(content);
-    icon->setPixmap(symbolPixmap("tag", 13, look::color(SystemColor::secondaryText)));
+    icon->setPixmap(symbols::tinted("tag", 13, look::color(SystemColor::secondaryText)));
     row_->addWidget(icon);
     field_ = new QLineEdit(content);
     field_->setFrame(false);

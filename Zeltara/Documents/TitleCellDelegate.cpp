@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/DocumentTableModel.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -124,7 +124,7 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
         }
     }
     for (const std::string& tag : cell.tags) {
-        addText(QString::fromStdString(tag), caption, selected ? primary : teal(), {}, true);
+        addText(QString::fromStdString(tag), caption, selected ? primary : look::color(SystemColor::teal), {}, true);
     }
     return parts;
 }
@@ -144,7 +144,7 @@ void TitleCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (const Part& part : layout(*cell, index.data(Qt::DisplayRole).toString(), option.rect, selected, option.palette)) {
         switch (part.kind) {
             case Part::Kind::icon:
-                painter->drawPixmap(part.rect, symbolPixmap(part.text.toStdString(), part.rect.width(), part.color));
+                painter->drawPixmap(part.rect, symbols::tinted(part.text.toStdString(), part.rect.width(), part.color));
                 break;
             case Part::Kind::text:
                 painter->setFont(part.font);

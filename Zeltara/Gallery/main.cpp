@@ -11,11 +11,13 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 
+#include "Zeltara/Gallery/SampleList.hpp"
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Measurements/Sparkline.hpp"
@@ -28,6 +30,7 @@
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
 #include "Zeltara/Views/SampleCharts.hpp"
+#include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SnippetHighlight.hpp"
 #include "Zeltara/Views/SparklineView.hpp"
@@ -340,6 +343,50 @@ void tables() {
     });
 }
 
+// The sectioned list with results grouped as on the Labs screen: a selected row with a flag,
+// a hovered row, a folded section; then scrolled, with the header of the section at the top
+// pinned, and pushed up by the next; and empty.
+void lists() {
+    auto data = std::make_shared<const samples::SampleList>(samples::resultList());
+    const auto make = [data](int height) {
+        auto* list = new SectionedList(samples::resultPainter(data));
+        list->setFolded("Urine", true);
+        list->setSections(data->sections);
+        list->setSelectedId("LDL");
+        list->setFixedHeight(height);
+        return list;
+    };
+    const auto hoverOver = [](SectionedList* list, const char* id) {
+        const QPoint at = list->entryRect(*list->layout().entryOf(id)).center();
+        QHoverEvent hover(QEvent::HoverMove, at, list->viewport()->mapToGlobal(at), QPoint(-1, -1));
+        QApplication::sendEvent(list->viewport(), &hover);
+    };
+    render(
+        QStringLiteral("sectioned-list"), {420, 640}, [make] { return make(608); },
+        [hoverOver](QWidget* frame) { hoverOver(frame->findChild<SectionedList*>(), "Glucose"); });
+    render(
+        QStringLiteral("sectioned-list-pinned"), {420, 300}, [make] { return make(268); },
+        [](QWidget* frame) {
+            auto* list = frame->findChild<SectionedList*>();
+            list->verticalScrollBar()->setValue(list->layout().top(*list->layout().entryOf("HDL")) + 12);
+        });
+    render(
+        QStringLiteral("sectioned-list-pushed"), {420, 300}, [make] { return make(268); },
+        [](QWidget* frame) {
+            auto* list = frame->findChild<SectionedList*>();
+            const SectionedLayout& layout = list->layout();
+            list->verticalScrollBar()->setValue(
+                layout.top(*layout.headerEntry(*layout.sectionOfKey("Kidney & electrolytes"))) - 14);
+        });
+    render(QStringLiteral("sectioned-list-empty"), {420, 300}, [data] {
+        auto* list = new SectionedList(samples::resultPainter(data));
+        list->setEmptyState("magnifyingglass", QStringLiteral("No Results for \u201Cferritin\u201D"),
+                            QStringLiteral("Check the spelling or try a new search."));
+        list->setFixedHeight(268);
+        return list;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -361,6 +408,7 @@ int main(int argc, char* argv[]) {
         smallViews();
         fileViews(samplesDir);
         tables();
+        lists();
         if (withWeb) webView(samplesDir);
     }
     QDir(samplesDir).removeRecursively();

@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -24,36 +23,13 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
 
-// The theme icons of the symbols this screen shows.
-QIcon inboxIcon(std::string_view symbol) {
-    static constexpr std::pair<std::string_view, const char*> icons[]{
-        {"arrow.clockwise", "view-refresh"},       {"envelope", "mail-message"},
-        {"checkmark.seal", "kt-check-data"},       {"stop.fill", "media-playback-stop"},
-        {"play.fill", "media-playback-start"},     {"key", "encrypted"},
-        {"heart.text.square", "love"}};
-    for (const auto& [name, theme] : icons) {
-        if (name == symbol) return QIcon::fromTheme(QString::fromLatin1(theme));
-    }
-    return {};
-}
-
-// The icon in one colour, for a symbol on a coloured button or beside a coloured label.
-QIcon tintedIcon(std::string_view symbol, const QColor& color) {
-    QPixmap pixmap = inboxIcon(symbol).pixmap(16, 16);
-    if (pixmap.isNull()) return {};
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), color);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 QPushButton* button(const QString& title, std::string_view symbol, const QString& help, QWidget* parent) {
-    auto* result = new QPushButton(inboxIcon(symbol), title, parent);
+    auto* result = new QPushButton(symbols::icon(symbol), title, parent);
     if (!help.isEmpty()) result->setToolTip(help);
     return result;
 }
@@ -126,14 +102,14 @@ QWidget* InboxScreen::buildControlRow() {
     stop_ = button(QStringLiteral("Stop"), "stop.fill", QString(), rowWidget);
     stop_->setObjectName(QStringLiteral("stopProcessing"));
     buttons::makeDestructive(*stop_);
-    stop_->setIcon(tintedIcon("stop.fill", look::color(SystemColor::red)));
+    stop_->setIcon(symbols::tintedIcon("stop.fill", look::color(SystemColor::red)));
     connect(stop_, &QPushButton::clicked, this, [this] { model_.stopProcessing(); });
     row->addWidget(stop_);
 
     process_ = button(QString(), "play.fill", QString(), rowWidget);
     process_->setObjectName(QStringLiteral("processPending"));
     buttons::makeProminent(*process_);
-    process_->setIcon(tintedIcon("play.fill", Qt::white));
+    process_->setIcon(symbols::tintedIcon("play.fill", Qt::white));
     connect(process_, &QPushButton::clicked, this, [this] { model_.processPending(); });
     row->addWidget(process_);
 
@@ -156,7 +132,7 @@ QWidget* InboxScreen::buildControlRow() {
     keyRow->setContentsMargins(0, 0, 0, 0);
     keyRow->setSpacing(4);
     auto* keyIcon = new QLabel(missingKey_);
-    keyIcon->setPixmap(tintedIcon("key", look::color(SystemColor::orange)).pixmap(16, 16));
+    keyIcon->setPixmap(symbols::tinted("key", 16, look::color(SystemColor::orange)));
     keyRow->addWidget(keyIcon);
     missingKeyText_ = styledLabel(QString(), TextStyle::body, SystemColor::orange, missingKey_);
     keyRow->addWidget(missingKeyText_);
@@ -172,7 +148,7 @@ QFrame* InboxScreen::buildHealthBanner() {
     auto* row = new QHBoxLayout(banner_);
     row->setContentsMargins(10, 8, 10, 8);
     auto* icon = new QLabel(banner_);
-    icon->setPixmap(tintedIcon("heart.text.square", look::color(SystemColor::orange)).pixmap(16, 16));
+    icon->setPixmap(symbols::tinted("heart.text.square", 16, look::color(SystemColor::orange)));
     row->addWidget(icon);
     bannerText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, banner_);
     row->addWidget(bannerText_, 1);

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "Zeltara/DocumentDetail/Workspace.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/QuickLook/FittedImage.hpp"
 #include "Zeltara/Views/Look.hpp"

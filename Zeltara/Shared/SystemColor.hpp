@@ -13,6 +13,7 @@ enum class SystemColor {
     green,
     blue,
     yellow,
+    teal,  // tags
     text,
     secondaryText,
     tertiaryText,

@@ -12,8 +12,8 @@
 
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/PaletteRun.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -64,7 +64,7 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     search->setContentsMargins(14, 14, 14, 14);
     search->setSpacing(8);
     auto* glass = new QLabel(this);
-    glass->setPixmap(symbolIcon("magnifyingglass").pixmap(18, 18));
+    glass->setPixmap(symbols::icon("magnifyingglass").pixmap(18, 18));
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setPlaceholderText(QStringLiteral("Jump to a screen, measurement, document… or type a question"));
@@ -191,7 +191,7 @@ void CommandPalette::rebuild() {
         auto* icon = new QLabel(row);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setFixedWidth(22);
-        icon->setPixmap(symbolIcon(item.icon).pixmap(18, 18));
+        icon->setPixmap(symbols::icon(item.icon).pixmap(18, 18));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto* title = new QLabel(text(item.title), row);

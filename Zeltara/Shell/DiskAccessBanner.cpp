@@ -6,8 +6,8 @@
 #include <QToolButton>
 
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 
@@ -29,7 +29,7 @@ DiskAccessBanner::DiskAccessBanner(AppModel& model, QWidget* parent) : QFrame(pa
     buttons_->setSpacing(10);
     row->addLayout(buttons_);
     auto* dismiss = new QToolButton(this);
-    dismiss->setIcon(symbolIcon("xmark"));
+    dismiss->setIcon(symbols::icon("xmark"));
     dismiss->setAutoRaise(true);
     dismiss->setToolTip(QStringLiteral("Dismiss"));
     dismiss->setAccessibleName(QStringLiteral("Dismiss"));
@@ -52,7 +52,7 @@ void DiskAccessBanner::update() {
     const bool waiting = *notice == Notice::waiting;
     const QColor tint = look::color(waiting ? SystemColor::orange : SystemColor::green);
     const char* symbol = waiting ? "lock.shield" : *notice == Notice::restartNeeded ? "checkmark.shield" : "checkmark.shield.fill";
-    icon_->setPixmap(symbolIcon(symbol).pixmap(16, 16));
+    icon_->setPixmap(symbols::icon(symbol).pixmap(16, 16));
     const QColor back(tint.red(), tint.green(), tint.blue(), 36);
     setStyleSheet(QStringLiteral("#diskAccessBanner { background: %1; border-bottom: 1px solid %2; }")
                       .arg(back.name(QColor::HexArgb), look::color(SystemColor::separator).name()));

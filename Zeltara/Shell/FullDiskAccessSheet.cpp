@@ -12,8 +12,8 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -37,7 +37,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, StandardDefaults& defa
 
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon("lock.shield").pixmap(22, 22));
+    icon->setPixmap(symbols::icon("lock.shield").pixmap(22, 22));
     auto* title = new QLabel(QStringLiteral("Give Zelt Full Disk Access"), this);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);

@@ -22,26 +22,20 @@
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
 
-QLabel* label(const QString& text, QWidget* parent, double scale = 1.0, bool secondary = false) {
-    auto* result = new QLabel(text, parent);
-    result->setTextFormat(Qt::PlainText);
-    result->setAlignment(Qt::AlignCenter);
-    result->setWordWrap(true);
-    if (scale != 1.0) {
-        QFont font = result->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        if (scale > 1.0) font.setWeight(QFont::DemiBold);
-        result->setFont(font);
-    }
-    if (secondary)
-        result->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
-    return result;
+// The centred, wrapping texts of the window's own pages; larger ones are headings.
+LabelStyle pageText(double scale = 1.0, bool secondary = false) {
+    return {.color = secondary ? std::optional(SystemColor::secondaryText) : std::nullopt,
+            .scale = scale,
+            .weight = scale > 1.0 ? std::optional(QFont::DemiBold) : std::nullopt,
+            .wrap = true,
+            .alignment = Qt::AlignCenter};
 }
 
 // A column of widgets centred in a page.
@@ -74,7 +68,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
 
     content_ = new QStackedWidget(this);
     // The welcome flow's own window takes this place once it exists.
-    welcome_ = centred(content_, {label(QStringLiteral("Welcome to Zelt"), nullptr, 1.8)}, 12);
+    welcome_ = centred(content_, {styledLabel(QStringLiteral("Welcome to Zelt"), pageText(1.8))}, 12);
     split_ = new QSplitter(Qt::Horizontal, content_);
     split_->setChildrenCollapsible(true);
     split_->setHandleWidth(1);
@@ -114,17 +108,17 @@ QWidget* MainWindow::buildDetail() {
 
     state_ = new QStackedWidget(detail);
     auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(symbolIcon("exclamationmark.triangle").pixmap(48, 48));
-    errorText_ = label(QString(), nullptr, 1.0, true);
+    errorIcon->setPixmap(symbols::icon("exclamationmark.triangle").pixmap(48, 48));
+    errorText_ = styledLabel(QString(), pageText(1.0, true));
     errorText_->setMaximumWidth(520);
-    errorPage_ = centred(state_, {errorIcon, label(QStringLiteral("Could not open the library"), nullptr, 1.4), errorText_}, 10);
+    errorPage_ = centred(state_, {errorIcon, styledLabel(QStringLiteral("Could not open the library"), pageText(1.4)), errorText_}, 10);
     auto* spinner = new QProgressBar;
     spinner->setRange(0, 0);
     spinner->setFixedWidth(160);
     spinner->setTextVisible(false);
     openingPage_ = centred(state_,
                            // No system prompt asks for folder access here, so the hint about one is left out.
-                           {spinner, label(QStringLiteral("Opening your records…"), nullptr, 1.0, true)},
+                           {spinner, styledLabel(QStringLiteral("Opening your records…"), pageText(1.0, true))},
                            12);
     host_ = new ScreenHost(model_, buildScreen, state_);
     state_->addWidget(errorPage_);
@@ -144,7 +138,7 @@ QToolBar* MainWindow::buildToolbar() {
     bar->toggleViewAction()->setVisible(false);
     auto* jump = new QToolButton(bar);
     jump->setText(QStringLiteral("Jump to…  Ctrl+K"));
-    jump->setIcon(symbolIcon("magnifyingglass"));
+    jump->setIcon(symbols::icon("magnifyingglass"));
     jump->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     jump->setAutoRaise(true);
     jump->setToolTip(QStringLiteral("Jump to any screen, measurement, document or imaging study — or type a question (Ctrl+K)"));

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Shell/ScreenTable.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 
@@ -16,7 +16,7 @@ PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWid
     layout->setSpacing(12);
     layout->addStretch();
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolIcon(row.icon).pixmap(48, 48));
+    icon->setPixmap(symbols::icon(row.icon).pixmap(48, 48));
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QString::fromUtf8(row.title.data(), static_cast<qsizetype>(row.title.size())), this);
     title->setTextFormat(Qt::PlainText);

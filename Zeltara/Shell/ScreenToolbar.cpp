@@ -13,8 +13,8 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shell/ConversationControls.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -24,7 +24,7 @@ bool holds(const std::function<bool()>& query) { return query && query(); }
 QToolButton* toolButton(const QString& title, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(title);
-    button->setIcon(symbolIcon(symbol));
+    button->setIcon(symbols::icon(symbol));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setToolTip(help);
     button->setAutoRaise(true);

@@ -14,8 +14,8 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
-#include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
@@ -104,7 +104,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
         for (const ScreenRow& screen : screenTable()) {
             if (screen.section != wanted) continue;
             auto* item = new QTreeWidgetItem(list_, QStringList{text(screen.title)});
-            item->setIcon(0, symbolIcon(screen.icon));
+            item->setIcon(0, symbols::icon(screen.icon));
             item->setData(0, screenRole, static_cast<int>(screen.item));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (screen.item == SidebarItem::processing) inbox_ = item;
@@ -116,7 +116,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     rows(SidebarSection::records);
     section(QStringLiteral("Tools"));
     tool_ = new QTreeWidgetItem(list_, QStringList{QStringLiteral("Doctor Visit Summary")});
-    tool_->setIcon(0, symbolIcon("doc.richtext"));
+    tool_->setIcon(0, symbols::icon("doc.richtext"));
     tool_->setToolTip(0, QStringLiteral("One-page summary to print or save as PDF (Shift+Ctrl+D)"));
     tool_->setData(0, toolRole, true);
 

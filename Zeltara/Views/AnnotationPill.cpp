@@ -4,6 +4,7 @@
 
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
 
 namespace zeltara {
 
@@ -29,7 +30,7 @@ void AnnotationPill::paintEvent(QPaintEvent*) {
     const double cy = r.height() / 2;
     p.setBrush(look::color(SystemColor::secondaryText));
     p.drawEllipse(QPointF(6 + 7, cy), 7, 7);
-    QFont digits = font();
+    QFont digits = look::tabularDigits(font());
     digits.setPixelSize(9);
     digits.setBold(true);
     p.setFont(digits);

@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include "Zeltara/Views/Look.hpp"
-
 namespace zeltara::buttons {
 
 void makeProminent(QPushButton& button) {
@@ -20,6 +18,17 @@ void makeDestructive(QPushButton& button) {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, look::color(SystemColor::red));
     button.setPalette(palette);
+}
+
+QPushButton* link(const QString& text, TextStyle style, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setFont(look::font(style));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0px; color: %1; text-align: left; }")
+                              .arg(look::color(SystemColor::accent).name()));
+    return button;
 }
 
 }  // namespace zeltara::buttons

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
+#include "Zeltara/Views/Look.hpp"
+
 class QPushButton;
+class QWidget;
 
 namespace zeltara::buttons {
 
@@ -8,5 +13,8 @@ namespace zeltara::buttons {
 void makeProminent(QPushButton& button);
 // A button that stops or removes something: its text in red.
 void makeDestructive(QPushButton& button);
+
+// A borderless button drawn like a link, in the accent colour.
+QPushButton* link(const QString& text, TextStyle style, QWidget* parent = nullptr);
 
 }  // namespace zeltara::buttons

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
 
 namespace zeltara::trend {
 namespace {
@@ -114,7 +115,7 @@ struct Painter {
         p.setPen(Qt::NoPen);
         p.setBrush(look::color(SystemColor::secondaryText));
         p.drawEllipse(at(m.centre), 7, 7);
-        QFont font = p.font();
+        QFont font = look::tabularDigits(p.font());
         font.setPixelSize(9);
         font.setBold(true);
         p.setFont(font);

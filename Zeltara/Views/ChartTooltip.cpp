@@ -7,6 +7,7 @@
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
 
 namespace zeltara::trend {
 namespace {
@@ -31,7 +32,7 @@ void paintTooltip(QPainter& painter, const TooltipContent& content, double point
                   bool compact) {
     const QFont small = look::font(TextStyle::caption2);
     const QFont caption = look::font(TextStyle::caption);
-    QFont valueFont = look::font(TextStyle::callout);
+    QFont valueFont = look::tabularDigits(look::font(TextStyle::callout));
     valueFont.setWeight(QFont::DemiBold);
     QFont flagFont = small;
     flagFont.setWeight(QFont::DemiBold);

@@ -8,28 +8,41 @@
 namespace zeltara {
 
 Chip::Chip(const QString& text, QColor color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
-    QFont f = look::font(TextStyle::caption);
-    f.setWeight(QFont::Medium);
-    setFont(f);
+    setFont(chipFont());
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize Chip::sizeHint() const {
-    const QFontMetrics m(font());
-    return {m.horizontalAdvance(text_) + 14, m.height() + 4};
-}
+QSize Chip::sizeHint() const { return chipSize(text_, font()); }
 
 void Chip::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = color_;
+    paintChip(p, rect(), text_, color_, font());
+}
+
+QFont chipFont() {
+    QFont f = look::font(TextStyle::caption);
+    f.setWeight(QFont::Medium);
+    return f;
+}
+
+QSize chipSize(const QString& text, const QFont& font) {
+    const QFontMetrics m(font);
+    return {m.horizontalAdvance(text) + 14, m.height() + 4};
+}
+
+void paintChip(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, const QFont& font) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
     fill.setAlphaF(0.15f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    p.setPen(color_);
-    p.drawText(rect(), Qt::AlignCenter, text_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 SystemColor StatusChip::color(zelt::IndexStatus status) {

@@ -8,6 +8,8 @@
 #include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Views/Look.hpp"
 
+class QPainter;
+
 namespace zeltara {
 
 // A coloured word on a capsule of the same colour at 15 %.
@@ -23,6 +25,13 @@ private:
     QString text_;
     QColor color_;
 };
+
+// The chip drawn where there is no widget for it (a painted list row): its font, its size for a
+// text, and the chip itself in a rectangle. On a selected row, pass the selection's text colour
+// (SectionedListPainter::ink) so that it stays legible.
+QFont chipFont();
+QSize chipSize(const QString& text, const QFont& font);
+void paintChip(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, const QFont& font);
 
 // A document's processing status as a chip: green, blue, orange, red or grey.
 class StatusChip final : public Chip {

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include "Zeltara/Views/TabularDigits.hpp"
+
 namespace zeltara::look {
 namespace {
 
@@ -81,6 +83,7 @@ void apply(QApplication& application, Appearance appearance) {
     application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setPalette(palette(appearance));
 
+    loadTabularDigits();
     QFont base(QStringLiteral("Inter"));
     base.setPointSizeF(QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10);
     application.setFont(base);

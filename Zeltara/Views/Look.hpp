@@ -30,7 +30,8 @@ Appearance chosen(const std::optional<std::string>& argument, const QPalette& sy
 // The application palette of an appearance, on Fusion.
 QPalette palette(Appearance appearance);
 
-// Fusion, the palette of the appearance, Inter and the matching Breeze icon theme.
+// Fusion, the palette of the appearance, Inter (with the equal-width digit family) and the
+// matching Breeze icon theme.
 void apply(QApplication& application, Appearance appearance);
 
 // The appearance in effect: the last one applied, else the lightness of the palette.

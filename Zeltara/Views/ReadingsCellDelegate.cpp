@@ -3,12 +3,29 @@
 #include <QPainter>
 
 #include "Zeltara/Shared/SeriesColor.hpp"
+#include "Zeltara/Views/BadgeRules.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
-#include "Zeltara/Views/BadgeRules.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
 
 namespace zeltara {
 namespace {
+
+// Dates, values, extremes and counts line up in columns: their digits are all one width.
+bool numeric(const QModelIndex& index) {
+    const auto* model = dynamic_cast<const ReadingsTableModel*>(index.model());
+    if (!model) return false;
+    switch (model->columnKey(index.column())) {
+        case readings::Column::date:
+        case readings::Column::value:
+        case readings::Column::low:
+        case readings::Column::high:
+        case readings::Column::count: return true;
+        case readings::Column::context:
+        case readings::Column::source: return false;
+    }
+    return false;
+}
 
 QString moreText(const QModelIndex& index) {
     const int links = index.data(ReadingsTableModel::linksRole).toInt();
@@ -27,6 +44,10 @@ QRect ReadingsCellDelegate::moreLinksRect(const QStyleOptionViewItem& option, co
 void ReadingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
+    if (numeric(index)) {
+        opt.font = look::tabularDigits(opt.font);
+        opt.fontMetrics = QFontMetrics(opt.font);
+    }
     const QVariant color = index.data(ReadingsTableModel::colorRole);
     const QVariant flag = index.data(ReadingsTableModel::flagRole);
     const QString more = moreText(index);
@@ -36,6 +57,7 @@ void ReadingsCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QString text = opt.text;
     opt.text.clear();
     opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    painter->setFont(opt.font);
     QRect area = opt.rect.adjusted(6, 0, -6, 0);
     if (color.isValid()) {
         painter->setPen(Qt::NoPen);

@@ -20,21 +20,10 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsCellDelegate.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
-namespace {
-
-QLabel* label(TextStyle style, SystemColor color) {
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(look::font(style));
-    look::setTextColor(*l, color);
-    return l;
-}
-
-}  // namespace
-
 ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& defaults, DateBinding* selectedDate,
                              ReadingsTableActions actions, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), defaults_(defaults), selectedDate_(selectedDate),
@@ -47,13 +36,13 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     header->setSpacing(8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    title_ = label(TextStyle::headline, SystemColor::text);
-    subtitle_ = label(TextStyle::callout, SystemColor::secondaryText);
+    title_ = styledLabel(QString(), TextStyle::headline, SystemColor::text);
+    subtitle_ = styledLabel(QString(), TextStyle::callout, SystemColor::secondaryText);
     subtitle_->setWordWrap(true);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    messageLabel_ = label(TextStyle::caption, SystemColor::secondaryText);
+    messageLabel_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText);
     header->addWidget(messageLabel_, 0, Qt::AlignTop);
     copy_ = new QPushButton(symbols::icon("doc.on.doc"), QStringLiteral("Copy CSV"));
     copy_->setToolTip(QStringLiteral("Copy these rows as comma-separated text"));
@@ -103,7 +92,7 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setSpacing(10);
     emptyColumn->setAlignment(Qt::AlignCenter);
-    QLabel* nothing = label(TextStyle::body, SystemColor::secondaryText);
+    QLabel* nothing = styledLabel(QString(), TextStyle::body, SystemColor::secondaryText);
     nothing->setText(QStringLiteral("Nothing was recorded in this period."));
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
@@ -116,7 +105,7 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     empty_->setMinimumHeight(50);
     column->addWidget(empty_);
 
-    note_ = label(TextStyle::caption, SystemColor::secondaryText);
+    note_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText);
     note_->setWordWrap(true);
     column->addWidget(note_);
 

@@ -2,58 +2,117 @@
 
 #include <QColor>
 #include <QPainter>
-#include <QPixmap>
+#include <QSet>
 #include <QStandardPaths>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <array>
-#include <utility>
 
 namespace zeltara::symbols {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 41> table = {{
-    {"magnifyingglass", "edit-find"},
-    {"xmark.circle.fill", "edit-clear"},
+// Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
+// medical pictures; the nearest neutral icon stands in for those symbols.
+constexpr std::array<Entry, 81> entries{{
+    {"arrow.clockwise", "view-refresh"},
+    {"arrow.down", "arrow-down"},
+    {"arrow.left.arrow.right", "exchange-positions"},
+    {"arrow.up", "arrow-up"},
+    {"arrow.up.forward.app", "document-open"},
+    {"bolt.heart", "office-chart-area"},
+    {"bubble.left.and.bubble.right", "dialog-messages"},
+    {"bubble.left.and.text.bubble.right", "dialog-messages"},
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", "view-calendar-upcoming-events"},
-    {"photo", "image-x-generic"},
-    {"exclamationmark.triangle.fill", "dialog-warning"},
-    {"exclamationmark", "emblem-important"},
-    {"arrow.up", "arrow-up"},
-    {"arrow.down", "arrow-down"},
-    {"chevron.right", "go-next"},
-    {"doc.on.doc", "edit-copy"},
-    {"square.and.arrow.up", "document-export"},
-    {"doc.text", "documentinfo"},
-    {"pills", "appointment-recurring"},
-    {"cross.vial", "office-chart-line"},
-    {"waveform.path.ecg", "office-chart-line"},
-    {"bolt.heart", "office-chart-area"},
+    {"calendar.badge.minus", "view-calendar"},
+    {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
-    {"xray", "camera-photo"},
-    {"stethoscope", "appointment-new"},
-    {"syringe", "appointment-reminder"},
-    {"person.2", "system-users"},
+    {"chart.xyaxis.line", "office-chart-line"},
+    {"checkmark.circle", "dialog-ok-apply"},
+    {"checkmark.seal", "kt-check-data"},
+    {"checkmark.shield", "security-high"},
+    {"checkmark.shield.fill", "security-high"},
+    {"chevron.down", "go-down"},
+    {"chevron.right", "go-next"},
+    {"cross.case", "cross-shape"},
+    {"cross.vial", "office-chart-line"},
+    {"doc", "text-x-generic"},
+    {"doc.on.doc", "edit-copy"},
+    {"doc.richtext", "document-preview"},
+    {"doc.text", "text-x-generic"},
+    {"doc.text.magnifyingglass", "system-search"},
+    {"drop", "raindrop"},
+    {"ellipsis.circle", "overflow-menu"},
+    {"envelope", "mail-message"},
+    {"exclamationmark", "emblem-important"},
+    {"exclamationmark.triangle", "dialog-warning"},
+    {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"eye", "view-visible"},
     {"eye.slash", "view-hidden"},
-    {"square.on.square", "edit-copy"},
+    {"eye.trianglebadge.exclamationmark", "view-visible"},
+    {"figure", "user-identity"},
+    {"figure.walk", "view-statistics"},
+    {"flask", "applications-education-science"},
+    {"folder", "document-open-folder"},
+    {"gearshape", "system-run"},
+    {"heart", "love"},
+    {"heart.text.square", "love"},
+    {"info.circle", "help-about"},
+    {"key", "encrypted"},
+    {"list.bullet.rectangle", "view-list-details"},
     {"lock", "object-locked"},
     {"lock.doc", "document-encrypted"},
-    {"questionmark.folder", "folder-important"},
-    {"exclamationmark.triangle", "dialog-warning"},
-    {"text.viewfinder", "document-preview"},
-    {"info.circle", "help-about"},
-    {"doc", "text-x-generic"},
-    {"list.bullet.rectangle", "view-list-details"},
-    {"eye", "view-visible"},
-    {"arrow.up.forward.app", "document-open"},
-    {"folder", "document-open-folder"},
-    {"ellipsis.circle", "overflow-menu"},
-    {"gearshape", "system-run"},
-    {"envelope", "mail-message"},
+    {"lock.shield", "security-medium"},
+    {"magnifyingglass", "edit-find"},
     {"paperclip", "mail-attachment"},
-    {"bubble.left.and.bubble.right", "dialog-messages"},
+    {"person.2", "user-others"},
+    {"person.2.fill", "user-others"},
+    {"person.crop.circle.badge.questionmark", "user-identity"},
+    {"photo", "image-x-generic"},
+    {"pills", "appointment-recurring"},
+    {"play.fill", "media-playback-start"},
+    {"questionmark.circle", "help-contextual"},
+    {"questionmark.folder", "folder-important"},
+    {"rotate.3d", "draw-cuboid"},
+    {"ruler", "measure"},
+    {"sidebar.left", "view-split-left-right"},
+    {"sparkles", "tools-wizard"},
+    {"square.and.arrow.down", "document-save"},
+    {"square.and.arrow.up", "document-export"},
+    {"square.and.pencil", "document-edit"},
+    {"square.grid.2x2", "view-grid"},
+    {"square.on.square", "edit-copy"},
+    {"stethoscope", "appointment-new"},
+    {"stop.fill", "media-playback-stop"},
+    {"syringe", "appointment-reminder"},
     {"tag", "tag"},
+    {"testtube.2", "applications-science"},
+    {"text.viewfinder", "document-preview"},
+    {"trash", "edit-delete"},
+    {"tray.and.arrow.down", "document-import"},
+    {"waveform", "audio-input-microphone"},
+    {"waveform.path.ecg", "office-chart-line"},
+    {"xmark", "window-close"},
+    {"xmark.circle.fill", "edit-clear"},
+    {"xray", "camera-photo"},
 }};
+
+constexpr bool sortedAndUnique() {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (!(entries[i - 1].symbol < entries[i].symbol)) return false;
+    }
+    return true;
+}
+static_assert(sortedAndUnique(), "symbol table entries must be sorted by name and unique");
+
+const Entry* find(std::string_view symbol) {
+    const auto it = std::lower_bound(entries.begin(), entries.end(), symbol,
+                                     [](const Entry& entry, std::string_view name) { return entry.symbol < name; });
+    return it != entries.end() && it->symbol == symbol ? &*it : nullptr;
+}
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Platforms without a desktop theme (offscreen, minimal) search only the resources for
 // icons; the installed themes live under the data folders.
@@ -73,9 +132,17 @@ void findInstalledThemes() {
 
 }  // namespace
 
+std::span<const Entry> table() { return entries; }
+
+bool known(std::string_view symbol) { return find(symbol) != nullptr; }
+
 QString themeName(std::string_view symbol) {
-    for (const auto& [name, theme] : table) {
-        if (name == symbol) return QString::fromUtf8(theme.data(), static_cast<qsizetype>(theme.size()));
+    if (const Entry* entry = find(symbol)) return qt(entry->themeIcon);
+    static QSet<QString> warned;
+    const QString name = qt(symbol);
+    if (!warned.contains(name)) {
+        warned.insert(name);
+        qWarning("No icon for the symbol \"%s\"", qPrintable(name));
     }
     return QStringLiteral("emblem-information");
 }
@@ -94,6 +161,11 @@ QPixmap tinted(const QIcon& source, int size, const QColor& color) {
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), color);
     return pixmap;
+}
+
+QIcon tintedIcon(std::string_view symbol, const QColor& color, int size) {
+    const QPixmap pixmap = tinted(symbol, size, color);
+    return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }
 
 }  // namespace zeltara::symbols

@@ -13,6 +13,7 @@
 #include "Zeltara/Views/ChartTexts.hpp"
 #include "Zeltara/Views/ChartTooltip.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendPlotAccessible.hpp"
 
 namespace zeltara {
@@ -21,8 +22,11 @@ namespace {
 // Room for the focus ring, 4 points outside the plot.
 constexpr double ring = 5;
 
+// Axis labels: numbers with equal-width digits.
+QFont labelFont() { return look::tabularDigits(look::font(TextStyle::caption2)); }
+
 double textWidth(std::string_view text) {
-    return QFontMetricsF(look::font(TextStyle::caption2)).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return QFontMetricsF(labelFont()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 }  // namespace
@@ -105,7 +109,7 @@ ChartScene TrendPlot::scene() const {
 void TrendPlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const ChartScene s = scene();
-    trend::paint(painter, s, look::font(TextStyle::caption2));
+    trend::paint(painter, s, labelFont());
     if (hasFocus() && !inputs_.compact) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(look::color(SystemColor::accent, 0.7), 2));

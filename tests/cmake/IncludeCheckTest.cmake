@@ -34,12 +34,12 @@ set(shell_may_include "Model,Shared,Measurements,Views")
 
 check(screen-includes-another Inbox InboxScreen.cpp "#include \"Zeltara/Documents/DocumentRows.hpp\""
       ${screen_may_include} "" "" FAIL)
-check(screen-includes-shell Documents MergeSheet.cpp "#include \"Zeltara/Shell/SymbolIcons.hpp\""
+check(screen-includes-shell Documents MergeSheet.cpp "#include \"Zeltara/Shell/ScreenTable.hpp\""
       ${screen_may_include} "" "" FAIL)
 check(spaced-angled-include Inbox InboxScreen.hpp "  #  include <Zeltara/QuickLook/QuickLookSheet.hpp>"
       ${screen_may_include} "" "" FAIL)
 check(screen-includes-kit Inbox InboxScreen.cpp
-      "#include \"Zeltara/Model/AppModel.hpp\"\n#include \"Zeltara/Views/Look.hpp\"\n#include \"Zeltara/DocumentDetail/Workspace.hpp\"\n#include \"Zeltara/Shared/Fmt.hpp\"\n#include \"Zeltara/Measurements/TimeRange.hpp\"\n#include \"Zeltara/Inbox/InboxQueueTable.hpp\""
+      "#include \"Zeltara/Model/AppModel.hpp\"\n#include \"Zeltara/Views/Look.hpp\"\n#include \"Zeltara/Shared/Workspace.hpp\"\n#include \"Zeltara/Shared/Fmt.hpp\"\n#include \"Zeltara/Measurements/TimeRange.hpp\"\n#include \"Zeltara/Inbox/InboxQueueTable.hpp\""
       ${screen_may_include} "" "" PASS)
 check(commented-include Inbox InboxScreen.cpp "// #include \"Zeltara/Documents/DocumentRows.hpp\""
       ${screen_may_include} "" "" PASS)

@@ -1,0 +1,20 @@
+#pragma once
+
+// The desktop's file services: opening a file in the application its type opens with, and
+// showing files selected in the file manager. The declarations need no Qt; the definitions
+// (Workspace.cpp, in the ZeltaraSharedQt library) go through xdg-open and the freedesktop
+// FileManager1 D-Bus service. Main thread only; neither call waits for the desktop.
+
+#include <filesystem>
+#include <vector>
+
+namespace zeltara::workspace {
+
+void open(const std::filesystem::path& file);
+
+// Shows the files selected in one file-manager window; when no file manager answers, opens
+// the folder of the first one.
+void reveal(const std::vector<std::filesystem::path>& files);
+void reveal(const std::filesystem::path& file);
+
+}  // namespace zeltara::workspace

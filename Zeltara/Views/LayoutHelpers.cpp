@@ -1,0 +1,34 @@
+#include "Zeltara/Views/LayoutHelpers.hpp"
+
+#include <QFrame>
+#include <QLayout>
+#include <QStackedWidget>
+
+namespace zeltara {
+
+void clearLayout(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+void replaceContent(QStackedWidget& host, QWidget* content) {
+    while (host.count() > 0) {
+        QWidget* old = host.widget(0);
+        host.removeWidget(old);
+        old->deleteLater();
+    }
+    host.addWidget(content);
+    host.setCurrentWidget(content);
+}
+
+QFrame* divider(QWidget* parent, SystemColor color, double opacity) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(color, opacity).name(QColor::HexArgb)));
+    return line;
+}
+
+}  // namespace zeltara

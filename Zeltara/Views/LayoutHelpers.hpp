@@ -1,0 +1,24 @@
+#pragma once
+
+// Small layout chores the screens share. Main thread only.
+
+#include "Zeltara/Views/Look.hpp"
+
+class QFrame;
+class QLayout;
+class QStackedWidget;
+class QWidget;
+
+namespace zeltara {
+
+// Removes every item of a layout; its widgets are deleted once control returns to the event
+// loop, so a button may clear the layout that holds it.
+void clearLayout(QLayout& layout);
+
+// Replaces every widget of a stacked widget by one, which it shows.
+void replaceContent(QStackedWidget& host, QWidget* content);
+
+// A thin horizontal rule in a colour, drawn across the width it is given.
+QFrame* divider(QWidget* parent, SystemColor color = SystemColor::tertiaryText, double opacity = 0.5);
+
+}  // namespace zeltara

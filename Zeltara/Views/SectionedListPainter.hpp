@@ -1,0 +1,69 @@
+#pragma once
+
+// What a screen gives the sectioned list to draw its rows: their heights, their pictures and
+// their texts for assistive technologies and tooltips. The list asks only for the rows in view,
+// so a screen keeps its rows as plain data and draws each one when asked. Main thread only.
+
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+
+#include "Zeltara/Views/ListSection.hpp"
+
+class QPainter;
+
+namespace zeltara {
+
+// The state a row or header is drawn in.
+struct ListRowState {
+    bool selected = false;
+    bool hovered = false;
+    bool focused = false;  // the list has the keyboard focus and this is its current row
+};
+
+// One row as the painter sees it: its section, the section's place in the list and the
+// row's place in the section.
+struct ListRowRef {
+    const ListSection& section;
+    std::size_t sectionIndex;
+    std::size_t row;
+    const std::string& id() const { return section.rowIds[row]; }
+};
+
+struct ListHeaderRef {
+    const ListSection& section;
+    std::size_t sectionIndex;
+    bool folded;  // as shown
+};
+
+class SectionedListPainter {
+public:
+    virtual ~SectionedListPainter() = default;
+
+    virtual int headerHeight() const { return 28; }
+    virtual int rowHeight(std::size_t section, std::size_t row) const = 0;
+
+    // Draws a row's content over the background the list has drawn (the selection, the hover).
+    virtual void paintRow(QPainter& painter, const QRect& rect, const ListRowRef& row,
+                          const ListRowState& state) const = 0;
+    // Draws a header, background included: it is also drawn pinned over the rows. The
+    // standard header: a chevron when foldable, the title, and the number of rows at the end.
+    virtual void paintHeader(QPainter& painter, const QRect& rect, const ListHeaderRef& header,
+                             const ListRowState& state) const;
+
+    // The texts read out for a row and a header; the header's is its title and its count.
+    virtual QString rowText(const ListRowRef& row) const;
+    virtual QString headerText(const ListHeaderRef& header) const;
+    // A tooltip for a point of a row, relative to the row's top left corner.
+    virtual QString toolTip(const ListRowRef& row, QPoint position) const;
+
+    // The colour of a text, icon or chip drawn on a row: on a selected row, the selection's
+    // text colour, so that it stays legible on the highlight.
+    static QColor ink(const ListRowState& state, const QColor& normal);
+};
+
+}  // namespace zeltara
