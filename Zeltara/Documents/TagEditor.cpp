@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Documents/DocumentIcons.hpp"
 #include "Zeltara/Documents/TagRules.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -107,19 +106,22 @@ std::vector<std::string> TagEditor::ids() const {
 
 void TagEditor::removeTag(const std::string& tag) {
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.removeTags({tag}, targets); });
+    model_.changeLibrary(
+        [tag, targets](zelt::Library& library, const std::stop_token&) { library.removeTags({tag}, targets); });
 }
 
 void TagEditor::addTyped() {
     const auto tags = typedTags(field_->text().toStdString());
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.addTags(tags, targets); });
+    model_.changeLibrary(
+        [tags, targets](zelt::Library& library, const std::stop_token&) { library.addTags(tags, targets); });
     field_->clear();
 }
 
 void TagEditor::addTag(const std::string& tag) {
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.addTags({tag}, targets); });
+    model_.changeLibrary(
+        [tag, targets](zelt::Library& library, const std::stop_token&) { library.addTags({tag}, targets); });
 }
 
 void TagEditor::rebuild() {

@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
@@ -16,8 +17,8 @@ constexpr const char* waitingKey = "fullDiskAccessWaiting";
 }  // namespace
 
 void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
-    const bool waiting = env_.defaults->boolean(waitingKey);
-    auto probe = env_.hasFullDiskAccess;
+    const bool waiting = env_->defaults->boolean(waitingKey);
+    auto probe = env_->hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting, arguments](bool present) {
                         hasFullDiskAccess = present;
@@ -28,7 +29,7 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
                                 diskAccessNotice = DiskAccessNotice::waiting;
                                 startDiskAccessChecks();
                             }
-                        } else if (!present && !env_.defaults->boolean("fullDiskAccessPromptDismissed") &&
+                        } else if (!present && !env_->defaults->boolean("fullDiskAccessPromptDismissed") &&
                                    (arguments.empty() || arguments.contains("showFullDiskAccessSheet"))) {
                             showFullDiskAccessPrompt = true;
                         }
@@ -41,8 +42,8 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
 }
 
 void AppModel::refreshFullDiskAccess() {
-    const bool waiting = env_.defaults->boolean(waitingKey);
-    auto probe = env_.hasFullDiskAccess;
+    const bool waiting = env_->defaults->boolean(waitingKey);
+    auto probe = env_->hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting](bool here) {
                         hasFullDiskAccess = here;
@@ -56,7 +57,7 @@ void AppModel::refreshFullDiskAccess() {
 
 void AppModel::openFullDiskAccessSettings() {
     showFullDiskAccessPrompt = false;
-    env_.defaults->setBoolean(waitingKey, true);
+    env_->defaults->setBoolean(waitingKey, true);
     diskAccessNotice = DiskAccessNotice::waiting;
     startDiskAccessChecks();
     // There is no settings pane to open; the sheet explains where access is given.
@@ -67,9 +68,9 @@ void AppModel::startDiskAccessChecks() {
     auto stop = std::make_shared<std::stop_source>();
     diskAccessStop_ = stop;
     auto* timer = new QTimer(this);
-    timer->setInterval(env_.timings.diskAccessPoll);
+    timer->setInterval(env_->timings.diskAccessPoll);
     connect(timer, &QTimer::timeout, this, [this, stop, timer] {
-        if (stop->stop_requested() || !env_.defaults->boolean(waitingKey)) {
+        if (stop->stop_requested() || !env_->defaults->boolean(waitingKey)) {
             timer->deleteLater();
             return;
         }
@@ -79,16 +80,16 @@ void AppModel::startDiskAccessChecks() {
 }
 
 void AppModel::diskAccessGranted() {
-    env_.defaults->setBoolean(waitingKey, false);
+    env_->defaults->setBoolean(waitingKey, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = DiskAccessNotice::granted;
-    QTimer::singleShot(env_.timings.grantedNotice, this, [this] {
+    QTimer::singleShot(env_->timings.grantedNotice, this, [this] {
         if (diskAccessNotice() == DiskAccessNotice::granted) diskAccessNotice = std::nullopt;
     });
 }
 
 void AppModel::dismissDiskAccessNotice() {
-    env_.defaults->setBoolean(waitingKey, false);
+    env_->defaults->setBoolean(waitingKey, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
@@ -14,9 +15,9 @@ void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
         if (!inScope(documentScope(), row->status)) documentScope = std::string("all");
 
         const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
-        const std::string kind = env_.defaults->string("documents.kind").value_or("all");
+        const std::string kind = env_->defaults->string("documents.kind").value_or("all");
         if ((kind == "messages" && !isMail) || (kind == "documents" && isMail)) {
-            env_.defaults->set("documents.kind", "all");
+            env_->defaults->set("documents.kind", "all");
         }
 
         if (const auto& thread = documentThread()) {
@@ -64,7 +65,7 @@ void AppModel::stepRange(int delta) {
         return;
     }
     TimeRange current = fallback;
-    if (const auto stored = env_.defaults->string(key)) {
+    if (const auto stored = env_->defaults->string(key)) {
         if (const auto range = TimeRange::fromRawValue(*stored)) current = *range;
     }
     const auto& presets = TimeRange::presets();
@@ -73,7 +74,7 @@ void AppModel::stepRange(int delta) {
         if (presets[i].value() == current.value()) position = static_cast<long>(i);
     }
     position = std::clamp(position + delta, 0L, static_cast<long>(presets.size()) - 1);
-    env_.defaults->set(key, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
+    env_->defaults->set(key, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
 }
 
 std::optional<std::filesystem::path> AppModel::thumbnailPath(const zelt::ImagingStudy& study) const {

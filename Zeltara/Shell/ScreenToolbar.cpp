@@ -9,15 +9,13 @@
 #include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
-#include "Zeltara/Shell/ConversationControls.hpp"
 #include "Zeltara/Shell/SymbolIcons.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 
 namespace zeltara {
 namespace {
-
-bool holds(const std::function<bool()>& query) { return query && query(); }
 
 QToolButton* toolButton(const QString& title, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -84,40 +82,32 @@ void ScreenToolbar::addVisitSummary() {
 }
 
 void ScreenToolbar::addConversationControls() {
-    const ConversationControls& chat = conversationControls();
+    Conversation& chat = model_.conversation();
     const bool showHistory = !defaults_.string("ask.showHistory") || defaults_.boolean("ask.showHistory");
     auto* history = toolButton(QStringLiteral("Conversations"), "sidebar.left",
                                showHistory ? QStringLiteral("Hide saved conversations") : QStringLiteral("Show saved conversations"),
                                this);
-    history->setEnabled(holds(chat.hasSavedChats));
+    history->setEnabled(chat.hasSavedChats());
     connect(history, &QToolButton::clicked, this, [this, showHistory] { defaults_.setBoolean("ask.showHistory", !showHistory); });
     row_->addWidget(history);
 
     auto* share = toolButton(QStringLiteral("Share"), "square.and.arrow.up", QStringLiteral("Copy or export this conversation"), this);
     share->setPopupMode(QToolButton::InstantPopup);
-    share->setEnabled(holds(chat.hasMessages));
+    share->setEnabled(chat.hasMessages());
     auto* menu = new QMenu(share);
-    menu->addAction(QStringLiteral("Copy Conversation"), this, [] {
-        const ConversationControls& chat = conversationControls();
-        if (chat.conversationMarkdown) QApplication::clipboard()->setText(QString::fromStdString(chat.conversationMarkdown()));
-    });
-    menu->addAction(QStringLiteral("Export as Markdown…"), this, [] {
-        if (conversationControls().exportConversation) conversationControls().exportConversation();
-    });
+    menu->addAction(QStringLiteral("Copy Conversation"), this,
+                    [&chat] { QApplication::clipboard()->setText(QString::fromStdString(chat.markdown())); });
+    menu->addAction(QStringLiteral("Export as Markdown…"), this, [&chat] { chat.exportMarkdown(); });
     if (!model_.settings().saveChats) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Save This Conversation"), this, [] {
-            if (conversationControls().saveConversation) conversationControls().saveConversation();
-        });
+        menu->addAction(QStringLiteral("Save This Conversation"), this, [&chat] { chat.save(); });
     }
     share->setMenu(menu);
     row_->addWidget(share);
 
     auto* newChat = toolButton(QStringLiteral("New Chat"), "square.and.pencil", QStringLiteral("Start a new conversation"), this);
-    newChat->setEnabled(holds(chat.hasMessages) || holds(chat.isBusy));
-    connect(newChat, &QToolButton::clicked, this, [] {
-        if (conversationControls().newChat) conversationControls().newChat();
-    });
+    newChat->setEnabled(chat.hasMessages() || chat.isBusy());
+    connect(newChat, &QToolButton::clicked, this, [&chat] { chat.newChat(); });
     row_->addWidget(newChat);
 }
 
@@ -125,7 +115,7 @@ void ScreenToolbar::addPeriodPicker(const char* key, const char* fallback) {
     // A fresh picker per screen, at rest; it shares its stored period with the screen.
     const std::string current = defaults_.string(key).value_or(fallback);
     auto* picker = new RangePicker(
-        current, defaults_, [] { return zelt::calendar::dateOf(std::chrono::system_clock::now()); },
+        current, defaults_, [this] { return model_.clock().now(); },
         [this, key](const std::string& raw) { defaults_.set(key, raw); }, this);
     row_->addWidget(picker);
     picker_ = picker;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "Zeltara/Model/AppModelEnvironment.hpp"
+
 namespace zeltara::test {
 
 ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(arguments), stored) {

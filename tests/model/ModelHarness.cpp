@@ -5,9 +5,36 @@
 #include <QThreadPool>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::test {
+namespace {
+
+// The Ask screen's conversation as far as the model drives it: it counts the saves.
+class CountingConversation final : public Conversation {
+public:
+    explicit CountingConversation(int& persisted) : persisted_(persisted) {}
+    bool voiceActive() const override { return false; }
+    void startVoice() override {}
+    void stopVoice() override {}
+    void newChat() override {}
+    void send(const std::string&) override {}
+    bool hasMessages() const override { return false; }
+    bool isBusy() const override { return false; }
+    void cancel() override {}
+    std::string markdown() const override { return {}; }
+    void exportMarkdown() override {}
+    void save() override {}
+    void persist(bool) override { ++persisted_; }
+    std::size_t savedCount() const override { return 0; }
+    void openNewest() override {}
+
+private:
+    int& persisted_;
+};
+
+}  // namespace
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
@@ -50,7 +77,7 @@ Harness::Harness(Arguments arguments) {
         return true;
     };
     env.executablePath = [] { return std::string("/opt/Zelt's/bin/Zeltara"); };
-    env.conversation.persistChat = [this](bool) { ++persisted; };
+    env.conversation = std::make_shared<CountingConversation>(persisted);
     using ms = std::chrono::milliseconds;
     env.timings.watcher = ms(60);
     env.timings.snapshotFirstWait = ms(5);
