@@ -62,10 +62,10 @@ public:
     using LibraryRef = std::shared_ptr<zelt::Library>;
     using SessionRef = std::shared_ptr<zelt::LibrarySession>;
 
+    // `environment` is AppModelEnvironment.hpp's; only main and tests make one.
     explicit AppModel(AppModelEnvironment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // `environment` is AppModelEnvironment.hpp's; only main and tests make one.
     // The model last created, or none once it is gone.
     static AppModel* current();
 

@@ -5,8 +5,8 @@
 namespace zeltara {
 
 // The conversation until the Ask screen exists: the voice is off, the conversation empty, and
-// every operation does nothing.
-class NullConversation final : public Conversation {
+// every operation does nothing. Not final: a test's fake overrides the one call it watches.
+class NullConversation : public Conversation {
 public:
     bool voiceActive() const override { return false; }
     void startVoice() override {}

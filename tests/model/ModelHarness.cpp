@@ -5,30 +5,17 @@
 #include <QThreadPool>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
-#include "Zeltara/Model/Conversation.hpp"
+#include "Zeltara/Model/NullConversation.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::test {
 namespace {
 
 // The Ask screen's conversation as far as the model drives it: it counts the saves.
-class CountingConversation final : public Conversation {
+class CountingConversation final : public NullConversation {
 public:
     explicit CountingConversation(int& persisted) : persisted_(persisted) {}
-    bool voiceActive() const override { return false; }
-    void startVoice() override {}
-    void stopVoice() override {}
-    void newChat() override {}
-    void send(const std::string&) override {}
-    bool hasMessages() const override { return false; }
-    bool isBusy() const override { return false; }
-    void cancel() override {}
-    std::string markdown() const override { return {}; }
-    void exportMarkdown() override {}
-    void save() override {}
     void persist(bool) override { ++persisted_; }
-    std::size_t savedCount() const override { return 0; }
-    void openNewest() override {}
 
 private:
     int& persisted_;
