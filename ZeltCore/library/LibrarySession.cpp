@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ReaderPool.hpp"
 
 namespace zelt {
 
@@ -15,19 +16,17 @@ LibrarySession::LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<
 LibrarySession::~LibrarySession() = default;
 
 std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader) {
-    return std::shared_ptr<LibrarySession>(new LibrarySession(std::move(writer), std::move(reader)));
+    std::shared_ptr<LibrarySession> session(new LibrarySession(std::move(writer), std::move(reader)));
+    // A weak fallback: the pool belongs to the session and must not keep it alive.
+    session->readers_ = ReaderPool::over(session->paths(), pooledReaders, session->readerRef());
+    return session;
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths) {
     auto writer = std::make_unique<Library>(paths, false);
     std::unique_ptr<Library> reader;
     try {
-        reader = std::make_unique<Library>(writer->paths(), true);
-        try {
-            reader->db().execute("PRAGMA query_only = ON;");
-        } catch (const std::exception&) {
-            // The screens then read through a connection that is not restricted to queries.
-        }
+        reader = ReaderPool::openReader(writer->paths());
     } catch (const std::exception&) {
         reader.reset();
     }

@@ -1,21 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace zelt {
 
 class Library;
 class LibraryPaths;
+class ReaderPool;
 
 // The open library of the application: the writing Library and, beside it, a read-only one
-// whose connection the screens read through (so a long write never holds up a screen's read).
+// whose connection the model's reload reads through (so a long write never holds up a read),
+// and a pool of read-only libraries that the screens lease for their loads (ReaderPool).
 //
 // Ownership and threads: always held by std::shared_ptr (`open`). Whoever runs work on
 // another thread gets a copy of that pointer (or of `writerRef`/`readerRef`, which share its
 // ownership), so the session and both its libraries live until the last job that uses them
 // has ended, even when the application has meanwhile opened another folder. The session
 // itself never changes after it is made; what its libraries share between threads is
-// described in Library.hpp.
+// described in Library.hpp, what the pool shares in ReaderPool.hpp. A lease of the pool does
+// not keep the session alive: the borrower holds the session for as long as it reads.
 class LibrarySession final : public std::enable_shared_from_this<LibrarySession> {
 public:
     // Opens the writing library (creating, migrating and finishing a cut-off rebuild), then a
@@ -33,6 +37,12 @@ public:
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
+    // The screens' read-only libraries, opened as they are first leased; a library that cannot
+    // be opened is stood in for by `reader()`.
+    ReaderPool& readers() const { return *readers_; }
+
+    // How many read-only libraries the pool keeps at most.
+    static constexpr std::size_t pooledReaders = 3;
 
     // Pointers to the libraries that keep the whole session alive.
     std::shared_ptr<Library> writerRef() { return {shared_from_this(), writer_.get()}; }
@@ -44,6 +54,7 @@ private:
     std::unique_ptr<Library> writer_;
     // Declared after the writer: closed first.
     std::unique_ptr<Library> reader_;
+    std::shared_ptr<ReaderPool> readers_;
 };
 
 }  // namespace zelt

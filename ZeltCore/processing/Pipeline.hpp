@@ -25,6 +25,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/processing/OpenAIClient.hpp"
+#include "ZeltCore/processing/PipelineOptions.hpp"
 #include "ZeltCore/processing/PreparedPage.hpp"
 #include "ZeltCore/processing/TokenUsage.hpp"
 #include "ZeltCore/store/Extraction.hpp"
@@ -35,13 +36,6 @@
 #include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
-
-struct PipelineOptions {
-    // Send every page again and run the document request again.
-    bool force = false;
-    // Run the document request again even when no page was sent.
-    bool reextract = false;
-};
 
 // What the owner (and tests) may put in place of the defaults.
 struct PipelineEnvironment {

@@ -39,17 +39,6 @@ void bindArguments(const Database::Arguments& arguments, sqlite3_stmt* statement
     }
 }
 
-// Asks `interrupt` every few thousand steps of SQLite's machine; none removes the handler.
-void installInterrupt(sqlite3* handle, const std::function<bool()>* interrupt) {
-    if (!interrupt) {
-        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-        return;
-    }
-    sqlite3_progress_handler(
-        handle, 4000, [](void* context) { return (*static_cast<const std::function<bool()>*>(context))() ? 1 : 0; },
-        const_cast<std::function<bool()>*>(interrupt));
-}
-
 // The cached statement of `sql` with the arguments bound.
 StatementCache::Lease prepared(StatementCache& cache, std::string_view sql, const Database::Arguments& arguments) {
     StatementCache::Lease statement = cache.acquire(sql);
@@ -99,6 +88,7 @@ Database::Database(const std::filesystem::path& path, bool readOnly) {
             throw DatabaseError::open(sqliteErrorMessage(handle_));
         }
         sqlite3_busy_timeout(handle_, 10000);
+        sqlite3_progress_handler(handle_, 4000, &Database::progress, this);
         execute("PRAGMA foreign_keys = ON;");
         statements_ = std::make_unique<StatementCache>(handle_);
     } catch (...) {
@@ -115,14 +105,35 @@ Database::~Database() {
 }
 
 DatabaseError Database::stepError(std::string_view sql) const {
+    if (sqlite3_errcode(handle_) == SQLITE_INTERRUPT) return DatabaseError::interrupted(std::string(sql));
     return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql));
 }
+
+int Database::progress(void* context) {
+    // Asked every few thousand steps of SQLite's machine, on the thread that holds the lock.
+    const auto* self = static_cast<const Database*>(context);
+    if (self->interrupted_.load(std::memory_order_relaxed)) return 1;
+    return self->interrupt_ && (*self->interrupt_)() ? 1 : 0;
+}
+
+void Database::interrupt() {
+    interrupted_.store(true, std::memory_order_relaxed);
+    // What runs now stops at once; what starts later stops at its next progress check, since a
+    // statement started while none runs clears SQLite's own mark.
+    sqlite3_interrupt(handle_);
+}
+
+void Database::clearInterrupt() { interrupted_.store(false, std::memory_order_relaxed); }
 
 void Database::execute(std::string_view sql) {
     std::lock_guard guard(lock_);
     const std::string text(sql);
     char* error = nullptr;
     if (sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        if (sqlite3_errcode(handle_) == SQLITE_INTERRUPT) {
+            sqlite3_free(error);
+            throw DatabaseError::interrupted(text);
+        }
         std::string message = error ? std::string(error) : sqliteErrorMessage(handle_);
         sqlite3_free(error);
         throw DatabaseError::step(std::move(message), text);
@@ -179,21 +190,15 @@ std::vector<Row> Database::query(std::string_view sql, const Arguments& argument
 void Database::each(std::string_view sql, const Arguments& arguments, const RowHandler& onRow,
                     const std::function<bool()>& interrupt) {
     std::lock_guard guard(lock_);
-    // The handler is the connection's. A row handler's own `each` keeps the outer interrupt
-    // unless it brings one, and the outer one is put back on every path before this returns.
-    struct ProgressHandler {
-        sqlite3* handle;
+    // The progress handler is the connection's and asks `interrupt_`. A row handler's own
+    // `each` keeps the outer interrupt unless it brings one, and the outer one is put back on
+    // every path before this returns.
+    struct Restore {
         const std::function<bool()>*& current;
         const std::function<bool()>* outer;
-        ~ProgressHandler() {
-            current = outer;
-            installInterrupt(handle, outer);
-        }
-    } progress{handle_, interrupt_, interrupt_};
-    if (interrupt) {
-        interrupt_ = &interrupt;
-        installInterrupt(handle_, interrupt_);
-    }
+        ~Restore() { current = outer; }
+    } restore{interrupt_, interrupt_};
+    if (interrupt) interrupt_ = &interrupt;
     const StatementCache::Lease statement = prepared(*statements_, sql, arguments);
     sqlite3_stmt* const handle = statement.get();
 

@@ -13,7 +13,11 @@
 // open; a statement run again while it is still being stepped (the same SQL from a row handler)
 // gets one of its own. Two connections to one file (the app's writer and its read-only reader)
 // share nothing here; SQLite's file locks and busy timeout order them.
+//
+// `interrupt` is the one call that does not take the connection's lock: another thread uses it
+// to end what runs on the connection now, without waiting for it.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -72,6 +76,15 @@ public:
     // big" beyond), for connections that run statements written by others.
     void limitValueLength(int bytes);
 
+    // Ends the statement running on this connection, and every long one started until
+    // `clearInterrupt`, with DatabaseError (step, "interrupted"; `interrupted()` true). Safe to
+    // call from any thread while the Database lives; returns at once. Short statements started
+    // afterwards (a ROLLBACK among them) still run, so a transaction cut short is rolled back.
+    void interrupt();
+    // Lets statements run to their end again.
+    void clearInterrupt();
+    bool isInterrupted() const { return interrupted_.load(std::memory_order_relaxed); }
+
 private:
     friend class TransactionBatch;
 
@@ -80,10 +93,13 @@ private:
                     const std::function<void()>& body);
 
     DatabaseError stepError(std::string_view sql) const;
+    // SQLite's progress handler: ends the statement when interrupted.
+    static int progress(void* context);
 
     sqlite3* handle_ = nullptr;
     std::unique_ptr<StatementCache> statements_;  // used only with lock_ held
     const std::function<bool()>* interrupt_ = nullptr;  // of the innermost running `each` that brought one
+    std::atomic<bool> interrupted_{false};              // set by `interrupt` from any thread
     std::recursive_mutex lock_;
 };
 

@@ -38,4 +38,10 @@ DatabaseError DatabaseError::step(std::string message, std::string sql) {
     return DatabaseError(Kind::step, std::move(message), std::move(sql));
 }
 
+DatabaseError DatabaseError::interrupted(std::string sql, Kind kind) {
+    DatabaseError error(kind, "interrupted", std::move(sql));
+    error.interrupted_ = true;
+    return error;
+}
+
 }  // namespace zelt

@@ -38,6 +38,8 @@ sqlite3_stmt* StatementCache::prepare(std::string_view sql, bool keep) {
     const int result = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), flags, &handle, nullptr);
     if (result != SQLITE_OK) {
         sqlite3_finalize(handle);
+        if (result == SQLITE_INTERRUPT)
+            throw DatabaseError::interrupted(std::string(sql), DatabaseError::Kind::prepare);
         throw DatabaseError::prepare(sqliteErrorMessage(db_), std::string(sql));
     }
     ++prepared_;

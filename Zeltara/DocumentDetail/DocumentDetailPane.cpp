@@ -51,7 +51,10 @@ DocumentDetailPane::DocumentDetailPane(AppModel& model, DocumentHeaderControls c
     stack_->addWidget(document_);
     layout->addWidget(stack_);
 
-    model_.revision.onChange(this, [this] { load(); });
+    // It loads when shown and on every reload; another document asks for it by hand.
+    load_ = new ScreenLoad<DocumentLoadResult>(
+        model_, *this, {}, [this] { return loader(); },
+        [this](DocumentLoadResult result) { assign(std::move(result)); });
     model_.requestedPage.onChange(this, [this] { takeRequestedPage(); });
     model_.documents.onChange(this, [this] { refresh(); });
     model_.isProcessing.onChange(this, [this] { refresh(); });
@@ -130,13 +133,13 @@ void DocumentDetailPane::showDocument(const QString& id) {
     }
     row_ = model_.document(id_);
     refresh();
-    load();
+    load_->invalidate();
     takeRequestedPage();
 }
 
 void DocumentDetailPane::reset() {
-    // A load still running for the previous document is dropped when it arrives.
-    tickets_.take();
+    // A load still running for the previous document is dropped.
+    load_->cancel();
     row_.reset();
     page_ = 1;
     tab_ = "en";
@@ -154,21 +157,15 @@ void DocumentDetailPane::reset() {
     for (QAbstractButton* button : tabs_->buttons()) button->setChecked(button == tabs_->buttons().front());
 }
 
-void DocumentDetailPane::load() {
-    if (!id_) return;
-    const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
-    if (!library) return;
-    DocumentLoadRequest request{library, *id_, model_.settings(), std::nullopt};
+ScreenLoad<DocumentLoadResult>::Loader DocumentDetailPane::loader() const {
+    if (!id_) return {};
+    DocumentLoadRequest request{*id_, model_.settings(), std::nullopt};
     if (row_ && row_->fileType == zelt::FileType::pdf && !pdf_ && model_.library())
         request.pdfFile = model_.library()->paths().root() / row_->path;
-    const std::uint64_t ticket = tickets_.take();
-    const std::string id = *id_;
-    runInBackground(this, [loader = loader_, request = std::move(request)] { return loader(request); },
-                    [this, ticket, id](DocumentLoadResult result) { assign(ticket, id, std::move(result)); });
+    return [load = loader_, request = std::move(request)](const ReadContext& read) { return load(read, request); };
 }
 
-void DocumentDetailPane::assign(std::uint64_t ticket, const std::string& id, DocumentLoadResult result) {
-    if (!tickets_.isCurrent(ticket) || id_ != id) return;  // a newer load or another document
+void DocumentDetailPane::assign(DocumentLoadResult result) {
     pages_ = std::move(result.pages);
     extraction_ = std::move(result.extraction);
     versions_ = std::move(result.versions);
@@ -337,16 +334,21 @@ void DocumentDetailPane::takeRequestedPage() {
     setPage(pane::requestedPage(*requested));
 }
 
-bool DocumentDetailPane::unlock() {
-    if (!id_) return false;
-    if (!model_.unlock(*id_, password_)) return false;
+void DocumentDetailPane::unlock() {
+    if (!id_) return;
+    const std::string id = *id_;
+    model_.unlock(id, password_, this, [this, id](bool done) {
+        if (done && id_ == id) unlocked();
+    });
+}
+
+void DocumentDetailPane::unlocked() {
     password_.clear();
     if (banner_ && banner_->passwordField()) banner_->passwordField()->clear();
     if (pdfView_) pdfView_->setDocument(nullptr);
     pdf_.reset();
     previewBuiltFor_.reset();
-    load();
-    return true;
+    load_->invalidate();
 }
 
 }  // namespace zeltara

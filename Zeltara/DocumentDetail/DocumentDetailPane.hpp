@@ -16,6 +16,7 @@
 #include "Zeltara/DocumentDetail/DocumentLoad.hpp"
 #include "Zeltara/DocumentDetail/PaneRules.hpp"
 #include "Zeltara/Model/DocRow.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
 
 class QButtonGroup;
 class QPdfDocument;
@@ -36,9 +37,10 @@ class StatusBanner;
 // It changes nothing itself: actions go to the model or the open library. The header's tag
 // editor and "Manage" menu are the `controls` it is built with.
 //
-// Lives on the main thread with all its state. Each load reads on the thread pool and hands
-// plain values back by a queued call; only the newest load's result is assigned, so a load
-// that finishes late (an earlier revision, or a document shown before) never overwrites.
+// Lives on the main thread with all its state. It loads through ScreenLoad: on the thread
+// pool, when shown, for each document and each reload; only the newest load's result is
+// assigned, so a load that finishes late (an earlier revision, or a document shown before)
+// never overwrites.
 class DocumentDetailPane final : public QWidget {
 public:
     explicit DocumentDetailPane(AppModel& model, DocumentHeaderControls controls = {}, QWidget* parent = nullptr);
@@ -61,17 +63,21 @@ public:
     BannerKind bannerKind() const { return bannerKind_; }
     StatusBanner* banner() const;
 
-    // The locked banner's action: tries the typed password through the model; on success the
-    // password field is emptied and the PDF is opened again. Returns whether it unlocked.
-    bool unlock();
+    // The locked banner's action: tries the typed password through the model; once it has
+    // unlocked the PDF the password field is emptied and the PDF is opened again.
+    void unlock();
 
     // Replaces how documents are read (tests slow one down to finish after another).
     void setLoader(DocumentLoader loader) { loader_ = std::move(loader); }
+    // A load runs whose result will be shown.
+    bool isLoading() const { return load_->isLoading(); }
 
 private:
     void buildContent();
-    void load();
-    void assign(std::uint64_t ticket, const std::string& id, DocumentLoadResult result);
+    // The loader of the document shown, with what it needs taken now; none without one.
+    ScreenLoad<DocumentLoadResult>::Loader loader() const;
+    void assign(DocumentLoadResult result);
+    void unlocked();
     void refresh();
     void rebuildHeader();
     void rebuildBanner();
@@ -83,7 +89,7 @@ private:
     AppModel& model_;
     DocumentHeaderControls controls_;
     DocumentLoader loader_ = loadDocument;
-    pane::LoadTickets tickets_;
+    ScreenLoad<DocumentLoadResult>* load_ = nullptr;
 
     // Widgets
     QStackedWidget* stack_ = nullptr;  // empty state | document

@@ -30,10 +30,9 @@ std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, 
     return document;
 }
 
-DocumentLoadResult loadDocument(const DocumentLoadRequest& request) {
+DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request) {
     DocumentLoadResult result;
-    if (!request.library) return result;
-    zelt::Library& library = *request.library;
+    zelt::Library& library = read.library;
     // Unreadable files and failed queries give empty data; the pane shows its empty states.
     try {
         result.pages = library.loadPages(request.id);
@@ -44,10 +43,11 @@ DocumentLoadResult loadDocument(const DocumentLoadRequest& request) {
     } catch (const std::exception&) {
     }
     try {
-        result.versions = library.versions(request.id);
+        result.versions = library.versions(request.id, &read.failures);
     } catch (const std::exception&) {
         result.versions.clear();
     }
+    if (read.stop.stop_requested()) return result;  // superseded: the PDF would be dropped unseen
     if (request.pdfFile) result.pdf = openPreviewPDF(*request.pdfFile, request.settings);
     return result;
 }

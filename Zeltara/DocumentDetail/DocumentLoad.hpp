@@ -13,17 +13,14 @@
 #include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/PageFile.hpp"
 #include "ZeltCore/store/Settings.hpp"
+#include "Zeltara/Model/ReadContext.hpp"
 
 class QPdfDocument;
 
-namespace zelt {
-class Library;
-}
-
 namespace zeltara {
 
+// What the pane asks for when a load starts (taken on the main thread).
 struct DocumentLoadRequest {
-    std::shared_ptr<zelt::Library> library;  // the read-only library when there is one
     std::string id;
     zelt::Settings settings;                 // a copy: its saved PDF passwords open the file
     std::optional<std::filesystem::path> pdfFile;
@@ -38,11 +35,12 @@ struct DocumentLoadResult {
     std::shared_ptr<QPdfDocument> pdf;
 };
 
-using DocumentLoader = std::function<DocumentLoadResult(const DocumentLoadRequest&)>;
+using DocumentLoader = std::function<DocumentLoadResult(const ReadContext&, const DocumentLoadRequest&)>;
 
-// Reads in this order: pages, extraction, versions (a failed query gives none), the PDF.
-// Never throws. Runs on a worker thread; the PDF it returns already belongs to the main thread.
-DocumentLoadResult loadDocument(const DocumentLoadRequest& request);
+// Reads from the load's library in this order: pages, extraction, versions (a failed query
+// gives none), the PDF. Never throws. Runs on a worker thread; the PDF it returns already
+// belongs to the main thread.
+DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request);
 
 // The PDF opened with no password or, when it is protected, with the first candidate (the one
 // in its name, then the saved ones) that opens it; none otherwise. Any thread.

@@ -28,15 +28,4 @@ bool showsEnglishNote(const std::vector<zelt::PageFile>& pages, const std::strin
 // A requested page, raised to 1.
 std::int64_t requestedPage(std::int64_t page);
 
-// The generation of loads: each load takes a ticket, and only the newest ticket's result
-// is assigned, so a load that finishes late never overwrites a newer one.
-class LoadTickets final {
-public:
-    std::uint64_t take() { return ++latest_; }
-    bool isCurrent(std::uint64_t ticket) const { return ticket == latest_; }
-
-private:
-    std::uint64_t latest_ = 0;
-};
-
 }  // namespace zeltara::pane

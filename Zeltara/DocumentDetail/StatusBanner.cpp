@@ -18,16 +18,11 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Calls the library with the one document; a failure goes to the alert and the data are
-// reloaded either way. Does nothing without an open library.
-void libraryAction(AppModel& model, const std::function<void(zelt::Library&)>& action) {
-    if (!model.library()) return;
-    try {
-        action(*model.library());
-    } catch (const std::exception& error) {
-        model.alertMessage = std::string(error.what());
-    }
-    model.reload();
+// Changes the library for the one document (AppModel::changeLibrary: in the background, a
+// failure in the alert, a reload either way).
+void libraryAction(AppModel& model, std::function<void(zelt::Library&)> action) {
+    model.changeLibrary(
+        [action = std::move(action)](zelt::Library& library, const std::stop_token&) { action(library); });
 }
 
 QPushButton* button(const QString& text, const QString& help, QWidget* parent) {

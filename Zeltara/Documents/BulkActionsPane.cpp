@@ -81,7 +81,8 @@ BulkActionsPane::BulkActionsPane(AppModel& model, QWidget* parent) : QWidget(par
     connect(ignore_, &QPushButton::clicked, this, [this] {
         const bool ignore = !allIgnored(docs_);
         const auto targets = ids();
-        changeLibrary(model_, [&](zelt::Library& library) { library.setIgnored(targets, ignore); });
+        model_.changeLibrary(
+            [targets, ignore](zelt::Library& library, const std::stop_token&) { library.setIgnored(targets, ignore); });
     });
     connect(trash_, &QPushButton::clicked, this, [this] {
         model_.trashTargets = ids();

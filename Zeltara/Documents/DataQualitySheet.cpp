@@ -10,14 +10,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Documents/DataQualityRules.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Attempt.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
@@ -156,40 +154,22 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     body_->addWidget(scroll);
     column->addWidget(body_, 1);
 
-    // Asked for while the library is still opening (at launch), the review waits for it.
-    if (!model_.library() && model_.isOpening()) {
-        // The read-only library is published right after the writing one.
-        model_.readerLibrary.onChange(this, [this] {
-            if (loading_ && model_.library()) start();
-        });
-        return;
-    }
-    start();
-}
-
-void DataQualitySheet::start() {
-    const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
-    if (!library) {
-        loading_ = false;
-        body_->setCurrentIndex(1);
-        return;
-    }
-    runInBackground(
-        this,
-        [library] {
-            // The review never fails: a failing read only leaves its findings out, and its
-            // message goes to the activity log.
-            std::pair<std::vector<Section>, zelt::ReadFailures> review;
-            const auto groups =
-                valueOrNothing([&] { return library->duplicateCandidates(&review.second); }, review.second);
-            review.first = zelt::DataQuality::report(library->db(), groups,
-                                                     zelt::calendar::dateOf(std::chrono::system_clock::now()), &review.second);
-            return review;
+    // Reviewed once the sheet is on screen, also when asked for while the library still opens
+    // (at launch); a reload meanwhile leaves the review shown as it is.
+    using Review = ScreenLoad<std::vector<Section>>;
+    new Review(
+        model_, *this, {},
+        [this]() -> Review::Loader {
+            if (!loading_) return {};
+            return [](const ReadContext& read) {
+                // The review never fails: a failing read only leaves its findings out, and its
+                // message goes to the activity log.
+                const auto groups =
+                    valueOrNothing([&] { return read.library.duplicateCandidates(&read.failures); }, read.failures);
+                return zelt::DataQuality::report(read.db, groups, read.now, &read.failures);
+            };
         },
-        [this](std::pair<std::vector<Section>, zelt::ReadFailures> review) {
-            model_.logReadFailures(review.second);
-            showReview(std::move(review.first));
-        });
+        [this](std::vector<Section> sections) { showReview(std::move(sections)); });
 }
 
 void DataQualitySheet::showReview(std::vector<Section> sections) {

@@ -18,8 +18,9 @@ class AppModel;
 namespace zeltara::documents {
 
 // The data-quality review: a summary of chips and one card per section whose findings open
-// the document page or the measurement they concern. The review runs in the background on the
-// read-only library each time the sheet opens; the sheet changes no data. Main thread only.
+// the document page or the measurement they concern. The review runs in the background on a
+// read-only library each time the sheet opens (ScreenLoad); the sheet changes no data. Main
+// thread only.
 class DataQualitySheet final : public QDialog {
     Q_OBJECT
 public:
@@ -33,7 +34,6 @@ public:
     void choose(const zelt::DataQuality::Finding& finding);
 
 private:
-    void start();
     void rebuild();
     QWidget* sectionCard(const zelt::DataQuality::Section& section, QWidget* parent);
 

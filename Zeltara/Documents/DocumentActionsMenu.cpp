@@ -64,10 +64,18 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
             model.process(processableIDs(docs));
             break;
         case ActionKind::addTag:
-            if (entry.tag) changeLibrary(model, [&](zelt::Library& library) { library.addTags({*entry.tag}, ids); });
+            if (entry.tag) {
+                model.changeLibrary([tag = *entry.tag, ids](zelt::Library& library, const std::stop_token&) {
+                    library.addTags({tag}, ids);
+                });
+            }
             break;
         case ActionKind::removeTag:
-            if (entry.tag) changeLibrary(model, [&](zelt::Library& library) { library.removeTags({*entry.tag}, ids); });
+            if (entry.tag) {
+                model.changeLibrary([tag = *entry.tag, ids](zelt::Library& library, const std::stop_token&) {
+                    library.removeTags({tag}, ids);
+                });
+            }
             break;
         case ActionKind::merge:
             model.docSheet = DocSheet::merge(ids);
@@ -77,13 +85,15 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
             for (const DocRow& row : docs) {
                 if (row.status == zelt::IndexStatus::duplicate) versions.push_back(row.id);
             }
-            changeLibrary(model, [&](zelt::Library& library) { library.unmerge(versions); });
+            model.changeLibrary(
+                [versions](zelt::Library& library, const std::stop_token&) { library.unmerge(versions); });
             break;
         }
         case ActionKind::ignore:
         case ActionKind::stopIgnoring: {
             const bool ignore = entry.kind == ActionKind::ignore;
-            changeLibrary(model, [&](zelt::Library& library) { library.setIgnored(ids, ignore); });
+            model.changeLibrary(
+                [ids, ignore](zelt::Library& library, const std::stop_token&) { library.setIgnored(ids, ignore); });
             break;
         }
         case ActionKind::trash:

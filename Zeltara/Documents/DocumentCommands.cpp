@@ -5,17 +5,6 @@
 
 namespace zeltara::documents {
 
-void changeLibrary(AppModel& model, const std::function<void(zelt::Library&)>& change) {
-    const AppModel::LibraryRef library = model.library();
-    if (!library) return;
-    try {
-        change(*library);
-    } catch (const std::exception& error) {
-        model.alertMessage = std::string(error.what());
-    }
-    model.reload();
-}
-
 std::optional<std::filesystem::path> documentFile(const AppModel& model, const DocRow& row) {
     const AppModel::LibraryRef library = model.library();
     if (!library) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the document widgets do to the open library. Main thread only.
+// Where the document widgets find a document's file, and what they ask of the desktop. Main
+// thread only. (Changes of the library go through AppModel::changeLibrary.)
 
 #include <filesystem>
 #include <functional>
@@ -18,10 +19,6 @@ class AppModel;
 }
 
 namespace zeltara::documents {
-
-// Runs one change on the open writing library: a thrown error becomes the model's alert, and
-// the model reloads either way. Without an open library nothing happens at all.
-void changeLibrary(AppModel& model, const std::function<void(zelt::Library&)>& change);
 
 // The document's file in the Medical folder; none while no library is open.
 std::optional<std::filesystem::path> documentFile(const AppModel& model, const DocRow& row);

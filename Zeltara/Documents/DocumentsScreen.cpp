@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ZeltCore/library/Library.hpp"
+
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DocumentSheets.hpp"
@@ -19,6 +21,7 @@
 #include "Zeltara/Documents/DocumentTexts.hpp"
 #include "Zeltara/Documents/TitleCellDelegate.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
@@ -140,7 +143,7 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
                                       model_.selectedDocIDs.signal(), model_.isProcessing.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
-    model_.revision.onChange(this, [this] { countDuplicates(); });
+    watchDuplicates();
     model_.docSheet.onChange(this, [this] { presentSheet(); });
     model_.showTrashConfirm.onChange(this, [this] { presentTrashConfirm(); });
     model_.focusSearchTick.onChange(this, [this] {
@@ -392,23 +395,19 @@ void DocumentsScreen::refreshRightSide() {
     }
 }
 
-void DocumentsScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (shownOnce_) return;
-    shownOnce_ = true;
-    countDuplicates();
-}
-
-void DocumentsScreen::countDuplicates() {
-    if (!shownOnce_) return;
-    // A newer search replaces the running one; its late answer is dropped.
-    const std::uint64_t search = ++duplicateSearch_;
-    QPointer<DocumentsScreen> guard(this);
-    model_.duplicateCandidates([guard, search](std::vector<std::vector<std::string>> groups) {
-        if (!guard || search != guard->duplicateSearch_) return;
-        guard->duplicateGroups_ = static_cast<std::int64_t>(groups.size());
-        guard->refresh();
-    });
+void DocumentsScreen::watchDuplicates() {
+    using Count = ScreenLoad<std::int64_t>;
+    new Count(
+        model_, *this, {},
+        [] {
+            return [](const ReadContext& read) {
+                return static_cast<std::int64_t>(read.library.duplicateCandidates(&read.failures).size());
+            };
+        },
+        [this](std::int64_t groups) {
+            duplicateGroups_ = groups;
+            refresh();
+        });
 }
 
 }  // namespace zeltara::documents

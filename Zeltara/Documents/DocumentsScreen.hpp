@@ -72,7 +72,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -81,7 +80,8 @@ private:
     void refreshPickers();
     void refreshSelection();
     void refreshRightSide();
-    void countDuplicates();
+    // The likely-duplicate groups are counted when the screen is shown and after each reload.
+    void watchDuplicates();
     void presentSheet();
     void presentTrashConfirm();
     void showContextMenu(const QPoint& position);
@@ -95,8 +95,6 @@ private:
     std::optional<std::string> tagFilter_;
     std::vector<SortKey> sortOrder_ = defaultSortOrder();
     std::int64_t duplicateGroups_ = 0;
-    std::uint64_t duplicateSearch_ = 0;
-    bool shownOnce_ = false;
     bool syncingSelection_ = false;
     bool launchRequestsApplied_ = false;
 

@@ -69,8 +69,7 @@ RenameSheet::RenameSheet(AppModel& model, std::string id, QWidget* parent)
     });
     refresh();
 
-    const AppModel::LibraryRef library = model_.readerLibrary() ? model_.readerLibrary() : model_.library();
-    if (library) {
+    if (const AppModel::LibraryRef library = model_.readingLibrary()) {
         runInBackground(
             this, [library, id = id_] { return library->suggestedFilename(id); },
             [this](std::optional<std::string> suggestion) { suggestionArrived(std::move(suggestion)); });
@@ -85,24 +84,25 @@ void RenameSheet::suggestionArrived(std::optional<std::string> suggestion) {
 }
 
 void RenameSheet::refresh() {
-    rename_->setEnabled(zelt::text::nilIfBlank(name_->text().toStdString()).has_value());
+    rename_->setEnabled(!renaming_ && zelt::text::nilIfBlank(name_->text().toStdString()).has_value());
     const bool offer = suggestion_ && QString::fromStdString(*suggestion_) != name_->text();
     useSuggestion_->setVisible(offer);
     if (offer) useSuggestion_->setText(QStringLiteral("Use suggested: ") + QString::fromStdString(*suggestion_));
 }
 
 void RenameSheet::apply() {
-    const AppModel::LibraryRef library = model_.library();
-    if (!library) return;
-    try {
-        library->rename(id_, name_->text().toStdString());
-    } catch (const std::exception& error) {
-        model_.alertMessage = std::string(error.what());
-        model_.reload();
-        return;
-    }
-    model_.reload();
-    accept();
+    if (!model_.library() || renaming_) return;
+    renaming_ = true;
+    refresh();
+    const auto rename = [id = id_, name = name_->text().toStdString()](zelt::Library& writer, const std::stop_token&) {
+        writer.rename(id, name);
+    };
+    model_.changeLibrary(rename, this, [this](const AppModel::ChangeOutcome& outcome) {
+        renaming_ = false;
+        refresh();
+        // A refusal is in the alert by now; the sheet stays open with the typed name.
+        if (outcome.value) accept();
+    });
 }
 
 void RenameSheet::keyPressEvent(QKeyEvent* event) {

@@ -28,8 +28,10 @@ public:
     QPushButton* suggestionButton() const { return useSuggestion_; }
     // The library's suggestion arrived (tests and the background task call this).
     void suggestionArrived(std::optional<std::string> suggestion);
-    // Rename with the typed name; closes the sheet on success.
+    // Renames with the typed name in the background; closes the sheet once it has succeeded.
+    // Nothing more is asked while one rename runs.
     void apply();
+    bool isRenaming() const { return renaming_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -44,6 +46,7 @@ private:
     QLineEdit* name_ = nullptr;
     QPushButton* useSuggestion_ = nullptr;
     QPushButton* rename_ = nullptr;
+    bool renaming_ = false;
 };
 
 }  // namespace zeltara::documents

@@ -107,19 +107,22 @@ std::vector<std::string> TagEditor::ids() const {
 
 void TagEditor::removeTag(const std::string& tag) {
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.removeTags({tag}, targets); });
+    model_.changeLibrary(
+        [tag, targets](zelt::Library& library, const std::stop_token&) { library.removeTags({tag}, targets); });
 }
 
 void TagEditor::addTyped() {
     const auto tags = typedTags(field_->text().toStdString());
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.addTags(tags, targets); });
+    model_.changeLibrary(
+        [tags, targets](zelt::Library& library, const std::stop_token&) { library.addTags(tags, targets); });
     field_->clear();
 }
 
 void TagEditor::addTag(const std::string& tag) {
     const auto targets = ids();
-    changeLibrary(model_, [&](zelt::Library& library) { library.addTags({tag}, targets); });
+    model_.changeLibrary(
+        [tag, targets](zelt::Library& library, const std::stop_token&) { library.addTags({tag}, targets); });
 }
 
 void TagEditor::rebuild() {

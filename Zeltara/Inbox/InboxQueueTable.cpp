@@ -144,19 +144,13 @@ void InboxQueueTable::act(const InboxRowAction& action, const DocRow& row) {
             ignore(row.id);
             break;
         case InboxRowAction::Kind::process:
-            model_.process({row.id}, {});
+            model_.process({row.id});
             break;
     }
 }
 
 void InboxQueueTable::ignore(const std::string& id) {
-    if (!model_.library()) return;
-    try {
-        model_.library()->setIgnored({id}, true);
-    } catch (const std::exception& error) {
-        model_.alertMessage = std::string(error.what());
-    }
-    model_.reload();
+    model_.changeLibrary([id](zelt::Library& library, const std::stop_token&) { library.setIgnored({id}, true); });
 }
 
 }  // namespace zeltara

@@ -1,4 +1,5 @@
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
+#include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 
@@ -55,6 +57,7 @@ void fillDefaults(AppModelEnvironment& env) {
     }
     if (!env.health) env.health = std::make_shared<AppleHealthImports>();
     if (!env.hasFullDiskAccess) env.hasFullDiskAccess = [] { return zelt::Library::hasFullDiskAccess(); };
+    if (!env.conversation) env.conversation = std::make_shared<NullConversation>();
 }
 
 const std::vector<std::string>& defaultTrends() {
@@ -93,12 +96,17 @@ bool AppModel::inScope(const std::string& scope, zelt::IndexStatus status) {
     return true;
 }
 
-AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(parent), env_(std::move(environment)) {
-    fillDefaults(env_);
-    StandardDefaults& defaults = *env_.defaults;
+AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
+    : QObject(parent), env_(std::make_unique<AppModelEnvironment>(std::move(environment))) {
+    fillDefaults(*env_);
+    StandardDefaults& defaults = *env_->defaults;
+    conversation_ = env_->conversation;
+    // A test hook like "snapshot": pictures and tests do not drift with the real date.
+    const auto pinned = defaults.arguments().value("now");
+    clock_ = pinned ? AppClock::pinnedTo(*pinned).value_or(AppClock(env_->clock)) : AppClock(env_->clock);
 
     // 1. Initial values that come from outside.
-    settings = env_.loadSettings();
+    settings = env_->loadSettings();
     auto trends = splitTrends(defaults.string(keys::dashboardTrends.name));
     trendNames = trends.empty() ? defaultTrends() : std::move(trends);
     if (auto path = defaults.string("perfLog")) perfPath_ = *path;
@@ -110,7 +118,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
     selection.onChange(this, [this] {
         if (!selection()) return;
         mounted.modify([&](std::set<SidebarItem>& set) { set.insert(*selection()); });
-        if (!launchedWithSection()) env_.defaults->set(keys::lastSection.name, std::string(rawID(*selection())));
+        if (!launchedWithSection()) env_->defaults->set(keys::lastSection.name, std::string(rawID(*selection())));
     });
     trendNames.onChange(this, [this] { writeTrendNames(); });
 
@@ -124,7 +132,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent) : QObject(p
         const auto value = zelt::numbers::parseInteger(*step);
         welcomeStartStep = value && *value >= 0 && *value <= 4 ? static_cast<int>(*value) : 0;
     }
-    if (env_.needsSetup()) {
+    if (env_->needsSetup()) {
         showWelcome = true;
         isOpening = false;
         snapshotIfAsked(arguments);
@@ -140,6 +148,10 @@ AppModel::~AppModel() {
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 
+const StandardDefaults& AppModel::defaults() const { return *env_->defaults; }
+
+StandardDefaults& AppModel::defaults() { return *env_->defaults; }
+
 void AppModel::setTrendNames(std::vector<std::string> names) {
     const bool same = names == trendNames();
     trendNames = std::move(names);
@@ -148,7 +160,7 @@ void AppModel::setTrendNames(std::vector<std::string> names) {
 }
 
 void AppModel::writeTrendNames() {
-    env_.defaults->set(keys::dashboardTrends.name, zelt::text::join(trendNames(), "|"));
+    env_->defaults->set(keys::dashboardTrends.name, zelt::text::join(trendNames(), "|"));
 }
 
 void AppModel::toggleFavorite(const std::string& name) {

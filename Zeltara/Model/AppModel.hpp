@@ -7,16 +7,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "ZeltCore/processing/Pipeline.hpp"
+#include "ZeltCore/processing/PipelineOptions.hpp"
 #include "ZeltCore/store/Settings.hpp"
+#include "Zeltara/Model/AppClock.hpp"
+#include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/DataSnapshot.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 #include "Zeltara/Model/DocSheet.hpp"
@@ -30,66 +34,17 @@ class Database;
 class Library;
 class LibraryPaths;
 class LibrarySession;
+struct UserEdits;
 }  // namespace zelt
 
 namespace zeltara {
 
+struct AppModelEnvironment;
+class Conversation;
 class HealthImports;
 struct ProcessingRun;
 class StandardDefaults;
 class WindowHost;
-
-// The pauses of the model's own routines; tests shorten them.
-struct AppModelTimings {
-    using ms = std::chrono::milliseconds;
-    ms watcher{4000};
-    ms snapshotFirstWait{800};
-    ms tourStart{3500};
-    ms tourGap{700};
-    ms prewarmStart{500};
-    ms prewarmGap{160};
-    ms diskAccessPoll{3000};
-    ms grantedNotice{8000};
-    ms forcedExit{1200};
-    ms backupWait{100};
-    ms voiceDemo{1500};
-    ms exportSummary{1000};
-};
-
-// What the conversation subsystem does for the model; each may be left empty.
-struct ConversationHooks {
-    std::function<void()> stopVoice;
-    std::function<void()> cancelChat;
-    std::function<void(bool force)> persistChat;
-    std::function<std::size_t()> savedChatCount;
-    std::function<void()> openNewestChat;
-    std::function<void(const std::string& question)> sendChat;
-    std::function<void()> startVoice;
-};
-
-// Everything the model takes from its surroundings; tests replace the parts they drive.
-struct AppModelEnvironment {
-    // The standard user defaults (launch arguments on top of the stored values). Required.
-    StandardDefaults* defaults = nullptr;
-    std::function<zelt::Settings()> loadSettings;
-    std::function<zelt::LibraryPaths()> locate;
-    std::function<bool()> needsSetup;
-    std::function<void(const std::filesystem::path&)> saveRoot;
-    std::function<std::optional<std::filesystem::path>()> bundledSample;
-    std::function<std::filesystem::path()> supportDir;
-    zelt::Pipeline::Environment pipeline;
-    std::shared_ptr<HealthImports> health;  // none: the core's Apple Health importer
-    WindowHost* windows = nullptr;          // none: nothing is pictured
-    ConversationHooks conversation;
-    // Asks the application to terminate, and ends the process at once.
-    std::function<void()> terminate;
-    std::function<void(int status)> exitProcess;
-    // Starts a detached child; false when it could not be started.
-    std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> startDetached;
-    std::function<std::string()> executablePath;
-    std::function<bool()> hasFullDiskAccess;
-    AppModelTimings timings;
-};
 
 // The one state object of the application: it opens the library, keeps the document list and
 // the shared data snapshot, runs scans, processing and imports, and carries navigation, the
@@ -98,7 +53,9 @@ struct AppModelEnvironment {
 // std::shared_ptr (`session`); background work gets its own copy of that pointer (or of
 // `library`/`readerLibrary`, which share the session's ownership), never a plain reference,
 // so opening another folder cannot pull a library from under a running job. Results come
-// back by a queued call.
+// back by a queued call. The screens read through the session's pool of read-only libraries
+// (ScreenLoad) and change the library through `changeLibrary`, which runs on the writer in the
+// background: the main thread never waits for the writer's lock.
 class AppModel final : public QObject {
     Q_OBJECT
 public:
@@ -106,6 +63,7 @@ public:
     using LibraryRef = std::shared_ptr<zelt::Library>;
     using SessionRef = std::shared_ptr<zelt::LibrarySession>;
 
+    // `environment` is AppModelEnvironment.hpp's; only main and tests make one.
     explicit AppModel(AppModelEnvironment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
@@ -122,6 +80,8 @@ public:
     Field<bool> isOpening{true};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;
+    // The read-only library when there is one, else the writing one; none while no library is open.
+    LibraryRef readingLibrary() const { return readerLibrary() ? readerLibrary() : library(); }
     // Set by the backup window while a backup or restore runs; a quit then waits for it.
     Field<bool> backupBusy{false};
     // Set by a quit that the user confirmed during a backup; the backup window cancels and
@@ -236,11 +196,31 @@ public:
     void checkHealthExports();
     void importHealth(const std::filesystem::path& archive, bool fully);
 
+    // ---- Changes of the library (AppModelChanges.cpp) ----
+    // One change that a screen asks of the writing library. It runs in the background on the
+    // writer with the session's Stop, one change at a time in the order asked; then, on the
+    // main thread, a failure becomes `alertMessage` (a Stop is none), the model reloads and
+    // `then` runs (unless `context` was given and is gone by then). Without a writing library
+    // nothing runs and `then` is called at once with an outcome that holds neither a value nor
+    // a failure. `change` gets what it needs by value: it runs after the caller has returned.
+    using Change = std::function<void(zelt::Library& writer, const std::stop_token& stop)>;
+    using ChangeOutcome = Attempt<std::monostate>;
+    using ChangeDone = std::function<void(const ChangeOutcome& outcome)>;
+    void changeLibrary(Change change, const QObject* context = nullptr, ChangeDone then = {});
+    // A change asked for has not finished yet (the window may show that it is busy).
+    Field<bool> isChanging{false};
+
     // ---- Documents (AppModelDocuments.cpp) ----
+    // Each of these goes through `changeLibrary`.
     void merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers);
-    bool unlock(const std::string& id, const std::string& password);
+    // Tries `password` on the document's PDF; `done` hears on the main thread whether it
+    // unlocked (false at once without a library), unless `context` is gone by then.
+    void unlock(const std::string& id, const std::string& password, const QObject* context,
+                std::function<void(bool unlocked)> done);
     void confirmTrash();
-    void updateEdits(const std::string& id, const std::function<void(zelt::UserEdits&)>& edit);
+    // A failure goes to the activity log as "Save failed: " and its text, with no alert and no
+    // reload (the form keeps the user's input).
+    void updateEdits(const std::string& id, std::function<void(zelt::UserEdits&)> edit);
     std::optional<DocRow> document(const std::optional<std::string>& id) const;
     std::vector<DocRow> activeDocuments() const;
     std::vector<std::string> allTags() const;
@@ -282,8 +262,12 @@ public:
     // "1280x800" → {1280, 800}; anything else that is not two numbers gives none.
     static std::optional<std::pair<double, double>> snapshotSize(const std::optional<std::string>& text);
 
-    const StandardDefaults& defaults() const { return *env_.defaults; }
-    StandardDefaults& defaults() { return *env_.defaults; }
+    const StandardDefaults& defaults() const;
+    StandardDefaults& defaults();
+    // The application's "now"; pinned by the "now" launch argument ("YYYY-MM-DD").
+    const AppClock& clock() const { return clock_; }
+    // The Ask screen's conversation (a NullConversation until there is one).
+    Conversation& conversation() const { return *conversation_; }
     // A reload is under way (its results not yet published).
     bool isReloading() const { return heavyLoadRunning_; }
 
@@ -291,6 +275,15 @@ private:
     struct OpenResult;
     struct ScanResult;
     struct PipelineJob;
+    // One change waiting or running: the writer and the Stop of the library open when it was
+    // asked for (a change never lands in a library opened afterwards), and what follows it.
+    struct PendingChange {
+        LibraryRef writer;
+        std::stop_token stop;
+        Change change;
+        ChangeDone after;  // on the main thread, after the failure is shown and the reload asked for
+        bool logFailureAsSave = false;
+    };
 
     void writeTrendNames();
     // Opening
@@ -316,8 +309,15 @@ private:
     void diskAccessGranted();
     // Quit
     void terminateAndExit();
+    // Changes. `logFailureAsSave`: the user's edits, whose failure is logged and not reloaded.
+    void enqueueChange(Change change, ChangeDone after, bool logFailureAsSave);
+    void startNextChange();
 
-    AppModelEnvironment env_;
+    std::unique_ptr<AppModelEnvironment> env_;
+    AppClock clock_;
+    std::shared_ptr<Conversation> conversation_;
+    // The changes asked for and not yet finished; the first one runs.
+    std::list<PendingChange> changes_;
     std::optional<std::filesystem::path> perfPath_;
     std::chrono::steady_clock::time_point launchedAt_;
     std::optional<std::optional<std::filesystem::file_time_type>> dbStamp_;
@@ -333,7 +333,6 @@ private:
     // the user has left. Made anew for each opened library.
     std::shared_ptr<std::stop_source> sessionStop_;
     bool quitting_ = false;
-
 };
 
 }  // namespace zeltara

@@ -6,6 +6,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
 
 namespace zeltara {
@@ -36,12 +37,12 @@ void AppModel::snapshotIfAsked(const LaunchArguments& arguments) {
     }
     const auto size = snapshotSize(arguments.value("snapshotSize"));
     const bool quit = arguments.contains("snapshotQuit");
-    QTimer::singleShot(env_.timings.snapshotFirstWait, this, [this, path, delay, size, quit] {
-        WindowHost* windows = env_.windows;
+    QTimer::singleShot(env_->timings.snapshotFirstWait, this, [this, path, delay, size, quit] {
+        WindowHost* windows = env_->windows;
         if (!windows || !windows->hasMainWindow()) return;
         if (size) windows->resizeMainWindow(size->first, size->second);
         QTimer::singleShot(milliseconds(delay), this, [this, path, quit] {
-            WindowHost* windows = env_.windows;
+            WindowHost* windows = env_->windows;
             if (!windows || !windows->hasMainWindow()) return;
             windows->writePicture(QString::fromStdString(*path));  // an unwritable path still logs
             append("Wrote window snapshot to " + *path);
@@ -75,11 +76,11 @@ void AppModel::perfTour() {
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 perf("switch to " + std::string(rawID(screen)) + " (round " + zelt::numbers::integer(pass) + ")",
                      seconds - 0.002);
-                QTimer::singleShot(env_.timings.tourGap, this, [step, pass, index] { (*step)(pass, index + 1); });
+                QTimer::singleShot(env_->timings.tourGap, this, [step, pass, index] { (*step)(pass, index + 1); });
             });
         });
     };
-    QTimer::singleShot(env_.timings.tourStart, this, [step] { (*step)(1, 0); });
+    QTimer::singleShot(env_->timings.tourStart, this, [step] { (*step)(1, 0); });
 }
 
 void AppModel::prewarmScreens(bool skip) {
@@ -93,9 +94,9 @@ void AppModel::prewarmScreens(bool skip) {
             return;
         }
         mounted.modify([&](std::set<SidebarItem>& set) { set.insert(prewarmOrder[index]); });
-        QTimer::singleShot(env_.timings.prewarmGap, this, [step, index] { (*step)(index + 1); });
+        QTimer::singleShot(env_->timings.prewarmGap, this, [step, index] { (*step)(index + 1); });
     };
-    QTimer::singleShot(env_.timings.prewarmStart, this, [step] { (*step)(0); });
+    QTimer::singleShot(env_->timings.prewarmStart, this, [step] { (*step)(0); });
 }
 
 }  // namespace zeltara

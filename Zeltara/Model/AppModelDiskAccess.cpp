@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
@@ -12,8 +13,8 @@
 namespace zeltara {
 
 void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
-    const bool waiting = flagOf(*env_.defaults, keys::fullDiskAccessWaiting);
-    auto probe = env_.hasFullDiskAccess;
+    const bool waiting = flagOf(*env_->defaults, keys::fullDiskAccessWaiting);
+    auto probe = env_->hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting, arguments](bool present) {
                         hasFullDiskAccess = present;
@@ -24,7 +25,7 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
                                 diskAccessNotice = DiskAccessNotice::waiting;
                                 startDiskAccessChecks();
                             }
-                        } else if (!present && !flagOf(*env_.defaults, keys::fullDiskAccessPromptDismissed) &&
+                        } else if (!present && !flagOf(*env_->defaults, keys::fullDiskAccessPromptDismissed) &&
                                    (arguments.empty() || arguments.contains("showFullDiskAccessSheet"))) {
                             showFullDiskAccessPrompt = true;
                         }
@@ -37,8 +38,8 @@ void AppModel::checkAccessAtOpen(const LaunchArguments& arguments) {
 }
 
 void AppModel::refreshFullDiskAccess() {
-    const bool waiting = flagOf(*env_.defaults, keys::fullDiskAccessWaiting);
-    auto probe = env_.hasFullDiskAccess;
+    const bool waiting = flagOf(*env_->defaults, keys::fullDiskAccessWaiting);
+    auto probe = env_->hasFullDiskAccess;
     runInBackground(this, [probe] { return probe(); },
                     [this, waiting](bool here) {
                         hasFullDiskAccess = here;
@@ -52,7 +53,7 @@ void AppModel::refreshFullDiskAccess() {
 
 void AppModel::openFullDiskAccessSettings() {
     showFullDiskAccessPrompt = false;
-    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, true);
+    env_->defaults->setBoolean(keys::fullDiskAccessWaiting.name, true);
     diskAccessNotice = DiskAccessNotice::waiting;
     startDiskAccessChecks();
     // There is no settings pane to open; the sheet explains where access is given.
@@ -63,9 +64,9 @@ void AppModel::startDiskAccessChecks() {
     auto stop = std::make_shared<std::stop_source>();
     diskAccessStop_ = stop;
     auto* timer = new QTimer(this);
-    timer->setInterval(env_.timings.diskAccessPoll);
+    timer->setInterval(env_->timings.diskAccessPoll);
     connect(timer, &QTimer::timeout, this, [this, stop, timer] {
-        if (stop->stop_requested() || !flagOf(*env_.defaults, keys::fullDiskAccessWaiting)) {
+        if (stop->stop_requested() || !flagOf(*env_->defaults, keys::fullDiskAccessWaiting)) {
             timer->deleteLater();
             return;
         }
@@ -75,16 +76,16 @@ void AppModel::startDiskAccessChecks() {
 }
 
 void AppModel::diskAccessGranted() {
-    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
+    env_->defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = DiskAccessNotice::granted;
-    QTimer::singleShot(env_.timings.grantedNotice, this, [this] {
+    QTimer::singleShot(env_->timings.grantedNotice, this, [this] {
         if (diskAccessNotice() == DiskAccessNotice::granted) diskAccessNotice = std::nullopt;
     });
 }
 
 void AppModel::dismissDiskAccessNotice() {
-    env_.defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
+    env_->defaults->setBoolean(keys::fullDiskAccessWaiting.name, false);
     if (diskAccessStop_) diskAccessStop_->request_stop();
     diskAccessNotice = std::nullopt;
 }

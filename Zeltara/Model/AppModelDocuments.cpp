@@ -3,69 +3,50 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 
 namespace zeltara {
-namespace {
-
-// Merging and the Trash move files, many of them at times: `change` runs in the background on
-// the writing library, and its outcome reaches the model's fields in one main-thread step: a
-// failure becomes the alert (a Stop is none; what was changed before either stays changed),
-// the model reloads and `after` runs. Without a library only `after` runs.
-template <class Change, class After>
-void changeFiles(AppModel& model, std::stop_token stop, Change change, After after) {
-    const AppModel::LibraryRef writer = model.library();
-    if (!writer) {
-        after();
-        return;
-    }
-    runInBackground(
-        &model, [writer, stop, change = std::move(change)] { return attempt([&] { change(*writer, stop); }); },
-        [&model, after = std::move(after)](Attempt<std::monostate> outcome) {
-            if (outcome.failure) model.alertMessage = *outcome.failure;
-            model.reload();
-            after();
-        });
-}
-
-}  // namespace
 
 void AppModel::merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers) {
     std::vector<std::string> others;
     for (const std::string& id : ids) {
         if (id != into) others.push_back(id);
     }
-    changeFiles(
-        *this, sessionStopToken(),
+    changeLibrary(
         [ids, into, trashOthers, others](zelt::Library& writer, const std::stop_token& stop) {
             writer.merge(ids, into);
             // Only after the merge has succeeded.
             if (trashOthers) writer.trash(others, {}, stop);
         },
-        [this, into] { selectedDocIDs = std::set<std::string>{into}; });
+        nullptr, [this, into](const ChangeOutcome&) { selectedDocIDs = std::set<std::string>{into}; });
 }
 
-bool AppModel::unlock(const std::string& id, const std::string& password) {
-    if (!library()) return false;
-    zelt::Settings fresh = env_.loadSettings();
-    bool unlocked = false;
-    try {
-        library()->unlock(id, password, fresh);
-        settings = fresh;
-        unlocked = true;
-    } catch (const std::exception& error) {
-        alertMessage = std::string(error.what());
-    }
-    reload();
-    return unlocked;
+void AppModel::unlock(const std::string& id, const std::string& password, const QObject* context,
+                      std::function<void(bool unlocked)> done) {
+    // The settings are read afresh with the change (reading the keyring may take a while); the
+    // library adds the password to them when it opens the PDF.
+    auto fresh = std::make_shared<zelt::Settings>();
+    const QPointer<const QObject> guard(context);
+    changeLibrary(
+        [loadSettings = env_->loadSettings, fresh, id, password](zelt::Library& writer, const std::stop_token&) {
+            *fresh = loadSettings();
+            writer.unlock(id, password, *fresh);
+        },
+        nullptr,
+        [this, fresh, guard, hasContext = context != nullptr, done = std::move(done)](const ChangeOutcome& outcome) {
+            const bool unlocked = outcome.value.has_value();
+            if (unlocked) settings = *fresh;
+            if (done && (!hasContext || guard)) done(unlocked);
+        });
 }
 
 void AppModel::confirmTrash() {
     const std::vector<std::string> ids = trashTargets();
-    changeFiles(
-        *this, sessionStopToken(), [ids](zelt::Library& writer, const std::stop_token& stop) { writer.trash(ids, {}, stop); },
-        [this, ids] {
+    changeLibrary(
+        [ids](zelt::Library& writer, const std::stop_token& stop) { writer.trash(ids, {}, stop); }, nullptr,
+        [this, ids](const ChangeOutcome&) {
             if (alertMessage() && !hasFullDiskAccess()) showFullDiskAccessPrompt = true;
             selectedDocIDs.modify([&](std::set<std::string>& selected) {
                 for (const std::string& id : ids) selected.erase(id);
@@ -75,18 +56,14 @@ void AppModel::confirmTrash() {
         });
 }
 
-void AppModel::updateEdits(const std::string& id, const std::function<void(zelt::UserEdits&)>& edit) {
+void AppModel::updateEdits(const std::string& id, std::function<void(zelt::UserEdits&)> edit) {
     if (!library()) {
         reload();
         return;
     }
-    try {
-        library()->updateUserEdits(id, edit);
-    } catch (const std::exception& error) {
-        append("Save failed: " + std::string(error.what()));
-        return;
-    }
-    reload();
+    enqueueChange([id, edit = std::move(edit)](zelt::Library& writer,
+                                               const std::stop_token&) { writer.updateUserEdits(id, edit); },
+                  {}, true);
 }
 
 std::optional<DocRow> AppModel::document(const std::optional<std::string>& id) const {

@@ -2,6 +2,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
@@ -42,8 +43,8 @@ HealthCheck checkExports(HealthImports& health, zelt::Library& library) {
 
 void AppModel::checkHealthExports() {
     const LibraryRef target = readerLibrary();
-    if (!target || !env_.health) return;
-    const std::shared_ptr<HealthImports> health = env_.health;
+    if (!target || !env_->health) return;
+    const std::shared_ptr<HealthImports> health = env_->health;
     runInBackground(
         this, [target, health] { return checkExports(*health, *target); },
         [this](HealthCheck check) {
@@ -54,13 +55,13 @@ void AppModel::checkHealthExports() {
 }
 
 void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
-    if (!library() || !env_.health) return;
+    if (!library() || !env_->health) return;
     if (isImportingHealth()) return;
     isImportingHealth = true;
     healthImportStatus = std::string("Starting Apple Health import…");
     // On the session's writing library, which the job keeps open until it ends.
     const LibraryRef writer = library();
-    const std::shared_ptr<HealthImports> health = env_.health;
+    const std::shared_ptr<HealthImports> health = env_->health;
     const std::stop_token stop = sessionStopToken();
     const QPointer<AppModel> model(this);
     runInBackground(

@@ -3,6 +3,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 
@@ -15,9 +16,9 @@ void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
         if (!inScope(documentScope(), row->status)) documentScope = std::string("all");
 
         const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
-        const std::string kind = textOf(*env_.defaults, keys::documentsKind);
+        const std::string kind = textOf(*env_->defaults, keys::documentsKind);
         if ((kind == "messages" && !isMail) || (kind == "documents" && isMail)) {
-            env_.defaults->set(keys::documentsKind.name, "all");
+            env_->defaults->set(keys::documentsKind.name, "all");
         }
 
         if (const auto& thread = documentThread()) {
@@ -48,7 +49,7 @@ void AppModel::stepRange(int delta) {
     if (period == screens.periods.end()) return;
     const DefaultsKey& key = period->second;
     TimeRange current = TimeRange::fromRawValue(key.fallback.value_or("")).value_or(TimeRange::all);
-    if (const auto stored = env_.defaults->string(key.name)) {
+    if (const auto stored = env_->defaults->string(key.name)) {
         if (const auto range = TimeRange::fromRawValue(*stored)) current = *range;
     }
     const auto& presets = TimeRange::presets();
@@ -57,7 +58,7 @@ void AppModel::stepRange(int delta) {
         if (presets[i].value() == current.value()) position = static_cast<long>(i);
     }
     position = std::clamp(position + delta, 0L, static_cast<long>(presets.size()) - 1);
-    env_.defaults->set(key.name, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
+    env_->defaults->set(key.name, std::string(presets[static_cast<std::size_t>(position)].rawValue()));
 }
 
 std::optional<std::filesystem::path> AppModel::thumbnailPath(const zelt::ImagingStudy& study) const {

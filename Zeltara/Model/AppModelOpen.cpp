@@ -5,7 +5,9 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -27,7 +29,7 @@ struct AppModel::OpenResult {
 };
 
 void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
-    const StandardDefaults& defaults = *env_.defaults;
+    const StandardDefaults& defaults = *env_->defaults;
     bool requested = false;
     for (const char* key : launchRequestKeys) requested = requested || arguments.contains(key);
     launchedWithSection = requested;
@@ -70,7 +72,7 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
 
 void AppModel::openLibrary(const LaunchArguments& arguments) {
     const std::uint64_t generation = ++generation_;
-    auto locate = env_.locate;
+    auto locate = env_->locate;
     runInBackground(
         this,
         [locate] {
@@ -125,17 +127,11 @@ std::stop_token AppModel::sessionStopToken() const {
 
 void AppModel::afterOpen(const LaunchArguments& arguments) {
     snapshotIfAsked(arguments);
-    const ConversationHooks& chat = env_.conversation;
-    if (arguments.contains("chat") && chat.savedChatCount && chat.savedChatCount() > 0 && chat.openNewestChat) {
-        chat.openNewestChat();
-    }
-    if (voiceDemoFile_ && chat.startVoice) {
-        QTimer::singleShot(env_.timings.voiceDemo, this, [this] { env_.conversation.startVoice(); });
-    }
+    Conversation& chat = conversation();
+    if (arguments.contains("chat") && chat.hasSavedChats()) chat.openNewest();
+    if (voiceDemoFile_) QTimer::singleShot(env_->timings.voiceDemo, this, [this] { conversation().startVoice(); });
     // "exportSummary" waits for the visit summary's writer, which the summary window brings.
-    if (auto question = env_.defaults->string("ask"); question && !question->empty() && chat.sendChat) {
-        chat.sendChat(*question);
-    }
+    if (auto question = env_->defaults->string("ask"); question && !question->empty()) chat.send(*question);
 }
 
 void AppModel::testRestartIfAsked(const LaunchArguments& arguments) {

@@ -4,6 +4,8 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
 
 namespace zeltara {
@@ -29,10 +31,10 @@ void AppModel::prepareToQuit() {
     showTrashConfirm = false;
     alertMessage = std::nullopt;
     quickLookURL = std::nullopt;
-    const ConversationHooks& chat = env_.conversation;
-    if (chat.stopVoice) chat.stopVoice();
-    if (chat.cancelChat) chat.cancelChat();
-    if (chat.persistChat) chat.persistChat(false);
+    Conversation& chat = conversation();
+    chat.stopVoice();
+    chat.cancel();
+    chat.persist(false);
     stopProcessing();
     // The scan, an import or a trash under way stops too: nothing goes on writing after a quit.
     if (sessionStop_) sessionStop_->request_stop();
@@ -60,7 +62,7 @@ void AppModel::quitAnyway() {
     backupCancelRequested = true;
     // The backup's own cancellation cleans up; the process ends only after it has.
     auto* poll = new QTimer(this);
-    poll->setInterval(env_.timings.backupWait);
+    poll->setInterval(env_->timings.backupWait);
     connect(poll, &QTimer::timeout, this, [this, poll] {
         if (backupBusy()) return;
         poll->deleteLater();
@@ -72,10 +74,10 @@ void AppModel::quitAnyway() {
 void AppModel::terminateAndExit() {
     quitting_ = true;
     prepareToQuit();
-    if (env_.windows) env_.windows->closeSheetsAndPanels();
-    QTimer::singleShot(0, this, [this] { env_.terminate(); });
+    if (env_->windows) env_->windows->closeSheetsAndPanels();
+    QTimer::singleShot(0, this, [this] { env_->terminate(); });
     // The process ends in any case, even when a task does not react to its cancellation.
-    QTimer::singleShot(env_.timings.forcedExit, this, [this] { env_.exitProcess(0); });
+    QTimer::singleShot(env_->timings.forcedExit, this, [this] { env_->exitProcess(0); });
 }
 
 std::string AppModel::restartScript(long pid, const std::string& executable) {
@@ -84,8 +86,8 @@ std::string AppModel::restartScript(long pid, const std::string& executable) {
 }
 
 void AppModel::restartApp() {
-    const std::string script = restartScript(static_cast<long>(::getpid()), env_.executablePath());
-    env_.startDetached("/bin/sh", {"-c", script});  // a failure leaves the application quitting alone
+    const std::string script = restartScript(static_cast<long>(::getpid()), env_->executablePath());
+    env_->startDetached("/bin/sh", {"-c", script});  // a failure leaves the application quitting alone
     quitNow();
 }
 

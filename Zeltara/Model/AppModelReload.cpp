@@ -5,6 +5,7 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
@@ -36,6 +37,7 @@ void AppModel::reload() {
     zelt::Database* db = readConnection();
     const zelt::LibraryPaths paths = library()->paths();
     const std::uint64_t generation = generation_;
+    const AppClock clock = clock_;
 
     runInBackground(
         this,
@@ -45,13 +47,13 @@ void AppModel::reload() {
             std::vector<DocRow> rows = zelt::readOrNothing([&] { return zelt::DocumentReads::listed(*db); }, &failures);
             return std::make_pair(std::move(rows), std::move(failures));
         },
-        [this, keep, db, paths, generation](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {
+        [this, keep, db, paths, generation, clock](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {
             if (generation != generation_) return;
             logReadFailures(read.second);
             documents = std::move(read.first);
             offerTableImport();
             runInBackground(
-                this, [keep, db, paths] { return DataSnapshot::load(*db, paths, zelt::calendar::dateOf(std::chrono::system_clock::now())); },
+                this, [keep, db, paths, clock] { return DataSnapshot::load(*db, paths, clock.now()); },
                 [this, generation](DataSnapshot snapshot) {
                     if (generation != generation_) return;
                     logReadFailures(snapshot.readFailures);
@@ -77,7 +79,7 @@ void AppModel::reload() {
 
 void AppModel::offerTableImport() {
     if (tableImportOffered()) return;
-    const auto name = env_.defaults->string("tableImport");
+    const auto name = env_->defaults->string("tableImport");
     if (!name) return;
     for (const DocRow& row : documents()) {
         if (row.filename != *name) continue;
@@ -92,7 +94,7 @@ void AppModel::startWatchingDatabase() {
     watcherStarted_ = true;
     auto* timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(env_.timings.watcher);
+    timer->setInterval(env_->timings.watcher);
     connect(timer, &QTimer::timeout, this, [this] { watchOnce(); });
     timer->start();
 }

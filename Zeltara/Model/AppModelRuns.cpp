@@ -7,6 +7,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 
@@ -58,7 +59,7 @@ struct AppModel::PipelineJob {
 };
 
 AppModel::PipelineJob AppModel::pipelineJob() const {
-    return {library(), settings(), env_.pipeline, sessionStopToken()};
+    return {library(), settings(), env_->pipeline, sessionStopToken()};
 }
 
 // One processing run: its documents, where it stands, and its Stop.
@@ -151,7 +152,7 @@ void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions optio
         }
         return;
     }
-    settings = env_.loadSettings();
+    settings = env_->loadSettings();
     if (!settings().hasAPIKey()) {
         append("Add your OpenAI API key in Settings (Ctrl+,) before processing.");
         return;
@@ -161,7 +162,7 @@ void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions optio
     run->ids = std::move(ids);
     run->options = options;
     run->session = session();
-    run->pipeline = std::make_shared<zelt::Pipeline>(run->session->writer(), settings(), env_.pipeline);
+    run->pipeline = std::make_shared<zelt::Pipeline>(run->session->writer(), settings(), env_->pipeline);
     run->stop = std::make_shared<std::stop_source>();
     processingStop_ = run->stop;
     processNext(run);
@@ -258,8 +259,8 @@ void AppModel::retryLockedPDFs() {
     // The session's writing library, so the records it unlocks are written under the same
     // document locks as every other writer's.
     const LibraryRef writer = library();
-    const auto loadSettings = env_.loadSettings;
-    const zelt::Pipeline::Environment pipelineEnvironment = env_.pipeline;
+    const auto loadSettings = env_->loadSettings;
+    const zelt::Pipeline::Environment pipelineEnvironment = env_->pipeline;
     runInBackground(
         this, [writer, loadSettings, pipelineEnvironment] { return retryLocked(*writer, loadSettings(), pipelineEnvironment); },
         [this](Attempt<std::int64_t> outcome) {

@@ -2,6 +2,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 
 namespace zeltara {
 namespace {
@@ -14,9 +15,9 @@ public:
 }  // namespace
 
 std::filesystem::path AppModel::prepareSampleLibrary() {
-    const auto bundled = env_.bundledSample();
+    const auto bundled = env_->bundledSample();
     if (!bundled) throw SampleLibraryError("This copy of Zelt has no sample library.");
-    const std::filesystem::path destination = env_.supportDir() / "Sample Library";
+    const std::filesystem::path destination = env_->supportDir() / "Sample Library";
     std::error_code error;
     // A working copy with its data folder is set up: the user's work in it stays.
     if (std::filesystem::exists(destination / "Zelt" / "Data", error)) return destination;
@@ -41,13 +42,13 @@ std::filesystem::path AppModel::prepareSampleLibrary() {
 void AppModel::finishWelcome(const std::filesystem::path& root) {
     try {
         std::filesystem::create_directories(root);
-        env_.saveRoot(root);
+        env_->saveRoot(root);
     } catch (const std::exception& error) {
         loadError = "Could not use " + root.string() + ": " + error.what();
         showWelcome = false;
         return;
     }
-    settings = env_.loadSettings();
+    settings = env_->loadSettings();
     showWelcome = false;
     if (library()) {
         if (zelt::LibraryPaths::standardized(library()->paths().root()) != zelt::LibraryPaths::standardized(root)) {

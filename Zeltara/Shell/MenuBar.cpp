@@ -7,15 +7,15 @@
 #include <map>
 
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Shell/AboutDialog.hpp"
-#include "Zeltara/Shell/ConversationControls.hpp"
 #include "Zeltara/Shell/MenuCommands.hpp"
 
 namespace zeltara {
 namespace {
 
 void perform(const MenuCommand& command, AppModel& model, QMainWindow& window) {
-    ConversationControls& chat = conversationControls();
+    Conversation& chat = model.conversation();
     switch (command.action) {
         case MenuAction::about:
             showAbout(&window);
@@ -57,11 +57,11 @@ void perform(const MenuCommand& command, AppModel& model, QMainWindow& window) {
             model.focusSearchTick = model.focusSearchTick() + 1;
             break;
         case MenuAction::voice:
-            if (chat.voiceActive && chat.voiceActive()) {
-                if (chat.stopVoice) chat.stopVoice();
+            if (chat.voiceActive()) {
+                chat.stopVoice();
             } else {
                 model.selection = SidebarItem::ask;
-                if (chat.startVoice) chat.startVoice();
+                chat.startVoice();
             }
             break;
         case MenuAction::shorterPeriod:

@@ -1,13 +1,13 @@
 #include "Zeltara/Shell/PaletteRun.hpp"
 
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Shell/ConversationControls.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Shell/PaletteItems.hpp"
 
 namespace zeltara {
 
 void runPaletteItem(AppModel& model, const PaletteItem& item) {
-    ConversationControls& chat = conversationControls();
+    Conversation& chat = model.conversation();
     switch (item.action) {
         case PaletteAction::goTo:
             model.selection = item.screen;
@@ -17,11 +17,11 @@ void runPaletteItem(AppModel& model, const PaletteItem& item) {
             break;
         case PaletteAction::newChat:
             model.selection = SidebarItem::ask;
-            if (chat.newChat) chat.newChat();
+            chat.newChat();
             break;
         case PaletteAction::startVoice:
             model.selection = SidebarItem::ask;
-            if (chat.startVoice) chat.startVoice();
+            chat.startVoice();
             break;
         case PaletteAction::scan:
             model.scan();
@@ -54,7 +54,7 @@ void runPaletteItem(AppModel& model, const PaletteItem& item) {
             break;
         case PaletteAction::ask:
             model.selection = SidebarItem::ask;
-            if (chat.sendChat && item.target) chat.sendChat(*item.target);
+            if (item.target) chat.send(*item.target);
             break;
     }
 }

@@ -9,17 +9,15 @@
 #include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Measurements/TimeRange.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
-#include "Zeltara/Shell/ConversationControls.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
-
-bool holds(const std::function<bool()>& query) { return query && query(); }
 
 QToolButton* toolButton(const QString& title, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -87,40 +85,32 @@ void ScreenToolbar::addVisitSummary() {
 }
 
 void ScreenToolbar::addConversationControls() {
-    const ConversationControls& chat = conversationControls();
+    Conversation& chat = model_.conversation();
     const bool showHistory = flagOf(defaults_, keys::askShowHistory);
     auto* history = toolButton(QStringLiteral("Conversations"), "sidebar.left",
                                showHistory ? QStringLiteral("Hide saved conversations") : QStringLiteral("Show saved conversations"),
                                this);
-    history->setEnabled(holds(chat.hasSavedChats));
+    history->setEnabled(chat.hasSavedChats());
     connect(history, &QToolButton::clicked, this, [this, showHistory] { defaults_.setBoolean(keys::askShowHistory.name, !showHistory); });
     row_->addWidget(history);
 
     auto* share = toolButton(QStringLiteral("Share"), "square.and.arrow.up", QStringLiteral("Copy or export this conversation"), this);
     share->setPopupMode(QToolButton::InstantPopup);
-    share->setEnabled(holds(chat.hasMessages));
+    share->setEnabled(chat.hasMessages());
     auto* menu = new QMenu(share);
-    menu->addAction(QStringLiteral("Copy Conversation"), this, [] {
-        const ConversationControls& chat = conversationControls();
-        if (chat.conversationMarkdown) QApplication::clipboard()->setText(QString::fromStdString(chat.conversationMarkdown()));
-    });
-    menu->addAction(QStringLiteral("Export as Markdown…"), this, [] {
-        if (conversationControls().exportConversation) conversationControls().exportConversation();
-    });
+    menu->addAction(QStringLiteral("Copy Conversation"), this,
+                    [&chat] { QApplication::clipboard()->setText(QString::fromStdString(chat.markdown())); });
+    menu->addAction(QStringLiteral("Export as Markdown…"), this, [&chat] { chat.exportMarkdown(); });
     if (!model_.settings().saveChats) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Save This Conversation"), this, [] {
-            if (conversationControls().saveConversation) conversationControls().saveConversation();
-        });
+        menu->addAction(QStringLiteral("Save This Conversation"), this, [&chat] { chat.save(); });
     }
     share->setMenu(menu);
     row_->addWidget(share);
 
     auto* newChat = toolButton(QStringLiteral("New Chat"), "square.and.pencil", QStringLiteral("Start a new conversation"), this);
-    newChat->setEnabled(holds(chat.hasMessages) || holds(chat.isBusy));
-    connect(newChat, &QToolButton::clicked, this, [] {
-        if (conversationControls().newChat) conversationControls().newChat();
-    });
+    newChat->setEnabled(chat.hasMessages() || chat.isBusy());
+    connect(newChat, &QToolButton::clicked, this, [&chat] { chat.newChat(); });
     row_->addWidget(newChat);
 }
 
@@ -128,7 +118,7 @@ void ScreenToolbar::addPeriodPicker(const DefaultsKey& key) {
     // A fresh picker per screen, at rest; it shares its stored period with the screen.
     const std::string current = textOf(defaults_, key);
     auto* picker = new RangePicker(
-        current, defaults_, [] { return zelt::calendar::dateOf(std::chrono::system_clock::now()); },
+        current, defaults_, [this] { return model_.clock().now(); },
         [this, name = key.name](const std::string& raw) { defaults_.set(name, raw); }, this);
     row_->addWidget(picker);
     picker_ = picker;

@@ -2,12 +2,15 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
@@ -29,6 +32,9 @@ int main(int argc, char* argv[]) {
     zeltara::AppModelEnvironment environment;
     environment.defaults = &defaults;
     environment.windows = &windows;
+    // The one conversation of the run, which the model and, through it, the shell use; the
+    // Ask screen will make its own here.
+    environment.conversation = std::make_shared<zeltara::NullConversation>();
     zeltara::AppModel model(std::move(environment));
 
     zeltara::MainWindow window(model, defaults);

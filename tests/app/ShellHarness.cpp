@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "Zeltara/Model/AppModelEnvironment.hpp"
+
 namespace zeltara::test {
 
 ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(arguments), stored) {

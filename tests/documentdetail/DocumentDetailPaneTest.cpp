@@ -59,12 +59,15 @@ TEST(DocumentDetailPane, ALoadThatFinishesLateNeverOverwritesANewerOne) {
     ASSERT_FALSE(b.empty());
 
     // Each load takes the reader in place when it starts: a slow one, then a quick one.
-    const DocumentLoader slow = [](const DocumentLoadRequest& request) {
+    const DocumentLoader slow = [](const ReadContext&, const DocumentLoadRequest& request) {
         std::this_thread::sleep_for(300ms);
         return page(request.id + " slow");
     };
-    const DocumentLoader quick = [](const DocumentLoadRequest& request) { return page(request.id + " quick"); };
+    const DocumentLoader quick = [](const ReadContext&, const DocumentLoadRequest& request) {
+        return page(request.id + " quick");
+    };
     DocumentDetailPane pane(model);
+    pane.show();  // it loads while on screen
 
     // A reload of the same document starts a second load that finishes first.
     pane.setLoader(slow);
@@ -99,6 +102,7 @@ TEST(DocumentDetailPane, StateKeepsForAReloadAndStartsAgainForAnotherDocument) {
     model.library()->write(first, model.library()->pagePath(a, 1));
 
     DocumentDetailPane pane(model);
+    pane.show();
     pane.showDocument(QString::fromStdString(a));
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
     EXPECT_EQ(pane.preview(), pane::Preview::text);  // a text file shows its first page as the preview
@@ -151,6 +155,7 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
 
     date->setText(" 2021-02 ");
     EXPECT_TRUE(view.save());
+    ASSERT_TRUE(waitUntil([&] { return !model.isChanging(); }));  // saved in the background
     const auto record = model.library()->loadRecord(id);
     EXPECT_EQ(record->user.title, "My blood count");
     EXPECT_EQ(record->user.date, "2021-02");
@@ -181,6 +186,7 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; }));
 
     DocumentDetailPane pane(model);
+    pane.show();
     pane.showDocument(QString::fromStdString(id));
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
     EXPECT_EQ(pane.bannerKind(), BannerKind::locked);
@@ -190,13 +196,14 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     ASSERT_NE(field, nullptr);
 
     field->setText("wrong");
-    EXPECT_FALSE(pane.unlock());
+    pane.unlock();
+    ASSERT_TRUE(waitUntil([&] { return !model.isChanging(); }));
     EXPECT_EQ(model.alertMessage(), "That password didn't unlock the PDF.");
     EXPECT_EQ(field->text(), "wrong");
     EXPECT_TRUE(model.settings().pdfPasswords.empty());
 
     field->setText("sesame");
-    EXPECT_TRUE(pane.unlock());
+    pane.unlock();
     ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::none; }));
     EXPECT_EQ(pane.preview(), pane::Preview::pdf);
     EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});

@@ -236,12 +236,6 @@ TEST(DocumentPaneRules, PreviewTextCaseAndPages) {
     EXPECT_EQ(pane::requestedPage(0), 1);
     EXPECT_EQ(pane::requestedPage(-4), 1);
     EXPECT_EQ(pane::requestedPage(5), 5);
-
-    pane::LoadTickets tickets;
-    const auto first = tickets.take();
-    const auto second = tickets.take();
-    EXPECT_FALSE(tickets.isCurrent(first));
-    EXPECT_TRUE(tickets.isCurrent(second));
 }
 
 }  // namespace

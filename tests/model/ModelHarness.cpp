@@ -5,9 +5,23 @@
 #include <QThreadPool>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Model/NullConversation.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::test {
+namespace {
+
+// The Ask screen's conversation as far as the model drives it: it counts the saves.
+class CountingConversation final : public NullConversation {
+public:
+    explicit CountingConversation(int& persisted) : persisted_(persisted) {}
+    void persist(bool) override { ++persisted_; }
+
+private:
+    int& persisted_;
+};
+
+}  // namespace
 
 bool logHas(const AppModel& model, const std::string& text) {
     for (const auto& line : model.log()) {
@@ -39,7 +53,7 @@ Harness::Harness(Arguments arguments) {
         return true;
     };
     env.executablePath = [] { return std::string("/opt/Zelt's/bin/Zeltara"); };
-    env.conversation.persistChat = [this](bool) { ++persisted; };
+    env.conversation = std::make_shared<CountingConversation>(persisted);
     using ms = std::chrono::milliseconds;
     env.timings.watcher = ms(60);
     env.timings.snapshotFirstWait = ms(5);

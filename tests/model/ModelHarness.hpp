@@ -13,6 +13,7 @@
 
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/WaitUntil.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,4 +91,52 @@ TEST(DatabaseConcurrency, AReaderSeesOnlyWholeTransactionsOfTheWriter) {
 
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(reader.scalar("SELECT COUNT(*) FROM pairs", {}), 2 * rounds);
+}
+
+// A screen that no longer wants its read ends it from the main thread while the reading thread
+// holds the connection: the statement fails as interrupted, the transaction it ran in is rolled
+// back all the same, and the connection reads again once the interrupt is cleared.
+TEST(DatabaseConcurrency, AnInterruptFromAnotherThreadEndsTheRunningStatement) {
+    zelt::test::TempDir dir;
+    Database db(dir / "library.sqlite", false);
+    db.execute("CREATE TABLE t (n INTEGER);");
+    const char* endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n";
+
+    std::atomic<bool> started{false};
+    std::optional<zelt::DatabaseError> failure;
+    std::thread reading([&] {
+        try {
+            db.transaction([&] {
+                db.run("INSERT INTO t VALUES (1)", {});
+                started = true;
+                db.query(endless, {});
+            });
+        } catch (const zelt::DatabaseError& error) {
+            failure = error;
+        }
+    });
+    while (!started) std::this_thread::yield();
+    db.interrupt();  // also when it lands before the statement starts: it then stops at its first check
+    reading.join();
+
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->interrupted());
+    EXPECT_EQ(failure->message(), "interrupted");
+    EXPECT_FALSE(failure->sql().empty());
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM t", {}), 0);     // short statements still run
+    EXPECT_THROW(db.query(endless, {}), zelt::DatabaseError);  // long ones stay stopped
+
+    db.clearInterrupt();
+    EXPECT_EQ(db.scalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                        "SELECT max(i) FROM n",
+                        {}),
+              100000);
+    // An ordinary failure is no interruption.
+    try {
+        db.query("SELECT nothing FROM t", {});
+        ADD_FAILURE() << "no failure";
+    } catch (const zelt::DatabaseError& error) {
+        EXPECT_FALSE(error.interrupted());
+    }
 }
