@@ -56,7 +56,9 @@ TEST(ScreenTable, OneRowPerScreenWithItsTitleIconAndPlace) {
             EXPECT_EQ(row.period->fallback, want.periodDefault);
         }
         // A toolbar period picker needs a stored period to show.
-        if (row.toolbar == periodPicker) EXPECT_TRUE(row.period);
+        if (row.toolbar == periodPicker) {
+            EXPECT_TRUE(row.period);
+        }
     }
 }
 

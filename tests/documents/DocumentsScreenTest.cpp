@@ -197,7 +197,7 @@ TEST(RenameSheet, RefusalsShowTheLibraryTextAndKeepTheSheetOpen) {
         open.model.alertMessage = std::nullopt;
         sheet.nameField()->setText(QString::fromUtf8(c.name));
         sheet.apply();
-        ASSERT_TRUE(waitFor([&] { return !sheet.isRenaming(); }));  // renamed in the background
+        ASSERT_TRUE(waitUntil([&] { return !sheet.isRenaming(); }));  // renamed in the background
         EXPECT_EQ(open.model.alertMessage(), std::string(c.alert)) << c.name;
         EXPECT_EQ(sheet.result(), QDialog::Rejected);
         EXPECT_EQ(sheet.nameField()->text(), QString::fromUtf8(c.name));
@@ -207,7 +207,7 @@ TEST(RenameSheet, RefusalsShowTheLibraryTextAndKeepTheSheetOpen) {
     open.model.alertMessage = std::nullopt;
     sheet.nameField()->setText(QStringLiteral("2024 heart"));
     sheet.apply();
-    ASSERT_TRUE(waitFor([&] { return !sheet.isRenaming(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isRenaming(); }));
     EXPECT_EQ(open.model.alertMessage(), std::nullopt);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(std::filesystem::exists(open.medical / "Letters/2024 heart.txt"));
