@@ -140,7 +140,6 @@ struct Round {
     double openssl = 0;
     double hashing = 0;     // Library::sha256 of every file, one after another
     double firstScan = 0;   // into an empty library
-    double identifying = 0; // of the first scan: until its records are written
     double rescan = 0;
     double hashingScan = 0; // every record in place, the file cache emptied
     ScanSummary first;
@@ -153,13 +152,7 @@ Round round(const fs::path& root, const fs::path& list, const std::vector<Genera
     // Every round starts from a Medical folder without a library; removing it is not timed.
     fs::remove_all(root / "Zelt");
     Library library(LibraryPaths(root), false);
-    const auto start = std::chrono::steady_clock::now();
-    const Progress progress = [&](const ProgressStep& step) {
-        if (r.identifying == 0 && step.text == "Updating records") {
-            r.identifying = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-    };
-    r.firstScan = seconds([&] { r.first = library.scan(systemClock(), progress); });
+    r.firstScan = seconds([&] { r.first = library.scan(); });
     r.rescan = seconds([&] { r.second = library.scan(); });
     library.db().run("DELETE FROM file_cache", {});
     r.hashingScan = seconds([&] { (void)library.scan(); });
@@ -217,7 +210,6 @@ int main(int argc, char** argv) {
     }
     const double openssl = bench::spreadOf(each(rounds, [](const Round& r) { return r.openssl; })).median;
     const double firstScan = bench::spreadOf(each(rounds, [](const Round& r) { return r.firstScan; })).median;
-    const double identifying = bench::spreadOf(each(rounds, [](const Round& r) { return r.identifying; })).median;
     const double rescan = bench::spreadOf(each(rounds, [](const Round& r) { return r.rescan; })).median;
     const double hashingScan = bench::spreadOf(each(rounds, [](const Round& r) { return r.hashingScan; })).median;
     const double hashed = bench::spreadOf(each(rounds, [](const Round& r) { return r.hashing; })).median;
@@ -229,8 +221,6 @@ int main(int argc, char** argv) {
     std::cout << "first scan:             " << bench::describeSeconds(each(rounds, [](const Round& r) { return r.firstScan; }))
               << ", " << numbers::fixed(static_cast<double>(files.size()) / firstScan, 0) << " files/s, "
               << mbPerSecond(bytes, firstScan) << "  [" << rounds.front().first.description() << "]\n";
-    std::cout << "  of which identifying: " << numbers::fixed(identifying, 2) << " s, updating records "
-              << numbers::fixed(firstScan - identifying, 2) << " s\n";
     std::cout << "rescan:                 " << numbers::fixed(rescan, 3) << " s, "
               << numbers::fixed(static_cast<double>(files.size()) / rescan, 0) << " files/s  ["
               << rounds.front().second.description() << "]\n";
