@@ -3,8 +3,9 @@
 // JPEG baseline frame and a JPEG 2000 frame beside `djpeg` and `opj_decompress` on the very
 // same codestreams (the tools are timed as whole runs, process start included). A frame and
 // its tool run alternately, 25 times each: the time shown is the median decode, and the
-// counters the median tool run ("tool") and the median of the pair-by-pair ratios of decode
-// to tool ("ratio") with its lowest and highest.
+// counters the median tool run ("tool", milliseconds), the median of the pair-by-pair ratios of
+// decode to tool ("ratio") with its lowest and highest, and the same of their processor times
+// ("cpu_ratio").
 //
 //   zelt_dicom_bench [Google Benchmark arguments]
 //
@@ -14,11 +15,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -129,9 +132,18 @@ void runTool(const fs::path& program, const std::vector<std::string>& arguments)
     }
 }
 
-// A tool's whole run, timed from its start to its exit and nothing else: ChildProcess looks
-// at a finished child only every few milliseconds, which would be counted against the tool.
-double timedRun(const fs::path& program, const std::vector<std::string>& arguments) {
+// One run's wall time and the processor time it used (user and system).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+// A tool's whole run, timed from its start to its exit and nothing else (ChildProcess looks at
+// a finished child only every few milliseconds, which would be counted against the tool), with
+// the processor time the kernel counted for it.
+Timing timedRun(const fs::path& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -143,14 +155,24 @@ double timedRun(const fs::path& program, const std::vector<std::string>& argumen
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     int status = 0;
-    const double time = bench::seconds([&] {
+    rusage usage{};
+    Timing timing;
+    timing.wall = bench::seconds([&] {
         if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
     });
     posix_spawn_file_actions_destroy(&actions);
     if (pid == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program.string() + " failed");
-    return time;
+    timing.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return timing;
+}
+
+// This process's processor time so far, all its threads together.
+double processTime() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 struct Files {
@@ -254,19 +276,35 @@ void BM_RadiographImage(benchmark::State& state) { image(state, files().radiogra
 // Enough pairs for a steady median of runs this short.
 constexpr int framePairs = 25;
 
-void besideTool(benchmark::State& state, const DICOMFile& file, const std::function<double()>& tool) {
+void besideTool(benchmark::State& state, const DICOMFile& file, const std::function<Timing()>& tool) {
     bench::Pairs times;
+    // Processor times as well: on a loaded machine they swing far less than wall times.
+    bench::Pairs cpu;
     for (auto _ : state) {
         times = bench::alternate(
-            framePairs, [&] { return bench::seconds([&] { benchmark::DoNotOptimize(file.pixels(0)); }); },
-            tool);
+            framePairs,
+            [&] {
+                const double start = processTime();
+                const double wall = bench::seconds([&] { benchmark::DoNotOptimize(file.pixels(0)); });
+                cpu.a.push_back(processTime() - start);
+                return wall;
+            },
+            [&] {
+                const Timing run = tool();
+                cpu.b.push_back(run.cpu);
+                return run.wall;
+            });
         state.SetIterationTime(bench::spreadOf(times.a).median);
     }
     const bench::Spread ratio = bench::spreadOf(times.ratios());
+    const bench::Spread cpuRatio = bench::spreadOf(cpu.ratios());
     state.counters["tool"] = benchmark::Counter(bench::spreadOf(times.b).median * 1e3);
     state.counters["ratio"] = ratio.median;
     state.counters["ratio_lowest"] = ratio.lowest;
     state.counters["ratio_highest"] = ratio.highest;
+    state.counters["cpu_ratio"] = cpuRatio.median;
+    state.counters["cpu_ratio_lowest"] = cpuRatio.lowest;
+    state.counters["cpu_ratio_highest"] = cpuRatio.highest;
 }
 
 void BM_JPEGFrame_beside_djpeg(benchmark::State& state) {
