@@ -95,13 +95,7 @@ double shell(const std::string& command) {
     return time;
 }
 
-// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "'" + text + "'" here.
-std::string quoted(const fs::path& path) {
-    std::string text = "'";
-    text += path.string();
-    text += '\'';
-    return text;
-}
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // The median times of both and the median of the pair-by-pair ratios, each with its spread.
 void row(const std::string& label, const bench::Pairs& times, const std::string& against) {
