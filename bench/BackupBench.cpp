@@ -27,6 +27,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "bench/Alternation.hpp"
+#include "bench/BackupOpenBench.hpp"
 #include "bench/BenchRun.hpp"
 
 using namespace zelt;
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
               << " MB, backup " << numbers::fixed(static_cast<double>(fs::file_size(plain)) / 1e6, 0)
               << " MB, encrypted " << numbers::fixed(static_cast<double>(fs::file_size(encrypted)) / 1e6, 0)
               << " MB; " << manifest.files.size() << " files\n";
+
+    bench::timeOpeningBackups(plain, encrypted, out);
 
     const auto list = [&] { return shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null"); };
     std::int64_t failed = 0;

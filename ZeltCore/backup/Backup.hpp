@@ -29,7 +29,8 @@
 
 namespace zelt {
 class Library;
-}
+class LibraryPaths;
+}  // namespace zelt
 
 namespace zelt::Backup {
 
@@ -39,6 +40,8 @@ inline constexpr std::string_view readmeName = "README.txt";
 inline constexpr std::string_view appName = "Zelt.app";
 inline constexpr std::string_view appTitle = "Zelt — Zeltara";
 inline constexpr std::string_view fileExtension = ".zeltbackup";
+// The name of the private folders that a restore extracts a backup into.
+inline constexpr std::string_view restorePrefix = ".zelt-restore-";
 
 // The installed program to copy into a backup: a "*.app" folder copied whole, or an install
 // prefix of which only the executable and "share/zelt" are copied.
@@ -82,6 +85,11 @@ bool isEncrypted(const std::filesystem::path& image);
 // JSONDecodeError / nlohmann::json::exception when it does not decode.
 Manifest readManifest(const std::filesystem::path& root);
 
+// The manifest of a backup file, read from its stream without writing any of its files (the
+// manifest comes last, so the whole stream is read and checked). Throws as verify does.
+Manifest manifestOf(const std::filesystem::path& image, const std::optional<std::string>& password,
+                    std::stop_token stop = {});
+
 // Checks every listed file against its SHA-256; fills only the report's verify fields.
 std::pair<Manifest, Report> verify(const std::filesystem::path& image, const std::optional<std::string>& password,
                                    const Progress& progress, std::stop_token stop = {});
@@ -90,5 +98,12 @@ std::pair<Manifest, Report> verify(const std::filesystem::path& image, const std
 Report restore(const std::filesystem::path& image, const std::optional<std::string>& password,
                const RestoreMode& mode, const Progress& progress, std::stop_token stop = {},
                const Clock& clock = systemClock());
+
+// Removes what backups and restores that were killed left behind for this library: staging
+// folders in its data folder, extracted backups in its Medical folder and in the temporary
+// folder (partial backup files beside a destination go at the next backup into that folder).
+// Only names of their own making, only this user's, and only what no running backup or
+// restore (of this process or another) holds. For the application's start; never throws.
+void removeLeftovers(const LibraryPaths& paths);
 
 }  // namespace zelt::Backup

@@ -9,6 +9,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -76,23 +77,6 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
     return items;
 }
 
-// A private folder beside the destination for the database snapshot, removed afterwards:
-// on the destination's drive, which has to hold the backup anyway.
-struct WorkFolder {
-    fs::path path;
-    explicit WorkFolder(const fs::path& destination) {
-        std::string pattern = (destination.parent_path() / ".zelt-backup-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw fs::filesystem_error("cannot create a folder beside", destination,
-                                       std::error_code(errno, std::generic_category()));
-        path = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 // A count that cannot be taken is written as 0 on purpose: the manifest's counts only
 // describe the backup, and a damaged table must not stop it.
 std::int64_t count(Database& db, std::string_view sql) {
@@ -120,6 +104,11 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     const fs::path target = LibraryPaths::standardized(destination);
     if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
 
+    // What killed backups left: partial files beside the destination, staging folders (of
+    // this library's, and of earlier versions beside the destination).
+    LockedTemporary::removeStale(target.parent_path(), BackupImage::partialPrefix);
+    LockedTemporary::removeStale(library.paths().dataDir(), BackupImage::partialPrefix);
+
     reportProgress(progress, 0, 0, "Collecting files…");
     const std::vector<std::string> imagingRoots = library.findImagingRoots();
     std::vector<Item> items;
@@ -135,8 +124,11 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     }
 
     reportProgress(progress, 0, 0, "Snapshotting the database…");
-    const WorkFolder work(target);
-    const fs::path snapshot = work.path / "health.sqlite";
+    // The snapshot is the database in clear: staged in a private folder inside the library's
+    // own data folder, beside the live database and as well kept as it is, never beside an
+    // encrypted backup (or on a temporary drive). The backup's exclusion rule leaves it out.
+    const LockedTemporary staging(library.paths().dataDir(), BackupImage::partialPrefix, LockedTemporary::Kind::folder);
+    const fs::path snapshot = staging.path() / "health.sqlite";
     library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
     const std::string snapshotPath = library.paths().relative(library.paths().databasePath());
     for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
@@ -189,7 +181,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
         writer.addData(std::string(readmeName), readme(manifest), now);
         writer.commit();
     } catch (const BackupImageError& failure) {
-        throw BackupError::hdiutil(failure.what());
+        throw BackupError::from(failure, target.parent_path().string());
     }
     return manifest;
 }

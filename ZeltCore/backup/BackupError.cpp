@@ -1,5 +1,7 @@
 #include "ZeltCore/backup/BackupError.hpp"
 
+#include "ZeltCore/platform/BackupImageError.hpp"
+
 namespace zelt::Backup {
 
 BackupError BackupError::hdiutil(const std::string& message) {
@@ -23,6 +25,22 @@ BackupError BackupError::unsafePath(const std::string& path) {
     std::string shown;
     for (const char c : path.substr(0, 200)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     return {Kind::unsafePath, "This backup lists an unsafe file path (“" + shown + "”); nothing was restored."};
+}
+
+BackupError BackupError::diskFull(const std::string& folder) {
+    return {Kind::diskFull,
+            "The disk is full: there is no room left in “" + folder + "”. Free some space, then try again."};
+}
+
+BackupError BackupError::from(const BackupImageError& failure, const std::string& folder) {
+    switch (failure.kind()) {
+    case BackupImageError::Kind::wrongPassword:
+        return wrongPassword();
+    case BackupImageError::Kind::noSpace:
+        return diskFull(folder);
+    default:
+        return hdiutil(failure.what());
+    }
 }
 
 }  // namespace zelt::Backup

@@ -4,12 +4,16 @@
 
 #include "ZeltCore/util/Error.hpp"
 
+namespace zelt {
+class BackupImageError;
+}
+
 namespace zelt::Backup {
 
 // The backup's own failures; what() is the message the user reads.
 class BackupError final : public Error {
 public:
-    enum class Kind { hdiutil, notABackup, wrongPassword, destinationInsideLibrary, unsafePath };
+    enum class Kind { hdiutil, notABackup, wrongPassword, destinationInsideLibrary, unsafePath, diskFull };
 
     // "Backup file tool failed: " followed by `message`.
     static BackupError hdiutil(const std::string& message);
@@ -18,6 +22,12 @@ public:
     static BackupError destinationInsideLibrary();
     // A manifest entry that would lead outside the restore's target.
     static BackupError unsafePath(const std::string& path);
+    // No room left (or the quota used up) on the drive of `folder`: what was being written
+    // did not fit there.
+    static BackupError diskFull(const std::string& folder);
+    // A failure of the backup file itself as the user reads it; `folder` is where it was
+    // being written, for a full disk.
+    static BackupError from(const BackupImageError& failure, const std::string& folder = {});
 
     Kind kind() const { return kind_; }
 

@@ -1,6 +1,7 @@
 #include <array>
 #include <system_error>
 
+#include "ZeltCore/backup/BackupLanding.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
@@ -24,7 +25,14 @@ constexpr std::array<std::string_view, 7> healthTables = {
 constexpr std::string_view logMergeScript =
     "INSERT INTO main.manual_measurements(date, at, name, value, unit, source_file, row, note)\n"
     "  SELECT date, at, name, value, unit, source_file, row, note FROM m.manual_measurements\n"
-    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n"
+    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n";
+// The readings a merged log set aside because another of its files held them; older backups
+// have no such table. Runs before the merged files join manual_imports.
+constexpr std::string_view setAsideMergeScript =
+    "INSERT INTO main.manual_duplicates(date, at, name, value, unit, source_file, row, note)\n"
+    "  SELECT date, at, name, value, unit, source_file, row, note FROM m.manual_duplicates\n"
+    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n";
+constexpr std::string_view importsMergeScript =
     "INSERT INTO main.manual_imports SELECT * FROM m.manual_imports WHERE file NOT IN (SELECT file FROM "
     "main.manual_imports);";
 
@@ -69,6 +77,7 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
            const Progress& progress, const std::stop_token& stop, const Clock& clock) {
     const LibraryPaths& paths = library.paths();
     const std::string database = paths.relative(paths.databasePath());
+    Landing landing(paths.dataDir());
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
@@ -77,7 +86,7 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
         if (entry.path.starts_with(std::string(appName) + "/") || entry.path.starts_with("Zelt/Source/") ||
             entry.path.starts_with("Zelt/Scripts/"))
             continue;
-        placeFile(entry, medical / entry.path, paths.root() / entry.path, report);
+        placeFile(entry, medical / entry.path, paths.root() / entry.path, report, landing);
     }
 
     // Once the files are placed, the database work runs to its end without a Stop, so that
@@ -119,7 +128,17 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
             },
             nullptr);
         if (tables == 0) return;
-        db.transaction([&] { db.execute(logMergeScript); });
+        const std::int64_t setAside = readOrNothing(
+            [&] {
+                return db.scalar(
+                    "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_duplicates'", {});
+            },
+            nullptr);
+        db.transaction([&] {
+            db.execute(logMergeScript);
+            if (setAside != 0) db.execute(setAsideMergeScript);
+            db.execute(importsMergeScript);
+        });
     });
 }
 

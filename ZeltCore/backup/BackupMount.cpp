@@ -1,11 +1,13 @@
-#include <cstdlib>
+#include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include <sys/statvfs.h>
 
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupManifestLimit.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -17,7 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A manifest lists every file once; a million files stay well below this.
+// Extracting already holds a manifest to what its files can need (ManifestLimit); this only
+// keeps a folder that no extraction made from being read without bound.
 constexpr std::uintmax_t maximumManifestBytes = 512u << 20;
 
 std::optional<std::uint64_t> freeBytes(const fs::path& folder) {
@@ -36,63 +39,56 @@ fs::path existingFolder(fs::path path) {
     return path;
 }
 
-std::optional<fs::path> makePrivateFolder(const fs::path& parent) {
-    std::string pattern = (parent / ".zelt-restore-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return std::nullopt;
-    return fs::path(pattern);
-}
-
 // The first candidate with room for `needed` bytes; else the first usable one, where the
-// extraction then ends with a clear "no space" error rather than filling another drive.
-fs::path privateFolder(const std::vector<fs::path>& candidates, std::uint64_t needed) {
-    std::optional<fs::path> fallback;
+// extraction then ends with a clear "disk full" error rather than filling another drive.
+std::unique_ptr<LockedTemporary> privateFolder(const std::vector<fs::path>& candidates, std::uint64_t needed) {
+    std::unique_ptr<LockedTemporary> fallback;
     for (const fs::path& candidate : candidates) {
         const fs::path parent = existingFolder(candidate);
         if (parent.empty()) continue;
         const std::optional<std::uint64_t> room = freeBytes(parent);
         if (fallback && (!room || *room < needed)) continue;
-        const std::optional<fs::path> folder = makePrivateFolder(parent);
-        if (!folder) continue;
-        if (room && *room >= needed) {
-            if (fallback) {
-                std::error_code ignored;
-                fs::remove(*fallback, ignored);
-            }
-            return *folder;
+        std::unique_ptr<LockedTemporary> folder;
+        try {
+            folder = std::make_unique<LockedTemporary>(parent, restorePrefix, LockedTemporary::Kind::folder);
+        } catch (const fs::filesystem_error&) {
+            continue;
         }
-        fallback = folder;
+        if (room && *room >= needed) return folder;  // a fallback made before goes
+        fallback = std::move(folder);
     }
     if (!fallback) throw BackupError::hdiutil("cannot create a private folder to open the backup in");
-    return *fallback;
+    return fallback;
 }
 
 }  // namespace
 
 Mount::Mount(const fs::path& image, const std::optional<std::string>& password, const fs::path& near,
              std::stop_token stop) {
-    const std::optional<std::uint64_t> needed = BackupImage::contentBytes(image);
     std::vector<fs::path> candidates;
     if (!near.empty()) candidates.push_back(near);
     candidates.push_back(fs::absolute(image).parent_path());
     std::error_code error;
     candidates.push_back(fs::temp_directory_path(error));
-    root_ = privateFolder(candidates, needed.value_or(0));
+    for (const fs::path& candidate : candidates) LockedTemporary::removeStale(existingFolder(candidate), restorePrefix);
+
+    const std::optional<std::uint64_t> needed = BackupImage::contentBytes(image);
+    folder_ = privateFolder(candidates, needed.value_or(0));
+    ManifestLimit limit;
+    const auto arriving = [&](const BackupImage::Item& item) {
+        limit.count(item);
+        if (!item.isFolder && item.path == manifestName)
+            limit.check(static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0)));
+    };
     try {
-        BackupImage::extract(image, password, root_, std::move(stop));
+        BackupImage::extract(image, password, root(), std::move(stop), arriving);
     } catch (const BackupImageError& failure) {
-        fs::remove_all(root_, error);
-        if (failure.kind() == BackupImageError::Kind::wrongPassword) throw BackupError::wrongPassword();
-        throw BackupError::hdiutil(failure.what());
-    } catch (...) {
-        fs::remove_all(root_, error);
-        throw;
+        // `folder_` goes with the object that was never made.
+        throw BackupError::from(failure, folder_->path().parent_path().string());
     }
 }
 
-Mount::~Mount() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
+Mount::~Mount() = default;
 
 bool isEncrypted(const fs::path& image) { return BackupImage::isEncrypted(image); }
 

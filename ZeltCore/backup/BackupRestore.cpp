@@ -1,13 +1,14 @@
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <system_error>
+#include <vector>
 
-#include <unistd.h>
-
+#include "ZeltCore/backup/BackupLanding.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
+#include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 
@@ -20,11 +21,12 @@ namespace {
 void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const fs::path& medical, Report& report,
                        const Progress& progress, const std::stop_token& stop) {
     fs::create_directories(target);
+    Landing landing(target);
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
         reportEntry(progress, "Restoring ", i, manifest.files.size());
-        placeFile(entry, medical / entry.path, target / entry.path, report);
+        placeFile(entry, medical / entry.path, target / entry.path, report, landing);
     }
     report.databaseAction = "restored with the files";
 }
@@ -37,9 +39,36 @@ bool isDatabaseCompanion(const std::string& path) {
     return false;
 }
 
+bool isDiskFull(const std::error_code& error) {
+    return error.category() == std::generic_category() && (error.value() == ENOSPC || error.value() == EDQUOT);
+}
+
+// The folders made for a new-folder restore, removed again (when still empty) should the
+// backup not open at all.
+class NewFolders final {
+public:
+    explicit NewFolders(const fs::path& folder) {
+        std::error_code error;
+        for (fs::path at = fs::absolute(folder); !at.empty() && !fs::exists(fs::symlink_status(at, error));
+             at = at.parent_path()) {
+            made_.push_back(at);
+            if (at == at.parent_path()) break;
+        }
+        fs::create_directories(folder);
+    }
+    void removeIfEmpty() const {
+        std::error_code ignored;
+        for (const fs::path& folder : made_) fs::remove(folder, ignored);  // only an empty folder goes
+    }
+
+private:
+    std::vector<fs::path> made_;  // deepest first
+};
+
 }  // namespace
 
-void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& destination, Report& report) {
+void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& destination, Report& report,
+               Landing& landing) {
     std::error_code error;
     if (fs::exists(fs::symlink_status(destination, error))) {
         try {
@@ -57,27 +86,19 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
     // that folder's contents along unchecked.
     if (!fs::is_regular_file(fs::symlink_status(source, error)))
         throw fs::filesystem_error("not a file in the backup", source, std::make_error_code(std::errc::invalid_argument));
-    fs::create_directories(destination.parent_path());
-    // The backup's files were extracted for this restore alone and on this drive where
-    // possible, so moving them is the copy; across drives they are copied under a temporary
-    // name first. Neither ever replaces a file that appeared meanwhile.
-    int result = renameNoReplace(source, destination);
-    if (result == EXDEV) {
-        std::string pattern = (destination.parent_path() / ".zelt-restore-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw fs::filesystem_error("cannot copy to", destination, std::error_code(errno, std::generic_category()));
-        ::close(fd);
-        try {
-            fs::copy_file(source, pattern, fs::copy_options::overwrite_existing);
-            fs::permissions(pattern, fs::status(source).permissions());
-        } catch (...) {
-            fs::remove(pattern, error);
-            throw;
-        }
-        result = renameNoReplace(pattern, destination);
-        if (result != 0) fs::remove(pattern, error);
+    try {
+        fs::create_directories(destination.parent_path());
+        // The backup's files were extracted for this restore alone and on this drive where
+        // possible, so moving them is the copy; across drives they land on the target's drive
+        // first. Neither ever replaces a file that appeared meanwhile.
+        int result = renameNoReplace(source, destination);
+        if (result == EXDEV) result = landing.place(source, destination);
+        if (result != 0)
+            throw fs::filesystem_error("cannot restore", destination, std::error_code(result, std::generic_category()));
+    } catch (const fs::filesystem_error& failure) {
+        if (isDiskFull(failure.code())) throw BackupError::diskFull(destination.parent_path().string());
+        throw;
     }
-    if (result != 0) throw fs::filesystem_error("cannot restore", destination, std::error_code(result, std::generic_category()));
     ++report.restored;
 }
 
@@ -85,25 +106,41 @@ Report restore(const fs::path& image, const std::optional<std::string>& password
                const Progress& progress, std::stop_token stop, const Clock& clock) {
     const auto* newFolder = std::get_if<NewFolder>(&mode);
     const auto* mergeInto = std::get_if<MergeInto>(&mode);
-    const fs::path near = newFolder ? fs::absolute(newFolder->folder) : mergeInto->library->paths().root();
-    return withMounted(
-        image, password,
-        [&](const fs::path& mount) {
-            const Manifest manifest = readManifest(mount);
-            // A hostile manifest must not place files outside the target: refused before
-            // anything is copied.
-            for (const FileEntry& entry : manifest.files)
-                if (!BackupImage::isSafePath(entry.path) || isDatabaseCompanion(entry.path))
-                    throw BackupError::unsafePath(entry.path);
-            Report report;
-            const fs::path medical = mount / "Medical";
-            if (newFolder)
-                restoreIntoFolder(newFolder->folder, manifest, medical, report, progress, stop);
-            else
-                merge(*mergeInto->library, manifest, medical, report, progress, stop, clock);
-            return report;
-        },
-        near, stop);
+    // The backup is extracted on the target's drive: into the new folder itself, or into the
+    // library's own data folder, where leftovers of a killed restore are looked for again.
+    std::optional<NewFolders> made;
+    fs::path near;
+    if (newFolder) {
+        made.emplace(newFolder->folder);
+        near = fs::absolute(newFolder->folder);
+    } else {
+        const LibraryPaths& paths = mergeInto->library->paths();
+        near = paths.dataDir();
+        LockedTemporary::removeStale(paths.root(), restorePrefix);  // where merges once extracted
+    }
+    try {
+        return withMounted(
+            image, password,
+            [&](const fs::path& mount) {
+                const Manifest manifest = readManifest(mount);
+                // A hostile manifest must not place files outside the target: refused before
+                // anything is copied.
+                for (const FileEntry& entry : manifest.files)
+                    if (!BackupImage::isSafePath(entry.path) || isDatabaseCompanion(entry.path))
+                        throw BackupError::unsafePath(entry.path);
+                Report report;
+                const fs::path medical = mount / "Medical";
+                if (newFolder)
+                    restoreIntoFolder(newFolder->folder, manifest, medical, report, progress, stop);
+                else
+                    merge(*mergeInto->library, manifest, medical, report, progress, stop, clock);
+                return report;
+            },
+            near, stop);
+    } catch (...) {
+        if (made) made->removeIfEmpty();
+        throw;
+    }
 }
 
 }  // namespace zelt::Backup

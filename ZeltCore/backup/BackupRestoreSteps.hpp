@@ -9,12 +9,15 @@
 
 namespace zelt::Backup {
 
+class Landing;
+
 // Brings one backup file to `destination` unless something is there already: the same
 // checksum counts as already present, anything else (or an unreadable file) as a conflict
-// left untouched. A new file appears whole or not at all. Throws when a folder cannot be
-// created or the file cannot be placed.
+// left untouched. A new file appears whole or not at all; across drives it goes through
+// `landing`. Throws BackupError (diskFull) when there is no room for it, or the file system's
+// error when a folder cannot be created or the file cannot be placed.
 void placeFile(const FileEntry& entry, const std::filesystem::path& source, const std::filesystem::path& destination,
-               Report& report);
+               Report& report, Landing& landing);
 
 // Adds what is missing to the open library, then its database work: the pre-restore copy,
 // the index rebuild, the Apple Health tables and the measurement logs.

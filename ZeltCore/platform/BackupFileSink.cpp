@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 
 namespace zelt {
@@ -15,12 +16,8 @@ namespace zelt {
 namespace {
 
 [[noreturn]] void ioFailure(const std::string& what, const std::filesystem::path& path, int error) {
-    throw BackupImageError(BackupImageError::Kind::io, what + " " + path.string() + ": " + std::strerror(error));
+    throw BackupImageError(BackupImageError::kindOf(error), what + " " + path.string() + ": " + std::strerror(error));
 }
-
-}  // namespace
-
-namespace {
 
 constexpr std::size_t plainBlock = 4u << 20;
 constexpr std::size_t blocksInFlight = 4;
@@ -31,12 +28,17 @@ BackupFileSink::BackupFileSink(const std::filesystem::path& destination, const s
     : destination_(destination) {
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
     // A hidden name that the backup's own exclusion rule leaves out, should it lie in a
-    // folder being backed up; mkstemp creates it owner-only.
-    std::string pattern = (folder / ".zelt-backup-XXXXXX").string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) ioFailure("Cannot create a temporary file beside", destination, errno);
-    temporary_ = pattern;
-    // The destructor does not run for a constructor that throws: the file is removed here.
+    // folder being backed up. Its lock tells a later backup whether a killed one left it.
+    try {
+        partial_ = std::make_unique<LockedTemporary>(folder, BackupImage::partialPrefix, LockedTemporary::Kind::file);
+    } catch (const std::filesystem::filesystem_error& failure) {
+        ioFailure("Cannot create a temporary file beside", destination, failure.code().value());
+    }
+    // A descriptor of its own, so that closing it reports a failed write while the lock stays.
+    fd_ = ::fcntl(partial_->fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) ioFailure("Cannot write", destination, errno);
+    // The destructor does not run for a constructor that throws, but `partial_` is removed
+    // with the members.
     try {
         blockSize_ = plainBlock;
         if (password) {
@@ -51,7 +53,6 @@ BackupFileSink::BackupFileSink(const std::filesystem::path& destination, const s
         worker_ = std::thread([this] { work(); });
     } catch (...) {
         ::close(fd_);
-        ::unlink(temporary_.c_str());
         throw;
     }
 }
@@ -63,7 +64,7 @@ BackupFileSink::~BackupFileSink() {
     }
     stopWorker();
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    // `partial_` goes last: the partial file with it, unless it became the destination.
 }
 
 void BackupFileSink::stopWorker() {
@@ -167,7 +168,8 @@ void BackupFileSink::commit(std::uint64_t contentBytes) {
         ioFailure("Cannot write", destination_, errno);
     }
     fd_ = -1;
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0) ioFailure("Cannot replace", destination_, errno);
+    if (::rename(partial_->path().c_str(), destination_.c_str()) != 0) ioFailure("Cannot replace", destination_, errno);
+    partial_->disown();
     committed_ = true;
 }
 

@@ -21,12 +21,13 @@
 #include <vector>
 
 #include "ZeltCore/platform/BackupImageHeader.hpp"
+#include "ZeltCore/platform/LockedTemporary.hpp"
 
 namespace zelt {
 
 class BackupFileSink final {
 public:
-    // Throws BackupImageError (io) when the temporary file cannot be created.
+    // Throws BackupImageError (io, noSpace) when the temporary file cannot be created.
     BackupFileSink(const std::filesystem::path& destination, const std::optional<std::string>& password);
     // Removes the temporary file unless committed.
     ~BackupFileSink();
@@ -52,7 +53,7 @@ private:
     void stopWorker();
 
     std::filesystem::path destination_;
-    std::filesystem::path temporary_;
+    std::unique_ptr<LockedTemporary> partial_;  // the file being written, locked while it is
     int fd_ = -1;
     bool committed_ = false;
     BackupImageHeader header_;

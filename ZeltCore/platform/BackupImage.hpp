@@ -23,6 +23,10 @@ namespace zelt {
 
 class BackupImage final {
 public:
+    // The name of a backup file being written, before it replaces the destination; the
+    // backup's staging folders use it too. Leftovers of this name are found by it.
+    static constexpr std::string_view partialPrefix = ".zelt-backup-";
+
     struct Item {
         std::string path;  // "/"-separated, relative, checked with isSafePath
         bool isFolder = false;
@@ -73,10 +77,14 @@ public:
     static void read(const std::filesystem::path& file, const std::optional<std::string>& password,
                      const std::function<void(const Item&, const ReadData&)>& visit, std::stop_token stop = {});
 
-    // Extracts every folder and regular file below `target`, which must exist and be empty.
-    // Throws as `read` does, or BackupImageError (io) when a file cannot be written.
+    // Extracts every folder and regular file below `target`, which must exist and be empty,
+    // calling `arriving` (when given) with each before it is written; it may throw to stop.
+    // A file gets the entry's permissions as far as the user's umask allows them, always
+    // readable and writable by its owner, never set-id and never writable by everyone.
+    // Throws as `read` does, or BackupImageError (noSpace, io) when a file cannot be written.
     static void extract(const std::filesystem::path& file, const std::optional<std::string>& password,
-                        const std::filesystem::path& target, std::stop_token stop = {});
+                        const std::filesystem::path& target, std::stop_token stop = {},
+                        const std::function<void(const Item&)>& arriving = {});
 
     // From the header alone; false for a file that is unreadable or no backup file.
     static bool isEncrypted(const std::filesystem::path& file);

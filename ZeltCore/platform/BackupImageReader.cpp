@@ -163,14 +163,15 @@ void BackupImage::read(const fs::path& file, const std::optional<std::string>& p
 }
 
 void BackupImage::extract(const fs::path& file, const std::optional<std::string>& password, const fs::path& target,
-                          std::stop_token stop) {
+                          std::stop_token stop, const std::function<void(const Item&)>& arriving) {
     auto ioFailure = [](const fs::path& path, int error) {
-        throw BackupImageError(BackupImageError::Kind::io,
+        throw BackupImageError(BackupImageError::kindOf(error),
                                "Cannot write " + path.string() + ": " + std::strerror(error));
     };
     read(
         file, password,
         [&](const Item& item, const ReadData& readData) {
+            if (arriving) arriving(item);
             // Only folders and regular files are created and no link is ever made, so a
             // checked relative path cannot lead outside the target.
             const fs::path place = target / item.path;
@@ -182,7 +183,11 @@ void BackupImage::extract(const fs::path& file, const std::optional<std::string>
             }
             fs::create_directories(place.parent_path(), error);
             if (error) ioFailure(place.parent_path(), error.value());
-            const int fd = ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            // At most what the entry had and what the user's umask lets any new file have,
+            // readable and writable by the owner, never writable by everyone (`read` already
+            // dropped the set-id and sticky bits).
+            const mode_t mode = static_cast<mode_t>((item.mode & 0775) | 0600);
+            const int fd = ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0) ioFailure(place, errno);
             struct Close {
                 int fd;
@@ -196,7 +201,6 @@ void BackupImage::extract(const fs::path& file, const std::optional<std::string>
                     block.remove_prefix(static_cast<std::size_t>(written));
                 }
             });
-            ::fchmod(fd, static_cast<mode_t>(item.mode | 0600));
             const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(item.modified), 0}};
             ::futimens(fd, times);
         },

@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -75,6 +76,8 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
             OpenResult result;
             try {
                 result.session = zelt::LibrarySession::open(locate());
+                // What killed backups and restores left behind goes before the first scan.
+                zelt::Backup::removeLeftovers(result.session->paths());
             } catch (const std::exception& error) {
                 result.error = error.what();
             }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 
 namespace zelt::test {
@@ -23,6 +24,27 @@ inline std::map<std::string, std::string> filesUnder(const std::filesystem::path
 
 inline Clock fixedClock(Instant instant) {
     return [instant] { return instant; };
+}
+
+// Bytes that do not compress, the same for the same seed.
+inline std::string randomBytes(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+// A backup written by hand, for manifests that a real backup never has; `padding` follows
+// the manifest's text.
+inline void handMadeBackup(const std::filesystem::path& file, const Backup::Manifest& manifest,
+                           const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& padding = {}) {
+    BackupImage::Writer writer(file, std::nullopt);
+    for (const auto& [path, bytes] : files) writer.addData("Medical/" + path, bytes, 0);
+    writer.addData(std::string(Backup::manifestName), manifest.encoded() + padding, 0);
+    writer.commit();
 }
 
 struct ProgressLog {

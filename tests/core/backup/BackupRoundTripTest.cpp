@@ -40,15 +40,6 @@ Backup::BackupError backupError(const std::function<void()>& action) {
     return Backup::BackupError::notABackup();
 }
 
-// A backup written by hand, for manifests that a real backup never has.
-void handMadeBackup(const fs::path& file, const Backup::Manifest& manifest,
-                    const std::vector<std::pair<std::string, std::string>>& files) {
-    BackupImage::Writer writer(file, std::nullopt);
-    for (const auto& [path, bytes] : files) writer.addData("Medical/" + path, bytes, 0);
-    writer.addData(std::string(Backup::manifestName), manifest.encoded(), 0);
-    writer.commit();
-}
-
 }  // namespace
 
 TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
@@ -82,6 +73,10 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
                                    "Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite"})
             EXPECT_EQ(std::find(paths.begin(), paths.end(), absent), paths.end()) << absent;
         EXPECT_EQ(Backup::isEncrypted(file), password.has_value());
+
+        // Opening a backup reads its manifest from the stream and writes nothing.
+        EXPECT_EQ(Backup::manifestOf(file, password), manifest);
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
 
         test::ProgressLog verifyLog;
         const auto [read, verified] = Backup::verify(file, password, verifyLog.callback());
@@ -177,7 +172,7 @@ TEST(BackupRoundTrip, VerifyListsFilesThatDoNotMatch) {
         manifest.files.push_back({path, 1, "2e7d2c03a9507ae265ecf5b5356885a53393a2029d241394997265a1a25aefc6"});  // "c"
         if (i != 7) files.push_back({path, i == 3 ? "d" : "c"});
     }
-    handMadeBackup(dir / "b.zeltbackup", manifest, files);
+    test::handMadeBackup(dir / "b.zeltbackup", manifest, files);
     test::ProgressLog log;
     const auto [read, report] = Backup::verify(dir / "b.zeltbackup", std::nullopt, log.callback());
     EXPECT_EQ(report.verifiedFiles, 99);
@@ -200,6 +195,7 @@ TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
         return [=] { Backup::restore(image, password, Backup::NewFolder{restored}, [](auto&) {}); };
     };
     EXPECT_STREQ(backupError(verifyWith(file, "wrong")).what(), "The password didn't open this backup.");
+    EXPECT_EQ(backupError([&] { Backup::manifestOf(file, "wrong"); }).kind(), Backup::BackupError::Kind::wrongPassword);
     EXPECT_EQ(backupError(restoreWith(file, std::nullopt)).kind(), Backup::BackupError::Kind::wrongPassword);
 
     // One byte changed in the second chunk: verify fails, nothing is restored.
@@ -223,6 +219,8 @@ TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
     }
     EXPECT_EQ(backupError(verifyWith(dir / "empty.zeltbackup", std::nullopt)).kind(),
               Backup::BackupError::Kind::notABackup);
+    EXPECT_EQ(backupError([&] { Backup::manifestOf(dir / "empty.zeltbackup", std::nullopt); }).kind(),
+              Backup::BackupError::Kind::notABackup);
     EXPECT_EQ(backupError(restoreWith(dir / "empty.zeltbackup", std::nullopt)).kind(),
               Backup::BackupError::Kind::notABackup);
 }
@@ -237,7 +235,7 @@ TEST(BackupRoundTrip, AHostileManifestRestoresNothing) {
         // A journal beside the restored database would be played back into it when it is opened.
         std::vector<std::pair<std::string, std::string>> files = {{"a.txt", "a"}};
         if (BackupImage::isSafePath(path)) files.emplace_back(path, "a forged journal");
-        handMadeBackup(dir / "hostile.zeltbackup", manifest, files);
+        test::handMadeBackup(dir / "hostile.zeltbackup", manifest, files);
         const fs::path target = dir / "Target" / "Medical";
         const Backup::BackupError error = backupError(
             [&] { Backup::restore(dir / "hostile.zeltbackup", std::nullopt, Backup::NewFolder{target}, [](auto&) {}); });
@@ -252,7 +250,7 @@ TEST(BackupRoundTrip, TheMountedFilesGoAwayWhateverTheBodyDoes) {
     test::TempDir dir;
     Backup::Manifest manifest;
     manifest.files = {{"a.txt", 1, std::string(64, '0')}};
-    handMadeBackup(dir / "b.zeltbackup", manifest, {{"a.txt", "a"}});
+    test::handMadeBackup(dir / "b.zeltbackup", manifest, {{"a.txt", "a"}});
     const fs::path near = dir / "Near";
     fs::create_directory(near);
 

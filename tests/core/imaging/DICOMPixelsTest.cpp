@@ -298,6 +298,20 @@ TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
     for (const auto& c : cases) EXPECT_EQ(failure(encapsulated(c.format, c.syntax, c.fragment)), unsupported(c.storage)) << c.storage;
 }
 
+// In a fresh process the image library has not started; an empty fragment must not be the
+// first thing that touches it.
+[[noreturn]] void decodeAnEmptyFragmentAndExit() {
+    std::vector<float, SampleAllocator<float>> values;
+    samples::Extremes extremes;
+    const auto outcome = FragmentDecoder::decode({}, 4, 4, samples::Affine{}, values, extremes);
+    std::_Exit(outcome == FragmentDecoder::Outcome::notDecodable && values.empty() ? 0 : 1);
+}
+
+TEST(FragmentDecoder, AnEmptyFragmentBeforeAnythingElseIsNotDecodable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(decodeAnEmptyFragmentAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(DICOMPixels, AutoWindowSpansThePercentilesOfTheSampledValues) {
     std::vector<float> sixteen(16, 5.0f);
     sixteen[0] = 0;

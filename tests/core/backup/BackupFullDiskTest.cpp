@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/RecordFixture.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool writeTo(const char* file, const std::string& text) {
+    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// A mount namespace of the child's own: plainly when privileged, else inside a user namespace
+// in which the child is root.
+bool privateMounts() {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        writeTo("/proc/self/setgroups", "deny");
+        if (!writeTo("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeTo("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Runs `body` in a child process that sees a file system of `bytes` mounted on `folder`, and
+// returns what it returned; nothing when this system lets no test mount one.
+std::optional<std::string> onSmallDisk(const fs::path& folder, std::size_t bytes,
+                                       const std::function<std::string()>& body) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string text = "\x01";  // could not mount
+        if (privateMounts() &&
+            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0) {
+            try {
+                text = body();
+            } catch (const std::exception& error) {
+                text = error.what();
+            }
+        }
+        (void)!::write(pipe[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (text == "\x01") return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+// Writing onto a full disk says that the disk is full, not that a file could not be copied
+// (which reads as a failing drive). The backup's files (8 MB) do not fit on the 4 MB disk, so
+// a restore extracts them beside the backup and copies them over, as on a real full drive.
+TEST(BackupFullDisk, AFullDiskIsToldAsSuch) {
+    test::TestLibrary t;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        t.file("Photos/" + std::to_string(i) + ".jpg", test::randomBytes(2u << 20, i));
+    test::TempDir dir;
+    const fs::path file = dir / "b.zeltbackup";
+    Backup::create(t.library(), file, {}, {});
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"restore into a new folder",
+         [&] { Backup::restore(file, std::nullopt, Backup::NewFolder{small / "Restored"}, {}); }},
+        {"merge",
+         [&] {
+             Library library(LibraryPaths(small / "Medical"), false);
+             Backup::restore(file, std::nullopt, Backup::MergeInto{&library}, {});
+         }},
+        {"back up",
+         [&] {
+             Library library(t.library().paths(), false);
+             Backup::create(library, small / "b.zeltbackup", {}, {});
+         }},
+    };
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        const std::optional<std::string> said = onSmallDisk(small, 4u << 20, [&]() -> std::string {
+            try {
+                operation();
+            } catch (const Backup::BackupError& error) {
+                return error.kind() == Backup::BackupError::Kind::diskFull ? error.what()
+                                                                           : std::string("other: ") + error.what();
+            }
+            return "no failure";
+        });
+        if (!said) GTEST_SKIP() << "no file system of a given size can be mounted here";
+        EXPECT_TRUE(said->starts_with("The disk is full: there is no room left in “" + small.string())) << *said;
+        EXPECT_TRUE(said->ends_with("”. Free some space, then try again.")) << *said;
+    }
+}
