@@ -1,11 +1,13 @@
 // Backing up, verifying and restoring a generated Medical folder (PDFs, photos, a DICOM
-// folder and the database), timed beside the tar pipe on the same folder in the same run:
-// `tar -cf - Medical | zstd -T0 -3` for a backup and `zstd -dc | tar -tf -` for a verify.
+// folder and the database), each beside the tar pipe on the same folder: `tar -cf - Medical |
+// zstd -T0 -3` followed by `sync` for a backup, `zstd -dc | tar -tf -` for a verify and
+// `zstd -dc | tar -xf -` for a restore. The two of each comparison run alternately, P times
+// each, and the median of the pair-by-pair ratios is printed with its spread.
 //
-//   zelt_backup_bench [--bytes B] [--dir FOLDER]
+//   zelt_backup_bench [--bytes B] [--dir FOLDER] [--pairs P]
 //
-// B defaults to 2 GB. The folder and every output are made inside FOLDER (default: $TMPDIR,
-// else /tmp; it needs about five times B free) and removed at the end.
+// B defaults to 2 GB, P to 5 (the least). The folder and every output are made inside FOLDER
+// (default: $TMPDIR, else /tmp; it needs about five times B free) and removed at the end.
 
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/Alternation.hpp"
 #include "bench/BackupOpenBench.hpp"
 #include "bench/BenchRun.hpp"
 
@@ -95,10 +98,10 @@ double shell(const std::string& command) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-void row(const std::string& label, double time, double reference, const std::string& against) {
-    std::cout << label << numbers::fixed(time, 2) << " s";
-    if (reference > 0) std::cout << "  (" << numbers::fixed(time / reference, 2) << "× " << against << ")";
-    std::cout << "\n";
+// The median times of both and the median of the pair-by-pair ratios, each with its spread.
+void row(const std::string& label, const bench::Pairs& times, const std::string& against) {
+    std::cout << label << bench::describeSeconds(times.a) << "; " << against << " " << bench::describeSeconds(times.b)
+              << "; ratio " << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size()) << "\n";
 }
 
 }  // namespace
@@ -119,21 +122,24 @@ int main(int argc, char** argv) {
 
     const fs::path tarFile = out / "x.tar.zst";
     const std::string tarPipe = "tar -cf - -C " + quoted(work) + " Medical | zstd -q -T0 -3 > " + quoted(tarFile);
-    shell(tarPipe);  // warms the page cache for everyone alike
-    const double tar = shell(tarPipe);
-    const double tarSynced = shell(tarPipe + " && sync " + quoted(tarFile));
-    row("tar | zstd -T0 -3:              ", tar, 0, "");
-    row("tar | zstd -T0 -3, then sync:   ", tarSynced, 0, "");
+    shell(tarPipe);  // not counted: warms the page cache for everyone alike
+    const auto tarSynced = [&] { return shell(tarPipe + " && sync " + quoted(tarFile)); };
 
     Library library(LibraryPaths(root), false);
     const auto none = [](const ProgressStep&) {};
     const fs::path plain = out / "plain.zeltbackup";
     const fs::path encrypted = out / "encrypted.zeltbackup";
     Backup::Manifest manifest;
-    const double create = seconds([&] { manifest = Backup::create(library, plain, {}, none); });
-    const double createEncrypted = seconds([&] { Backup::create(library, encrypted, {true, true, "benchmark"}, none); });
-    row("backup:                         ", create, tarSynced, "tar pipe with sync");
-    row("backup, AES-256:                ", createEncrypted, tarSynced, "tar pipe with sync");
+    // Each run writes a new backup; removing the last one is not timed.
+    const auto create = [&](const fs::path& file, const Backup::Options& backupOptions) {
+        fs::remove(file);
+        return seconds([&] { manifest = Backup::create(library, file, backupOptions, none); });
+    };
+    row("backup:                         ", bench::alternate(options.pairs, [&] { return create(plain, {}); }, tarSynced),
+        "tar pipe with sync");
+    row("backup, AES-256:                ",
+        bench::alternate(options.pairs, [&] { return create(encrypted, {true, true, "benchmark"}); }, tarSynced),
+        "tar pipe with sync");
     std::cout << "  sizes: tar.zst " << numbers::fixed(static_cast<double>(fs::file_size(tarFile)) / 1e6, 0)
               << " MB, backup " << numbers::fixed(static_cast<double>(fs::file_size(plain)) / 1e6, 0)
               << " MB, encrypted " << numbers::fixed(static_cast<double>(fs::file_size(encrypted)) / 1e6, 0)
@@ -141,23 +147,30 @@ int main(int argc, char** argv) {
 
     bench::timeOpeningBackups(plain, encrypted, out);
 
-    const double list = shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null");
-    row("zstd -dc | tar -tf -:           ", list, 0, "");
+    const auto list = [&] { return shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null"); };
     std::int64_t failed = 0;
-    const double verify = seconds([&] { failed += Backup::verify(plain, std::nullopt, none).second.failedFiles.size(); });
-    const double verifyEncrypted =
-        seconds([&] { failed += Backup::verify(encrypted, "benchmark", none).second.failedFiles.size(); });
-    row("verify:                         ", verify, list, "zstd | tar -tf");
-    row("verify, AES-256:                ", verifyEncrypted, list, "zstd | tar -tf");
+    const auto verify = [&](const fs::path& file, const std::optional<std::string>& password) {
+        return seconds([&] { failed += Backup::verify(file, password, none).second.failedFiles.size(); });
+    };
+    row("verify:                         ", bench::alternate(options.pairs, [&] { return verify(plain, std::nullopt); }, list),
+        "zstd | tar -tf");
+    row("verify, AES-256:                ",
+        bench::alternate(options.pairs, [&] { return verify(encrypted, "benchmark"); }, list), "zstd | tar -tf");
 
-    const double extract = shell("mkdir " + quoted(out / "x") + " && zstd -q -dc " + quoted(tarFile) + " | tar -xf - -C " +
-                                 quoted(out / "x"));
-    fs::remove_all(out / "x");
-    row("zstd -dc | tar -xf -:           ", extract, 0, "");
+    // Both write into a folder that does not exist yet; removing the last one is not timed.
+    const auto extract = [&] {
+        fs::remove_all(out / "x");
+        return shell("mkdir " + quoted(out / "x") + " && zstd -q -dc " + quoted(tarFile) + " | tar -xf - -C " +
+                     quoted(out / "x"));
+    };
     Backup::Report report;
-    const double restore = seconds(
-        [&] { report = Backup::restore(encrypted, "benchmark", Backup::NewFolder{out / "Restored"}, none); });
-    row("restore, AES-256, new folder:   ", restore, extract, "zstd | tar -xf");
+    const auto restore = [&] {
+        fs::remove_all(out / "Restored");
+        return seconds(
+            [&] { report = Backup::restore(encrypted, "benchmark", Backup::NewFolder{out / "Restored"}, none); });
+    };
+    row("restore, AES-256, new folder:   ", bench::alternate(options.pairs, restore, extract), "zstd | tar -xf");
+    fs::remove_all(out / "x");
     std::cout << "  " << report.description() << "\n";
     return failed == 0 && report.restored == static_cast<std::int64_t>(manifest.files.size()) ? 0 : 1;
 }

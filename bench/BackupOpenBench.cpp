@@ -1,6 +1,5 @@
 #include "bench/BackupOpenBench.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/platform/BackupImageHeader.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/Alternation.hpp"
 #include "bench/BenchRun.hpp"
 
 namespace zelt::bench {
@@ -18,24 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Spread {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-Spread spreadOf(std::vector<double> ratios) {
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t n = ratios.size();
-    const double median = n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    return {median, ratios.front(), ratios.back()};
-}
-
 void print(const std::string& label, const std::vector<double>& ours, const std::vector<double>& ratios) {
-    const Spread ratio = spreadOf(ratios);
-    std::cout << label << numbers::fixed(spreadOf(ours).median, 2) << " s, median " << numbers::fixed(ratio.median, 2)
-              << "× zstd -dc | tar -tf (" << numbers::fixed(ratio.low, 2) << "–" << numbers::fixed(ratio.high, 2)
-              << "× over " << ratios.size() << " pairs; goal ≤ 1.20×)\n";
+    std::cout << label << describeSeconds(ours) << ", median ratio to zstd -dc | tar -tf "
+              << describeSpread(spreadOf(ratios), ratios.size()) << "; goal ≤ 1.20\n";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the plain timing programs share: their two options, a stopwatch and a random sequence
-// that is the same on every machine.
+// What the plain timing programs share: their options, a stopwatch and a random sequence that
+// is the same on every machine.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -17,23 +18,29 @@
 #include <unistd.h>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/Alternation.hpp"
 
 namespace zelt::bench {
 
 struct RunOptions {
     std::int64_t bytes = 0;
     std::filesystem::path parent;
+    int pairs = minimumPairs;
 };
 
-// "--bytes B" and "--dir FOLDER"; the folder defaults to $TMPDIR, else /tmp.
+// "--bytes B", "--dir FOLDER" and "--pairs P" (runs of each side beside its anchor, at least
+// minimumPairs); the folder defaults to $TMPDIR, else /tmp.
 inline RunOptions parseRunOptions(int argc, char** argv, std::int64_t defaultBytes) {
-    RunOptions options{defaultBytes, {}};
+    RunOptions options{defaultBytes, {}, minimumPairs};
     const char* tmp = std::getenv("TMPDIR");
     options.parent = tmp && *tmp ? tmp : "/tmp";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
         if (flag == "--dir") options.parent = argv[i + 1];
+        if (flag == "--pairs") {
+            options.pairs = std::max(minimumPairs, static_cast<int>(numbers::parseInteger(argv[i + 1]).value_or(0)));
+        }
     }
     return options;
 }

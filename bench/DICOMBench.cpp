@@ -1,7 +1,11 @@
 // DICOM pixel decoding and windowing: pixels(), autoWindow() and image() of a 512 × 512
 // 16-bit CT slice and a 3000 × 3000 radiograph in samples per second, and the decoding of a
 // JPEG baseline frame and a JPEG 2000 frame beside `djpeg` and `opj_decompress` on the very
-// same codestreams (the tools are timed as whole runs, process start included).
+// same codestreams (the tools are timed as whole runs, process start included). A frame and
+// its tool run alternately, 25 times each: the time shown is the median decode, and the
+// counters the median tool run ("tool", milliseconds), the median of the pair-by-pair ratios of
+// decode to tool ("ratio") with its lowest and highest, and the same of their processor times
+// ("cpu_ratio").
 //
 //   zelt_dicom_bench [Google Benchmark arguments]
 //
@@ -9,10 +13,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +33,8 @@
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
 #include "ZeltCore/platform/ChildProcess.hpp"
+#include "bench/Alternation.hpp"
+#include "bench/BenchRun.hpp"
 
 using namespace zelt;
 namespace fs = std::filesystem;
@@ -117,6 +130,49 @@ void runTool(const fs::path& program, const std::vector<std::string>& arguments)
     if (result.outcome != ChildProcess::Outcome::exited || result.exitStatus != 0) {
         throw std::runtime_error(program.string() + " failed");
     }
+}
+
+// One run's wall time and the processor time it used (user and system).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+
+// A tool's whole run, timed from its start to its exit and nothing else (ChildProcess looks at
+// a finished child only every few milliseconds, which would be counted against the tool), with
+// the processor time the kernel counted for it.
+Timing timedRun(const fs::path& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    Timing timing;
+    timing.wall = bench::seconds([&] {
+        if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) return;
+        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(program.string() + " failed");
+    timing.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return timing;
+}
+
+// This process's processor time so far, all its threads together.
+double processTime() {
+    timespec time{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 struct Files {
@@ -217,19 +273,50 @@ void BM_RadiographPixels(benchmark::State& state) { pixels(state, files().radiog
 void BM_RadiographAutoWindow(benchmark::State& state) { autoWindow(state, files().radiograph); }
 void BM_RadiographImage(benchmark::State& state) { image(state, files().radiograph); }
 
-void BM_JPEGFrame_Zelt(benchmark::State& state) { pixels(state, files().jpeg); }
-void BM_JPEGFrame_djpeg(benchmark::State& state) {
-    const Files& f = files();
-    for (auto _ : state) runTool(f.djpeg, {"-outfile", "/dev/null", f.jpegStream.string()});
-    samplesPerSecond(state, f.jpeg);
+// Enough pairs for a steady median of runs this short.
+constexpr int framePairs = 25;
+
+void besideTool(benchmark::State& state, const DICOMFile& file, const std::function<Timing()>& tool) {
+    bench::Pairs times;
+    // Processor times as well: on a loaded machine they swing far less than wall times.
+    bench::Pairs cpu;
+    for (auto _ : state) {
+        times = bench::alternate(
+            framePairs,
+            [&] {
+                const double start = processTime();
+                const double wall = bench::seconds([&] { benchmark::DoNotOptimize(file.pixels(0)); });
+                cpu.a.push_back(processTime() - start);
+                return wall;
+            },
+            [&] {
+                const Timing run = tool();
+                cpu.b.push_back(run.cpu);
+                return run.wall;
+            });
+        state.SetIterationTime(bench::spreadOf(times.a).median);
+    }
+    const bench::Spread ratio = bench::spreadOf(times.ratios());
+    const bench::Spread cpuRatio = bench::spreadOf(cpu.ratios());
+    state.counters["tool"] = benchmark::Counter(bench::spreadOf(times.b).median * 1e3);
+    state.counters["ratio"] = ratio.median;
+    state.counters["ratio_lowest"] = ratio.lowest;
+    state.counters["ratio_highest"] = ratio.highest;
+    state.counters["cpu_ratio"] = cpuRatio.median;
+    state.counters["cpu_ratio_lowest"] = cpuRatio.lowest;
+    state.counters["cpu_ratio_highest"] = cpuRatio.highest;
 }
 
-void BM_JPEG2000Frame_Zelt(benchmark::State& state) { pixels(state, files().j2k); }
-void BM_JPEG2000Frame_opj_decompress(benchmark::State& state) {
+void BM_JPEGFrame_beside_djpeg(benchmark::State& state) {
+    const Files& f = files();
+    besideTool(state, f.jpeg, [&] { return timedRun(f.djpeg, {"-outfile", "/dev/null", f.jpegStream.string()}); });
+}
+
+void BM_JPEG2000Frame_beside_opj_decompress(benchmark::State& state) {
     const Files& f = files();
     const std::string out = (f.folder / "out.pgm").string();
-    for (auto _ : state) runTool(f.opjDecompress, {"-quiet", "-i", f.j2kStream.string(), "-o", out});
-    samplesPerSecond(state, f.j2k);
+    besideTool(state, f.j2k,
+               [&] { return timedRun(f.opjDecompress, {"-quiet", "-i", f.j2kStream.string(), "-o", out}); });
 }
 
 }  // namespace
@@ -240,9 +327,8 @@ BENCHMARK(BM_CTImage);
 BENCHMARK(BM_RadiographPixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RadiographAutoWindow);
 BENCHMARK(BM_RadiographImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JPEGFrame_Zelt)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JPEGFrame_djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JPEG2000Frame_Zelt)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_JPEG2000Frame_opj_decompress)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The time column is the median decode; the "tool" counter is in milliseconds.
+BENCHMARK(BM_JPEGFrame_beside_djpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_JPEG2000Frame_beside_opj_decompress)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,13 @@
-// The health import on a generated export: times `unzip -p export.zip
-// apple_health_export/export.xml | wc -l` and then a full import of the same zip into a fresh
-// library, and prints both with the import's peak memory.
+// The health import on a generated export, beside `unzip -p export.zip
+// apple_health_export/export.xml | wc -l` on the same zip: a full import into a fresh library
+// and the pipe run alternately, P times each, and the median of the pair-by-pair ratios is
+// printed with its spread, the median times and the import's peak memory.
 //
-//   zelt_health_bench [--bytes B] [--dir FOLDER]
+//   zelt_health_bench [--bytes B] [--dir FOLDER] [--pairs P]
 //
-// B is the size of export.xml (default 1,000,000,000, about three million records). The
-// Medical folder is made inside FOLDER (default: $TMPDIR, else /tmp) and removed at the end.
+// B is the size of export.xml (default 1,000,000,000, about three million records); P is at
+// least 5 (the default). The Medical folder is made inside FOLDER (default: $TMPDIR, else
+// /tmp) and removed at the end.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/Alternation.hpp"
 #include "bench/BenchRun.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 
@@ -61,19 +64,24 @@ int main(int argc, char** argv) {
               << " (written in " << numbers::fixed(generating, 1) << " s)\n";
 
     std::int64_t lines = 0;
-    const double piping = seconds([&] { lines = unzipLineCount(zip); });
-    std::cout << "unzip -p | wc -l: " << numbers::fixed(piping, 2) << " s (" << lines << " lines)\n";
-
-    Library library(LibraryPaths(medical), false);
-    AppleHealthImporter importer(library);
+    const auto pipe = [&] { return seconds([&] { lines = unzipLineCount(zip); }); };
     AppleHealthImporter::Result result;
-    const double importing = seconds([&] {
-        result = importer.run(zip, false, [](const ProgressStep& step) { std::cout << "  " << step.text << "\n"; });
-    });
+    // Every import goes into a fresh library; removing the last one is not timed.
+    const auto import = [&] {
+        std::filesystem::remove_all(medical / "Zelt");
+        Library library(LibraryPaths(medical), false);
+        AppleHealthImporter importer(library);
+        return seconds([&] { result = importer.run(zip, true); });
+    };
+    (void)pipe();  // not counted: brings the zip into the page cache for both alike
+    const bench::Pairs times = bench::alternate(options.pairs, import, pipe);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::cout << result.description() << "\n";
-    std::cout << "import: " << numbers::fixed(importing, 2) << " s = " << numbers::fixed(importing / piping, 2)
-              << " x the pipe; peak memory " << mb(static_cast<double>(usage.ru_maxrss) * 1024) << "\n";
+    std::cout << "unzip -p | wc -l: " << bench::describeSeconds(times.b) << " (" << lines << " lines)\n";
+    std::cout << "import:           " << bench::describeSeconds(times.a) << "; peak memory "
+              << mb(static_cast<double>(usage.ru_maxrss) * 1024) << "\n";
+    std::cout << "ratio, import to the pipe: " << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size())
+              << " x the pipe's time\n";
     return 0;
 }

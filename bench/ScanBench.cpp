@@ -1,15 +1,18 @@
-// The folder scan on a generated Medical folder: hashing throughput beside `openssl dgst
-// -sha256` over the same files (all in the page cache), the first scan, a rescan with the
-// file cache in place and a scan that must hash every file again.
+// The folder scan on a generated Medical folder, beside `openssl dgst -sha256` over the same
+// files (all in the page cache): the scan's hashing, the first scan into an empty library, a
+// rescan with the file cache in place and a scan that must hash every file again. Each round
+// runs openssl and then the scans, P rounds in all, and each pace is the median of the
+// round-by-round shares of openssl's time, with their spread.
 //
-//   zelt_scan_bench [--files N] [--bytes B] [--dir FOLDER]
+//   zelt_scan_bench [--files N] [--bytes B] [--dir FOLDER] [--pairs P]
 //
-// The folder is made inside FOLDER (default: $TMPDIR, else /dev/shm, else /tmp) and removed
-// at the end.
+// P is at least 5 (the default). The folder is made inside FOLDER (default: $TMPDIR, else
+// /dev/shm, else /tmp) and removed at the end.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,15 +27,19 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "bench/Alternation.hpp"
+#include "bench/BenchRun.hpp"
 
 using namespace zelt;
 namespace fs = std::filesystem;
+using bench::seconds;
 
 namespace {
 
 struct Options {
     std::int64_t files = 10'000;
     std::int64_t bytes = 1'000'000'000;
+    int pairs = bench::minimumPairs;
     fs::path parent;
 };
 
@@ -41,12 +48,6 @@ struct GeneratedFile {
     std::string relative;
     std::int64_t size = 0;
 };
-
-double seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string mbPerSecond(double bytes, double time) { return numbers::fixed(bytes / time / 1e6, 0) + " MB/s"; }
 
@@ -64,6 +65,9 @@ Options parse(int argc, char** argv) {
         if (flag == "--files") options.files = numbers::parseInteger(argv[i + 1]).value_or(options.files);
         if (flag == "--bytes") options.bytes = numbers::parseInteger(argv[i + 1]).value_or(options.bytes);
         if (flag == "--dir") options.parent = argv[i + 1];
+        if (flag == "--pairs") {
+            options.pairs = std::max(bench::minimumPairs, static_cast<int>(numbers::parseInteger(argv[i + 1]).value_or(0)));
+        }
     }
     return options;
 }
@@ -131,6 +135,46 @@ struct Cleanup {
     }
 };
 
+// One round's times: openssl first, then the scans of the same files.
+struct Round {
+    double openssl = 0;
+    double hashing = 0;     // Library::sha256 of every file, one after another
+    double firstScan = 0;   // into an empty library
+    double rescan = 0;
+    double hashingScan = 0; // every record in place, the file cache emptied
+    ScanSummary first;
+    ScanSummary second;
+};
+
+Round round(const fs::path& root, const fs::path& list, const std::vector<GeneratedFile>& files) {
+    Round r;
+    r.openssl = opensslSeconds(list);
+    // Every round starts from a Medical folder without a library; removing it is not timed.
+    fs::remove_all(root / "Zelt");
+    Library library(LibraryPaths(root), false);
+    r.firstScan = seconds([&] { r.first = library.scan(); });
+    r.rescan = seconds([&] { r.second = library.scan(); });
+    library.db().run("DELETE FROM file_cache", {});
+    r.hashingScan = seconds([&] { (void)library.scan(); });
+    r.hashing = seconds([&] {
+        for (const auto& file : files) (void)Library::sha256(file.path);
+    });
+    return r;
+}
+
+// The median of one figure over the rounds.
+template <typename Figure>
+std::vector<double> each(const std::vector<Round>& rounds, Figure figure) {
+    std::vector<double> values;
+    for (const Round& r : rounds) values.push_back(figure(r));
+    return values;
+}
+
+std::string pace(const std::vector<Round>& rounds, double Round::*time) {
+    const auto shares = each(rounds, [&](const Round& r) { return r.openssl / (r.*time); });
+    return bench::describeSpread(bench::spreadOf(shares), rounds.size(), 0, 100, " %") + " of openssl's pace";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,43 +199,37 @@ int main(int argc, char** argv) {
         for (const auto& file : files) out << file.path.string() << '\0';
     }
 
-    // Side by side, twice each, best of two: the first openssl pass also warms the page cache.
-    double openssl = 1e9;
-    double hashed = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        openssl = std::min(openssl, opensslSeconds(list));
-        hashed = std::min(hashed, seconds([&] {
-                               for (const auto& file : files) (void)Library::sha256(file.path);
-                           }));
+    // Not counted: brings every file into the page cache for everyone alike.
+    (void)opensslSeconds(list);
+    std::vector<Round> rounds;
+    bool counted = true;
+    for (int i = 0; i < options.pairs; ++i) {
+        rounds.push_back(round(root, list, files));
+        counted = counted && rounds.back().first.added == static_cast<std::int64_t>(files.size()) &&
+                  rounds.back().second.added == 0;
     }
-    std::cout << "openssl dgst -sha256:   " << mbPerSecond(bytes, openssl) << "\n";
-    std::cout << "Library::sha256:        " << mbPerSecond(bytes, hashed) << "  ("
-              << numbers::fixed(100 * openssl / hashed, 0) << "% of openssl)\n";
+    const double openssl = bench::spreadOf(each(rounds, [](const Round& r) { return r.openssl; })).median;
+    const double firstScan = bench::spreadOf(each(rounds, [](const Round& r) { return r.firstScan; })).median;
+    const double rescan = bench::spreadOf(each(rounds, [](const Round& r) { return r.rescan; })).median;
+    const double hashingScan = bench::spreadOf(each(rounds, [](const Round& r) { return r.hashingScan; })).median;
+    const double hashed = bench::spreadOf(each(rounds, [](const Round& r) { return r.hashing; })).median;
 
-    Library library(LibraryPaths(root), false);
-    ScanSummary first;
-    const double firstScan = seconds([&] { first = library.scan(); });
-    std::cout << "first scan:             " << numbers::fixed(firstScan, 2) << " s, "
-              << numbers::fixed(static_cast<double>(files.size()) / firstScan, 0) << " files/s, "
-              << mbPerSecond(bytes, firstScan) << "  (" << numbers::fixed(100 * openssl / firstScan, 0)
-              << "% of openssl)  [" << first.description() << "]\n";
-
-    ScanSummary second;
-    const double rescan = seconds([&] { second = library.scan(); });
+    std::cout << "medians of " << rounds.size() << " rounds, each openssl then the scans; shares are round by round\n";
+    std::cout << "openssl dgst -sha256:   " << bench::describeSeconds(each(rounds, [](const Round& r) { return r.openssl; }))
+              << ", " << mbPerSecond(bytes, openssl) << "\n";
+    std::cout << "Library::sha256:        " << mbPerSecond(bytes, hashed) << ", " << pace(rounds, &Round::hashing) << "\n";
+    std::cout << "first scan:             " << bench::describeSeconds(each(rounds, [](const Round& r) { return r.firstScan; }))
+              << ", " << numbers::fixed(static_cast<double>(files.size()) / firstScan, 0) << " files/s, "
+              << mbPerSecond(bytes, firstScan) << "  [" << rounds.front().first.description() << "]\n";
     std::cout << "rescan:                 " << numbers::fixed(rescan, 3) << " s, "
               << numbers::fixed(static_cast<double>(files.size()) / rescan, 0) << " files/s  ["
-              << second.description() << "]\n";
-
+              << rounds.front().second.description() << "]\n";
     // Every file hashed again, every record already there: the scan's own hashing pace.
-    library.db().run("DELETE FROM file_cache", {});
-    const double hashingScan = seconds([&] { (void)library.scan(); });
-    std::cout << "scan, empty file cache: " << numbers::fixed(hashingScan, 2) << " s, "
-              << mbPerSecond(bytes, hashingScan) << "  (" << numbers::fixed(100 * openssl / hashingScan, 0)
-              << "% of openssl)\n";
+    std::cout << "scan, empty file cache: " << numbers::fixed(hashingScan, 2) << " s, " << mbPerSecond(bytes, hashingScan)
+              << ", " << pace(rounds, &Round::hashingScan) << "\n";
 
     // The goal: a first scan at 80 % or more of openssl's pace over the same files.
-    std::cout << "ratio, first scan to openssl dgst -sha256: " << numbers::fixed(100 * openssl / firstScan, 0)
-              << " % (goal: 80 % or more)\n";
-
-    return first.added == static_cast<std::int64_t>(files.size()) && second.added == 0 ? 0 : 1;
+    std::cout << "ratio, first scan to openssl dgst -sha256: " << pace(rounds, &Round::firstScan)
+              << " (goal: median 80 % or more)\n";
+    return counted ? 0 : 1;
 }

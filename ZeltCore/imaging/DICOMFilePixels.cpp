@@ -6,6 +6,7 @@
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
 #include "ZeltCore/imaging/FragmentDecoder.hpp"
+#include "ZeltCore/imaging/JPEGFragmentDecoder.hpp"
 #include "ZeltCore/imaging/SampleConversion.hpp"
 #include "ZeltCore/platform/MappedFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -81,8 +82,11 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::unsupported(storage);
         const std::string_view fragment = bytes.substr(offset, static_cast<std::uint64_t>(pixelLength));
         affine.factor = fragmentFactor(bitsStored());
-        if (FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) !=
-            FragmentDecoder::Outcome::decoded) {
+        // Grey 8-bit JPEG, the common case, straight through libjpeg-turbo; the rest (and
+        // whatever that path refuses) through the general decoder.
+        if (!JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) &&
+            FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) !=
+                FragmentDecoder::Outcome::decoded) {
             throw DecodeError::unsupported(storage);
         }
     } else {

@@ -1,14 +1,9 @@
 #include "ZeltCore/library/FileHashing.hpp"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -16,15 +11,13 @@
 #include <unistd.h>
 
 #include "ZeltCore/library/HashingError.hpp"
+#include "ZeltCore/library/HashingPool.hpp"
 
 namespace zelt::hashing {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Enough to keep a fast disk busy without crowding out the rest of the desktop.
-constexpr unsigned maxWorkers = 4;
 
 [[noreturn]] void throwFileError(const char* what, const fs::path& file, int error) {
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
@@ -41,8 +34,6 @@ private:
     int fd_;
 };
 
-std::unique_ptr<unsigned char[]> newBuffer() { return std::unique_ptr<unsigned char[]>(new unsigned char[chunkSize]); }
-
 }  // namespace
 
 std::string sha256(const fs::path& file, unsigned char* buffer) {
@@ -53,7 +44,8 @@ std::string sha256(const fs::path& file, unsigned char* buffer) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) throwFileError("Cannot read", file, errno);
     if (!S_ISREG(status.st_mode)) throwFileError("Not a regular file", file, EINVAL);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // A file read in one go has no read-ahead to ask for.
+    if (status.st_size > static_cast<off_t>(chunkSize)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
@@ -101,33 +93,9 @@ void storeHash(Database& db, std::string_view relativePath, std::int64_t byteSiz
 }
 
 void hashAll(std::vector<Job>& jobs) {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&] {
-        const auto buffer = newBuffer();
-        for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            try {
-                jobs[i].hash = sha256(jobs[i].file, buffer.get());
-            } catch (const fs::filesystem_error& error) {
-                jobs[i].error = error.code().message();
-            } catch (...) {
-                const std::lock_guard guard(failureLock);
-                if (!failure) failure = std::current_exception();
-                next = jobs.size();
-            }
-        }
-    };
-    const unsigned workers =
-        std::min<std::size_t>({jobs.size(), static_cast<std::size_t>(std::max(1u, std::thread::hardware_concurrency())),
-                               static_cast<std::size_t>(maxWorkers)});
-    if (workers <= 1) {
-        work();
-    } else {
-        std::vector<std::jthread> threads;
-        for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work);
-    }
-    if (failure) std::rethrow_exception(failure);
+    HashingPool pool;
+    pool.start(jobs);
+    pool.wait();
 }
 
 }  // namespace zelt::hashing

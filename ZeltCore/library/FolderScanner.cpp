@@ -2,11 +2,12 @@
 // identified by the SHA-256 of its bytes.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,7 @@
 #include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/FolderWalk.hpp"
 #include "ZeltCore/library/FolderScanner.hpp"
+#include "ZeltCore/library/HashingPool.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
@@ -35,9 +37,11 @@ namespace {
 
 constexpr std::string_view notUTF8 = "the name is not valid UTF-8; rename it so that it can be scanned";
 
-// Files identified together: their new cache rows share one transaction.
-constexpr std::size_t chunkFiles = 256;
-constexpr std::int64_t chunkBytes = 256 << 20;
+// Files identified together: their cache lookups share a read, they are hashed while the
+// records of the chunk before are written, and their records share one transaction (as many
+// as a batch holds).
+constexpr std::size_t chunkFiles = TransactionBatch::defaultUnits;
+constexpr std::int64_t chunkBytes = 128 << 20;
 
 // A file the walk selected as a possible document.
 struct Candidate {
@@ -53,8 +57,16 @@ struct Identified {
     std::int64_t size = 0;
     std::optional<Instant> modified;
     std::string hash;
+    bool hashedNow = false;  // not found in the file cache
     std::string id;
     std::string error;
+};
+
+// The files of one chunk and, for those the file cache does not know, a hashing job each.
+struct Chunk {
+    std::vector<Identified> files;
+    std::vector<hashing::Job> jobs;
+    std::vector<std::size_t> hashedFiles;  // the file of each job
 };
 
 std::optional<FileType> fileType(std::string_view lowerExtension) {
@@ -95,47 +107,49 @@ Instant modificationTime(const struct stat& status) {
     return Instant(std::chrono::duration_cast<Instant::duration>(since1970));
 }
 
-// Identifies the next files from `next` on: the cache is asked about each, the files it does
-// not know are hashed several at a time, and their rows are stored in one short transaction (a
-// commit for each row would cost more than hashing a typical document).
-std::vector<Identified> identifyChunk(Database& db, const std::vector<Candidate>& candidates, std::size_t& next) {
-    std::vector<Identified> chunk;
+// The next files from `next` on, with what the file cache knows of them; the files it does
+// not know get a hashing job each.
+void lookUp(Database& db, const std::vector<Candidate>& candidates, std::size_t& next, Chunk& chunk) {
+    chunk.files.clear();
+    chunk.jobs.clear();
+    chunk.hashedFiles.clear();
     std::int64_t unknownBytes = 0;
-    while (next < candidates.size() && chunk.size() < chunkFiles && unknownBytes < chunkBytes) {
-        const Candidate& candidate = candidates[next++];
-        Identified& file = chunk.emplace_back(Identified{&candidate});
-        struct stat status {};
-        if (::stat(candidate.path.c_str(), &status) != 0) {
-            file.error = std::generic_category().message(errno);
-        } else if (!S_ISREG(status.st_mode)) {
-            file.error = "not a regular file";
-        } else {
-            file.size = status.st_size;
-            file.modified = modificationTime(status);
-            file.hash =
-                hashing::cachedHash(db, candidate.relative, file.size, hashing::cacheTime(file.modified)).value_or("");
-            if (file.hash.empty()) unknownBytes += file.size;
-        }
-    }
-    std::vector<hashing::Job> jobs;
-    std::vector<Identified*> unknown;
-    for (Identified& file : chunk) {
-        if (!file.hash.empty() || !file.error.empty()) continue;
-        jobs.push_back(hashing::Job{file.candidate->path});
-        unknown.push_back(&file);
-    }
-    if (jobs.empty()) return chunk;
-    hashing::hashAll(jobs);
-    db.transaction([&] {
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
-            Identified& file = *unknown[i];
-            file.error = std::move(jobs[i].error);
-            if (!file.error.empty()) continue;
-            file.hash = std::move(jobs[i].hash);
-            hashing::storeHash(db, file.candidate->relative, file.size, hashing::cacheTime(file.modified), file.hash);
+    // Outside a transaction a savepoint is a deferred transaction: the chunk's lookups share
+    // one read lock instead of taking and dropping the database's file locks once each.
+    db.savepoint([&] {
+        while (next < candidates.size() && chunk.files.size() < chunkFiles && unknownBytes < chunkBytes) {
+            const Candidate& candidate = candidates[next++];
+            Identified& file = chunk.files.emplace_back(Identified{&candidate});
+            struct stat status {};
+            if (::stat(candidate.path.c_str(), &status) != 0) {
+                file.error = std::generic_category().message(errno);
+            } else if (!S_ISREG(status.st_mode)) {
+                file.error = "not a regular file";
+            } else {
+                file.size = status.st_size;
+                file.modified = modificationTime(status);
+                file.hash = hashing::cachedHash(db, candidate.relative, file.size, hashing::cacheTime(file.modified))
+                                .value_or("");
+                if (file.hash.empty()) unknownBytes += file.size;
+            }
         }
     });
-    return chunk;
+    for (std::size_t i = 0; i < chunk.files.size(); ++i) {
+        const Identified& file = chunk.files[i];
+        if (!file.hash.empty() || !file.error.empty()) continue;
+        chunk.jobs.push_back(hashing::Job{file.candidate->path});
+        chunk.hashedFiles.push_back(i);
+    }
+}
+
+// Takes the hashing jobs' outcomes into the chunk's files once the pool is done with them.
+void takeHashes(Chunk& chunk) {
+    for (std::size_t j = 0; j < chunk.jobs.size(); ++j) {
+        Identified& file = chunk.files[chunk.hashedFiles[j]];
+        file.error = std::move(chunk.jobs[j].error);
+        file.hash = std::move(chunk.jobs[j].hash);
+        file.hashedNow = file.error.empty();
+    }
 }
 
 // A record.json that does not decode is kept beside the fresh one, never overwritten.
@@ -150,12 +164,19 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
     fs::rename(recordFile, aside);
 }
 
-// The record of a file seen for the first time, in place of a damaged one. A new record can
-// always be written again, so it is flushed with its batch, not here.
-void writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
-    moveAsideDamagedRecord(records.recordPath(fresh.id));
-    fs::create_directories(paths.recordDir(fresh.id));
+// The record of a file seen for the first time, maybe in place of a damaged one. True when the
+// record folder was made just now, and so holds no other file of the document. A new record
+// can always be written again, so it is flushed with its batch, not here.
+bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+    const fs::path folder = paths.recordDir(fresh.id);
+    const bool made = ::mkdir(folder.c_str(), 0777) == 0;
+    if (!made && errno == EEXIST) {
+        moveAsideDamagedRecord(records.recordPath(fresh.id));
+    } else if (!made) {
+        fs::create_directories(folder);  // the records folder itself was gone; or throws why not
+    }
     writeJSONFile(records.recordPath(fresh.id), fresh.toJSON(), {.flush = false});
+    return made;
 }
 
 }  // namespace
@@ -204,51 +225,42 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     });
     if (!walked) return summary;
 
-    // Identify every file first: a file that cannot be read is passed over (and its record is
-    // not taken for missing), and every path of each id is known before records are updated.
-    std::vector<Identified> files;
-    std::set<std::string> unreadablePaths;
-    std::map<std::string, std::set<std::string>> pathsByID;
+    // The files are identified chunk by chunk: while the pool hashes one chunk, the records of
+    // the chunk before are written. A file that cannot be read is passed over (and its record is
+    // not taken for missing).
+    std::unordered_set<std::string> unreadablePaths;
+    // The paths of each id, most often one.
+    std::unordered_map<std::string, std::vector<std::string>> pathsByID;
+    std::unordered_set<std::string> seen;
     auto passOver = [&](const Candidate& candidate, const std::string& reason) {
         log::write("Scan: passed over " + candidate.relative + ": " + reason);
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
     };
-    const auto candidateCount = static_cast<std::int64_t>(candidates.size());
-    for (std::size_t next = 0; next < candidates.size();) {
-        throwIfCancelled(stop);
-        reportProgress(progress, static_cast<std::int64_t>(next), candidateCount, "Identifying files");
-        for (Identified& file : identifyChunk(db_, candidates, next)) {
-            if (!file.error.empty()) {
-                passOver(*file.candidate, file.error);
-                continue;
-            }
-            file.id = file.hash.substr(0, 16);
-            pathsByID[file.id].insert(file.candidate->relative);
-            files.push_back(std::move(file));
-        }
-    }
 
-    // Records are written and indexed in batches of transactions (a commit per document would
-    // cost more than the document); each document's rows stay atomic within.
     const MailImport::Rules rules = MailImport::State::load(paths_).rules;
-    TransactionBatch batch(db_);
     // The new records of a batch are flushed to disk together, before the rows that refer to
     // them are committed: two flushes for each of thousands of new files would take longer
     // than everything else the scan does.
     bool unflushed = false;
-    batch.beforeCommit([&] {
+    const auto flushNewRecords = [&] {
         if (!std::exchange(unflushed, false)) return;
         flushFileSystem(paths_.recordsDir());
-    });
-    std::set<std::string> seen;
-    const auto fileCount = static_cast<std::int64_t>(files.size());
-    std::int64_t updated = 0;
-    for (const Identified& file : files) {
+    };
+    // Record folders made by this scan: nothing was cut off in them.
+    std::unordered_set<std::string> made;
+
+    // Brings the record of an identified file up to date, in the open batch: a new record, a
+    // moved or returning one, or a row missing from the index. Identical copies share one record,
+    // which keeps its path while that path is one of the copies instead of following whichever
+    // copy was listed last; a record whose path is not a copy seen so far waits (false) until
+    // every file is identified (`complete`), as its path may yet turn out to be one.
+    const auto update = [&](TransactionBatch& batch, const Identified& file, bool complete) {
         throwIfCancelled(stop);
-        reportProgress(progress, updated++, fileCount, "Updating records");
         const Candidate& candidate = *file.candidate;
-        seen.insert(file.id);
+        bool waits = false;
+        // The record as written is indexed as it is, without reading it back.
+        std::optional<RecordFile> changed;
         // A document being processed or edited keeps its record; the next scan brings its
         // path up to date. Only tried: the batch holds the connection, which the writer that
         // holds the document's lock may be waiting for.
@@ -256,58 +268,122 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
             file.id,
             [&](RecordFile& record) {
                 const bool wasMissing = record.status == DocumentStatus::missing;
-                // Identical copies share one record: it keeps its path while that path is still
-                // one of the copies, instead of following whichever copy was listed last.
-                const bool keepsPath = pathsByID[file.id].count(record.path) > 0;
+                const std::vector<std::string>& copies = pathsByID[file.id];
+                const bool keepsPath = std::find(copies.begin(), copies.end(), record.path) != copies.end();
+                if (!keepsPath && !complete) {
+                    waits = true;
+                    return false;
+                }
                 if (!wasMissing && keepsPath) return false;
                 if (!keepsPath) {
                     record.path = candidate.relative;
                     record.filename = candidate.name;
                 }
                 if (wasMissing) record.status = record.statusWhenFoundAgain();
+                changed = record;
                 return true;
             },
             [&](RecordStore::Found outcome) {
+                if (waits) return;
                 if (outcome == RecordStore::Found::saved) {
                     summary.moved += 1;
-                    indexer_.index(file.id, rules);
+                    indexer_.index(*changed, rules);
                 } else if (outcome == RecordStore::Found::unchanged) {
                     if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
                         indexer_.index(file.id, rules);
                     }
                 } else {
-                    writeNewRecord(records_, paths_,
-                                   RecordFile(file.id, file.hash, candidate.relative, candidate.type, file.size,
-                                              file.modified, clock));
+                    const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size,
+                                           file.modified, clock);
+                    const bool madeFolder = writeNewRecord(records_, paths_, fresh);
+                    if (madeFolder) made.insert(file.id);
                     unflushed = true;
-                    indexer_.index(file.id, rules);
+                    indexer_.index(fresh, rules, madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
                     summary.added += 1;
                 }
             });
         if (found != RecordStore::Found::busy) batch.unitDone();
+        return !waits;
+    };
+
+    // Records are written and indexed in batches of transactions (a commit per document would
+    // cost more than the document); each document's rows stay atomic within. No batch is open
+    // while the scan waits for the pool, so other work on the connection goes on meanwhile.
+    std::vector<Identified> waiting;
+    std::int64_t identified = 0;
+    const auto candidateCount = static_cast<std::int64_t>(candidates.size());
+    {
+        // Declared before the pool, which is stopped first: its workers may still hold a job.
+        std::array<Chunk, 2> chunks;
+        hashing::HashingPool pool;
+        std::size_t next = 0;
+        Chunk* hashed = &chunks[0];
+        lookUp(db_, candidates, next, *hashed);
+        pool.start(hashed->jobs);
+        while (!hashed->files.empty()) {
+            pool.wait();
+            Chunk& chunk = *hashed;
+            takeHashes(chunk);
+            throwIfCancelled(stop);
+            reportProgress(progress, static_cast<std::int64_t>(next), candidateCount, "Identifying files");
+            for (Identified& file : chunk.files) {
+                if (!file.error.empty()) {
+                    passOver(*file.candidate, file.error);
+                    continue;
+                }
+                file.id = file.hash.substr(0, 16);
+                pathsByID[file.id].push_back(file.candidate->relative);
+                seen.insert(file.id);
+                identified += 1;
+            }
+
+            hashed = &chunk == &chunks[0] ? &chunks[1] : &chunks[0];
+            lookUp(db_, candidates, next, *hashed);
+            pool.start(hashed->jobs);
+
+            TransactionBatch batch(db_);
+            batch.beforeCommit(flushNewRecords);
+            for (const Identified& file : chunk.files) {
+                if (file.hashedNow) {
+                    hashing::storeHash(db_, file.candidate->relative, file.size, hashing::cacheTime(file.modified),
+                                       file.hash);
+                }
+            }
+            for (const Identified& file : chunk.files) {
+                if (file.error.empty() && !update(batch, file, false)) waiting.push_back(file);
+            }
+            batch.commit();
+        }
     }
 
+    TransactionBatch batch(db_);
+    batch.beforeCommit(flushNewRecords);
+    for (const Identified& file : waiting) update(batch, file, true);
     for (const std::string& id : records_.allRecordIDs()) {
         throwIfCancelled(stop);
-        removeStaleTemporaries(paths_.recordDir(id));
-        removeStaleTemporaries(records_.pagesDir(id));
+        if (!made.count(id)) {
+            removeStaleTemporaries(paths_.recordDir(id));
+            removeStaleTemporaries(records_.pagesDir(id));
+        }
         if (seen.count(id)) continue;
+        std::optional<RecordFile> changed;
         const auto found = records_.tryUpdate(
             id,
             [&](RecordFile& record) {
                 if (record.status == DocumentStatus::missing || unreadablePaths.count(record.path)) return false;
                 record.status = DocumentStatus::missing;
+                changed = record;
                 return true;
             },
             [&](RecordStore::Found outcome) {
-                if (outcome == RecordStore::Found::saved) indexer_.index(id, rules);
+                if (outcome == RecordStore::Found::saved) indexer_.index(*changed, rules);
             });
         if (found != RecordStore::Found::saved) continue;
         summary.missing += 1;
         batch.unitDone();
     }
     batch.commit();
-    reportProgress(progress, fileCount, fileCount, "Updating records");
+    reportProgress(progress, identified, identified, "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);
     summary.total = static_cast<std::int64_t>(seen.size());

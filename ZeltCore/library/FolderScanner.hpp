@@ -24,10 +24,12 @@ class RecordStore;
 // The folder scan: every file of the Medical folder that can be a document gets a record,
 // identified by the SHA-256 of its bytes, with the file cache that spares unchanged files.
 //
-// Threads: one scan at a time per library, on any thread. It writes records in transaction
-// batches on the writing connection; while a batch is open it only ever tries a document's
-// lock and leaves a busy document for the next scan, so it never waits for a writer that
-// itself waits for the connection.
+// Threads: one scan at a time per library, on any thread. Files are hashed on the threads of a
+// HashingPool, which touch nothing but the files and their jobs, while the scan's own thread
+// writes the records of the files hashed before. It writes records in transaction batches on
+// the writing connection, never while it waits for the pool; while a batch is open it only
+// ever tries a document's lock and leaves a busy document for the next scan, so it never waits
+// for a writer that itself waits for the connection.
 class FolderScanner final {
 public:
     // Lower-case file extension to file type. A file whose extension is not listed is no

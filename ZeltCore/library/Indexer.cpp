@@ -272,12 +272,10 @@ bool taggedMine(const std::optional<std::string>& tags) {
 }  // namespace
 
 void Indexer::deleteDocumentRows(const std::string& id) {
-    // A document without a documents row has no rows at all: the other tables' rows are tied
-    // to it by foreign keys, and search rows are only ever written and removed together with
-    // it (here, in trash and when the index is cleared). Asking first matters because the
-    // search table cannot be searched by document: each of its deletes reads the whole table,
-    // which made indexing a new document cost time in proportion to the library.
-    if (db_.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty()) return;
+    // Asking first matters because the search table cannot be searched by document: each of
+    // its deletes reads the whole table, which made indexing a new document cost time in
+    // proportion to the library.
+    if (!hasRows(id)) return;
     static const char* const tables[] = {"search",      "pages",      "dates",      "events",  "observations",
                                          "conditions", "medications", "procedures", "checkups"};
     for (const char* table : tables) db_.run(std::string("DELETE FROM ") + table + " WHERE doc_id = ?", {id});
@@ -289,29 +287,55 @@ Indexer::Indexer(const LibraryPaths& paths, Database& db, const RecordStore& rec
 
 void Indexer::index(std::string_view id) { index(id, MailImport::State::load(paths_).rules); }
 
-void Indexer::index(std::string_view idText, const MailImport::Rules& rules) {
-    const std::string id(idText);
-    const std::optional<RecordFile> record = records_.loadRecord(id);
-    if (!record) return;
-    const std::vector<PageFile> pages = pagesForIndex(records_, id);
-    const std::optional<Extraction> extraction = records_.loadExtraction(id);
-    const Derived derived = derive(*this, *record, pages, extraction, rules);
+void Indexer::index(std::string_view id, const MailImport::Rules& rules) {
+    if (const std::optional<RecordFile> record = records_.loadRecord(id)) index(*record, rules);
+}
+
+void Indexer::index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files) {
+    const std::string& id = record.id;
+    const bool read = files == OtherFiles::read;
+    const std::vector<PageFile> pages = read ? pagesForIndex(records_, id) : std::vector<PageFile>{};
+    const std::optional<Extraction> extraction = read ? records_.loadExtraction(id) : std::nullopt;
+    const Derived derived = derive(*this, record, pages, extraction, rules);
 
     const auto writeRows = [&] {
         deleteDocumentRows(id);
-        writeDocument(db_, id, *record, derived, extraction);
+        writeDocument(db_, id, record, derived, extraction);
         if (derived.summaryOnly) return;
         writePages(db_, id, pages);
         if (!extraction || derived.aboutOther) return;
         writeExtracted(db_, id, *extraction, derived.date, rules);
     };
-    // Inside a batch of the scan or the rebuild a savepoint keeps the document's rows atomic
-    // (a failing document is undone alone); otherwise the document is a transaction of its own.
-    if (db_.inTransaction()) {
-        db_.savepoint(writeRows);
-    } else {
+    if (!db_.inTransaction()) {
         db_.transaction(writeRows);
+        return;
     }
+    // Inside a batch of the scan or the rebuild a savepoint keeps the document's rows atomic (a
+    // failing document is undone alone). A document known only by its new record has just its
+    // documents row and its search row, and none yet when the index holds no row of it; these two
+    // go without a savepoint, at which the full-text table writes out everything pending, for
+    // more than the rows cost. When the second fails, the first is taken back.
+    if (files == OtherFiles::noneYet && !hasRows(id)) {
+        try {
+            writeDocument(db_, id, record, derived, extraction);
+        } catch (...) {
+            try {
+                db_.run("DELETE FROM documents WHERE id = ?", {id});
+            } catch (...) {
+                // The connection is failing; the insert's error is the one to report.
+            }
+            throw;
+        }
+        return;
+    }
+    db_.savepoint(writeRows);
+}
+
+bool Indexer::hasRows(std::string_view id) {
+    // A document without a documents row has no rows at all: the other tables' rows are tied
+    // to it by foreign keys, and search rows are only ever written and removed together with
+    // it (here, in trash and when the index is cleared).
+    return !db_.query("SELECT 1 FROM documents WHERE id = ?", {id}).empty();
 }
 
 std::optional<std::string> Indexer::ownerBirthYear() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZeltCore/store/PageFile.hpp"
+#include "ZeltCore/store/RecordFile.hpp"
 
 namespace zelt {
 
@@ -36,6 +37,12 @@ public:
     // `index` with the family rules of the mail import already read (a rebuild reads them once).
     // Inside an open transaction (a batch of the scan or rebuild) the document is a savepoint.
     void index(std::string_view id, const MailImport::Rules& rules);
+    // What indexing reads beside the record: the document's page and extraction files, or
+    // nothing when the caller has just made the document's folder, which so holds neither.
+    enum class OtherFiles { read, noneYet };
+    // `index` of the record exactly as the caller has just written it, under the document's
+    // lock, without reading it back.
+    void index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files = OtherFiles::read);
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
     void deleteDocumentRows(const std::string& id);
@@ -51,6 +58,9 @@ public:
     static std::optional<std::string> dominantLanguage(const std::vector<PageFile>& pages);
 
 private:
+    // Whether the index holds any row of the document.
+    bool hasRows(std::string_view id);
+
     const LibraryPaths& paths_;
     Database& db_;
     const RecordStore& records_;

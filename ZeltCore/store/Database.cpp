@@ -241,10 +241,12 @@ void Database::savepoint(const std::function<void()>& body) {
 void Database::atomically(std::string_view begin, std::string_view end, std::string_view undo,
                           const std::function<void()>& body) {
     std::lock_guard guard(lock_);
-    execute(begin);
+    // Through the statement cache: parsing these anew for every document of a scan cost more
+    // than some of the document's rows.
+    run(begin, {});
     try {
         body();
-        execute(end);
+        run(end, {});
     } catch (...) {
         try {
             execute(undo);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+
+#include <jpeglib.h>
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
@@ -58,6 +61,40 @@ std::string unsupported(std::string_view storage) {
 }
 
 std::vector<float> plain(const DICOMPixels& pixels) { return {pixels.values.begin(), pixels.values.end()}; }
+
+// A noisy JPEG of `components` (1 grey, 3 colour) written by libjpeg itself, quality 85.
+std::string jpegPicture(int width, int height, int components, bool progressive) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 85, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
+    std::uint32_t noise = 7;
+    while (info.next_scanline < info.image_height) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            row[i] = static_cast<unsigned char>((i * 5 + info.next_scanline * 3 + (noise >> 27)) % 256);
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
 
 DICOMPixels frame(const std::vector<float>& values, bool monochrome1 = false) {
     DICOMPixels pixels;
@@ -197,6 +234,47 @@ TEST_F(DICOMPixelFiles, DecodesTheFirstCompressedFragment) {
     ASSERT_EQ(j2k.values.size(), wide.size());
     for (std::size_t i : {0u, 7u, 119u}) EXPECT_EQ(j2k.values[i], static_cast<float>(wide[i]) - 1024.0f) << i;
     EXPECT_EQ(j2k.maximum, 119 * 500 - 1024);
+}
+
+// Grey 8-bit JPEG frames take a path of their own through libjpeg-turbo: they must decode to
+// exactly the values (and extremes) that the general decoder gives for the same bytes, as must
+// the pictures that path leaves to it (colour, damaged).
+TEST_F(DICOMPixelFiles, JPEGFramesDecodeToExactlyWhatTheGeneralDecoderGives) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int components;
+        bool progressive;
+        std::size_t cutTo;  // keeps only the first bytes when not 0
+    };
+    const Case cases[] = {
+        {"grey, rows and columns not whole blocks", 37, 23, 1, false, 0},
+        {"grey, progressive", 40, 30, 1, true, 0},
+        {"grey, more rows than a strip", 300, 70, 1, false, 0},
+        {"grey, cut short", 64, 64, 1, false, 700},
+        {"colour", 20, 10, 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = jpegPicture(c.width, c.height, c.components, c.progressive);
+        if (c.cutTo) bytes.resize(c.cutTo);
+        const PixelFormat format{.rows = static_cast<std::uint16_t>(c.height),
+                                 .columns = static_cast<std::uint16_t>(c.width),
+                                 .bitsAllocated = 8,
+                                 .bitsStored = 8,
+                                 .intercept = "-3"};
+        const DICOMPixels decoded = encapsulated(format, jpegBaseline, bytes).pixels(0);
+
+        std::vector<float, SampleAllocator<float>> expected;
+        samples::Extremes extremes;
+        ASSERT_EQ(FragmentDecoder::decode(bytes, c.width, c.height, samples::Affine{255.0f / 65535.0f, 1, -3}, expected,
+                                          extremes),
+                  FragmentDecoder::Outcome::decoded);
+        EXPECT_TRUE(decoded.values == expected);
+        EXPECT_EQ(decoded.minimum, extremes.minimum);
+        EXPECT_EQ(decoded.maximum, extremes.maximum);
+    }
 }
 
 TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {

@@ -217,6 +217,45 @@ TEST_F(ScanLibrary, IdenticalCopiesShareOneRecordWhosePathStaysPut) {
     EXPECT_EQ(record("same bytes").path, "b/copy.pdf");
 }
 
+// Files are identified chunk by chunk and records written while later chunks are still being
+// hashed: a record whose path is a copy listed in a later chunk must keep it, and a record
+// whose file went elsewhere must still follow it.
+TEST_F(ScanLibrary, CopiesAndMovesAcrossChunksAreJudgedOnceEveryFileIsKnown) {
+    put(medical / "zz/late.pdf", "shared");
+    put(medical / "zz/moving.pdf", "moving");
+    ASSERT_EQ(scan(), counts(2, 0, 0, 2));
+
+    // Listed before the stored paths and separated from them by more files than a chunk holds.
+    put(medical / "aa/early.pdf", "shared");
+    fs::create_directories(medical / "ab");
+    fs::rename(medical / "zz/moving.pdf", medical / "ab/moved.pdf");
+    for (int i = 0; i < 450; ++i) put(medical / "m" / (std::to_string(1000 + i) + ".txt"), "filler " + std::to_string(i));
+
+    EXPECT_EQ(scan(), counts(450, 1, 0, 452));
+    EXPECT_EQ(record("shared").path, "zz/late.pdf");
+    EXPECT_EQ(record("moving").path, "ab/moved.pdf");
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents WHERE path = 'ab/moved.pdf'", {}), 1);
+}
+
+// A new document's two rows are written without a savepoint of their own: when its search row
+// cannot be written, its documents row is taken back, and the documents before it keep theirs.
+TEST_F(ScanLibrary, ANewDocumentWhoseSearchRowFailsLeavesNoRowAndIsIndexedNextTime) {
+    put(medical / "a.pdf", "first");
+    put(medical / "b broken.pdf", "second");
+    Database& db = library.db();
+    // A plain table in place of the full-text one, refusing the second document's text.
+    db.execute("DROP TABLE search; CREATE TABLE search(doc_id, page, lang, text CHECK (text NOT LIKE '%broken%'));");
+    EXPECT_THROW(scan(), DatabaseError);
+    EXPECT_EQ(indexedStatus("first"), "new");
+    EXPECT_EQ(indexedStatus("second"), std::nullopt);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM search", {}), 1);
+
+    db.execute("CREATE TABLE kept AS SELECT * FROM search; DROP TABLE search; ALTER TABLE kept RENAME TO search;");
+    EXPECT_EQ(scan(), counts(0, 0, 0, 2));
+    EXPECT_EQ(indexedStatus("second"), "new");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM search", {}), 2);
+}
+
 TEST_F(ScanLibrary, AFileThatCannotBeReadIsPassedOverAndNotTakenForMissing) {
     put(medical / "kept.pdf", "kept");
     put(medical / "good.pdf", "good");

@@ -1,0 +1,96 @@
+#include "ZeltCore/imaging/JPEGFragmentDecoder.hpp"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
+
+#include <jpeglib.h>
+
+namespace zelt {
+
+namespace {
+
+// Rows decoded before they are converted: few calls into libjpeg, and a strip that stays in
+// the cache until it is converted (the whole picture is never held in bytes).
+constexpr std::size_t stripRows = 16;
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back to
+// the setjmp of the step under way. Between the two lie only libjpeg's own C frames, so no
+// destructor is skipped; the steps below hold no object that has one.
+struct Session {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    std::jmp_buf failed{};
+};
+
+[[noreturn]] void leave(j_common_ptr info) { std::longjmp(static_cast<Session*>(info->client_data)->failed, 1); }
+
+// Damaged files are expected input; libjpeg's warnings are not for the terminal.
+void ignore(j_common_ptr, int) {}
+
+// Starts the session and reads the header: true for a grey 8-bit picture of the frame's size.
+bool readHeader(Session& session, std::string_view bytes, JDIMENSION columns, JDIMENSION rows) {
+    if (setjmp(session.failed)) return false;
+    jpeg_create_decompress(&session.info);
+    jpeg_mem_src(&session.info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&session.info, TRUE) != JPEG_HEADER_OK) return false;
+    const jpeg_decompress_struct& info = session.info;
+    return info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE && info.data_precision == 8 &&
+           info.image_width == columns && info.image_height == rows;
+}
+
+// Decodes every row into `strip`, a strip at a time, and converts each strip into `out`.
+bool readRows(Session& session, unsigned char* strip, samples::Affine affine, float* out, samples::Extremes& extremes) {
+    if (setjmp(session.failed)) return false;
+    jpeg_decompress_struct& info = session.info;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 1) return false;
+    const std::size_t width = info.output_width;
+    JSAMPROW rows[stripRows];
+    for (std::size_t i = 0; i < stripRows; ++i) rows[i] = strip + i * width;
+    while (info.output_scanline < info.output_height) {
+        const std::size_t top = info.output_scanline;
+        std::size_t count = 0;
+        while (count < stripRows && info.output_scanline < info.output_height) {
+            const JDIMENSION read = jpeg_read_scanlines(&info, rows + count, static_cast<JDIMENSION>(stripRows - count));
+            if (read == 0) return false;  // only a suspending source gives none, and this one never suspends
+            count += read;
+        }
+        const samples::Extremes part = samples::fromBytes(strip, count * width, 257, affine, out + top * width);
+        extremes = top == 0 ? part
+                            : samples::Extremes{std::min(extremes.minimum, part.minimum),
+                                                std::max(extremes.maximum, part.maximum)};
+    }
+    return true;
+}
+
+}  // namespace
+
+bool JPEGFragmentDecoder::decode(std::string_view bytes, std::int64_t columns, std::int64_t rows,
+                                 samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
+                                 samples::Extremes& extremes) {
+    if (!bytes.starts_with("\xFF\xD8\xFF") || columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION ||
+        rows > JPEG_MAX_DIMENSION) {
+        return false;
+    }
+    Session session;
+    session.info.err = jpeg_std_error(&session.errors);
+    session.errors.error_exit = leave;
+    session.errors.emit_message = ignore;
+    session.info.client_data = &session;
+    // Also after a failed start: destroying a session that holds nothing does nothing.
+    struct Release {
+        Session& session;
+        ~Release() { jpeg_destroy_decompress(&session.info); }
+    } release{session};
+
+    if (!readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows))) return false;
+    // Only now, with the size confirmed by the header, is the frame's memory taken.
+    values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns));
+    return readRows(session, strip.data(), affine, values.data(), extremes);
+}
+
+}  // namespace zelt
