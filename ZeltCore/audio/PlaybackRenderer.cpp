@@ -54,7 +54,11 @@ void PlaybackRenderer::applyFlush() {
 
 std::span<const std::int16_t> PlaybackRenderer::render(float* output, std::size_t frames, bool silent) {
     applyFlush();
-    frames = std::min(frames, resampled_.size());
+    if (frames > resampled_.size()) {
+        // Larger than promised: the part beyond stays silent.
+        std::fill(output + resampled_.size(), output + frames, 0.0f);
+        frames = resampled_.size();
+    }
     const auto wanted = std::min(staging_.size(), static_cast<std::size_t>(std::ceil(static_cast<double>(frames) * ratio_)) + 2);
     std::size_t available = carry_;
     if (available < wanted) available += queue_.read(staging_.data() + available, wanted - available);

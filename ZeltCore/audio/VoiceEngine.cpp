@@ -17,6 +17,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t playbackCapacity = 1 << 16;
 // 0.7 s of captured audio: the sender thread empties it every few milliseconds.
 constexpr std::size_t captureCapacity = 1 << 14;
+// Received audio waiting beyond the ring: five minutes, more than any answer; a service that
+// sends more than that is not heard beyond it.
+constexpr std::size_t backlogLimit = 24000 * 60 * 5;
 // How often the sender thread looks for work.
 constexpr auto senderTick = std::chrono::milliseconds(5);
 
@@ -120,7 +123,8 @@ void VoiceEngine::play(std::string_view pcm) {
     const float bufferLevel = level(sumOfSquares(samples.data(), count), count, outputGain);
 
     std::lock_guard lock(mutex_);
-    if (!running_) return;
+    if (!running_ || backlogSamples_ + count > backlogLimit) return;
+    backlogSamples_ += count;
     queuedEnd_ += count;
     bufferEnds_.push_back(queuedEnd_);
     ++pendingBuffers_;
@@ -134,6 +138,7 @@ void VoiceEngine::flushPlayback() {
     if (!running_) return;
     backlog_.clear();
     backlogOffset_ = 0;
+    backlogSamples_ = 0;
     bufferEnds_.clear();
     pendingBuffers_ = 0;
     outLevel_ = 0;
@@ -147,7 +152,9 @@ void VoiceEngine::topUp() {
     SpscRing<std::int16_t>& ring = playback_->queue();
     while (!backlog_.empty()) {
         const std::vector<std::int16_t>& front = backlog_.front();
-        backlogOffset_ += ring.write(front.data() + backlogOffset_, front.size() - backlogOffset_);
+        const std::size_t written = ring.write(front.data() + backlogOffset_, front.size() - backlogOffset_);
+        backlogOffset_ += written;
+        backlogSamples_ -= written;
         if (backlogOffset_ < front.size()) return;
         backlog_.pop_front();
         backlogOffset_ = 0;

@@ -80,7 +80,8 @@ public:
     // not running.
     void stop();
 
-    // Queues one buffer of received audio; ignored below 2 bytes or when not running.
+    // Queues one buffer of received audio; ignored below 2 bytes, when not running, and beyond
+    // five minutes of audio waiting to be played.
     void play(std::string_view pcm);
     // Drops every queued playback buffer at once (the user interrupts the assistant).
     void flushPlayback();
@@ -125,6 +126,7 @@ private:
     std::deque<std::uint64_t> bufferEnds_;  // playback queue positions where each queued buffer ends
     std::deque<std::vector<std::int16_t>> backlog_;  // received audio that did not fit the ring yet
     std::size_t backlogOffset_ = 0;
+    std::size_t backlogSamples_ = 0;
     std::uint64_t queuedEnd_ = 0;
     float outLevel_ = 0;
     std::uint64_t flushes_ = 0;

@@ -228,5 +228,41 @@ TEST(VoiceEngine, AFailedStartLeavesTheEngineStopped) {
     }
 }
 
+// The owner plays, flushes and flips the flags while the audio thread renders and captures and
+// the sender thread reports: nothing is lost or reported twice, and the end of the last buffer
+// is reported with the flush count it belongs to.
+TEST(VoiceEngineConcurrency, TheOwnerPlaysAndFlushesWhileTheStreamRuns) {
+    EngineLog log;
+    const std::vector<float> voice = test::tone(48000, 0.5);
+    std::size_t position = 0;
+    VoiceEngine engine(std::make_unique<NullAudioBackend>(NullAudioBackend::Options{
+                           .input = true,
+                           .source =
+                               [&](float* in, std::size_t frames) {
+                                   for (std::size_t i = 0; i < frames; ++i) in[i] = voice[(position + i) % voice.size()];
+                                   position += frames;
+                               },
+                           .period = std::chrono::microseconds(500)}),
+                       log.handlers());
+    engine.start(std::nullopt, false);
+    const std::string beep = tone(0.02);
+    for (int i = 0; i < 300; ++i) {
+        engine.play(beep);
+        if (i % 7 == 0) engine.flushPlayback();
+        engine.setMuted(i % 5 == 0);
+        engine.setGateOpen(i % 3 != 0);
+        EXPECT_GE(engine.pendingBuffers(), 0);
+    }
+    engine.setMuted(false);
+    engine.setGateOpen(true);
+    const std::uint64_t flushes = engine.flushCount();
+    EXPECT_EQ(flushes, 43u);
+    ASSERT_TRUE(log.waitFor([&] { return !log.idles_.empty() && log.idles_.back() == flushes; }));
+    EXPECT_EQ(engine.pendingBuffers(), 0);
+    ASSERT_TRUE(log.waitFor([&] { return !log.inputs_.empty(); }));
+    engine.stop();
+    for (const std::uint64_t reported : log.idles()) EXPECT_LE(reported, flushes);
+}
+
 }  // namespace
 }  // namespace zelt

@@ -19,35 +19,6 @@ namespace zelt::test {
 
 using namespace std::chrono_literals;
 
-void OwnerLoop::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    posted_.notify_all();
-}
-
-bool OwnerLoop::runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    for (;;) {
-        if (done()) return true;
-        std::function<void()> task;
-        {
-            std::unique_lock lock(mutex_);
-            // Conditions that depend on other threads (the fake server's inbox) are looked at
-            // again at least every few milliseconds.
-            if (!posted_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + 5ms),
-                                    [&] { return !tasks_.empty(); })) {
-                if (std::chrono::steady_clock::now() >= deadline) return done();
-                continue;
-            }
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task();
-    }
-}
-
 VoiceFixture::VoiceFixture() {
     library.add({.id = "aaaa000000000001", .path = "labs.pdf", .title = "Blood test", .date = "2024-03-01",
                  .pages = {makePage(1, "en", "Fasting glucose 5.4 mmol/L")}});

@@ -5,12 +5,9 @@
 // to the library's chats folder. The test's thread is the owner's thread: tasks the session
 // posts run while the test waits for something.
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +21,7 @@
 #include "ZeltCore/voice/VoiceSession.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
 #include "tests/support/FakeRealtimeServer.hpp"
+#include "tests/support/OwnerLoop.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zelt {
@@ -33,19 +31,6 @@ void PrintTo(VoiceState state, std::ostream* out);
 }  // namespace zelt
 
 namespace zelt::test {
-
-// The owner's event loop: tasks posted from any thread, run on the test's thread.
-class OwnerLoop final {
-public:
-    void post(std::function<void()> task);
-    // Runs posted tasks until `done` holds; false after 10 s.
-    bool runUntil(const std::function<bool()>& done);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> tasks_;
-};
 
 class VoiceFixture : public ::testing::Test {
 protected:

@@ -37,10 +37,13 @@ json event(const std::string& type, json fields = json::object()) {
 }
 
 using VoiceSessionTest = test::VoiceFixture;
+// The spoken turn crosses every thread of a conversation: the owner's, the session's worker,
+// the audio thread, the engine's sender, the socket's and the tool thread.
+using VoiceSessionConcurrency = test::VoiceFixture;
 
 // The demo file is spoken into the session, the model looks the answer up in the records and
 // says it; the turn ends up as two spoken messages, the answer with its tool step, saved.
-TEST_F(VoiceSessionTest, ASpokenTurnFromTheDemoFileToTheSavedConversation) {
+TEST_F(VoiceSessionConcurrency, ASpokenTurnFromTheDemoFileToTheSavedConversation) {
     const std::string demo = demoFile(0.5);
     startReady(false, demo);
 
@@ -315,7 +318,7 @@ TEST_F(VoiceSessionTest, WithoutAMicrophoneTheConversationEndsWithTheAudioError)
     EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(VoiceSessionTest, EndingWhileTheSessionIsStillOpeningMakesNothing) {
+TEST_F(VoiceSessionConcurrency, EndingWhileTheSessionIsStillOpeningMakesNothing) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> opened{0};
