@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "ZeltCore/agent/ChatTools.hpp"
+#include "ZeltCore/util/Base64.hpp"
 #include "tests/support/RecordFixture.hpp"
 #include "tests/support/SyntheticSpeech.hpp"
 
@@ -18,6 +19,19 @@ void PrintTo(VoiceState state, std::ostream* out) {
 namespace zelt::test {
 
 using namespace std::chrono_literals;
+
+nlohmann::json audioDelta(double seconds, const std::string& item) {
+    return {{"type", "response.output_audio.delta"}, {"item_id", item}, {"delta", base64Encode(pcm16(tone(24000, seconds)))}};
+}
+
+nlohmann::json responseDone(std::vector<nlohmann::json> output) {
+    return {{"type", "response.done"}, {"response", {{"status", "completed"}, {"output", std::move(output)}}}};
+}
+
+nlohmann::json event(const std::string& type, nlohmann::json fields) {
+    fields["type"] = type;
+    return fields;
+}
 
 VoiceFixture::VoiceFixture() {
     library.add({.id = "aaaa000000000001", .path = "labs.pdf", .title = "Blood test", .date = "2024-03-01",

@@ -32,6 +32,12 @@ void PrintTo(VoiceState state, std::ostream* out);
 
 namespace zelt::test {
 
+// Server events: `seconds` of a tone as one audio delta of `item`; a completed response with
+// `output`; any event of `type` with `fields`.
+nlohmann::json audioDelta(double seconds, const std::string& item = "answer");
+nlohmann::json responseDone(std::vector<nlohmann::json> output = {});
+nlohmann::json event(const std::string& type, nlohmann::json fields = nlohmann::json::object());
+
 class VoiceFixture : public ::testing::Test {
 protected:
     VoiceFixture();
