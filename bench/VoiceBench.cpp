@@ -150,7 +150,10 @@ public:
                 bursts_.push_back(SteadyClock::now());
             }
         };
-        audio_.sink = [this](const float*, std::size_t) { lastBuffer_ = SteadyClock::now().time_since_epoch().count(); };
+        audio_.sink = [this](const float*, std::size_t) {
+            lastBuffer_ = SteadyClock::now().time_since_epoch().count();
+            ++buffers_;
+        };
         VoiceSession::Host host{
             .post = [this](std::function<void()> task) { loop.post(std::move(task)); },
             .messages = [this]() -> const VoiceSession::Host::Messages& { return messages_; },
@@ -178,6 +181,7 @@ public:
         std::lock_guard lock(mutex_);
         return bursts_;
     }
+    std::size_t buffers() const { return buffers_; }
     SteadyClock::time_point lastBuffer() const { return SteadyClock::time_point(SteadyClock::duration(lastBuffer_.load())); }
 
     test::OwnerLoop loop;
@@ -192,6 +196,7 @@ private:
     std::mutex mutex_;
     std::vector<SteadyClock::time_point> bursts_;
     std::atomic<SteadyClock::rep> lastBuffer_{0};
+    std::atomic<std::size_t> buffers_{0};
 };
 
 void captureToSocket(LiveSession& live) {
@@ -250,6 +255,9 @@ void stopping(LiveSession& live) {
     std::vector<double> calls, closed, silent;
     for (int i = 0; i < 5; ++i) {
         if (i > 0 && !live.start()) break;
+        // The device runs a few buffers first: stopping before its first one would time nothing.
+        const std::size_t before = live.buffers();
+        if (!live.loop.runUntil([&] { return live.buffers() >= before + 5; })) break;
         const auto start = SteadyClock::now();
         live.session->stop();
         calls.push_back(ms(SteadyClock::now() - start));
@@ -257,7 +265,11 @@ void stopping(LiveSession& live) {
         closed.push_back(ms(SteadyClock::now() - start));
         // The audio has stopped when the device is called no more.
         while (SteadyClock::now() - live.lastBuffer() < 100ms) std::this_thread::sleep_for(5ms);
-        silent.push_back(ms(live.lastBuffer() - start));
+        silent.push_back(std::max(0.0, ms(live.lastBuffer() - start)));  // none after stop: 0
+    }
+    if (silent.empty()) {
+        line("stop", "no conversation ran", false, "200 ms");
+        return;
     }
     const double worst = std::max(*std::max_element(closed.begin(), closed.end()), *std::max_element(silent.begin(), silent.end()));
     line("stop", fixed(percentile(calls, 0.5), 2) + " ms on the owner's thread, connection closed after " +
