@@ -89,7 +89,7 @@ public:
     using Observer = VoiceSessionObserver;
     using Options = VoiceSessionOptions;
 
-    // "Add your OpenAI API key in Settings (⌘,) first.", with the shortcut as written here.
+    // Shown when no key is stored; the shortcut is the one that opens Settings here.
     static constexpr const char* missingKey = "Add your OpenAI API key in Settings (Ctrl+,) first.";
     static constexpr const char* audioFailed = "Could not start audio: ";
 
