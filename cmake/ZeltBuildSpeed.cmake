@@ -69,3 +69,36 @@ function(zelt_unity_build target)
   # file is included into a batch; it is still private to that one batch.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
+
+# zelt_precompile_headers(<target> [GTEST] [QT_CORE] [QT_WIDGETS]): parses the standard library
+# headers most files include, and GoogleTest or Qt where asked, once per target instead of once
+# per file (ZELT_PRECOMPILED_HEADERS). The compiler cache keeps working with them: the launcher's
+# sloppiness lets it hash the precompiled header's source in place of the header itself.
+option(ZELT_PRECOMPILED_HEADERS "Precompile the standard library, GoogleTest and Qt headers" ON)
+
+function(zelt_precompile_headers target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "GTEST;QT_CORE;QT_WIDGETS" "" "")
+  if(NOT ZELT_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  # Making the precompiled header costs about as much as compiling three files; fewer do not
+  # win it back.
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS 4)
+    return()
+  endif()
+  set(headers <algorithm> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+              <optional> <set> <string> <string_view> <utility> <vector>)
+  if(arg_GTEST)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  if(arg_QT_CORE OR arg_QT_WIDGETS)
+    list(APPEND headers <QObject> <QPointer> <QString> <QTimer>)
+  endif()
+  if(arg_QT_WIDGETS)
+    list(APPEND headers <QBoxLayout> <QLabel> <QPainter> <QPushButton> <QWidget>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
