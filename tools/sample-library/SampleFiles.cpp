@@ -167,7 +167,7 @@ std::vector<Document> exportMail(const std::filesystem::path& root, const std::f
 
     const std::filesystem::path to = root / "Mail";
     MailImport::State state;
-    const auto messages = MailImport::scan(box, to, state);
+    const auto messages = MailImport::scan(MailImport::Mailbox{box, "INBOX", "SAMPLE", 0, MailImport::MailboxFormat::emlx}, to, state).messages;
     const MailImport::ExportResult result = MailImport::exportMessages(messages, "INBOX", box, to, state, false);
     if (!result.missingAttachments.empty()) throw std::runtime_error("the sample mail lost an attachment");
     // The user names the daughter, so what is about her is marked as someone else's.

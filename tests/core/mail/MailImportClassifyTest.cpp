@@ -176,19 +176,19 @@ TEST_F(Classification, StatusRulesAndReasons) {
 TEST_F(Classification, ProgressEveryTwentyMessagesAndAtTheEnd) {
     std::vector<zelt::ProgressStep> calls;
     const auto record = [&](const zelt::ProgressStep& step) { calls.push_back(step); };
-    scan(box, destination, {}, record);
+    scan(mailbox(), destination, {}, record);
     EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 0, ""}}));
 
     for (int i = 0; i < 45; ++i) add(mail("m" + std::to_string(i), "text"));
     calls.clear();
-    scan(box, destination, {}, record);
+    scan(mailbox(), destination, {}, record);
     EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 45, ""}, {20, 45, ""}, {40, 45, ""}, {45, 45, ""}}));
 
     std::stop_source stop;
     const auto stopAtTwenty = [&](const zelt::ProgressStep& step) {
         if (step.done == 20) stop.request_stop();
     };
-    EXPECT_THROW(scan(box, destination, {}, stopAtTwenty, stop.get_token()), zelt::Cancelled);
+    EXPECT_THROW(scan(mailbox(), destination, {}, stopAtTwenty, stop.get_token()), zelt::Cancelled);
 }
 
 TEST_F(Classification, MessageFields) {
