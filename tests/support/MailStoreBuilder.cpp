@@ -1,18 +1,15 @@
 #include "tests/support/MailStoreBuilder.hpp"
 
-#include <fstream>
-#include <stdexcept>
+#include "tests/support/DocumentFixtures.hpp"
 
 namespace zelt::test {
 namespace fs = std::filesystem;
 
 namespace {
 
-void writeBytes(const fs::path& path, std::string_view bytes) {
+void writeIn(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("could not write " + path.string());
+    writeBytes(path, bytes);
 }
 
 bool needsQuote(std::string_view line) {
@@ -49,9 +46,9 @@ std::string mbox(const std::vector<std::string>& messages, const MboxOptions& op
 ThunderbirdBuilder::ThunderbirdBuilder(fs::path folder, std::string name, bool withIni)
     : folder_(std::move(folder)), profile_(folder_ / name) {
     fs::create_directories(profile_ / "Mail" / "Local Folders");
-    writeBytes(profile_ / "prefs.js", "// Mozilla User Preferences\n");
+    writeIn(profile_ / "prefs.js", "// Mozilla User Preferences\n");
     if (withIni) {
-        writeBytes(folder_ / "profiles.ini", "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default-release\n"
+        writeIn(folder_ / "profiles.ini", "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default-release\n"
                                              "IsRelative=1\nPath=" + name + "\nDefault=1\n\n[Install4F96D1932A9F858E]\n"
                                              "Default=" + name + "\nLocked=1\n");
     }
@@ -66,8 +63,8 @@ fs::path ThunderbirdBuilder::mailbox(std::string_view area, std::string_view acc
         rest.remove_prefix(slash + 1);
     }
     path /= std::string(rest);
-    writeBytes(path, mboxBytes);
-    writeBytes(fs::path(path.string() + ".msf"), "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
+    writeIn(path, mboxBytes);
+    writeIn(fs::path(path.string() + ".msf"), "// <!-- <mdb:mork:z v=\"1.4\"/> -->\n");
     return path;
 }
 
@@ -75,7 +72,7 @@ fs::path maildirMessage(const fs::path& maildir, std::string_view part, std::str
                         std::string_view rfc822) {
     for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(maildir / sub);
     const fs::path path = maildir / part / fileName;
-    writeBytes(path, rfc822);
+    writeIn(path, rfc822);
     return path;
 }
 
