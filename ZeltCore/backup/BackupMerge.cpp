@@ -25,7 +25,14 @@ constexpr std::array<std::string_view, 7> healthTables = {
 constexpr std::string_view logMergeScript =
     "INSERT INTO main.manual_measurements(date, at, name, value, unit, source_file, row, note)\n"
     "  SELECT date, at, name, value, unit, source_file, row, note FROM m.manual_measurements\n"
-    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n"
+    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n";
+// The readings a merged log set aside because another of its files held them; older backups
+// have no such table. Runs before the merged files join manual_imports.
+constexpr std::string_view setAsideMergeScript =
+    "INSERT INTO main.manual_duplicates(date, at, name, value, unit, source_file, row, note)\n"
+    "  SELECT date, at, name, value, unit, source_file, row, note FROM m.manual_duplicates\n"
+    "   WHERE source_file NOT IN (SELECT file FROM main.manual_imports);\n";
+constexpr std::string_view importsMergeScript =
     "INSERT INTO main.manual_imports SELECT * FROM m.manual_imports WHERE file NOT IN (SELECT file FROM "
     "main.manual_imports);";
 
@@ -121,7 +128,17 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
             },
             nullptr);
         if (tables == 0) return;
-        db.transaction([&] { db.execute(logMergeScript); });
+        const std::int64_t setAside = readOrNothing(
+            [&] {
+                return db.scalar(
+                    "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_duplicates'", {});
+            },
+            nullptr);
+        db.transaction([&] {
+            db.execute(logMergeScript);
+            if (setAside != 0) db.execute(setAsideMergeScript);
+            db.execute(importsMergeScript);
+        });
     });
 }
 

@@ -79,6 +79,10 @@ std::optional<std::string> ecgFileName(std::string_view entryName) {
 std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop) {
     const fs::path folder = ecgFolder(paths);
     fs::create_directories(folder);
+    // An import killed while it wrote a recording left its temporary file. A recording is
+    // written in one go in well under a second, so one untouched for a minute belongs to no
+    // write under way. Only temporaries of our own naming go; nothing else is touched.
+    removeStaleTemporaries(folder, {}, std::chrono::minutes(1));
 
     for (const ZipArchive::Entry& entry : zip.entries()) {
         throwIfCancelled(stop);

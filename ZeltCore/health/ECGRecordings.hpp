@@ -27,10 +27,11 @@ std::filesystem::path ecgFolder(const LibraryPaths& paths);
 // nothing, so no entry can land outside the ECG folder.
 std::optional<std::string> ecgFileName(std::string_view entryName);
 
-// Copies every entry under "apple_health_export/electrocardiograms/" into the ECG folder
-// (replacing files of the same name atomically), then reads the header of every CSV file there,
-// earlier imports' included, in listing order. Entries that cannot be read are left out; the
-// folder not being creatable is thrown (std::filesystem::filesystem_error).
+// Removes the temporary files that cut-off writes left in the ECG folder, copies every entry
+// under "apple_health_export/electrocardiograms/" into it (replacing files of the same name
+// atomically), then reads the header of every CSV file there, earlier imports' included, in
+// listing order. Entries that cannot be read are left out; the folder not being creatable is
+// thrown (std::filesystem::filesystem_error).
 std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop);
 
 // The header of one recording file; nothing when it cannot be read.

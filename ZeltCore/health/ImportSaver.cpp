@@ -29,8 +29,9 @@ std::optional<std::string_view> nonEmpty(std::string_view text) {
 }
 
 // A cumulative type's day is the largest total of one source (a phone and a watch counting the
-// same steps are not added); any other type's day is the mean of its readings.
-double dailyValue(const Agg& agg, const std::string& kind) {
+// same steps are not added); any other type's day is the mean of its readings. Readings are
+// finite, but their sum may not be: such a day has no value.
+std::optional<double> dailyValue(const Agg& agg, const std::string& kind) {
     double value = agg.sum / static_cast<double>(agg.count < 1 ? 1 : agg.count);
     if (kind == "cumulative") {
         value = agg.sum;
@@ -39,7 +40,10 @@ double dailyValue(const Agg& agg, const std::string& kind) {
             for (const auto& [source, total] : agg.bySource) value = std::max(value, total);
         }
     }
-    return numbers::roundHalfAway(value, 3);
+    if (!std::isfinite(value)) return std::nullopt;
+    // Beyond 2^53 a double has no fractions to round, and a thousand times it may overflow.
+    const double rounded = numbers::roundHalfAway(value, 3);
+    return std::isfinite(rounded) ? rounded : value;
 }
 
 void clearRebuilt(Database& db, const ImportState& state) {
@@ -111,8 +115,9 @@ std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token
                        auto kind = kinds.find(type);
                        if (kind == kinds.end()) kind = kinds.emplace(type, info(type).kind).first;
                        const Agg& agg = entry->second;
-                       arguments = {day, type, dailyValue(agg, kind->second), finite(agg.min), finite(agg.max),
-                                    agg.count, agg.unit};
+                       const std::optional<double> value = dailyValue(agg, kind->second);
+                       if (!value) continue;
+                       arguments = {day, type, *value, finite(agg.min), finite(agg.max), agg.count, agg.unit};
                        ++entry;
                        ++written;
                        return true;

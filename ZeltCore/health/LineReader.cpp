@@ -41,6 +41,13 @@ std::optional<double> readDouble(std::optional<std::string_view> text) {
     return finiteNumber(*text);
 }
 
+// A finite reading can convert to a value no double holds (1e308 hours in minutes): that
+// value is as unknown as one the export does not give.
+std::optional<double> finiteOrNone(double value) {
+    if (std::isfinite(value)) return value;
+    return std::nullopt;
+}
+
 double hoursBetween(std::string_view start, std::string_view end) {
     const double hours = (ISO::epochSeconds(end).value_or(0) - ISO::epochSeconds(start).value_or(0)) / 3600;
     return hours > 0 ? hours : 0;  // also drops NaN
@@ -173,7 +180,10 @@ void LineReader::appendSample(SampleRow row, bool selfClosing) {
             state_.samples.pop_front();
         }
     }
-    if (!selfClosing) state_.currentRecord = state_.samples.size() - 1;
+    if (!selfClosing) {
+        state_.currentRecord = state_.samples.size() - 1;
+        metadataBytes_ = 0;
+    }
 }
 
 const TypeInfo& LineReader::typeInfo(std::string_view type) {
@@ -195,7 +205,14 @@ void LineReader::handleMetadata(const Attributes& attributes) {
     const auto value = attributes.get("value");
     if (!key || !value) return;
     if (key->starts_with("HKMetadataKeySyncIdentifier") || key->starts_with("HKMetadataKeySyncVersion")) return;
-    state_.samples[*state_.currentRecord].metadata[std::string(*key)] = std::string(*value);
+    std::map<std::string, std::string>& metadata = state_.samples[*state_.currentRecord].metadata;
+    const auto found = metadata.find(std::string(*key));
+    const std::size_t replaced = found == metadata.end() ? 0 : found->first.size() + found->second.size();
+    const std::size_t bytes = metadataBytes_ - replaced + key->size() + value->size();
+    if (bytes > maxMetadataBytes) return;
+    metadataBytes_ = bytes;
+    if (found != metadata.end()) found->second = std::string(*value);
+    else metadata.emplace(std::string(*key), std::string(*value));
 }
 
 void LineReader::handleWorkout(const Attributes& attributes, bool selfClosing) {
@@ -212,8 +229,8 @@ void LineReader::handleWorkout(const Attributes& attributes, bool selfClosing) {
     WorkoutRow row;
     row.minutes = readDouble(attributes.get("duration"));
     const std::string_view unit = attributes.get("durationUnit").value_or("");
-    if (row.minutes && unit == "s") *row.minutes /= 60;
-    if (row.minutes && unit == "hr") *row.minutes *= 60;
+    if (row.minutes && unit == "s") row.minutes = *row.minutes / 60;
+    if (row.minutes && unit == "hr") row.minutes = finiteOrNone(*row.minutes * 60);
     row.key = fingerprint({"Workout", source, *start, *end, activity});
     row.activity = activity;
     row.start = isoString(*start);
@@ -235,7 +252,7 @@ void LineReader::handleStatistics(const Attributes& attributes) {
     if (type.ends_with("ActiveEnergyBurned") && sum) {
         workout.kcal = unit == "kJ" ? *sum / 4.184 : *sum;
     } else if (text::contains(type, "Distance") && sum) {
-        workout.km = unit == "mi" ? *sum * 1.609344 : unit == "m" ? *sum / 1000 : *sum;
+        workout.km = finiteOrNone(unit == "mi" ? *sum * 1.609344 : unit == "m" ? *sum / 1000 : *sum);
     } else if (type.ends_with("HeartRate")) {
         workout.avgHR = readDouble(attributes.get("average"));
         workout.maxHR = readDouble(attributes.get("maximum"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,8 +40,13 @@ private:
     void handleMe(const Attributes& attributes);
     void handleMetadata(const Attributes& attributes);
 
+    // A record's metadata stays in memory until its record ends; real records carry a few
+    // hundred bytes. Entries past this many bytes of names and values are left out.
+    static constexpr std::size_t maxMetadataBytes = 64 * 1024;
+
     ImportState& state_;
     Attributes scratch_;
+    std::size_t metadataBytes_ = 0;  // of the record at state_.currentRecord
     std::string key_;  // reused aggregate key
     std::unordered_map<std::string, TypeInfo, TextHash, std::equal_to<>> types_;
 };

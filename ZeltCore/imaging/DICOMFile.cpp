@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <set>
 
 #include "ZeltCore/imaging/DICOMElement.hpp"
 #include "ZeltCore/platform/MappedFile.hpp"
@@ -32,6 +33,25 @@ bool contains(const std::array<T, N>& values, const T& value) {
         if (candidate == value) return true;
     }
     return false;
+}
+
+// A real data set keeps a few hundred values; one of millions of tiny elements with distinct
+// tags would hold them all as map entries. Past this many, only the values that the accessors
+// and the details panel read are still kept.
+constexpr std::size_t maxKeptValues = 4096;
+
+bool readByTheViewer(std::uint32_t tag) {
+    static const std::set<std::uint32_t> tags = [] {
+        std::set<std::uint32_t> read(binaryShort.begin(), binaryShort.end());
+        for (const auto& [shown, label] : DICOMFile::display()) read.insert(shown);
+        // Transfer syntax, frames, series identity and order, laterality.
+        for (const std::uint32_t tag : {0x00020010u, 0x00280008u, 0x0020000Eu, 0x00200013u, 0x00201041u,
+                                        0x00200062u, 0x00200060u, 0x0008103Eu, 0x00181030u}) {
+            read.insert(tag);
+        }
+        return read;
+    }();
+    return tags.contains(tag);
 }
 
 // Skips a value of undefined length: items (entered when they have undefined length) and
@@ -119,7 +139,11 @@ void parseElements(DICOMFile& file, std::string_view bytes) {
         }
         if (element->valueEnd() > bytes.size()) return;
         const auto value = bytes.substr(element->valueOffset, element->length);
-        if (auto kept = keptValue(*element, value)) file.tags[element->tag] = std::move(*kept);
+        if (auto kept = keptValue(*element, value)) {
+            if (file.tags.size() < maxKeptValues || readByTheViewer(element->tag) || file.tags.contains(element->tag)) {
+                file.tags[element->tag] = std::move(*kept);
+            }
+        }
         if (element->tag == Element::transferSyntaxUID) {
             if (const auto syntax = file.tags.find(element->tag); syntax != file.tags.end()) {
                 file.transferSyntax = syntax->second;

@@ -72,7 +72,10 @@ FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, std::int64_t col
 FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::int64_t columns, std::int64_t rows,
                                                  samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
                                                  samples::Extremes& extremes) {
-    if (bytes.empty() || !vips::ready() || !accepted(bytes)) {
+    // The library is started before anything of it is touched, its error state included:
+    // clearing that state before the start dereferences a lock that does not exist yet.
+    if (!vips::ready()) return Outcome::notDecodable;
+    if (bytes.empty() || !accepted(bytes)) {
         vips_error_clear();
         return Outcome::notDecodable;
     }

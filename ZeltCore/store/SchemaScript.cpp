@@ -251,6 +251,20 @@ CREATE TABLE IF NOT EXISTS manual_imports (
   summary TEXT
 );
 
+CREATE TABLE IF NOT EXISTS manual_duplicates (
+  -- readings of a log left out of manual_measurements because an equal one was stored there;
+  -- stored after all when no file holds that reading any more
+  id INTEGER PRIMARY KEY,
+  date TEXT NOT NULL,
+  at TEXT,
+  name TEXT NOT NULL,
+  value REAL NOT NULL,
+  unit TEXT,
+  source_file TEXT NOT NULL,
+  row INTEGER,
+  note TEXT
+);
+
 CREATE INDEX IF NOT EXISTS documents_date ON documents(doc_date);
 CREATE INDEX IF NOT EXISTS dates_date ON dates(date);
 CREATE INDEX IF NOT EXISTS observations_name ON observations(name, date);

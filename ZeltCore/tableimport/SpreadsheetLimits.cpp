@@ -10,6 +10,11 @@ namespace {
 
 std::string count(std::uint64_t value) { return numbers::integer(static_cast<std::int64_t>(value)); }
 
+std::string byteSize(std::uint64_t bytes) {
+    const bool wholeMegabytes = bytes >= (1u << 20) && bytes % (1u << 20) == 0;
+    return wholeMegabytes ? count(bytes >> 20) + " MB" : count(bytes) + " bytes";
+}
+
 }  // namespace
 
 void CellBudget::checkRows(std::uint64_t rows) const {
@@ -25,6 +30,11 @@ void CellBudget::spend(std::uint64_t cells) {
     spent_ += cells;
 }
 
+void CellBudget::spendText(std::uint64_t bytes) {
+    if (bytes > limits_.textBytes || textSpent_ > limits_.textBytes - bytes) throwTooMuchText(limits_.textBytes);
+    textSpent_ += bytes;
+}
+
 void throwTooManyRows(std::uint64_t limit) {
     throw ReadError::unreadable("a table has more than " + count(limit) + " rows");
 }
@@ -38,9 +48,11 @@ void throwTooManyCells(std::uint64_t limit) {
 }
 
 void throwTooLarge(std::uint64_t limitBytes) {
-    const bool wholeMegabytes = limitBytes >= (1u << 20) && limitBytes % (1u << 20) == 0;
-    const std::string size = wholeMegabytes ? count(limitBytes >> 20) + " MB" : count(limitBytes) + " bytes";
-    throw ReadError::unreadable("its data is larger than " + size);
+    throw ReadError::unreadable("its data is larger than " + byteSize(limitBytes));
+}
+
+void throwTooMuchText(std::uint64_t limitBytes) {
+    throw ReadError::unreadable("the file holds more than " + byteSize(limitBytes) + " of text");
 }
 
 }  // namespace zelt::Spreadsheet

@@ -18,6 +18,7 @@ struct Limits {
     std::size_t rows = 200'000;                // rows of one table
     std::size_t columns = 1'000;               // cells of one row
     std::size_t cells = 4'000'000;             // cells of all tables of one file (each row counts one more)
+    std::uint64_t textBytes = 128u << 20;      // the text of all text cells together (each cell has its copy)
 
     bool operator==(const Limits&) const = default;
 };
@@ -33,10 +34,13 @@ public:
     void checkColumns(std::uint64_t columns) const;
     // Takes `cells` from what is left of the cell bound.
     void spend(std::uint64_t cells);
+    // Takes `bytes` of cell text from what is left of the text bound.
+    void spendText(std::uint64_t bytes);
 
 private:
     Limits limits_;
     std::uint64_t spent_ = 0;
+    std::uint64_t textSpent_ = 0;
 };
 
 // The texts of the bounds, for ReadError::unreadable.
@@ -44,5 +48,6 @@ private:
 [[noreturn]] void throwTooManyColumns(std::uint64_t limit);
 [[noreturn]] void throwTooManyCells(std::uint64_t limit);
 [[noreturn]] void throwTooLarge(std::uint64_t limitBytes);
+[[noreturn]] void throwTooMuchText(std::uint64_t limitBytes);
 
 }  // namespace zelt::Spreadsheet

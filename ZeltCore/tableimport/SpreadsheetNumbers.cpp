@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "ZeltCore/tableimport/NumbersArchive.hpp"
@@ -183,10 +184,13 @@ private:
         for (std::size_t t = 0; t < model.tiles.size(); ++t) {
             const std::uint64_t first = rowsPerTile * t;
             if (first >= model.rows) break;
+            // A tile belongs to one slot of one table. Placing it again for every slot and every
+            // table that names it would cost slots × tables × its rows, unbounded by the file.
+            if (!placed_.insert(model.tiles[t]).second) continue;
             const std::uint64_t room = model.rows - first;  // rows of the table from this tile on
             if (const auto tile = cellsByTile_.find(model.tiles[t]); tile != cellsByTile_.end()) {
                 for (const auto& [index, cells] : tile->second) {
-                    if (index >= room) continue;
+                    if (index >= room) break;  // rows are in index order
                     auto& target = grid[static_cast<std::size_t>(first + index)];
                     for (std::size_t k = 0; k < cells.size() && k < columns; ++k) target[k] = cells[k];
                 }
@@ -198,6 +202,8 @@ private:
                     if (strings) {
                         if (const auto entry = strings->find(string.key); entry != strings->end()) text = entry->second;
                     }
+                    // Each cell holds its own copy: many cells naming one long text add up.
+                    built_.spendText(text.size());
                     grid[static_cast<std::size_t>(first + string.row)][string.column] = Cell::text(std::move(text));
                 }
             }
@@ -211,6 +217,7 @@ private:
     std::map<std::uint64_t, std::map<std::uint64_t, std::vector<Cell>>> cellsByTile_;
     std::map<std::uint64_t, std::vector<PendingString>> pending_;
     std::map<std::uint64_t, std::map<std::uint64_t, std::string>> strings_;
+    std::set<std::uint64_t> placed_;  // tiles already put into a table
 };
 
 bool isTablePart(const std::string& name) {

@@ -201,7 +201,10 @@ private:
         const std::uint64_t at = column();
         budget_.checkColumns(std::max<std::uint64_t>(at, current_.size() + 1));
         if (at > 1 && current_.size() < at - 1) current_.resize(at - 1);
-        current_.push_back(cellValue());
+        Cell cell = cellValue();
+        // A shared string is copied into every cell that names it: a long one named often adds up.
+        if (cell.kind() == Cell::Kind::text) budget_.spendText(std::get<std::string>(cell.value).size());
+        current_.push_back(std::move(cell));
     }
 
     Cell cellValue() const {

@@ -37,8 +37,10 @@ Log inspect(const std::filesystem::path& file, const std::optional<std::string>&
             const Spreadsheet::Limits& limits = {});
 
 // Inspects the file again and, in one immediate transaction, replaces what it contributed
-// before with its readings (leaving out readings another log already holds) and records the
-// import. Errors of inspecting are thrown before the database is touched; a DatabaseError
+// before with its readings and records the import. A reading equal to one already stored is
+// left out (counted as already there) but kept aside in manual_duplicates; readings kept
+// aside for other files that nothing stored matches any more, because this file let them go,
+// are stored for those files. Errors of inspecting are thrown before the database is touched; a DatabaseError
 // rolls everything of this call back, and so does a Stop (Cancelled). Reports how many of
 // the log's readings are handled, without text.
 Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock = systemClock(),

@@ -24,6 +24,38 @@ FileFacts factsOf(const std::filesystem::path& file) {
             static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9};
 }
 
+constexpr const char* equalStored =
+    "SELECT COUNT(*) FROM manual_measurements WHERE date = ? AND COALESCE(at, '') = ? AND name = ? AND "
+    "ABS(value - ?) < 0.0001";
+constexpr const char* insertStored =
+    "INSERT INTO manual_measurements(date, at, name, value, unit, source_file, row, note) VALUES (?,?,?,?,?,?,?,?)";
+constexpr const char* insertDuplicate =
+    "INSERT INTO manual_duplicates(date, at, name, value, unit, source_file, row, note) VALUES (?,?,?,?,?,?,?,?)";
+
+// Readings that other files passed over because an equal one was stored, and that no stored
+// reading matches any more (its file was imported again without it), are stored for the file
+// that passed them over: the first one of them when several did.
+void storeUnheldDuplicates(Database& db, std::stop_token stop) {
+    const std::vector<Row> unheld = db.query(
+        "SELECT id, date, COALESCE(at, '') AS at, name, value FROM manual_duplicates d WHERE NOT EXISTS (SELECT 1 "
+        "FROM manual_measurements m WHERE m.date = d.date AND COALESCE(m.at, '') = COALESCE(d.at, '') AND "
+        "m.name = d.name AND ABS(m.value - d.value) < 0.0001) ORDER BY id",
+        {});
+    for (const Row& duplicate : unheld) {
+        throwIfCancelled(stop);
+        // An earlier one of these may have just been stored. (The columns are NOT NULL.)
+        if (db.scalar(equalStored, {duplicate.string("date").value_or(""), duplicate.string("at").value_or(""),
+                                    duplicate.string("name").value_or(""), duplicate.real("value").value_or(0)}) > 0) {
+            continue;
+        }
+        const std::int64_t id = duplicate.integer("id").value_or(0);
+        db.run("INSERT INTO manual_measurements(date, at, name, value, unit, source_file, row, note) SELECT date, at, "
+               "name, value, unit, source_file, row, note FROM manual_duplicates WHERE id = ?",
+               {id});
+        db.run("DELETE FROM manual_duplicates WHERE id = ?", {id});
+    }
+}
+
 }  // namespace
 
 Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock, const Progress& progress,
@@ -41,25 +73,20 @@ Outcome run(Library& library, const std::filesystem::path& file, const Clock& cl
     std::int64_t alreadyThere = 0;
     db.transaction([&] {
         db.run("DELETE FROM manual_measurements WHERE source_file = ?", {relative});
+        db.run("DELETE FROM manual_duplicates WHERE source_file = ?", {relative});
         for (std::size_t i = 0; i < log.readings.size(); ++i) {
             // Inside the transaction: a Stop rolls back what this call wrote.
             throwIfCancelled(stop);
             if (i % 100 == 0) reportProgress(progress, static_cast<std::int64_t>(i), total);
             const Reading& reading = log.readings[i];
-            const std::int64_t equal = db.scalar(
-                "SELECT COUNT(*) FROM manual_measurements WHERE date = ? AND COALESCE(at, '') = ? AND name = ? AND "
-                "ABS(value - ?) < 0.0001",
-                {reading.date, reading.at.value_or(""), reading.name, reading.value});
-            if (equal > 0) {
-                ++alreadyThere;
-                continue;
-            }
-            db.run("INSERT INTO manual_measurements(date, at, name, value, unit, source_file, row, note) VALUES "
-                   "(?,?,?,?,?,?,?,?)",
-                   {reading.date, reading.at, reading.name, reading.value, reading.unit, relative, reading.row,
-                    reading.note});
-            ++added;
+            const bool equal =
+                db.scalar(equalStored, {reading.date, reading.at.value_or(""), reading.name, reading.value}) > 0;
+            // A reading left out is kept aside, to be stored should the file holding it let it go.
+            db.run(equal ? insertDuplicate : insertStored, {reading.date, reading.at, reading.name, reading.value,
+                                                            reading.unit, relative, reading.row, reading.note});
+            ++(equal ? alreadyThere : added);
         }
+        storeUnheldDuplicates(db, stop);
         db.run("DELETE FROM manual_imports WHERE file = ?", {relative});
         db.run("INSERT INTO manual_imports(file, file_size, file_mtime, imported_at, dated_rows, readings, summary) "
                "VALUES (?,?,?,?,?,?,?)",

@@ -1,5 +1,7 @@
 #include "ZeltCore/tableimport/TableImportValues.hpp"
 
+#include <unicode/uchar.h>
+
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -58,6 +60,28 @@ std::optional<std::string> validDay(std::int64_t year, std::int64_t month, std::
     return ISO::dayText(year, month, day);
 }
 
+// Days, times and values are written in ASCII digits. A digit of another script is not read,
+// and a match that touches one is no match: "\u0665:59" is no time, and "72\u0665" is not 72.
+constexpr std::string_view otherDigit = R"([\p{Nd}--[0-9]])";
+
+std::string notFollowedByOtherDigit(std::string_view pattern) {
+    return std::string(pattern) + "(?!" + std::string(otherDigit) + ")";
+}
+
+std::string notBesideOtherDigit(std::string_view pattern) {
+    return "(?<!" + std::string(otherDigit) + ")" + notFollowedByOtherDigit(pattern);
+}
+
+// Whether the text begins with a decimal digit of any script.
+bool startsWithDigit(std::string_view text) {
+    bool digit = false;
+    text::forEachCodePoint(text, [&](UChar32 c, std::size_t, std::size_t) {
+        digit = c >= 0 && u_isdigit(c);
+        return false;
+    });
+    return digit;
+}
+
 // The runs of ASCII digits of a matched date, as numbers.
 std::vector<std::int64_t> numbersIn(std::string_view match) {
     std::vector<std::int64_t> result;
@@ -102,8 +126,8 @@ std::optional<std::string> textDay(std::string_view text) {
         if (!year || !month || !day) return std::nullopt;
         return validDay(*year, *month, *day);
     }
-    static const text::Regex dotted(R"(^\d{1,2}\.\s?\d{1,2}\.\s?\d{4})");
-    static const text::Regex slashed(R"(^\d{1,2}/\d{1,2}/\d{4})");
+    static const text::Regex dotted(notFollowedByOtherDigit(R"(^[0-9]{1,2}\.\s?[0-9]{1,2}\.\s?[0-9]{4})"));
+    static const text::Regex slashed(notFollowedByOtherDigit(R"(^[0-9]{1,2}/[0-9]{1,2}/[0-9]{4})"));
     if (const auto match = dotted.firstMatch(text)) {
         const auto parts = numbersIn(match->group(0));
         if (parts.size() != 3) return std::nullopt;
@@ -120,12 +144,12 @@ std::optional<std::string> textDay(std::string_view text) {
 }
 
 std::optional<std::string> timeIn(std::string_view text, bool atWordStart) {
-    static const text::Regex startingWord(R"(\b([01]?\d|2[0-3]):[0-5]\d)");
-    static const text::Regex anywhere(R"(([01]?\d|2[0-3]):[0-5]\d)");
+    static const text::Regex startingWord(notBesideOtherDigit(R"(\b([01]?[0-9]|2[0-3]):[0-5][0-9])"));
+    static const text::Regex anywhere(notBesideOtherDigit(R"(([01]?[0-9]|2[0-3]):[0-5][0-9])"));
     const auto match = (atWordStart ? startingWord : anywhere).firstMatch(text);
     if (!match) return std::nullopt;
     std::string time = match->group(0);
-    if (time.size() == 4) time.insert(0, "0");  // 8:05 is 08:05
+    if (text::graphemeCount(time) == 4) time.insert(0, "0");  // 8:05 is 08:05
     return time;
 }
 
@@ -155,7 +179,7 @@ std::optional<ValueAndUnit> number(const Cell& cell) {
     }
     if (cell.kind() != Cell::Kind::text) return std::nullopt;
     const std::string text = text::replaceAll(std::string(text::trimBlanks(std::get<std::string>(cell.value))), ",", ".");
-    static const text::Regex leading(R"(^-?\d+(\.\d+)?)");
+    static const text::Regex leading(R"(^-?[0-9]+(\.[0-9]+)?)");
     const auto match = leading.firstMatch(text);
     if (!match) return std::nullopt;
     const auto value = numbers::parseDouble(match->group(0));
@@ -163,10 +187,11 @@ std::optional<ValueAndUnit> number(const Cell& cell) {
     const std::string_view after = std::string_view(text).substr(match->end());
     // A second separator followed by digits ("1,234.5", "1.234,5") is a thousands separator:
     // which one is the decimal point cannot be told, so the cell is not understood.
-    if (after.size() >= 2 && after[0] == '.' && after[1] >= '0' && after[1] <= '9') return std::nullopt;
+    if (after.starts_with('.') && startsWithDigit(after.substr(1))) return std::nullopt;
     std::string unit(text::trimBlanks(after));
-    // Digits after a space ("1 234,5") are a grouped number, not a unit.
-    if (!unit.empty() && unit[0] >= '0' && unit[0] <= '9') return std::nullopt;
+    // Digits after a space ("1 234,5") are a grouped number, and digits of another script
+    // ("72\u0665") are no unit.
+    if (startsWithDigit(unit)) return std::nullopt;
     return ValueAndUnit{*value, std::move(unit)};
 }
 

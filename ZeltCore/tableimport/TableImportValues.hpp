@@ -36,6 +36,9 @@ struct ValueAndUnit {
 // date column.
 Role role(std::string_view header);
 
+// Days, times and values are read from ASCII digits only; a match that touches a digit of
+// another script gives nothing.
+
 // A calendar day written as an ISO date (2024-03-05), day first with dots (5. 3. 2024) or with
 // slashes (3/5/2024 month first, unless the first number is above 12). Days that do not exist
 // (31.2.2024, 2023-02-29) and years outside 1900–2100 give nothing.

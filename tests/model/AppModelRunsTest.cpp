@@ -75,7 +75,9 @@ TEST(AppModelRuns, AProcessingRunCountsItsFailuresAndReloads) {
     std::size_t processed = 0;
     for (const auto& row : model.documents()) {
         processed += row.status == zelt::IndexStatus::processed;
-        if (row.filename == "2024-02-b.txt") EXPECT_EQ(row.status, zelt::IndexStatus::failed);
+        if (row.filename == "2024-02-b.txt") {
+            EXPECT_EQ(row.status, zelt::IndexStatus::failed);
+        }
     }
     EXPECT_EQ(processed, 2U);
 }

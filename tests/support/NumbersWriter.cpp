@@ -192,8 +192,17 @@ std::string stringListBody(const std::map<std::uint64_t, std::string>& strings) 
     return list.str();
 }
 
-void writeNumbers(const std::filesystem::path& document,
-                  const std::vector<std::pair<std::string, std::vector<IWARecord>>>& parts, bool package) {
+NumbersParts repeatedTileDocument(const RepeatedTile& shape) {
+    const std::vector<TileRow> rows(shape.tileRows, TileRow{0, {stringCell(1)}});
+    std::vector<IWARecord> records{{2, 6005, stringListBody({{1, "x"}})}, {3, 6002, tileBody(rows)}};
+    const std::vector<std::uint64_t> slots(shape.slots, 3);
+    for (std::uint64_t m = 0; m < shape.models; ++m) {
+        records.push_back({10 + m, 6001, tableModelBody("T" + std::to_string(m), shape.rows, 1, slots, 2)});
+    }
+    return {{"Index/Document.iwa", records}};
+}
+
+void writeNumbers(const std::filesystem::path& document, const NumbersParts& parts, bool package) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [name, records] : parts) entries.emplace_back(name, iwaPart(records));
     if (!package) {

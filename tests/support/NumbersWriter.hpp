@@ -70,9 +70,24 @@ std::string tableModelBody(std::string_view name, std::uint64_t rows, std::uint6
                            const std::vector<std::uint64_t>& tiles, std::uint64_t stringTable);
 std::string stringListBody(const std::map<std::uint64_t, std::string>& strings);
 
+using NumbersParts = std::vector<std::pair<std::string, std::vector<IWARecord>>>;
+
+// A small document that makes a reader place one tile over and over: `models` tables of
+// `rows` × 1 cells, each naming tile 3 in every one of `slots` tile slots; the tile holds
+// `tileRows` rows, all at index 0, each with one string cell (key 1, "x" in string list 2).
+// Real documents name each tile once. A reader that places the tile for every slot of every
+// table resolves models × slots × tileRows strings: 20 million for the default shape, from a
+// file of under a kilobyte.
+struct RepeatedTile {
+    std::uint64_t models = 4;
+    std::uint64_t rows = 65'536;
+    std::uint64_t slots = 256;
+    std::uint64_t tileRows = 20'000;
+};
+NumbersParts repeatedTileDocument(const RepeatedTile& shape);
+
 // The document's ".iwa" parts (name, records); written as one zip file, or as a package
 // folder holding "Index.zip".
-void writeNumbers(const std::filesystem::path& document,
-                  const std::vector<std::pair<std::string, std::vector<IWARecord>>>& parts, bool package = false);
+void writeNumbers(const std::filesystem::path& document, const NumbersParts& parts, bool package = false);
 
 }  // namespace zelt::test

@@ -36,5 +36,12 @@ int main(int argc, char** argv) {
 #ifdef ZELT_TEST_WITH_QCOREAPPLICATION
     QCoreApplication app(argc, argv);
 #endif
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // ctest runs one suite per process; a suite whose every test skipped itself says so by
+    // the exit code ctest was told to read as "skipped".
+    const auto& run = *::testing::UnitTest::GetInstance();
+    if (const char* skipped = std::getenv("ZELT_TEST_SKIPPED_EXIT_CODE");
+        skipped && result == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return std::atoi(skipped);
+    return result;
 }

@@ -54,6 +54,11 @@ struct Source {
         if (exportDate) healthImport(t.db(), *exportDate, "from backup");
         logImport(t.db(), "Logs/weight.csv", 3, 70.0);
         logImport(t.db(), "Logs/pressure.csv", 2, 120.0);
+        // Readings each log set aside because another file held them.
+        for (const char* log : {"Logs/weight.csv", "Logs/pressure.csv"})
+            t.db().run("INSERT INTO manual_duplicates(date, name, value, source_file, row) VALUES ('2024-01-02', "
+                       "'Weight', 71, ?, 9)",
+                       {std::string(log)});
     }
     void backUp() { Backup::create(t.library(), file, {}, [](auto&) {}); }
 };
@@ -104,6 +109,8 @@ TEST(BackupMerge, AddsWhatIsMissingAndNothingElse) {
                                         "Logs/weight.csv 70.0"}));
     EXPECT_EQ(texts(db, "SELECT file || ' ' || readings AS v FROM manual_imports ORDER BY file"),
               (std::vector<std::string>{"Logs/pressure.csv 1", "Logs/weight.csv 3"}));
+    // So do the readings set aside: only those of the log that was added.
+    EXPECT_EQ(texts(db, "SELECT source_file AS v FROM manual_duplicates"), std::vector<std::string>{"Logs/weight.csv"});
 
     // A second merge in the same second adds nothing and keeps a copy of its own.
     const Backup::Report again = target.merge(source.file);

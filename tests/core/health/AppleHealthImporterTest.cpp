@@ -120,6 +120,32 @@ TEST_F(HealthImport, ImportsAnExportIntoEveryTable) {
     EXPECT_EQ(last->cutoff, std::nullopt);
 }
 
+// Each reading is finite; what the import makes of them may not be: those days and values
+// are not stored, as unreadable readings are not.
+TEST_F(HealthImport, SumsAndConversionsThatOverflowStayOutOfTheTables) {
+    HealthExport data = mayExport();
+    data.add(HealthRecord{steps, "2026-05-03 09:00:00 +0200", std::nullopt, "1e308", "count", "Phone"});
+    data.add(HealthRecord{steps, "2026-05-03 10:00:00 +0200", std::nullopt, "1e308", "count", "Phone"});
+    data.add(HealthRecord{heartRate, "2026-05-03 09:00:00 +0200", std::nullopt, "1e308", "count/min"});
+    data.add(HealthRecord{heartRate, "2026-05-03 09:01:00 +0200", std::nullopt, "1e308", "count/min"});
+    // Finite, but a thousand times it is not: rounding to three places leaves it as it is.
+    data.add(HealthRecord{steps, "2026-05-04 09:00:00 +0200", std::nullopt, "1e306", "count", "Phone"});
+    data.add(R"(<Workout workoutActivityType="HKWorkoutActivityTypeRunning" duration="1e308" durationUnit="hr" )"
+             R"(sourceName="Watch" startDate="2026-05-03 18:00:00 +0200" endDate="2026-05-03 19:00:00 +0200">)");
+    data.add(R"(<WorkoutStatistics type="HKQuantityTypeIdentifierDistanceWalkingRunning" sum="1.5e308" unit="mi"/>)");
+    data.add(R"(<WorkoutStatistics type="HKQuantityTypeIdentifierActiveEnergyBurned" sum="1e308" unit="kJ"/>)");
+    data.add("</Workout>");
+    const auto result = import(data);
+
+    EXPECT_EQ(count("health_daily WHERE date = '2026-05-03'"), 0);
+    EXPECT_EQ(cell("SELECT value = 1e306 FROM health_daily WHERE date = '2026-05-04'"), "1");
+    EXPECT_EQ(count("health_daily WHERE NOT (abs(value) < 1e309)"), 0);
+    EXPECT_EQ(result.daysUpdated, count("health_daily"));
+    EXPECT_EQ(cell("SELECT COALESCE(duration_min, 'none') || ' ' || COALESCE(distance_km, 'none') || ' ' || "
+                   "(energy_kcal = 1e308 / 4.184) FROM health_workouts WHERE activity = 'Running'"),
+              "none none 1");
+}
+
 TEST_F(HealthImport, SkipsAnExportThatIsNotNewer) {
     import(mayExport());
     const struct {

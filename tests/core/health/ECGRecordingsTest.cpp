@@ -75,6 +75,33 @@ TEST(HealthECG, CopiesRecordingsIntoTheECGFolderOnly) {
                                                "Zelt/Data/apple-health/ecg/outside.csv", "export.zip"}));
 }
 
+// A write cut off by a kill leaves its temporary beside the recordings; the next import
+// removes such leftovers of its own naming, and nothing else.
+TEST(HealthECG, RemovesStaleTemporariesOfCutOffWrites) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    test::HealthExport data;
+    data.entries = {{"apple_health_export/electrocardiograms/ecg_1.csv", test::ecgCSV(header, {"1"})}};
+    data.write(medical / "export.zip");
+    const fs::path folder = ecgFolder(paths);
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* name : {".ecg_1.csv.Ab12Cd", ".ecg_2.csv.x9Y8z7", ".ecg_3.csv.fresh1", "notes.txt", "ecg.csv.Ab12Cd",
+                             ".ecg_4.csv.Ab12C"}) {
+        test::put(folder / name, "partial");
+        if (std::string_view(name) != ".ecg_3.csv.fresh1") fs::last_write_time(folder / name, hourAgo);
+    }
+    fs::create_directory(folder / ".folder.csv.Ab12Cd");
+    fs::last_write_time(folder / ".folder.csv.Ab12Cd", hourAgo);
+
+    EXPECT_EQ(extractECGs(ZipArchive(medical / "export.zip"), paths, {}).size(), 1u);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    // A young temporary may belong to a write under way.
+    EXPECT_EQ(left, (std::vector<std::string>{".ecg_3.csv.fresh1", ".ecg_4.csv.Ab12C", ".folder.csv.Ab12Cd",
+                                              "ecg.csv.Ab12Cd", "ecg_1.csv", "notes.txt"}));
+}
+
 TEST(HealthECG, ReadsHeadersAndSamples) {
     test::TempDir dir;
     const LibraryPaths paths(dir.path());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace zelt::health {
 namespace {
 
@@ -98,6 +100,35 @@ TEST(HealthLineReader, AttachesMetadataAndWorkoutStatisticsToTheirElement) {
     EXPECT_EQ(state.workouts[1].minutes, 90);
     EXPECT_EQ(state.workouts[1].kcal, std::nullopt);
     EXPECT_FALSE(state.currentWorkout);
+}
+
+// A record's metadata stays in memory until the record ends: an export that follows one record
+// with endless metadata lines must not fill the memory.
+TEST(HealthLineReader, KeepsABoundedAmountOfMetadataPerRecord) {
+    HealthExport data;
+    HealthRecord weight{bodyMass, "2026-05-01 08:00:00 +0200", std::nullopt, "80", "kg"};
+    char key[8];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(key, sizeof key, "k%03d", i);
+        weight.metadata.emplace_back(key, std::string(1000, 'v'));
+    }
+    weight.metadata.emplace_back("k000", "short");  // a replacement that fits is taken
+    data.add(weight);
+    data.add(HealthRecord{bodyMass, "2026-05-02 08:00:00 +0200", std::nullopt, "81", "kg", "Watch",
+                          {{"HKWasUserEntered", "1"}}});
+    ImportState state;
+    read(data, state);
+
+    ASSERT_EQ(state.samples.size(), 2u);
+    const auto& kept = state.samples[0].metadata;
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : kept) bytes += name.size() + value.size();
+    EXPECT_LE(bytes, 65536u);
+    EXPECT_GE(bytes, 60000u);
+    EXPECT_EQ(kept.at("k000"), "short");
+    EXPECT_FALSE(kept.contains("k099"));
+    // The next record starts afresh.
+    EXPECT_EQ(state.samples[1].metadata, (std::map<std::string, std::string>{{"HKWasUserEntered", "1"}}));
 }
 
 TEST(HealthLineReader, CountsCategoryRecordsOnceForTheirDay) {

@@ -260,6 +260,20 @@ TEST(DICOMFile, DamagedDataSetsKeepWhatCameBefore) {
     EXPECT_FALSE(nested.tags.contains(0x00081030));  // still inside the sequences
 }
 
+// Every kept value is a map entry: a data set of millions of tiny private elements must not
+// take memory in proportion; what the reader itself reads is still kept after them.
+TEST(DICOMFile, KeepsABoundedNumberOfValues) {
+    std::string many;
+    for (std::uint16_t i = 0; i < 20'000; ++i) many += lo(0x0009, i, "x");
+    const auto file = explicitFile(many + lo(0x0008, 0x0060, "CT") + lo(0x0020, 0x000E, "1.2.3") +
+                                   pixelAttributes({.rows = 2, .columns = 2}) + nativePixelData(words({1, 2, 3, 4})));
+    EXPECT_LE(file.tags.size(), 5000u);
+    EXPECT_EQ(file.modality(), "CT");
+    EXPECT_EQ(file.seriesUID(), "1.2.3");
+    EXPECT_EQ(file.rows(), 2);
+    EXPECT_TRUE(file.hasPixels());
+}
+
 TEST(DICOMFile, NamesTransferSyntaxesAndDisplayRows) {
     const std::pair<std::string_view, std::string_view> names[] = {
         {"1.2.840.10008.1.2", "uncompressed (implicit VR)"},

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "ZeltCore/imaging/FragmentDecoder.hpp"
 #include "tests/support/DicomBuilder.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/TempDir.hpp"
@@ -216,6 +218,20 @@ TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
         {{.rows = 4, .columns = 4}, "1.2.3", "BM\x00\x00", "transfer syntax 1.2.3"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure(encapsulated(c.format, c.syntax, c.fragment)), unsupported(c.storage)) << c.storage;
+}
+
+// In a fresh process the image library has not started; an empty fragment must not be the
+// first thing that touches it.
+[[noreturn]] void decodeAnEmptyFragmentAndExit() {
+    std::vector<float, SampleAllocator<float>> values;
+    samples::Extremes extremes;
+    const auto outcome = FragmentDecoder::decode({}, 4, 4, samples::Affine{}, values, extremes);
+    std::_Exit(outcome == FragmentDecoder::Outcome::notDecodable && values.empty() ? 0 : 1);
+}
+
+TEST(FragmentDecoder, AnEmptyFragmentBeforeAnythingElseIsNotDecodable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(decodeAnEmptyFragmentAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DICOMPixels, AutoWindowSpansThePercentilesOfTheSampledValues) {

@@ -167,7 +167,6 @@ TEST_F(DatabaseTest, UnknownColumnFailsInDebugAndReadsAsNullInRelease) {
         EXPECT_EQ(row.real(absent), std::nullopt) << absent;
         EXPECT_EQ(empty.string(absent), std::nullopt) << absent;
 #else
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_DEATH((void)row[absent], "no column of this name") << absent;
         EXPECT_DEATH((void)row.string(absent), "no column of this name") << absent;
         EXPECT_DEATH((void)row.integer(absent), "no column of this name") << absent;

@@ -114,7 +114,7 @@ TEST_F(SchemaTest, NewDatabaseGetsTheWholeSchemaAndASecondRunChangesNothing) {
         "table medications", "table procedures", "table checkups", "table imaging_studies", "table health_samples",
         "table health_daily", "table health_types", "table health_workouts", "table health_ecg",
         "table health_profile", "table health_imports", "table file_cache", "table manual_measurements",
-        "table manual_imports", "table search", "index documents_date", "index dates_date",
+        "table manual_imports", "table manual_duplicates", "table search", "index documents_date", "index dates_date",
         "index observations_name", "index health_samples_type", "index health_daily_type",
         "index manual_measurements_name", "view timeline", "view labs", "view measurements",
         "view health_daily_named", "view translations"};
@@ -167,6 +167,7 @@ TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion6) {
         EXPECT_EQ(std::vector<std::string>(documents.end() - 2, documents.end()),
                   (std::vector<std::string>{"duplicate_of", "about_other"}));
         EXPECT_EQ(columns(db, "imaging_studies").back(), "title");
+        EXPECT_EQ(columns(db, "manual_duplicates"), columns(db, "manual_measurements"));
         EXPECT_EQ(dump(db, "SELECT id FROM documents"), Table{{"d1"}});
         EXPECT_EQ(dump(db, "SELECT title, kind FROM timeline"), (Table{{"CT", "imaging"}}));
 
@@ -241,13 +242,15 @@ INSERT INTO file_cache VALUES ('Labs/a.pdf', 10, 1.5, 'abc');
 INSERT INTO manual_measurements (date, at, name, value, unit, source_file, row) VALUES
   ('2024-03-05', '2024-03-05T08:00', 'Blood pressure systolic', 128, 'mmHg', 'bp.xlsx', 2);
 INSERT INTO manual_imports (file, readings) VALUES ('bp.xlsx', 1);
+INSERT INTO manual_duplicates (date, name, value, unit, source_file, row) VALUES
+  ('2024-03-05', 'Blood pressure systolic', 128, 'mmHg', 'bp copy.xlsx', 2);
 )SQL";
 
 const char* const indexTables[] = {"search",     "pages",       "dates",      "events",    "observations", "conditions",
                                    "medications", "procedures", "checkups",   "documents", "imaging_studies"};
 const char* const keptTables[] = {"health_samples", "health_daily",  "health_types", "health_workouts",
                                   "health_ecg",     "health_profile", "health_imports", "file_cache",
-                                  "manual_measurements", "manual_imports"};
+                                  "manual_measurements", "manual_imports", "manual_duplicates"};
 
 }  // namespace
 

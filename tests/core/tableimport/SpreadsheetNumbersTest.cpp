@@ -219,6 +219,20 @@ TEST_F(SpreadsheetNumbers, OddDocuments) {
     EXPECT_EQ(named.at(0).name, "Bad \uFFFD name");
 }
 
+TEST_F(SpreadsheetNumbers, ATileIsPlacedOnceHoweverOftenItIsNamed) {
+    // The first slot that names the tile gets its row; later slots and other tables naming it
+    // again get nothing. The default shape once took seconds to read from under a kilobyte.
+    for (const test::RepeatedTile& shape : {test::RepeatedTile{2, 600, 3, 2}, test::RepeatedTile{}}) {
+        const auto tables = read(test::repeatedTileDocument(shape));
+        ASSERT_EQ(tables.size(), shape.models);
+        const Rows& first = tables[0].rows;
+        ASSERT_EQ(first.size(), shape.rows);
+        EXPECT_EQ(first[0], (std::vector<Cell>{T("x")}));
+        for (const std::size_t r : {1, 256, 512}) EXPECT_EQ(first[r], (std::vector<Cell>{E})) << r;
+        EXPECT_EQ(tables[1].rows[0], (std::vector<Cell>{E}));
+    }
+}
+
 TEST_F(SpreadsheetNumbers, HostileSizesAreRefused) {
     struct Case {
         std::string name;
@@ -240,6 +254,15 @@ TEST_F(SpreadsheetNumbers, HostileSizesAreRefused) {
     const std::vector<TileRow> wide{{0, std::vector<std::optional<std::string>>(1001)}};
     EXPECT_EQ(failure({{"Index/Document.iwa", {{5, 6002, test::tileBody(wide)}}}}),
               "The spreadsheet could not be read (a row has more than 1000 columns).");
+
+    // One long string named by many cells: every cell holds a copy of its text.
+    std::vector<TileRow> named;
+    for (std::uint64_t r = 0; r < 200; ++r) named.push_back({r, {test::stringCell(1)}});
+    EXPECT_EQ(failure({{"Index/Document.iwa",
+                        {{1, 6001, test::tableModelBody("T", 200, 1, {5}, 6)},
+                         {5, 6002, test::tileBody(named)},
+                         {6, 6005, test::stringListBody({{1, std::string(1 << 20, 'y')}})}}}}),
+              "The spreadsheet could not be read (the file holds more than 128 MB of text).");
 
     // A part that decompresses past the limit: 150 bytes of copies ask for 3 kB each chunk.
     std::string block = bytes({0, 0, 'a'});

@@ -151,6 +151,14 @@ TEST_F(SpreadsheetXLSX, HostileSizesAreRefused) {
     bomb.sheets.push_back({"xl/worksheets/sheet2.xml", bomb.sheets[0].second});
     bomb.sheets[0].second = "<row>" + std::string(900 << 10, ' ') + "</row>";
     EXPECT_EQ(failure(bomb, limits), "The spreadsheet could not be read (its data is larger than 1 MB).");
+
+    // One long shared string named by many cells: every cell holds a copy of its text.
+    test::XlsxBook copies;
+    copies.sharedStrings = std::vector<std::string>{std::string(1 << 20, 'y')};
+    std::string named;
+    for (int i = 0; i < 200; ++i) named += R"(<row><c t="s"><v>0</v></c></row>)";
+    copies.sheets = {{"xl/worksheets/sheet1.xml", named}};
+    EXPECT_EQ(failure(copies), "The spreadsheet could not be read (the file holds more than 128 MB of text).");
 }
 
 }  // namespace

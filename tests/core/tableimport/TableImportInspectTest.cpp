@@ -88,6 +88,16 @@ TEST_F(TableImportInspect, ReadsRowsUnderTheHeader) {
     EXPECT_EQ(log.skipped, (std::vector<std::string>{"row 8, Weight (kg): \u201Cn/a\u201D"}));
 }
 
+TEST_F(TableImportInspect, ATimeInAnotherScriptsDigitsIsNoTime) {
+    const Log log = csv("t.csv",
+                        "Date;Time;Weight\n"
+                        "5.3.2024;\u0665:59;72\n"
+                        "6.3.2024 \u0665:59;;73\n");
+    ASSERT_EQ(log.readings.size(), 2u);
+    EXPECT_EQ(log.readings[0].at, std::nullopt);
+    EXPECT_EQ(log.readings[1].at, std::nullopt);
+}
+
 TEST_F(TableImportInspect, BloodPressurePairsAndTheHbColumn) {
     const Log pressure = csv("bp.csv",
                              "Date;BP;Hb\n"

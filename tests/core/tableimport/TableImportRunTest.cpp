@@ -86,6 +86,50 @@ TEST_F(TableImportRun, LeavesOutReadingsAlreadyStored) {
     EXPECT_EQ(library_.db().scalar("SELECT readings FROM manual_imports WHERE file = 'Health/b.csv'", {}), 3);
 }
 
+// Logs that share readings: each reading stays stored once, whichever file is imported again.
+TEST_F(TableImportRun, SharedReadingsOutliveTheFileThatHeldThem) {
+    std::string shared = "Date;SBP\n";
+    for (int i = 1; i <= 1200; ++i) shared += "5.3.2024;" + std::to_string(i) + "\n";
+    const auto first = root_ / "Health" / "first.csv";
+    const auto second = root_ / "Health" / "second.csv";
+    const auto storedFrom = [&](const char* file) {
+        return library_.db().scalar("SELECT COUNT(*) FROM manual_measurements WHERE source_file = ?", {file});
+    };
+
+    EXPECT_EQ(import(first, shared).added, 1200);
+    const Outcome passedOver = import(second, shared + "6.3.2024;140\n");
+    EXPECT_EQ(passedOver.added, 1);
+    EXPECT_EQ(passedOver.alreadyThere, 1200);
+
+    // first.csv lets them go: they are second.csv's now.
+    EXPECT_EQ(import(first, "Date;SBP\n7.3.2024;1\n").added, 1);
+    EXPECT_EQ(storedFrom("Health/first.csv"), 1);
+    EXPECT_EQ(storedFrom("Health/second.csv"), 1201);
+
+    // And back: first.csv holds them again but finds them stored; when second.csv lets them
+    // go, first.csv's are stored again.
+    const Outcome again = import(first, shared);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.alreadyThere, 1200);
+    EXPECT_EQ(import(second, "Date;SBP\n6.3.2024;140\n").added, 1);
+    EXPECT_EQ(storedFrom("Health/first.csv"), 1200);
+    EXPECT_EQ(storedFrom("Health/second.csv"), 1);
+    EXPECT_EQ(library_.db().scalar("SELECT COUNT(*) FROM manual_measurements", {}), 1201);
+    EXPECT_EQ(library_.db().scalar("SELECT COUNT(*) FROM (SELECT DISTINCT date, at, name, value FROM "
+                                   "manual_measurements)",
+                                   {}),
+              1201);
+
+    // A reading two files passed over is stored once, for the first of them, when its holder
+    // lets it go; what no file holds any more is gone.
+    EXPECT_EQ(import(root_ / "Health" / "third.csv", "Date;SBP\n5.3.2024;7\n").alreadyThere, 1);
+    EXPECT_EQ(import(root_ / "Health" / "fourth.csv", "Date;SBP\n5.3.2024;7\n").alreadyThere, 1);
+    import(first, "Date;SBP\n");
+    EXPECT_EQ(storedFrom("Health/third.csv"), 1);
+    EXPECT_EQ(storedFrom("Health/fourth.csv"), 0);
+    EXPECT_EQ(library_.db().scalar("SELECT COUNT(*) FROM manual_measurements", {}), 2);
+}
+
 TEST_F(TableImportRun, AFailingStatementChangesNothing) {
     const auto file = root_ / "Health" / "weight.csv";
     import(file, "Date;Weight\n5.3.2024;72\n");

@@ -86,6 +86,12 @@ TEST(TableImportValues, DaysFromText) {
         {"2024-02-31", std::nullopt},
         {"2024-13-01", std::nullopt},
         {"0.3.2024", std::nullopt},
+        // Only ASCII digits count: a digit of another script is neither read nor skipped over.
+        {"1\u0665.3.2024", std::nullopt},
+        {"\u0665.3.2024", std::nullopt},
+        {"1/\u0665/2024", std::nullopt},
+        {"2024-0\u0663-05", std::nullopt},
+        {"5.3.2024\u0665", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(textDay(c.text), c.day) << c.text;
 }
@@ -110,6 +116,30 @@ TEST(TableImportValues, DaysAndTimesFromCells) {
     for (const Case& c : cases) EXPECT_EQ(day(c.cell), c.expected) << c.cell.string();
 }
 
+TEST(TableImportValues, TimesAreWrittenInASCIIDigits) {
+    struct Case {
+        std::string text;
+        bool atWordStart;
+        std::optional<std::string> time;
+    };
+    const std::vector<Case> cases{
+        {"8:05", false, "08:05"},
+        {"18:05", false, "18:05"},
+        {"at8:05", false, "08:05"},
+        {"at8:05", true, std::nullopt},
+        {"5.3.2024 7:30", true, "07:30"},
+        // Arabic-Indic five, then digits of that script touching ASCII ones.
+        {"\u0665:59", false, std::nullopt},
+        {"\u0665:59", true, std::nullopt},
+        {"\u06655:59", false, std::nullopt},
+        {"7:3\u0660", false, std::nullopt},
+        {"7:30\u0660", false, std::nullopt},
+        {"\u0967\u0968:30", false, std::nullopt},  // Devanagari twelve
+    };
+    for (const Case& c : cases) EXPECT_EQ(timeIn(c.text, c.atWordStart), c.time) << c.text;
+    EXPECT_EQ(day(Cell::text("5.3.2024 \u0665:59")), (DayAndTime{"2024-03-05", std::nullopt}));
+}
+
 TEST(TableImportValues, ValuesAndUnitsFromCells) {
     struct Case {
         Cell cell;
@@ -132,6 +162,11 @@ TEST(TableImportValues, ValuesAndUnitsFromCells) {
         {Cell::text("inf"), std::nullopt},
         {Cell::text("nan"), std::nullopt},
         {Cell::text("1" + std::string(400, '0')), std::nullopt},
+        // Digits of another script are not read, nor taken for a unit after ASCII ones.
+        {Cell::text("\u0667\u0662"), std::nullopt},
+        {Cell::text("72\u0665 kg"), std::nullopt},
+        {Cell::text("72.\u0665"), std::nullopt},
+        {Cell::text("72,\u0665"), std::nullopt},
         {Cell::number(98.6), ValueAndUnit{98.6, ""}},
         {Cell::number(INFINITY), std::nullopt},
         {Cell::number(NAN), std::nullopt},

@@ -1,0 +1,16 @@
+# zelt_concurrency_test_sources(<variable> <folder>): the test sources under <folder> that
+# declare a suite whose name holds "Concurrency" (the suites scripts/test-tsan runs).
+function(zelt_concurrency_test_sources variable folder)
+  file(GLOB_RECURSE candidates CONFIGURE_DEPENDS ${folder}/*.cpp)
+  set(found "")
+  foreach(file IN LISTS candidates)
+    file(STRINGS ${file} suites REGEX "^[ \t]*TEST(_F|_P)?\\([ \t]*[A-Za-z0-9_]*Concurrency")
+    if(suites)
+      list(APPEND found ${file})
+    endif()
+  endforeach()
+  if(NOT found)
+    message(FATAL_ERROR "No concurrency suites under ${folder}")
+  endif()
+  set(${variable} ${found} PARENT_SCOPE)
+endfunction()
