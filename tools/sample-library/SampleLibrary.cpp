@@ -153,7 +153,6 @@ std::int64_t count(Library& library, const std::string& sql) { return library.db
 Counts generate(const fs::path& root, const std::function<void(const std::string&)>& progress) {
     fs::remove_all(root);
     fs::create_directories(root);
-    const fs::path scratch = root / ".sample-scratch";
 
     // ---- The facts and the files drawn from them ----
     std::vector<Document> documents = labReports();
@@ -188,8 +187,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     writeUnsupported(root / fs::path("Rôzne/Rehabilitácia – cviky.pptx"));
     const fs::path healthExport = root / "Health" / "export.zip";
     writeHealthExport(healthExport);
-    for (Document& d : exportMail(root, scratch)) documents.push_back(std::move(d));
-    fs::remove_all(scratch);
+    for (Document& d : exportMail(root)) documents.push_back(std::move(d));
 
     // Every file dated by its document, so the records carry the same modification times.
     for (const Document& d : documents) setModified(root / fs::path(d.path), d.day);
