@@ -78,8 +78,8 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
     const auto before = tree(sample);
     {
         Library library(LibraryPaths(sample), true);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 41);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 36);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 42);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 37);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'new'"), 2);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'locked'"), 1);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'unsupported'"), 2);
