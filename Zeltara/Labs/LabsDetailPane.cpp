@@ -241,6 +241,10 @@ QWidget* LabsDetailPane::buildControls() {
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     colorGroup_ = new QButtonGroup(colorBy_);
+    // The chosen segment in the accent colour, so that it reads as chosen in both appearances.
+    colorBy_->setStyleSheet(QStringLiteral("QToolButton:checked { background: %1; border: 1px solid %2; }")
+                                .arg(look::color(SystemColor::accent, 0.22).name(QColor::HexArgb),
+                                     look::color(SystemColor::accent).name(QColor::HexArgb)));
     for (const MetricData::ColorBy& choice : MetricData::ColorBy::allCases()) {
         auto* segment = new QToolButton(colorBy_);
         segment->setText(qt(choice.rawValue()));
