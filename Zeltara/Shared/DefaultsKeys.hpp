@@ -42,6 +42,11 @@ inline constexpr DefaultsKey customRangeStamp{"range.customStamp", ""};
 
 // The Documents screen's kind filter: "all", "documents" or "messages".
 inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
+// The Labs & Vitals chart: its smoothing (raw value of a Smoothing), its colouring ("By source"
+// or "By meal time") and whether it marks dated events.
+inline constexpr DefaultsKey labsSmoothing{"labs.smoothing", "Auto"};
+inline constexpr DefaultsKey labsColorBy{"labs.colorBy", "By meal time"};
+inline constexpr DefaultsKey labsShowEvents{"labs.showEvents", "1"};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 

@@ -5,6 +5,7 @@
 
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
+#include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 
 namespace zeltara {
@@ -22,6 +23,7 @@ QWidget* placeholder(AppModel&) {
 
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
+QWidget* labsScreen(AppModel& model) { return new labs::LabsScreen(model); }
 
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
@@ -30,7 +32,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {ask, "Ask", "bubble.left.and.text.bubble.right", health, placeholder<ask>, conversationControls, std::nullopt,
      false, 6},
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
-    {labs, "Labs & Vitals", "chart.xyaxis.line", health, placeholder<labs>, periodPicker, keys::labsRange, true, 0},
+    {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
     {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},

@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 81> entries{{
+constexpr std::array<Entry, 86> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -53,10 +53,12 @@ constexpr std::array<Entry, 81> entries{{
     {"eye.trianglebadge.exclamationmark", "view-visible"},
     {"figure", "user-identity"},
     {"figure.walk", "view-statistics"},
+    {"flag", "flag"},
     {"flask", "applications-education-science"},
     {"folder", "document-open-folder"},
     {"gearshape", "system-run"},
     {"heart", "love"},
+    {"heart.fill", "love"},
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
     {"key", "encrypted"},
@@ -83,6 +85,9 @@ constexpr std::array<Entry, 81> entries{{
     {"square.and.pencil", "document-edit"},
     {"square.grid.2x2", "view-grid"},
     {"square.on.square", "edit-copy"},
+    {"square.split.1x2", "view-split-top-bottom"},
+    {"star", "rating-unrated"},
+    {"star.fill", "rating"},
     {"stethoscope", "appointment-new"},
     {"stop.fill", "media-playback-stop"},
     {"syringe", "appointment-reminder"},

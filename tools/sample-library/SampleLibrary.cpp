@@ -22,6 +22,7 @@
 #include "tests/support/FakeModelServer.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
+#include "tools/sample-library/SampleGlucoseDiary.hpp"
 #include "tools/sample-library/SampleHealth.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
@@ -158,6 +159,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     std::vector<Document> documents = labReports();
     for (Document& d : letters()) documents.push_back(std::move(d));
     for (Document& d : edgeCases()) documents.push_back(std::move(d));
+    documents.push_back(glucoseDiary());
     for (const Document& d : documents) {
         if (d.path == "Labs/2024-10 Výsledky MEDILAB.pdf") {
             documents.push_back(duplicateOf(d));

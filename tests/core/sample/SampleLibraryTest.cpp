@@ -84,8 +84,8 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
     const auto before = tree(sample);
     {
         Library library(LibraryPaths(sample), true);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 41);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 36);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 42);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 37);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'new'"), 2);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'locked'"), 1);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'unsupported'"), 2);
@@ -151,9 +151,11 @@ TEST_F(SampleLibrary, TheDataQualityReviewListsWhatItWasMadeToShow) {
     for (const auto& section : DataQuality::report(library.db(), library.duplicateCandidates(), *today)) {
         for (const auto& finding : section.findings) findings.push_back(section.id + ": " + finding.title);
     }
-    // The daughter's result and its e-mail, what is still unread (locked, waiting, unsupported)
-    // and the photo of a report kept beside the report.
+    // The daughter's result and its e-mail, the vitamin D printed in a unit the chart does not
+    // use, what is still unread (locked, waiting, unsupported) and the photo of a report kept
+    // beside the report.
     EXPECT_THAT(findings, ElementsAre("other: Blood count — Ema Hrebeňárová", "other: E-mail: Ema's blood results",
+                                      "uncharted: Vitamin D 31 ng/ml",
                                       "unread: 2026-09-07 Výsledky (chránené).pdf", "unread: 2026-11-16 EKG záznam.pdf",
                                       "unread: 2026-11-18 Poukaz na rehabilitáciu.pdf",
                                       "unread: Domáci tlak a hmotnosť.xlsx", "unread: Rehabilitácia – cviky.pptx",
