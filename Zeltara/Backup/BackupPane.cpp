@@ -18,18 +18,6 @@
 
 namespace zeltara::backup {
 
-namespace {
-
-QLineEdit* secureField(const QString& placeholder, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setEchoMode(QLineEdit::Password);
-    field->setPlaceholderText(placeholder);
-    field->setAccessibleName(placeholder);
-    return field;
-}
-
-}  // namespace
-
 BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* parent)
     : QWidget(parent), model_(model), panels_(panels) {
     auto* column = new QVBoxLayout(this);
@@ -48,6 +36,7 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     encrypt_ = new QCheckBox(QStringLiteral("Encrypt with a password (AES-256)"), this);
     for (QCheckBox* box : {includeImaging_, includeHealthExport_, encrypt_}) {
         box->setChecked(true);
+        buttons::outlineVisibly(*box);
         column->addWidget(box);
     }
 

@@ -14,6 +14,7 @@
 #include "Zeltara/Backup/RestorePane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara::backup {
@@ -23,8 +24,7 @@ namespace {
 QToolButton* segment(const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(title);
-    button->setCheckable(true);
-    button->setAutoRaise(false);
+    buttons::makeSegment(*button);
     button->setFixedWidth(110);
     return button;
 }
@@ -35,7 +35,6 @@ BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent,
     : QDialog(parent), model_(model), panels_(panels.saveLocation ? std::move(panels) : systemPanels(*this)) {
     setObjectName(QStringLiteral("backupView"));
     setWindowTitle(QStringLiteral("Backup && Restore"));
-    setFixedWidth(600);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
@@ -67,6 +66,10 @@ BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent,
     restorePane_ = new RestorePane(model_, panels_, this);
     column->addWidget(backupPane_);
     column->addWidget(restorePane_);
+    // The sheet is 600 wide whatever it shows; its height follows the pane and the rows shown.
+    const int contentWidth = 600 - 2 * 22;
+    backupPane_->setFixedWidth(contentWidth);
+    restorePane_->setFixedWidth(contentWidth);
 
     statusRow_ = new QWidget(this);
     auto* statusLine = new QHBoxLayout(statusRow_);
@@ -79,10 +82,12 @@ BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent,
     statusText_ = styledLabel(QString(), TextStyle::body, SystemColor::secondaryText, statusRow_);
     statusText_->setObjectName(QStringLiteral("status"));
     statusLine->addWidget(statusText_, 1);
+    statusRow_->setFixedWidth(contentWidth);
     column->addWidget(statusRow_);
 
     errorRow_ = new QWidget(this);
     errorRow_->setObjectName(QStringLiteral("error"));
+    errorRow_->setFixedWidth(contentWidth);
     column->addWidget(errorRow_);
 
     auto* bottom = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "Zeltara/Backup/BackupWidgets.hpp"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -15,12 +16,22 @@ void showIconLabel(QWidget& host, std::string_view symbol, const std::optional<s
         layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    // The old label goes at once, not only once its deferred deletion has run.
+    for (QWidget* shown : host.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) shown->hide();
     clearLayout(*layout);
     host.setVisible(text.has_value());
     host.setAccessibleName(QString::fromStdString(text.value_or("")));
     if (!text) return;
     QWidget* label = iconLabel(symbol, QString::fromStdString(*text), style, color, true, &host);
     layout->addWidget(label);
+}
+
+QLineEdit* secureField(const QString& placeholder, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    return field;
 }
 
 }  // namespace zeltara::backup

@@ -6,6 +6,8 @@
 
 #include "Zeltara/Views/Look.hpp"
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace zeltara::backup {
@@ -14,5 +16,8 @@ namespace zeltara::backup {
 // `host` when there is no text.
 void showIconLabel(QWidget& host, std::string_view symbol, const std::optional<std::string>& text, TextStyle style,
                    std::optional<SystemColor> color);
+
+// A field whose text is never shown, named by its placeholder.
+QLineEdit* secureField(const QString& placeholder, QWidget* parent);
 
 }  // namespace zeltara::backup

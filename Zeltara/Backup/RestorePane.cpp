@@ -54,11 +54,8 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     passwordRow_ = new QWidget(this);
     auto* passwordLine = new QHBoxLayout(passwordRow_);
     passwordLine->setContentsMargins(0, 0, 0, 0);
-    password_ = new QLineEdit(passwordRow_);
+    password_ = secureField(QStringLiteral("Backup password"), passwordRow_);
     password_->setObjectName(QStringLiteral("restorePassword"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setPlaceholderText(QStringLiteral("Backup password"));
-    password_->setAccessibleName(QStringLiteral("Backup password"));
     connect(password_, &QLineEdit::returnPressed, this, [this] { openPending(); });
     connect(password_, &QLineEdit::textChanged, this, [this] { refresh(); });
     passwordLine->addWidget(password_, 1);
@@ -91,6 +88,7 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     auto* modes = new QButtonGroup(this);
     for (QRadioButton* choice : {merge_, newFolder_}) {
         modes->addButton(choice);
+        buttons::outlineVisibly(*choice);
         openedColumn->addWidget(choice);
     }
     merge_->setChecked(true);

@@ -30,7 +30,7 @@ constexpr std::array<Entry, 85> entries{{
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
     {"checkmark.circle", "dialog-ok-apply"},
-    {"checkmark.circle.fill", "emblem-success"},
+    {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
