@@ -13,6 +13,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
@@ -104,6 +105,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     // A test hook like "snapshot": pictures and tests do not drift with the real date.
     const auto pinned = defaults.arguments().value("now");
     clock_ = pinned ? AppClock::pinnedTo(*pinned).value_or(AppClock(env_->clock)) : AppClock(env_->clock);
+    backup_ = std::make_unique<BackupController>(*this);
 
     // 1. Initial values that come from outside.
     settings = env_->loadSettings();

@@ -40,6 +40,7 @@ struct UserEdits;
 namespace zeltara {
 
 struct AppModelEnvironment;
+class BackupController;
 class Conversation;
 class HealthImports;
 struct ProcessingRun;
@@ -82,7 +83,10 @@ public:
     Field<LibraryRef> readerLibrary;
     // The read-only library when there is one, else the writing one; none while no library is open.
     LibraryRef readingLibrary() const { return readerLibrary() ? readerLibrary() : library(); }
-    // Set by the backup window while a backup or restore runs; a quit then waits for it.
+    // The one backup controller, for the life of the model; it keeps `backupBusy` as its own
+    // `busy` and stops when `backupCancelRequested` is set.
+    BackupController& backup() const { return *backup_; }
+    // Set by the backup controller while one of its operations runs; a quit then waits for it.
     Field<bool> backupBusy{false};
     // Set by a quit that the user confirmed during a backup; the backup window cancels and
     // clears `backupBusy` once it has cleaned up.
@@ -333,6 +337,8 @@ private:
     // the user has left. Made anew for each opened library.
     std::shared_ptr<std::stop_source> sessionStop_;
     bool quitting_ = false;
+    // Declared last: it stops its operations before the rest of the model goes.
+    std::unique_ptr<BackupController> backup_;
 };
 
 }  // namespace zeltara

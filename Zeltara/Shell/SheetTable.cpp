@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "Zeltara/Backup/BackupView.hpp"
+#include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
@@ -88,6 +90,14 @@ std::vector<SheetRow> sheetTable() {
                       [](AppModel& model, const DocSheet& sheet, QWidget& window) -> QDialog* {
                           return new MergeSheet(model, sheet.ids, &window);
                       }),
+        flagSheet("backup", &AppModel::showBackupSheet,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new backup::BackupView(model, model.backupTab(), &window);
+                  }),
+        flagSheet("quitDuringBackup", &AppModel::showQuitDuringBackup,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return backup::quitDuringBackupAlert(model, window);
+                  }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),
     };

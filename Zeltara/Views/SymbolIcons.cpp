@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 86> entries{{
+constexpr std::array<Entry, 90> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -30,6 +30,7 @@ constexpr std::array<Entry, 86> entries{{
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
     {"checkmark.circle", "dialog-ok-apply"},
+    {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
@@ -38,6 +39,7 @@ constexpr std::array<Entry, 86> entries{{
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
     {"doc", "text-x-generic"},
+    {"doc.badge.arrow.up", "document-import"},
     {"doc.on.doc", "edit-copy"},
     {"doc.richtext", "document-preview"},
     {"doc.text", "text-x-generic"},
@@ -48,6 +50,8 @@ constexpr std::array<Entry, 86> entries{{
     {"exclamationmark", "emblem-important"},
     {"exclamationmark.triangle", "dialog-warning"},
     {"exclamationmark.triangle.fill", "dialog-warning"},
+    {"externaldrive", "drive-removable-media"},
+    {"externaldrive.badge.timemachine", "backup"},
     {"eye", "view-visible"},
     {"eye.slash", "view-hidden"},
     {"eye.trianglebadge.exclamationmark", "view-visible"},

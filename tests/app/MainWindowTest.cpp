@@ -114,9 +114,12 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    for (const char* title : {"Back Up…", "Restore from Backup…", "Import from Mail…", "Doctor Visit Summary…"}) {
+    for (const char* title : {"Import from Mail…", "Doctor Visit Summary…"}) {
         EXPECT_FALSE(command(window, QString::fromUtf8(title))->isEnabled()) << title;
     }
+    // The backup window is built: both of its commands are on.
+    EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
+    EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Data Quality…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Scan Medical Folder"))->isEnabled());
     // A disabled command asks for nothing, whatever triggers it.
