@@ -63,7 +63,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
 
 std::vector<SheetRow> sheetTable() {
     // Still to come, one row each: "visitSummary" (showVisitSummary), "mailImport"
-    // (showMailImport), "backup" (showBackupSheet) and "settings".
+    // (showMailImport) and "settings".
     return {
         flagSheet("dataQuality", &AppModel::showDataQuality,
                   [](AppModel& model, QWidget& window) -> QDialog* {
