@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QImageReader>
 #include <QMenuBar>
@@ -69,7 +70,8 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
-    EXPECT_EQ(window.size(), QSize(1440, 900));
+    // The standard size, fitted to the (small) offscreen screen.
+    EXPECT_EQ(window.size(), zeltara::windowsize::first(QGuiApplication::primaryScreen()->availableGeometry(), std::nullopt));
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
