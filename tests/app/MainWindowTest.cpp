@@ -156,7 +156,8 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
     auto* alert = window.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't complete that"));
-    EXPECT_EQ(alert->text(), QStringLiteral("The file is gone."));
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn't complete that"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("The file is gone."));
     EXPECT_EQ(window.findChild<zeltara::FullDiskAccessSheet*>(), nullptr);
 
     alert->reject();

@@ -403,6 +403,21 @@ TEST(DocumentsScreen, TheKeyboardGoesOnFromTheSameDocumentAfterAReload) {
     EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{"b"});
 }
 
+TEST(DocumentsScreen, TheTypePickerDividesAllTypesFromTheTypes) {
+    zeltara::test::ShellHarness harness;
+    std::vector<DocRow> rows = threeLetters("Blood count");
+    rows[0].documentType = "lab_report";
+    rows[1].documentType = "discharge_letter";
+    harness.model->documents = rows;
+    DocumentsScreen screen(*harness.model);
+    QComboBox& type = *screen.typePicker();
+    ASSERT_EQ(type.count(), 4);
+    EXPECT_EQ(type.itemText(0), QStringLiteral("All types"));
+    EXPECT_EQ(type.itemData(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
+    EXPECT_EQ(type.itemText(2), QStringLiteral("Discharge Letter"));
+    EXPECT_EQ(type.itemText(3), QStringLiteral("Lab Report"));
+}
+
 TEST(DocumentsScreen, TheListKeepsItsWidthOnAWideWindow) {
     zeltara::test::ShellHarness harness;
     harness.model->documents = threeLetters("Blood count");
