@@ -108,14 +108,17 @@ void DocumentDetailPane::buildContent() {
         auto* button = new SegmentButton(QString::fromUtf8(choice.title), SegmentButton::placeOf(index, tabCount), selector);
         button->setChecked(tab_ == choice.value);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // The four titles share a narrow column.
+        // The four titles share a narrow column; on a wide one the control keeps a readable size.
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 8);
+        button->setMaximumWidth(140);
         button->setToolTip(QStringLiteral("Show the %1 tab").arg(button->text()));
         const std::string value = choice.value;
         connect(button, &QToolButton::clicked, this, [this, value] { setTab(value); });
         tabs_->addButton(button);
         selectorRow->addWidget(button);
     }
+    selectorRow->insertStretch(0, 1);
+    selectorRow->addStretch(1);
     readingColumn->addWidget(selector);
     tabHost_ = new QStackedWidget(reading);
     readingColumn->addWidget(tabHost_, 1);
