@@ -24,6 +24,8 @@ namespace keys {
 
 // The main window.
 inline constexpr DefaultsKey sidebarHidden{"sidebarHidden", "0"};
+// The main window's size as the user last left it ("1280x800"); none: the standard size.
+inline constexpr DefaultsKey mainWindowSize{"mainWindow.size", std::nullopt};
 // The raw id of the screen shown last; none: the dashboard.
 inline constexpr DefaultsKey lastSection{"lastSection", std::nullopt};
 // The dashboard's favourite measurements joined by "|"; none: the model's default list.

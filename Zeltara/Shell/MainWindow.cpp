@@ -1,6 +1,8 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -63,7 +65,6 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     model_.screens = screenFacts();
     sheets_ = new SheetPresenter(model_, *this, std::move(sheets));
     setMinimumSize(kMinimumSize);
-    resize(kDefaultSize);
     installMenus(*this, model_);
 
     content_ = new QStackedWidget(this);
@@ -78,7 +79,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     split_->setStretchFactor(1, 1);
     split_->setCollapsible(1, false);
     const bool hidden = flagOf(defaults_, keys::sidebarHidden);
-    split_->setSizes({hidden ? 0 : 210, kDefaultSize.width() - 210});
+    split_->setSizes({hidden ? 0 : 210, windowsize::standard.width() - 210});
     connect(split_, &QSplitter::splitterMoved, this, [this] {
         defaults_.setBoolean(keys::sidebarHidden.name, split_->sizes().value(0) == 0);
     });
@@ -95,9 +96,19 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     showState();
     showTitle();
     requestSheetsFromLaunchArguments(model_, *this);
+    // The standard size, or the user's own, only where the screen has room for it; sized last,
+    // as showing the menus and the toolbar adds their height to the window.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(windowsize::first(screen ? screen->availableGeometry() : QRect(),
+                             windowsize::parse(textOf(defaults_, keys::mainWindowSize))));
 }
 
 CommandPalette& MainWindow::palette() const { return overlay_->palette(); }
+
+void MainWindow::rememberSize() {
+    if (isMaximized() || isFullScreen()) return;
+    defaults_.set(keys::mainWindowSize.name, windowsize::text(size()));
+}
 
 QWidget* MainWindow::buildDetail() {
     auto* detail = new QWidget(split_);

@@ -52,9 +52,11 @@ SheetRow fullDiskAccessSheet() {
 }
 
 QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"), text(message),
-                                QMessageBox::NoButton, &window);
+    // The heading is in the dialog too: window managers may show no title bar on a dialog.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
+                                QStringLiteral("Couldn't complete that"), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(text(message));
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     return box;
 }

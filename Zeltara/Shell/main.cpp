@@ -46,6 +46,8 @@ int main(int argc, char* argv[]) {
     });
 
     const int status = QApplication::exec();
+    // A picture's run leaves the size the user chose alone.
+    if (!defaults.arguments().value("snapshot")) window.rememberSize();
     // Every quit path ends here: sheets, the palette and running work are put away first.
     model.prepareToQuit();
     windows.closeSheetsAndPanels();

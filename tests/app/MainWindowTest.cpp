@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QImageReader>
 #include <QMenuBar>
@@ -69,7 +70,8 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
-    EXPECT_EQ(window.size(), QSize(1440, 900));
+    // The standard size, fitted to the (small) offscreen screen.
+    EXPECT_EQ(window.size(), zeltara::windowsize::first(QGuiApplication::primaryScreen()->availableGeometry(), std::nullopt));
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
@@ -157,7 +159,8 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
     auto* alert = window.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't complete that"));
-    EXPECT_EQ(alert->text(), QStringLiteral("The file is gone."));
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn't complete that"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("The file is gone."));
     EXPECT_EQ(window.findChild<zeltara::FullDiskAccessSheet*>(), nullptr);
 
     alert->reject();
