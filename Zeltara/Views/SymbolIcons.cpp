@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 81> entries{{
+constexpr std::array<Entry, 88> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -30,11 +30,14 @@ constexpr std::array<Entry, 81> entries{{
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
     {"checkmark.circle", "dialog-ok-apply"},
+    {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
+    {"checkmark.seal.fill", "kt-check-data"},
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
     {"chevron.down", "go-down"},
     {"chevron.right", "go-next"},
+    {"circle", "draw-circle"},
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
     {"doc", "text-x-generic"},
@@ -42,6 +45,7 @@ constexpr std::array<Entry, 81> entries{{
     {"doc.richtext", "document-preview"},
     {"doc.text", "text-x-generic"},
     {"doc.text.magnifyingglass", "system-search"},
+    {"doc.text.viewfinder", "document-scan"},
     {"drop", "raindrop"},
     {"ellipsis.circle", "overflow-menu"},
     {"envelope", "mail-message"},
@@ -55,6 +59,7 @@ constexpr std::array<Entry, 81> entries{{
     {"figure.walk", "view-statistics"},
     {"flask", "applications-education-science"},
     {"folder", "document-open-folder"},
+    {"folder.badge.plus", "folder-new"},
     {"gearshape", "system-run"},
     {"heart", "love"},
     {"heart.text.square", "love"},
@@ -69,6 +74,7 @@ constexpr std::array<Entry, 81> entries{{
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
     {"person.crop.circle.badge.questionmark", "user-identity"},
+    {"person.text.rectangle", "user-identity"},
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
@@ -86,6 +92,7 @@ constexpr std::array<Entry, 81> entries{{
     {"stethoscope", "appointment-new"},
     {"stop.fill", "media-playback-stop"},
     {"syringe", "appointment-reminder"},
+    {"tablecells", "insert-table"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},
     {"text.viewfinder", "document-preview"},
