@@ -6,6 +6,7 @@
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
 
 namespace zeltara {
 namespace {
@@ -63,5 +64,7 @@ ScreenFacts screenFacts() {
 }
 
 QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
+
+QWidget* buildWelcome(AppModel& model) { return new WelcomeScreen(model); }
 
 }  // namespace zeltara

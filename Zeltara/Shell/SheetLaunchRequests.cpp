@@ -38,6 +38,8 @@ void requestQuickLook(AppModel& model, const std::string& wanted) {
 
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     const LaunchArguments& arguments = model.defaults().arguments();
+    // The settings window needs no library.
+    if (arguments.contains("settings")) model.showSettings = true;
     const auto docSheet = arguments.value("docSheet");
     const auto quickLook = arguments.value("quickLook");
     if (!docSheet && !quickLook) return;

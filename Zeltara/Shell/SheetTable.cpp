@@ -7,6 +7,7 @@
 #include "Zeltara/Documents/MergeSheet.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
+#include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
 
@@ -61,7 +62,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
 
 std::vector<SheetRow> sheetTable() {
     // Still to come, one row each: "visitSummary" (showVisitSummary), "mailImport"
-    // (showMailImport), "backup" (showBackupSheet) and "settings".
+    // (showMailImport) and "backup" (showBackupSheet).
     return {
         flagSheet("dataQuality", &AppModel::showDataQuality,
                   [](AppModel& model, QWidget& window) -> QDialog* {
@@ -88,6 +89,8 @@ std::vector<SheetRow> sheetTable() {
                       [](AppModel& model, const DocSheet& sheet, QWidget& window) -> QDialog* {
                           return new MergeSheet(model, sheet.ids, &window);
                       }),
+        flagSheet("settings", &AppModel::showSettings,
+                  [](AppModel& model, QWidget& window) -> QDialog* { return new SettingsWindow(model, &window); }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),
     };
