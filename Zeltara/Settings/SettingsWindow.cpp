@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/FolderDialog.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
@@ -115,13 +115,8 @@ QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& loc
 
 SettingsWindow::Desktop SettingsWindow::systemDesktop() {
     Desktop desktop;
-    desktop.chooseFolder = [](QWidget& parent) -> std::optional<fs::path> {
-        QFileDialog dialog(&parent, q(texts::changeFolderMessage));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use This Folder"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return fs::path(s(dialog.selectedFiles().first()));
+    desktop.chooseFolder = [](QWidget& parent) {
+        return zeltara::chooseFolder(parent, q(texts::changeFolderMessage), QStringLiteral("Use This Folder"));
     };
     desktop.reveal = [](const fs::path& file) { workspace::reveal(file); };
     return desktop;

@@ -22,6 +22,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/FolderDialog.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -72,12 +73,8 @@ WelcomeScreen::Desktop WelcomeScreen::systemDesktop() {
     Desktop desktop;
     desktop.home = zelt::LibraryPaths::home();
     desktop.chooseFolder = [](QWidget& parent) {
-        QFileDialog dialog(&parent, QStringLiteral("Choose the folder that holds your health records"));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Use This Folder"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::optional<fs::path>();
-        return fromDialog(dialog.selectedFiles().first());
+        return chooseFolder(parent, QStringLiteral("Choose the folder that holds your health records"),
+                            QStringLiteral("Use This Folder"));
     };
     desktop.chooseNewLocation = [](QWidget& parent, const fs::path& suggested) {
         QFileDialog dialog(&parent, QStringLiteral("Name the new records folder and choose where it goes"));
