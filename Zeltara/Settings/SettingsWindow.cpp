@@ -60,7 +60,9 @@ QWidget* section(const QString& title, QVBoxLayout** rows) {
 // A titled row: the title leading, the content trailing.
 QHBoxLayout* labelled(const QString& title, QWidget* content, QVBoxLayout& rows, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    auto* label = styledLabel(title, TextStyle::body, std::nullopt, parent);
+    // With a buddy, an "&" of the title would mark a mnemonic.
+    auto* label = styledLabel(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), TextStyle::body,
+                              std::nullopt, parent);
     row->addWidget(label);
     row->addStretch(1);
     if (content) row->addWidget(content);
@@ -78,7 +80,7 @@ QLineEdit* lineEdit(const char* name, bool secret, QWidget* parent) {
 }
 
 QPushButton* button(const QString& title, const char* name, QWidget* parent) {
-    auto* result = new QPushButton(title, parent);
+    auto* result = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
     return result;
@@ -87,6 +89,7 @@ QPushButton* button(const QString& title, const char* name, QWidget* parent) {
 // Puts `entries` (value, title) into a picker and selects `current`.
 void fillCombo(QComboBox& combo, const std::vector<std::pair<std::string, std::string>>& entries,
                const std::string& current) {
+    combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo.clear();
     for (const auto& [value, title] : entries) combo.addItem(q(title), q(value));
     combo.setCurrentIndex(combo.findData(q(current)));

@@ -50,13 +50,28 @@ std::optional<fs::path> fromDialog(const QString& chosen) {
 }
 
 // A column of items for one step.
-QWidget* column(int spacing, Qt::Alignment alignment, QVBoxLayout** layout) {
+QWidget* column(int spacing, QVBoxLayout** layout) {
     auto* page = new QWidget;
     *layout = new QVBoxLayout(page);
     (*layout)->setContentsMargins(0, 0, 0, 0);
     (*layout)->setSpacing(spacing);
-    (*layout)->setAlignment(alignment);
     return page;
+}
+
+// A wrapping text centred in the column at no more than `maxWidth`. Not aligned by the layout,
+// which would give it its one-line height and cut the lines after it.
+QWidget* centredText(QLabel* label, int maxWidth, QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    label->setParent(holder);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setMaximumWidth(maxWidth);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(label, 100);
+    row->addStretch(1);
+    return holder;
 }
 
 QPushButton* largeButton(const QString& title, const char* name, QWidget* parent) {
@@ -211,7 +226,7 @@ QWidget* WelcomeScreen::buildStep() {
 
 QWidget* WelcomeScreen::buildWelcomeStep() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = column(22, Qt::AlignHCenter, &layout);
+    QWidget* page = column(22, &layout);
     auto* mark = new QLabel(page);
     mark->setObjectName(QStringLiteral("appMark"));
     mark->setPixmap(look::appMark(112, devicePixelRatioF()));
@@ -220,9 +235,7 @@ QWidget* WelcomeScreen::buildWelcomeStep() {
     QLabel* title = sizedLabel(QStringLiteral("Welcome to Zelt"), 40, true, page);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    QLabel* lead = leadText(q(texts::welcomeLead), true, page);
-    lead->setMaximumWidth(620);
-    layout->addWidget(lead, 0, Qt::AlignHCenter);
+    layout->addWidget(centredText(leadText(q(texts::welcomeLead), true), 620, page));
     auto* box = new RoundedPanel(14, SystemColor::secondaryBackground, page);
     auto* features = new QVBoxLayout(box);
     features->setContentsMargins(22, 22, 22, 22);
@@ -241,7 +254,7 @@ QWidget* WelcomeScreen::errorLabel() {
 
 QWidget* WelcomeScreen::buildFolderStep() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = column(18, Qt::AlignTop, &layout);
+    QWidget* page = column(18, &layout);
     layout->addWidget(stepTitle(1, q(texts::folderTitle), q(texts::folderText), page));
     const auto kind = [this](Choice::Kind wanted) { return state_.choice && state_.choice->kind == wanted; };
     auto* existing = new ChoiceCard("folder", QStringLiteral("Use a folder I already have"),
@@ -278,7 +291,7 @@ QWidget* WelcomeScreen::buildFolderStep() {
 
 QWidget* WelcomeScreen::buildKeyStep() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = column(18, Qt::AlignTop, &layout);
+    QWidget* page = column(18, &layout);
     layout->addWidget(stepTitle(2, q(texts::keyTitle), q(texts::keyText), page));
     auto* box = new RoundedPanel(12, SystemColor::secondaryBackground, page);
     auto* inner = new QVBoxLayout(box);
@@ -321,7 +334,7 @@ QWidget* WelcomeScreen::buildKeyStep() {
 
 QWidget* WelcomeScreen::buildSourcesStep() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = column(16, Qt::AlignTop, &layout);
+    QWidget* page = column(16, &layout);
     layout->addWidget(stepTitle(3, q(texts::sourcesTitle), q(texts::sourcesText), page));
     for (const texts::Item& item : texts::sources) {
         QPushButton* trailing = nullptr;
@@ -346,7 +359,7 @@ QWidget* WelcomeScreen::buildSourcesStep() {
 
 QWidget* WelcomeScreen::buildReadyStep() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = column(20, Qt::AlignHCenter, &layout);
+    QWidget* page = column(20, &layout);
     auto* seal = new QLabel(page);
     seal->setPixmap(symbols::tinted("checkmark.seal.fill", 64, look::color(SystemColor::green)));
     layout->addWidget(seal, 0, Qt::AlignHCenter);
@@ -355,10 +368,9 @@ QWidget* WelcomeScreen::buildReadyStep() {
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
     const auto folder = root();
-    QLabel* text = leadText(q(readyText(state_, folder, std::string(texts::samplePatient))), true, page);
+    QLabel* text = leadText(q(readyText(state_, folder, std::string(texts::samplePatient))), true);
     text->setObjectName(QStringLiteral("readyText"));
-    text->setMaximumWidth(600);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addWidget(centredText(text, 600, page));
     if (folder) {
         QLabel* path = selectable(styledLabel(qPath(*folder), TextStyle::callout, SystemColor::tertiaryText, page));
         path->setObjectName(QStringLiteral("readyPath"));
