@@ -206,7 +206,9 @@ TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
     ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() && welcome()->isVisible(); }));
     QPointer<zeltara::WelcomeScreen> first = welcome();
     harness.model->showWelcome = false;
-    ASSERT_TRUE(zelt::test::waitUntil([&] { return first.isNull(); }));
+    // The ended flow is deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
     harness.model->showWelcome = true;
     ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() != nullptr; }));
 
