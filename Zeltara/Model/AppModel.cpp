@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/LibsecretStore.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -29,6 +30,8 @@ QPointer<AppModel>& currentModel() {
 // The defaults of every hook the caller left empty: the real system.
 void fillDefaults(AppModelEnvironment& env) {
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
+    if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { settings.save(); };
+    if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
     if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };
     if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };

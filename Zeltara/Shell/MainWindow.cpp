@@ -24,6 +24,7 @@
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
@@ -68,8 +69,8 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     installMenus(*this, model_);
 
     content_ = new QStackedWidget(this);
-    // The welcome flow's own window takes this place once it exists.
-    welcome_ = centred(content_, {styledLabel(QStringLiteral("Welcome to Zelt"), pageText(1.8))}, 12);
+    // Holds a fresh welcome flow each time the model asks for one.
+    welcome_ = new QStackedWidget(content_);
     split_ = new QSplitter(Qt::Horizontal, content_);
     split_->setChildrenCollapsible(true);
     split_->setHandleWidth(1);
@@ -164,6 +165,16 @@ QToolBar* MainWindow::buildToolbar() {
 
 void MainWindow::showContent() {
     const bool welcome = model_.showWelcome();
+    if (welcome && welcome_->count() == 0) {
+        replaceContent(*welcome_, buildWelcome(model_));
+    } else if (!welcome) {
+        // The flow is over: the next request starts a new one from its first state.
+        while (welcome_->count() > 0) {
+            QWidget* old = welcome_->widget(0);
+            welcome_->removeWidget(old);
+            old->deleteLater();
+        }
+    }
     content_->setCurrentWidget(welcome ? welcome_ : static_cast<QWidget*>(split_));
     toolbar_->setVisible(!welcome);
 }

@@ -54,7 +54,7 @@ private:
     AppModel& model_;
     StandardDefaults& defaults_;
     QStackedWidget* content_ = nullptr;  // welcome | split view
-    QWidget* welcome_ = nullptr;
+    QStackedWidget* welcome_ = nullptr;
     QSplitter* split_ = nullptr;
     Sidebar* sidebar_ = nullptr;
     QStackedWidget* state_ = nullptr;  // error | opening | screens

@@ -7,6 +7,7 @@
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
 
 namespace zeltara {
 namespace {
@@ -65,5 +66,7 @@ ScreenFacts screenFacts() {
 }
 
 QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
+
+QWidget* buildWelcome(AppModel& model) { return new WelcomeScreen(model); }
 
 }  // namespace zeltara

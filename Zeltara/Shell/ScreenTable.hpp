@@ -53,4 +53,7 @@ ScreenFacts screenFacts();
 using ScreenFactory = std::function<QWidget*(SidebarItem screen, AppModel& model)>;
 QWidget* buildScreen(SidebarItem screen, AppModel& model);
 
+// The welcome flow, fresh, which the main window shows in place of its content.
+QWidget* buildWelcome(AppModel& model);
+
 }  // namespace zeltara

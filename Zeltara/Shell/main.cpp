@@ -15,6 +15,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
+#include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 int main(int argc, char* argv[]) {
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
     zeltara::look::apply(app, zeltara::look::chosen(defaults.arguments().value("appearance"), QApplication::palette()));
+    QApplication::setWindowIcon(zeltara::look::appIcon());
 
     // The one model of the run, created before the window that shows it.
     zeltara::MainWindowHost windows;

@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 90> entries{{
+constexpr std::array<Entry, 96> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -32,10 +32,12 @@ constexpr std::array<Entry, 90> entries{{
     {"checkmark.circle", "dialog-ok-apply"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
+    {"checkmark.seal.fill", "kt-check-data"},
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
     {"chevron.down", "go-down"},
     {"chevron.right", "go-next"},
+    {"circle", "draw-circle"},
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
     {"doc", "text-x-generic"},
@@ -44,6 +46,7 @@ constexpr std::array<Entry, 90> entries{{
     {"doc.richtext", "document-preview"},
     {"doc.text", "text-x-generic"},
     {"doc.text.magnifyingglass", "system-search"},
+    {"doc.text.viewfinder", "document-scan"},
     {"drop", "raindrop"},
     {"ellipsis.circle", "overflow-menu"},
     {"envelope", "mail-message"},
@@ -60,6 +63,7 @@ constexpr std::array<Entry, 90> entries{{
     {"flag", "flag"},
     {"flask", "applications-education-science"},
     {"folder", "document-open-folder"},
+    {"folder.badge.plus", "folder-new"},
     {"gearshape", "system-run"},
     {"heart", "love"},
     {"heart.fill", "love"},
@@ -75,6 +79,7 @@ constexpr std::array<Entry, 90> entries{{
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
     {"person.crop.circle.badge.questionmark", "user-identity"},
+    {"person.text.rectangle", "user-identity"},
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
@@ -95,6 +100,7 @@ constexpr std::array<Entry, 90> entries{{
     {"stethoscope", "appointment-new"},
     {"stop.fill", "media-playback-stop"},
     {"syringe", "appointment-reminder"},
+    {"tablecells", "insert-table"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},
     {"text.viewfinder", "document-preview"},

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -14,7 +15,10 @@
 #include "Zeltara/Shell/MenuCommands.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/WindowSnapshot.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
+#include "tests/support/WaitUntil.hpp"
 #include "tests/app/ShellHarness.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -191,6 +195,37 @@ TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
     EXPECT_EQ(sidebar.inboxBadge(), QString());
     harness.model->documents = documents;
     EXPECT_EQ(sidebar.inboxBadge(), QStringLiteral("3"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    const auto welcome = [&] { return window.findChild<zeltara::WelcomeScreen*>(); };
+    EXPECT_EQ(welcome(), nullptr);
+    command(window, QStringLiteral("Welcome to Zelt…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() && welcome()->isVisible(); }));
+    QPointer<zeltara::WelcomeScreen> first = welcome();
+    harness.model->showWelcome = false;
+    // The ended flow is deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    harness.model->showWelcome = true;
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() != nullptr; }));
+
+    QAction* settings = command(window, QStringLiteral("Settings…"));
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_EQ(settings->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return window.sheets().sheet("settings") != nullptr; }));
+    window.sheets().sheet("settings")->reject();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->showSettings(); }));
 }
 
 }  // namespace
