@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "Zeltara/Ask/AskScreen.hpp"
+#include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Ask/ExportPanel.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
+#include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 
 namespace zeltara {
@@ -22,12 +26,16 @@ QWidget* placeholder(AppModel&) {
 
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
+QWidget* askScreen(AppModel& model) {
+    if (auto* chat = dynamic_cast<ChatModel*>(&model.conversation())) return new AskScreen(model, *chat);
+    return new PlaceholderScreen(SidebarItem::ask);
+}
 
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
      false, 9},
-    {ask, "Ask", "bubble.left.and.text.bubble.right", health, placeholder<ask>, conversationControls, std::nullopt,
+    {ask, "Ask", "bubble.left.and.text.bubble.right", health, askScreen, conversationControls, std::nullopt,
      false, 6},
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, placeholder<labs>, periodPicker, keys::labsRange, true, 0},
@@ -63,5 +71,11 @@ ScreenFacts screenFacts() {
 }
 
 QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
+
+std::shared_ptr<Conversation> makeConversation() {
+    ChatModel::Options options;
+    options.chooseExportFile = chooseExportFile;
+    return std::make_shared<ChatModel>(std::move(options));
+}
 
 }  // namespace zeltara
