@@ -83,6 +83,8 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
     chat_.voiceError.onChange(this, [this] { showParts(); });
     chat_.voiceState.onChange(this, [this] { showParts(); });
     model_.settings.onChange(this, [this] { showParts(); });
+    // Citation chips are titled from the document list.
+    model_.documents.onChange(this, [this] { transcript_->rebuildAll(); });
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
         if (key.toStdString() == keys::askShowHistory.name) showParts();
     });

@@ -73,6 +73,7 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
 void HistoryColumn::refill() {
     filling_ = true;
     list_->clear();
+    rowLabels_.clear();
     const zelt::Instant now = now_();
     for (const auto& summary : chat_.chatList()) {
         auto* item = new QListWidgetItem(list_);
@@ -85,8 +86,10 @@ void HistoryColumn::refill() {
         const int lineHeight = title->fontMetrics().lineSpacing();
         title->setMaximumHeight(2 * lineHeight);
         lines->addWidget(title);
-        lines->addWidget(styledLabel(QString::fromStdString(ask::historySubtitle(summary.updatedAt, summary.messageCount, now)),
-                                     TextStyle::caption, SystemColor::secondaryText, cell));
+        QLabel* subtitle = styledLabel(QString::fromStdString(ask::historySubtitle(summary.updatedAt, summary.messageCount, now)),
+                                       TextStyle::caption, SystemColor::secondaryText, cell);
+        lines->addWidget(subtitle);
+        rowLabels_.emplace_back(title, subtitle);
         cell->setFixedWidth(230 - 16);
         item->setSizeHint(QSize(230 - 16, cell->sizeHint().height()));
         item->setToolTip(plainToolTip(QString::fromStdString(summary.title)));
@@ -105,6 +108,21 @@ void HistoryColumn::showSelection() {
     }
     list_->setCurrentRow(selected);
     if (selected < 0) list_->clearSelection();
+    // A selected row's lines take the selection's text colour, so they stay legible.
+    for (std::size_t i = 0; i < rowLabels_.size(); ++i) {
+        auto [title, subtitle] = rowLabels_[i];
+        if (int(i) == selected) {
+            const QColor ink = list_->palette().color(QPalette::HighlightedText);
+            for (QLabel* label : {title, subtitle}) {
+                QPalette shade = label->palette();
+                shade.setColor(QPalette::WindowText, ink);
+                label->setPalette(shade);
+            }
+        } else {
+            look::setTextColor(*title, SystemColor::text);
+            look::setTextColor(*subtitle, SystemColor::secondaryText);
+        }
+    }
     filling_ = false;
 }
 

@@ -6,9 +6,12 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ZeltCore/util/Clock.hpp"
 
+class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
@@ -41,6 +44,8 @@ private:
     QListWidget* list_;
     QPointer<QInputDialog> prompt_;
     bool filling_ = false;
+    // Each row's two lines, recoloured when the row is selected.
+    std::vector<std::pair<QLabel*, QLabel*>> rowLabels_;
 };
 
 }  // namespace zeltara

@@ -288,7 +288,7 @@ QWidget* MessageView::buildFollowUps() {
         QLabel* text = styledLabel(qt(question), TextStyle::body, std::nullopt, button);
         text->setWordWrap(true);
         line->addWidget(text, 1);
-        column->addWidget(button, 0, Qt::AlignLeft);
+        column->addWidget(button);
     }
     return followUps_;
 }

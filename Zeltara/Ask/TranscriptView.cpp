@@ -96,6 +96,13 @@ void TranscriptView::syncNow() {
     scrollToBottom();
 }
 
+void TranscriptView::rebuildAll() {
+    for (MessageView* view : views_) view->deleteLater();
+    views_.clear();
+    shown_.clear();
+    syncNow();
+}
+
 void TranscriptView::scrollToBottom() {
     widget()->layout()->activate();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());

@@ -26,6 +26,8 @@ public:
     // Shows the conversation as it is now, without waiting for the next frame.
     void syncNow();
     void scrollToBottom();
+    // Builds every message again (the documents its chips name changed).
+    void rebuildAll();
 
 protected:
     void showEvent(QShowEvent* event) override;
