@@ -118,6 +118,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     launchedAt_ = std::chrono::steady_clock::now();
     currentModel() = this;
     routeCoreLog();
+    conversation_->attach(*this);
 
     // Remembering the screen and writing the favourites follow every change of the fields.
     selection.onChange(this, [this] {
@@ -177,6 +178,11 @@ void AppModel::toggleFavorite(const std::string& name) {
         names.push_back(name);
     }
     setTrendNames(std::move(names));
+}
+
+const zelt::Settings& AppModel::reloadSettings() {
+    settings = env_->loadSettings();
+    return settings();
 }
 
 }  // namespace zeltara

@@ -79,6 +79,8 @@ public:
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
     Field<zelt::Settings> settings;
+    // Reads the settings again (the file and the keyring) into `settings`.
+    const zelt::Settings& reloadSettings();
     Field<bool> isOpening{true};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;

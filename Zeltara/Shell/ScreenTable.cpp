@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "Zeltara/Ask/AskScreen.hpp"
+#include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Ask/ExportPanel.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
+#include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 
@@ -26,11 +30,16 @@ QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScree
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
 QWidget* labsScreen(AppModel& model) { return new labs::LabsScreen(model); }
 
+QWidget* askScreen(AppModel& model) {
+    if (auto* chat = dynamic_cast<ChatModel*>(&model.conversation())) return new AskScreen(model, *chat);
+    return new PlaceholderScreen(SidebarItem::ask);
+}
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
      false, 9},
-    {ask, "Ask", "bubble.left.and.text.bubble.right", health, placeholder<ask>, conversationControls, std::nullopt,
+    {ask, "Ask", "bubble.left.and.text.bubble.right", health, askScreen, conversationControls, std::nullopt,
      false, 6},
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
@@ -68,5 +77,11 @@ ScreenFacts screenFacts() {
 QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
 
 QWidget* buildWelcome(AppModel& model) { return new WelcomeScreen(model); }
+
+std::shared_ptr<Conversation> makeConversation() {
+    ChatModel::Options options;
+    options.chooseExportFile = chooseExportFile;
+    return std::make_shared<ChatModel>(std::move(options));
+}
 
 }  // namespace zeltara

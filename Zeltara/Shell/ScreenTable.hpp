@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,6 +15,7 @@ class QWidget;
 namespace zeltara {
 
 class AppModel;
+class Conversation;
 
 // The sidebar section a screen's row sits in.
 enum class SidebarSection { health, records };
@@ -55,5 +57,8 @@ QWidget* buildScreen(SidebarItem screen, AppModel& model);
 
 // The welcome flow, fresh, which the main window shows in place of its content.
 QWidget* buildWelcome(AppModel& model);
+
+// The conversation of the Ask screen, made once in main before the model it serves.
+std::shared_ptr<Conversation> makeConversation();
 
 }  // namespace zeltara

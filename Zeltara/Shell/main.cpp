@@ -10,11 +10,11 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
-#include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -34,9 +34,8 @@ int main(int argc, char* argv[]) {
     zeltara::AppModelEnvironment environment;
     environment.defaults = &defaults;
     environment.windows = &windows;
-    // The one conversation of the run, which the model and, through it, the shell use; the
-    // Ask screen will make its own here.
-    environment.conversation = std::make_shared<zeltara::NullConversation>();
+    // The one conversation of the run, which the model and, through it, the shell use.
+    environment.conversation = zeltara::makeConversation();
     zeltara::AppModel model(std::move(environment));
 
     zeltara::MainWindow window(model, defaults);

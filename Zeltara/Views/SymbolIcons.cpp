@@ -14,11 +14,13 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 96> entries{{
+constexpr std::array<Entry, 103> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
+    {"arrow.turn.down.right", "mail-forward"},
     {"arrow.up", "arrow-up"},
+    {"arrow.up.circle.fill", "go-up"},
     {"arrow.up.forward.app", "document-open"},
     {"bolt.heart", "office-chart-area"},
     {"bubble.left.and.bubble.right", "dialog-messages"},
@@ -29,6 +31,7 @@ constexpr std::array<Entry, 96> entries{{
     {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
+    {"checkmark", "checkmark"},
     {"checkmark.circle", "dialog-ok-apply"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
@@ -83,6 +86,7 @@ constexpr std::array<Entry, 96> entries{{
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
+    {"plus", "list-add"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
     {"rotate.3d", "draw-cuboid"},
@@ -98,6 +102,7 @@ constexpr std::array<Entry, 96> entries{{
     {"star", "rating-unrated"},
     {"star.fill", "rating"},
     {"stethoscope", "appointment-new"},
+    {"stop.circle.fill", "media-playback-stop"},
     {"stop.fill", "media-playback-stop"},
     {"syringe", "appointment-reminder"},
     {"tablecells", "insert-table"},
@@ -107,7 +112,9 @@ constexpr std::array<Entry, 96> entries{{
     {"trash", "edit-delete"},
     {"tray.and.arrow.down", "document-import"},
     {"waveform", "audio-input-microphone"},
+    {"waveform.circle.fill", "audio-input-microphone"},
     {"waveform.path.ecg", "office-chart-line"},
+    {"wrench", "tools"},
     {"xmark", "window-close"},
     {"xmark.circle.fill", "edit-clear"},
     {"xray", "camera-photo"},

@@ -20,6 +20,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tools/sample-library/SampleChat.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
 #include "tools/sample-library/SampleGlucoseDiary.hpp"
@@ -267,6 +268,9 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
             });
         }
         library.propagateAboutOther();
+
+        report(progress, "Asking about the LDL cholesterol");
+        writeSampleChat(library, clock);
 
         counts.documents = count(library, "SELECT COUNT(*) FROM documents");
         counts.processed = count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'");
