@@ -20,6 +20,9 @@ public:
     virtual void stopVoice() = 0;
 
     // ---- The conversation on screen ----
+    // Whether a question sent now would be answered: the assistant exists and is set up.
+    // Controls that pass a question on to it are shown only while this holds.
+    virtual bool canTakeQuestions() const = 0;
     virtual void newChat() = 0;
     virtual void send(const std::string& question) = 0;
     virtual bool hasMessages() const = 0;

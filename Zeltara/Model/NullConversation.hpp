@@ -11,6 +11,7 @@ public:
     bool voiceActive() const override { return false; }
     void startVoice() override {}
     void stopVoice() override {}
+    bool canTakeQuestions() const override { return false; }
     void newChat() override {}
     void send(const std::string&) override {}
     bool hasMessages() const override { return false; }
