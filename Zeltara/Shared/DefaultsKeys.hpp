@@ -42,6 +42,10 @@ inline constexpr DefaultsKey customRangeStamp{"range.customStamp", ""};
 
 // The Documents screen's kind filter: "all", "documents" or "messages".
 inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
+// The search screen's language filter ("all", "en" or "original") and the remembered
+// searches, newest first, joined by line feeds.
+inline constexpr DefaultsKey searchLanguage{"search.language", "all"};
+inline constexpr DefaultsKey searchRecent{"search.recent", ""};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 

@@ -5,6 +5,7 @@
 
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
+#include "Zeltara/Search/SearchScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 
 namespace zeltara {
@@ -22,6 +23,7 @@ QWidget* placeholder(AppModel&) {
 
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
+QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
 
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
@@ -34,7 +36,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
     {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
-    {search, "Search", "magnifyingglass", records, placeholder<search>, nothing, std::nullopt, true, 5},
+    {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},
     {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
     {processing, "Inbox & Processing", "tray.and.arrow.down", records, inboxScreen, nothing, std::nullopt, false, 8},
 }};
