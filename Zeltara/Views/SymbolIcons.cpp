@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 81> entries{{
+constexpr std::array<Entry, 83> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -26,6 +26,7 @@ constexpr std::array<Entry, 81> entries{{
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", "view-calendar-upcoming-events"},
     {"calendar.badge.minus", "view-calendar"},
+    {"calendar.badge.plus", "resource-calendar-insert"},
     {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
@@ -88,6 +89,7 @@ constexpr std::array<Entry, 81> entries{{
     {"syringe", "appointment-reminder"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},
+    {"text.magnifyingglass", "system-search"},
     {"text.viewfinder", "document-preview"},
     {"trash", "edit-delete"},
     {"tray.and.arrow.down", "document-import"},
