@@ -1,6 +1,9 @@
 #include "Zeltara/Search/SearchEmptyState.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -64,8 +67,14 @@ QWidget* SearchEmptyState::buildIntroduction() {
                              {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true,
                               .alignment = Qt::AlignCenter},
                              introduction_);
-    text->setMaximumWidth(textWidth);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    // A fixed width in a centred row: an alignment in the column would cost the wrapped lines
+    // their height.
+    text->setFixedWidth(textWidth);
+    auto* textRow = new QHBoxLayout;
+    textRow->addStretch();
+    textRow->addWidget(text);
+    textRow->addStretch();
+    column->addLayout(textRow);
 
     recentHeading_ = styledLabel(QStringLiteral("Recent"),
                                  {.text = TextStyle::caption, .color = SystemColor::secondaryText,
@@ -74,7 +83,6 @@ QWidget* SearchEmptyState::buildIntroduction() {
     recentHeading_->setContentsMargins(0, 6, 0, 0);
     column->addWidget(recentHeading_);
     recentButtons_ = new QWidget(introduction_);
-    recentButtons_->setMaximumWidth(textWidth);
     new FlowLayout(6, 6, recentButtons_);
     column->addWidget(recentButtons_, 0, Qt::AlignHCenter);
     outer->addLayout(column);
@@ -130,15 +138,20 @@ void SearchEmptyState::show(const State& state) {
     for (const std::string& text : state.recent) {
         auto* button = capsule(qt(text), recentButtons_);
         connect(button, &QPushButton::clicked, this, [this, text] { emit recentChosen(text); });
+        button->show();  // not hidden, so that the flow counts it before the screen is shown
         flow->addWidget(button);
     }
     if (!state.recent.empty()) {
         auto* clear = buttons::link(QStringLiteral("Clear"), TextStyle::caption, recentButtons_);
         connect(clear, &QPushButton::clicked, this, &SearchEmptyState::clearRecent);
+        clear->show();
         flow->addWidget(clear);
     }
     recentHeading_->setVisible(!state.recent.empty());
     recentButtons_->setVisible(!state.recent.empty());
+    // As wide as the buttons need, at most the text's width, and as tall as their lines.
+    const int width = std::min(textWidth, flow->sizeHint().width());
+    recentButtons_->setFixedSize(width, flow->heightForWidth(width));
     faces_->setCurrentWidget(introduction_);
 }
 

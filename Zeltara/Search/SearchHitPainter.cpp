@@ -146,7 +146,8 @@ SearchHitPainter::HeaderPlaces SearchHitPainter::headerPlaces(std::size_t sectio
     const int badgeWidth = aboutOther_.contains(group.id)
                                ? QFontMetrics(badgeFont()).horizontalAdvance(badgeText) + 12 + 4
                                : 0;
-    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(qt(group.title)),
+    // A few pixels of slack: the advance is rounded, and the elided text must not lose its end.
+    const int titleWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(qt(group.title)) + 4,
                                     std::max(0, (right - left - badgeWidth) * 2 / 3));
     places.title = QRect(left, area.top(), titleWidth, area.height());
     left = places.title.right() + 1 + spacing;
