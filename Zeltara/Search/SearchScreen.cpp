@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <set>
@@ -102,6 +103,7 @@ QWidget* SearchScreen::buildBar() {
     field_->setFill(std::nullopt);
     field_->lineEdit()->setFont(look::font(TextStyle::title3));
     field_->lineEdit()->setAccessibleName(QStringLiteral("Search"));
+    for (QToolButton* clear : field_->findChildren<QToolButton*>()) clear->setAccessibleName(QStringLiteral("Clear search"));
     connect(field_, &SearchField::textChanged, this, &SearchScreen::queryEdited);
     connect(field_->lineEdit(), &QLineEdit::returnPressed, this, &SearchScreen::submit);
     row->addWidget(field_, 1);
