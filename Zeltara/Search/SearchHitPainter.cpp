@@ -12,6 +12,7 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SearchField.hpp"
+#include "Zeltara/Views/SnippetHighlight.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 
@@ -22,6 +23,10 @@ using zelt::DocumentSearch::Group;
 using zelt::DocumentSearch::Hit;
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// The statement marks matches with the characters the shared snippet renderer reads.
+static_assert(snippet::openMarker == zelt::DocumentSearch::openMarker &&
+              snippet::closeMarker == zelt::DocumentSearch::closeMarker);
 
 constexpr int sidePadding = 12;
 constexpr int placeWidth = 38;
@@ -85,8 +90,15 @@ int SearchHitPainter::snippetWidth(const QString& kind) const {
 int SearchHitPainter::rowHeight(std::size_t section, std::size_t row) const {
     if (section >= groups_.size() || row >= groups_[section].hits.size()) return lineHeight() + 2 * verticalPadding;
     const Hit& hit = groups_[section].hits[row];
+    const int width = snippetWidth(qt(searchTexts::kind(hit.lang).text));
+    // Most snippets fit on one line even when every letter is bold: no layout needed.
+    QString plain;
+    for (const snippet::Run& run : snippet::runs(hit.snippet)) plain += qt(run.text);
+    QFont bold = snippetFont();
+    bold.setBold(true);
+    if (QFontMetrics(bold).horizontalAdvance(plain) <= width) return lineHeight() + 2 * verticalPadding;
     QTextDocument document;
-    prepare(document, hit.snippet, snippetWidth(qt(searchTexts::kind(hit.lang).text)));
+    prepare(document, hit.snippet, width);
     const int lines = std::clamp(document.documentLayout()->documentSize().toSize().height() / lineHeight(), 1, maxLines);
     return lines * lineHeight() + 2 * verticalPadding;
 }
