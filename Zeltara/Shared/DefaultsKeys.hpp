@@ -49,6 +49,11 @@ inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
 inline constexpr DefaultsKey labsSmoothing{"labs.smoothing", "Auto"};
 inline constexpr DefaultsKey labsColorBy{"labs.colorBy", "By meal time"};
 inline constexpr DefaultsKey labsShowEvents{"labs.showEvents", "1"};
+
+// The search screen's language filter ("all", "en" or "original") and the remembered
+// searches, newest first, joined by line feeds.
+inline constexpr DefaultsKey searchLanguage{"search.language", "all"};
+inline constexpr DefaultsKey searchRecent{"search.recent", ""};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 

@@ -10,6 +10,7 @@
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Search/SearchScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 
@@ -35,6 +36,8 @@ QWidget* askScreen(AppModel& model) {
     return new PlaceholderScreen(SidebarItem::ask);
 }
 
+QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
@@ -46,7 +49,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
     {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
-    {search, "Search", "magnifyingglass", records, placeholder<search>, nothing, std::nullopt, true, 5},
+    {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},
     {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
     {processing, "Inbox & Processing", "tray.and.arrow.down", records, inboxScreen, nothing, std::nullopt, false, 8},
 }};

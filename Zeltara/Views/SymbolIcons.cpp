@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 103> entries{{
+constexpr std::array<Entry, 105> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -28,6 +28,7 @@ constexpr std::array<Entry, 103> entries{{
     {"calendar", "view-calendar"},
     {"calendar.badge.exclamationmark", "view-calendar-upcoming-events"},
     {"calendar.badge.minus", "view-calendar"},
+    {"calendar.badge.plus", "resource-calendar-insert"},
     {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
@@ -108,6 +109,7 @@ constexpr std::array<Entry, 103> entries{{
     {"tablecells", "insert-table"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},
+    {"text.magnifyingglass", "system-search"},
     {"text.viewfinder", "document-preview"},
     {"trash", "edit-delete"},
     {"tray.and.arrow.down", "document-import"},
