@@ -20,6 +20,9 @@ public:
     virtual void stopVoice() = 0;
 
     // ---- The conversation on screen ----
+    // Whether a question sent now would be taken up and answered; until the Ask screen is
+    // there to answer, controls that send one are hidden.
+    virtual bool acceptsQuestions() const { return false; }
     virtual void newChat() = 0;
     virtual void send(const std::string& question) = 0;
     virtual bool hasMessages() const = 0;
