@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Zeltara/Clinical/ClinicalScreen.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
@@ -22,6 +23,7 @@ QWidget* placeholder(AppModel&) {
 
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
+QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(model); }
 
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
@@ -32,7 +34,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, placeholder<labs>, periodPicker, keys::labsRange, true, 0},
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
-    {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
+    {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
     {search, "Search", "magnifyingglass", records, placeholder<search>, nothing, std::nullopt, true, 5},
     {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
