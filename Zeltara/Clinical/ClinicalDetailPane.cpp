@@ -135,12 +135,15 @@ void ClinicalDetailPane::rebuildHeader(const ClinicalItem& item, ClinicalTab tab
         header_->addWidget(wordings);
     }
 
-    auto* actions = new QHBoxLayout;
+    // In a widget of its own: clearing the header deletes widgets, not those of nested layouts.
+    auto* actionRow = new QWidget(host);
+    auto* actions = new QHBoxLayout(actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
     ask_ = nullptr;
     // Hidden until the assistant can take the question (an API key, and the Ask screen there).
     if (model_.settings().hasAPIKey() && model_.conversation().acceptsQuestions()) {
-        ask_ = smallButton("bubble.left.and.text.bubble.right", QStringLiteral("Ask about this"), host);
+        ask_ = smallButton("bubble.left.and.text.bubble.right", QStringLiteral("Ask about this"), actionRow);
         ask_->setObjectName(QStringLiteral("askAboutThis"));
         connect(ask_, &QPushButton::clicked, this, [this, question = askQuestion(item.name)] {
             model_.selection = SidebarItem::ask;
@@ -148,7 +151,7 @@ void ClinicalDetailPane::rebuildHeader(const ClinicalItem& item, ClinicalTab tab
         });
         actions->addWidget(ask_);
     }
-    search_ = smallButton("magnifyingglass", QStringLiteral("Search documents"), host);
+    search_ = smallButton("magnifyingglass", QStringLiteral("Search documents"), actionRow);
     search_->setObjectName(QStringLiteral("searchDocuments"));
     connect(search_, &QPushButton::clicked, this, [this, text = searchRequestText(item.name)] {
         model_.searchRequest = text;
@@ -156,7 +159,7 @@ void ClinicalDetailPane::rebuildHeader(const ClinicalItem& item, ClinicalTab tab
     });
     actions->addWidget(search_);
     actions->addStretch(1);
-    header_->addLayout(actions);
+    header_->addWidget(actionRow);
 
     if (tab == ClinicalTab::medications && medication && showsDoseHistory(*medication)) {
         header_->addWidget(doseHistory(*medication));

@@ -163,8 +163,10 @@ std::optional<std::string> keptSelection(const std::vector<ClinicalItem>& items,
                                          const std::vector<const ClinicalItem*>& visible,
                                          const std::optional<std::string>& selected) {
     if (findItem(items, selected)) return selected;
-    if (visible.empty()) return std::nullopt;
-    return visible.front()->id;
+    // The first row as the list shows it: the current or active group leads.
+    const std::vector<ItemGroup> shown = groups(visible);
+    if (shown.empty()) return std::nullopt;
+    return shown.front().second.front()->id;
 }
 
 }  // namespace zeltara::clinical

@@ -42,7 +42,7 @@ std::vector<ItemGroup> groups(const std::vector<const ClinicalItem*>& visible);
 // The item with this id, if any.
 const ClinicalItem* findItem(const std::vector<ClinicalItem>& items, const std::optional<std::string>& id);
 
-// The selection kept when it names an item, else the first visible item, else none.
+// The selection kept when it names an item, else the first row the list shows, else none.
 std::optional<std::string> keptSelection(const std::vector<ClinicalItem>& items,
                                          const std::vector<const ClinicalItem*>& visible,
                                          const std::optional<std::string>& selected);
