@@ -56,6 +56,10 @@ inline constexpr DefaultsKey searchLanguage{"search.language", "all"};
 inline constexpr DefaultsKey searchRecent{"search.recent", ""};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
+// The clinical screen's tab (conditions, medications, procedures, vaccinations or timeline) and
+// its scope ("all", or "active" for the items active or current at their latest mention).
+inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
+inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
 
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};

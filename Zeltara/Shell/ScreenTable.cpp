@@ -6,6 +6,7 @@
 #include "Zeltara/Ask/AskScreen.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Ask/ExportPanel.hpp"
+#include "Zeltara/Clinical/ClinicalScreen.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
@@ -38,6 +39,8 @@ QWidget* askScreen(AppModel& model) {
 
 QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
 
+QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(model); }
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
@@ -47,7 +50,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
-    {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
+    {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
     {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},
     {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
