@@ -36,8 +36,8 @@ bool startsHeadingLine(std::string_view text, std::size_t at, std::size_t& lineS
     return true;
 }
 
-// The length of the leading run of letters and digits (any script).
-std::size_t identifierLength(std::string_view text) {
+// The length in bytes of the leading run of code points that `keep` accepts (any script).
+std::size_t leadingRunLength(std::string_view text, bool (*keep)(char32_t)) {
     const QString unicode = QString::fromUtf8(text.data(), qsizetype(text.size()));
     qsizetype units = 0;
     for (auto it = unicode.cbegin(); it != unicode.cend();) {
@@ -47,29 +47,21 @@ std::size_t identifierLength(std::string_view text) {
             code = QChar::surrogateToUcs4(*it, *(it + 1));
             width = 2;
         }
-        if (!QChar::isLetterOrNumber(code)) break;
+        if (!keep(code)) break;
         units += width;
         it += width;
     }
     return std::size_t(unicode.left(units).toUtf8().size());
 }
 
+// The length of the leading run of letters and digits (any script).
+std::size_t identifierLength(std::string_view text) {
+    return leadingRunLength(text, [](char32_t code) { return QChar::isLetterOrNumber(code); });
+}
+
 // The length of the leading run of numeric characters (any script).
 std::size_t numericLength(std::string_view text) {
-    const QString unicode = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    qsizetype units = 0;
-    for (auto it = unicode.cbegin(); it != unicode.cend();) {
-        char32_t code = it->unicode();
-        qsizetype width = 1;
-        if (it->isHighSurrogate() && it + 1 != unicode.cend() && (it + 1)->isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(*it, *(it + 1));
-            width = 2;
-        }
-        if (!QChar::isNumber(code)) break;
-        units += width;
-        it += width;
-    }
-    return std::size_t(unicode.left(units).toUtf8().size());
+    return leadingRunLength(text, [](char32_t code) { return QChar::isNumber(code); });
 }
 
 }  // namespace
