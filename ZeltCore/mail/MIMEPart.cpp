@@ -2,12 +2,13 @@
 
 #include "ZeltCore/mail/Charset.hpp"
 #include "ZeltCore/mail/MailText.hpp"
-#include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace zelt {
 namespace {
@@ -22,13 +23,45 @@ int hexValue(char c) {
 // Standard base64 with "=" padding; bytes outside the alphabet are skipped. Nothing when what
 // remains is not valid base64 (wrong length, padding in the middle).
 std::optional<std::string> lenientBase64Decode(std::string_view input) {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
-    std::string clean;
-    clean.reserve(input.size());
+    // Base64 of the bytes of the alphabet and "=", every other byte skipped: nothing unless
+    // they come in fours, "=" only as padding at the very end. Table-driven, as attachments
+    // of many megabytes pass through here.
+    static constexpr auto values = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        table[static_cast<unsigned char>('=')] = 64;
+        return table;
+    }();
+    std::size_t count = 0;
+    for (char c : input) count += values[static_cast<unsigned char>(c)] >= 0 ? 1 : 0;
+    if (count % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(count / 4 * 3);
+    int quad[4];
+    int filled = 0;
+    std::size_t seen = 0;
     for (char c : input) {
-        if (alphabet.find(c) != std::string_view::npos) clean += c;
+        const int value = values[static_cast<unsigned char>(c)];
+        if (value < 0) continue;
+        quad[filled++] = value;
+        seen += 1;
+        if (filled < 4) continue;
+        filled = 0;
+        const bool last = seen == count;
+        const int padding = last ? (quad[3] == 64) + (quad[2] == 64 && quad[3] == 64) : 0;
+        std::uint32_t n = 0;
+        for (int j = 0; j < 4; ++j) {
+            const int digit = j >= 4 - padding ? 0 : quad[j];
+            if (digit == 64) return std::nullopt;
+            n = (n << 6) | static_cast<std::uint32_t>(digit);
+        }
+        out += static_cast<char>((n >> 16) & 0xFF);
+        if (padding < 2) out += static_cast<char>((n >> 8) & 0xFF);
+        if (padding < 1) out += static_cast<char>(n & 0xFF);
     }
-    return base64Decode(clean);
+    return out;
 }
 
 // Percent-decoding as UTF-8 text: nothing for a malformed escape or invalid UTF-8.

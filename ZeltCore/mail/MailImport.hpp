@@ -8,6 +8,8 @@
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportKeys.hpp"
 #include "ZeltCore/mail/MailImportKeywords.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
+#include "ZeltCore/mail/MailboxReader.hpp"

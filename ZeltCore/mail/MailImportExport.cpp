@@ -2,6 +2,7 @@
 
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/mail/MailboxReader.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -74,6 +75,8 @@ std::optional<std::string> attachmentBytes(const MIMEPart& parsed, const Message
         if (!bytes.empty()) return bytes;
         break;
     }
+    // Only the ".emlx" layout keeps attachments apart from the message.
+    if (message.format != MailboxFormat::emlx) return std::nullopt;
     if (const auto stored = attachmentOnDisk(message.file, name)) {
         std::optional<std::string> bytes = mail::readBounded(*stored, mail::kMaxMessageFileBytes);
         if (bytes && !bytes->empty()) return bytes;
@@ -161,7 +164,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         if (!message.canImport()) continue;
         // A Stop comes between two messages, never inside one.
         throwIfCancelled(stop);
-        const std::optional<MIMEPart> parsed = read(message.file);
+        const std::optional<MIMEPart> parsed = reread(message);
         const std::int64_t position = done++;
         if (!parsed) continue;
         reportProgress(progress, position, total, "Saving " + message.subject);

@@ -1,7 +1,15 @@
 #include "ZeltCore/mail/MailImportKeywords.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <utility>
 
 namespace zelt::MailImport {
 namespace {
@@ -61,17 +69,88 @@ std::string escapeForRegex(std::string_view text) {
     return out;
 }
 
+namespace {
+
+UChar32 firstCodePoint(std::string_view text) {
+    if (text.empty()) return 0;
+    std::int32_t at = 0;
+    UChar32 c = 0;
+    U8_NEXT(text.data(), at, static_cast<std::int32_t>(text.size()), c);
+    return c;
+}
+
+// The first code point of the full case folding of `c`.
+UChar32 foldedStart(UChar32 c) {
+    UChar units[U16_MAX_LENGTH]{};
+    std::int32_t length = 0;
+    U16_APPEND_UNSAFE(units, length, c);
+    UChar folded[8]{};
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t foldedLength = u_strFoldCase(folded, 8, units, length, U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status) || foldedLength == 0) return c;
+    UChar32 start = 0;
+    U16_GET_UNSAFE(folded, 0, start);
+    return start;
+}
+
+// Every character a case-insensitive match of a text beginning with `first` can begin at:
+// those whose case folding begins as the folding of `first` does ("ß" for "s", "ﬁ" for "f").
+std::string startersOf(UChar32 first) {
+    static const icu::UnicodeSet folding = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return icu::UnicodeSet(u"[:Changes_When_Casefolded:]", status);
+    }();
+    const UChar32 start = foldedStart(first);
+    std::string set = "[";
+    const auto add = [&](UChar32 c) {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::string hex;
+        for (auto value = static_cast<std::uint32_t>(c); hex.empty() || value != 0; value >>= 4) {
+            hex.insert(hex.begin(), digits[value & 0xF]);
+        }
+        set += "\\x{" + hex + "}";
+    };
+    add(first);
+    add(start);
+    for (std::int32_t range = 0; range < folding.getRangeCount(); ++range) {
+        for (UChar32 c = folding.getRangeStart(range); c <= folding.getRangeEnd(range); ++c) {
+            if (foldedStart(c) == start) add(c);
+        }
+    }
+    return set + "]";
+}
+
+}  // namespace
+
+// At each place, only the entries whose first letter matches there can match, so the entries
+// are grouped by their first letter behind a look-ahead for it: the expression then tries a
+// handful of entries at a letter instead of all of them. The entries keep their order within
+// a group and only one group can match at a place, so the matches are the same as of the
+// plain alternation.
 text::Regex keywordRegex(std::span<const std::string_view> entries) {
-    std::string pattern = "(?w)\\b(";
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) pattern += '|';
-        std::string_view entry = entries[i];
+    std::vector<std::pair<UChar32, std::string>> groups;
+    for (std::string_view entry : entries) {
+        std::string alternative;
         if (entry.ends_with('$')) {
             entry.remove_suffix(1);
-            pattern += escapeForRegex(entry) + "\\b";
+            alternative = escapeForRegex(entry) + "\\b";
         } else {
-            pattern += escapeForRegex(entry) + "\\w*";
+            alternative = escapeForRegex(entry) + "\\w*";
         }
+        const UChar32 start = foldedStart(firstCodePoint(entry));
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == start; });
+        if (group == groups.end()) {
+            groups.emplace_back(start, "");
+            group = std::prev(groups.end());
+        } else {
+            group->second += '|';
+        }
+        group->second += alternative;
+    }
+    std::string pattern = "(?w)\\b(";
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i > 0) pattern += '|';
+        pattern += "(?=" + startersOf(groups[i].first) + ")(?:" + groups[i].second + ")";
     }
     pattern += ")";
     return text::Regex(pattern, true);

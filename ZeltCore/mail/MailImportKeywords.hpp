@@ -20,7 +20,8 @@ const text::Regex& otherPerson();
 // Names of logos, icons, signature images and the like (anchored at the start of the name).
 const text::Regex& decorativeName();
 
-// One expression for a list of entries.
+// One expression for a list of entries (none of them empty); a match is that of the first entry,
+// in list order, that matches at the place.
 text::Regex keywordRegex(std::span<const std::string_view> entries);
 
 // The distinct matches of the expression in the text, lower-cased, in order of first appearance.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZeltCore/mail/MailboxFormat.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,12 +10,18 @@
 
 namespace zelt::MailImport {
 
-// One local mailbox of the mail store.
+// One local mailbox of a mail store.
 struct Mailbox {
-    std::filesystem::path path;  // the folder with the "mbox" extension
-    std::string name;            // without the extension; nested mailboxes as "A/B"
-    std::string account;         // the first 8 characters of the account folder's name
+    // The folder with the "mbox" extension (emlx), the mbox file, or the Maildir folder.
+    std::filesystem::path path;
+    // Nested mailboxes as "A/B": emlx and Thunderbird folders without their extension, Maildir
+    // folders without their dots ("Inbox" for a Maildir's own messages).
+    std::string name;
+    // emlx: the first 8 characters of the account folder's name; Thunderbird: the account
+    // folder ("Local Folders", the server's name); Maildir: the program or the store's folder.
+    std::string account;
     std::int64_t messageCount = 0;
+    MailboxFormat format = MailboxFormat::emlx;
 
     // The identity used by lists and pickers.
     std::string id() const { return path.string(); }
@@ -31,6 +39,7 @@ struct std::hash<zelt::MailImport::Mailbox> {
         mix(std::hash<std::string>{}(mailbox.name));
         mix(std::hash<std::string>{}(mailbox.account));
         mix(std::hash<std::int64_t>{}(mailbox.messageCount));
+        mix(static_cast<std::size_t>(mailbox.format));
         return seed;
     }
 };

@@ -3,6 +3,7 @@
 #include "ZeltCore/mail/MailImportAttachment.hpp"
 #include "ZeltCore/mail/MailImportKind.hpp"
 #include "ZeltCore/mail/MailImportStatus.hpp"
+#include "ZeltCore/mail/MailboxFormat.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +14,11 @@ namespace zelt::MailImport {
 
 // One scanned message of a mailbox.
 struct Message {
-    std::string id;                 // Message-ID without "<", ">", blanks; else the file's path
-    std::filesystem::path file;     // the ".emlx" file
+    std::string id;                 // Message-ID without "<", ">", blanks; else see `identity`
+    std::filesystem::path file;     // the ".emlx" or Maildir file, or the mbox file
+    MailboxFormat format = MailboxFormat::emlx;
+    std::uint64_t offset = 0;       // mbox: where the message's bytes begin in the file
+    std::uint64_t length = 0;       // mbox: how many bytes it takes there
     bool partial = false;           // the file name ends in ".partial.emlx"
     std::string day;                // "yyyy-MM-dd" or "0000-00-00"
     std::string dateHeader;         // the Date header as written

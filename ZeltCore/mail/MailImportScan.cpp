@@ -4,7 +4,10 @@
 #include "ZeltCore/mail/MailImportKeywords.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/mail/MailboxReader.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Log.hpp"
+#include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -21,11 +24,8 @@ constexpr std::size_t kExistingPrefixBytes = 2500;
 constexpr std::size_t kClassificationCharacters = 20'000;
 constexpr std::size_t kOtherPersonCharacters = 1'500;
 
-std::string trimIDCharacters(std::string_view id) {
-    auto strip = [](char c) { return c == '<' || c == '>' || c == ' ' || c == '\t'; };
-    while (!id.empty() && strip(id.front())) id.remove_prefix(1);
-    while (!id.empty() && strip(id.back())) id.remove_suffix(1);
-    return std::string(id);
+std::string megabytes(std::uint64_t bytes) {
+    return numbers::integer(static_cast<std::int64_t>((bytes + (std::uint64_t{1} << 20) - 1) >> 20)) + " MB";
 }
 
 std::vector<Attachment> attachmentsOf(const MIMEPart& message) {
@@ -147,38 +147,51 @@ Existing existing(const fs::path& folder) {
     return result;
 }
 
-std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, const State& state,
-                          const Progress& progress, std::stop_token stop) {
-    const std::vector<fs::path> files = messageFiles(mailbox);
+ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State& state, const Progress& progress,
+                std::stop_token stop) {
+    MailboxReader reader(mailbox);
     Existing known = existing(destination);
     const CompiledRules compiled(state.rules);
-    const auto total = static_cast<std::int64_t>(files.size());
+    ScanResult outcome;
 
     std::vector<Scanned> scanned;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    std::int64_t done = 0;
+    for (;;) {
         throwIfCancelled(stop);
-        if (i % 20 == 0) reportProgress(progress, static_cast<std::int64_t>(i), total);
-        const std::optional<MIMEPart> parsed = read(files[i]);
-        if (!parsed) continue;
+        std::optional<StoredMessage> stored = reader.next();
+        if (!stored) break;
+        if (done % 20 == 0) reportProgress(progress, done, reader.expected());
+        ++done;
+        if (stored->tooLarge) {
+            std::string line = "Passed over message " + numbers::integer(stored->number) + " of \u201C" + mailbox.name +
+                               "\u201D: " + megabytes(stored->size) + ", larger than the limit of " +
+                               megabytes(mail::kMaxMessageFileBytes);
+            log::write("Mail import: " + line);
+            outcome.passedOver.push_back(std::move(line));
+            continue;
+        }
+        if (!stored->message) continue;
+        const MIMEPart& parsed = *stored->message;
 
         Message message;
-        message.file = files[i];
-        std::string subject = text::replaceAll(parsed->header("subject"), "\n", " ");
-        message.from = parsed->header("from");
-        message.to = parsed->header("to");
-        const auto date = parsed->headers().find("date");
-        message.dateHeader = date == parsed->headers().end() ? std::string() : date->second;
-        const auto messageID = parsed->headers().find("message-id");
-        message.id = messageID == parsed->headers().end() ? std::string() : trimIDCharacters(messageID->second);
-        if (message.id.empty()) message.id = files[i].string();
+        message.file = stored->file;
+        message.format = mailbox.format;
+        message.offset = stored->offset;
+        message.length = stored->length;
+        std::string subject = text::replaceAll(parsed.header("subject"), "\n", " ");
+        message.from = parsed.header("from");
+        message.to = parsed.header("to");
+        const auto date = parsed.headers().find("date");
+        message.dateHeader = date == parsed.headers().end() ? std::string() : date->second;
+        message.id = identity(parsed, mailbox.format, stored->file);
         if (!seen.insert(message.id).second) continue;
 
-        const BodyText body = bodyText(*parsed);
-        message.partial = files[i].filename().string().ends_with(".partial.emlx");
+        const BodyText body = bodyText(parsed);
+        message.partial = mailbox.format == MailboxFormat::emlx && stored->file.filename().string().ends_with(".partial.emlx");
         message.day = day(message.dateHeader);
         message.fromAddress = address(message.from);
-        message.attachments = attachmentsOf(*parsed);
+        message.attachments = attachmentsOf(parsed);
         message.bodyCharacters = static_cast<std::int64_t>(text::graphemeCount(body.text));
 
         const std::string classificationText =
@@ -193,10 +206,10 @@ std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, 
 
         std::string key = headerKey(message.day, subject);
         message.subject = subject.empty() ? "(no subject)" : std::move(subject);
-        message.status = statusByContent(message, *parsed, medicalCount, classificationText, otherPersonText, compiled);
+        message.status = statusByContent(message, parsed, medicalCount, classificationText, otherPersonText, compiled);
         scanned.push_back({std::move(message), std::move(key)});
     }
-    reportProgress(progress, total, total);
+    reportProgress(progress, done, done);
 
     // A message known by the import state or by its Message-ID takes its exported file out of
     // the header-key lists first, so that another message of the same day and subject, never
@@ -244,10 +257,9 @@ std::vector<Message> scan(const fs::path& mailbox, const fs::path& destination, 
         if (result[a].day != result[b].day) return result[a].day > result[b].day;
         return subjects[a] > subjects[b];
     });
-    std::vector<Message> sorted;
-    sorted.reserve(result.size());
-    for (std::size_t i : order) sorted.push_back(std::move(result[i]));
-    return sorted;
+    outcome.messages.reserve(result.size());
+    for (std::size_t i : order) outcome.messages.push_back(std::move(result[i]));
+    return outcome;
 }
 
 }  // namespace zelt::MailImport

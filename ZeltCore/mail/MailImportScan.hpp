@@ -3,6 +3,7 @@
 // Classification of one mailbox: every message summarised, sorted into kinds by the fixed
 // keyword lists and given a status (saved before, left out for a reason, or new).
 
+#include "ZeltCore/mail/MailImportMailbox.hpp"
 #include "ZeltCore/mail/MailImportMessage.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 
@@ -27,11 +28,21 @@ struct Existing {
 
 Existing existing(const std::filesystem::path& folder);
 
-// Reads every message file of the mailbox folder; `destination` is the folder exported texts
-// are written to. Later day first, then subject descending. Unreadable files are skipped.
-// Reports (done, total) messages, without text, every 20 messages and once at the end, on the
-// scanning thread. Reads only: a Stop (Cancelled) between two messages leaves nothing behind.
-std::vector<Message> scan(const std::filesystem::path& mailbox, const std::filesystem::path& destination,
-                          const State& state, const Progress& progress = {}, std::stop_token stop = {});
+struct ScanResult {
+    std::vector<Message> messages;         // later day first, then subject descending
+    std::vector<std::string> passedOver;   // one line per message too large to be read
+
+    bool operator==(const ScanResult&) const = default;
+};
+
+// Reads every message of the mailbox, one at a time; `destination` is the folder exported
+// texts are written to. Unreadable messages are skipped; a message larger than the limit of
+// what is read is passed over with a line in `passedOver` (also written to the log).
+// Reports (done, total) messages, without text, every 20 messages and once at the end with
+// the number read, on the scanning thread; the total of an mbox file is the count its
+// mailbox was listed with. Reads only: a Stop (Cancelled) between two messages leaves
+// nothing behind.
+ScanResult scan(const Mailbox& mailbox, const std::filesystem::path& destination, const State& state,
+                const Progress& progress = {}, std::stop_token stop = {});
 
 }  // namespace zelt::MailImport

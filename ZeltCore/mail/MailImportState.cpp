@@ -5,6 +5,7 @@
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
 
+#include <mutex>
 #include <system_error>
 #include <type_traits>
 
@@ -50,6 +51,12 @@ Record decodeAsWritten(const json& value) {
     return record;
 }
 
+// The one writer of every library's state file in this process.
+std::mutex& writerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void moveAside(const fs::path& file) {
     for (int number = 1;; ++number) {
         const std::string suffix = number == 1 ? ".bad" : "." + std::to_string(number) + ".bad";
@@ -81,6 +88,19 @@ State State::load(const LibraryPaths& paths) {
 }
 
 void State::save(const LibraryPaths& paths) const {
+    const std::lock_guard lock(writerLock());
+    saveLocked(paths);
+}
+
+State State::update(const LibraryPaths& paths, const std::function<void(State&)>& change) {
+    const std::lock_guard lock(writerLock());
+    State state = load(paths);
+    change(state);
+    state.saveLocked(paths);
+    return state;
+}
+
+void State::saveLocked(const LibraryPaths& paths) const {
     const fs::path file = filePath(paths);
     const std::string bytes = encode();
     std::error_code error;

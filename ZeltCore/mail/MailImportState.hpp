@@ -2,12 +2,18 @@
 
 // What the mail import remembers per library, kept in "Zelt/Data/mail-import.json" with the
 // property names as keys (not the snake-case form of the library's other JSON files).
+//
+// Threads: the file has one writer. `save` and `update` from any thread take one lock of the
+// process in turn, so an import that records its messages and an edit of the rules made
+// meanwhile both end up in the file (each `update` changes the state as stored at that
+// moment). `load` takes no lock: the file is replaced atomically.
 
 #include "ZeltCore/mail/MailImportRules.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/JSONFields.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +37,10 @@ struct State {
     // holds the user's rules, so it is first moved aside to "mail-import.json.bad" (or
     // "mail-import.json.2.bad", …) rather than replaced. Throws zelt::FileWriteError.
     void save(const LibraryPaths& paths) const;
+    // Loads the stored state, applies `change` to it and saves it, all under the writer's lock;
+    // gives the state saved. Throws zelt::FileWriteError (the file is then unchanged) and
+    // whatever `change` throws (then nothing is saved).
+    static State update(const LibraryPaths& paths, const std::function<void(State&)>& change);
 
     // Strict decoding: a wrong type anywhere gives nothing; unknown keys are ignored.
     static std::optional<State> decode(std::string_view json);
@@ -48,6 +58,9 @@ struct State {
     }
 
     bool operator==(const State&) const = default;
+
+private:
+    void saveLocked(const LibraryPaths& paths) const;
 };
 
 }  // namespace zelt::MailImport

@@ -6,108 +6,10 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
-#include <unicode/coll.h>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace zelt::MailImport {
 namespace fs = std::filesystem;
-
-namespace {
-
-// Mailbox nesting and the folder walk below a mailbox are bounded (folders may also loop
-// through symbolic links).
-constexpr int kMaxMailboxDepth = 5;
-constexpr int kMaxWalkDepth = 11;
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return "/";
-}
-
-void walk(const fs::path& folder, int depth, std::vector<fs::path>& found) {
-    if (depth > kMaxWalkDepth) return;
-    for (const fs::path& entry : mail::listFolder(folder).value_or(std::vector<fs::path>{})) {
-        const std::string extension = mail::extensionOf(entry);
-        if (extension == "emlx") {
-            found.push_back(entry);
-        } else if (extension == "mbox" || entry.filename() == "Attachments") {
-            continue;
-        } else if (mail::isFolder(entry)) {
-            walk(entry, depth + 1, found);
-        }
-    }
-}
-
-void find(const fs::path& folder, const std::string& prefix, int depth, const std::string& account,
-          std::vector<Mailbox>& found) {
-    if (depth > kMaxMailboxDepth) return;
-    for (const fs::path& entry : mail::listFolder(folder).value_or(std::vector<fs::path>{})) {
-        if (mail::extensionOf(entry) != "mbox") continue;
-        const std::string name = prefix + entry.stem().string();
-        const std::vector<fs::path> files = messageFiles(entry);
-        if (!files.empty()) {
-            found.push_back(Mailbox{entry, name, account, static_cast<std::int64_t>(files.size())});
-        }
-        find(entry, name + "/", depth + 1, account, found);
-    }
-}
-
-}  // namespace
-
-fs::path mailRoot() {
-    if (const char* root = std::getenv("Zelt_MAIL_ROOT"); root != nullptr && *root != '\0') return root;
-    return homeFolder() / "Library" / "Mail";
-}
-
-bool canReadMail() { return mail::listFolder(mailRoot()).has_value(); }
-
-std::vector<Mailbox> mailboxes() {
-    std::vector<Mailbox> found;
-    for (const fs::path& version : mail::listFolder(mailRoot()).value_or(std::vector<fs::path>{})) {
-        if (!version.filename().string().starts_with("V")) continue;
-        for (const fs::path& account : mail::listFolder(version).value_or(std::vector<fs::path>{})) {
-            if (account.filename() == "MailData") continue;
-            find(account, "", 0, text::graphemePrefix(account.filename().string(), 8), found);
-        }
-    }
-
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    if (U_SUCCESS(status) && collator) {
-        collator->setStrength(icu::Collator::SECONDARY);  // case-insensitive
-        std::stable_sort(found.begin(), found.end(), [&](const Mailbox& a, const Mailbox& b) {
-            UErrorCode compareStatus = U_ZERO_ERROR;
-            return collator->compareUTF8(a.name, b.name, compareStatus) == UCOL_LESS;
-        });
-    }
-    return found;
-}
-
-std::vector<fs::path> messageFiles(const fs::path& mailbox) {
-    std::vector<fs::path> found;
-    walk(mailbox, 0, found);
-    std::vector<std::pair<std::string, fs::path>> keyed;
-    keyed.reserve(found.size());
-    for (fs::path& file : found) keyed.emplace_back(text::nfc(file.string()), std::move(file));
-    // UTF-8 byte order of the composed texts is code-point order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<fs::path> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& entry : keyed) sorted.push_back(std::move(entry.second));
-    return sorted;
-}
 
 std::optional<MIMEPart> read(const fs::path& file) {
     std::optional<std::string> content = mail::readBounded(file, mail::kMaxMessageFileBytes);

@@ -1,12 +1,13 @@
 #pragma once
 
-// The local mail store on disk, read-only: version folders ("V…") under the mail root, account
-// folders, mailbox folders ("*.mbox", nested up to six deep) and message files ("*.emlx": a
-// first line with the message length, the message, then the mail program's own data).
+// The local mail stores on disk, read-only: the ".emlx" layout of a mail folder copied from
+// another computer (message files: a first line with the message length, the message, then
+// the mail program's own data), Thunderbird profiles (mbox files) and Maildir folders.
 // Nothing here fails: what cannot be read counts as absent or empty.
 
 #include "ZeltCore/mail/MIMEPart.hpp"
 #include "ZeltCore/mail/MailImportMailbox.hpp"
+#include "ZeltCore/mail/MailPlaces.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -16,17 +17,18 @@
 
 namespace zelt::MailImport {
 
-// "Zelt_MAIL_ROOT" when set and not empty, otherwise "~/Library/Mail".
-std::filesystem::path mailRoot();
+// True when one of the places' folders can be listed.
+bool canReadMail(const MailPlaces& places = MailPlaces::fromEnvironment());
 
-// True when the mail folder can be listed.
-bool canReadMail();
+// Every non-empty mailbox of every store found in the places, sorted by name
+// (case-insensitively, stable: equal names keep the order of the places and of each store).
+// Under a root that "Zelt_MAIL_ROOT" names, each folder (up to six deep) is taken for what it
+// holds: a Thunderbird folder with "profiles.ini", a Thunderbird profile, a mail folder with
+// version folders, a Maildir store (a Maildir, or a folder of Maildirs), or else a folder
+// whose mbox files are mailboxes of their own (named without ".mbox").
+std::vector<Mailbox> mailboxes(const MailPlaces& places = MailPlaces::fromEnvironment());
 
-// Every non-empty mailbox of every account of every version folder, sorted by name
-// (case-insensitively, stable).
-std::vector<Mailbox> mailboxes();
-
-// The message files of one mailbox folder, sorted by path in code-point order.
+// The message files of one ".emlx" mailbox folder, sorted by path in code-point order.
 std::vector<std::filesystem::path> messageFiles(const std::filesystem::path& mailbox);
 
 // The message of a message file, or nothing when the file or its length line is unusable.

@@ -1,11 +1,15 @@
 #include "ZeltCore/mail/MailText.hpp"
 
+#include "ZeltCore/util/Text.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace zelt::mail {
 
@@ -114,6 +118,30 @@ bool isFolder(const std::filesystem::path& path) {
     // files again at every level.
     std::error_code error;
     return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
+void sortByPath(std::vector<std::filesystem::path>& paths) {
+    std::vector<std::pair<std::string, std::filesystem::path>> keyed;
+    keyed.reserve(paths.size());
+    for (std::filesystem::path& path : paths) keyed.emplace_back(text::nfc(path.string()), std::move(path));
+    // UTF-8 byte order of the composed texts is code-point order.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    paths.clear();
+    for (auto& entry : keyed) paths.push_back(std::move(entry.second));
+}
+
+std::vector<std::filesystem::path> subfolders(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> found;
+    for (std::filesystem::path& entry : listFolder(folder).value_or(std::vector<std::filesystem::path>{})) {
+        if (isFolder(entry)) found.push_back(std::move(entry));
+    }
+    sortByPath(found);
+    return found;
+}
+
+bool isFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
 }
 
 std::string extensionOf(const std::filesystem::path& path) {

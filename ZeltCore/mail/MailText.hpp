@@ -29,6 +29,17 @@ std::optional<std::string> readBounded(const std::filesystem::path& path, std::s
 // The entries of a folder in listing order; nothing when it cannot be listed.
 std::optional<std::vector<std::filesystem::path>> listFolder(const std::filesystem::path& folder);
 
+// Sorts paths by their canonically composed text in code-point order (a file named with the
+// number 10 before one named with 9), keeping the order of equal ones.
+void sortByPath(std::vector<std::filesystem::path>& paths);
+
+// The entries of a folder that are folders themselves (not links), sorted by name as
+// `sortByPath` sorts; none when it cannot be listed.
+std::vector<std::filesystem::path> subfolders(const std::filesystem::path& folder);
+
+// A regular file itself, not a symbolic link to one.
+bool isFile(const std::filesystem::path& path);
+
 // A folder itself, not a symbolic link to one.
 bool isFolder(const std::filesystem::path& path);
 

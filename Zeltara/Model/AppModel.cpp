@@ -8,11 +8,13 @@
 #include <cstdlib>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/LibsecretStore.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppleHealthImports.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
@@ -28,6 +30,8 @@ QPointer<AppModel>& currentModel() {
 // The defaults of every hook the caller left empty: the real system.
 void fillDefaults(AppModelEnvironment& env) {
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
+    if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { settings.save(); };
+    if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
     if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };
     if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };
@@ -104,6 +108,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     // A test hook like "snapshot": pictures and tests do not drift with the real date.
     const auto pinned = defaults.arguments().value("now");
     clock_ = pinned ? AppClock::pinnedTo(*pinned).value_or(AppClock(env_->clock)) : AppClock(env_->clock);
+    backup_ = std::make_unique<BackupController>(*this);
 
     // 1. Initial values that come from outside.
     settings = env_->loadSettings();
@@ -113,6 +118,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     launchedAt_ = std::chrono::steady_clock::now();
     currentModel() = this;
     routeCoreLog();
+    conversation_->attach(*this);
 
     // Remembering the screen and writing the favourites follow every change of the fields.
     selection.onChange(this, [this] {
@@ -172,6 +178,11 @@ void AppModel::toggleFavorite(const std::string& name) {
         names.push_back(name);
     }
     setTrendNames(std::move(names));
+}
+
+const zelt::Settings& AppModel::reloadSettings() {
+    settings = env_->loadSettings();
+    return settings();
 }
 
 }  // namespace zeltara

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <string>
 
+#include "Zeltara/Model/Field.hpp"
+
 namespace zeltara {
+
+class AppModel;
 
 // The Ask screen's conversation, as the model, the menus, the command palette and the toolbar
 // use it: the voice session, the conversation on screen and the saved conversations. Made once
@@ -13,6 +17,12 @@ class Conversation {
 public:
     virtual ~Conversation() = default;
 
+    // The model introduces itself once it exists (the conversation is made before it).
+    virtual void attach(AppModel&) {}
+    // Tells the controls that show the conversation's state (busy, messages, saved ones) that
+    // it changed.
+    const FieldSignal& stateChanged() const { return stateChanged_; }
+
     // ---- Voice ----
     // True from connecting to speaking.
     virtual bool voiceActive() const = 0;
@@ -20,6 +30,9 @@ public:
     virtual void stopVoice() = 0;
 
     // ---- The conversation on screen ----
+    // Whether a question sent now would be taken up and answered; until the Ask screen is
+    // there to answer, controls that send one are hidden.
+    virtual bool acceptsQuestions() const { return false; }
     virtual void newChat() = 0;
     virtual void send(const std::string& question) = 0;
     virtual bool hasMessages() const = 0;
@@ -39,6 +52,12 @@ public:
     virtual std::size_t savedCount() const = 0;
     bool hasSavedChats() const { return savedCount() > 0; }
     virtual void openNewest() = 0;
+
+protected:
+    void notifyStateChanged() { emit stateChanged_.changed(); }
+
+private:
+    FieldSignal stateChanged_;
 };
 
 }  // namespace zeltara

@@ -9,6 +9,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
@@ -34,10 +35,41 @@ void requestQuickLook(AppModel& model, const std::string& wanted) {
     if (found != documents.end() && model.library()) model.quickLookURL = model.library()->paths().root() / found->path;
 }
 
+// "backup" (the tab: "backup" or "restore") presents the backup window; "backUpTo" (a file)
+// backs the library up without a password and "backupOpen" (a file) opens an unencrypted
+// backup, once the library is open.
+void requestBackup(AppModel& model, QObject& context) {
+    const LaunchArguments& arguments = model.defaults().arguments();
+    if (const auto tab = arguments.value("backup")) {
+        model.backupTab = *tab;
+        model.showBackupSheet = true;
+    }
+    const auto backUpTo = arguments.value("backUpTo");
+    const auto backupOpen = arguments.value("backupOpen");
+    if (!backUpTo && !backupOpen) return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto start = [&model, backUpTo, backupOpen] {
+        if (backUpTo) model.backup().backUp(model.library()->paths(), *backUpTo, {});
+        if (backupOpen) model.backup().open(*backupOpen, std::nullopt);
+    };
+    if (model.library()) {
+        start();
+        return;
+    }
+    *connection = model.library.onChange(&context, [&model, connection, start] {
+        if (!model.library()) return;
+        QObject::disconnect(*connection);
+        start();
+    });
+}
+
 }  // namespace
 
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
+    requestBackup(model, context);
     const LaunchArguments& arguments = model.defaults().arguments();
+    // The settings window needs no library.
+    if (arguments.contains("settings")) model.showSettings = true;
     const auto docSheet = arguments.value("docSheet");
     const auto quickLook = arguments.value("quickLook");
     if (!docSheet && !quickLook) return;

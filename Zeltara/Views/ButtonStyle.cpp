@@ -1,5 +1,6 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
 
+#include <QAbstractButton>
 #include <QPushButton>
 
 namespace zeltara::buttons {
@@ -18,6 +19,23 @@ void makeDestructive(QPushButton& button) {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, look::color(SystemColor::red));
     button.setPalette(palette);
+}
+
+void outlineVisibly(QAbstractButton& control) {
+    if (look::current() != Appearance::dark) return;
+    QPalette palette = control.palette();
+    palette.setColor(QPalette::Window, look::color(SystemColor::tertiaryText).lighter(150));
+    control.setPalette(palette);
+}
+
+void makeSegment(QAbstractButton& segment) {
+    segment.setCheckable(true);
+    segment.setStyleSheet(
+        QStringLiteral("QToolButton, QPushButton { border: 1px solid %1; padding: 3px 10px; background: %2; color: %3; }"
+                       "QToolButton:checked, QPushButton:checked { background: %4; color: white; border-color: %4; }")
+            .arg(look::color(SystemColor::tertiaryText, 0.6).name(QColor::HexArgb),
+                 look::color(SystemColor::controlBackground).name(), look::color(SystemColor::text).name(),
+                 look::color(SystemColor::accent).name()));
 }
 
 QPushButton* link(const QString& text, TextStyle style, QWidget* parent) {

@@ -4,6 +4,7 @@
 
 #include "Zeltara/Views/Look.hpp"
 
+class QAbstractButton;
 class QPushButton;
 class QWidget;
 
@@ -13,6 +14,12 @@ namespace zeltara::buttons {
 void makeProminent(QPushButton& button);
 // A button that stops or removes something: its text in red.
 void makeDestructive(QPushButton& button);
+
+// A check box or radio button whose outline stays visible on the dark window (Fusion draws it
+// a shade darker than the window, which vanishes there).
+void outlineVisibly(QAbstractButton& control);
+// One segment of a segmented control: checkable, the checked one filled with the accent colour.
+void makeSegment(QAbstractButton& segment);
 
 // A borderless button drawn like a link, in the accent colour.
 QPushButton* link(const QString& text, TextStyle style, QWidget* parent = nullptr);

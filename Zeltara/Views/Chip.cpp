@@ -7,6 +7,32 @@
 
 namespace zeltara {
 
+namespace {
+
+QFont badgeFont() {
+    QFont f = look::font(TextStyle::caption2);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// The capsule and the glyph; the glyph's box starts `left` points in.
+void paintBadgeGlyph(QPainter& p, const QRect& rect, int left, const QString& glyph, const QColor& color) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color;
+    fill.setAlphaF(color.alphaF() * 0.14f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
+    QFont symbolFont = badgeFont();
+    symbolFont.setPixelSize(9);
+    symbolFont.setBold(true);
+    p.setFont(symbolFont);
+    p.setPen(color);
+    p.drawText(QRect(rect.left() + left, rect.top(), 8, rect.height()), Qt::AlignCenter, glyph);
+}
+
+}  // namespace
+
 Chip::Chip(const QString& text, QColor color, QWidget* parent) : QWidget(parent), text_(text), color_(color) {
     setFont(chipFont());
     setAccessibleName(text);
@@ -65,9 +91,7 @@ StatusChip::StatusChip(zelt::IndexStatus status, QWidget* parent)
     : Chip(text(status), look::color(color(status)), parent) {}
 
 FlagBadge::FlagBadge(const std::optional<std::string>& flag, bool compact, QWidget* parent) : QWidget(parent) {
-    QFont f = look::font(TextStyle::caption2);
-    f.setWeight(QFont::DemiBold);
-    setFont(f);
+    setFont(badgeFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const auto content = flagBadge(flag);
     if (!content) {
@@ -89,21 +113,27 @@ QSize FlagBadge::sizeHint() const {
     return {margins.left() + 8 + text + margins.right(), margins.top() + std::max(8, m.height()) + margins.bottom()};
 }
 
+
+QSize compactFlagBadgeSize(const std::optional<std::string>& flag) {
+    if (!flagBadge(flag)) return {0, 0};
+    return {4 + 8 + 4, 2 + std::max(8, QFontMetrics(badgeFont()).height()) + 2};
+}
+
+void paintCompactFlagBadge(QPainter& painter, const QRect& rect, const std::optional<std::string>& flag,
+                           const QColor& color) {
+    const auto content = flagBadge(flag);
+    if (!content) return;
+    painter.save();
+    paintBadgeGlyph(painter, rect, 4, QString::fromStdString(content->glyph), color);
+    painter.restore();
+}
+
 void FlagBadge::paintEvent(QPaintEvent*) {
     if (!glyph_) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QColor flagged = look::color(SeriesColor::flagged);
-    p.setPen(Qt::NoPen);
-    p.setBrush(look::color(SeriesColor::flagged, 0.14));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     const QMargins m = contentsMargins();
-    QFont symbolFont = font();
-    symbolFont.setPixelSize(9);
-    symbolFont.setBold(true);
-    p.setFont(symbolFont);
-    p.setPen(flagged);
-    p.drawText(QRect(m.left(), 0, 8, height()), Qt::AlignCenter, *glyph_);
+    paintBadgeGlyph(p, rect(), m.left(), *glyph_, flagged);
     p.setFont(font());
     if (!word_.isEmpty()) {
         p.drawText(QRect(m.left() + 10, 0, width() - m.left() - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, word_);

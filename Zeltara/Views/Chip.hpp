@@ -33,6 +33,12 @@ QFont chipFont();
 QSize chipSize(const QString& text, const QFont& font);
 void paintChip(QPainter& painter, const QRect& rect, const QString& text, const QColor& color, const QFont& font);
 
+// The compact flag badge drawn where there is no widget for it: the flag's glyph on a capsule
+// of `color` at 14 %; its size for a flag (empty for a flag that makes no badge).
+QSize compactFlagBadgeSize(const std::optional<std::string>& flag);
+void paintCompactFlagBadge(QPainter& painter, const QRect& rect, const std::optional<std::string>& flag,
+                           const QColor& color);
+
 // A document's processing status as a chip: green, blue, orange, red or grey.
 class StatusChip final : public Chip {
 public:

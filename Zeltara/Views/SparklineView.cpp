@@ -14,20 +14,28 @@ SparklineView::SparklineView(std::vector<double> values, Color color, QWidget* p
 }
 
 void SparklineView::paintEvent(QPaintEvent*) {
-    const auto points = sparkline::points(values_, width(), height());
-    if (points.empty()) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    paintSparkline(p, QRectF(rect()), values_, look::color(color_));
+}
+
+void paintSparkline(QPainter& painter, const QRectF& rect, const std::vector<double>& values, const QColor& color) {
+    const auto points = sparkline::points(values, rect.width(), rect.height());
+    if (points.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     QPolygonF line;
-    for (const ScenePoint& point : points) line.append({point.x, point.y});
-    QPen pen(look::color(color_, 0.75), 1.2);
+    for (const ScenePoint& point : points) line.append({rect.left() + point.x, rect.top() + point.y});
+    QColor faded = color;
+    faded.setAlphaF(color.alphaF() * 0.75f);
+    QPen pen(faded, 1.2);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawPolyline(line);
-    p.setPen(Qt::NoPen);
-    p.setBrush(look::color(color_));
-    p.drawEllipse(QRectF(points.back().x - 2, points.back().y - 2, 4, 4));
+    painter.setPen(pen);
+    painter.drawPolyline(line);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(line.back().x() - 2, line.back().y() - 2, 4, 4));
+    painter.restore();
 }
 
 }  // namespace zeltara

@@ -5,7 +5,13 @@
 
 #include "Zeltara/Shared/Color.hpp"
 
+class QPainter;
+
 namespace zeltara {
+
+// The sparkline drawn where there is no widget for it (a painted list row): the line in `color`
+// at 75 %, the dot on the last value in the full colour; nothing below two values.
+void paintSparkline(QPainter& painter, const QRectF& rect, const std::vector<double>& values, const QColor& color);
 
 // The small trend line beside a measurement: a thin line through the values scaled to the
 // widget's size, with a dot on the last one. Hidden from the screen reader. Main thread only.

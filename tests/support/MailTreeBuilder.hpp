@@ -84,8 +84,9 @@ protected:
     std::filesystem::path add(const TestMail& mail) {
         return tree.message(box, std::to_string(100 + next++), mail.build());
     }
+    MailImport::Mailbox mailbox() const { return MailImport::Mailbox{box, "INBOX", "ACC", 0, MailImport::MailboxFormat::emlx}; }
     std::vector<MailImport::Message> scanned(const MailImport::State& state = {}) {
-        return MailImport::scan(box, destination, state);
+        return MailImport::scan(mailbox(), destination, state).messages;
     }
 };
 

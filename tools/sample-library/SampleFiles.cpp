@@ -5,15 +5,15 @@
 #include <stdexcept>
 
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/mail/MailImportExport.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/DocumentFixtures.hpp"
-#include "tests/support/MailTreeBuilder.hpp"
 #include "tests/support/XlsxWriter.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
+#include "tools/sample-library/SampleMailStores.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
 #include "tools/sample-library/ZipTimes.hpp"
 
@@ -134,46 +134,25 @@ void writeDocx(const std::filesystem::path& file, const std::vector<Block>& bloc
     fixZipTimes(file);
 }
 
-std::vector<Document> exportMail(const std::filesystem::path& root, const std::filesystem::path& scratch) {
-    test::MailTreeBuilder tree(scratch / "Mail");
-    const auto box = tree.mailbox("V10", "SAMPLE", {"INBOX"});
-
+std::vector<Document> exportMail(const std::filesystem::path& root) {
     Document child = childResult();
     const std::string childPDF = pdfBytes(child.pages, false, child.extraction.title);
-    const std::string owner = std::string(patientName) + " <tomas.hrebenar@example.com>";
+    const std::filesystem::path inbox = writeMailStores(root / mailStoresFolder, child.path, childPDF);
 
-    test::TestMail results;
-    results.from = "MUDr. Oľga Mrázová <mrazova@pediatria-trnava.example>";
-    results.to = owner;
-    results.date = "Wed, 4 Mar 2026 14:20:00 +0100";
-    results.subject = "Výsledky vyšetrenia – Ema";
-    results.messageID = "<ema-2026-03@pediatria-trnava.example>";
-    results.text = "Dobrý deň, pán Hrebeňár,\n\nv prílohe posielam výsledky vyšetrenia krvného obrazu Emy zo 03.03.2026. "
-                   "Všetko je v norme, kontrola netreba.\n\nS pozdravom\nMUDr. Oľga Mrázová, ambulancia pre deti a dorast\n";
-    results.attachments = {{child.path, "application/pdf", childPDF}};
-    tree.message(box, "101", results.build());
-    tree.storedAttachment(box, "101", child.path, childPDF);
-
-    test::TestMail confirmation;
-    confirmation.from = "Sestra Kardiológia <sestra@kardio-benova.example>";
-    confirmation.to = owner;
-    confirmation.date = "Tue, 27 Oct 2026 09:05:00 +0100";
-    confirmation.subject = "Potvrdenie termínu kontroly";
-    confirmation.messageID = "<termin-2027-05@kardio-benova.example>";
-    confirmation.text = "Dobrý deň,\n\npotvrdzujeme Vám termín kardiologickej kontroly u MUDr. Lucie Beňovej "
-                        "18.05.2027 o 9:30. Prineste si, prosím, záznam domácich meraní tlaku a zoznam liekov.\n\n"
-                        "Sestra ambulancie\n";
-    tree.message(box, "102", confirmation.build());
-
-    const std::filesystem::path to = root / "Mail";
-    MailImport::State state;
-    const auto messages = MailImport::scan(box, to, state);
-    const MailImport::ExportResult result = MailImport::exportMessages(messages, "INBOX", box, to, state, false);
-    if (!result.missingAttachments.empty()) throw std::runtime_error("the sample mail lost an attachment");
+    // The user imported two messages of the Thunderbird Inbox before; the rest waits there.
+    const MailImport::Mailbox mailbox{inbox, "Inbox", "Local Folders", 0, MailImport::MailboxFormat::mbox};
+    const LibraryPaths paths(root);
+    std::vector<MailImport::Message> chosen;
+    for (MailImport::Message& m : MailImport::scan(mailbox, root / "Mail", MailImport::State{}).messages) {
+        if (m.id == childResultsID || m.id == followUpID) chosen.push_back(std::move(m));
+    }
+    std::filesystem::create_directories(paths.dataDir());
+    const MailImport::ExportResult result = MailImport::importMessages(chosen, mailbox, paths, false).result;
+    if (result.messages != 2 || !result.missingAttachments.empty()) {
+        throw std::runtime_error("the sample mail was not imported whole");
+    }
     // The user names the daughter, so what is about her is marked as someone else's.
-    state.rules.familyMembers = {"Ema"};
-    std::filesystem::create_directories(LibraryPaths(root).dataDir());
-    state.save(LibraryPaths(root));
+    MailImport::State::update(paths, [](MailImport::State& state) { state.rules.familyMembers = {"Ema"}; });
 
     auto written = [&](std::string_view part) {
         for (const std::string& name : result.files)

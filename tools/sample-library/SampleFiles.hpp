@@ -18,10 +18,10 @@ int writeMeasurementLog(const std::filesystem::path& file);
 // A presentation: a file type the library lists but never processes.
 void writeUnsupported(const std::filesystem::path& file);
 
-// Builds a mail store in `scratch`, exports its messages into root/"Mail" with the mail
-// import and returns the facts of what was written (paths relative to `root`), the child's
-// attachment included.
-std::vector<Document> exportMail(const std::filesystem::path& root, const std::filesystem::path& scratch);
+// Writes the sample's mail stores into root/"Mail stores", imports two of their messages into
+// root/"Mail" with the mail import and returns the facts of what was written (paths relative
+// to `root`), the child's attachment included.
+std::vector<Document> exportMail(const std::filesystem::path& root);
 
 // A Word document whose paragraphs are the blocks' lines (tables as tab-separated lines).
 void writeDocx(const std::filesystem::path& file, const std::vector<Block>& blocks);

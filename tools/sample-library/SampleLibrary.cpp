@@ -20,8 +20,10 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tools/sample-library/SampleChat.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
+#include "tools/sample-library/SampleGlucoseDiary.hpp"
 #include "tools/sample-library/SampleHealth.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
@@ -153,12 +155,12 @@ std::int64_t count(Library& library, const std::string& sql) { return library.db
 Counts generate(const fs::path& root, const std::function<void(const std::string&)>& progress) {
     fs::remove_all(root);
     fs::create_directories(root);
-    const fs::path scratch = root / ".sample-scratch";
 
     // ---- The facts and the files drawn from them ----
     std::vector<Document> documents = labReports();
     for (Document& d : letters()) documents.push_back(std::move(d));
     for (Document& d : edgeCases()) documents.push_back(std::move(d));
+    documents.push_back(glucoseDiary());
     for (const Document& d : documents) {
         if (d.path == "Labs/2024-10 Výsledky MEDILAB.pdf") {
             documents.push_back(duplicateOf(d));
@@ -188,8 +190,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     writeUnsupported(root / fs::path("Rôzne/Rehabilitácia – cviky.pptx"));
     const fs::path healthExport = root / "Health" / "export.zip";
     writeHealthExport(healthExport);
-    for (Document& d : exportMail(root, scratch)) documents.push_back(std::move(d));
-    fs::remove_all(scratch);
+    for (Document& d : exportMail(root)) documents.push_back(std::move(d));
 
     // Every file dated by its document, so the records carry the same modification times.
     for (const Document& d : documents) setModified(root / fs::path(d.path), d.day);
@@ -268,6 +269,9 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         }
         library.propagateAboutOther();
 
+        report(progress, "Asking about the LDL cholesterol");
+        writeSampleChat(library, clock);
+
         counts.documents = count(library, "SELECT COUNT(*) FROM documents");
         counts.processed = count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'");
         counts.pages = count(library, "SELECT COUNT(*) FROM pages");
@@ -276,10 +280,12 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         counts.healthSamples = count(library, "SELECT COUNT(*) FROM health_samples");
         counts.studies = count(library, "SELECT COUNT(*) FROM imaging_studies");
         counts.images = imaging.images;
-        library.db().run("PRAGMA wal_checkpoint(TRUNCATE)", {});
         // The scan and the rebuild batch their transactions by elapsed time, so the header's change
-        // counter depends on the machine's speed. A fresh copy written in one step has the same
+        // counter and the full-text index's segments depend on the machine's speed. The index is
+        // rebuilt in one step from its rows, and a fresh copy written in one step has the same
         // bytes on every run.
+        library.db().run("INSERT INTO search(search) VALUES('rebuild')", {});
+        library.db().run("PRAGMA wal_checkpoint(TRUNCATE)", {});
         fs::remove(compacted);
         library.db().run("VACUUM INTO ?", {compacted.string()});
     }

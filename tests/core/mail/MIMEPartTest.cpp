@@ -166,6 +166,14 @@ TEST(MIMEPart, TransferDecodings) {
     EXPECT_EQ(MIMEPart("Content-Transfer-Encoding: base64\n\nVnnFoWV0\r\ncmVuaWU=\n").decoded(), "Vyšetrenie");
     EXPECT_EQ(MIMEPart("Content-Transfer-Encoding: BASE64 \n\nnot*base64!").decoded(), "");
     EXPECT_EQ(MIMEPart("Content-Transfer-Encoding: base64\n\nYWJj\nZA").decoded(), "");  // unpadded
+    // Padding counts only at the very end: one or two "=" there, none elsewhere.
+    const struct {
+        const char* body;
+        const char* decoded;
+    } padding[] = {{"YQ==", "a"}, {"YWI=", "ab"}, {"YW\r\nI =", "ab"}, {"Y===", ""}, {"YQ==YQ==", ""}, {"YW=j", ""}};
+    for (const auto& c : padding) {
+        EXPECT_EQ(MIMEPart(std::string("Content-Transfer-Encoding: base64\n\n") + c.body).decoded(), c.decoded) << c.body;
+    }
     EXPECT_EQ(MIMEPart("Content-Transfer-Encoding: 8bit\n\n=C5=A1").decoded(), "=C5=A1");
 
     const struct {

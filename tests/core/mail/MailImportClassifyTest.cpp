@@ -68,6 +68,38 @@ TEST(MailKeywords, DistinctMatchesInOrder) {
     EXPECT_FALSE(decorativeName().search("report-logo.png"));
 }
 
+// The keyword expression tries only the entries that begin with the letter at a place; its
+// matches must be those of trying every entry in order, also where one character folds to two
+// letters ("ß", ligatures) or entries share their beginning.
+TEST(MailKeywords, SameMatchesAsEveryEntryInOrder) {
+    const std::string_view entries[] = {"stomat", "sud$", "súd$", "súdu$", "ss$", "fi", "fl$", "špitál$", "x-ray",
+                                        "lab test", "lab", "ı$", "straße", "ω"};
+    std::string plain = "(?w)\\b(";
+    for (std::string_view entry : entries) {
+        if (plain.back() != '(') plain += '|';
+        plain += entry.ends_with('$') ? escapeForRegex(entry.substr(0, entry.size() - 1)) + "\\b"
+                                      : escapeForRegex(entry) + "\\w*";
+    }
+    const zelt::text::Regex everyEntry(plain + ")", true);
+    const zelt::text::Regex grouped = keywordRegex(entries);
+
+    const char* const texts[] = {
+        "Stomatológ, STOMATOLÓGIA a \uFB06omatológ",  // the "st" ligature
+        "súd, súdu, SÚDU, sud, Súdny",
+        "ß, ẞ, SS, ss, Maße",
+        "\uFB01nančný, \uFB02, FL, fl",
+        "ŠPITÁL a špitáli",
+        "X-RAY, lab test, labtest, lab",
+        "ı, I, i, İ",
+        "STRASSE, Straße, strasse",
+        "Ω, ω, ὠ",
+    };
+    for (const char* text : texts) {
+        EXPECT_EQ(matches(grouped, text), matches(everyEntry, text)) << text;
+        EXPECT_FALSE(matches(grouped, text).empty()) << text;
+    }
+}
+
 TEST(MailKeywords, HeaderAndThreadKeys) {
     EXPECT_EQ(headerKey("2024-03-05", "Re: Výsledky – krv (2)!"), "2024-03-05\x1Frevýsledkykrv2");
     EXPECT_EQ(headerKey("0000-00-00", ""), "0000-00-00\x1F");
@@ -176,19 +208,19 @@ TEST_F(Classification, StatusRulesAndReasons) {
 TEST_F(Classification, ProgressEveryTwentyMessagesAndAtTheEnd) {
     std::vector<zelt::ProgressStep> calls;
     const auto record = [&](const zelt::ProgressStep& step) { calls.push_back(step); };
-    scan(box, destination, {}, record);
+    scan(mailbox(), destination, {}, record);
     EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 0, ""}}));
 
     for (int i = 0; i < 45; ++i) add(mail("m" + std::to_string(i), "text"));
     calls.clear();
-    scan(box, destination, {}, record);
+    scan(mailbox(), destination, {}, record);
     EXPECT_EQ(calls, (std::vector<zelt::ProgressStep>{{0, 45, ""}, {20, 45, ""}, {40, 45, ""}, {45, 45, ""}}));
 
     std::stop_source stop;
     const auto stopAtTwenty = [&](const zelt::ProgressStep& step) {
         if (step.done == 20) stop.request_stop();
     };
-    EXPECT_THROW(scan(box, destination, {}, stopAtTwenty, stop.get_token()), zelt::Cancelled);
+    EXPECT_THROW(scan(mailbox(), destination, {}, stopAtTwenty, stop.get_token()), zelt::Cancelled);
 }
 
 TEST_F(Classification, MessageFields) {

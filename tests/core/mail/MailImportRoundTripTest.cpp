@@ -134,7 +134,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     EXPECT_EQ(boxes[0].account, "7F3A9C21");
     EXPECT_EQ(boxes[0].messageCount, 14);
 
-    const std::vector<Message> scanned = scan(boxes[0].path, f.mailFolder, State{});
+    const std::vector<Message> scanned = scan(boxes[0], f.mailFolder, State{}).messages;
     ASSERT_EQ(scanned.size(), 13u);
     std::map<std::string, Message> byID;
     for (const Message& m : scanned) byID[m.id] = m;
@@ -162,7 +162,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     // Every message now shows as imported, through the state and, without it, through the
     // exported texts alone.
     for (const State& known : {State::load(library), State{}}) {
-        for (const Message& m : scan(boxes[0].path, f.mailFolder, known)) {
+        for (const Message& m : scan(boxes[0], f.mailFolder, known).messages) {
             if (!byID.at(m.id).canImport()) continue;
             EXPECT_EQ(m.status.which, Status::Case::imported) << m.subject;
             EXPECT_EQ(m.status.text, state.imported.at(m.id)) << m.subject;

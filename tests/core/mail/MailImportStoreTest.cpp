@@ -5,7 +5,6 @@
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
 
-#include <cstdlib>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -16,15 +15,8 @@ using zelt::test::TestMail;
 
 namespace {
 
-// Points the mail root at a test folder for the life of the guard.
-class MailRootGuard final {
-public:
-    explicit MailRootGuard(const fs::path& root) { environment_.set("Zelt_MAIL_ROOT", root.string()); }
-    void unset() { environment_.unset("Zelt_MAIL_ROOT"); }
-
-private:
-    zelt::test::ScopedEnvironment environment_;
-};
+// Only `root` is read, as when "Zelt_MAIL_ROOT" names it.
+MailImport::MailPlaces rootedAt(const fs::path& root) { return {root / "no-home", root}; }
 
 void writeRaw(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -33,27 +25,33 @@ void writeRaw(const fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
-TEST(MailStore, MailRootAndAccess) {
+TEST(MailStore, PlacesFromTheEnvironmentAndAccess) {
     TempDir temp;
     {
-        MailRootGuard guard(temp / "missing");
-        EXPECT_EQ(MailImport::mailRoot(), temp / "missing");
-        EXPECT_FALSE(MailImport::canReadMail());
-        EXPECT_TRUE(MailImport::mailboxes().empty());
+        zelt::test::ScopedEnvironment environment;
+        environment.set("HOME", (temp / "home").string());
+        environment.set("Zelt_MAIL_ROOT", "");
+        const MailImport::MailPlaces places = MailImport::MailPlaces::fromEnvironment();
+        EXPECT_EQ(places, (MailImport::MailPlaces{temp / "home", std::nullopt}));
+        EXPECT_EQ(places.folders().front().folder, temp / "home" / "Library" / "Mail");
+        // None of the usual places exists yet.
+        EXPECT_FALSE(MailImport::canReadMail(places));
+        fs::create_directories(temp / "home" / "Maildir");
+        EXPECT_TRUE(MailImport::canReadMail(places));
+
+        // A relative root is made absolute: identities of messages are paths.
+        environment.set("Zelt_MAIL_ROOT", "stores");
+        EXPECT_EQ(MailImport::MailPlaces::fromEnvironment().root, fs::current_path() / "stores");
+        EXPECT_EQ(MailImport::MailPlaces::fromEnvironment().folders().size(), 1u);
     }
-    MailRootGuard guard(temp.path());
-    EXPECT_TRUE(MailImport::canReadMail());
-    guard.unset();
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') {
-        EXPECT_EQ(MailImport::mailRoot(), fs::path(home) / "Library" / "Mail");
-    }
+    EXPECT_FALSE(MailImport::canReadMail(rootedAt(temp / "missing")));
+    EXPECT_TRUE(MailImport::mailboxes(rootedAt(temp / "missing")).empty());
+    EXPECT_TRUE(MailImport::canReadMail(rootedAt(temp.path())));
 }
 
 TEST(MailStore, MailboxesOfVersionsAccountsAndNesting) {
     TempDir temp;
     MailTreeBuilder tree(temp / "Mail");
-    MailRootGuard guard(tree.root());
     const std::string mail = TestMail{}.build();
 
     // The inbox of two version folders is listed twice.
@@ -80,14 +78,14 @@ TEST(MailStore, MailboxesOfVersionsAccountsAndNesting) {
     }
 
     std::vector<std::string> names;
-    for (const MailImport::Mailbox& mailbox : MailImport::mailboxes()) names.push_back(mailbox.name);
+    for (const MailImport::Mailbox& mailbox : MailImport::mailboxes(rootedAt(tree.root()))) names.push_back(mailbox.name);
     const std::vector<std::string> expected = {
         "Archive", "Archive/Doctors", "Empty/child", "INBOX", "INBOX", "L1", "L1/L2", "L1/L2/L3",
         "L1/L2/L3/L4", "L1/L2/L3/L4/L5", "L1/L2/L3/L4/L5/L6",
     };
     EXPECT_EQ(names, expected);
 
-    const auto mailboxes = MailImport::mailboxes();
+    const auto mailboxes = MailImport::mailboxes(rootedAt(tree.root()));
     const auto archive = mailboxes[0];
     EXPECT_EQ(archive.path, a);
     EXPECT_EQ(archive.account, "ACC2");
@@ -100,12 +98,11 @@ TEST(MailStore, MailboxesOfVersionsAccountsAndNesting) {
 TEST(MailStore, MailboxNamesSortCaseInsensitively) {
     TempDir temp;
     MailTreeBuilder tree(temp / "Mail");
-    MailRootGuard guard(tree.root());
     for (const char* name : {"inbox", "Zdravie", "archív", "Banka"}) {
         tree.message(tree.mailbox("V10", "ACC", {name}), "1", TestMail{}.build());
     }
     std::vector<std::string> names;
-    for (const auto& mailbox : MailImport::mailboxes()) names.push_back(mailbox.name);
+    for (const auto& mailbox : MailImport::mailboxes(rootedAt(tree.root()))) names.push_back(mailbox.name);
     EXPECT_EQ(names, (std::vector<std::string>{"archív", "Banka", "inbox", "Zdravie"}));
 }
 

@@ -1,6 +1,7 @@
 // The shipped sample library, as the build generated it: it opens without being changed, its
-// index rebuilds from its record files to the same rows, and the data-quality review shows
-// the few findings it was made to show.
+// index rebuilds from its record files to the same rows, the data-quality review shows the
+// few findings it was made to show, and the mail import finds what it was made to find in its
+// own mail stores.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
+#include "ZeltCore/mail/MailImportScan.hpp"
+#include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -70,6 +74,8 @@ protected:
             GTEST_SKIP() << "this build made no sample library";
         }
     }
+    // Its mail stores, as scripts point "Zelt_MAIL_ROOT" at them.
+    static MailImport::MailPlaces mailPlaces() { return {sample / "no home", sample / "Mail stores"}; }
 };
 
 }  // namespace
@@ -78,8 +84,8 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
     const auto before = tree(sample);
     {
         Library library(LibraryPaths(sample), true);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 41);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 36);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 42);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 37);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'new'"), 2);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'locked'"), 1);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'unsupported'"), 2);
@@ -145,11 +151,62 @@ TEST_F(SampleLibrary, TheDataQualityReviewListsWhatItWasMadeToShow) {
     for (const auto& section : DataQuality::report(library.db(), library.duplicateCandidates(), *today)) {
         for (const auto& finding : section.findings) findings.push_back(section.id + ": " + finding.title);
     }
-    // The daughter's result and its e-mail, what is still unread (locked, waiting, unsupported)
-    // and the photo of a report kept beside the report.
+    // The daughter's result and its e-mail, the vitamin D printed in a unit the chart does not
+    // use, what is still unread (locked, waiting, unsupported) and the photo of a report kept
+    // beside the report.
     EXPECT_THAT(findings, ElementsAre("other: Blood count — Ema Hrebeňárová", "other: E-mail: Ema's blood results",
+                                      "uncharted: Vitamin D 31 ng/ml",
                                       "unread: 2026-09-07 Výsledky (chránené).pdf", "unread: 2026-11-16 EKG záznam.pdf",
                                       "unread: 2026-11-18 Poukaz na rehabilitáciu.pdf",
                                       "unread: Domáci tlak a hmotnosť.xlsx", "unread: Rehabilitácia – cviky.pptx",
                                       "duplicates: Yearly blood and urine tests 2024"));
+}
+
+TEST_F(SampleLibrary, ItsMailStoresHoldAThunderbirdProfileAndAMaildirOutsideTheIndex) {
+    std::vector<std::string> listed;
+    for (const MailImport::Mailbox& m : MailImport::mailboxes(mailPlaces())) {
+        listed.push_back(m.name + " | " + m.account + " | " + std::to_string(m.messageCount));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Inbox | Local Folders | 7", "INBOX | imap.posta.example | 1",
+                                                "Inbox | Maildir | 2", "INBOX/Lekári | imap.posta.example | 1",
+                                                "Zdravie | Maildir | 1"}));
+
+    Library library(LibraryPaths(sample), true);
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents WHERE path LIKE 'Mail stores/%'", {}), 0);
+}
+
+TEST_F(SampleLibrary, ItsThunderbirdInboxShowsWhatWasImportedWhatIsNewAndWhatIsLeftOutAndImports) {
+    // The import writes only into "Mail" and the import state: a Medical folder with copies
+    // of those is enough.
+    test::TempDir temp;
+    const LibraryPaths paths(temp / "Medical");
+    fs::create_directories(paths.dataDir());
+    fs::copy(sample / "Mail", temp / "Medical" / "Mail");
+    fs::copy_file(MailImport::State::filePath(LibraryPaths(sample)), MailImport::State::filePath(paths));
+
+    const MailImport::Mailbox inbox = MailImport::mailboxes(mailPlaces()).front();
+    const MailImport::State state = MailImport::State::load(paths);
+    EXPECT_EQ(state.lastMailbox, "Inbox");
+    const std::vector<MailImport::Message> messages = MailImport::scan(inbox, temp / "Medical" / "Mail", state).messages;
+    std::map<std::string, std::string> statuses;
+    for (const MailImport::Message& m : messages) {
+        statuses[m.subject] = m.canImport() ? std::string(m.kind == MailImport::Kind::medical ? "medical" : "one term")
+                                            : m.status.text;
+    }
+    EXPECT_EQ(statuses, (std::map<std::string, std::string>{
+                            {"Výsledky vyšetrenia – Ema", "2026-03-04 - Výsledky vyšetrenia – Ema.txt"},
+                            {"Potvrdenie termínu kontroly", "2026-10-27 - Potvrdenie termínu kontroly.txt"},
+                            {"Faktúra za október", "legal or financial"},
+                            {"Stretnutie spolužiakov", "no medical terms"},
+                            {"Ospravedlnenie – Ema", "may be about someone else (\u201Cdcéra\u201D)"},
+                            {"Výsledky laboratórneho vyšetrenia 12.11.2026", "medical"},
+                            {"Pripomienka termínu", "one term"},
+                        }));
+
+    const MailImport::ImportOutcome outcome = MailImport::importMessages(messages, inbox, paths, false);
+    EXPECT_EQ(outcome.result.messages, 2);
+    EXPECT_EQ(outcome.result.attachments, 1);
+    EXPECT_TRUE(fs::is_regular_file(temp / "Medical" / "Mail" / "2026-11-13 - Výsledky 12.11.2026.pdf"));
+    EXPECT_EQ(outcome.state.rules.familyMembers, std::vector<std::string>{"Ema"});
+    EXPECT_EQ(outcome.state.imported.size(), 4u);
 }

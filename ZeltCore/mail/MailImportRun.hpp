@@ -1,0 +1,41 @@
+#pragma once
+
+// One import of chosen messages into the library: the export and the saving of the import
+// state as one step, so that what was exported is remembered whatever happens.
+//
+// Threads: imports in one process run one at a time; a second waits for the first and then
+// leaves out what the first saved. The state is written through `State::update`, so rules
+// saved during an import are kept.
+
+#include "ZeltCore/mail/MailImportExport.hpp"
+#include "ZeltCore/mail/MailImportMailbox.hpp"
+#include "ZeltCore/mail/MailImportMessage.hpp"
+#include "ZeltCore/mail/MailImportState.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Progress.hpp"
+
+#include <stop_token>
+#include <vector>
+
+namespace zelt::MailImport {
+
+struct ImportOutcome {
+    ExportResult result;
+    State state;  // the import state as saved at the end
+
+    bool operator==(const ImportOutcome&) const = default;
+};
+
+// Exports `messages` (those whose `canImport` is true) of `mailbox` into the "Mail" folder of
+// the Medical folder, leaving out messages the stored state already holds (saved by an
+// earlier import, also one that failed half-way). Then records each exported message and
+// `mailbox.name` as the last mailbox in the state as it is stored at that moment, and saves
+// it. When the export fails or is stopped, what it exported is recorded and saved all the
+// same before the error (or Cancelled) is passed on, so trying again writes none of it
+// twice. A failure to save the state after a complete export is thrown as a
+// zelt::FileWriteError; the exported files stay.
+ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox& mailbox, const LibraryPaths& paths,
+                             bool useMail, const Progress& progress = {}, std::stop_token stop = {},
+                             AttachmentFetcher& fetcher = defaultAttachmentFetcher());
+
+}  // namespace zelt::MailImport

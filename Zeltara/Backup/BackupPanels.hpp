@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zeltara::backup {
+
+// The file panels and the file manager as the backup window uses them; tests put their own.
+// Each panel answers none when it is cancelled. Main thread only.
+struct BackupPanels {
+    // Where to write a new backup, proposing a file name.
+    std::function<std::optional<std::filesystem::path>(const std::string& proposedName)> saveLocation;
+    std::function<std::optional<std::filesystem::path>()> chooseBackup;
+    std::function<std::optional<std::filesystem::path>()> chooseFolder;
+    std::function<void(const std::filesystem::path&)> reveal;
+};
+
+// The desktop's own file panels over `window`, and the file manager.
+BackupPanels systemPanels(QWidget& window);
+
+}  // namespace zeltara::backup

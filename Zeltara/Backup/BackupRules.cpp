@@ -1,0 +1,72 @@
+#include "Zeltara/Backup/BackupRules.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <chrono>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Model/BackupRecord.hpp"
+#include "Zeltara/Model/ByteCount.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+
+namespace zeltara::backup {
+
+namespace {
+
+std::string grouped(std::int64_t count) { return Fmt::grouped(zelt::numbers::integer(count)); }
+
+}  // namespace
+
+bool passwordsOK(bool encrypt, std::string_view password, std::string_view confirm) {
+    if (!encrypt) return true;
+    return zelt::text::graphemeCount(password) >= minimumPasswordLength && password == confirm;
+}
+
+bool passwordsDiffer(std::string_view password, std::string_view confirm) {
+    return !password.empty() && !confirm.empty() && password != confirm;
+}
+
+std::string proposedFileName(zelt::Date today) {
+    return "Zelt Backup " + zelt::calendar::isoDay(today) + std::string(zelt::Backup::fileExtension);
+}
+
+std::string dateAndTime(zelt::Instant instant, bool longMonth) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(instant.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    // The C locale's names are English whatever the user's locale.
+    return QLocale::c().toString(local, longMonth ? QStringLiteral("d MMMM yyyy 'at' HH:mm")
+                                                  : QStringLiteral("d MMM yyyy 'at' HH:mm"))
+        .toStdString();
+}
+
+std::string lastBackupCaption(const BackupRecord& record) {
+    return "Last backup " + dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
+}
+
+Summary summaryOf(const zelt::Backup::Manifest& manifest) {
+    using zelt::numbers::integer;
+    Summary summary;
+    summary.heading = "Backup of " + dateAndTime(manifest.createdAt, true);
+    summary.counts = integer(manifest.documents) + " documents · " + integer(manifest.pages) + " pages · " +
+                     grouped(manifest.healthSamples) + " Apple Health samples · " +
+                     grouped(static_cast<std::int64_t>(manifest.files.size())) + " files · " +
+                     byteCount(manifest.totalBytes);
+    std::string contents;
+    if (manifest.includesImaging) contents += "imaging · ";
+    if (manifest.includesHealthExport) contents += "Apple Health export · ";
+    summary.contents = contents + (manifest.encrypted ? "encrypted" : "not encrypted");
+    return summary;
+}
+
+std::string restoreButtonTitle(bool mergeMode) {
+    return mergeMode ? "Restore Missing Files" : "Choose Folder & Restore…";
+}
+
+bool needsPassword(bool checkedEncrypted, const zelt::Backup::Manifest* opened) {
+    return checkedEncrypted || (opened && opened->encrypted);
+}
+
+}  // namespace zeltara::backup

@@ -1,0 +1,54 @@
+#pragma once
+
+// The backup window's rules and texts, without widgets.
+
+#include <string>
+#include <string_view>
+
+#include "ZeltCore/util/Calendar.hpp"
+#include "ZeltCore/util/Clock.hpp"
+
+namespace zelt::Backup {
+struct Manifest;
+}
+
+namespace zeltara {
+struct BackupRecord;
+}
+
+namespace zeltara::backup {
+
+// The fewest user-perceived characters a new backup's password has.
+inline constexpr std::size_t minimumPasswordLength = 8;
+
+// True without encryption; with it, a password of at least eight graphemes typed twice alike.
+bool passwordsOK(bool encrypt, std::string_view password, std::string_view confirm);
+// "The passwords don't match." shows only once both fields hold text.
+bool passwordsDiffer(std::string_view password, std::string_view confirm);
+
+// "Zelt Backup 2026-11-20.zeltbackup".
+std::string proposedFileName(zelt::Date today);
+
+// "Last backup 20 Nov 2026 at 10:15 · 1.2 GB" (local time).
+std::string lastBackupCaption(const BackupRecord& record);
+
+// The three lines of an opened backup's summary box.
+struct Summary {
+    std::string heading;   // "Backup of 20 November 2026 at 10:15"
+    std::string counts;    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB"
+    std::string contents;  // "imaging · Apple Health export · not encrypted"
+
+    bool operator==(const Summary&) const = default;
+};
+Summary summaryOf(const zelt::Backup::Manifest& manifest);
+
+std::string restoreButtonTitle(bool mergeMode);
+
+// A password is asked for an image whose check said so, and for an opened backup whose manifest
+// says it is encrypted (so a reopened window still passes the password along).
+bool needsPassword(bool checkedEncrypted, const zelt::Backup::Manifest* opened);
+
+// "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
+std::string dateAndTime(zelt::Instant instant, bool longMonth);
+
+}  // namespace zeltara::backup

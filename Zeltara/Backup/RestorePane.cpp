@@ -1,0 +1,200 @@
+#include "Zeltara/Backup/RestorePane.hpp"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Backup/BackupRules.hpp"
+#include "Zeltara/Backup/BackupWidgets.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
+
+namespace zeltara::backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// A button title shows "&" only doubled.
+QString buttonTitle(const std::string& text) { return q(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
+
+}  // namespace
+
+RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* parent)
+    : QWidget(parent), model_(model), panels_(panels) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* chooseRow = new QHBoxLayout;
+    choose_ = new QPushButton(symbols::icon("doc.badge.arrow.up"), QStringLiteral("Choose Backup…"), this);
+    choose_->setObjectName(QStringLiteral("chooseBackup"));
+    choose_->setAutoDefault(false);
+    connect(choose_, &QPushButton::clicked, this, [this] { chooseBackup(); });
+    chooseRow->addWidget(choose_);
+    fileName_ = styledLabel(QString(), TextStyle::body, SystemColor::secondaryText, this);
+    fileName_->setObjectName(QStringLiteral("fileName"));
+    chooseRow->addWidget(fileName_, 1);
+    column->addLayout(chooseRow);
+
+    passwordRow_ = new QWidget(this);
+    auto* passwordLine = new QHBoxLayout(passwordRow_);
+    passwordLine->setContentsMargins(0, 0, 0, 0);
+    password_ = secureField(QStringLiteral("Backup password"), passwordRow_);
+    password_->setObjectName(QStringLiteral("restorePassword"));
+    connect(password_, &QLineEdit::returnPressed, this, [this] { openPending(); });
+    connect(password_, &QLineEdit::textChanged, this, [this] { refresh(); });
+    passwordLine->addWidget(password_, 1);
+    open_ = new QPushButton(QStringLiteral("Open"), passwordRow_);
+    open_->setObjectName(QStringLiteral("open"));
+    open_->setAutoDefault(false);
+    connect(open_, &QPushButton::clicked, this, [this] { openPending(); });
+    passwordLine->addWidget(open_);
+    column->addWidget(passwordRow_);
+
+    opened_ = new QWidget(this);
+    auto* openedColumn = new QVBoxLayout(opened_);
+    openedColumn->setContentsMargins(0, 0, 0, 0);
+    openedColumn->setSpacing(12);
+    auto* box = new RoundedPanel(8, SystemColor::secondaryBackground, opened_);
+    box->setObjectName(QStringLiteral("summary"));
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(10, 10, 10, 10);
+    lines->setSpacing(4);
+    heading_ = styledLabel(QString(), TextStyle::headline, std::nullopt, box);
+    counts_ = styledLabel(QString(), {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, box);
+    contents_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, box);
+    for (QLabel* label : {heading_, counts_, contents_}) lines->addWidget(label);
+    openedColumn->addWidget(box);
+
+    merge_ = new QRadioButton(
+        QStringLiteral("Add what's missing to this library — never overwrites; keeps a copy of the current database"),
+        opened_);
+    newFolder_ = new QRadioButton(QStringLiteral("Restore everything into a new folder (new computer, lost disk)…"), opened_);
+    auto* modes = new QButtonGroup(this);
+    for (QRadioButton* choice : {merge_, newFolder_}) {
+        modes->addButton(choice);
+        buttons::outlineVisibly(*choice);
+        openedColumn->addWidget(choice);
+    }
+    merge_->setChecked(true);
+
+    auto* actions = new QHBoxLayout;
+    verify_ = new QPushButton(QStringLiteral("Verify Checksums"), opened_);
+    verify_->setObjectName(QStringLiteral("verify"));
+    verify_->setAutoDefault(false);
+    connect(verify_, &QPushButton::clicked, this, [this] { verify(); });
+    actions->addWidget(verify_);
+    actions->addStretch();
+    restore_ = new QPushButton(opened_);
+    restore_->setObjectName(QStringLiteral("restore"));
+    restore_->setAutoDefault(false);
+    buttons::makeProminent(*restore_);
+    connect(restore_, &QPushButton::clicked, this, [this] { runRestore(); });
+    actions->addWidget(restore_);
+    openedColumn->addLayout(actions);
+    column->addWidget(opened_);
+
+    report_ = new QWidget(this);
+    report_->setObjectName(QStringLiteral("report"));
+    column->addWidget(report_);
+
+    connect(merge_, &QRadioButton::toggled, this, [this] { refresh(); });
+    const BackupController& controller = model_.backup();
+    for (const FieldSignal* signal : {controller.busy.signal(), controller.restoreFile.signal(),
+                                      controller.restoreManifest.signal(), controller.restoreReport.signal()}) {
+        connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
+    }
+    refresh();
+}
+
+bool RestorePane::needsPassword() const {
+    const auto& manifest = model_.backup().restoreManifest();
+    return backup::needsPassword(checkedEncrypted_, manifest ? &*manifest : nullptr);
+}
+
+std::optional<std::string> RestorePane::passwordToPass() const {
+    if (!needsPassword()) return std::nullopt;
+    return password_->text().toStdString();
+}
+
+void RestorePane::refresh() {
+    const BackupController& controller = model_.backup();
+    const bool busy = controller.busy();
+    const auto& manifest = controller.restoreManifest();
+    choose_->setEnabled(!busy);
+    fileName_->setText(controller.restoreFile() ? q(controller.restoreFile()->filename().string()) : QString());
+    const bool needs = needsPassword();
+    passwordRow_->setVisible(needs && (controller.restoreFile() || pendingFile_));
+    open_->setVisible(pendingFile_.has_value() && !manifest);
+    open_->setEnabled(!password_->text().isEmpty() && !busy);
+    // An encrypted backup is never verified or restored without its password.
+    const bool passwordReady = !needs || !password_->text().isEmpty();
+    opened_->setVisible(manifest.has_value());
+    if (manifest) {
+        const Summary summary = summaryOf(*manifest);
+        heading_->setText(q(summary.heading));
+        counts_->setText(q(summary.counts));
+        contents_->setText(q(summary.contents));
+    }
+    verify_->setEnabled(!busy && passwordReady);
+    restore_->setText(buttonTitle(restoreButtonTitle(merge_->isChecked())));
+    restore_->setEnabled(!busy && passwordReady);
+    showIconLabel(*report_, "checkmark.circle", controller.restoreReport(), TextStyle::body, std::nullopt);
+}
+
+void RestorePane::chooseBackup() {
+    const std::optional<fs::path> file = panels_.chooseBackup();
+    if (!file) return;
+    model_.backup().forgetOpened();
+    pendingFile_ = file;
+    checkedEncrypted_ = false;
+    refresh();
+    // Reading the file's header may wait on a slow disk: off the main thread, and only the
+    // answer for the file still chosen counts.
+    runInBackground(
+        this, [file = *file] { return zelt::Backup::isEncrypted(file); },
+        [this, file = *file](bool encrypted) {
+            if (pendingFile_ != file) return;
+            checkedEncrypted_ = encrypted;
+            refresh();
+            if (!encrypted) model_.backup().open(file, std::nullopt);
+        });
+}
+
+void RestorePane::openPending() {
+    if (!pendingFile_ || model_.backup().busy()) return;
+    model_.backup().open(*pendingFile_, password_->text().toStdString());
+}
+
+void RestorePane::verify() { model_.backup().verify(passwordToPass()); }
+
+void RestorePane::runRestore() {
+    BackupController& controller = model_.backup();
+    if (merge_->isChecked()) {
+        if (!model_.library()) return;
+        controller.restore(passwordToPass(), model_.library()->paths(), std::nullopt, [model = &model_] { model->reload(); });
+        return;
+    }
+    const std::optional<fs::path> folder = panels_.chooseFolder();
+    if (!folder) return;
+    controller.restore(passwordToPass(), std::nullopt, folder, [reveal = panels_.reveal, folder = *folder] {
+        if (reveal) reveal(folder);
+    });
+}
+
+}  // namespace zeltara::backup

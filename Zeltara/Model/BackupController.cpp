@@ -1,0 +1,229 @@
+#include "Zeltara/Model/BackupController.hpp"
+
+#include <QPointer>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/SerialWorker.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/Attempt.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/BackupHistory.hpp"
+#include "Zeltara/Model/BackupTexts.hpp"
+
+namespace zeltara {
+
+namespace fs = std::filesystem;
+namespace Backup = zelt::Backup;
+
+namespace {
+
+std::int64_t sizeOf(const fs::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+struct Written {
+    Backup::Manifest manifest;
+    std::int64_t bytes = 0;
+};
+
+struct Verified {
+    Backup::Manifest manifest;
+    std::string text;
+};
+
+struct Appended {
+    BackupHistory::Loaded history;
+    std::optional<std::string> failure;
+};
+
+}  // namespace
+
+BackupController::BackupController(AppModel& model)
+    : QObject(&model), model_(model), historyJobs_(std::make_unique<zelt::SerialWorker>()) {
+    model_.library.onChange(this, [this] { followLibrary(); });
+    // A quit the user confirmed during an operation: it stops, cleans up, and `busy` ends.
+    model_.backupCancelRequested.onChange(this, [this] {
+        if (model_.backupCancelRequested() && stop_) stop_->request_stop();
+    });
+    followLibrary();
+}
+
+BackupController::~BackupController() {
+    if (stop_) stop_->request_stop();
+}
+
+std::optional<BackupRecord> BackupController::last() const { return BackupHistory::last(history()); }
+
+void BackupController::setBusy(bool value) {
+    busy = value;
+    model_.backupBusy = value;
+}
+
+template <class Value>
+void BackupController::run(std::string opening, std::function<Value(const zelt::Progress&, std::stop_token)> work,
+                           std::function<void(Value&)> success) {
+    setBusy(true);
+    status = std::move(opening);
+    stop_ = std::make_shared<std::stop_source>();
+    QPointer<BackupController> self(this);
+    zelt::Progress progress = [self](const zelt::ProgressStep& step) {
+        if (step.text.empty()) return;
+        onMainThread(self, [text = step.text](BackupController& controller) {
+            if (controller.busy()) controller.status = text;
+        });
+    };
+    runInBackground(
+        this,
+        [work = std::move(work), progress = std::move(progress), stop = stop_->get_token()] {
+            return attempt([&] { return work(progress, stop); });
+        },
+        [this, success = std::move(success)](Attempt<Value> outcome) {
+            stop_.reset();
+            setBusy(false);
+            status = std::nullopt;
+            if (outcome.failure) {
+                error = *outcome.failure;
+            } else if (outcome.stopped) {
+                model_.append("Backup stopped.");
+            } else if (outcome.value) {
+                success(*outcome.value);
+            }
+        });
+}
+
+void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& to, const Backup::Options& options) {
+    error = std::nullopt;
+    lastResult = std::nullopt;
+    const zelt::Clock clock = model_.clock().source();
+    run<Written>(
+        "Starting…",
+        [paths, to, options, clock](const zelt::Progress& progress, std::stop_token stop) {
+            zelt::Library library(paths, false);
+            Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
+            written.bytes = sizeOf(to);
+            return written;
+        },
+        [this, paths, to, clock](Written& written) {
+            // Whole seconds, as the history file keeps them.
+            const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()), to.string(), written.bytes,
+                                      static_cast<std::int64_t>(written.manifest.files.size()),
+                                      written.manifest.encrypted};
+            const bool shown = historyRoot_ == paths.root();
+            if (shown) history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
+            lastResult = BackupTexts::backedUp(written.manifest, written.bytes);
+            // The record joins the history file of the library that was backed up, read anew on
+            // the serial worker so that nothing its file holds is lost.
+            const fs::path file = BackupHistory::fileOf(paths);
+            const std::uint64_t generation = historyGeneration_;
+            QPointer<BackupController> self(this);
+            historyJobs_->post([self, file, record, clock, shown, generation](std::stop_token) {
+                Appended appended{BackupHistory::load(file, clock), std::nullopt};
+                appended.history.records.push_back(record);
+                try {
+                    BackupHistory::save(file, appended.history.records);
+                } catch (const std::exception& failure) {
+                    appended.failure = failure.what();
+                }
+                onMainThread(self, [appended, shown, generation](BackupController& controller) {
+                    if (appended.history.keptAside) {
+                        controller.model_.append("The backup history could not be read; it was kept as " +
+                                                 appended.history.keptAside->filename().string() + ".");
+                    }
+                    if (appended.failure) {
+                        controller.model_.append("Could not save the backup history: " + *appended.failure);
+                    }
+                    if (shown && generation == controller.historyGeneration_) {
+                        controller.history = appended.history.records;
+                    }
+                });
+            });
+        });
+}
+
+void BackupController::open(const fs::path& file, const std::optional<std::string>& password) {
+    error = std::nullopt;
+    restoreReport = std::nullopt;
+    restoreManifest = std::nullopt;
+    run<Backup::Manifest>(
+        "Opening backup…",
+        [file, password](const zelt::Progress&, std::stop_token stop) {
+            // From the stream: nothing of the backup is written anywhere to read its summary.
+            return Backup::manifestOf(file, password, std::move(stop));
+        },
+        [this, file](Backup::Manifest& manifest) {
+            restoreFile = file;
+            restoreManifest = std::move(manifest);
+        });
+}
+
+void BackupController::verify(const std::optional<std::string>& password) {
+    if (!restoreFile()) return;
+    error = std::nullopt;
+    run<Verified>(
+        "Verifying…",
+        [file = *restoreFile(), password](const zelt::Progress& progress, std::stop_token stop) {
+            auto [manifest, report] = Backup::verify(file, password, progress, std::move(stop));
+            return Verified{manifest, BackupTexts::verified(manifest, report)};
+        },
+        [this](Verified& verified) { restoreReport = verified.text; });
+}
+
+void BackupController::restore(const std::optional<std::string>& password,
+                               const std::optional<zelt::LibraryPaths>& mergeInto,
+                               const std::optional<fs::path>& folder, std::function<void()> onDone) {
+    if (!restoreFile() || (!mergeInto && !folder)) return;
+    error = std::nullopt;
+    const zelt::Clock clock = model_.clock().source();
+    run<std::string>(
+        "Restoring…",
+        [file = *restoreFile(), password, mergeInto, folder, clock](const zelt::Progress& progress,
+                                                                    std::stop_token stop) {
+            if (mergeInto) {
+                zelt::Library library(*mergeInto, false);
+                return Backup::restore(file, password, Backup::MergeInto{&library}, progress, std::move(stop), clock)
+                    .description();
+            }
+            return Backup::restore(file, password, Backup::NewFolder{*folder}, progress, std::move(stop), clock)
+                .description();
+        },
+        [this, onDone = std::move(onDone)](std::string& text) {
+            restoreReport = text;
+            if (onDone) onDone();
+        });
+}
+
+void BackupController::forgetOpened() {
+    restoreManifest = std::nullopt;
+    restoreReport = std::nullopt;
+    restoreFile = std::nullopt;
+}
+
+void BackupController::followLibrary() {
+    const std::optional<fs::path> root =
+        model_.library() ? std::optional<fs::path>(model_.library()->paths().root()) : std::nullopt;
+    if (root == historyRoot_) return;
+    // Another library's history never shows, nor is it ever written into this one's file.
+    historyRoot_ = root;
+    const std::uint64_t generation = ++historyGeneration_;
+    history = std::vector<BackupRecord>{};
+    if (!root) return;
+    const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*root));
+    const zelt::Clock clock = model_.clock().source();
+    QPointer<BackupController> self(this);
+    historyJobs_->post([self, file, clock, generation](std::stop_token) {
+        BackupHistory::Loaded loaded = BackupHistory::load(file, clock);
+        onMainThread(self, [loaded = std::move(loaded), generation](BackupController& controller) {
+            if (loaded.keptAside) {
+                controller.model_.append("The backup history could not be read; it was kept as " +
+                                         loaded.keptAside->filename().string() + ".");
+            }
+            if (generation != controller.historyGeneration_) return;
+            controller.history = loaded.records;
+        });
+    });
+}
+
+}  // namespace zeltara

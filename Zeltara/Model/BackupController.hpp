@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/BackupManifest.hpp"
+#include "ZeltCore/backup/BackupOptions.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Progress.hpp"
+#include "Zeltara/Model/BackupRecord.hpp"
+#include "Zeltara/Model/Field.hpp"
+
+namespace zelt {
+class SerialWorker;
+}
+
+namespace zeltara {
+
+class AppModel;
+
+// The one controller behind the backup window: backs up, opens, verifies and restores backup
+// files in the background and publishes their progress, failure and results, and keeps the
+// backup history of the open library. It outlives the window (the model owns it), so what
+// the window showed is there again when it reopens.
+//
+// Threads: every field and operation belongs to the main thread. Each operation runs the
+// core synchronously on the thread pool with copies of what it needs (paths, options, the
+// password), never touching the controller; its progress lines and its outcome come back by
+// queued calls. The history file is read and written on a serial worker, one job at a time in
+// the order asked, so a late read never overwrites a newer write.
+//
+// Passwords are handed in per call, copied into that one job and never stored or logged.
+class BackupController final : public QObject {
+    Q_OBJECT
+public:
+    explicit BackupController(AppModel& model);
+    ~BackupController() override;
+
+    Field<bool> busy{false};
+    Field<std::optional<std::string>> status;
+    Field<std::optional<std::string>> error;
+    Field<std::optional<std::string>> lastResult;
+    // The history of the library whose folder `historyRoot` names.
+    Field<std::vector<BackupRecord>> history;
+    Field<std::optional<std::filesystem::path>> restoreFile;
+    Field<std::optional<zelt::Backup::Manifest>> restoreManifest;
+    Field<std::optional<std::string>> restoreReport;
+
+    // The newest record of `history`; among equal dates the first.
+    std::optional<BackupRecord> last() const;
+    // The Medical folder the history belongs to; none while no library is open.
+    const std::optional<std::filesystem::path>& historyRoot() const { return historyRoot_; }
+
+    void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options);
+    void open(const std::filesystem::path& file, const std::optional<std::string>& password);
+    // Nothing happens without an opened backup.
+    void verify(const std::optional<std::string>& password);
+    // Nothing happens without an opened backup, or without a library and a folder. `onDone`
+    // runs on the main thread after a successful restore only.
+    void restore(const std::optional<std::string>& password, const std::optional<zelt::LibraryPaths>& mergeInto,
+                 const std::optional<std::filesystem::path>& folder, std::function<void()> onDone);
+
+    // Clears the opened backup (another file is being chosen).
+    void forgetOpened();
+
+private:
+    // The shared pattern of the four operations: the opening status, `work` on the pool, then
+    // on the main thread the end of `busy` and `status`, and the failure or `success`.
+    template <class Value>
+    void run(std::string opening, std::function<Value(const zelt::Progress&, std::stop_token)> work,
+             std::function<void(Value&)> success);
+    void setBusy(bool value);
+    // Follows the open library: its history replaces the one shown.
+    void followLibrary();
+
+    AppModel& model_;
+    std::shared_ptr<std::stop_source> stop_;
+    std::optional<std::filesystem::path> historyRoot_;
+    std::uint64_t historyGeneration_ = 0;
+    // The history file's reads and writes, one at a time in the order asked.
+    std::unique_ptr<zelt::SerialWorker> historyJobs_;
+};
+
+}  // namespace zeltara

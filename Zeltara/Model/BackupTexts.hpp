@@ -1,0 +1,21 @@
+#pragma once
+
+// The backup controller's result texts, from the core's manifest and report.
+
+#include <cstdint>
+#include <string>
+
+namespace zelt::Backup {
+struct Manifest;
+struct Report;
+}  // namespace zelt::Backup
+
+namespace zeltara::BackupTexts {
+
+// "Backed up 1 234 files — 12 documents, 30 pages, 5 Apple Health samples — 1.2 MB, encrypted."
+std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes);
+
+// "All N files match their checksums ✓", or "K of N files don't match: " and the first five paths.
+std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report);
+
+}  // namespace zeltara::BackupTexts

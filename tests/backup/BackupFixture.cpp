@@ -1,0 +1,32 @@
+#include "tests/backup/BackupFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ZeltCore/library/Library.hpp"
+
+namespace zeltara::test {
+
+BackupHarness::BackupHarness() {
+    put("Labs/2024-03-05 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    put("Letters/2023-11-20 Cardiology.txt", "Cardiology letter\nBlood pressure 128/82 mmHg\n");
+    put("Notes/knee.txt", "Knee pain after running.\n");
+    startAndSettle();
+}
+
+void BackupHarness::waitIdle() const {
+    ASSERT_TRUE(waitUntil([this] { return !controller().busy(); }, std::chrono::seconds(60)));
+}
+
+std::filesystem::path BackupHarness::backUp(const std::string& name, std::optional<std::string> password) {
+    const std::filesystem::path file = outside(name);
+    controller().backUp(model->library()->paths(), file, {true, true, std::move(password)});
+    waitIdle();
+    return file;
+}
+
+void BackupHarness::open(const std::filesystem::path& file, std::optional<std::string> password) {
+    controller().open(file, std::move(password));
+    waitIdle();
+}
+
+}  // namespace zeltara::test

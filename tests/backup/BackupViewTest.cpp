@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Backup/BackupPane.hpp"
+#include "Zeltara/Backup/BackupView.hpp"
+#include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
+#include "Zeltara/Backup/RestorePane.hpp"
+#include "tests/backup/BackupFixture.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using backup::BackupView;
+
+// The panels answer what the test sets, and remember what they were asked.
+struct FakePanels {
+    std::optional<fs::path> saveAt;
+    std::vector<fs::path> backups;  // answered in order
+    std::optional<fs::path> folder;
+    std::string proposed;
+    std::vector<fs::path> revealed;
+
+    backup::BackupPanels panels() {
+        return {[this](const std::string& name) {
+                    proposed = name;
+                    return saveAt;
+                },
+                [this]() -> std::optional<fs::path> {
+                    if (backups.empty()) return std::nullopt;
+                    fs::path next = backups.front();
+                    backups.erase(backups.begin());
+                    return next;
+                },
+                [this] { return folder; },
+                [this](const fs::path& file) { revealed.push_back(file); }};
+    }
+};
+
+struct ViewHarness : BackupHarness {
+    FakePanels fake;
+    QWidget window;
+    std::unique_ptr<BackupView> view;
+
+    BackupView& present(const std::string& tab) {
+        view = std::make_unique<BackupView>(*model, tab, &window, fake.panels());
+        return *view;
+    }
+};
+
+TEST(BackupView, PasswordRulesGateTheBackUpButton) {
+    ViewHarness h;
+    backup::BackupPane& pane = h.present("backup").backupPane();
+    EXPECT_TRUE(pane.isVisibleTo(h.view.get()));
+    EXPECT_FALSE(h.view->restorePane().isVisibleTo(h.view.get()));
+    QWidget* mismatch = pane.findChild<QWidget*>(QStringLiteral("mismatch"));
+
+    EXPECT_FALSE(pane.backUpButton().isEnabled()) << "encryption is on and no password is typed";
+    pane.password().setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(mismatch->isVisibleTo(h.view.get())) << "one field empty: no mismatch shown yet";
+    pane.confirm().setText(QStringLiteral("1234567"));
+    EXPECT_FALSE(pane.backUpButton().isEnabled()) << "seven characters";
+    pane.password().setText(QStringLiteral("12345678"));
+    EXPECT_TRUE(mismatch->isVisibleTo(h.view.get()));
+    pane.confirm().setText(QStringLiteral("12345678"));
+    EXPECT_FALSE(mismatch->isVisibleTo(h.view.get()));
+    EXPECT_TRUE(pane.backUpButton().isEnabled());
+
+    // Encryption off: the fields go, and the backup is made without their text.
+    pane.confirm().setText(QStringLiteral("different"));
+    pane.encrypt().setChecked(false);
+    EXPECT_FALSE(pane.password().isVisibleTo(h.view.get()));
+    EXPECT_TRUE(pane.backUpButton().isEnabled());
+    h.fake.saveAt = h.outside("plain.zeltbackup");
+    pane.chooseAndBackUp();
+    EXPECT_FALSE(pane.backUpButton().isEnabled()) << "disabled while the backup runs";
+    EXPECT_FALSE(h.view->findChild<QPushButton*>(QStringLiteral("close"))->isEnabled());
+    h.waitIdle();
+    EXPECT_EQ(h.fake.proposed.substr(0, 12), "Zelt Backup ");
+    EXPECT_TRUE(h.fake.proposed.ends_with(".zeltbackup"));
+    ASSERT_TRUE(h.controller().restoreManifest() == std::nullopt);
+    h.open(*h.fake.saveAt);
+    ASSERT_TRUE(h.controller().restoreManifest());
+    EXPECT_FALSE(h.controller().restoreManifest()->encrypted);
+
+    // The result row reveals the backup just written.
+    QWidget* result = pane.findChild<QWidget*>(QStringLiteral("result"));
+    EXPECT_TRUE(result->accessibleName().startsWith(QStringLiteral("Backed up "))) << result->accessibleName().toStdString();
+    pane.findChild<QPushButton*>(QStringLiteral("reveal"))->click();
+    EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{*h.fake.saveAt});
+    EXPECT_TRUE(pane.findChild<QWidget*>(QStringLiteral("lastBackup"))->isVisibleTo(h.view.get()));
+}
+
+TEST(BackupView, AnyOtherTabShowsTheRestorePane) {
+    ViewHarness h;
+    BackupView& view = h.present("something else");
+    EXPECT_FALSE(view.backupPane().isVisibleTo(&view));
+    EXPECT_TRUE(view.restorePane().isVisibleTo(&view));
+}
+
+TEST(BackupView, OnlyTheLastChosenBackupIsOpened) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    const fs::path plain = h.backUp("plain.zeltbackup");
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    h.fake.backups = {locked, plain};
+    pane.chooseBackup();
+    pane.chooseBackup();  // before the first file's check has answered
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    EXPECT_EQ(h.controller().restoreFile(), plain);
+    EXPECT_FALSE(pane.needsPassword());
+    EXPECT_FALSE(pane.password().isVisibleTo(h.view.get()));
+
+    // Choosing another file drops the summary and the report at once; the error stays.
+    h.controller().error = std::string("an old failure");
+    h.fake.backups = {locked};
+    pane.chooseBackup();
+    EXPECT_EQ(h.controller().restoreManifest(), std::nullopt);
+    EXPECT_EQ(h.controller().restoreFile(), std::nullopt);
+    EXPECT_EQ(h.controller().error(), "an old failure");
+    ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+    EXPECT_FALSE(pane.openButton().isEnabled()) << "no password typed";
+}
+
+TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    {
+        backup::RestorePane& pane = h.present("restore").restorePane();
+        h.fake.backups = {locked};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+        pane.password().setText(QStringLiteral("correct horse"));
+        emit pane.password().returnPressed();
+        h.waitIdle();
+        ASSERT_TRUE(h.controller().restoreManifest()) << h.controller().error().value_or("");
+        EXPECT_FALSE(pane.openButton().isVisibleTo(h.view.get()));
+        EXPECT_TRUE(pane.password().isVisibleTo(h.view.get())) << "verify and restore use it";
+    }
+    h.view.reset();
+
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    EXPECT_EQ(pane.pendingFile(), std::nullopt);
+    EXPECT_TRUE(pane.needsPassword()) << "known from the opened backup";
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+    EXPECT_FALSE(pane.verifyButton().isEnabled()) << "never verified without its password";
+    EXPECT_FALSE(pane.restoreButton().isEnabled());
+    pane.password().setText(QStringLiteral("correct horse"));
+    ASSERT_TRUE(pane.verifyButton().isEnabled());
+    pane.verifyButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_TRUE(h.controller().restoreReport()->starts_with("All "));
+
+    // Into a new folder, which is then shown in the file manager.
+    h.fake.folder = h.dir / "Restored";
+    pane.newFolderChoice().setChecked(true);
+    EXPECT_EQ(pane.restoreButton().text(), QStringLiteral("Choose Folder && Restore…"));
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_TRUE(fs::exists(h.dir / "Restored/Notes/knee.txt"));
+    EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{h.dir / "Restored"});
+}
+
+TEST(BackupView, QuittingDuringABackupAsksAndThenStopsIt) {
+    ViewHarness h;
+    BackupView& view = h.present("backup");
+    view.show();
+    backup::BackupPane& pane = view.backupPane();
+    pane.encrypt().setChecked(false);
+    h.fake.saveAt = h.outside("cut short.zeltbackup");
+    pane.chooseAndBackUp();
+    ASSERT_TRUE(h.model->backupBusy());
+    view.reject();
+    EXPECT_TRUE(view.isVisible()) << "neither Close nor Escape ends the sheet while it runs";
+
+    h.model->quitNow();
+    EXPECT_TRUE(h.model->showQuitDuringBackup());
+    EXPECT_EQ(h.terminated, 0);
+    std::unique_ptr<QDialog> alert(backup::quitDuringBackupAlert(*h.model, h.window));
+    alert->findChild<QPushButton*>(QStringLiteral("quitAnyway"))->click();
+    ASSERT_TRUE(waitUntil([&] { return h.terminated == 1; }));
+    EXPECT_FALSE(h.model->backupBusy());
+    EXPECT_FALSE(fs::exists(*h.fake.saveAt)) << "a stopped backup leaves no file";
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,144 @@
+// An import as one step: what an import exported is saved in the import state also when it
+// fails or is stopped, so trying again writes nothing twice; rules saved while an import runs
+// are kept; two imports at once write each message once.
+
+#include <gtest/gtest.h>
+
+#include "ZeltCore/mail/MailImportRun.hpp"
+#include "ZeltCore/mail/MailImportScan.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "tests/support/MailTreeBuilder.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <latch>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace zelt::MailImport;
+using zelt::test::TestMail;
+
+namespace {
+
+// Stands in for the mail program asked for an attachment that is not on disk.
+class Fetcher final : public AttachmentFetcher {
+public:
+    bool fail = false;
+    bool fetch(const std::string&, const std::string&, const std::string&, const fs::path& destination) override {
+        if (fail) throw zelt::FileWriteError("No space left on device");
+        std::ofstream(destination, std::ios::binary) << "fetched";
+        return true;
+    }
+};
+
+class ImportRun : public zelt::test::MailboxTest {
+protected:
+    zelt::LibraryPaths paths{temp / "Medical"};
+
+    void SetUp() override {
+        fs::create_directories(paths.dataDir());
+        TestMail first;
+        first.messageID = "<first@lab>";
+        first.date = "Wed, 6 Mar 2024 10:00:00 +0100";
+        first.subject = "Výsledky krvi";
+        first.attachments = {{"krv.pdf", "application/pdf", "%PDF blood"}};
+        add(first);
+        // Its attachment is nowhere on disk: the mail program is asked for it.
+        TestMail second;
+        second.messageID = "<second@lab>";
+        second.subject = "Výsledky moču";
+        second.attachments = {{"moč.pdf", "application/pdf", ""}};
+        add(second);
+    }
+
+    std::vector<Message> candidates() {
+        std::vector<Message> found = scanned();
+        EXPECT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].id, "first@lab");
+        return found;
+    }
+
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(destination)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Run under ThreadSanitizer as well.
+class ImportRunConcurrency : public ImportRun {};
+
+}  // namespace
+
+TEST_F(ImportRun, AFailedOrStoppedImportKeepsWhatItExportedSoTryingAgainWritesNothingTwice) {
+    for (const bool stopped : {false, true}) {
+        fs::remove_all(destination);
+        fs::remove(State::filePath(paths));
+        const std::vector<Message> messages = candidates();
+        Fetcher fetcher;
+        fetcher.fail = !stopped;
+        std::stop_source stop;
+        // The Stop comes while the first message is saved; the export ends before the second.
+        const zelt::Progress stopAtFirst = [&](const zelt::ProgressStep&) {
+            if (stopped) stop.request_stop();
+        };
+        if (stopped) {
+            EXPECT_THROW(importMessages(messages, mailbox(), paths, true, stopAtFirst, stop.get_token(), fetcher), zelt::Cancelled);
+        } else {
+            EXPECT_THROW(importMessages(messages, mailbox(), paths, true, {}, {}, fetcher), zelt::FileWriteError);
+        }
+        const State saved = State::load(paths);
+        EXPECT_EQ(saved.imported, (std::map<std::string, std::string>{{"first@lab", "2024-03-06 - Výsledky krvi.txt"}}))
+            << stopped;
+        EXPECT_EQ(saved.lastMailbox, "INBOX");
+
+        // Trying again with the same review, not scanned again: only the second is written.
+        fetcher.fail = false;
+        const ImportOutcome again = importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
+        EXPECT_EQ(again.result.messages, 1) << stopped;
+        EXPECT_EQ(files(), (std::vector<std::string>{"2024-03-05 - Výsledky moču.txt", "2024-03-05 - moč.pdf",
+                                                     "2024-03-06 - Výsledky krvi.txt", "2024-03-06 - krv.pdf"}))
+            << stopped;
+        EXPECT_EQ(again.state.imported.size(), 2u);
+    }
+}
+
+TEST_F(ImportRunConcurrency, RulesSavedDuringAnImportAreKept) {
+    const std::vector<Message> messages = candidates();
+    Fetcher fetcher;
+    bool edited = false;
+    // While the import saves its first message, the user saves the rules from another thread.
+    const zelt::Progress editRules = [&](const zelt::ProgressStep&) {
+        if (edited) return;
+        edited = true;
+        std::thread rules([&] {
+            State::update(paths, [](State& state) { state.rules.excludeWords = {"Ema"}; });
+        });
+        rules.join();
+    };
+    const ImportOutcome outcome = importMessages(messages, mailbox(), paths, true, editRules, {}, fetcher);
+    const State saved = State::load(paths);
+    EXPECT_EQ(saved, outcome.state);
+    EXPECT_EQ(saved.rules.excludeWords, std::vector<std::string>{"Ema"});
+    EXPECT_EQ(saved.imported.size(), 2u);
+}
+
+TEST_F(ImportRunConcurrency, TwoImportsAtOnceWriteEachMessageOnce) {
+    const std::vector<Message> messages = candidates();
+    std::latch start(2);
+    std::int64_t written[2] = {0, 0};
+    std::vector<std::thread> imports;
+    for (int i = 0; i < 2; ++i) {
+        imports.emplace_back([&, i] {
+            Fetcher fetcher;
+            start.arrive_and_wait();
+            written[i] = importMessages(messages, mailbox(), paths, true, {}, {}, fetcher).result.messages;
+        });
+    }
+    for (std::thread& t : imports) t.join();
+    EXPECT_EQ(written[0] + written[1], 2);
+    EXPECT_EQ(files().size(), 4u);
+    EXPECT_EQ(State::load(paths).imported.size(), 2u);
+}

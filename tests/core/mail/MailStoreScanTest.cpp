@@ -1,0 +1,189 @@
+// Scanning and importing messages of mbox and Maildir mailboxes: the same classification and
+// export as for ".emlx" files, identities that stay the same across scans, messages that
+// moved between the scan and the import, and messages too large to read.
+
+#include <gtest/gtest.h>
+
+#include "ZeltCore/mail/MailImportRun.hpp"
+#include "ZeltCore/mail/MailImportScan.hpp"
+#include "ZeltCore/mail/MailImportStore.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/LogCapture.hpp"
+#include "tests/support/MailStoreBuilder.hpp"
+#include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/TempDir.hpp"
+
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace zelt::MailImport;
+using zelt::test::TempDir;
+using zelt::test::TestMail;
+
+namespace {
+
+TestMail medical(const std::string& id, const std::string& subject) {
+    TestMail m;
+    m.messageID = id.empty() ? "" : "<" + id + ">";
+    m.subject = subject;
+    m.text = "Dobrý deň,\nvýsledky z laboratória sú v prílohe, kontrola u lekára o týždeň.\n";
+    return m;
+}
+
+void writeRaw(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Library {
+    TempDir temp;
+    fs::path medical = temp / "Medical";
+    zelt::LibraryPaths paths{medical};
+    Library() { fs::create_directories(paths.dataDir()); }
+    fs::path mailFolder() const { return medical / "Mail"; }
+    std::string text(const std::string& name) const { return zelt::readFile(mailFolder() / name).value_or("<none>"); }
+};
+
+Mailbox only(const MailPlaces& places) {
+    const auto found = mailboxes(places);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? Mailbox{} : found.front();
+}
+
+std::map<std::string, Message> byID(const std::vector<Message>& messages) {
+    std::map<std::string, Message> out;
+    for (const Message& m : messages) out[m.id] = m;
+    return out;
+}
+
+}  // namespace
+
+TEST(MailStoreScan, ThunderbirdMailboxScansImportsAndIsRecognisedAfterwards) {
+    Library library;
+    const fs::path folder = library.temp / ".thunderbird";
+    zelt::test::ThunderbirdBuilder thunderbird(folder);
+
+    TestMail withPDF = medical("lab@example", "Výsledky krvi");
+    withPDF.attachments = {{"výsledky.pdf", "application/pdf", "%PDF-1.4 results"}};
+    TestMail fromLines = medical("letter@example", "Prepúšťacia správa");
+    fromLines.text = "Dobrý deň, pacient bol prepustený z nemocnice.\r\n\r\nFrom the lab: krv v norme.\r\n>From quoted\r\n";
+    TestMail other = medical("shop@example", "Zľava");
+    other.text = "Víkendová zľava na topánky.\n";
+    zelt::test::MboxOptions crlf;
+    crlf.crlf = true;
+    thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX",
+                        zelt::test::mbox({withPDF.build(), fromLines.build(), medical("", "Recept").build(), other.build()},
+                                         crlf));
+
+    const Mailbox inbox = only({library.temp / "nohome", folder});
+    ASSERT_EQ(inbox.format, MailboxFormat::mbox);
+    const ScanResult scanned = scan(inbox, library.mailFolder(), State{});
+    ASSERT_EQ(scanned.messages.size(), 4u);
+    EXPECT_TRUE(scanned.passedOver.empty());
+    auto messages = byID(scanned.messages);
+    EXPECT_EQ(messages.at("shop@example").status, Status::leftOut("no medical terms"));
+    EXPECT_EQ(messages.at("lab@example").realAttachments().size(), 1u);
+    std::string withoutID;
+    for (const auto& [id, m] : messages) {
+        if (m.subject == "Recept") withoutID = id;
+    }
+    ASSERT_TRUE(withoutID.starts_with(inbox.path.string() + "#")) << withoutID;
+    EXPECT_EQ(withoutID.size(), inbox.path.string().size() + 17);
+
+    const ImportOutcome outcome = importMessages(scanned.messages, inbox, library.paths, false);
+    EXPECT_EQ(outcome.result.messages, 3);
+    EXPECT_EQ(outcome.result.attachments, 1);
+    EXPECT_EQ(library.text("2024-03-05 - výsledky.pdf"), "%PDF-1.4 results");
+    const std::string letter = library.text("2024-03-05 - Prepúšťacia správa.txt");
+    EXPECT_NE(letter.find("prepustený z nemocnice.\n\nFrom the lab: krv v norme.\n>From quoted"), std::string::npos) << letter;
+    EXPECT_NE(letter.find("Message-ID: letter@example\n"), std::string::npos);
+    EXPECT_EQ(library.text("2024-03-05 - Recept.txt").find("Message-ID:"), std::string::npos);
+    EXPECT_EQ(outcome.state.lastMailbox, "INBOX");
+    EXPECT_EQ(outcome.state, State::load(library.paths));
+
+    for (const Message& m : scan(inbox, library.mailFolder(), outcome.state).messages) {
+        if (m.id == "shop@example") continue;
+        EXPECT_EQ(m.status.which, Status::Case::imported) << m.subject;
+    }
+}
+
+TEST(MailStoreScan, IdentitiesWithoutMessageIDStayAcrossScans) {
+    Library library;
+    const fs::path root = library.temp / "stores";
+    const TestMail first = medical("first@example", "Očkovanie");
+    const std::string statusUnread = "X-Mozilla-Status: 0000\r\n";
+    const std::string statusRead = "X-Mozilla-Status: 0001\r\n";
+    const std::string noID = medical("", "Recept na lieky").build();
+    const fs::path file = root / "mutt" / "medical";
+    writeRaw(file, zelt::test::mbox({first.build(), statusUnread + noID}));
+    const Mailbox box = only({library.temp.path(), root});
+    const auto firstScan = byID(scan(box, library.mailFolder(), State{}).messages);
+    ASSERT_EQ(firstScan.size(), 2u);
+    const std::string id = firstScan.begin()->first;
+    ASSERT_TRUE(id.starts_with(file.string() + "#")) << id;
+
+    // The mail program marks it read in place and the message before it is deleted: the
+    // same identity, so an import state that holds it shows it as imported.
+    writeRaw(file, zelt::test::mbox({statusRead + noID}));
+    State state;
+    state.imported[id] = "2024-03-05 - Recept na lieky.txt";
+    const auto again = scan(only({library.temp.path(), root}), library.mailFolder(), state).messages;
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].id, id);
+    EXPECT_EQ(again[0].status, Status::imported("2024-03-05 - Recept na lieky.txt"));
+
+    // A Maildir message keeps its identity when it moves from "new" to "cur" with flags.
+    const fs::path maildir = library.temp / "Maildir";
+    const fs::path unseen = zelt::test::maildirMessage(maildir, "new", "1700000001.M1P1.host", noID);
+    const MailPlaces places{library.temp / "none", maildir};
+    const std::string maildirID = scan(only(places), library.mailFolder(), State{}).messages.at(0).id;
+    EXPECT_EQ(maildirID, (maildir / "1700000001.M1P1.host").string());
+    fs::rename(unseen, maildir / "cur" / "1700000001.M1P1.host:2,S");
+    EXPECT_EQ(scan(only(places), library.mailFolder(), State{}).messages.at(0).id, maildirID);
+}
+
+TEST(MailStoreScan, MessagesThatMovedSinceTheScanAreImportedFromWhereTheyAreNow) {
+    Library library;
+    const fs::path file = library.temp / "stores" / "inbox";
+    const std::vector<std::string> three = {medical("a@example", "Alergológia").build(),
+                                            medical("", "Výsledky bez identifikátora").build(),
+                                            medical("c@example", "Kardiológia").build()};
+    writeRaw(file, zelt::test::mbox(three));
+    const Mailbox box = only({library.temp.path(), file.parent_path()});
+    const std::vector<Message> scanned = scan(box, library.mailFolder(), State{}).messages;
+    ASSERT_EQ(scanned.size(), 3u);
+
+    // The first message is deleted and the file compacted before the import.
+    writeRaw(file, zelt::test::mbox({three[1], three[2]}));
+    const ImportOutcome outcome = importMessages(scanned, box, library.paths, false);
+    EXPECT_EQ(outcome.result.messages, 2);
+    EXPECT_NE(library.text("2024-03-05 - Výsledky bez identifikátora.txt").find("Subject: Výsledky bez identifikátora\n"),
+              std::string::npos);
+    EXPECT_NE(library.text("2024-03-05 - Kardiológia.txt").find("Message-ID: c@example\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(library.mailFolder() / "2024-03-05 - Alergológia.txt"));
+
+    // A Maildir message read in the mail program between the scan and the import.
+    const fs::path maildir = library.temp / "Maildir";
+    const fs::path unseen = zelt::test::maildirMessage(maildir, "new", "1700000001.M1P1.host", medical("d@example", "Dermatológia").build());
+    const Mailbox inbox = only({library.temp / "none", maildir});
+    const std::vector<Message> found = scan(inbox, library.mailFolder(), State{}).messages;
+    fs::rename(unseen, maildir / "cur" / "1700000001.M1P1.host:2,S");
+    EXPECT_EQ(importMessages(found, inbox, library.paths, false).result.messages, 1);
+}
+
+TEST(MailStoreScan, MessagesTooLargeToReadArePassedOverWithALine) {
+    Library library;
+    zelt::test::LogCapture log;
+    const fs::path maildir = library.temp / "Maildir";
+    const fs::path big = zelt::test::maildirMessage(maildir, "cur", "1.big:2,S", "Subject: big\r\n\r\n");
+    fs::resize_file(big, (std::uintmax_t{257} << 20) - 100);  // sparse: nothing is written
+    zelt::test::maildirMessage(maildir, "cur", "2.small:2,S", medical("small@example", "Recept").build());
+
+    const ScanResult result = scan(only({library.temp / "none", maildir}), library.mailFolder(), State{});
+    ASSERT_EQ(result.messages.size(), 1u);
+    EXPECT_EQ(result.messages[0].id, "small@example");
+    const std::string line = "Passed over message 1 of \u201CInbox\u201D: 257 MB, larger than the limit of 256 MB";
+    EXPECT_EQ(result.passedOver, std::vector<std::string>{line});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Mail import: " + line});
+}

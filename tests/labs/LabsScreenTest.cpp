@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "Zeltara/Labs/LabsDetailPane.hpp"
+#include "Zeltara/Labs/LabsScreen.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/SectionedList.hpp"
+#include "Zeltara/Views/TrendChart.hpp"
+#include "tests/labs/LabsSamples.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::labs::test {
+namespace {
+
+using zeltara::test::Harness;
+using zeltara::test::waitUntil;
+
+struct LabsScreenTest : ::testing::Test {
+    Harness harness;
+    AppModel& model = harness.startAndSettle();
+
+    void rows(std::vector<Analyte> analytes) { model.analytes = std::move(analytes); }
+};
+
+TEST_F(LabsScreenTest, SelectsHbA1cAndShowsItsPane) {
+    rows({analyte("ALT"), analyte("HbA1c"), analyte("Urine protein")});
+    LabsScreen screen(model);
+    screen.resize(1200, 800);
+    screen.show();
+    EXPECT_EQ(model.selectedMetric(), "HbA1c");
+    ASSERT_TRUE(waitUntil([&] { return screen.currentDetail() == screen.pane(); }));
+    EXPECT_EQ(screen.pane()->data()->name, "HbA1c");
+    // Urine and Other start folded.
+    EXPECT_TRUE(screen.list()->isFolded("Urine"));
+}
+
+TEST_F(LabsScreenTest, AGlucoseWordingFromElsewhereOpensTheFamilyFiltered) {
+    rows({analyte("Glucose"), analyte("HbA1c")});
+    LabsScreen screen(model);
+    screen.show();
+    model.selectedMetric = "Glucose (fasting)";
+    EXPECT_EQ(model.selectedMetric(), "Glucose");
+    EXPECT_EQ(screen.pane()->meals(), std::set<MealTime>{MealTime::fasting});
+    ASSERT_TRUE(waitUntil([&] { return screen.pane()->data() && screen.pane()->data()->name == "Glucose"; }));
+    EXPECT_EQ(screen.pane()->meals(), std::set<MealTime>{MealTime::fasting});
+    // Another selection empties the meal filter.
+    model.selectedMetric = "HbA1c";
+    EXPECT_TRUE(screen.pane()->meals().empty());
+}
+
+TEST_F(LabsScreenTest, AppleHealthRecordRowsLoadNothing) {
+    rows({analyte("ECG recordings", 0, 4, std::nullopt, "ecg"), analyte("HbA1c")});
+    model.selectedMetric = "ECG recordings";
+    LabsScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.load()->isLoading(); }));
+    EXPECT_NE(screen.currentDetail(), screen.pane());
+    EXPECT_EQ(screen.pane()->data(), nullptr);
+    EXPECT_EQ(static_cast<EmptyStateView*>(screen.currentDetail())->title(), "ECG recordings");
+}
+
+TEST_F(LabsScreenTest, ALoadForAnOlderRevisionIsDropped) {
+    rows({analyte("HbA1c"), analyte("Weight")});
+    model.selectedMetric = "HbA1c";
+    LabsScreen screen(model);
+    auto* load = static_cast<ScreenLoad<LabsScreen::Loaded>*>(screen.load());
+    // A load that finishes with the names of the moment but a revision the model has left behind.
+    const std::int64_t old = model.revision() - 1;
+    load->setLoader([old](const ReadContext&) {
+        auto data = std::make_shared<MetricData>();
+        data->name = "HbA1c";
+        return LabsScreen::Loaded{LoadKey{"HbA1c", std::nullopt, old}, data, nullptr};
+    });
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return load->loadsStarted() > 0 && !load->isLoading(); }));
+    EXPECT_EQ(screen.pane()->data(), nullptr);
+    EXPECT_NE(screen.currentDetail(), screen.pane());
+}
+
+TEST_F(LabsScreenTest, ChartsAreUpdatedInPlace) {
+    rows({analyte("Glucose"), analyte("Weight")});
+    model.selectedMetric = "Glucose";
+    LabsScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.pane()->data() != nullptr; }));
+    TrendChart* main = screen.pane()->mainChart();
+    TrendChart* second = screen.pane()->comparisonChart();
+    screen.pane()->setMeals({MealTime::fasting});
+    model.defaults().set("range.labs", "1Y");
+    model.defaults().set("labs.smoothing", "Weekly average");
+    model.compareMetric = "Weight";
+    ASSERT_TRUE(waitUntil([&] { return screen.pane()->shown().comparison.has_value(); }));
+    EXPECT_EQ(screen.pane()->mainChart(), main);
+    EXPECT_EQ(screen.pane()->comparisonChart(), second);
+    EXPECT_EQ(screen.pane()->shown().main.range, TimeRange::y1);
+    EXPECT_EQ(screen.pane()->shown().main.smoothing, Smoothing::weekly);
+}
+
+TEST_F(LabsScreenTest, SearchWithoutMatchesKeepsTheDetail) {
+    rows({analyte("HbA1c"), analyte("LDL cholesterol")});
+    LabsScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.currentDetail() == screen.pane(); }));
+    screen.setFilter("zzz");
+    EXPECT_EQ(screen.list()->emptyStateView()->title(), QStringLiteral("No Results for \u201Czzz\u201D"));
+    EXPECT_EQ(screen.currentDetail(), screen.pane());
+    // The search unfolds every category; clearing it folds the collapsed ones again.
+    screen.setFilter("");
+    screen.setListFilter("flagged");
+    screen.setListFilter("all");
+    EXPECT_TRUE(screen.collapsed().contains("Other"));
+}
+
+}  // namespace
+}  // namespace zeltara::labs::test
