@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 81> entries{{
+constexpr std::array<Entry, 83> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -60,6 +60,7 @@ constexpr std::array<Entry, 81> entries{{
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
     {"key", "encrypted"},
+    {"line.3.horizontal.decrease.circle", "view-filter"},
     {"list.bullet.rectangle", "view-list-details"},
     {"lock", "object-locked"},
     {"lock.doc", "document-encrypted"},
@@ -86,6 +87,7 @@ constexpr std::array<Entry, 81> entries{{
     {"stethoscope", "appointment-new"},
     {"stop.fill", "media-playback-stop"},
     {"syringe", "appointment-reminder"},
+    {"tablecells", "table"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},
     {"text.viewfinder", "document-preview"},
