@@ -5,6 +5,7 @@
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/MailImport/MailImportSheet.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
@@ -80,6 +81,10 @@ std::vector<SheetRow> sheetTable() {
                 return new quicklook::QuickLookSheet(file, &window);
             }),
         fullDiskAccessSheet(),
+        flagSheet("mailImport", &AppModel::showMailImport,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new mailimport::MailImportSheet(model, &window);
+                  }),
         documentSheet("duplicates", DocSheet::Kind::duplicates,
                       [](AppModel& model, const DocSheet&, QWidget& window) -> QDialog* {
                           return new LikelyDuplicatesSheet(model, &window);
