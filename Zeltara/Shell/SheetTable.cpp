@@ -10,6 +10,7 @@
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
+#include "Zeltara/TableImport/TableImportSheet.hpp"
 
 namespace zeltara {
 namespace {
@@ -68,12 +69,10 @@ std::vector<SheetRow> sheetTable() {
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new documents::DataQualitySheet(model, &window);
                   }),
-        // The measurement-log import's content comes with its own change; its slot shows what
-        // was asked for.
         valueSheet<DocRow>(
             "tableImport", &AppModel::tableImportDoc, [](const DocRow& row) { return row.id; },
-            [](AppModel&, const DocRow& row, QWidget& window) -> QDialog* {
-                return new PlaceholderSheet(QStringLiteral("Import a measurement log"), text(row.filename), &window);
+            [](AppModel& model, const DocRow& row, QWidget& window) -> QDialog* {
+                return new tableimport::TableImportSheet(model, row, &window);
             }),
         valueSheet<std::filesystem::path>(
             "quickLook", &AppModel::quickLookURL, [](const std::filesystem::path& file) { return file.string(); },
