@@ -312,11 +312,9 @@ void MailImportSheet::runImport() {
     render();
     const bool started = jobs.startImport(std::move(messages), mailbox, this, [this](const MailJobs::Outcome& outcome) {
         if (outcome.failure) {
-            s_.importFailed(*outcome.failure);
-            render();
+            rescanAfterImport(std::nullopt, *outcome.failure);
         } else if (outcome.value) {
-            s_.imported(outcome.value->result, outcome.value->state);
-            rescanAfterImport();
+            rescanAfterImport(outcome.value->result, std::nullopt);
         }
     });
     if (!started) {
@@ -326,17 +324,48 @@ void MailImportSheet::runImport() {
     }
 }
 
-void MailImportSheet::rescanAfterImport() {
+void MailImportSheet::rescanAfterImport(std::optional<MailImport::ExportResult> result,
+                                        std::optional<std::string> failure) {
+    if (!model_.library()) {
+        // The library was closed meanwhile: there is nothing to read the mailbox against.
+        if (failure) {
+            s_.importFailed(*failure, s_.messages, s_.state);
+        } else {
+            s_.imported(*result, s_.state);
+            s_.rescanned(s_.messages);
+        }
+        renderContent();
+        render();
+        return;
+    }
     const std::uint64_t generation = ++scanGeneration_;
     if (scanStop_) scanStop_->request_stop();
     scanStop_ = std::make_shared<std::stop_source>();
+    struct Rescan {
+        MailImport::State stored;
+        std::vector<MailImport::Message> messages;
+    };
+    // The stored state holds what the import saved, also when it failed half-way; the rules
+    // are the sheet's (a failed save of them leaves them in effect all the same).
     runInBackground(
         this,
-        [mailbox = *s_.scannedMailbox, destination = model_.library()->paths().root() / "Mail", state = s_.state,
-         stop = scanStop_->get_token()] { return MailImport::scan(mailbox, destination, state, {}, stop).messages; },
-        [this, generation](std::vector<MailImport::Message> found) {
+        [mailbox = *s_.scannedMailbox, paths = model_.library()->paths(), rules = s_.state.rules,
+         stop = scanStop_->get_token()] {
+            Rescan rescan;
+            rescan.stored = MailImport::State::load(paths);
+            MailImport::State state = rescan.stored;
+            state.rules = rules;
+            rescan.messages = MailImport::scan(mailbox, paths.root() / "Mail", state, {}, stop).messages;
+            return rescan;
+        },
+        [this, generation, result = std::move(result), failure = std::move(failure)](Rescan rescan) {
             if (generation != scanGeneration_) return;
-            s_.rescanned(std::move(found));
+            if (failure) {
+                s_.importFailed(*failure, std::move(rescan.messages), rescan.stored);
+            } else {
+                s_.imported(*result, rescan.stored);
+                s_.rescanned(std::move(rescan.messages));
+            }
             renderContent();
             render();
         });
@@ -348,22 +377,13 @@ void MailImportSheet::saveRulesAndScan() {
     s_.ruleSubjects = texts.subjects;
     s_.ruleSenders = texts.senders;
     s_.applyRuleTexts();
-    if (model_.library()) {
-        // Only the rules change in the stored state, so an import recording its messages
-        // meanwhile keeps them and the rules alike.
-        runInBackground(
-            this,
-            [paths = model_.library()->paths(), rules = s_.state.rules] {
-                return attempt([&] {
-                    MailImport::State::update(paths, [&](MailImport::State& stored) { stored.rules = rules; });
-                });
-            },
-            [this](const Attempt<std::monostate>& outcome) {
-                if (!outcome.failure) return;
-                s_.error = rulesNotSaved(*outcome.failure);
-                render();
-            });
-    }
+    // Only the rules change in the stored state, so an import recording its messages meanwhile
+    // keeps them and the rules alike.
+    MailJobs::of(model_).saveRules(s_.state.rules, this, [this](std::optional<std::string> failure) {
+        if (!failure) return;
+        s_.error = rulesNotSaved(*failure);
+        render();
+    });
     showRules(false);
     if (s_.mailbox()) scan();
 }

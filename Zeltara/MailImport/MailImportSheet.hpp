@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include "ZeltCore/mail/MailPlaces.hpp"
 #include "Zeltara/MailImport/MailSheetState.hpp"
@@ -64,7 +65,9 @@ private:
     void load();
     void loaded(bool canRead, std::vector<zelt::MailImport::Mailbox> found, zelt::MailImport::State stored);
     void scanned(std::uint64_t generation, std::vector<zelt::MailImport::Message> found);
-    void rescanAfterImport();
+    // Reads the mailbox again once an import has ended, so that what it saved shows as
+    // imported; then shows its result or its failure.
+    void rescanAfterImport(std::optional<zelt::MailImport::ExportResult> result, std::optional<std::string> failure);
     // Applies the launch arguments' picture hook ("mailImportStep") once the review is shown.
     void stepForPictures();
     void render();

@@ -30,6 +30,9 @@ MailJobs::MailJobs(AppModel& model) : QObject(&model), model_(model) {
                const zelt::LibraryPaths& paths, std::stop_token stop) {
         return zelt::MailImport::importMessages(messages, mailbox, paths, false, {}, std::move(stop));
     };
+    saveRules_ = [](const zelt::LibraryPaths& paths, const zelt::MailImport::Rules& rules) {
+        zelt::MailImport::State::update(paths, [&](zelt::MailImport::State& stored) { stored.rules = rules; });
+    };
 }
 
 MailJobs::~MailJobs() { stop_.request_stop(); }
@@ -58,6 +61,17 @@ bool MailJobs::startImport(std::vector<zelt::MailImport::Message> messages, zelt
             }
         });
     return true;
+}
+
+void MailJobs::saveRules(const zelt::MailImport::Rules& rules, const QObject* context,
+                         std::function<void(std::optional<std::string>)> done) {
+    if (!model_.library()) return;
+    runInBackground(
+        this,
+        [save = saveRules_, paths = model_.library()->paths(), rules] { return attempt([&] { save(paths, rules); }); },
+        [context = QPointer<const QObject>(context), done = std::move(done)](const Attempt<std::monostate>& outcome) {
+            if (context && done) done(outcome.failure);
+        });
 }
 
 void MailJobs::finish(const Outcome& outcome, const std::string& mailboxName) {

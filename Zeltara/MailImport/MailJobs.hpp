@@ -12,6 +12,8 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <stop_token>
 #include <vector>
 
@@ -47,6 +49,15 @@ public:
 
     void setWork(Work work) { work_ = std::move(work); }
 
+    // Saves the user's rules into the stored import state, changing nothing else of it, off
+    // the main thread; `done` hears the failure's text (none on success) unless `context` is
+    // gone by then.
+    using SaveRules = std::function<void(const zelt::LibraryPaths& paths, const zelt::MailImport::Rules& rules)>;
+    void saveRules(const zelt::MailImport::Rules& rules, const QObject* context,
+                   std::function<void(std::optional<std::string> failure)> done);
+    // What a save does; `State::update` unless a test replaces it.
+    void setSaveRules(SaveRules save) { saveRules_ = std::move(save); }
+
 signals:
     void importingChanged(bool importing);
 
@@ -58,6 +69,7 @@ private:
 
     AppModel& model_;
     Work work_;
+    SaveRules saveRules_;
     bool importing_ = false;
     // Requested when the model goes: an import then stops between two messages.
     std::stop_source stop_;

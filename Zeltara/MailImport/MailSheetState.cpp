@@ -137,7 +137,15 @@ bool MailSheetState::startImport() {
     return true;
 }
 
-void MailSheetState::importFailed(const std::string& message) {
+void MailSheetState::importFailed(const std::string& message, std::vector<Message> rescanned,
+                                  const zelt::MailImport::State& stored) {
+    state.imported = stored.imported;
+    messages = std::move(rescanned);
+    std::set<std::string> still;
+    for (const Message* candidate : candidates()) {
+        if (chosen.contains(candidate->id)) still.insert(candidate->id);
+    }
+    chosen = std::move(still);
     error = importFailedText(message);
     phase = Phase::review;
     progress.clear();
@@ -145,9 +153,8 @@ void MailSheetState::importFailed(const std::string& message) {
 
 void MailSheetState::imported(zelt::MailImport::ExportResult exported, const zelt::MailImport::State& stored) {
     result = std::move(exported);
-    zelt::MailImport::Rules rules = state.rules;
-    state = stored;
-    state.rules = std::move(rules);
+    state.imported = stored.imported;
+    state.lastMailbox = stored.lastMailbox;
 }
 
 void MailSheetState::rescanned(std::vector<Message> found) {

@@ -69,7 +69,10 @@ struct MailSheetState {
     void scanned(std::vector<Message> found);
     // Starts an import of the ticked candidates; false when there is nothing to import from.
     bool startImport();
-    void importFailed(const std::string& message);
+    // A failed import, after the rescan that shows what it saved before it failed: those
+    // messages now count as imported, and the others keep their ticks.
+    void importFailed(const std::string& message, std::vector<Message> rescanned,
+                      const zelt::MailImport::State& stored);
     // A successful import: its result, and the import state as stored at its end. The rules
     // stay those of this sheet (saved, or still in effect when a save failed).
     void imported(zelt::MailImport::ExportResult exported, const zelt::MailImport::State& stored);
