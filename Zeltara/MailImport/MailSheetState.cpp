@@ -82,7 +82,8 @@ bool MailSheetState::loaded(bool canReadMail, std::vector<Mailbox> found, zelt::
         return false;
     }
     mailboxes = std::move(found);
-    const std::optional<std::string> wanted = preferred ? preferred : state.lastMailbox;
+    // An empty name (the argument given without a mailbox) names none.
+    const std::optional<std::string> wanted = preferred && !preferred->empty() ? preferred : state.lastMailbox;
     auto chosenBox = mailboxes.end();
     if (wanted) {
         chosenBox = std::find_if(mailboxes.begin(), mailboxes.end(), [&](const Mailbox& box) { return box.name == *wanted; });

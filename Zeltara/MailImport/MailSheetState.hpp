@@ -59,7 +59,7 @@ struct MailSheetState {
     // No library is open: nothing can be read.
     void noLibrary();
     // The load's three results. `preferred` is the mailbox the launch arguments name, else
-    // none (the state's last mailbox is then preferred). Gives whether to scan at once.
+    // none or empty (the state's last mailbox is then preferred). Gives whether to scan at once.
     bool loaded(bool canReadMail, std::vector<Mailbox> found, zelt::MailImport::State loadedState,
                 const std::optional<std::string>& preferred);
     // The user picked another mailbox: what was read from the earlier one is cleared.

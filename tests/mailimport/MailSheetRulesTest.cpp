@@ -154,6 +154,7 @@ TEST(MailSheetState, LoadingChoosesTheNamedMailboxElseOneAboutMedicineElseTheFir
         {"Nowhere", std::nullopt, "/m", true},   // a name that matches nothing still scans
         {std::nullopt, "Archive", "/a", true},  // the last mailbox of an earlier import
         {"Inbox", "Archive", "/i", true},        // the argument wins
+        {"", std::nullopt, "/m", false},         // the argument without a mailbox
     };
     for (const Case& c : cases) {
         MailSheetState state;
