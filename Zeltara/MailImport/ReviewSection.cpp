@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,10 +22,11 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-QPushButton* smallButton(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+// A small button, as wide as its word.
+QToolButton* smallButton(const QString& text, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(text);
     button->setFont(look::font(TextStyle::caption));
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -56,13 +57,13 @@ ReviewSection::ReviewSection(QWidget* parent) : QWidget(parent) {
     tickLine->addStretch();
     auto* all = smallButton(QStringLiteral("All"), tickRow_);
     all->setObjectName(QStringLiteral("tickAll"));
-    connect(all, &QPushButton::clicked, this, [this] {
+    connect(all, &QToolButton::clicked, this, [this] {
         if (onAll) onAll();
     });
     tickLine->addWidget(all);
     auto* none = smallButton(QStringLiteral("None"), tickRow_);
     none->setObjectName(QStringLiteral("tickNone"));
-    connect(none, &QPushButton::clicked, this, [this] {
+    connect(none, &QToolButton::clicked, this, [this] {
         if (onNone) onNone();
     });
     tickLine->addWidget(none);

@@ -115,6 +115,7 @@ TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
     table_->setAlternatingRowColors(true);
     table_->setWordWrap(false);
     table_->setFixedHeight(220);
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(look::font(TextStyle::body)).height() + 8);
     QHeaderView* header = table_->horizontalHeader();
     header->setHighlightSections(false);
     for (const auto& [section, width] : {std::pair{0, 90}, std::pair{1, 50}, std::pair{3, 110}}) {
@@ -239,7 +240,9 @@ void TableImportSheet::render() {
     import_->setVisible(!done_ && hasReadings);
     if (hasReadings) import_->setText(q(importButton(static_cast<std::int64_t>(log_->readings.size()))));
     import_->setEnabled(!busy_);
-    adjustSize();
+    // The sheet is as tall as its content at its width; wrapped texts need the width to know.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(width()));
     emit changed();
 }
 
