@@ -114,14 +114,15 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    for (const char* title : {"Back Up…", "Restore from Backup…", "Import from Mail…", "Doctor Visit Summary…"}) {
+    for (const char* title : {"Back Up…", "Restore from Backup…", "Doctor Visit Summary…"}) {
         EXPECT_FALSE(command(window, QString::fromUtf8(title))->isEnabled()) << title;
     }
     EXPECT_TRUE(command(window, QStringLiteral("Data Quality…"))->isEnabled());
+    EXPECT_TRUE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Scan Medical Folder"))->isEnabled());
     // A disabled command asks for nothing, whatever triggers it.
-    command(window, QStringLiteral("Import from Mail…"))->trigger();
-    EXPECT_FALSE(model.showMailImport());
+    command(window, QStringLiteral("Back Up…"))->trigger();
+    EXPECT_FALSE(model.showBackupSheet());
     // The visit summary's other ways in are off too: the toolbar button and the sidebar row.
     model.selection = zeltara::SidebarItem::dashboard;
     QToolButton* visitSummary = nullptr;
@@ -139,7 +140,7 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("backup"); });
     EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
-    EXPECT_FALSE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
+    EXPECT_FALSE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
 }
 
 TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
