@@ -68,6 +68,6 @@ TEST(SecretStore, DescribesEveryResult) {
     EXPECT_EQ(locked.describe(account), "in the system keyring, but this copy of the program is not on its access list");
     EXPECT_EQ(locked.describe(pdf), "system keyring error 0");
 
-    EXPECT_EQ(accountName(account), "openai-api-account");
+    EXPECT_EQ(accountName(account), "openai-api-key");
     EXPECT_EQ(accountLabel(pdf), "Zelt: saved PDF passwords");
 }
