@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -21,7 +22,8 @@ constexpr int gap = 10;
 
 }  // namespace
 
-StartingScreen::StartingScreen(std::function<void(const std::string& question)> send, QWidget* parent)
+StartingScreen::StartingScreen(std::function<void(const std::string& question)> send, std::function<void()> startVoice,
+                               QWidget* parent)
     : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -66,6 +68,13 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
     }
     column->addWidget(gridHost_, 0, Qt::AlignHCenter);
 
+    voice_ = new QPushButton(symbols::icon("waveform"), QStringLiteral("Start a voice conversation"), content);
+    voice_->setIconSize(QSize(20, 20));
+    voice_->setMinimumHeight(36);
+    voice_->setFont(look::font(TextStyle::headline));
+    connect(voice_, &QPushButton::clicked, this, [startVoice] { startVoice(); });
+    column->addWidget(voice_, 0, Qt::AlignHCenter);
+
     caption_ = styledLabel(QString(), {TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true, Qt::AlignHCenter},
                            content);
     column->addWidget(caption_);
@@ -77,6 +86,8 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
 void StartingScreen::setCaption(const std::string& text) { caption_->setText(QString::fromStdString(text)); }
 
 QString StartingScreen::caption() const { return caption_->text(); }
+
+void StartingScreen::setVoiceEnabled(bool enabled) { voice_->setEnabled(enabled); }
 
 void StartingScreen::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
