@@ -1,6 +1,7 @@
 #include "Zeltara/Ask/StartingScreen.hpp"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -47,7 +48,13 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
                        "records say; it isn't a doctor."),
         {TextStyle::body, SystemColor::secondaryText, 1, std::nullopt, true, Qt::AlignHCenter}, content);
     about->setMaximumWidth(600);
-    column->addWidget(about, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned label gets its narrow hinted width and
+    // a height for that width, and its last lines were cut.
+    auto* aboutRow = new QHBoxLayout();
+    aboutRow->addStretch(1);
+    aboutRow->addWidget(about, 100);
+    aboutRow->addStretch(1);
+    column->addLayout(aboutRow);
 
     gridHost_ = new QWidget(content);
     gridHost_->setMaximumWidth(gridWidth);

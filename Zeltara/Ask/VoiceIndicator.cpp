@@ -10,7 +10,9 @@
 namespace zeltara {
 
 namespace {
-constexpr int side = 34;
+// The 34-point square, widened so that the circle at its largest (1.8 times 26 points) is not
+// cut off at the square's edges.
+constexpr int side = 48;
 constexpr double circle = 26;
 constexpr int symbolSize = 16;
 }  // namespace
@@ -52,7 +54,7 @@ void VoiceIndicator::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(look::color(SystemColor::red, 0.25));
-    // Scaled about the centre; it may grow past the square, as a glow would.
+    // Scaled about the centre.
     const double diameter = circle * scale_;
     const QPointF centre(side / 2.0, side / 2.0);
     painter.drawEllipse(centre, diameter / 2, diameter / 2);
