@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 106> entries{{
+constexpr std::array<Entry, 111> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -80,11 +80,16 @@ constexpr std::array<Entry, 106> entries{{
     {"lock.doc", "document-encrypted"},
     {"lock.shield", "security-medium"},
     {"magnifyingglass", "edit-find"},
+    {"mic", "audio-input-microphone"},
+    {"mic.fill", "audio-input-microphone"},
+    {"mic.slash", "microphone-sensitivity-muted"},
+    {"mic.slash.fill", "microphone-sensitivity-muted"},
     {"paperclip", "mail-attachment"},
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
     {"person.crop.circle.badge.questionmark", "user-identity"},
     {"person.text.rectangle", "user-identity"},
+    {"phone.down.fill", "call-stop"},
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
