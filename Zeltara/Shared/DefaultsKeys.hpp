@@ -47,6 +47,8 @@ inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
 inline constexpr DefaultsKey labsSmoothing{"labs.smoothing", "Auto"};
 inline constexpr DefaultsKey labsColorBy{"labs.colorBy", "By meal time"};
 inline constexpr DefaultsKey labsShowEvents{"labs.showEvents", "1"};
+// The Apple Health type the Activity screen shows; the dashboard's activity card sets it.
+inline constexpr DefaultsKey healthMetric{"health.metric", "HKQuantityTypeIdentifierStepCount"};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 
