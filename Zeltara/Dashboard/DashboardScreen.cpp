@@ -66,7 +66,9 @@ DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent) : QWidget(par
     centring->setContentsMargins(0, 0, 0, 0);
     auto* columnWidget = new QWidget;
     columnWidget->setMaximumWidth(1500);
-    centring->addWidget(columnWidget, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centring->addStretch(0);
+    centring->addWidget(columnWidget, 1);
+    centring->addStretch(0);
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
