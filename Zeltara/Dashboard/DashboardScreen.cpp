@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Dashboard/FlaggedResults.hpp"
 #include "Zeltara/Dashboard/MetricCard.hpp"
@@ -99,7 +101,14 @@ DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent) : QWidget(par
         },
         [this](DashboardData data) { applyLoaded(std::move(data)); });
 
-    auto refresh = [this] { showModelParts(); };
+    // A reload sets several fields in a row: the cards are rebuilt once, after the last.
+    auto refresh = [this] {
+        if (std::exchange(modelPartsScheduled_, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            modelPartsScheduled_ = false;
+            showModelParts();
+        });
+    };
     model_.documents.onChange(this, refresh);
     model_.pendingHealthExports.onChange(this, refresh);
     model_.isProcessing.onChange(this, refresh);

@@ -50,6 +50,7 @@ private:
     ScreenLoadBase* load_ = nullptr;
     std::size_t pinnedCount_ = 0;
     std::uint64_t trendsGeneration_ = 0;
+    bool modelPartsScheduled_ = false;
 
     QWidget* banner_ = nullptr;
     QWidget* stats_ = nullptr;
