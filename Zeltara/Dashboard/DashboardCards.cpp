@@ -3,15 +3,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "ZeltCore/clinical/CalendarExport.hpp"
 #include "Zeltara/Dashboard/CardRules.hpp"
 #include "Zeltara/Dashboard/ImageSummary.hpp"
 #include "Zeltara/Dashboard/FlaggedResults.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/CalendarHandOver.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
@@ -79,11 +82,15 @@ QWidget* dateColumn(const std::optional<std::string>& date, int width, Qt::Align
     return label;
 }
 
-QWidget* upcomingContent(AppModel& model, const std::vector<UpcomingEntry>& upcoming) {
+QWidget* upcomingContent(AppModel& model, const std::vector<UpcomingEntry>& upcoming, const CalendarHandOff& handOff) {
     QVBoxLayout* layout = nullptr;
     QWidget* content = column(layout, 2);
     if (upcoming.empty()) layout->addWidget(secondary(QStringLiteral("No future appointments found in your documents.")));
     for (const UpcomingEntry& entry : upcoming) {
+        auto* lineWidget = new QWidget;
+        auto* outer = new QHBoxLayout(lineWidget);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(6);
         QHBoxLayout* row = nullptr;
         const QString title = qt(entry.title.value_or(""));
         RowButton* button = line(qt(Fmt::date(entry.date)) + QStringLiteral(" ") + title,
@@ -95,7 +102,24 @@ QWidget* upcomingContent(AppModel& model, const std::vector<UpcomingEntry>& upco
         row->addWidget(dateColumn(entry.date, 96, Qt::AlignLeft, TextStyle::body, button), 0, Qt::AlignTop);
         QLabel* text = styledLabel(title, LabelStyle{TextStyle::body, std::nullopt, 1, std::nullopt, true});
         row->addWidget(text, 1, Qt::AlignTop);
-        layout->addWidget(button);
+        outer->addWidget(button, 1, Qt::AlignTop);
+        if (entry.offersCalendar()) {
+            auto* add = new QToolButton;
+            add->setAutoRaise(true);
+            add->setIcon(symbols::icon(calendarHandOver::symbol));
+            add->setToolTip(qt(std::string(calendarHandOver::help)));
+            add->setAccessibleName(qt(entry.calendarLabel()));
+            add->setObjectName(QStringLiteral("calendarButton"));
+            QObject::connect(add, &QToolButton::clicked, add, [&model, entry, handOff] {
+                const auto document = model.document(entry.docID);
+                const auto documentTitle = document ? std::optional<std::string>(document->title) : std::nullopt;
+                if (auto message = handOff(entry.calendarTitle(), entry.date.value_or(""),
+                                           zelt::CalendarExport::notes(documentTitle)))
+                    model.alertMessage = std::move(message);
+            });
+            outer->addWidget(add, 0, Qt::AlignTop);
+        }
+        layout->addWidget(lineWidget);
     }
     layout->addStretch(1);
     return content;

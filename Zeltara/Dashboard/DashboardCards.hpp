@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Zeltara/Dashboard/ActivityAverages.hpp"
@@ -18,7 +21,14 @@ class AppModel;
 
 namespace zeltara::dashboard {
 
-QWidget* upcomingContent(AppModel& model, const std::vector<UpcomingEntry>& upcoming);
+// Hands one event (title, day, notes) to the calendar program: nothing when it was handed
+// over, else the message to show.
+using CalendarHandOff =
+    std::function<std::optional<std::string>(const std::string& title, const std::string& day, const std::string& notes)>;
+
+// The appointments, each with a calendar button when it has a full day; a message of the
+// hand-off becomes the model's alert.
+QWidget* upcomingContent(AppModel& model, const std::vector<UpcomingEntry>& upcoming, const CalendarHandOff& handOff);
 QWidget* recentContent(AppModel& model);
 QWidget* imagingContent(AppModel& model);
 QWidget* flaggedContent(AppModel& model, const std::vector<Analyte>& flagged);

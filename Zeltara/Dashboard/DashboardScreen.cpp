@@ -18,6 +18,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/CalendarHandOver.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Card.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
@@ -52,7 +53,11 @@ Card* card(const char* title, const char* symbol, const char* action, std::funct
 
 }  // namespace
 
-DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model),
+      handOff_([&model](const std::string& title, const std::string& day, const std::string& notes) {
+          return calendarHandOver::add(title, day, notes, model.clock().source()());
+      }) {
     setObjectName(QStringLiteral("dashboardScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +160,7 @@ void DashboardScreen::showModelParts() {
     fill(banner_, attentionBannerRow(m));
     fill(stats_, statisticsRow(m, data_));
     fill(firstRow_, cardRow({card("Upcoming", "calendar.badge.clock", "Timeline", [&m] { m.selection = SidebarItem::timeline; },
-                                  true, upcomingContent(m, data_.upcoming)),
+                                  true, upcomingContent(m, data_.upcoming, handOff_)),
                              card("Recent documents", "clock", "All documents", [&m] { m.selection = SidebarItem::documents; },
                                   true, recentContent(m))}));
     fill(imaging_, m.studies().empty() ? nullptr

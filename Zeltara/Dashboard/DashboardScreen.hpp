@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Dashboard/DashboardData.hpp"
 
 class QVBoxLayout;
@@ -34,6 +35,9 @@ public:
     ScreenLoadBase* load() const { return load_; }
     SinceVisitCard* sinceVisit() const { return sinceVisit_; }
     MetricGrid* trendsGrid() const { return grid_; }
+    // Where the appointments' calendar buttons hand their events (the desktop's calendar
+    // program unless a test says otherwise); takes effect at the next rebuild of the cards.
+    void setCalendarHandOff(CalendarHandOff handOff) { handOff_ = std::move(handOff); }
 
 private:
     void applyLoaded(DashboardData data);
@@ -51,6 +55,7 @@ private:
     std::size_t pinnedCount_ = 0;
     std::uint64_t trendsGeneration_ = 0;
     bool modelPartsScheduled_ = false;
+    CalendarHandOff handOff_;
 
     QWidget* banner_ = nullptr;
     QWidget* stats_ = nullptr;

@@ -22,6 +22,13 @@ struct UpcomingEntry {
     // From a row with the columns date, title, doc_id and page.
     static UpcomingEntry fromRow(const zelt::Row& row);
 
+    // Only a full day ("yyyy-MM-dd") can go to the calendar; a month or a year alone cannot.
+    bool offersCalendar() const;
+    // The calendar event's title: the entry's, or "Appointment".
+    std::string calendarTitle() const;
+    // "Add “title” to your calendar program", with "appointment" for an untitled entry.
+    std::string calendarLabel() const;
+
     bool operator==(const UpcomingEntry&) const = default;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
+#include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Dashboard/DashboardScreen.hpp"
 #include "Zeltara/Dashboard/MetricGrid.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
@@ -81,6 +83,36 @@ TEST_F(DashboardScreenTest, FlaggedLinesOpenLabsWithoutTheComparison) {
     EXPECT_EQ(model.selectedMetric(), "LDL cholesterol");
     EXPECT_EQ(model.compareMetric(), std::nullopt);
     EXPECT_EQ(model.selection(), SidebarItem::labs);
+}
+
+TEST_F(DashboardScreenTest, CalendarButtonsOnlyForFullDaysHandTheEventOver) {
+    struct HandedOver {
+        std::string title, day, notes;
+    };
+    std::vector<HandedOver> handed;
+    std::optional<std::string> answer;
+    const CalendarHandOff handOff = [&](const std::string& title, const std::string& day, const std::string& notes) {
+        handed.push_back({title, day, notes});
+        return answer;
+    };
+    const std::vector<UpcomingEntry> entries{{"2026-12-03", std::nullopt, std::nullopt, std::nullopt},
+                                             {"2027-02", "Preventive check-up", "gone", 1}};
+    std::unique_ptr<QWidget> content(upcomingContent(model, entries, handOff));
+    const auto buttons = content->findChildren<QToolButton*>(QStringLiteral("calendarButton"));
+    ASSERT_EQ(buttons.size(), 1);  // a month alone has no day to add
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("Add \u201cappointment\u201d to your calendar program"));
+
+    buttons[0]->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].title, "Appointment");
+    EXPECT_EQ(handed[0].day, "2026-12-03");
+    EXPECT_EQ(handed[0].notes, "From your medical documents (Zelt): ");
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+
+    // What went wrong is shown, not dropped.
+    answer = "No program here opens calendar files.";
+    buttons[0]->click();
+    EXPECT_EQ(model.alertMessage(), answer);
 }
 
 }  // namespace
