@@ -49,6 +49,8 @@ inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
 inline constexpr DefaultsKey labsSmoothing{"labs.smoothing", "Auto"};
 inline constexpr DefaultsKey labsColorBy{"labs.colorBy", "By meal time"};
 inline constexpr DefaultsKey labsShowEvents{"labs.showEvents", "1"};
+// The Apple Health type the Activity screen shows; the dashboard's activity card sets it.
+inline constexpr DefaultsKey healthMetric{"health.metric", "HKQuantityTypeIdentifierStepCount"};
 
 // The search screen's language filter ("all", "en" or "original") and the remembered
 // searches, newest first, joined by line feeds.

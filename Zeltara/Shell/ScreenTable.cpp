@@ -7,6 +7,7 @@
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Ask/ExportPanel.hpp"
 #include "Zeltara/Clinical/ClinicalScreen.hpp"
+#include "Zeltara/Dashboard/DashboardScreen.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
@@ -28,6 +29,7 @@ QWidget* placeholder(AppModel&) {
     return new PlaceholderScreen(item);
 }
 
+QWidget* dashboardScreen(AppModel& model) { return new dashboard::DashboardScreen(model); }
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
 QWidget* labsScreen(AppModel& model) { return new labs::LabsScreen(model); }
@@ -43,7 +45,7 @@ QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(m
 
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
-    {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
+    {dashboard, "Dashboard", "square.grid.2x2", health, dashboardScreen, visitSummary, keys::dashboardRange,
      false, 9},
     {ask, "Ask", "bubble.left.and.text.bubble.right", health, askScreen, conversationControls, std::nullopt,
      false, 6},

@@ -39,7 +39,8 @@ Card::Card(const QString& title, std::optional<std::string> systemImage, std::op
     header->addStretch(1);
     header->addSpacing(8);
     if (actionTitle && action) {
-        auto* button = new QPushButton(*actionTitle);
+        // A button takes "&" for a shortcut mark: "Labs & Vitals" keeps its ampersand.
+        auto* button = new QPushButton(QString(*actionTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
         button->setFlat(true);
         button->setFont(look::font(TextStyle::callout));
         button->setIcon(symbols::tinted("chevron.right", 10, look::color(SystemColor::accent)));

@@ -14,10 +14,12 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 111> entries{{
+constexpr std::array<Entry, 118> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
+    {"arrow.right", "arrow-right"},
+    {"arrow.triangle.2.circlepath", "view-refresh"},
     {"arrow.turn.down.right", "mail-forward"},
     {"arrow.up", "arrow-up"},
     {"arrow.up.circle.fill", "go-up"},
@@ -26,6 +28,7 @@ constexpr std::array<Entry, 111> entries{{
     {"bubble.left.and.bubble.right", "dialog-messages"},
     {"bubble.left.and.text.bubble.right", "dialog-messages"},
     {"calendar", "view-calendar"},
+    {"calendar.badge.clock", "appointment-reminder"},
     {"calendar.badge.exclamationmark", "view-calendar-upcoming-events"},
     {"calendar.badge.minus", "view-calendar"},
     {"calendar.badge.plus", "resource-calendar-insert"},
@@ -42,6 +45,7 @@ constexpr std::array<Entry, 111> entries{{
     {"chevron.down", "go-down"},
     {"chevron.right", "go-next"},
     {"circle", "draw-circle"},
+    {"clock", "clock"},
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
     {"doc", "text-x-generic"},
@@ -91,6 +95,7 @@ constexpr std::array<Entry, 111> entries{{
     {"person.text.rectangle", "user-identity"},
     {"phone.down.fill", "call-stop"},
     {"photo", "image-x-generic"},
+    {"photo.on.rectangle", "insert-image"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},
@@ -106,6 +111,7 @@ constexpr std::array<Entry, 111> entries{{
     {"square.grid.2x2", "view-grid"},
     {"square.on.square", "edit-copy"},
     {"square.split.1x2", "view-split-top-bottom"},
+    {"square.stack.3d.down.right", "dialog-layers"},
     {"star", "rating-unrated"},
     {"star.fill", "rating"},
     {"stethoscope", "appointment-new"},
@@ -119,6 +125,7 @@ constexpr std::array<Entry, 111> entries{{
     {"text.viewfinder", "document-preview"},
     {"trash", "edit-delete"},
     {"tray.and.arrow.down", "document-import"},
+    {"tray.full", "mail-folder-inbox"},
     {"waveform", "audio-input-microphone"},
     {"waveform.circle.fill", "audio-input-microphone"},
     {"waveform.path.ecg", "office-chart-line"},

@@ -8,6 +8,7 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tools/sample-library/SampleHeartRecords.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
 #include "tools/sample-library/ZipTimes.hpp"
 
@@ -39,11 +40,14 @@ public:
     std::int64_t records = 0;
 
     void record(const std::string& type, const char* source, const std::string& unit, std::int64_t start,
-                std::int64_t end, const std::string& value) {
+                std::int64_t end, const std::string& value, const Metadata& metadata = {}) {
         xml += " <Record type=\"" + type + "\" sourceName=\"" + source + "\" sourceVersion=\"11.1\"" +
                (unit.empty() ? "" : " unit=\"" + unit + "\"") + " creationDate=\"" + exportDate(end + 60) +
                "\" startDate=\"" + exportDate(start) + "\" endDate=\"" + exportDate(end) + "\" value=\"" + value +
-               "\"/>\n";
+               (metadata.empty() ? "\"/>\n" : "\">\n");
+        for (const auto& [key, text] : metadata)
+            xml += "  <MetadataEntry key=\"" + key + "\" value=\"" + text + "\"/>\n";
+        if (!metadata.empty()) xml += " </Record>\n";
         ++records;
     }
 
@@ -80,7 +84,12 @@ public:
                    numbers::fixed(89.3 - 3.1 * t + 0.5 * jitter("kg", key), 1));
         }
         if (number % 7 == 2) bloodPressure(midnight + 7 * 3600, t, key);
-        if (number % 7 == 1 || number % 7 == 5) run(midnight + 18 * 3600, key);
+        const int ran = number % 7 == 1 || number % 7 == 5 ? run(midnight + 18 * 3600, key) : 0;
+        writeHeartRecords(number, midnight, t, ran,
+                          [this](const std::string& type, const std::string& unit, std::int64_t start, std::int64_t end,
+                                 const std::string& value, const Metadata& metadata) {
+                              record(type, watch, unit, start, end, value, metadata);
+                          });
     }
 
 private:
@@ -95,7 +104,8 @@ private:
         xml += " </Correlation>\n";
     }
 
-    void run(std::int64_t start, const std::string& key) {
+    // Returns the run's minutes.
+    int run(std::int64_t start, const std::string& key) {
         const int minutes = 35 + static_cast<int>(std::lround(10 * jitter("run", key)));
         const std::int64_t end = start + minutes * 60;
         xml += " <Workout workoutActivityType=\"HKWorkoutActivityTypeRunning\" duration=\"" + numbers::integer(minutes) +
@@ -108,6 +118,7 @@ private:
                exportDate(start) + "\" endDate=\"" + exportDate(end) + "\" sum=\"" + numbers::fixed(minutes / 6.2, 2) +
                "\" unit=\"km\"/>\n";
         xml += " </Workout>\n";
+        return minutes;
     }
 };
 

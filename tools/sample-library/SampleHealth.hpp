@@ -1,7 +1,8 @@
 #pragma once
 
 // The phone's health export of the sample patient: two years up to the sample's day of heart
-// rate, resting heart rate, steps, sleep, blood pressure, weight, runs and a few ECGs.
+// rate and its variability, resting heart rate, steps, exercise minutes, sleep, blood pressure,
+// weight, runs, a few heart notifications and a few ECGs.
 
 #include <cstdint>
 #include <filesystem>

@@ -23,6 +23,7 @@
 #include "tools/sample-library/SampleChat.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
+#include "tools/sample-library/SampleFollowUp.hpp"
 #include "tools/sample-library/SampleGlucoseDiary.hpp"
 #include "tools/sample-library/SampleHealth.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
@@ -161,6 +162,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     for (Document& d : letters()) documents.push_back(std::move(d));
     for (Document& d : edgeCases()) documents.push_back(std::move(d));
     documents.push_back(glucoseDiary());
+    documents.push_back(glucoseAndLipidCheck());
     for (const Document& d : documents) {
         if (d.path == "Labs/2024-10 Výsledky MEDILAB.pdf") {
             documents.push_back(duplicateOf(d));

@@ -84,8 +84,8 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
     const auto before = tree(sample);
     {
         Library library(LibraryPaths(sample), true);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 42);
-        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 37);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents"), 43);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'"), 38);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'new'"), 2);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'locked'"), 1);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM documents WHERE status = 'unsupported'"), 2);
@@ -97,6 +97,8 @@ TEST_F(SampleLibrary, OpensReadOnlyUnchangedAndHoldsWhatTheScreensShow) {
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_samples"), 7000);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM health_workouts"), 200);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM health_ecg"), 4);
+        EXPECT_EQ(count(library, "SELECT COUNT(*) FROM health_samples WHERE type LIKE 'HKCategoryTypeIdentifier%Event'"), 7);
+        EXPECT_EQ(count(library, "SELECT COUNT(DISTINCT date) FROM health_daily WHERE type = 'HKQuantityTypeIdentifierHeartRateVariabilitySDNN'"), 730);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM observations WHERE flag = 'high'"), 10);
         EXPECT_GT(count(library, "SELECT COUNT(*) FROM manual_measurements"), 700);
         EXPECT_EQ(count(library, "SELECT COUNT(*) FROM observations WHERE unit = 'mg/dl'"), 6);

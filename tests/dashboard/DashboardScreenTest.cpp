@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Zeltara/Dashboard/DashboardCards.hpp"
+#include "Zeltara/Dashboard/DashboardScreen.hpp"
+#include "Zeltara/Dashboard/MetricGrid.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/RowButton.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::dashboard {
+namespace {
+
+using zeltara::test::Harness;
+using zeltara::test::waitUntil;
+
+bool shows(const QWidget& root, const QString& text) {
+    for (const QLabel* label : root.findChildren<QLabel*>())
+        if (label->text() == text && label->isVisibleTo(&root)) return true;
+    return false;
+}
+
+RowButton* rowNamed(const QWidget& root, const QString& prefix) {
+    for (RowButton* button : root.findChildren<RowButton*>())
+        if (button->accessibleName().startsWith(prefix) && button->isVisibleTo(&root)) return button;
+    return nullptr;
+}
+
+struct DashboardScreenTest : ::testing::Test {
+    Harness harness{{{"now", "2026-11-20"}}};
+    AppModel& model = harness.startAndSettle();
+};
+
+TEST_F(DashboardScreenTest, ListsWaitForTheFirstLoadThenSayTheyAreEmpty) {
+    DashboardScreen screen(model);
+    EXPECT_TRUE(shows(screen, QStringLiteral("Loading\u2026")));
+    EXPECT_TRUE(shows(screen, QStringLiteral("No future appointments found in your documents.")));
+    screen.resize(1200, 900);
+    screen.show();
+    // Widgets added to a shown screen appear on the next turn of the event loop.
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.loaded() && shows(screen, QStringLiteral("No active conditions mentioned in the past three years.")); }));
+    EXPECT_TRUE(shows(screen, QStringLiteral("No current medications mentioned in the past two years.")));
+    // Nothing flagged, no activity, no imaging, no pinned readings: those parts are absent.
+    EXPECT_FALSE(shows(screen, QStringLiteral("Flagged in recent results")));
+    EXPECT_FALSE(shows(screen, QStringLiteral("Imaging")));
+    EXPECT_FALSE(shows(screen, QStringLiteral("Trends")));
+    EXPECT_TRUE(shows(screen, QStringLiteral("Appears once your documents contain a dated visit.")));
+}
+
+TEST_F(DashboardScreenTest, PinningReloadsAndThePeriodDoesNot) {
+    DashboardScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && !screen.load()->isLoading(); }));
+    const auto started = screen.load()->loadsStarted();
+    model.defaults().set(keys::dashboardRange.name, "1Y");
+    std::vector<std::string> names = model.trendNames();
+    std::reverse(names.begin(), names.end());
+    model.trendNames = names;  // the same pins in another order
+    EXPECT_EQ(screen.load()->loadsStarted(), started);
+    names.pop_back();
+    model.trendNames = names;
+    EXPECT_EQ(screen.load()->loadsStarted(), started + 1);
+}
+
+TEST_F(DashboardScreenTest, FlaggedLinesOpenLabsWithoutTheComparison) {
+    Analyte flagged;
+    flagged.name = "LDL cholesterol";
+    flagged.latestFlag = "high";
+    flagged.last = "2026-10-01";
+    flagged.latestText = "4.1 mmol/L";
+    model.analytes = std::vector<Analyte>{flagged};
+    model.compareMetric = std::string("Weight");
+    DashboardScreen screen(model);
+    screen.show();
+    RowButton* line = rowNamed(screen, QStringLiteral("LDL cholesterol, 4.1 mmol/L, flagged high on 1 Oct 2026"));
+    ASSERT_NE(line, nullptr);
+    line->click();
+    EXPECT_EQ(model.selectedMetric(), "LDL cholesterol");
+    EXPECT_EQ(model.compareMetric(), std::nullopt);
+    EXPECT_EQ(model.selection(), SidebarItem::labs);
+}
+
+TEST_F(DashboardScreenTest, CalendarButtonsOnlyForFullDaysHandTheEventOver) {
+    struct HandedOver {
+        std::string title, day, notes;
+    };
+    std::vector<HandedOver> handed;
+    std::optional<std::string> answer;
+    const CalendarHandOff handOff = [&](const std::string& title, const std::string& day, const std::string& notes) {
+        handed.push_back({title, day, notes});
+        return answer;
+    };
+    const std::vector<UpcomingEntry> entries{{"2026-12-03", std::nullopt, std::nullopt, std::nullopt},
+                                             {"2027-02", "Preventive check-up", "gone", 1}};
+    std::unique_ptr<QWidget> content(upcomingContent(model, entries, handOff));
+    const auto buttons = content->findChildren<QToolButton*>(QStringLiteral("calendarButton"));
+    ASSERT_EQ(buttons.size(), 1);  // a month alone has no day to add
+    EXPECT_EQ(buttons[0]->accessibleName(), QStringLiteral("Add \u201cappointment\u201d to your calendar program"));
+
+    buttons[0]->click();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].title, "Appointment");
+    EXPECT_EQ(handed[0].day, "2026-12-03");
+    EXPECT_EQ(handed[0].notes, "From your medical documents (Zelt): ");
+    EXPECT_EQ(model.alertMessage(), std::nullopt);
+
+    // What went wrong is shown, not dropped.
+    answer = "No program here opens calendar files.";
+    buttons[0]->click();
+    EXPECT_EQ(model.alertMessage(), answer);
+}
+
+}  // namespace
+}  // namespace zeltara::dashboard
