@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 105> entries{{
+constexpr std::array<Entry, 110> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -22,16 +22,21 @@ constexpr std::array<Entry, 105> entries{{
     {"arrow.up", "arrow-up"},
     {"arrow.up.circle.fill", "go-up"},
     {"arrow.up.forward.app", "document-open"},
+    {"arrowshape.turn.up.right", "go-jump"},
+    {"bandage", "cross-shape"},
+    {"bed.double", "system-suspend"},
     {"bolt.heart", "office-chart-area"},
     {"bubble.left.and.bubble.right", "dialog-messages"},
     {"bubble.left.and.text.bubble.right", "dialog-messages"},
     {"calendar", "view-calendar"},
+    {"calendar.badge.clock", "view-calendar-time-spent"},
     {"calendar.badge.exclamationmark", "view-calendar-upcoming-events"},
     {"calendar.badge.minus", "view-calendar"},
     {"calendar.badge.plus", "resource-calendar-insert"},
     {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
+    {"checklist", "view-calendar-tasks"},
     {"checkmark", "checkmark"},
     {"checkmark.circle", "dialog-ok-apply"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
