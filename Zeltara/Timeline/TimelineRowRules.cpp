@@ -108,18 +108,8 @@ std::string calendarEventTitle(const DatedRow& row) {
     return row.title.value_or("Appointment");
 }
 
-std::string calendarNotes(const DatedRow& row) {
-    return "From your medical documents (Zelt): " + row.docTitle.value_or("");
-}
-
-std::string calendarFileName(std::string_view day, std::string_view eventTitle) {
-    static const zelt::text::Regex unsafe(R"([\\/:*?"<>|])");
-    const std::string plain = unsafe.replaceAll(eventTitle, " ");
-    return std::string(day) + " " + zelt::text::graphemePrefix(plain, 60) + ".ics";
-}
-
 std::string calendarButtonAccessibleText(const DatedRow& row) {
-    return "Add \u201C" + row.title.value_or("appointment") + "\u201D to Calendar";
+    return "Add \u201C" + row.title.value_or("appointment") + "\u201D to your calendar program";
 }
 
 std::optional<std::string> moreExtrasText(std::size_t extraCount) {

@@ -54,9 +54,6 @@ bool hasChevron(const DatedRow& row);
 // The calendar button: an upcoming follow-up or check-up on a full day.
 bool showsCalendarButton(const DatedRow& row, std::string_view today);
 std::string calendarEventTitle(const DatedRow& row);
-std::string calendarNotes(const DatedRow& row);
-// "2030-06-01 Dermatology  check .ics": characters no file name should hold become spaces.
-std::string calendarFileName(std::string_view day, std::string_view eventTitle);
 std::string calendarButtonAccessibleText(const DatedRow& row);
 
 // The extras block: the first five chips and "+N more" for the rest.

@@ -6,6 +6,7 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Timeline/CheckupDue.hpp"
 #include "Zeltara/Timeline/TimelineRowRules.hpp"
+#include "ZeltCore/clinical/CalendarExport.hpp"
 #include "tests/timeline/TimelineRows.hpp"
 #include "ZeltCore/util/Calendar.hpp"
 
@@ -87,18 +88,18 @@ TEST(RowTexts, ExtrasAndAccessibility) {
     EXPECT_EQ(rowAccessibleText(due, now()),
               Fmt::date(std::string("2026-12-01")) + ", Preventive check-ups: Skin check, book now");
     EXPECT_EQ(calendarButtonAccessibleText(dated("2027-01-01", "referral", std::nullopt)),
-              "Add \u201Cappointment\u201D to Calendar");
+              "Add \u201Cappointment\u201D to your calendar program");
 }
 
 TEST(CalendarEvent, TitleNotesAndFileName) {
     EXPECT_EQ(calendarEventTitle(dated("2027-01-01", "checkup_due", std::nullopt)), "Book: preventive check-up");
     EXPECT_EQ(calendarEventTitle(dated("2027-01-01", "checkup_due", "Skin check")), "Book: Skin check");
     EXPECT_EQ(calendarEventTitle(dated("2027-01-01", "referral", std::nullopt)), "Appointment");
-    EXPECT_EQ(calendarNotes(dated("2027-01-01", "referral", "x", "d1", std::nullopt, "Letter")),
-              "From your medical documents (Zelt): Letter");
-    EXPECT_EQ(calendarFileName("2030-06-01", "Dermatology: check?"), "2030-06-01 Dermatology  check .ics");
-    EXPECT_EQ(calendarFileName("2030-06-01", "a\\b/c*d\"e<f>g|h"), "2030-06-01 a b c d e f g h.ics");
-    EXPECT_EQ(calendarFileName("2030-06-01", std::string(70, 'x')), "2030-06-01 " + std::string(60, 'x') + ".ics");
+    // The row's event reaches the hand-over's file name with the characters no name may hold
+    // made spaces.
+    const auto visit = dated("2030-06-01", "follow_up_planned", "Dermatology: check?");
+    EXPECT_EQ(zelt::CalendarExport::fileName(visit.dateText(), calendarEventTitle(visit)),
+              "2030-06-01 Dermatology  check .ics");
 }
 
 }  // namespace
