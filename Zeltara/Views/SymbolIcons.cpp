@@ -37,7 +37,7 @@ constexpr std::array<Entry, 110> entries{{
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
     {"checklist", "view-calendar-tasks"},
-    {"checkmark", "checkmark"},
+    {"checkmark", "dialog-ok-apply"},
     {"checkmark.circle", "dialog-ok-apply"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},
