@@ -31,7 +31,11 @@ namespace {
 const zelt::Date now = zelt::calendar::localMidnight(2026, 11, 20).value();
 const std::string today = "2026-11-20";
 
-std::string two(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string two(int value) {
+    std::string text = std::to_string(value);
+    if (text.size() < 2) text.insert(text.begin(), '0');
+    return text;
+}
 
 // 2,500 documents over thirty years, each with a visit, a result, a sample taken and a
 // follow-up; every tenth document lies in the next two years.
@@ -146,6 +150,27 @@ void BM_JumpToYear(benchmark::State& state) {
     }
 }
 
+// One keystroke as the screen takes it: the filters and the list laid out with the new sections
+// (row heights measured once per entry and width, so a keystroke measures no text).
+void BM_FilterKeystrokeWithList(benchmark::State& state) {
+    ListFixture& fixture = listFixture();
+    const TimelineEntries& loaded = entries();
+    const std::set<std::string> enabled = enabledCategories({"encounters,imaging,procedures,plans,health", false, false});
+    const char* texts[] = {"c", "ca", "car", "card", "cardi", "cardio", ""};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TimelineFilter filter{enabled, false, texts[i++ % 7], today};
+        auto groups = yearGroups(loaded.items, filteredEntries(loaded, filter), false);
+        auto sections = TimelineRowPainter::sections(loaded.items, groups);
+        fixture.painter->setGroups(std::move(groups));
+        fixture.list->setSections(std::move(sections));
+        fixture.list->viewport()->repaint();
+    }
+    // Every year back for the jumps and the scrolling.
+    fixture.painter->setGroups(fixture.groups);
+    fixture.list->setSections(TimelineRowPainter::sections(loaded.items, fixture.groups));
+}
+
 // One frame of scrolling by a third of the view.
 void BM_ScrollFrame(benchmark::State& state) {
     ListFixture& fixture = listFixture();
@@ -161,6 +186,7 @@ void BM_ScrollFrame(benchmark::State& state) {
 
 BENCHMARK(BM_QueryAndFold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterKeystrokeWithList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JumpToYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 

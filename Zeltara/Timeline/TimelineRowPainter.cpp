@@ -126,7 +126,8 @@ TimelineRowPainter::Places TimelineRowPainter::places(const TimelineItem& item) 
         const std::size_t count = shown + (more ? 1 : 0);
         const auto measure = [&](std::size_t i, std::optional<double>) -> flow::Size {
             if (i < shown) {
-                const int text = caption.horizontalAdvance(qt(extraChipText(item.extras[i])));
+                // Two pixels of slack: the advance is rounded, and a label that fits must not be elided.
+                const int text = caption.horizontalAdvance(qt(extraChipText(item.extras[i]))) + 2;
                 return {double(std::min(extraMaxWidth, text + 2 * extraPaddingX)),
                         double(caption.height() + 2 * extraPaddingY)};
             }

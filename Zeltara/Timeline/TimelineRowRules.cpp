@@ -114,7 +114,9 @@ std::string calendarButtonAccessibleText(const DatedRow& row) {
 
 std::optional<std::string> moreExtrasText(std::size_t extraCount) {
     if (extraCount <= shownExtras) return std::nullopt;
-    return "+" + std::to_string(extraCount - shownExtras) + " more";
+    std::string text = std::to_string(extraCount - shownExtras);
+    text.insert(text.begin(), '+');
+    return text + " more";
 }
 
 std::string extraChipText(const TimelineExtra& extra) {
