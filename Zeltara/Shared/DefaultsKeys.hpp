@@ -68,6 +68,10 @@ inline constexpr DefaultsKey timelineUpcoming{"timeline.upcoming", "0"};
 inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntroduced", "0"};
 inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
 
+// The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
+// argument, which also opens the sheet at start).
+inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
+
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};
