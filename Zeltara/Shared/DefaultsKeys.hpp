@@ -62,6 +62,13 @@ inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 // its scope ("all", or "active" for the items active or current at their latest mention).
 inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
 inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
+// The timeline's categories in force (raw values joined by commas), its upcoming-only switch,
+// and whether the user has chosen categories since messages and check-ups came (until then
+// both show whatever the stored list says).
+inline constexpr DefaultsKey timelineCategories{"timeline.categories", "encounters,imaging,procedures,plans,health"};
+inline constexpr DefaultsKey timelineUpcoming{"timeline.upcoming", "0"};
+inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntroduced", "0"};
+inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
 
 // The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
 // argument, which also opens the sheet at start).

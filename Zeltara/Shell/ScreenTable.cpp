@@ -14,6 +14,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Search/SearchScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
+#include "Zeltara/Timeline/TimelineScreen.hpp"
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 
 namespace zeltara {
@@ -43,13 +44,15 @@ QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
 
 QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(model); }
 
+QWidget* timelineScreen(AppModel& model) { return new timeline::TimelineScreen(model); }
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, dashboardScreen, visitSummary, keys::dashboardRange,
      false, 9},
     {ask, "Ask", "bubble.left.and.text.bubble.right", health, askScreen, conversationControls, std::nullopt,
      false, 6},
-    {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
+    {timeline, "Timeline", "calendar.day.timeline.left", health, timelineScreen, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
     {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},

@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 118> entries{{
+constexpr std::array<Entry, 122> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -24,6 +24,9 @@ constexpr std::array<Entry, 118> entries{{
     {"arrow.up", "arrow-up"},
     {"arrow.up.circle.fill", "go-up"},
     {"arrow.up.forward.app", "document-open"},
+    {"arrowshape.turn.up.right", "go-jump"},
+    {"bandage", "cross-shape"},
+    {"bed.double", "system-suspend"},
     {"bolt.heart", "office-chart-area"},
     {"bubble.left.and.bubble.right", "dialog-messages"},
     {"bubble.left.and.text.bubble.right", "dialog-messages"},
@@ -35,7 +38,8 @@ constexpr std::array<Entry, 118> entries{{
     {"calendar.day.timeline.left", "view-calendar-timeline"},
     {"chart.bar.doc.horizontal", "office-chart-bar"},
     {"chart.xyaxis.line", "office-chart-line"},
-    {"checkmark", "checkmark"},
+    {"checklist", "view-calendar-tasks"},
+    {"checkmark", "dialog-ok-apply"},
     {"checkmark.circle", "dialog-ok-apply"},
     {"checkmark.circle.fill", "dialog-ok-apply"},
     {"checkmark.seal", "kt-check-data"},

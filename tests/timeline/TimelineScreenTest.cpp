@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <atomic>
+#include <thread>
+
+#include <string>
+#include <vector>
+
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Timeline/CategoryChip.hpp"
+#include "Zeltara/Timeline/TimelineScreen.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/SectionedList.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/timeline/TimelineRows.hpp"
+
+namespace zeltara::timeline::test {
+namespace {
+
+using zeltara::test::Harness;
+using zeltara::test::waitUntil;
+
+// Entries of three years, one of every kind the default chips switch, and one lab date
+// (off by default).
+std::vector<TimelineItem> sample() {
+    std::vector<TimelineItem> items;
+    const auto add = [&](DatedRow row, std::vector<TimelineExtra> extras = {}) {
+        items.push_back({static_cast<std::int64_t>(items.size()), std::move(row), std::move(extras)});
+    };
+    add(dated("2027-02-01", "checkup_due", "Skin check"));
+    add(dated("2026-11-20", "event", "Cardiology visit", "d1", 1, "Cardiology letter"),
+        {{"result: Troponin", "d1", 2}, {"planned: echo", "d1", 3}});
+    add(dated("2026-03-05", "result", "CRP", "d2", 1));
+    add(dated("2025-06-01", "apple_health", "ECG: sinus rhythm"));
+    return items;
+}
+
+struct TimelineScreenTest : ::testing::Test {
+    Harness harness{zeltara::test::Arguments{{"now", "2026-11-20"}}};
+    AppModel& model = harness.startAndSettle();
+    TimelineScreen screen{model};
+
+    void loadSample() {
+        screen.load()->setLoader([](const ReadContext&) { return TimelineEntries::of(sample(), 9); });
+        screen.resize(1100, 700);
+        screen.show();
+        ASSERT_TRUE(waitUntil([&] { return screen.hasLoaded(); }));
+    }
+    std::vector<std::string> years() const {
+        std::vector<std::string> out;
+        for (const YearGroup& group : screen.groups()) out.push_back(group.year);
+        return out;
+    }
+    const CategoryChip& chip(TimelineCategory category) const {
+        return *screen.chips()[static_cast<std::size_t>(category)];
+    }
+};
+
+TEST_F(TimelineScreenTest, DefaultsShowEverythingButLabDatesWithTheRail) {
+    loadSample();
+    EXPECT_EQ(years(), (std::vector<std::string>{"2027", "2026", "2025"}));
+    EXPECT_EQ(screen.countLabel()->text(), "3 of 4 entries");
+    EXPECT_TRUE(screen.countLabel()->toolTip().contains("9 dated mentions in the documents were folded into 4 entries"));
+    EXPECT_TRUE(chip(TimelineCategory::checkups).isChecked());
+    EXPECT_FALSE(chip(TimelineCategory::labs).isChecked());
+    EXPECT_EQ(chip(TimelineCategory::labs).count(), 1U);
+    EXPECT_TRUE(screen.rail()->isVisible());
+}
+
+TEST_F(TimelineScreenTest, AChipClickStoresTheWholeChoiceAndTheCountsStay) {
+    loadSample();
+    screen.toggleCategory(TimelineCategory::labs);
+    EXPECT_EQ(textOf(model.defaults(), keys::timelineCategories),
+              "encounters,messages,imaging,procedures,plans,checkups,labs,health");
+    EXPECT_TRUE(flagOf(model.defaults(), keys::timelineMessagesIntroduced));
+    EXPECT_TRUE(flagOf(model.defaults(), keys::timelineCheckupsIntroduced));
+    EXPECT_EQ(screen.countLabel()->text(), "4 of 4 entries");
+
+    screen.toggleCategory(TimelineCategory::checkups);
+    EXPECT_FALSE(chip(TimelineCategory::checkups).isChecked());
+    EXPECT_EQ(chip(TimelineCategory::checkups).count(), 1U);
+    EXPECT_EQ(years(), (std::vector<std::string>{"2026", "2025"}));
+}
+
+TEST_F(TimelineScreenTest, UpcomingOnlyKeepsTodayAndCheckupsSoonestFirst) {
+    loadSample();
+    screen.upcomingButton()->click();
+    EXPECT_TRUE(flagOf(model.defaults(), keys::timelineUpcoming));
+    // Today's visit is not of a category that looks ahead, yet it is dated today: it stays.
+    EXPECT_EQ(years(), (std::vector<std::string>{"2026", "2027"}));
+    EXPECT_FALSE(screen.rail()->isHidden());
+}
+
+TEST_F(TimelineScreenTest, AFilterTextMatchingNothingShowsWhatToDo) {
+    loadSample();
+    screen.setSearch("troponin");  // only an extra's label names it
+    EXPECT_EQ(years(), std::vector<std::string>{"2026"});
+    EXPECT_TRUE(screen.rail()->isHidden());
+    screen.setSearch("zzz");
+    EXPECT_TRUE(screen.groups().empty());
+    const EmptyStateView* empty = screen.list()->emptyStateView();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+}
+
+TEST_F(TimelineScreenTest, RowsLeadToTheirDocumentPageAndToTheEcg) {
+    loadSample();
+    const auto& items = screen.entries().items;
+    screen.openEntry(items[1]);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{"d1"});
+    EXPECT_EQ(model.requestedPage(), std::optional<std::int64_t>(1));
+    screen.openExtra(items[1].extras[1]);
+    EXPECT_EQ(model.requestedPage(), std::optional<std::int64_t>(3));
+
+    model.compareMetric = std::string("Weight");
+    screen.openEntry(items[3]);
+    EXPECT_EQ(model.pendingECGDate(), std::optional<std::string>("2025-06-01"));
+    EXPECT_EQ(model.selectedMetric(), std::optional<std::string>("ECG recordings"));
+    EXPECT_EQ(model.compareMetric(), std::nullopt);
+    EXPECT_EQ(model.selection(), SidebarItem::labs);
+}
+
+TEST_F(TimelineScreenTest, ALoadOverwrittenByANewerOneNeverComesBack) {
+    std::atomic<int> calls{0};
+    std::atomic<bool> release{false};
+    screen.load()->setLoader([&](const ReadContext&) {
+        // The first load waits until the second has been asked for and gives the old rows.
+        if (calls.fetch_add(1) == 0) {
+            while (!release.load()) std::this_thread::yield();
+            return TimelineEntries::of({{0, dated("2001-01-01", "event", "Old"), {}}}, 1);
+        }
+        return TimelineEntries::of(sample(), 4);
+    });
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));
+    screen.load()->invalidate();
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return screen.hasLoaded() && !screen.load()->isLoading(); }));
+    EXPECT_EQ(screen.entries().items.size(), 4U);
+}
+
+}  // namespace
+}  // namespace zeltara::timeline::test
