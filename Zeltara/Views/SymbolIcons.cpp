@@ -14,9 +14,11 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 105> entries{{
+constexpr std::array<Entry, 114> entries{{
     {"arrow.clockwise", "view-refresh"},
+    {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "object-flip-horizontal"},
     {"arrow.left.arrow.right", "exchange-positions"},
     {"arrow.turn.down.right", "mail-forward"},
     {"arrow.up", "arrow-up"},
@@ -40,8 +42,11 @@ constexpr std::array<Entry, 105> entries{{
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
     {"chevron.down", "go-down"},
+    {"chevron.left", "go-previous"},
     {"chevron.right", "go-next"},
     {"circle", "draw-circle"},
+    {"circle.lefthalf.filled", "contrast"},
+    {"circle.righthalf.filled.inverse", "color-mode-invert-image"},
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
     {"doc", "text-x-generic"},
@@ -79,6 +84,7 @@ constexpr std::array<Entry, 105> entries{{
     {"lock.doc", "document-encrypted"},
     {"lock.shield", "security-medium"},
     {"magnifyingglass", "edit-find"},
+    {"minus.magnifyingglass", "zoom-out"},
     {"paperclip", "mail-attachment"},
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
@@ -88,8 +94,10 @@ constexpr std::array<Entry, 105> entries{{
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},
+    {"plus.magnifyingglass", "zoom-in"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
+    {"rectangle.split.2x1", "view-split-left-right"},
     {"rotate.3d", "draw-cuboid"},
     {"ruler", "measure"},
     {"sidebar.left", "view-split-left-right"},
@@ -105,6 +113,7 @@ constexpr std::array<Entry, 105> entries{{
     {"stethoscope", "appointment-new"},
     {"stop.circle.fill", "media-playback-stop"},
     {"stop.fill", "media-playback-stop"},
+    {"sun.max", "brightness-high"},
     {"syringe", "appointment-reminder"},
     {"tablecells", "insert-table"},
     {"tag", "tag"},
