@@ -57,7 +57,7 @@ bool CanvasRenderer::update(const std::optional<std::filesystem::path>& file, co
     QPointer<QObject> owner = owner_;
     ImageDecoder* decoder = &decoder_;
     queue().start([weak, owner, number, snapshot, file, adjustment, longSide, decoder, this] {
-        const auto current = [&weak, number] {
+        const auto current = [weak, number] {
             const auto shared = weak.lock();
             if (!shared) return false;
             std::lock_guard lock(shared->lock);
