@@ -60,6 +60,8 @@ inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 // its scope ("all", or "active" for the items active or current at their latest mention).
 inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
 inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
+// The radiograph viewer opens comparing the left and right pictures (usually a launch argument).
+inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
 
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};

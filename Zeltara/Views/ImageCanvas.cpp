@@ -1,11 +1,9 @@
 #include "Zeltara/Views/ImageCanvas.hpp"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -33,12 +31,7 @@ ImageCanvas::ImageCanvas(bool takesFocus, QWidget* parent, ImageDecoder* decoder
     }
 }
 
-int ImageCanvas::displayLongSide() const {
-    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shownOn) return 2048;
-    const QSize size = shownOn->geometry().size() * shownOn->devicePixelRatio();
-    return std::max({size.width(), size.height(), 256});
-}
+int ImageCanvas::displayLongSide() const { return ImageDecoder::screenLongSide(*this); }
 
 int ImageCanvas::wantedLongSide() const { return std::max(displayLongSide(), detailLongSide_); }
 

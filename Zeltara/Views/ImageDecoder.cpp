@@ -1,6 +1,9 @@
 #include "Zeltara/Views/ImageDecoder.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -54,6 +57,13 @@ int ImageDecoder::detailLongSide(QSize pictureSize) {
     const int longSide = std::max(pictureSize.width(), pictureSize.height());
     if (pixels <= double(detailPixelLimit)) return longSide;
     return int(std::floor(longSide * std::sqrt(double(detailPixelLimit) / pixels)));
+}
+
+int ImageDecoder::screenLongSide(const QWidget& view) {
+    const QScreen* shownOn = view.screen() ? view.screen() : QGuiApplication::primaryScreen();
+    if (!shownOn) return 2048;
+    const QSize size = shownOn->geometry().size() * shownOn->devicePixelRatio();
+    return std::max({size.width(), size.height(), 256});
 }
 
 std::optional<ImageDecoder::Key> ImageDecoder::keyOf(const std::filesystem::path& file, int longSide) {

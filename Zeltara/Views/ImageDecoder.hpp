@@ -27,6 +27,8 @@
 
 #include "Zeltara/Views/DecodedImage.hpp"
 
+class QWidget;
+
 namespace zeltara {
 
 class ImageDecoder final {
@@ -60,6 +62,8 @@ public:
     // The long side of a decode past actual size: the picture's own, or less so that the
     // bitmap stays within `detailPixelLimit` pixels.
     static int detailLongSide(QSize pictureSize);
+    // The most a view can show: the longer side of its screen in device pixels.
+    static int screenLongSide(const QWidget& view);
 
     std::int64_t totalCost() const;
     std::int64_t costLimit() const { return costLimit_; }
