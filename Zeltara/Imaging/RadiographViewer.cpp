@@ -147,6 +147,8 @@ RadiographViewer::~RadiographViewer() { model_.imagingCompact = false; }
 
 QWidget* RadiographViewer::buildToolbar() {
     toolbar_ = new QWidget(this);
+    // The row picks the variant that fits; it never holds the window wider.
+    toolbar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     toolbarRow_ = new QHBoxLayout(toolbar_);
     toolbarRow_->setContentsMargins(12, 7, 12, 7);
     toolbarRow_->setSpacing(10);
@@ -338,11 +340,15 @@ void RadiographViewer::applyToolbarFit(ToolbarFit fit) {
 }
 
 void RadiographViewer::fitToolbar() {
-    for (const ToolbarFit fit : {ToolbarFit::full, ToolbarFit::compact, ToolbarFit::tight}) {
-        applyToolbarFit(fit);
-        toolbarRow_->invalidate();
-        if (toolbarRow_->minimumSize().width() <= width()) return;
-    }
+    // The full row at its ideal width, else the compact one compressed as far as it goes, else
+    // the tight one.
+    applyToolbarFit(ToolbarFit::full);
+    toolbarRow_->invalidate();
+    if (toolbarRow_->sizeHint().width() <= width()) return;
+    applyToolbarFit(ToolbarFit::compact);
+    toolbarRow_->invalidate();
+    if (toolbarRow_->minimumSize().width() <= width()) return;
+    applyToolbarFit(ToolbarFit::tight);
 }
 
 void RadiographViewer::refresh() {

@@ -1,6 +1,8 @@
 #include "Zeltara/Imaging/SliceBrowser.hpp"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -141,15 +143,35 @@ void SliceBrowser::load() {
     }
     const int shown = index_;
     const std::string id = stackID_;
-    decoder_.load(
-        *file, ImageDecoder::screenLongSide(*this), this,
-        [this, shown, id](std::optional<DecodedImage> picture) {
-            if (index_ != shown || stackID_ != id) return;  // overtaken: neither shown nor decoded ahead
-            area_->setImage(picture ? picture->image : QImage());
-            preDecode(shown + 1);
-            preDecode(shown - 1);
+    QPointer<SliceBrowser> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, position = position_, id, shown, file = *file, longSide = ImageDecoder::screenLongSide(*this),
+         decoder = &decoder_] {
+            {
+                // Paged past before this decode began: dropped, like an ahead-decode.
+                std::lock_guard lock(position->mutex);
+                if (position->stack != id || position->index != shown) {
+                    ++position->dropped;
+                    return;
+                }
+            }
+            std::optional<DecodedImage> picture = decoder->image(file, longSide);
+            QCoreApplication* application = QCoreApplication::instance();
+            if (!application) return;
+            QMetaObject::invokeMethod(
+                application, [self, shown, id, picture = std::move(picture)] {
+                    if (self) self->shown(shown, id, picture);
+                },
+                Qt::QueuedConnection);
         },
         1);
+}
+
+void SliceBrowser::shown(int index, const std::string& id, const std::optional<DecodedImage>& picture) {
+    if (index_ != index || stackID_ != id) return;  // overtaken: neither shown nor decoded ahead
+    area_->setImage(picture ? picture->image : QImage());
+    preDecode(index + 1);
+    preDecode(index - 1);
 }
 
 void SliceBrowser::preDecode(int index) {
@@ -171,7 +193,7 @@ void SliceBrowser::preDecode(int index) {
         -1);
 }
 
-int SliceBrowser::aheadDecodesDropped() const {
+int SliceBrowser::decodesDropped() const {
     std::lock_guard lock(position_->mutex);
     return position_->dropped;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZeltCore/imaging/ImageStack.hpp"
+#include "Zeltara/Views/DecodedImage.hpp"
 
 class QComboBox;
 class QLabel;
@@ -24,8 +25,9 @@ class SliceArea;
 
 // Pages through an exported slice series: a series picker, previous/next, a counter, the
 // slice on black, a slider. Slices are decoded off the main thread through the shared decoder;
-// the two neighbours of the shown slice are decoded ahead, and an ahead-decode that has not
-// started by the time its slice is no longer a neighbour is dropped. Main thread only, apart
+// the two neighbours of the shown slice are decoded ahead. A decode that has not begun by the
+// time its slice is no longer the shown one (or a neighbour) is dropped, so paging fast through
+// a long series queues no work. Main thread only, apart
 // from the ahead-decodes, which share only `Position` (behind its mutex) with it.
 class SliceBrowser final : public QWidget {
 public:
@@ -43,9 +45,10 @@ public:
     void setIndex(int index);
     // Hands the shown slice to the desktop's image viewer.
     void openSlice() const;
-    // Ahead-decodes started so far (each one either decoded or was dropped).
+    // Ahead-decodes started so far, and decodes (shown or ahead) dropped because their slice
+    // was no longer wanted when they began.
     int aheadDecodesStarted() const { return aheadStarted_; }
-    int aheadDecodesDropped() const;
+    int decodesDropped() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,6 +63,7 @@ private:
 
     std::optional<std::filesystem::path> sliceFile(int index) const;
     void load();
+    void shown(int index, const std::string& id, const std::optional<DecodedImage>& picture);
     void preDecode(int index);
     void refresh();
 
