@@ -141,6 +141,9 @@ double knee(double x, double y) {
 
 }  // namespace
 
+double chestPhantom(double x, double y, double t) { return chest(x, y, t); }
+double kneePhantom(double x, double y) { return knee(x, y); }
+
 ImagingCounts writeImaging(const std::filesystem::path& root) {
     ImagingCounts counts;
     {
