@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -66,6 +67,7 @@ void BM_FirstPicture12MP(benchmark::State& state) {
         canvas.update({.file = file});
         if (!spin(canvas, false)) state.SkipWithError("no picture");
         canvas.render(&frame);
+        CanvasRenderer::queue().waitForDone();
     }
 }
 BENCHMARK(BM_FirstPicture12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -82,6 +84,7 @@ struct Zoomed {
         canvas.update({.file = file, .command = CanvasCommand{1, CanvasCommand::Kind::actual, std::nullopt}});
         spin(canvas, true);
     }
+    ~Zoomed() { CanvasRenderer::queue().waitForDone(); }
 };
 
 void BM_PanFrame24MP(benchmark::State& state) {
