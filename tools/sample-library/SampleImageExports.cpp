@@ -52,8 +52,8 @@ int writeImageExports(const std::filesystem::path& root) {
         constexpr int slices = 24;
         constexpr int side = 256;
         constexpr double spacing = 1.25;
-        constexpr int centre = -600;
-        constexpr int width = 1500;
+        constexpr int centre = -400;
+        constexpr int width = 1200;
         std::vector<Exported> pictures;
         for (int s = 0; s < slices; ++s) {
             QImage slice(side, side, QImage::Format_Grayscale8);
