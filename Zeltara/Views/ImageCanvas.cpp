@@ -17,6 +17,7 @@ namespace zeltara {
 
 ImageCanvas::ImageCanvas(bool takesFocus, QWidget* parent, ImageDecoder* decoder)
     : QWidget(parent),
+      takesFocus_(takesFocus),
       decoder_(decoder ? *decoder : ImageDecoder::shared()),
       renderer_(this, [this](std::optional<DecodedImage> picture) { showPicture(std::move(picture)); }, decoder_) {
     setFocusPolicy(Qt::StrongFocus);
@@ -24,9 +25,15 @@ ImageCanvas::ImageCanvas(bool takesFocus, QWidget* parent, ImageDecoder* decoder
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(false);
     setMinimumSize(40, 40);
-    if (takesFocus) {
+}
+
+void ImageCanvas::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Owners build their views before showing them: the focus is taken when first shown.
+    if (takesFocus_) {
+        takesFocus_ = false;
         QTimer::singleShot(0, this, [this] {
-            if (window() && window()->isVisible()) setFocus(Qt::OtherFocusReason);
+            if (isVisible()) setFocus(Qt::OtherFocusReason);
         });
     }
 }

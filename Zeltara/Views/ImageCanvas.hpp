@@ -61,6 +61,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
@@ -78,6 +79,7 @@ private:
     void requestPicture();
     int wantedLongSide() const;
 
+    bool takesFocus_;
     ImageDecoder& decoder_;
     CanvasRenderer renderer_;
     CanvasGeometry geometry_;

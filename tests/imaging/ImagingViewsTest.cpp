@@ -220,6 +220,8 @@ TEST(RadiographViewer, ResetMirroringInversionAndTheToolbarsWidth) {
     viewer.resize(1400, 800);
     viewer.show();
     EXPECT_FALSE(viewer.state().compare);
+    // Pane A's canvas takes the keyboard focus once it is shown.
+    EXPECT_TRUE(waitUntil([&] { return viewer.focusWidget() == &viewer.pane(0).canvas(); }));
     EXPECT_EQ(viewer.toolbarFit(), RadiographViewer::ToolbarFit::full);
     EXPECT_FALSE(viewer.resetButton().isEnabled());
     viewer.zoom(CanvasCommand::Kind::zoomIn);  // zooming alone leaves Reset disabled
