@@ -120,6 +120,23 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
     return rgb;
 }
 
+std::optional<ImageFile::Size> ImageFile::orientedSize(int index) const {
+    if (index < 0 || index >= frames_) return std::nullopt;
+    Source source = acceptedSource(file_);
+    if (!source) return std::nullopt;
+    Image header(vips_image_new_from_source(source.get(), frameOption(frames_, index).c_str(), nullptr));
+    if (!header) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const int width = vips_image_get_width(header.get());
+    const int height = vips_image_get_height(header.get());
+    if (width <= 0 || height <= 0) return std::nullopt;
+    // Orientations 5 to 8 turn the picture by a quarter.
+    if (vips_image_get_orientation_swap(header.get())) return Size{height, width};
+    return Size{width, height};
+}
+
 std::optional<std::vector<std::uint8_t>> ImageFile::encodeJPEG(const RGBImage& image, int quality) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {

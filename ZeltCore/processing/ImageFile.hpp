@@ -28,6 +28,15 @@ public:
     // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
     std::optional<RGBImage> thumbnail(int index, int longSide) const;
 
+    // The pixel size of frame `index` as thumbnail() shows it (turned by the stored
+    // orientation), read from the header alone; nothing when it cannot be read.
+    struct Size {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Size&) const = default;
+    };
+    std::optional<Size> orientedSize(int index) const;
+
     // JPEG bytes of `image` at `quality` (1-100); nothing when encoding fails.
     static std::optional<std::vector<std::uint8_t>> encodeJPEG(const RGBImage& image, int quality);
 

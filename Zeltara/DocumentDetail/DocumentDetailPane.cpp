@@ -18,7 +18,6 @@
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/DocumentHeader.hpp"
 #include "Zeltara/DocumentDetail/ExtractedDataView.hpp"
-#include "Zeltara/DocumentDetail/ImagePreview.hpp"
 #include "Zeltara/DocumentDetail/PageTextPane.hpp"
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -28,6 +27,7 @@
 #include "Zeltara/Views/PdfPageView.hpp"
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ZoomableImage.hpp"
 
 namespace zeltara {
 namespace {
@@ -265,7 +265,7 @@ void DocumentDetailPane::rebuildPreview() {
             break;
         }
         case pane::Preview::image:
-            content = new ImagePreview(model_.library()->paths().root() / row_->path);
+            content = new ZoomableImage(model_.library()->paths().root() / row_->path);
             break;
         case pane::Preview::none:
             content = new EmptyStateView("doc", QStringLiteral("No preview"),

@@ -69,6 +69,8 @@ inline constexpr DefaultsKey timelineCategories{"timeline.categories", "encounte
 inline constexpr DefaultsKey timelineUpcoming{"timeline.upcoming", "0"};
 inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntroduced", "0"};
 inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
+// The radiograph viewer opens comparing the left and right pictures (usually a launch argument).
+inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
 
 // The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
 // argument, which also opens the sheet at start).

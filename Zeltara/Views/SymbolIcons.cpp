@@ -14,9 +14,11 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 122> entries{{
+constexpr std::array<Entry, 131> entries{{
     {"arrow.clockwise", "view-refresh"},
+    {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "object-flip-horizontal"},
     {"arrow.left.arrow.right", "exchange-positions"},
     {"arrow.right", "arrow-right"},
     {"arrow.triangle.2.circlepath", "view-refresh"},
@@ -47,8 +49,11 @@ constexpr std::array<Entry, 122> entries{{
     {"checkmark.shield", "security-high"},
     {"checkmark.shield.fill", "security-high"},
     {"chevron.down", "go-down"},
+    {"chevron.left", "go-previous"},
     {"chevron.right", "go-next"},
     {"circle", "draw-circle"},
+    {"circle.lefthalf.filled", "contrast"},
+    {"circle.righthalf.filled.inverse", "color-mode-invert-image"},
     {"clock", "clock"},
     {"cross.case", "cross-shape"},
     {"cross.vial", "office-chart-line"},
@@ -92,6 +97,7 @@ constexpr std::array<Entry, 122> entries{{
     {"mic.fill", "audio-input-microphone"},
     {"mic.slash", "microphone-sensitivity-muted"},
     {"mic.slash.fill", "microphone-sensitivity-muted"},
+    {"minus.magnifyingglass", "zoom-out"},
     {"paperclip", "mail-attachment"},
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
@@ -103,8 +109,10 @@ constexpr std::array<Entry, 122> entries{{
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},
+    {"plus.magnifyingglass", "zoom-in"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
+    {"rectangle.split.2x1", "view-split-left-right"},
     {"rotate.3d", "draw-cuboid"},
     {"ruler", "measure"},
     {"sidebar.left", "view-split-left-right"},
@@ -121,6 +129,7 @@ constexpr std::array<Entry, 122> entries{{
     {"stethoscope", "appointment-new"},
     {"stop.circle.fill", "media-playback-stop"},
     {"stop.fill", "media-playback-stop"},
+    {"sun.max", "brightness-high"},
     {"syringe", "appointment-reminder"},
     {"tablecells", "insert-table"},
     {"tag", "tag"},

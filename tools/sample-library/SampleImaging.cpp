@@ -141,12 +141,18 @@ double knee(double x, double y) {
 
 }  // namespace
 
+double chestPhantom(double x, double y, double t) { return chest(x, y, t); }
+double kneePhantom(double x, double y) { return knee(x, y); }
+
 ImagingCounts writeImaging(const std::filesystem::path& root) {
     ImagingCounts counts;
     {
         const std::filesystem::path disc = root / "CT hrudníka 2024";
-        std::filesystem::create_directories(disc / "DICOM" / "S0002");
-        writeFileAtomically(disc / "DICOMDIR", dicomdir());
+        // The disc's DICOM files sit in a folder of their own, so that the pictures exported
+        // beside it (SampleImageExports) count as the study's stacks.
+        const std::filesystem::path cd = disc / "CD";
+        std::filesystem::create_directories(cd / "DICOM" / "S0002");
+        writeFileAtomically(cd / "DICOMDIR", dicomdir());
         constexpr int slices = 24;
         constexpr int side = 128;
         for (int s = 0; s < slices; ++s) {
@@ -166,15 +172,16 @@ ImagingCounts writeImaging(const std::filesystem::path& root) {
                 }
             char name[16];
             std::snprintf(name, sizeof name, "IM%04d", s + 1);
-            writeFileAtomically(disc / "DICOM" / "S0002" / name, file(image));
+            writeFileAtomically(cd / "DICOM" / "S0002" / name, file(image));
             ++counts.images;
         }
         ++counts.studies;
     }
     {
         const std::filesystem::path disc = root / "RTG kolena 2019";
-        std::filesystem::create_directories(disc / "DICOM");
-        writeFileAtomically(disc / "DICOMDIR", dicomdir());
+        const std::filesystem::path cd = disc / "CD";
+        std::filesystem::create_directories(cd / "DICOM");
+        writeFileAtomically(cd / "DICOMDIR", dicomdir());
         Image image{"DX", "1.2.840.10008.5.1.4.1.1.1.1", uidRoot + ".2019.1", uidRoot + ".2019.1.1",
                     uidRoot + ".2019.1.1.1", "20190903", "083000", "RTG laveho kolena", "Koleno AP", "KNEE",
                     "RadioDiagnostika Trnava s.r.o."};
@@ -188,7 +195,7 @@ ImagingCounts writeImaging(const std::filesystem::path& root) {
                 image.pixels.push_back(static_cast<std::uint16_t>(v));
                 copy.scanLine(r)[c] = static_cast<uchar>(std::clamp(v / 4096.0 * 255.0, 0.0, 255.0));
             }
-        writeFileAtomically(disc / "DICOM" / "IM0001", file(image));
+        writeFileAtomically(cd / "DICOM" / "IM0001", file(image));
         writePNG(disc / "RTG ľavé koleno.png", copy);
         ++counts.images;
         ++counts.studies;

@@ -26,6 +26,7 @@
 #include "tools/sample-library/SampleFollowUp.hpp"
 #include "tools/sample-library/SampleGlucoseDiary.hpp"
 #include "tools/sample-library/SampleHealth.hpp"
+#include "tools/sample-library/SampleImageExports.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
 
@@ -173,7 +174,8 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     for (const Document& d : documents) writeDocument(root, d);
     lock(root / fs::path("Hospital/2026-09-07 Výsledky (chránené).pdf"), "58213");
 
-    const ImagingCounts imaging = writeImaging(root);
+    ImagingCounts imaging = writeImaging(root);
+    imaging.images += writeImageExports(root);
     Document radiographCopy{"RTG kolena 2019/RTG ľavé koleno.png", Form::photo, "sk", "2019-09-03", {}, {}, true};
     radiographCopy.pages.push_back({{{Block::Kind::text, {"[Radiograph of the left knee, AP view]", "L"}, {}}}, {}});
     radiographCopy.extraction.title = "Radiograph image of the left knee";

@@ -122,12 +122,21 @@ TEST_F(SampleLibrary, ItsDiscsHoldAChestCTSeriesAndAKneeRadiographThatDecode) {
     }
     EXPECT_THAT(studies, ElementsAre("CT hrudníka 2024: CT 2024-03-18 [24]", "RTG kolena 2019: DX 2019-09-03 [1]"));
 
-    const auto slice = DICOMFile::read(sample / "CT hrudníka 2024/DICOM/S0002/IM0012");
+    const auto slice = DICOMFile::read(sample / "CT hrudníka 2024/CD/DICOM/S0002/IM0012");
     ASSERT_TRUE(slice);
     const DICOMPixels pixels = slice->pixels(0);
     EXPECT_EQ(pixels.width, 128);
     EXPECT_FLOAT_EQ(pixels.minimum, -1000);  // air around the body, in Hounsfield units
     EXPECT_FLOAT_EQ(pixels.maximum, 900);    // the calcified granuloma
+
+    // The export beside the discs: the CT's slices as one series, the two knees as pictures.
+    const auto found = library.imagingStudies();
+    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found[0].sliceStacks().size(), 1u);
+    EXPECT_EQ(found[0].sliceStacks()[0].displayName(), "Axial 5 mm");
+    EXPECT_EQ(found[0].sliceStacks()[0].files.size(), 24u);
+    EXPECT_THAT(found[1].pictureFiles(),
+                ElementsAre("RTG kolena 2019/RTG ľavé koleno.png", "RTG kolena 2019/RTG pravé koleno.png"));
 }
 
 TEST_F(SampleLibrary, ItsIndexRebuildsToTheSameRows) {
