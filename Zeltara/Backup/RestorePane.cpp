@@ -119,7 +119,20 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
                                       controller.restoreManifest.signal(), controller.restoreReport.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
+    // Choosing is disabled while the controller is busy; a handed file waits for it as well.
+    for (const FieldSignal* signal : {controller.handedFile.signal(), controller.busy.signal()}) {
+        connect(signal, &FieldSignal::changed, this, [this] { takeHandedFile(); });
+    }
     refresh();
+    takeHandedFile();
+}
+
+void RestorePane::takeHandedFile() {
+    BackupController& controller = model_.backup();
+    const std::optional<fs::path> file = controller.handedFile();
+    if (!file || controller.busy()) return;
+    controller.handedFile = std::nullopt;
+    take(*file);
 }
 
 bool RestorePane::needsPassword() const {
@@ -158,8 +171,10 @@ void RestorePane::refresh() {
 }
 
 void RestorePane::chooseBackup() {
-    const std::optional<fs::path> file = panels_.chooseBackup();
-    if (!file) return;
+    if (const std::optional<fs::path> file = panels_.chooseBackup()) take(*file);
+}
+
+void RestorePane::take(const fs::path& file) {
     model_.backup().forgetOpened();
     pendingFile_ = file;
     checkedEncrypted_ = false;
@@ -167,8 +182,8 @@ void RestorePane::chooseBackup() {
     // Reading the file's header may wait on a slow disk: off the main thread, and only the
     // answer for the file still chosen counts.
     runInBackground(
-        this, [file = *file] { return zelt::Backup::isEncrypted(file); },
-        [this, file = *file](bool encrypted) {
+        this, [file] { return zelt::Backup::isEncrypted(file); },
+        [this, file](bool encrypted) {
             if (pendingFile_ != file) return;
             checkedEncrypted_ = encrypted;
             refresh();

@@ -38,14 +38,16 @@ public:
     const std::optional<std::filesystem::path>& pendingFile() const { return pendingFile_; }
 
     // "Choose Backup…", "Open" (and Return in the password field), "Verify Checksums" and the
-    // restore button.
+    // restore button. `take` is what choosing does with the chosen file.
     void chooseBackup();
+    void take(const std::filesystem::path& file);
     void openPending();
     void verify();
     void runRestore();
 
 private:
     void refresh();
+    void takeHandedFile();
     std::optional<std::string> passwordToPass() const;
 
     AppModel& model_;

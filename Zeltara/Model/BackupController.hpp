@@ -53,6 +53,9 @@ public:
     Field<std::optional<std::filesystem::path>> restoreFile;
     Field<std::optional<zelt::Backup::Manifest>> restoreManifest;
     Field<std::optional<std::string>> restoreReport;
+    // A backup file handed to the program (the desktop opens ".zeltbackup" files with it): the
+    // restore pane takes it as if the user had chosen it, and clears it.
+    Field<std::optional<std::filesystem::path>> handedFile;
 
     // The newest record of `history`; among equal dates the first.
     std::optional<BackupRecord> last() const;

@@ -7,8 +7,9 @@
 
 namespace zeltara {
 
-// The argument domain of the user defaults: "-key value" pairs of the command line; anything
-// else is ignored. Read alone where a key must come from the command line only.
+// The argument domain of the user defaults: "-key value" pairs of the command line. Words that
+// are neither a key nor its value are the files the program was asked to open (the desktop
+// passes them). Read alone where a key must come from the command line only.
 class LaunchArguments final {
 public:
     LaunchArguments() = default;
@@ -19,9 +20,12 @@ public:
     bool contains(const std::string& key) const { return values_.count(key) > 0; }
     bool empty() const { return values_.empty(); }
     const std::map<std::string, std::string>& values() const { return values_; }
+    // In the order given.
+    const std::vector<std::string>& files() const { return files_; }
 
 private:
     std::map<std::string, std::string> values_;
+    std::vector<std::string> files_;
 };
 
 }  // namespace zeltara

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "ZeltCore/library/Library.hpp"
@@ -63,10 +64,26 @@ void requestBackup(AppModel& model, QObject& context) {
     });
 }
 
+// The first ".zeltbackup" file among the words of the command line (the desktop opens backup
+// files with the program) opens in the backup window's "Restore" tab; other files are left alone.
+void requestHandedBackup(AppModel& model) {
+    for (const std::string& word : model.defaults().arguments().files()) {
+        const std::filesystem::path file(word);
+        if (zelt::text::asciiLower(file.extension().string()) != ".zeltbackup") continue;
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        model.backup().handedFile = error ? file : absolute;
+        model.backupTab = std::string("restore");
+        model.showBackupSheet = true;
+        return;
+    }
+}
+
 }  // namespace
 
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     requestBackup(model, context);
+    requestHandedBackup(model);
     const LaunchArguments& arguments = model.defaults().arguments();
     // The settings window needs no library.
     if (arguments.contains("settings")) model.showSettings = true;

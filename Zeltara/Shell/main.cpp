@@ -23,6 +23,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelt"));
+    // The installed desktop entry (zelt.desktop): Wayland matches the window to it by this name,
+    // X11 by the window's class, which is the application name above (its StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelt"));
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);

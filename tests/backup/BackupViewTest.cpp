@@ -174,6 +174,32 @@ TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
     EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{h.dir / "Restored"});
 }
 
+// A backup handed to the program (the desktop opens backup files with it) is taken as if it
+// had been chosen: an encrypted one asks for its password, a plain one opens; one handed while
+// another operation runs waits for it, as choosing does.
+TEST(BackupView, TheRestorePaneTakesAHandedBackup) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    const fs::path plain = h.backUp("plain.zeltbackup");
+
+    h.controller().handedFile = locked;  // before the window opens, as at launch
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    EXPECT_EQ(h.controller().handedFile(), std::nullopt);
+    EXPECT_EQ(pane.pendingFile(), locked);
+    ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+
+    h.controller().backUp(h.model->library()->paths(), h.outside("third.zeltbackup"), {});
+    ASSERT_TRUE(h.controller().busy());
+    h.controller().handedFile = plain;
+    EXPECT_EQ(pane.pendingFile(), locked) << "not while the backup runs";
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    EXPECT_EQ(h.controller().handedFile(), std::nullopt);
+    EXPECT_EQ(h.controller().restoreFile(), plain);
+    EXPECT_FALSE(pane.needsPassword());
+}
+
 TEST(BackupView, QuittingDuringABackupAsksAndThenStopsIt) {
     ViewHarness h;
     BackupView& view = h.present("backup");
