@@ -74,3 +74,24 @@ inline zelt::VisitSummaryPage pageOf(zelt::VisitSummary summary, int level = 0) 
 }
 
 }  // namespace zeltara::visitsummary::test
+
+namespace zeltara::visitsummary::test {
+
+// Region lines are never cut, so 200 regions of three findings overflow even the smallest scale.
+inline zelt::VisitSummary overflowingSummary() {
+    zelt::VisitSummary summary = emptySummary();
+    for (int region = 0; region < 200; ++region) {
+        for (int finding = 0; finding < 3; ++finding) {
+            zelt::Clinical::Condition c;
+            c.id = "r" + std::to_string(region) + "-" + std::to_string(finding);
+            c.name = "Finding " + std::to_string(finding);
+            c.status = "active";
+            c.region = "Region " + std::to_string(region);
+            c.isActive = true;
+            summary.conditions.push_back(c);
+        }
+    }
+    return summary;
+}
+
+}  // namespace zeltara::visitsummary::test
