@@ -14,9 +14,10 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 90> entries{{
+constexpr std::array<Entry, 93> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
+    {"arrow.down.doc", "document-save-as"},
     {"arrow.left.arrow.right", "exchange-positions"},
     {"arrow.up", "arrow-up"},
     {"arrow.up.forward.app", "document-open"},
@@ -78,10 +79,12 @@ constexpr std::array<Entry, 90> entries{{
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
+    {"printer", "document-print"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
     {"rotate.3d", "draw-cuboid"},
     {"ruler", "measure"},
+    {"shippingbox", "archive-insert"},
     {"sidebar.left", "view-split-left-right"},
     {"sparkles", "tools-wizard"},
     {"square.and.arrow.down", "document-save"},
