@@ -11,6 +11,7 @@
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
+#include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
 namespace zeltara {
 namespace {
@@ -97,6 +98,10 @@ std::vector<SheetRow> sheetTable() {
         flagSheet("quitDuringBackup", &AppModel::showQuitDuringBackup,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return backup::quitDuringBackupAlert(model, window);
+                  }),
+        flagSheet("visitSummary", &AppModel::showVisitSummary,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new visitsummary::VisitSummarySheet(model, &window);
                   }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),
