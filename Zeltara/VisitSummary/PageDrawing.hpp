@@ -2,8 +2,8 @@
 
 // The one-page summary as a list of laid-out texts and filled rectangles in points: the same
 // list is measured by the fitting and painted into the preview, the PDF and the printer, so
-// what was measured is what is drawn. Built on any thread; a built list is read-only and may
-// be painted from another thread than the one that built it, one painter at a time.
+// what was measured is what is drawn. Built on any thread, but painted only on the thread that
+// built it: its text layouts hold that thread's font engines, which other threads must not use.
 
 #include <QColor>
 #include <QPointF>

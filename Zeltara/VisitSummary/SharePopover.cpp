@@ -16,9 +16,10 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::string>& chosen,
-                           std::function<void()> create, QWidget* parent)
-    : QFrame(parent, Qt::Popup), cited_(std::move(cited)), chosen_(chosen) {
+                           std::function<void()> create, bool popup, QWidget* parent)
+    : QFrame(parent, popup ? Qt::Popup : Qt::Widget), cited_(std::move(cited)), chosen_(chosen) {
     setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
     setFixedWidth(440);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);

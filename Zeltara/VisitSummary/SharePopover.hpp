@@ -18,8 +18,9 @@ namespace zeltara::visitsummary {
 
 class SharePopover final : public QFrame {
 public:
+    // `popup` false lays it over the parent as a child instead (for pictures of the sheet).
     SharePopover(std::vector<ShareDocument> cited, std::set<std::string>& chosen, std::function<void()> create,
-                 QWidget* parent = nullptr);
+                 bool popup, QWidget* parent);
 
     QString countText() const;
 

@@ -141,6 +141,7 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
     resize(static_cast<int>(paper_.width) + 110, height);
 
     // Built once per presentation: a later reload of the library does not replace the page.
+    now_ = model_.clock().now();
     const StandardDefaults& defaults = model_.defaults();
     const FitOptions options{.forcedLevel = levelHook(defaults.string(keys::summaryLevel.name)),
                              .reportHeights = flagOf(defaults, keys::summaryHeights)};
@@ -153,12 +154,12 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
                 BuiltSummary built;
                 built.summary = zelt::VisitSummary::build(read.library, read.now);
                 zelt::VisitSummaryPage page{.summary = built.summary, .level = 0, .now = read.now};
+                // Measured here; the page shown is laid out again on the main thread, whose font
+                // engines the preview paints with.
                 const FitOutcome outcome = fitPage(page, paper, options);
                 if (outcome.heightsLine) std::cerr << *outcome.heightsLine << '\n';
                 page.level = outcome.fit.level;
                 built.fit = outcome.fit;
-                built.fits = outcome.fits;
-                built.page = layoutPage(page, paper, false, outcome.fit.scale);
                 built.printedIDs = page.printedDocumentIDs();
                 return built;
             };
@@ -179,9 +180,12 @@ void VisitSummarySheet::showBuilt(BuiltSummary built) {
     pageFit_ = built.fit;
     printedIDs_ = std::move(built.printedIDs);
     summary_ = std::move(built.summary);
-    pageView_->setPage(std::move(built.page));
+    const zelt::VisitSummaryPage page{.summary = *summary_, .level = pageFit_.level, .now = now_};
+    pageView_->setPage(layoutPage(page, paper_, false, pageFit_.scale));
     body_->setCurrentIndex(1);
     header_->setEnabled(true);
+    // "summaryShare" pictures the share choices open.
+    if (model_.defaults().arguments().contains("summaryShare")) openShareChoices(false);
     if (const auto path = model_.defaults().string(keys::testSharePackage.name); path && !path->empty()) {
         sharePackage(std::filesystem::path(*path), true);
     }
@@ -218,7 +222,7 @@ void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination
                                                 "to keep it."));
     }
     if (!destination) return;
-    const PdfRequest request{.paper = paper_, .now = model_.clock().now()};
+    const PdfRequest request{.paper = paper_, .now = now_};
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination]() -> ExportOutcome {
@@ -232,17 +236,19 @@ void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination
         [this](ExportOutcome outcome) { setMessage(outcome.message); });
 }
 
-void VisitSummarySheet::openShareChoices() {
+void VisitSummarySheet::openShareChoices(bool popup) {
     if (!summary_) return;
     const std::vector<ShareDocument> cited = citedDocuments();
     shareChosen_.clear();
     for (const ShareDocument& document : cited) shareChosen_.insert(document.id);
-    auto* popover = new SharePopover(cited, shareChosen_, [this] { sharePackage(); }, this);
+    auto* popover = new SharePopover(cited, shareChosen_, [this] { sharePackage(); }, popup, this);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->adjustSize();
-    const QPoint below = shareButton_->mapToGlobal(QPoint(shareButton_->width() / 2, shareButton_->height()));
-    popover->move(below.x() - popover->width() / 2, below.y() + 4);
+    const QPoint below(shareButton_->width() / 2, shareButton_->height() + 4);
+    const QPoint at = popup ? shareButton_->mapToGlobal(below) : shareButton_->mapTo(this, below);
+    popover->move(std::max(0, at.x() - popover->width() / 2), at.y());
     popover->show();
+    popover->raise();
 }
 
 void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destination, bool everything) {
@@ -260,7 +266,7 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
     std::optional<std::filesystem::path> medical;
     if (model_.library()) medical = model_.library()->paths().root();
     setMessage("Preparing the package\u2026");
-    const PdfRequest request{.paper = paper_, .now = model_.clock().now()};
+    const PdfRequest request{.paper = paper_, .now = now_};
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination, chosen, medical]() -> ExportOutcome {

@@ -34,9 +34,7 @@ class SummaryPageView;
 struct BuiltSummary {
     zelt::VisitSummary summary;
     Fit fit;
-    PageDrawing page;
     std::vector<std::string> printedIDs;
-    bool fits = true;
 };
 
 class VisitSummarySheet final : public QDialog {
@@ -53,7 +51,7 @@ public:
     void copyAsText();
     void savePdf(std::optional<std::filesystem::path> destination = std::nullopt);
     void sharePackage(std::optional<std::filesystem::path> destination = std::nullopt, bool everything = false);
-    void openShareChoices();
+    void openShareChoices(bool popup = true);
     void print();
 
     // The build arrived (the load and tests call this).
@@ -65,6 +63,7 @@ private:
 
     AppModel& model_;
     PageSize paper_;
+    zelt::Date now_;
     std::optional<zelt::VisitSummary> summary_;
     Fit pageFit_;
     std::vector<std::string> printedIDs_;
