@@ -114,9 +114,8 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    for (const char* title : {"Import from Mail…", "Doctor Visit Summary…"}) {
-        EXPECT_FALSE(command(window, QString::fromUtf8(title))->isEnabled()) << title;
-    }
+    EXPECT_FALSE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
+    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
     // The backup window is built: both of its commands are on.
     EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
@@ -125,18 +124,19 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     // A disabled command asks for nothing, whatever triggers it.
     command(window, QStringLiteral("Import from Mail…"))->trigger();
     EXPECT_FALSE(model.showMailImport());
-    // The visit summary's other ways in are off too: the toolbar button and the sidebar row.
+    // The visit summary's sheet is built: its other ways in are on, the toolbar button and the
+    // sidebar row.
     model.selection = zeltara::SidebarItem::dashboard;
     QToolButton* visitSummary = nullptr;
     for (QToolButton* button : window.findChildren<QToolButton*>()) {
         if (button->text() == QStringLiteral("Visit Summary")) visitSummary = button;
     }
     ASSERT_NE(visitSummary, nullptr);
-    EXPECT_FALSE(visitSummary->isEnabled());
+    EXPECT_TRUE(visitSummary->isEnabled());
     const QList<QTreeWidgetItem*> rows =
         window.sidebar().findChild<QTreeWidget*>()->findItems(QStringLiteral("Doctor Visit Summary"), Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_FALSE(rows.front()->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(rows.front()->flags() & Qt::ItemIsEnabled);
 
     // A sheet that arrives enables its commands.
     model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("backup"); });
