@@ -3,16 +3,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "ZeltCore/library/DocumentSearch.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/library/SearchQuery.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "bench/SyntheticLibrary.hpp"
 
@@ -27,13 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int documents = 2000;
 
-// The bare full-text query, and the search screen's statement with its join and snippets.
+// The bare full-text query; the search screen runs DocumentSearch's statement (join, snippets
+// with private-use markers) and then filters and groups the hits into its list.
 constexpr const char* matchSQL = "SELECT doc_id, page FROM search WHERE search MATCH ? ORDER BY rank LIMIT 200";
-constexpr const char* screenSQL =
-    "SELECT s.doc_id, s.page, s.lang, d.title, d.filename, d.doc_date, d.language AS doc_lang,\n"
-    "       snippet(search, 3, '\u00AB', '\u00BB', '\u2026', 18) AS snip\n"
-    "  FROM search s JOIN documents d ON d.id = s.doc_id\n"
-    " WHERE search MATCH ? AND d.status NOT IN ('ignored', 'duplicate') ORDER BY rank LIMIT 200";
 
 struct Fixture {
     fs::path root;
@@ -89,7 +95,9 @@ void rebuild(benchmark::State& state, const std::string& mode, const std::string
 
 struct QueryResult {
     double millis = 0;
+    double listMillis = 0;  // the screen's language filter and grouping of the hits
     std::size_t hits = 0;
+    std::size_t groups = 0;
     std::int64_t matchingRows = 0;
 };
 std::map<std::string, QueryResult> queries;  // by statement and typed text
@@ -98,18 +106,116 @@ void search(benchmark::State& state, const std::string& statement, const std::st
     fixture().ensureIndexed();
     zelt::Database& db = fixture().reader->db();
     const std::string match = zelt::SearchQuery::fts(typed);
-    const std::string sql = statement == "match" ? matchSQL : screenSQL;
     std::size_t hits = 0;
+    std::size_t groups = 0;
+    double listMillis = 0;
     const auto start = Clock::now();
     for (auto _ : state) {
-        hits = db.query(sql, {match}).size();
+        if (statement == "match") {
+            hits = db.query(matchSQL, {match}).size();
+        } else {
+            const auto found = zelt::DocumentSearch::hits(db, typed);
+            const auto listStart = Clock::now();
+            const auto grouped = zelt::DocumentSearch::group(zelt::DocumentSearch::shown(found, "all"));
+            listMillis += std::chrono::duration<double, std::milli>(Clock::now() - listStart).count();
+            hits = found.size();
+            groups = grouped.size();
+            benchmark::DoNotOptimize(grouped);
+        }
         benchmark::DoNotOptimize(hits);
     }
+    const auto iterations = static_cast<double>(state.iterations());
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const std::int64_t rows = db.scalar("SELECT COUNT(*) FROM search WHERE search MATCH ?", {match});
-    queries[statement + " \"" + typed + "\""] = {total / static_cast<double>(state.iterations()), hits, rows};
+    queries[statement + " \"" + typed + "\""] = {(total - listMillis) / iterations, listMillis / iterations, hits,
+                                                 groups, rows};
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["matching_rows"] = static_cast<double>(rows);
+}
+
+// Typing at 10 keystrokes per second while the dashboard loads: every keystroke of two or more
+// characters starts the screen's search on a leased reader; a newer one stops the one before it
+// (interrupting its statement) unless `cancel` is false. The dashboard's load leases a reader of
+// the same pool every 150 ms and runs its queries; its time from asking to done is recorded.
+struct TypingResult {
+    double dashboardAlone = 0;  // median, ms
+    double dashboardMedian = 0;
+    double dashboardWorst = 0;
+    double searchWorst = 0;  // the slowest search that ran to its end, ms
+    int searches = 0;
+    int interrupted = 0;
+};
+std::map<std::string, TypingResult> typing;
+
+double dashboardLoad(zelt::ReaderPool& pool) {
+    const auto start = Clock::now();
+    auto lease = pool.lease();
+    zelt::Database& db = lease.db();
+    db.query("SELECT id, title, doc_date FROM documents WHERE status <> 'missing' ORDER BY doc_date DESC LIMIT 8", {});
+    db.query("SELECT name, value_num, unit, flag, date FROM observations WHERE flag IN ('high', 'low') "
+             "ORDER BY date DESC LIMIT 50",
+             {});
+    db.query("SELECT name, COUNT(*), MAX(date) FROM observations GROUP BY name", {});
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void typeWhileTheDashboardLoads(benchmark::State& state, bool cancel) {
+    fixture().ensureIndexed();
+    const auto pool = zelt::ReaderPool::over(zelt::LibraryPaths(fixture().root), 3);
+    TypingResult result;
+    std::vector<double> alone;
+    for (int i = 0; i < 7; ++i) alone.push_back(dashboardLoad(*pool));
+    result.dashboardAlone = median(alone);
+
+    const std::string typed = "hemoglobin krvny obraz pacient";
+    for (auto _ : state) {
+        std::mutex lock;
+        std::vector<double> dashboard;
+        std::vector<double> searches;
+        std::atomic<bool> typingDone{false};
+        std::thread loads([&] {
+            while (!typingDone) {
+                const double millis = dashboardLoad(*pool);
+                std::lock_guard guard(lock);
+                dashboard.push_back(millis);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            }
+        });
+        std::vector<std::jthread> running;
+        std::shared_ptr<std::stop_source> previous;
+        for (std::size_t length = 2; length <= typed.size(); ++length) {
+            if (cancel && previous) previous->request_stop();
+            auto stop = std::make_shared<std::stop_source>();
+            previous = stop;
+            running.emplace_back([&, stop, query = typed.substr(0, length)] {
+                const auto start = Clock::now();
+                try {
+                    auto lease = pool->lease(stop->get_token());
+                    zelt::DocumentSearch::group(zelt::DocumentSearch::hits(lease.db(), query));
+                    std::lock_guard guard(lock);
+                    searches.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                } catch (...) {  // interrupted, or stopped before it had a reader
+                    std::lock_guard guard(lock);
+                    ++result.interrupted;
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        running.clear();
+        typingDone = true;
+        loads.join();
+        result.dashboardMedian = median(dashboard);
+        result.dashboardWorst = dashboard.empty() ? 0 : *std::max_element(dashboard.begin(), dashboard.end());
+        result.searchWorst = searches.empty() ? 0 : *std::max_element(searches.begin(), searches.end());
+        result.searches = static_cast<int>(typed.size() - 1);
+    }
+    typing[cancel ? "superseded searches interrupted" : "no search cancelled"] = result;
 }
 
 void registerAll() {
@@ -127,15 +233,23 @@ void registerAll() {
             ->Unit(benchmark::kSecond)
             ->UseRealTime();
     }
-    // From a word on nearly every page to a rare one, and words that must occur together.
+    // From a word on nearly every page to a rare one, and words that must occur together; one
+    // letter is searched only on Return.
     for (const char* statement : {"match", "screen"}) {
-        for (const char* typed : {"pac", "hemo", "ráno", "krvn obr", "kontrola o mesiac"}) {
+        for (const char* typed : {"p", "pa", "pac", "hemo", "ráno", "krvn obr", "kontrola o mesiac"}) {
             benchmark::RegisterBenchmark((std::string("Search/") + statement + "/" + typed).c_str(),
                                          [statement = std::string(statement), typed = std::string(typed)](
                                              benchmark::State& s) { search(s, statement, typed); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    for (const bool cancel : {true, false}) {
+        benchmark::RegisterBenchmark(cancel ? "Typing/interrupted" : "Typing/never_cancelled",
+                                     [cancel](benchmark::State& s) { typeWhileTheDashboardLoads(s, cancel); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime();
     }
 }
 
@@ -161,9 +275,22 @@ void summary() {
         std::cout << "ratio, durable rebuild to no-fsync rebuild: "
                   << fixed(100 * rebuildRates["durable"] / rebuildRates["no_fsync"], 0) << " % (goal: 80 % or more)\n";
     }
+    // The goals: a search as typed within 50 ms and its list within 16 ms; Return on one
+    // letter within 300 ms.
     for (const auto& [name, result] : queries) {
         std::cout << "Search, " << name << ": " << fixed(result.millis, 2) << " ms per query (" << result.hits
-                  << " hits of " << result.matchingRows << " matching rows)\n";
+                  << " hits of " << result.matchingRows << " matching rows)";
+        if (name.rfind("screen", 0) == 0) {
+            std::cout << ", list " << fixed(result.listMillis, 2) << " ms (" << result.groups << " documents)";
+        }
+        std::cout << "\n";
+    }
+    // The goal: while typing, a dashboard load waits for at most one search.
+    for (const auto& [mode, result] : typing) {
+        std::cout << "Typing at 10 keys/s, " << mode << ": dashboard load " << fixed(result.dashboardMedian, 1)
+                  << " ms median, " << fixed(result.dashboardWorst, 1) << " ms worst (alone "
+                  << fixed(result.dashboardAlone, 1) << " ms); slowest finished search " << fixed(result.searchWorst, 1)
+                  << " ms; " << result.interrupted << " of " << result.searches << " searches interrupted\n";
     }
 }
 

@@ -26,6 +26,7 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"
+#include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
@@ -68,6 +69,8 @@ DocumentDetailPane::~DocumentDetailPane() = default;
 
 StatusBanner* DocumentDetailPane::banner() const { return banner_; }
 
+DocumentEditView* DocumentDetailPane::editView() const { return editView_; }
+
 void DocumentDetailPane::buildContent() {
     document_ = new QWidget(stack_);
     column_ = new QVBoxLayout(document_);
@@ -99,19 +102,23 @@ void DocumentDetailPane::buildContent() {
     selectorRow->setSpacing(0);
     tabs_ = new QButtonGroup(this);
     tabs_->setExclusive(true);
-    for (const TabChoice& choice : tabChoices) {
-        auto* button = new QToolButton(selector);
-        button->setText(QString::fromUtf8(choice.title));
-        button->setCheckable(true);
+    constexpr int tabCount = static_cast<int>(std::size(tabChoices));
+    for (int index = 0; index < tabCount; ++index) {
+        const TabChoice& choice = tabChoices[index];
+        auto* button = new SegmentButton(QString::fromUtf8(choice.title), SegmentButton::placeOf(index, tabCount), selector);
         button->setChecked(tab_ == choice.value);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The four titles share a narrow column; on a wide one the control keeps a readable size.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 8);
+        button->setMaximumWidth(140);
         button->setToolTip(QStringLiteral("Show the %1 tab").arg(button->text()));
         const std::string value = choice.value;
         connect(button, &QToolButton::clicked, this, [this, value] { setTab(value); });
         tabs_->addButton(button);
         selectorRow->addWidget(button);
     }
+    selectorRow->insertStretch(0, 1);
+    selectorRow->addStretch(1);
     readingColumn->addWidget(selector);
     tabHost_ = new QStackedWidget(reading);
     readingColumn->addWidget(tabHost_, 1);
@@ -289,12 +296,18 @@ void DocumentDetailPane::rebuildTab(bool force) {
     const bool canProcess = !model_.isProcessing() && model_.settings().hasAPIKey();
     TabInputs inputs{tab_, *row_, tab_ == "en" || tab_ == "orig" ? pages_ : std::vector<zelt::PageFile>{},
                      tab_ == "data" ? extraction_ : std::nullopt, canProcess};
-    // The Details tab reads its record once, when chosen; reloads leave it as it is.
-    if (!force && tabBuiltFor_ && (tab_ == "details" ? tabBuiltFor_->tab == "details" : tabBuiltFor_ == inputs)) return;
+    // The Details tab reads its record once, when chosen; a reload only shows the row's new
+    // values (a renamed file's path) and keeps what the user typed.
+    if (!force && tabBuiltFor_ && tab_ == "details" && tabBuiltFor_->tab == "details") {
+        if (editView_) editView_->showRow(*row_);
+        return;
+    }
+    if (!force && tabBuiltFor_ && tabBuiltFor_ == inputs) return;
     tabBuiltFor_ = std::move(inputs);
     QWidget* content = nullptr;
     const auto choosePage = [this](std::int64_t page) { setPage(page); };
     textPane_ = nullptr;
+    editView_ = nullptr;
     if (tab_ == "en" || tab_ == "orig") {
         const std::string id = row_->id;
         auto* pane = new PageTextPane(*row_, pages_, tab_, page_, canProcess,
@@ -304,7 +317,8 @@ void DocumentDetailPane::rebuildTab(bool force) {
     } else if (tab_ == "data") {
         content = new ExtractedDataView(extraction_, choosePage);
     } else {
-        content = new DocumentEditView(model_, *row_);
+        editView_ = new DocumentEditView(model_, *row_);
+        content = editView_;
     }
     replaceContent(*tabHost_, content);
 }

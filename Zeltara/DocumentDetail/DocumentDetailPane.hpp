@@ -27,6 +27,7 @@ class QVBoxLayout;
 namespace zeltara {
 
 class AppModel;
+class DocumentEditView;
 class PageTextPane;
 class PdfPageView;
 class StatusBanner;
@@ -62,6 +63,8 @@ public:
     pane::Preview preview() const { return previewKind_; }
     BannerKind bannerKind() const { return bannerKind_; }
     StatusBanner* banner() const;
+    // The Details tab's view while that tab is shown.
+    DocumentEditView* editView() const;
 
     // The locked banner's action: tries the typed password through the model; once it has
     // unlocked the PDF the password field is emptied and the PDF is opened again.
@@ -103,6 +106,7 @@ private:
     QButtonGroup* tabs_ = nullptr;
     QStackedWidget* tabHost_ = nullptr;
     QPointer<PageTextPane> textPane_;
+    QPointer<DocumentEditView> editView_;
 
     // The pane's state, reset for every other document
     std::optional<std::string> id_;

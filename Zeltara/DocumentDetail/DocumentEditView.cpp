@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +18,9 @@
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/WrappingButton.hpp"
 
 namespace zeltara {
 namespace {
@@ -29,6 +30,23 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 std::string localTime(zelt::Instant instant) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count();
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat).toStdString();
+}
+
+
+// A form whose fields go under their labels once the column is too narrow for both.
+QFormLayout* narrowForm() {
+    auto* form = new QFormLayout;
+    form->setContentsMargins(10, 8, 10, 10);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
+// A value of the file rows: it wraps, and a long word never widens the column.
+QLabel* fileValue(const QString& text, QWidget* parent) {
+    QLabel* label = selectable(styledLabel(text, TextStyle::body, std::nullopt, parent));
+    label->setMinimumWidth(40);
+    return label;
 }
 
 }  // namespace
@@ -45,8 +63,11 @@ DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Everything wraps within the column: it never scrolls sideways.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 10);
@@ -64,18 +85,34 @@ DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     }
 }
 
+QWidget* DocumentEditView::section(const QString& heading, QLayout* body) {
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(styledLabel(heading, {.text = TextStyle::callout, .color = SystemColor::secondaryText,
+                                            .weight = QFont::DemiBold, .wrap = true},
+                                  box));
+    auto* panel = new RoundedPanel(8, SystemColor::secondaryText, 0.06, box);
+    panel->setLayout(body);
+    column->addWidget(panel);
+    return box;
+}
+
 QWidget* DocumentEditView::editsSection() {
-    auto* box = new QGroupBox(QStringLiteral("Your edits (saved with the document, override the AI; tags are edited above)"), this);
-    auto* form = new QFormLayout(box);
-    title_ = new QLineEdit(box);
+    QFormLayout* form = narrowForm();
+    title_ = new QLineEdit;
     title_->setPlaceholderText(qt(row_.title));
     title_->setToolTip(QStringLiteral("Your own title; leave it empty to use the one found in the document"));
+    // Below this the field goes under its label.
+    title_->setMinimumWidth(150);
     form->addRow(QStringLiteral("Title"), title_);
 
-    date_ = new QLineEdit(box);
+    date_ = new QLineEdit;
     date_->setPlaceholderText(qt(row_.docDate.value_or("unknown")));
     date_->setToolTip(QStringLiteral("YYYY, YYYY-MM or YYYY-MM-DD; leave it empty to use the document's date"));
-    dateProblem_ = styledLabel(QString(), TextStyle::caption, SystemColor::red, box);
+    date_->setMinimumWidth(150);
+    dateProblem_ = styledLabel(QString(), TextStyle::caption, SystemColor::red);
     dateProblem_->setWordWrap(true);
     dateProblem_->hide();
     auto* dateColumn = new QVBoxLayout;
@@ -85,8 +122,9 @@ QWidget* DocumentEditView::editsSection() {
     form->addRow(QStringLiteral("Date (YYYY-MM-DD)"), dateColumn);
     connect(date_, &QLineEdit::textEdited, this, [this] { dateProblem_->hide(); });
 
-    notes_ = new QPlainTextEdit(box);
+    notes_ = new QPlainTextEdit;
     notes_->setToolTip(QStringLiteral("Your notes on this document"));
+    notes_->setMinimumWidth(150);
     const int line = notes_->fontMetrics().lineSpacing();
     notes_->setMinimumHeight(line * 3 + 12);
     notes_->setMaximumHeight(line * 8 + 12);
@@ -94,7 +132,7 @@ QWidget* DocumentEditView::editsSection() {
 
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch(1);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"), box);
+    auto* saveButton = new QPushButton(QStringLiteral("Save"));
     saveButton->setToolTip(QStringLiteral("Save your edits (Ctrl+S)"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
     saveRow->addWidget(saveButton);
@@ -102,17 +140,18 @@ QWidget* DocumentEditView::editsSection() {
     auto* shortcut = new QShortcut(QKeySequence::Save, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { save(); });
-    return box;
+    return section(QStringLiteral("Your edits (saved with the document, override the AI; tags are edited above)"), form);
 }
 
 QWidget* DocumentEditView::fileSection() {
-    auto* box = new QGroupBox(QStringLiteral("File"), this);
-    auto* form = new QFormLayout(box);
+    QFormLayout* form = narrowForm();
     for (const auto& [name, value] : doctext::fileRows(row_, info_, localTime)) {
-        form->addRow(qt(name), selectable(styledLabel(qt(value), TextStyle::body, std::nullopt, box)));
+        QLabel* shown = fileValue(qt(value), nullptr);
+        fileValues_.push_back(shown);
+        form->addRow(qt(name), shown);
     }
     if (model_.library()) {
-        auto* reveal = new QPushButton(QStringLiteral("Show sidecar files (OCR text, translation, JSON)"), box);
+        auto* reveal = new WrappingButton(QStringLiteral("Show sidecar files (OCR text, translation, JSON)"));
         reveal->setToolTip(QStringLiteral("Show the document's record files in the file manager"));
         connect(reveal, &QPushButton::clicked, this, [this] {
             if (!model_.library()) return;
@@ -120,7 +159,16 @@ QWidget* DocumentEditView::fileSection() {
         });
         form->addRow(reveal);
     }
-    return box;
+    return section(QStringLiteral("File"), form);
+}
+
+void DocumentEditView::showRow(DocRow row) {
+    if (row == row_) return;
+    row_ = std::move(row);
+    title_->setPlaceholderText(qt(row_.title));
+    date_->setPlaceholderText(qt(row_.docDate.value_or("unknown")));
+    const auto rows = doctext::fileRows(row_, info_, localTime);
+    for (std::size_t i = 0; i < rows.size() && i < fileValues_.size(); ++i) fileValues_[i]->setText(qt(rows[i].second));
 }
 
 bool DocumentEditView::save() {

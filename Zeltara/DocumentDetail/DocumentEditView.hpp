@@ -3,13 +3,16 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 #include "ZeltCore/store/RecordFile.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 
 namespace zeltara {
 
@@ -17,7 +20,8 @@ class AppModel;
 
 // The "Details" tab: the user's title, date and notes overrides, saved into the record file,
 // and the file and processing details. Reads the record file when it is built; a fresh view
-// is built each time the tab is chosen. Main thread only.
+// is built each time the tab is chosen. Its texts wrap within the width it is given, so it
+// never scrolls sideways. Main thread only.
 class DocumentEditView final : public QWidget {
 public:
     DocumentEditView(AppModel& model, DocRow row, QWidget* parent = nullptr);
@@ -27,9 +31,17 @@ public:
     // Returns whether the edits went to the model.
     bool save();
 
+    // The same document's row after a reload (a rename, an edit): the placeholders and the file
+    // rows show its new values; what the user typed stays.
+    void showRow(DocRow row);
+    const DocRow& row() const { return row_; }
+
+    QScrollArea* scrollArea() const { return scroll_; }
+
 private:
     QWidget* editsSection();
     QWidget* fileSection();
+    QWidget* section(const QString& heading, QLayout* body);
 
     AppModel& model_;
     DocRow row_;
@@ -38,6 +50,8 @@ private:
     QLineEdit* date_ = nullptr;
     QLabel* dateProblem_ = nullptr;
     QPlainTextEdit* notes_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    std::vector<QLabel*> fileValues_;
 };
 
 }  // namespace zeltara

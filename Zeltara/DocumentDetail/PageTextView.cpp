@@ -7,6 +7,7 @@
 
 #include "Zeltara/DocumentDetail/PageTextBlocks.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/SidewaysScrollArea.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
@@ -25,7 +26,7 @@ QLabel* cell(const std::string& text, bool semibold, bool dimmed, QWidget* paren
 }
 
 QWidget* table(const PageTextBlock& block, QWidget* parent) {
-    auto* panel = new RoundedPanel(6, SystemColor::secondaryText, 0.06, parent);
+    auto* panel = new RoundedPanel(6, SystemColor::secondaryText, 0.06);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(10, 8, 10, 8);
     grid->setHorizontalSpacing(14);
@@ -49,9 +50,17 @@ QWidget* table(const PageTextBlock& block, QWidget* parent) {
             grid->addWidget(cell(row[column], false, !block.header && column == 0, panel), line, column);
         ++line;
     }
-    // The columns keep their natural widths at the leading edge; the panel takes the rest.
+    // The columns keep their natural widths at the leading edge; the panel takes the rest,
+    // and a table wider than the column scrolls sideways in its own block.
     grid->setColumnStretch(width, 1);
-    return panel;
+    return new SidewaysScrollArea(panel, parent);
+}
+
+// Prose wraps within the column; a word longer than the column never widens it.
+QLabel* prose(const std::string& text, QWidget* parent) {
+    QLabel* label = selectable(styledLabel(QString::fromStdString(text), TextStyle::body, std::nullopt, parent));
+    label->setMinimumWidth(1);
+    return label;
 }
 
 }  // namespace
@@ -64,8 +73,7 @@ PageTextView::PageTextView(std::string_view text, QWidget* parent) : QWidget(par
         if (block.kind == PageTextBlock::Kind::table) {
             column->addWidget(table(block, this));
         } else {
-            column->addWidget(
-                selectable(styledLabel(QString::fromStdString(block.text), TextStyle::body, std::nullopt, this)));
+            column->addWidget(prose(block.text, this));
         }
     }
 }

@@ -305,7 +305,13 @@ void DocumentsScreen::refresh() {
     std::vector<TitleCell> cells;
     cells.reserve(rows.size());
     for (const DocRow& row : rows) cells.push_back(titleCell(row, mail, sizes));
+    // New rows reset the table, which forgets its current row: the keyboard would then move
+    // from the top. The current row is found again by its document.
+    const QModelIndex current = table_->currentIndex();
+    const std::optional<std::string> currentID =
+        current.isValid() ? std::optional(tableModel_->rows().at(static_cast<std::size_t>(current.row())).id) : std::nullopt;
     tableModel_->setRows(std::move(rows), std::move(cells));
+    if (currentID) makeCurrent(*currentID, current.column());
 
     refreshPickers();
     const std::string scope = model_.documentScope();
@@ -375,6 +381,25 @@ void DocumentsScreen::refreshSelection() {
     }
     syncingSelection_ = true;
     table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    syncingSelection_ = false;
+    // A selection made elsewhere (a command, another screen) is where the keyboard goes on from.
+    const QModelIndex current = table_->currentIndex();
+    const bool currentSelected =
+        current.isValid() && wanted.count(tableModel_->rows().at(static_cast<std::size_t>(current.row())).id) > 0;
+    if (!wanted.empty() && !currentSelected) {
+        int top = tableModel_->rowCount();
+        for (const std::string& id : wanted) top = std::min(top, tableModel_->rowOf(id));
+        makeCurrent(tableModel_->rows().at(static_cast<std::size_t>(top)).id, DocumentTableModel::titleColumn);
+    }
+}
+
+void DocumentsScreen::makeCurrent(const std::string& id, int column) {
+    const int row = tableModel_->rowOf(id);
+    if (row < 0) return;
+    const QModelIndex index = tableModel_->index(row, std::max(0, column));
+    if (table_->currentIndex() == index) return;
+    syncingSelection_ = true;
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     syncingSelection_ = false;
 }
 

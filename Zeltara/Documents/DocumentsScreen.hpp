@@ -79,6 +79,8 @@ private:
     void refresh();
     void refreshPickers();
     void refreshSelection();
+    // Makes a document's row the table's current row without changing the selection.
+    void makeCurrent(const std::string& id, int column);
     void refreshRightSide();
     // The likely-duplicate groups are counted when the screen is shown and after each reload.
     void watchDuplicates();

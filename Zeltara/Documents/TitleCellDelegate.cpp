@@ -33,6 +33,8 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
     std::vector<Part> parts;
     const QColor primary = selected ? palette.color(QPalette::HighlightedText) : look::color(SystemColor::text);
     const QColor secondary = selected ? palette.color(QPalette::HighlightedText) : look::color(SystemColor::secondaryText);
+    // Marks in colour would be unreadable on the selection: there they take its text colour.
+    const auto ink = [&](SystemColor color) { return selected ? primary : look::color(color); };
     const QRect area = rect.adjusted(4, 0, -6, 0);
     int left = area.left();
     const int middle = area.center().y();
@@ -45,7 +47,7 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
     }
     if (cell.aboutOther) {
         parts.push_back({Kind::icon, QRect(left + 1, middle - 8, 16, 16), QStringLiteral("person.2.fill"),
-                         look::color(SystemColor::orange), {},
+                         ink(SystemColor::orange), {},
                          QStringLiteral("Looks like someone else's record \u2014 left out of your data")});
         left += 18 + 6;
     }
@@ -57,7 +59,7 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
         const QFont font = weighted(TextStyle::caption, QFont::Medium);
         const int width = QFontMetrics(font).horizontalAdvance(status) + 14;
         const int height = QFontMetrics(font).height() + 4;
-        const QColor color = look::color(StatusChip::color(*cell.statusChip));
+        const QColor color = ink(StatusChip::color(*cell.statusChip));
         parts.push_back({Kind::capsule, QRect(right - width + 1, middle - height / 2, width, height), status, color,
                          font, {}});
         right -= width + 6;
@@ -66,7 +68,7 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
         const QString text = QStringLiteral("not yours?");
         const int width = QFontMetrics(font).horizontalAdvance(text);
         parts.push_back({Kind::text, QRect(right - width + 1, area.top(), width, area.height()), text,
-                         look::color(SystemColor::orange), font, {}});
+                         ink(SystemColor::orange), font, {}});
         right -= width + 6;
     }
 
@@ -124,7 +126,7 @@ std::vector<TitleCellDelegate::Part> TitleCellDelegate::layout(const TitleCell& 
         }
     }
     for (const std::string& tag : cell.tags) {
-        addText(QString::fromStdString(tag), caption, selected ? primary : look::color(SystemColor::teal), {}, true);
+        addText(QString::fromStdString(tag), caption, ink(SystemColor::teal), {}, true);
     }
     return parts;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/LibsecretStore.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -29,6 +30,8 @@ QPointer<AppModel>& currentModel() {
 // The defaults of every hook the caller left empty: the real system.
 void fillDefaults(AppModelEnvironment& env) {
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
+    if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { settings.save(); };
+    if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
     if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };
     if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };
@@ -115,6 +118,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     launchedAt_ = std::chrono::steady_clock::now();
     currentModel() = this;
     routeCoreLog();
+    conversation_->attach(*this);
 
     // Remembering the screen and writing the favourites follow every change of the fields.
     selection.onChange(this, [this] {
@@ -174,6 +178,11 @@ void AppModel::toggleFavorite(const std::string& name) {
         names.push_back(name);
     }
     setTrendNames(std::move(names));
+}
+
+const zelt::Settings& AppModel::reloadSettings() {
+    settings = env_->loadSettings();
+    return settings();
 }
 
 }  // namespace zeltara

@@ -30,6 +30,7 @@
 #include "Zeltara/Model/SidebarItem.hpp"
 
 namespace zelt {
+struct OpenAIClientOptions;
 class Database;
 class Library;
 class LibraryPaths;
@@ -78,6 +79,8 @@ public:
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
     Field<zelt::Settings> settings;
+    // Reads the settings again (the file and the keyring) into `settings`.
+    const zelt::Settings& reloadSettings();
     Field<bool> isOpening{true};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;
@@ -121,6 +124,12 @@ public:
     Field<bool> showFullDiskAccessPrompt{false};
     Field<bool> showWelcome{false};
     Field<int> welcomeStartStep{0};
+
+    // ---- Settings window ----
+    // Asks the main window to present the settings window (Ctrl+,).
+    Field<bool> showSettings{false};
+    // An index rebuild asked for by the settings window runs on the writer.
+    Field<bool> isRebuilding{false};
 
     // ---- Activity and timing logs ----
     Field<std::optional<std::string>> activity;
@@ -248,7 +257,36 @@ public:
     // ---- Welcome (AppModelWelcome.cpp) ----
     // Throws zelt::Error when the application carries no sample library, or the copy's error.
     std::filesystem::path prepareSampleLibrary();
+    // The same on the thread pool (the copy is large): `done` gets the working copy's root or
+    // the failure's text on the main thread, unless `context` is gone by then.
+    using SampleDone = std::function<void(const Attempt<std::filesystem::path>& outcome)>;
+    void prepareSampleLibrary(const QObject* context, SampleDone done);
     void finishWelcome(const std::filesystem::path& root);
+    // The working copy of the sample library in the support folder (where it is, copied or not).
+    std::filesystem::path sampleLibraryCopy() const;
+    // Whether the application carries a sample library.
+    bool hasBundledSample() const;
+
+    // ---- Settings (AppModelSettings.cpp) ----
+    // The settings store's operations, for the settings window and the welcome flow. Each may
+    // wait for the keyring: call them on the thread pool, never on the main thread.
+    struct SettingsStore {
+        std::function<zelt::Settings()> load;
+        std::function<void(const zelt::Settings&)> save;
+        std::function<bool()> keyringCanStore;
+    };
+    SettingsStore settingsStore() const;
+    // The model client's options of this run (base URL, waits), for the key test.
+    zelt::OpenAIClientOptions modelClientOptions() const;
+    // Empties and rebuilds the index of the open library on the writer, in the background.
+    // Refused (false, and `done` is never called) without a library or while a scan, a
+    // processing run, an import, a change, a backup or another rebuild runs; while it runs
+    // those are refused in turn. `done` hears the outcome on the main thread, after the reload
+    // has been asked for, unless `context` is gone by then.
+    using RebuildDone = std::function<void(const ChangeOutcome& outcome)>;
+    bool rebuildIndex(const QObject* context, RebuildDone done);
+    // Whether a job that writes the open library runs now (the rebuild's refusal).
+    bool writerBusy() const;
 
     // ---- Quit and restart (AppModelQuit.cpp) ----
     void prepareToQuit();

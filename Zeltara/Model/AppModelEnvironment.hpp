@@ -30,7 +30,13 @@ class WindowHost;
 struct AppModelEnvironment {
     // The standard user defaults (launch arguments on top of the stored values). Required.
     StandardDefaults* defaults = nullptr;
+    // Reading and storing the settings (the file and the keyring). Called on the main thread
+    // and, by the settings window and the welcome flow, on the thread pool: thread-safe.
     std::function<zelt::Settings()> loadSettings;
+    std::function<void(const zelt::Settings&)> saveSettings;
+    // Whether the keyring holds the secrets (else the settings file does). May wait for the
+    // keyring to answer: never called on the main thread.
+    std::function<bool()> keyringCanStore;
     std::function<zelt::LibraryPaths()> locate;
     std::function<bool()> needsSetup;
     std::function<void(const std::filesystem::path&)> saveRoot;

@@ -105,7 +105,7 @@ void AppModel::watchOnce() {
     perf("database changed on disk (watcher)", 0);
     dbStamp_ = stamp;
     // A busy operation reloads by itself when it ends; the change shows then.
-    if (isProcessing() || isScanning() || isImportingHealth() || backupBusy()) return;
+    if (isProcessing() || isScanning() || isImportingHealth() || backupBusy() || isRebuilding()) return;
     reload();
 }
 

@@ -1,8 +1,11 @@
+#include <QPointer>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
 
 namespace zeltara {
 namespace {
@@ -12,12 +15,10 @@ public:
     using zelt::Error::Error;
 };
 
-}  // namespace
-
-std::filesystem::path AppModel::prepareSampleLibrary() {
-    const auto bundled = env_->bundledSample();
+// Makes `destination` a working copy of `bundled` unless it is one already. Any thread.
+std::filesystem::path copySample(const std::optional<std::filesystem::path>& bundled,
+                                 const std::filesystem::path& destination) {
     if (!bundled) throw SampleLibraryError("This copy of Zelt has no sample library.");
-    const std::filesystem::path destination = env_->supportDir() / "Sample Library";
     std::error_code error;
     // A working copy with its data folder is set up: the user's work in it stays.
     if (std::filesystem::exists(destination / "Zelt" / "Data", error)) return destination;
@@ -37,6 +38,25 @@ std::filesystem::path AppModel::prepareSampleLibrary() {
         throw;
     }
     return destination;
+}
+
+}  // namespace
+
+std::filesystem::path AppModel::sampleLibraryCopy() const { return env_->supportDir() / "Sample Library"; }
+
+bool AppModel::hasBundledSample() const { return env_->bundledSample().has_value(); }
+
+std::filesystem::path AppModel::prepareSampleLibrary() { return copySample(env_->bundledSample(), sampleLibraryCopy()); }
+
+void AppModel::prepareSampleLibrary(const QObject* context, SampleDone done) {
+    runInBackground(
+        this,
+        [bundled = env_->bundledSample(), destination = sampleLibraryCopy()] {
+            return attempt([&] { return copySample(bundled, destination); });
+        },
+        [context = QPointer<const QObject>(context), done = std::move(done)](Attempt<std::filesystem::path> outcome) {
+            if (context) done(outcome);
+        });
 }
 
 void AppModel::finishWelcome(const std::filesystem::path& root) {

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <string>
 
+#include "Zeltara/Model/Field.hpp"
+
 namespace zeltara {
+
+class AppModel;
 
 // The Ask screen's conversation, as the model, the menus, the command palette and the toolbar
 // use it: the voice session, the conversation on screen and the saved conversations. Made once
@@ -12,6 +16,12 @@ namespace zeltara {
 class Conversation {
 public:
     virtual ~Conversation() = default;
+
+    // The model introduces itself once it exists (the conversation is made before it).
+    virtual void attach(AppModel&) {}
+    // Tells the controls that show the conversation's state (busy, messages, saved ones) that
+    // it changed.
+    const FieldSignal& stateChanged() const { return stateChanged_; }
 
     // ---- Voice ----
     // True from connecting to speaking.
@@ -42,6 +52,12 @@ public:
     virtual std::size_t savedCount() const = 0;
     bool hasSavedChats() const { return savedCount() > 0; }
     virtual void openNewest() = 0;
+
+protected:
+    void notifyStateChanged() { emit stateChanged_.changed(); }
+
+private:
+    FieldSignal stateChanged_;
 };
 
 }  // namespace zeltara

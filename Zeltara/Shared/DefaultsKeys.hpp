@@ -24,6 +24,8 @@ namespace keys {
 
 // The main window.
 inline constexpr DefaultsKey sidebarHidden{"sidebarHidden", "0"};
+// The main window's size as the user last left it ("1280x800"); none: the standard size.
+inline constexpr DefaultsKey mainWindowSize{"mainWindow.size", std::nullopt};
 // The raw id of the screen shown last; none: the dashboard.
 inline constexpr DefaultsKey lastSection{"lastSection", std::nullopt};
 // The dashboard's favourite measurements joined by "|"; none: the model's default list.
@@ -47,8 +49,17 @@ inline constexpr DefaultsKey documentsKind{"documents.kind", "all"};
 inline constexpr DefaultsKey labsSmoothing{"labs.smoothing", "Auto"};
 inline constexpr DefaultsKey labsColorBy{"labs.colorBy", "By meal time"};
 inline constexpr DefaultsKey labsShowEvents{"labs.showEvents", "1"};
+
+// The search screen's language filter ("all", "en" or "original") and the remembered
+// searches, newest first, joined by line feeds.
+inline constexpr DefaultsKey searchLanguage{"search.language", "all"};
+inline constexpr DefaultsKey searchRecent{"search.recent", ""};
 // Whether Ask shows the list of saved conversations.
 inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
+// The clinical screen's tab (conditions, medications, procedures, vaccinations or timeline) and
+// its scope ("all", or "active" for the items active or current at their latest mention).
+inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
+inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
 
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};

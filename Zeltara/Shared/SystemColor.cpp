@@ -9,7 +9,7 @@ namespace {
 // In the order of SystemColor. The accent is the documents' series blue, and red, orange and
 // green are of the same muted family as the series colours, so that chips, charts and the
 // selection agree.
-constexpr std::array<Color, 22> systemColors = {
+constexpr std::array<Color, 23> systemColors = {
     Color{0x2A78D6, 0x3987E5},  // accent
     Color{0xD93025, 0xF2665A},  // red
     Color{0xE8840C, 0xF5A04A},  // orange
@@ -17,6 +17,7 @@ constexpr std::array<Color, 22> systemColors = {
     Color{0x2A6FDB, 0x5A94F0},  // blue
     Color{0xE6B400, 0xF0C83C},  // yellow
     Color{0x30B0C7, 0x40C8E0},  // teal
+    Color{0x8E44C8, 0xB57BE8},  // purple
     Color{0x1D1D1F, 0xECECEE},  // text
     Color{0x6E6E73, 0x9B9BA1},  // secondary text
     Color{0xA1A1A6, 0x6A6A70},  // tertiary text

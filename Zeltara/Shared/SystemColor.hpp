@@ -14,6 +14,7 @@ enum class SystemColor {
     blue,
     yellow,
     teal,  // tags
+    purple,
     text,
     secondaryText,
     tertiaryText,

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 namespace zeltara {
@@ -17,6 +18,7 @@ void showAbout(QWidget* parent) {
     box.setWindowTitle(QStringLiteral("About Zelt"));
     box.setTextFormat(Qt::RichText);
     box.setText(QStringLiteral("<h3 align=\"center\">Zelt</h3>") + credits);
+    box.setIconPixmap(look::appMark(64, box.devicePixelRatioF()));
     box.exec();
 }
 

@@ -1,6 +1,8 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -22,6 +24,7 @@
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
@@ -63,12 +66,11 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     model_.screens = screenFacts();
     sheets_ = new SheetPresenter(model_, *this, std::move(sheets));
     setMinimumSize(kMinimumSize);
-    resize(kDefaultSize);
     installMenus(*this, model_);
 
     content_ = new QStackedWidget(this);
-    // The welcome flow's own window takes this place once it exists.
-    welcome_ = centred(content_, {styledLabel(QStringLiteral("Welcome to Zelt"), pageText(1.8))}, 12);
+    // Holds a fresh welcome flow each time the model asks for one.
+    welcome_ = new QStackedWidget(content_);
     split_ = new QSplitter(Qt::Horizontal, content_);
     split_->setChildrenCollapsible(true);
     split_->setHandleWidth(1);
@@ -78,7 +80,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     split_->setStretchFactor(1, 1);
     split_->setCollapsible(1, false);
     const bool hidden = flagOf(defaults_, keys::sidebarHidden);
-    split_->setSizes({hidden ? 0 : 210, kDefaultSize.width() - 210});
+    split_->setSizes({hidden ? 0 : 210, windowsize::standard.width() - 210});
     connect(split_, &QSplitter::splitterMoved, this, [this] {
         defaults_.setBoolean(keys::sidebarHidden.name, split_->sizes().value(0) == 0);
     });
@@ -95,9 +97,19 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     showState();
     showTitle();
     requestSheetsFromLaunchArguments(model_, *this);
+    // The standard size, or the user's own, only where the screen has room for it; sized last,
+    // as showing the menus and the toolbar adds their height to the window.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(windowsize::first(screen ? screen->availableGeometry() : QRect(),
+                             windowsize::parse(textOf(defaults_, keys::mainWindowSize))));
 }
 
 CommandPalette& MainWindow::palette() const { return overlay_->palette(); }
+
+void MainWindow::rememberSize() {
+    if (isMaximized() || isFullScreen()) return;
+    defaults_.set(keys::mainWindowSize.name, windowsize::text(size()));
+}
 
 QWidget* MainWindow::buildDetail() {
     auto* detail = new QWidget(split_);
@@ -153,6 +165,16 @@ QToolBar* MainWindow::buildToolbar() {
 
 void MainWindow::showContent() {
     const bool welcome = model_.showWelcome();
+    if (welcome && welcome_->count() == 0) {
+        replaceContent(*welcome_, buildWelcome(model_));
+    } else if (!welcome) {
+        // The flow is over: the next request starts a new one from its first state.
+        while (welcome_->count() > 0) {
+            QWidget* old = welcome_->widget(0);
+            welcome_->removeWidget(old);
+            old->deleteLater();
+        }
+    }
     content_->setCurrentWidget(welcome ? welcome_ : static_cast<QWidget*>(split_));
     toolbar_->setVisible(!welcome);
 }

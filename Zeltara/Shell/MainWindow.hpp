@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "Zeltara/Shell/WindowSize.hpp"
+
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -27,8 +29,8 @@ class StandardDefaults;
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize kMinimumSize{1100, 700};
-    static constexpr QSize kDefaultSize{1440, 900};
+    static constexpr QSize kMinimumSize = windowsize::minimum;
+    static constexpr QSize kDefaultSize = windowsize::standard;
 
     MainWindow(AppModel& model, StandardDefaults& defaults, QWidget* parent = nullptr);
     // With other sheets than the sheet table's, for tests.
@@ -38,6 +40,9 @@ public:
     Sidebar& sidebar() const { return *sidebar_; }
     CommandPalette& palette() const;
     SheetPresenter& sheets() const { return *sheets_; }
+
+    // Keeps the window's size for the next launch (not while maximised or full screen).
+    void rememberSize();
 
 private:
     QWidget* buildDetail();
@@ -49,7 +54,7 @@ private:
     AppModel& model_;
     StandardDefaults& defaults_;
     QStackedWidget* content_ = nullptr;  // welcome | split view
-    QWidget* welcome_ = nullptr;
+    QStackedWidget* welcome_ = nullptr;
     QSplitter* split_ = nullptr;
     Sidebar* sidebar_ = nullptr;
     QStackedWidget* state_ = nullptr;  // error | opening | screens

@@ -26,6 +26,9 @@ void perform(const MenuCommand& command, AppModel& model, QMainWindow& window) {
             model.welcomeStartStep = 0;
             model.showWelcome = true;
             break;
+        case MenuAction::settings:
+            model.showSettings = true;
+            break;
         case MenuAction::quit:
             model.quitNow();
             break;

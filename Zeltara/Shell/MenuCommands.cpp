@@ -17,7 +17,8 @@ std::vector<MenuCommand> menuCommands(bool hasUpdater) {
         {"File", "Start or End Voice Conversation", "Ctrl+Shift+V", MenuAction::voice},
         {"File", "Back Up…", "Ctrl+Shift+B", MenuAction::backUp, std::nullopt, true},
         {"File", "Restore from Backup…", "", MenuAction::restore},
-        {"File", "Quit Zelt", "Ctrl+Q", MenuAction::quit, std::nullopt, true},
+        {"File", "Settings…", "Ctrl+,", MenuAction::settings, std::nullopt, true},
+        {"File", "Quit Zelt", "Ctrl+Q", MenuAction::quit},
         {"View", "Shorter Time Period", "Ctrl+[", MenuAction::shorterPeriod},
         {"View", "Longer Time Period", "Ctrl+]", MenuAction::longerPeriod},
     };
@@ -43,6 +44,8 @@ std::optional<std::string> menuCommandSheet(MenuAction action) {
             return "dataQuality";
         case MenuAction::visitSummary:
             return "visitSummary";
+        case MenuAction::settings:
+            return "settings";
         default:
             return std::nullopt;
     }

@@ -13,6 +13,7 @@ enum class MenuAction {
     about,
     checkForUpdates,
     welcome,
+    settings,
     quit,
     backUp,
     restore,

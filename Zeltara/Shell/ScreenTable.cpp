@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <array>
 
+#include "Zeltara/Ask/AskScreen.hpp"
+#include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Ask/ExportPanel.hpp"
+#include "Zeltara/Clinical/ClinicalScreen.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Search/SearchScreen.hpp"
 #include "Zeltara/Shell/PlaceholderScreen.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
 
 namespace zeltara {
 namespace {
@@ -25,18 +32,27 @@ QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScree
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }
 QWidget* labsScreen(AppModel& model) { return new labs::LabsScreen(model); }
 
+QWidget* askScreen(AppModel& model) {
+    if (auto* chat = dynamic_cast<ChatModel*>(&model.conversation())) return new AskScreen(model, *chat);
+    return new PlaceholderScreen(SidebarItem::ask);
+}
+
+QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
+
+QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(model); }
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, placeholder<dashboard>, visitSummary, keys::dashboardRange,
      false, 9},
-    {ask, "Ask", "bubble.left.and.text.bubble.right", health, placeholder<ask>, conversationControls, std::nullopt,
+    {ask, "Ask", "bubble.left.and.text.bubble.right", health, askScreen, conversationControls, std::nullopt,
      false, 6},
     {timeline, "Timeline", "calendar.day.timeline.left", health, placeholder<timeline>, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
     {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
-    {clinical, "Conditions & Meds", "cross.case", health, placeholder<clinical>, nothing, keys::medsRange, true, 4},
+    {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
-    {search, "Search", "magnifyingglass", records, placeholder<search>, nothing, std::nullopt, true, 5},
+    {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},
     {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
     {processing, "Inbox & Processing", "tray.and.arrow.down", records, inboxScreen, nothing, std::nullopt, false, 8},
 }};
@@ -65,5 +81,13 @@ ScreenFacts screenFacts() {
 }
 
 QWidget* buildScreen(SidebarItem screen, AppModel& model) { return screenRow(screen).build(model); }
+
+QWidget* buildWelcome(AppModel& model) { return new WelcomeScreen(model); }
+
+std::shared_ptr<Conversation> makeConversation() {
+    ChatModel::Options options;
+    options.chooseExportFile = chooseExportFile;
+    return std::make_shared<ChatModel>(std::move(options));
+}
 
 }  // namespace zeltara

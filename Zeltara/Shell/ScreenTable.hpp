@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,6 +15,7 @@ class QWidget;
 namespace zeltara {
 
 class AppModel;
+class Conversation;
 
 // The sidebar section a screen's row sits in.
 enum class SidebarSection { health, records };
@@ -52,5 +54,11 @@ ScreenFacts screenFacts();
 // Builds the view of one screen, fresh, with its initial state; the screen host owns it.
 using ScreenFactory = std::function<QWidget*(SidebarItem screen, AppModel& model)>;
 QWidget* buildScreen(SidebarItem screen, AppModel& model);
+
+// The welcome flow, fresh, which the main window shows in place of its content.
+QWidget* buildWelcome(AppModel& model);
+
+// The conversation of the Ask screen, made once in main before the model it serves.
+std::shared_ptr<Conversation> makeConversation();
 
 }  // namespace zeltara

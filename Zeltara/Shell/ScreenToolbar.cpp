@@ -46,6 +46,10 @@ ScreenToolbar::ScreenToolbar(AppModel& model, StandardDefaults& defaults, QWidge
         }
     });
     model_.availableSheets.onChange(this, [this] { rebuild(); });
+    // The conversation controls follow the conversation (busy, messages, saved ones).
+    connect(&model_.conversation().stateChanged(), &FieldSignal::changed, this, [this] {
+        if (model_.selection() == SidebarItem::ask) rebuild();
+    });
     rebuild();
 }
 

@@ -68,6 +68,8 @@ void requestBackup(AppModel& model, QObject& context) {
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     requestBackup(model, context);
     const LaunchArguments& arguments = model.defaults().arguments();
+    // The settings window needs no library.
+    if (arguments.contains("settings")) model.showSettings = true;
     const auto docSheet = arguments.value("docSheet");
     const auto quickLook = arguments.value("quickLook");
     if (!docSheet && !quickLook) return;

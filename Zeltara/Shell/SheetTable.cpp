@@ -1,5 +1,6 @@
 #include "Zeltara/Shell/SheetTable.hpp"
 
+#include <QDateTime>
 #include <QMessageBox>
 
 #include "Zeltara/Backup/BackupView.hpp"
@@ -7,8 +8,10 @@
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
+#include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
@@ -17,6 +20,15 @@ namespace zeltara {
 namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// The settings window's "Last backup" line: the newest entry of the open library's history.
+std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
+    const std::optional<BackupRecord> last = backups.last();
+    if (!last) return std::nullopt;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(last->date.time_since_epoch()).count();
+    const QString date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
+    return LastBackup{date.toStdString(), last->bytes, last->encrypted};
+}
 
 // A document sheet of one kind, while the model's `docSheet` asks for that kind; the Documents
 // screen presents the rename sheet itself.
@@ -53,9 +65,11 @@ SheetRow fullDiskAccessSheet() {
 }
 
 QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"), text(message),
-                                QMessageBox::NoButton, &window);
+    // The heading is in the dialog too: window managers may show no title bar on a dialog.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
+                                QStringLiteral("Couldn't complete that"), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(text(message));
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     return box;
 }
@@ -64,7 +78,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
 
 std::vector<SheetRow> sheetTable() {
     // Still to come, one row each: "visitSummary" (showVisitSummary), "mailImport"
-    // (showMailImport), "backup" (showBackupSheet) and "settings".
+    // (showMailImport).
     return {
         flagSheet("dataQuality", &AppModel::showDataQuality,
                   [](AppModel& model, QWidget& window) -> QDialog* {
@@ -102,6 +116,12 @@ std::vector<SheetRow> sheetTable() {
         flagSheet("visitSummary", &AppModel::showVisitSummary,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new visitsummary::VisitSummarySheet(model, &window);
+                  }),
+        flagSheet("settings", &AppModel::showSettings,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      SettingsWindow::Desktop desktop = SettingsWindow::systemDesktop();
+                      desktop.lastBackup = [&model] { return lastBackupOf(model.backup()); };
+                      return new SettingsWindow(model, std::move(desktop), &window);
                   }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),

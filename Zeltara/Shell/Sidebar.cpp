@@ -1,5 +1,6 @@
 #include "Zeltara/Shell/Sidebar.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,23 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
+        // The icon is drawn here: the style would draw a selected row's icon in its selected
+        // mode, dark with a block of the highlight behind it. On the selection it takes the
+        // selection's text colour.
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QIcon icon = row.icon;
+        const QRect iconRect = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &row, widget);
+        row.icon = QIcon();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, widget);
+        if (!icon.isNull()) {
+            const bool chosen = option.state & QStyle::State_Selected;
+            const int size = std::min(iconRect.width(), iconRect.height());
+            const QPixmap pixmap = chosen ? symbols::tinted(icon, size, QColor(Qt::white)) : icon.pixmap(size, size);
+            painter->drawPixmap(QRect(iconRect.topLeft(), QSize(size, size)), pixmap);
+        }
         const QString badge = index.data(badgeRole).toString();
         if (badge.isEmpty()) return;
         painter->save();

@@ -10,11 +10,12 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
-#include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
+#include "Zeltara/Shell/ScreenTable.hpp"
+#include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 int main(int argc, char* argv[]) {
@@ -26,15 +27,15 @@ int main(int argc, char* argv[]) {
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
     zeltara::look::apply(app, zeltara::look::chosen(defaults.arguments().value("appearance"), QApplication::palette()));
+    QApplication::setWindowIcon(zeltara::look::appIcon());
 
     // The one model of the run, created before the window that shows it.
     zeltara::MainWindowHost windows;
     zeltara::AppModelEnvironment environment;
     environment.defaults = &defaults;
     environment.windows = &windows;
-    // The one conversation of the run, which the model and, through it, the shell use; the
-    // Ask screen will make its own here.
-    environment.conversation = std::make_shared<zeltara::NullConversation>();
+    // The one conversation of the run, which the model and, through it, the shell use.
+    environment.conversation = zeltara::makeConversation();
     zeltara::AppModel model(std::move(environment));
 
     zeltara::MainWindow window(model, defaults);
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
     });
 
     const int status = QApplication::exec();
+    // A picture's run leaves the size the user chose alone.
+    if (!defaults.arguments().value("snapshot")) window.rememberSize();
     // Every quit path ends here: sheets, the palette and running work are put away first.
     model.prepareToQuit();
     windows.closeSheetsAndPanels();

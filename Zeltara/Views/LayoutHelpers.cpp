@@ -8,7 +8,12 @@ namespace zeltara {
 
 void clearLayout(QLayout& layout) {
     while (QLayoutItem* item = layout.takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        if (QWidget* widget = item->widget()) {
+            // Hidden at once: a deferred delete waits for the outer event loop, and until then
+            // the widget would still be drawn where the layout last put it.
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -11,8 +11,8 @@ class QWidget;
 
 namespace zeltara {
 
-// Removes every item of a layout; its widgets are deleted once control returns to the event
-// loop, so a button may clear the layout that holds it.
+// Removes every item of a layout; its widgets are hidden at once and deleted once control
+// returns to the event loop, so a button may clear the layout that holds it.
 void clearLayout(QLayout& layout);
 
 // Replaces every widget of a stacked widget by one, which it shows.

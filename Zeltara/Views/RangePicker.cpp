@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
@@ -45,12 +46,12 @@ RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<
     segmentRow->setSpacing(0);
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(false);  // so that a custom period can leave every segment off
-    for (const TimeRange& range : TimeRange::presets()) {
-        auto* button = new QToolButton;
-        button->setText(q(range.rawValue()));
+    const auto presets = TimeRange::presets();
+    for (int index = 0; index < static_cast<int>(presets.size()); ++index) {
+        const TimeRange& range = presets[static_cast<std::size_t>(index)];
+        auto* button = new SegmentButton(q(range.rawValue()),
+                                         SegmentButton::placeOf(index, static_cast<int>(presets.size())));
         button->setToolTip(q(range.title()));
-        button->setCheckable(true);
-        button->setAutoRaise(false);
         button->setMinimumWidth(36);
         segments_->addButton(button);
         segmentRow->addWidget(button);

@@ -3,12 +3,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SectionedListDelegate.hpp"
 #include "Zeltara/Views/SectionedListModel.hpp"
 #include "Zeltara/Views/SectionedListPainter.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 
@@ -40,6 +43,7 @@ const SectionedLayout& SectionedList::layout() const { return model_->layout(); 
 
 void SectionedList::setSections(std::vector<ListSection> sections) {
     const int offset = verticalScrollBar()->value();
+    painter_->setRowWidth(viewport()->width());
     quiet_ = true;
     model_->setSections(std::move(sections));
     quiet_ = false;
@@ -158,9 +162,24 @@ void SectionedList::scrollContentsBy(int dx, int dy) {
 void SectionedList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     empty_->setGeometry(viewport()->geometry());
+    if (painter_->setRowWidth(viewport()->width())) setSections(layout().sections());
 }
 
 bool SectionedList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const auto section = headerSectionAt(help->pos())) {
+            const auto pinned = pinnedHeader();
+            const QRect rect = pinned && pinned->section == *section && pinnedRect().contains(help->pos())
+                                   ? pinnedRect()
+                                   : entryRect(*layout().headerEntry(*section));
+            const QString tip = painter_->headerToolTip(
+                {layout().sections()[*section], *section, layout().shownFolded(*section)}, help->pos() - rect.topLeft());
+            if (tip.isEmpty()) QToolTip::hideText();
+            else QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
+            return true;
+        }
+    }
     if (event->type() == QEvent::HoverMove || event->type() == QEvent::HoverEnter ||
         event->type() == QEvent::HoverLeave) {
         const bool over = event->type() != QEvent::HoverLeave &&

@@ -57,6 +57,10 @@ QString SectionedListPainter::headerText(const ListHeaderRef& header) const {
 
 QString SectionedListPainter::toolTip(const ListRowRef&, QPoint) const { return {}; }
 
+QString SectionedListPainter::headerToolTip(const ListHeaderRef&, QPoint) const { return {}; }
+
+bool SectionedListPainter::setRowWidth(int) { return false; }
+
 QColor SectionedListPainter::ink(const ListRowState& state, const QColor& normal) {
     return state.selected ? QApplication::palette().color(QPalette::HighlightedText) : normal;
 }

@@ -46,6 +46,10 @@ public:
 
     virtual int headerHeight() const { return 28; }
     virtual int rowHeight(std::size_t section, std::size_t row) const = 0;
+    // The list tells the painter the width its rows are drawn at, before it lays them out and
+    // whenever the width changes. True when the heights follow the width (rows of wrapping
+    // text) and it changed: the list then lays its rows out again.
+    virtual bool setRowWidth(int width);
 
     // Draws a row's content over the background the list has drawn (the selection, the hover).
     virtual void paintRow(QPainter& painter, const QRect& rect, const ListRowRef& row,
@@ -60,6 +64,8 @@ public:
     virtual QString headerText(const ListHeaderRef& header) const;
     // A tooltip for a point of a row, relative to the row's top left corner.
     virtual QString toolTip(const ListRowRef& row, QPoint position) const;
+    // A tooltip for a point of a header, relative to its top left corner; pinned or not.
+    virtual QString headerToolTip(const ListHeaderRef& header, QPoint position) const;
 
     // The colour of a text, icon or chip drawn on a row: on a selected row, the selection's
     // text colour, so that it stays legible on the highlight.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QImage>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -13,7 +15,10 @@
 #include "Zeltara/Shell/MenuCommands.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/WindowSnapshot.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
+#include "tests/support/WaitUntil.hpp"
 #include "tests/app/ShellHarness.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -69,7 +74,8 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
     const QImage image = reader.read();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
-    EXPECT_EQ(window.size(), QSize(1440, 900));
+    // The standard size, fitted to the (small) offscreen screen.
+    EXPECT_EQ(window.size(), zeltara::windowsize::first(QGuiApplication::primaryScreen()->availableGeometry(), std::nullopt));
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
@@ -157,7 +163,8 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
     auto* alert = window.findChild<QMessageBox*>();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't complete that"));
-    EXPECT_EQ(alert->text(), QStringLiteral("The file is gone."));
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn't complete that"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("The file is gone."));
     EXPECT_EQ(window.findChild<zeltara::FullDiskAccessSheet*>(), nullptr);
 
     alert->reject();
@@ -188,6 +195,37 @@ TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
     EXPECT_EQ(sidebar.inboxBadge(), QString());
     harness.model->documents = documents;
     EXPECT_EQ(sidebar.inboxBadge(), QStringLiteral("3"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    const auto welcome = [&] { return window.findChild<zeltara::WelcomeScreen*>(); };
+    EXPECT_EQ(welcome(), nullptr);
+    command(window, QStringLiteral("Welcome to Zelt…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() && welcome()->isVisible(); }));
+    QPointer<zeltara::WelcomeScreen> first = welcome();
+    harness.model->showWelcome = false;
+    // The ended flow is deleted once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    harness.model->showWelcome = true;
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() != nullptr; }));
+
+    QAction* settings = command(window, QStringLiteral("Settings…"));
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_EQ(settings->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return window.sheets().sheet("settings") != nullptr; }));
+    window.sheets().sheet("settings")->reject();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->showSettings(); }));
 }
 
 }  // namespace

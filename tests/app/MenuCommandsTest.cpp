@@ -13,7 +13,7 @@ using zeltara::MenuCommand;
 using zeltara::SidebarItem;
 
 // Every sheet and window the commands open.
-const std::set<std::string> allSheets{"backup", "mailImport", "dataQuality", "visitSummary"};
+const std::set<std::string> allSheets{"backup", "mailImport", "dataQuality", "visitSummary", "settings"};
 
 const MenuCommand& find(const std::vector<MenuCommand>& commands, const std::string& title) {
     const auto found = std::find_if(commands.begin(), commands.end(), [&](const MenuCommand& c) { return c.title == title; });
@@ -31,6 +31,7 @@ TEST(MenuCommands, TitlesShortcutsAndMenus) {
     const Row rows[]{
         {"About Zelt", "Help", ""},
         {"Welcome to Zelt…", "Help", ""},
+        {"Settings…", "File", "Ctrl+,"},
         {"Quit Zelt", "File", "Ctrl+Q"},
         {"Back Up…", "File", "Ctrl+Shift+B"},
         {"Restore from Backup…", "File", ""},
@@ -100,7 +101,7 @@ TEST(MenuCommands, UpdatesOnlyWithAnUpdaterAndEnabledWhenItAllows) {
 TEST(MenuCommands, ACommandWhoseSheetIsMissingIsDisabled) {
     const std::pair<const char*, const char*> sheets[]{
         {"Back Up…", "backup"},          {"Restore from Backup…", "backup"}, {"Import from Mail…", "mailImport"},
-        {"Data Quality…", "dataQuality"}, {"Doctor Visit Summary…", "visitSummary"}};
+        {"Data Quality…", "dataQuality"}, {"Doctor Visit Summary…", "visitSummary"}, {"Settings…", "settings"}};
     const auto commands = zeltara::menuCommands(false);
     for (const auto& [title, sheet] : sheets) {
         const MenuAction action = find(commands, title).action;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -357,6 +358,101 @@ TEST(TitleCellDelegate, EachMarkCarriesItsTooltip) {
                                  QStringLiteral("Looks like someone else's record \u2014 left out of your data"),
                                  QStringLiteral("From Ward <w@x.example>\nSubject: Results")}));
     EXPECT_EQ(chip, QStringLiteral("failed"));
+}
+
+}  // namespace
+
+namespace {
+
+// Three dated letters, newest first in the table.
+std::vector<DocRow> threeLetters(const std::string& middleTitle) {
+    return {zeltara::test::doc("a", "Allergy", "2024-03-01"), zeltara::test::doc("b", middleTitle, "2024-02-01"),
+            zeltara::test::doc("c", "Cardiology", "2024-01-01")};
+}
+
+void press(QWidget& widget, Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &down);
+}
+
+TEST(DocumentsScreen, TheKeyboardGoesOnFromTheSameDocumentAfterAReload) {
+    zeltara::test::ShellHarness harness;
+    AppModel& model = *harness.model;
+    model.documents = threeLetters("Blood count");
+    DocumentsScreen screen(model);
+    screen.resize(1300, 800);
+    screen.show();
+    QTableView& table = *screen.table();
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(1, DocumentTableModel::titleColumn));
+    ASSERT_EQ(model.selectedDocIDs(), std::set<std::string>{"b"});
+
+    // A rename reloads the list: the table is reset, yet Down still moves to the next row.
+    model.documents = threeLetters("Blood count 2024");
+    EXPECT_EQ(table.currentIndex().row(), 1);
+    press(table, Qt::Key_Down);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{"c"});
+
+    // The current row follows its document when a new order moves it.
+    screen.setSortOrder({SortKey{SortColumn::date, true}});
+    EXPECT_EQ(screen.rows().at(static_cast<std::size_t>(table.currentIndex().row())).id, "c");
+
+    // A selection made elsewhere is where the keyboard goes on from.
+    model.selectedDocIDs = std::set<std::string>{"a"};
+    press(table, Qt::Key_Up);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{"b"});
+}
+
+TEST(DocumentsScreen, TheTypePickerDividesAllTypesFromTheTypes) {
+    zeltara::test::ShellHarness harness;
+    std::vector<DocRow> rows = threeLetters("Blood count");
+    rows[0].documentType = "lab_report";
+    rows[1].documentType = "discharge_letter";
+    harness.model->documents = rows;
+    DocumentsScreen screen(*harness.model);
+    QComboBox& type = *screen.typePicker();
+    ASSERT_EQ(type.count(), 4);
+    EXPECT_EQ(type.itemText(0), QStringLiteral("All types"));
+    EXPECT_EQ(type.itemData(1, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("separator"));
+    EXPECT_EQ(type.itemText(2), QStringLiteral("Discharge Letter"));
+    EXPECT_EQ(type.itemText(3), QStringLiteral("Lab Report"));
+}
+
+TEST(DocumentsScreen, TheListKeepsItsWidthOnAWideWindow) {
+    zeltara::test::ShellHarness harness;
+    harness.model->documents = threeLetters("Blood count");
+    DocumentsScreen screen(*harness.model);
+    screen.resize(2300, 1300);
+    screen.show();
+    QApplication::processEvents();
+    const int list = screen.table()->width();
+    EXPECT_GE(list, 300);
+    EXPECT_LE(list, 420);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleCellDelegate, OnASelectedRowEveryMarkTakesTheSelectionsTextColour) {
+    DocRow failed = zeltara::test::doc("f", "Results", "2024-01-02", zelt::IndexStatus::failed);
+    failed.aboutOther = "Ema";
+    failed.tags = "bp";
+    DocRow notYours = zeltara::test::doc("n", "Letter", "2024-01-03");
+    notYours.aboutOther = "Ema";
+    QPalette palette;
+    palette.setColor(QPalette::HighlightedText, QColor(1, 2, 3));
+    const zeltara::documents::Envelopes emails;
+    const std::map<std::string, std::string> attachments;
+    for (const DocRow& row : {failed, notYours}) {
+        const TitleCell cell = titleCell(row, {emails, attachments}, {});
+        const auto parts = TitleCellDelegate::layout(cell, QString::fromStdString(row.title), QRect(0, 0, 500, 40), true, palette);
+        ASSERT_FALSE(parts.empty());
+        for (const auto& part : parts) EXPECT_EQ(part.color, QColor(1, 2, 3)) << row.id << ' ' << part.text.toStdString();
+        // Unselected, the marks keep their own colours.
+        const auto plain = TitleCellDelegate::layout(cell, QString::fromStdString(row.title), QRect(0, 0, 500, 40), false, palette);
+        EXPECT_TRUE(std::any_of(plain.begin(), plain.end(), [](const auto& part) { return part.color != QColor(1, 2, 3); }));
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct FakeModelServer::State {
     std::vector<std::string> problems;
     bool released = false;
     bool callOutputsRequired = false;
+    std::optional<std::string> stalledModelsKey;
 
     // Blocks a stalled answer until it is released or the server ends.
     void waitUntilReleased() {
@@ -269,8 +270,17 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
 
     state.server.Get("/v1/models", [&state, this](const httplib::Request& incoming, httplib::Response& response) {
         Request request = record(incoming);
-        std::lock_guard lock(state.mutex);
-        if (request.header("authorization") != "Bearer " + apiKey_) state.problems.emplace_back("wrong Authorization header");
+        std::unique_lock lock(state.mutex);
+        const std::string authorization = request.header("authorization");
+        if (state.stalledModelsKey && authorization == "Bearer " + *state.stalledModelsKey) {
+            state.requests.push_back(std::move(request));
+            state.changed.notify_all();
+            state.changed.wait(lock, [&] { return state.released; });
+            response.status = 401;
+            response.set_content(R"({"error":{"message":"late answer"}})", "application/json");
+            return;
+        }
+        if (authorization != "Bearer " + apiKey_) state.problems.emplace_back("wrong Authorization header");
         state.requests.push_back(std::move(request));
         state.changed.notify_all();
         response.status = state.modelsStatus;
@@ -398,6 +408,11 @@ bool FakeModelServer::waitForRequests(std::size_t count, std::chrono::millisecon
 void FakeModelServer::requireCallOutputs(bool required) {
     std::lock_guard lock(state_->mutex);
     state_->callOutputsRequired = required;
+}
+
+void FakeModelServer::stallModelsFor(std::string key) {
+    std::lock_guard lock(state_->mutex);
+    state_->stalledModelsKey = std::move(key);
 }
 
 void FakeModelServer::releaseStalled() {

@@ -118,6 +118,8 @@ public:
     void respondWith(Responder responder);
     // The answer to "/v1/models".
     void setModels(nlohmann::json answer, int status = 200);
+    // A model list asked for with `key` waits until releaseStalled(), then is refused (401).
+    void stallModelsFor(std::string key);
 
     std::vector<Request> requests() const;
     std::size_t requestCount() const;

@@ -5,12 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <memory>
 
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/SectionedListPainter.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 using namespace zeltara;
 
@@ -231,6 +233,44 @@ TEST(SectionedListWidget, EmptyStateShowsWhileThereAreNoRows) {
     EXPECT_FALSE(f.list.emptyStateView()->isVisible()) << "folded rows are rows";
     f.list.setSections({{"a", "A", {}}});
     EXPECT_TRUE(f.list.emptyStateView()->isVisible());
+}
+
+// Rows of wrapping text: the narrower the list, the taller each row; headers carry a tooltip.
+class WrappingPainter final : public SectionedListPainter {
+public:
+    int rowHeight(std::size_t, std::size_t) const override { return width_ > 0 ? 6000 / width_ : 1; }
+    bool setRowWidth(int width) override {
+        if (width == width_) return false;
+        width_ = width;
+        return true;
+    }
+    void paintRow(QPainter&, const QRect&, const ListRowRef&, const ListRowState&) const override {}
+    QString headerToolTip(const ListHeaderRef& header, QPoint position) const override {
+        return QString::fromStdString(header.section.key) + (position.x() < 50 ? QStringLiteral(" left") : QString());
+    }
+
+private:
+    int width_ = 0;
+};
+
+TEST(SectionedListWidget, RowHeightsFollowTheWidthAndHeadersHaveTooltips) {
+    SectionedList list(std::make_unique<WrappingPainter>());
+    list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list.resize(300, 400);
+    list.setSections(sections(1));
+    list.show();
+    QApplication::processEvents();
+    const std::size_t row = *list.layout().entryOf("a0");
+    EXPECT_EQ(list.layout().height(row), 6000 / list.viewport()->width());
+    list.resize(200, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(list.layout().height(row), 6000 / list.viewport()->width());
+    EXPECT_EQ(list.viewport()->width(), 200);
+
+    const QPoint header = list.entryRect(*list.layout().headerEntry(1)).topLeft() + QPoint(10, 5);
+    QHelpEvent help(QEvent::ToolTip, header, list.viewport()->mapToGlobal(header));
+    QApplication::sendEvent(list.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), plainToolTip(QStringLiteral("b left")));
 }
 
 }  // namespace

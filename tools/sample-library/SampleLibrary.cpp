@@ -20,6 +20,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tools/sample-library/SampleChat.hpp"
 #include "tools/sample-library/SampleDrawing.hpp"
 #include "tools/sample-library/SampleFiles.hpp"
 #include "tools/sample-library/SampleGlucoseDiary.hpp"
@@ -268,6 +269,9 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         }
         library.propagateAboutOther();
 
+        report(progress, "Asking about the LDL cholesterol");
+        writeSampleChat(library, clock);
+
         counts.documents = count(library, "SELECT COUNT(*) FROM documents");
         counts.processed = count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'");
         counts.pages = count(library, "SELECT COUNT(*) FROM pages");
@@ -276,10 +280,12 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         counts.healthSamples = count(library, "SELECT COUNT(*) FROM health_samples");
         counts.studies = count(library, "SELECT COUNT(*) FROM imaging_studies");
         counts.images = imaging.images;
-        library.db().run("PRAGMA wal_checkpoint(TRUNCATE)", {});
         // The scan and the rebuild batch their transactions by elapsed time, so the header's change
-        // counter depends on the machine's speed. A fresh copy written in one step has the same
+        // counter and the full-text index's segments depend on the machine's speed. The index is
+        // rebuilt in one step from its rows, and a fresh copy written in one step has the same
         // bytes on every run.
+        library.db().run("INSERT INTO search(search) VALUES('rebuild')", {});
+        library.db().run("PRAGMA wal_checkpoint(TRUNCATE)", {});
         fs::remove(compacted);
         library.db().run("VACUUM INTO ?", {compacted.string()});
     }

@@ -95,6 +95,9 @@ TEST_F(VoiceSessionConcurrency, EndingWhileTheSessionIsStillOpeningMakesNothing)
         if (opened++ == 0) released.wait();  // the first conversation's opening takes its time
         return std::make_shared<ChatTools>(library.library());
     };
+    // The microphone is set before anything starts: the abandoned conversation's worker may
+    // still read the fixture's audio options after its release.
+    useMicrophone();
     makeSession();
     session->start(settings());
     EXPECT_EQ(session->state(), State::connecting);
@@ -102,7 +105,6 @@ TEST_F(VoiceSessionConcurrency, EndingWhileTheSessionIsStillOpeningMakesNothing)
     EXPECT_EQ(session->state(), State::off);
     release.set_value();
     // A later conversation runs; the abandoned one never connected.
-    useMicrophone();
     startReady();
     EXPECT_EQ(server.connections(), 1);
 }

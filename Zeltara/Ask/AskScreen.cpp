@@ -1,0 +1,145 @@
+#include "Zeltara/Ask/AskScreen.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Ask/AskTexts.hpp"
+#include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Ask/Composer.hpp"
+#include "Zeltara/Ask/HistoryColumn.hpp"
+#include "Zeltara/Ask/LinkRoute.hpp"
+#include "Zeltara/Ask/StartingScreen.hpp"
+#include "Zeltara/Ask/TranscriptView.hpp"
+#include "Zeltara/Ask/VoiceErrorBar.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
+
+namespace zeltara {
+
+AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidget(parent), model_(model), chat_(chat) {
+    setObjectName(QStringLiteral("askScreen"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    history_ = new HistoryColumn(
+        chat_, [this] { return std::chrono::time_point_cast<zelt::Instant::duration>(model_.clock().now()); },
+        [this] { composer_->focusQuestion(); }, this);
+    row->addWidget(history_);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    historyDivider_ = rule;
+    row->addWidget(historyDivider_);
+
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto sendText = [this](const std::string& text) { send(text); };
+    pages_ = new QStackedWidget(main);
+    starting_ = new StartingScreen(sendText, pages_);
+    pages_->addWidget(starting_);
+    MessageContext context;
+    context.document = [this](const std::string& id) { return model_.document(id); };
+    context.open = [this](const std::string& id, std::optional<std::int64_t> page) { model_.open(id, page); };
+    context.followUp = sendText;
+    context.link = [this](const std::string& url) { openLink(url); };
+    context.defaults = &model_.defaults();
+    context.now = [this] { return model_.clock().now(); };
+    context.copy = [](const QString& text) {
+        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(text);
+    };
+    transcript_ = new TranscriptView(chat_, context, pages_);
+    pages_->addWidget(transcript_);
+    column->addWidget(pages_, 1);
+
+    errorBar_ = new VoiceErrorBar([this] { chat_.voiceError = std::nullopt; }, {}, main);
+    column->addWidget(errorBar_);
+    // The voice bar stands here while a voice conversation is on.
+    voiceSlot_ = new QWidget(main);
+    voiceSlot_->setObjectName(QStringLiteral("voiceBarSlot"));
+    new QVBoxLayout(voiceSlot_);
+    voiceSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(voiceSlot_);
+    column->addWidget(divider(main, SystemColor::separator, 1));
+    composer_ = new Composer(chat_, sendText, main);
+    column->addWidget(composer_);
+    row->addWidget(main, 1);
+
+    chat_.chatMessages.onChange(this, [this] { showParts(); });
+    chat_.chatList.onChange(this, [this] { showParts(); });
+    chat_.voiceError.onChange(this, [this] { showParts(); });
+    chat_.voiceState.onChange(this, [this] { showParts(); });
+    model_.settings.onChange(this, [this] { showParts(); });
+    // Citation chips are titled from the document list.
+    model_.documents.onChange(this, [this] { transcript_->rebuildAll(); });
+    connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
+        if (key.toStdString() == keys::askShowHistory.name) showParts();
+    });
+    model_.selection.onChange(this, [this] {
+        if (model_.selection() == SidebarItem::ask) arrived();
+    });
+    showParts();
+}
+
+bool AskScreen::historyShown() const { return !history_->isHidden(); }
+
+void AskScreen::showParts() {
+    const bool wanted = flagOf(model_.defaults(), keys::askShowHistory);
+    const bool history = wanted && !chat_.chatList().empty();
+    history_->setVisible(history);
+    historyDivider_->setVisible(history);
+    pages_->setCurrentWidget(chat_.chatMessages().empty() ? static_cast<QWidget*>(starting_) : transcript_);
+    const auto& error = chat_.voiceError();
+    errorBar_->setVisible(error.has_value());
+    if (error) errorBar_->setError(*error);
+    voiceSlot_->setVisible(chat_.voiceState() != zelt::VoiceState::off);
+    starting_->setCaption(ask::modelsCaption(model_.settings()));
+}
+
+void AskScreen::send(const std::string& text) {
+    const std::string question = zelt::text::trim(text);
+    if (question.empty()) return;
+    if (chat_.chatBusy()) return;
+    if (model_.selection() != SidebarItem::ask) return;
+    composer_->setDraft({});
+    chat_.sendChat(question);
+}
+
+void AskScreen::openLink(const std::string& url) {
+    const ask::LinkRoute route = ask::routeLink(url);
+    switch (route.kind) {
+        case ask::LinkRoute::Kind::document:
+            model_.open(route.documentID, route.page);
+            break;
+        case ask::LinkRoute::Kind::external:
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+            break;
+        case ask::LinkRoute::Kind::none:
+            break;
+    }
+}
+
+void AskScreen::arrived() {
+    composer_->focusQuestion();
+    model_.reloadSettings();
+}
+
+void AskScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    arrived();
+}
+
+}  // namespace zeltara

@@ -1,0 +1,404 @@
+#include "Zeltara/Ask/ChatModel.hpp"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "ZeltCore/agent/ChatAgent.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/voice/VoiceSession.hpp"
+#include "Zeltara/Ask/AskTexts.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+
+namespace zeltara {
+
+struct ChatModel::Outcome {
+    enum class Kind { answered, stopped, failed };
+    Kind kind = Kind::stopped;
+    std::string text;  // the answer, or the error's description
+};
+
+ChatModel::ChatModel() : ChatModel(Options()) {}
+
+ChatModel::ChatModel(Options options)
+    : chat(zelt::ChatTranscript(untitled)), options_(std::move(options)) {
+    // The toolbar follows whether there are messages, not every streamed piece.
+    chatMessages.onChange(this, [this] {
+        if (hasMessages() != hadMessages_) stateMayHaveChanged();
+    });
+    chatBusy.onChange(this, [this] { stateMayHaveChanged(); });
+    chatList.onChange(this, [this] { stateMayHaveChanged(); });
+}
+
+ChatModel::~ChatModel() {
+    if (answerStop_) answerStop_->request_stop();
+}
+
+void ChatModel::attach(AppModel& model) {
+    model_ = &model;
+    chat = zelt::ChatTranscript(untitled, clock());
+    model.library.onChange(this, [this] { libraryChanged(); });
+    libraryChanged();
+}
+
+const zelt::Clock& ChatModel::clock() const {
+    static const zelt::Clock machine = zelt::systemClock();
+    return model_ ? model_->clock().source() : machine;
+}
+
+std::optional<zelt::ChatStore> ChatModel::store() const {
+    if (!model_ || !model_->library()) return std::nullopt;
+    return zelt::ChatStore(model_->library()->paths());
+}
+
+void ChatModel::libraryChanged() {
+    // The agent reads the library it was made on; another library needs another agent.
+    agent_.reset();
+    agentLibrary_.reset();
+    const auto files = store();
+    // At opening, before the launch requests that open the newest conversation: read at once.
+    chatList = files ? files->list() : std::vector<zelt::ChatStore::Summary>();
+}
+
+void ChatModel::stateMayHaveChanged() {
+    hadMessages_ = hasMessages();
+    notifyStateChanged();
+}
+
+template <class Work, class Then>
+void ChatModel::onFiles(Work work, Then then) {
+    ++filesPending_;
+    QPointer<ChatModel> self(this);
+    files_.post([work = std::move(work), then = std::move(then), self](std::stop_token) mutable {
+        auto result = std::make_shared<decltype(work())>(work());
+        onMainThread(self, [then = std::move(then), result](ChatModel& model) mutable {
+            --model.filesPending_;
+            then(model, std::move(*result));
+        });
+    });
+}
+
+void ChatModel::advance() { chatRevision = chatRevision() + 1; }
+
+void ChatModel::append(Message message) {
+    chatMessages.update([&](std::vector<Message>& messages) { messages.push_back(std::move(message)); });
+}
+
+void ChatModel::editMessage(const std::string& id, const std::function<void(Message&)>& change) {
+    auto& messages = chatMessages();
+    const auto found = std::find_if(messages.begin(), messages.end(), [&](const Message& m) { return m.id == id; });
+    if (found == messages.end()) return;
+    const auto index = std::size_t(found - messages.begin());
+    chatMessages.update([&](std::vector<Message>& all) { change(all[index]); });
+    advance();
+}
+
+std::shared_ptr<zelt::ChatAgent> ChatModel::ensureAgent() {
+    if (!model_ || !model_->library()) return nullptr;
+    if (!agent_) {
+        try {
+            agentLibrary_ = model_->library();
+            agent_ = std::make_shared<zelt::ChatAgent>(*agentLibrary_, model_->settings(), options_.client);
+        } catch (const std::exception&) {
+            agentLibrary_.reset();
+            return nullptr;
+        }
+    }
+    // The settings reach the agent on its worker, just before each question.
+    return agent_;
+}
+
+void ChatModel::sendChat(const std::string& question) {
+    if (!model_ || !model_->library()) return;
+    if (chatBusy()) return;
+    const zelt::Settings settings = model_->reloadSettings();
+
+    append(Message("user", question, false, clock()));
+    Message answer("assistant", "", false, clock());
+    // A failure that ends the question here still moves the screen to it.
+    if (!settings.hasAPIKey()) {
+        answer.text = zelt::VoiceSession::missingKey;
+        answer.isError = true;
+        append(std::move(answer));
+        advance();
+        return;
+    }
+    const std::shared_ptr<zelt::ChatAgent> agent = ensureAgent();
+    if (!agent) {
+        answer.text = databaseFailed;
+        answer.isError = true;
+        append(std::move(answer));
+        advance();
+        return;
+    }
+    const std::string answerID = answer.id;
+    append(std::move(answer));
+    chatBusy = true;
+    advance();
+
+    if (answerStop_) answerStop_->request_stop();
+    auto stop = std::make_shared<std::stop_source>();
+    answerStop_ = stop;
+    const std::uint64_t task = ++answers_;
+    QPointer<ChatModel> self(this);
+    asker_.post([agent, settings, question, answerID, stop, self, task](std::stop_token worker) {
+        std::stop_callback relay(worker, [stop] { stop->request_stop(); });
+        const auto onStep = [self, answerID](const zelt::ChatStep& step) {
+            onMainThread(self, [answerID, step](ChatModel& model) {
+                model.editMessage(answerID, [&](Message& message) { message.steps.push_back(step); });
+            });
+        };
+        const auto onDelta = [self, answerID](const std::string& delta) {
+            onMainThread(self, [answerID, delta](ChatModel& model) {
+                model.editMessage(answerID, [&](Message& message) {
+                    if (delta == zelt::ChatAgent::discardDelta) {
+                        message.text.clear();
+                    } else {
+                        message.text += delta;
+                    }
+                });
+            });
+        };
+        Outcome outcome;
+        try {
+            agent->settings = settings;
+            outcome.text = agent->ask(question, onStep, onDelta, stop->get_token());
+            outcome.kind = Outcome::Kind::answered;
+        } catch (const zelt::Cancelled&) {
+            outcome.kind = Outcome::Kind::stopped;
+        } catch (const std::exception& error) {
+            outcome.kind = Outcome::Kind::failed;
+            outcome.text = error.what();
+        }
+        onMainThread(self, [task, answerID, outcome](ChatModel& model) { model.answerEnded(task, answerID, outcome); });
+    });
+}
+
+void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, const Outcome& outcome) {
+    const auto finish = [this, task, answerID, outcome] {
+        switch (outcome.kind) {
+            case Outcome::Kind::answered: {
+                const auto split = zelt::ChatAgent::splitFollowUps(outcome.text);
+                editMessage(answerID, [&](Message& message) {
+                    message.text = split.text;
+                    message.followUps = split.followUps;
+                });
+                break;
+            }
+            case Outcome::Kind::stopped:
+                editMessage(answerID, [](Message& message) {
+                    if (message.text.empty()) message.text = "Stopped.";
+                });
+                break;
+            case Outcome::Kind::failed:
+                editMessage(answerID, [&](Message& message) {
+                    message.text = outcome.text;
+                    message.isError = true;
+                });
+                break;
+        }
+        // An answer of a conversation left meanwhile must not end the answer that runs now.
+        if (task == answers_) {
+            chatBusy = false;
+            answerStop_.reset();
+        }
+        advance();
+        persistChat(false);
+    };
+    if (outcome.kind == Outcome::Kind::answered && options_.finalDelay.count() > 0) {
+        QTimer::singleShot(options_.finalDelay, this, finish);
+    } else {
+        finish();
+    }
+}
+
+void ChatModel::stopAnswer() {
+    if (answerStop_) answerStop_->request_stop();
+}
+
+void ChatModel::persistChat(bool force) { persistWith(force, SaveFailure::log); }
+
+namespace {
+
+struct Written {
+    std::optional<std::string> error;
+    std::vector<zelt::ChatStore::Summary> list;
+};
+
+// Saves (when given) and lists again, whatever the save did.
+Written writeAndList(const zelt::ChatStore& files, const std::optional<zelt::ChatTranscript>& transcript) {
+    Written written;
+    if (transcript) {
+        try {
+            files.save(*transcript);
+        } catch (const std::exception& error) {
+            written.error = error.what();
+        }
+    }
+    written.list = files.list();
+    return written;
+}
+
+const std::string renameFailed = "Could not rename the conversation: ";
+
+}  // namespace
+
+void ChatModel::persistWith(bool force, SaveFailure failure) {
+    if (!force && !(model_ && model_->settings().saveChats)) return;
+    const auto files = store();
+    if (!files) return;
+    std::vector<Message> kept;
+    for (const Message& message : chatMessages()) {
+        if (!message.text.empty()) kept.push_back(message);
+    }
+    const auto firstQuestion =
+        std::find_if(kept.begin(), kept.end(), [](const Message& message) { return message.role == "user"; });
+    if (firstQuestion == kept.end()) return;
+    const std::string question = firstQuestion->text;
+    chat.modify([&](zelt::ChatTranscript& transcript) {
+        if (transcript.title == untitled) transcript.title = ask::titleFromQuestion(question, 70, true);
+        transcript.messages = std::move(kept);
+        transcript.updatedAt = clock()();
+    });
+    std::optional<zelt::ChatTranscript> transcript = chat();
+    onFiles([files = *files, transcript] { return writeAndList(files, transcript); },
+            [failure](ChatModel& model, Written written) {
+                if (written.error && model.model_) {
+                    if (failure == SaveFailure::log) {
+                        model.model_->append("Could not save the conversation: " + *written.error);
+                    } else {
+                        model.model_->alertMessage = renameFailed + *written.error;
+                    }
+                }
+                model.chatList = std::move(written.list);
+            });
+}
+
+zelt::ChatTranscript ChatModel::currentTranscript() const {
+    zelt::ChatTranscript transcript = chat();
+    transcript.messages = chatMessages();
+    if (transcript.title == untitled) {
+        const auto first = std::find_if(transcript.messages.begin(), transcript.messages.end(),
+                                        [](const Message& message) { return message.role == "user"; });
+        if (first != transcript.messages.end()) transcript.title = ask::titleFromQuestion(first->text, 70, false);
+    }
+    return transcript;
+}
+
+std::string ChatModel::markdown() const { return zelt::ChatStore::markdown(currentTranscript()); }
+
+void ChatModel::newChat() {
+    stopAnswer();
+    stopVoice();
+    persistChat(false);
+    if (agent_) agent_->reset();
+    chatMessages = std::vector<Message>();
+    chat = zelt::ChatTranscript(untitled, clock());
+    chatBusy = false;
+    advance();
+}
+
+void ChatModel::openChat(const std::string& id) {
+    if (id == chat().id) return;
+    const auto files = store();
+    if (!files) return;
+    onFiles([files = *files, id] { return files.load(id); },
+            [](ChatModel& model, std::optional<zelt::ChatTranscript> loaded) { model.opened(std::move(loaded)); });
+}
+
+void ChatModel::opened(std::optional<zelt::ChatTranscript> loaded) {
+    // A file that is gone or unreadable leaves the conversation on screen as it is.
+    if (!loaded || loaded->id == chat().id) return;
+    stopAnswer();
+    stopVoice();
+    persistChat(false);
+    chatMessages = loaded->messages;
+    chat = std::move(*loaded);
+    chatBusy = false;
+    if (const auto agent = ensureAgent()) {
+        std::vector<std::pair<std::string, std::string>> history;
+        for (const Message& message : chatMessages()) history.emplace_back(message.role, message.text);
+        agent->restore(history);
+    }
+    advance();
+}
+
+void ChatModel::openNewest() {
+    if (!chatList().empty()) openChat(chatList().front().id);
+}
+
+void ChatModel::deleteChat(const std::string& id) {
+    if (id == chat().id) {
+        stopAnswer();
+        // The voice conversation's closing save happens before the file goes.
+        stopVoice();
+        if (agent_) agent_->reset();
+        chatMessages = std::vector<Message>();
+        chat = zelt::ChatTranscript(untitled, clock());
+        advance();
+    }
+    const auto files = store();
+    if (!files) {
+        chatList = std::vector<zelt::ChatStore::Summary>();
+        return;
+    }
+    onFiles(
+        [files = *files, id] {
+            files.remove(id);
+            return files.list();
+        },
+        [](ChatModel& model, std::vector<zelt::ChatStore::Summary> list) { model.chatList = std::move(list); });
+}
+
+void ChatModel::renameChat(const std::string& id, const std::string& title) {
+    const auto files = store();
+    if (!files) return;
+    const auto trimmed = zelt::text::nilIfBlank(title);
+    if (!trimmed) return;
+    if (id == chat().id) {
+        chat.modify([&](zelt::ChatTranscript& transcript) { transcript.title = *trimmed; });
+        persistWith(true, SaveFailure::alert);
+        return;
+    }
+    // Another conversation keeps its update time, and so its place in the list.
+    onFiles(
+        [files = *files, id, name = *trimmed] {
+            auto loaded = files.load(id);
+            if (!loaded) return std::optional<Written>();
+            loaded->title = name;
+            return std::optional<Written>(writeAndList(files, loaded));
+        },
+        [](ChatModel& model, std::optional<Written> written) {
+            if (!written) return;
+            if (written->error && model.model_) model.model_->alertMessage = renameFailed + *written->error;
+            model.chatList = std::move(written->list);
+        });
+}
+
+void ChatModel::exportConversation() {
+    const zelt::ChatTranscript transcript = currentTranscript();
+    if (!options_.chooseExportFile) return;
+    const auto target = options_.chooseExportFile(ask::exportFileName(transcript.title));
+    if (!target) return;
+    onFiles(
+        [target = *target, text = zelt::ChatStore::markdown(transcript)]() -> std::optional<std::string> {
+            try {
+                zelt::writeFileAtomically(target, text);
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [](ChatModel& model, std::optional<std::string> error) {
+            if (error && model.model_) model.model_->alertMessage = "Could not export the conversation: " + *error;
+        });
+}
+
+}  // namespace zeltara

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/agent/ChatStore.hpp"
+#include "ZeltCore/agent/ChatTranscript.hpp"
+#include "ZeltCore/processing/OpenAIClient.hpp"
+#include "ZeltCore/util/SerialWorker.hpp"
+#include "ZeltCore/voice/VoiceState.hpp"
+#include "Zeltara/Model/Conversation.hpp"
+#include "Zeltara/Model/Field.hpp"
+
+namespace zelt {
+class ChatAgent;
+class Library;
+}  // namespace zelt
+
+namespace zeltara {
+
+class AppModel;
+
+// The conversation the Ask screen shows and everything done to it: a typed question becomes a
+// streamed answer from the chat agent, and conversations are saved, opened, renamed, deleted and
+// exported. Made once in main before the model, which attaches itself; the shell reaches it as
+// the model's Conversation.
+//
+// Threads: every field and operation belongs to the main thread. The agent answers on a worker
+// thread of its own (`asker_`, one question at a time, in the order asked); its steps and text
+// come back to the main thread as queued calls, applied in the order sent, and a change whose
+// message is gone (another conversation) is dropped. The agent is shared with that worker and
+// guards its history itself; its settings are assigned on the worker, just before each question.
+// Conversation files are read and written on a second worker (`files_`), in the order asked, so
+// the main thread never waits for the disk; their outcomes come back the same way.
+class ChatModel final : public QObject, public Conversation {
+    Q_OBJECT
+public:
+    using Message = zelt::ChatTranscript::Message;
+    // Asks where to write an exported conversation, proposing a file name; none: cancelled.
+    using ExportChooser = std::function<std::optional<std::filesystem::path>(const std::string& proposedName)>;
+
+    struct Options {
+        // The model service of every question (its address defaults as the core's client does).
+        zelt::OpenAIClient::Options client;
+        // The pause before the final text replaces the streamed one.
+        std::chrono::milliseconds finalDelay{60};
+        ExportChooser chooseExportFile;
+    };
+
+    static constexpr const char* untitled = "New conversation";
+    static constexpr const char* databaseFailed = "Could not open the database.";
+
+    ChatModel();
+    explicit ChatModel(Options options);
+    ~ChatModel() override;
+
+    // ---- The conversation (observable, main thread) ----
+    Field<zelt::ChatTranscript> chat;
+    Field<std::vector<Message>> chatMessages;
+    Field<bool> chatBusy{false};
+    // Advanced after every change of the conversation on screen, each streamed piece included.
+    Field<std::int64_t> chatRevision{0};
+    Field<std::vector<zelt::ChatStore::Summary>> chatList;
+    // The voice conversation: off until the voice session joins the screen.
+    Field<zelt::VoiceState> voiceState{zelt::VoiceState::off};
+    Field<std::optional<std::string>> voiceError;
+
+    AppModel* model() const { return model_; }
+
+    // ---- Operations ----
+    void sendChat(const std::string& question);
+    void persistChat(bool force);
+    zelt::ChatTranscript currentTranscript() const;
+    void openChat(const std::string& id);
+    void deleteChat(const std::string& id);
+    void renameChat(const std::string& id, const std::string& title);
+    void exportConversation();
+    // Ends the answer being written (it still ends as stopped).
+    void stopAnswer();
+    // The work given to the files' worker so far has been done and reported (for tests).
+    bool filesIdle() const { return filesPending_ == 0; }
+
+    // ---- Conversation ----
+    void attach(AppModel& model) override;
+    // Questions are answered one at a time in order, so one sent now is always taken up.
+    bool acceptsQuestions() const override { return true; }
+    bool voiceActive() const override { return voiceState() != zelt::VoiceState::off; }
+    void startVoice() override {}
+    void stopVoice() override {}
+    void newChat() override;
+    void send(const std::string& question) override { sendChat(question); }
+    bool hasMessages() const override { return !chatMessages().empty(); }
+    bool isBusy() const override { return chatBusy(); }
+    void cancel() override { stopAnswer(); }
+    std::string markdown() const override;
+    void exportMarkdown() override { exportConversation(); }
+    void save() override { persistChat(true); }
+    void persist(bool force) override { persistChat(force); }
+    std::size_t savedCount() const override { return chatList().size(); }
+    void openNewest() override;
+
+private:
+    struct Outcome;
+    enum class SaveFailure { log, alert };
+
+    std::optional<zelt::ChatStore> store() const;
+    std::shared_ptr<zelt::ChatAgent> ensureAgent();
+    const zelt::Clock& clock() const;
+    void advance();
+    void append(Message message);
+    // Changes the message `id` in place when it is still shown.
+    void editMessage(const std::string& id, const std::function<void(Message&)>& change);
+    void answerEnded(std::uint64_t task, const std::string& answerID, const Outcome& outcome);
+    // Saves as persistChat does; a failure goes to the log, or to an alert for the user's rename.
+    void persistWith(bool force, SaveFailure failure);
+    void opened(std::optional<zelt::ChatTranscript> loaded);
+    // Runs `work` on the files' worker; `then` gets its result on the main thread.
+    template <class Work, class Then>
+    void onFiles(Work work, Then then);
+    void libraryChanged();
+    void stateMayHaveChanged();
+
+    Options options_;
+    AppModel* model_ = nullptr;
+    std::shared_ptr<zelt::ChatAgent> agent_;
+    std::shared_ptr<zelt::Library> agentLibrary_;  // keeps the agent's library open
+    // The running answer's Stop, and the number of the last answer started.
+    std::shared_ptr<std::stop_source> answerStop_;
+    std::uint64_t answers_ = 0;
+    int filesPending_ = 0;
+    bool hadMessages_ = false;
+    // Declared last: destroyed first, so their threads end before the state they report to.
+    zelt::SerialWorker files_;
+    zelt::SerialWorker asker_;
+};
+
+}  // namespace zeltara

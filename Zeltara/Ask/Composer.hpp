@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QPlainTextEdit;
+class QToolButton;
+
+namespace zeltara {
+
+class ChatModel;
+
+// The row at the bottom of Ask: the question field (1 to 8 lines; Return sends, Shift+Return
+// starts a new line), and the send button, or Stop while an answer is written. The voice
+// button joins it with the voice conversation. Main thread only.
+class Composer final : public QWidget {
+    Q_OBJECT
+public:
+    Composer(ChatModel& chat, std::function<void(const std::string& text)> send, QWidget* parent = nullptr);
+
+    std::string draft() const;
+    void setDraft(const std::string& text);
+    void focusQuestion();
+    QPlainTextEdit* field() const { return field_; }
+    QToolButton* sendButton() const { return send_; }
+    QToolButton* stopButton() const { return stop_; }
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitHeight();
+
+    ChatModel& chat_;
+    std::function<void(const std::string& text)> sendText_;
+    QPlainTextEdit* field_;
+    QToolButton* send_;
+    QToolButton* stop_;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,161 @@
+#include "Zeltara/Ask/HistoryColumn.hpp"
+
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Zeltara/Ask/AskTexts.hpp"
+#include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
+
+namespace zeltara {
+
+HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now, std::function<void()> focusQuestion,
+                             QWidget* parent)
+    : RoundedPanel(0, SystemColor::secondaryBackground, parent), chat_(chat), now_(std::move(now)) {
+    setFixedWidth(230);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 9, 12, 9);
+    row->addWidget(styledLabel(QStringLiteral("Conversations"), TextStyle::headline, std::nullopt, header));
+    row->addStretch(1);
+    auto* plus = new QToolButton(header);
+    plus->setObjectName(QStringLiteral("newConversation"));
+    plus->setIcon(symbols::icon("plus"));
+    plus->setAutoRaise(true);
+    plus->setToolTip(QStringLiteral("New conversation"));
+    plus->setAccessibleName(QStringLiteral("New conversation"));
+    connect(plus, &QToolButton::clicked, this, [this, focusQuestion] {
+        chat_.newChat();
+        if (focusQuestion) focusQuestion();
+    });
+    row->addWidget(plus);
+    column->addWidget(header);
+    column->addWidget(divider(this, SystemColor::separator, 1));
+
+    list_ = new QListWidget(this);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setAutoFillBackground(false);
+    column->addWidget(list_, 1);
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (filling_ || row < 0 || row >= int(chat_.chatList().size())) return;
+        chat_.openChat(chat_.chatList()[std::size_t(row)].id);
+    });
+    connect(list_, &QListWidget::customContextMenuRequested, this, &HistoryColumn::contextMenu);
+
+    column->addWidget(divider(this, SystemColor::separator, 1));
+    QLabel* footnote = styledLabel(QStringLiteral("Text only \u2014 audio is never saved."), TextStyle::caption2,
+                                   SystemColor::secondaryText, this);
+    footnote->setContentsMargins(6, 6, 6, 6);
+    footnote->setWordWrap(true);
+    column->addWidget(footnote);
+
+    chat_.chatList.onChange(this, [this] { refill(); });
+    chat_.chat.onChange(this, [this] { showSelection(); });
+    refill();
+}
+
+void HistoryColumn::refill() {
+    filling_ = true;
+    list_->clear();
+    rowLabels_.clear();
+    const zelt::Instant now = now_();
+    for (const auto& summary : chat_.chatList()) {
+        auto* item = new QListWidgetItem(list_);
+        auto* cell = new QWidget(list_);
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(8, 2 + 4, 8, 2 + 4);
+        lines->setSpacing(2);
+        QLabel* title = styledLabel(QString::fromStdString(summary.title), TextStyle::body, std::nullopt, cell);
+        title->setWordWrap(true);
+        const int lineHeight = title->fontMetrics().lineSpacing();
+        title->setMaximumHeight(2 * lineHeight);
+        lines->addWidget(title);
+        QLabel* subtitle = styledLabel(QString::fromStdString(ask::historySubtitle(summary.updatedAt, summary.messageCount, now)),
+                                       TextStyle::caption, SystemColor::secondaryText, cell);
+        lines->addWidget(subtitle);
+        rowLabels_.emplace_back(title, subtitle);
+        cell->setFixedWidth(230 - 16);
+        item->setSizeHint(QSize(230 - 16, cell->sizeHint().height()));
+        item->setToolTip(plainToolTip(QString::fromStdString(summary.title)));
+        list_->setItemWidget(item, cell);
+    }
+    filling_ = false;
+    showSelection();
+}
+
+void HistoryColumn::showSelection() {
+    filling_ = true;
+    const auto& list = chat_.chatList();
+    int selected = -1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == chat_.chat().id) selected = int(i);
+    }
+    list_->setCurrentRow(selected);
+    if (selected < 0) list_->clearSelection();
+    // A selected row's lines take the selection's text colour, so they stay legible.
+    for (std::size_t i = 0; i < rowLabels_.size(); ++i) {
+        auto [title, subtitle] = rowLabels_[i];
+        if (int(i) == selected) {
+            const QColor ink = list_->palette().color(QPalette::HighlightedText);
+            for (QLabel* label : {title, subtitle}) {
+                QPalette shade = label->palette();
+                shade.setColor(QPalette::WindowText, ink);
+                label->setPalette(shade);
+            }
+        } else {
+            look::setTextColor(*title, SystemColor::text);
+            look::setTextColor(*subtitle, SystemColor::secondaryText);
+        }
+    }
+    filling_ = false;
+}
+
+void HistoryColumn::contextMenu(const QPoint& position) {
+    const int row = list_->row(list_->itemAt(position));
+    if (row < 0) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Rename\u2026"), this, [this, row] { rename(row); });
+    QAction* remove = menu.addAction(QStringLiteral("Delete"), this, [this, row] { this->remove(row); });
+    remove->setIcon(symbols::icon("trash"));
+    menu.exec(list_->viewport()->mapToGlobal(position));
+}
+
+void HistoryColumn::rename(int row) {
+    if (row < 0 || row >= int(chat_.chatList().size())) return;
+    const auto summary = chat_.chatList()[std::size_t(row)];
+    if (prompt_) prompt_->deleteLater();
+    prompt_ = new QInputDialog(window());
+    prompt_->setWindowTitle(QStringLiteral("Rename Conversation"));
+    prompt_->setLabelText(QStringLiteral("Title"));
+    prompt_->setTextValue(QString::fromStdString(summary.title));
+    prompt_->setOkButtonText(QStringLiteral("Rename"));
+    prompt_->setCancelButtonText(QStringLiteral("Cancel"));
+    prompt_->setWindowModality(Qt::WindowModal);
+    connect(prompt_, &QInputDialog::textValueSelected, this,
+            [this, id = summary.id](const QString& title) { chat_.renameChat(id, title.toStdString()); });
+    connect(prompt_, &QDialog::finished, prompt_, &QObject::deleteLater);
+    prompt_->open();
+}
+
+void HistoryColumn::remove(int row) {
+    if (row < 0 || row >= int(chat_.chatList().size())) return;
+    chat_.deleteChat(chat_.chatList()[std::size_t(row)].id);
+}
+
+}  // namespace zeltara

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QInputDialog>
+#include <QPointer>
+
+#include "Zeltara/Views/RoundedPanel.hpp"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ZeltCore/util/Clock.hpp"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace zeltara {
+
+class ChatModel;
+
+// The column of saved conversations: "Conversations" with a button for a new one, one row per
+// saved conversation (title, when it changed and its message count), the open one selected;
+// a row's menu renames (through a prompt) or deletes it. Main thread only.
+class HistoryColumn final : public RoundedPanel {
+    Q_OBJECT
+public:
+    HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now, std::function<void()> focusQuestion,
+                  QWidget* parent = nullptr);
+
+    QListWidget* list() const { return list_; }
+    // Opens the rename prompt of row `row` (the context menu's "Rename…").
+    void rename(int row);
+    QInputDialog* renamePrompt() const { return prompt_.data(); }
+    void remove(int row);
+
+private:
+    void refill();
+    void showSelection();
+    void contextMenu(const QPoint& position);
+
+    ChatModel& chat_;
+    std::function<zelt::Instant()> now_;
+    QListWidget* list_;
+    QPointer<QInputDialog> prompt_;
+    bool filling_ = false;
+    // Each row's two lines, recoloured when the row is selected.
+    std::vector<std::pair<QLabel*, QLabel*>> rowLabels_;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,67 @@
+#include "Zeltara/Search/SearchTexts.hpp"
+
+#include "ZeltCore/library/DocumentSearch.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+
+namespace zeltara::searchTexts {
+
+bool searchesAsTyped(std::string_view query) { return zelt::text::graphemeCount(query) >= 2; }
+
+Face face(std::string_view query) { return searchesAsTyped(query) ? Face::noMatch : Face::introduction; }
+
+std::string noMatchTitle(std::string_view query) { return "No matches for \u201C" + std::string(query) + "\u201D"; }
+
+std::string noMatchDescription(std::string_view language) {
+    if (language == "all") return "Try another spelling, the Slovak or English word, or fewer words.";
+    return std::string("Nothing in the ") + (language == "en" ? "English" : "original-language") +
+           " text. Try \u201CAll text\u201D.";
+}
+
+bool offersAllText(std::string_view language) { return language != "all"; }
+
+std::string summary(std::size_t shownRows, std::size_t resultRows, std::size_t documents) {
+    std::string text = zelt::numbers::integer(static_cast<std::int64_t>(shownRows));
+    if (resultRows == zelt::DocumentSearch::limit) text += "+";
+    text += shownRows == 1 ? " matching page" : " matching pages";
+    text += " in " + zelt::numbers::integer(static_cast<std::int64_t>(documents));
+    text += documents == 1 ? " document" : " documents";
+    return text;
+}
+
+std::string place(std::int64_t page) {
+    return page < 1 ? "title" : "p." + zelt::numbers::integer(page);
+}
+
+Kind kind(std::string_view lang) {
+    if (lang == "en") return {"English", SystemColor::blue};
+    if (lang == "meta") return {"summary", SystemColor::secondaryText};
+    return {Fmt::language(std::string(lang)), SystemColor::purple};
+}
+
+std::string accessibilityLabel(std::string_view title, std::int64_t page, std::string_view snippet) {
+    std::string plain;
+    plain.reserve(snippet.size());
+    for (std::size_t i = 0; i < snippet.size();) {
+        if (snippet.substr(i).starts_with(zelt::DocumentSearch::openMarker)) {
+            i += zelt::DocumentSearch::openMarker.size();
+        } else if (snippet.substr(i).starts_with(zelt::DocumentSearch::closeMarker)) {
+            i += zelt::DocumentSearch::closeMarker.size();
+        } else {
+            plain += snippet[i++];
+        }
+    }
+    const std::string where = page < 1 ? "title or summary" : "page " + zelt::numbers::integer(page);
+    return std::string(title) + ", " + where + ": " + plain;
+}
+
+std::string assistantQuestion(std::string_view query) {
+    return "What do my records say about " + std::string(query) + "?";
+}
+
+std::string assistantButton(std::string_view query) {
+    return "Ask the assistant about \u201C" + std::string(query) + "\u201D";
+}
+
+}  // namespace zeltara::searchTexts

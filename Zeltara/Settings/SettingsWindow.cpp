@@ -1,0 +1,531 @@
+#include "Zeltara/Settings/SettingsWindow.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/KeyTest.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Settings/SettingsTexts.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/FolderDialog.hpp"
+#include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
+
+namespace zeltara {
+
+using namespace settings;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string s(const QString& text) { return text.toStdString(); }
+
+QLabel* noteLabel(std::string_view text, QWidget* parent) {
+    return styledLabel(q(text), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, parent);
+}
+
+// A section: its title over a rounded panel holding its rows.
+QWidget* section(const QString& title, QVBoxLayout** rows) {
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(styledLabel(title, TextStyle::headline, std::nullopt, block));
+    auto* panel = new RoundedPanel(10, SystemColor::secondaryBackground, block);
+    *rows = new QVBoxLayout(panel);
+    (*rows)->setContentsMargins(14, 12, 14, 12);
+    (*rows)->setSpacing(10);
+    layout->addWidget(panel);
+    return block;
+}
+
+// A titled row: the title leading, the content trailing.
+QHBoxLayout* labelled(const QString& title, QWidget* content, QVBoxLayout& rows, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    // With a buddy, an "&" of the title would mark a mnemonic.
+    auto* label = styledLabel(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), TextStyle::body,
+                              std::nullopt, parent);
+    row->addWidget(label);
+    row->addStretch(1);
+    if (content) row->addWidget(content);
+    rows.addLayout(row);
+    if (content) label->setBuddy(content);
+    return row;
+}
+
+QLineEdit* lineEdit(const char* name, bool secret, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    if (secret) field->setEchoMode(QLineEdit::Password);
+    field->setMinimumWidth(300);
+    return field;
+}
+
+QPushButton* button(const QString& title, const char* name, QWidget* parent) {
+    auto* result = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    result->setObjectName(QLatin1String(name));
+    result->setAutoDefault(false);
+    return result;
+}
+
+// Puts `entries` (value, title) into a picker and selects `current`.
+void fillCombo(QComboBox& combo, const std::vector<std::pair<std::string, std::string>>& entries,
+               const std::string& current) {
+    combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo.clear();
+    for (const auto& [value, title] : entries) combo.addItem(q(title), q(value));
+    combo.setCurrentIndex(combo.findData(q(current)));
+}
+
+std::vector<std::pair<std::string, std::string>> sameTitles(const std::vector<std::string>& values) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& value : values) entries.emplace_back(value, value);
+    return entries;
+}
+
+std::string comboValue(const QComboBox* combo) { return s(combo->currentData().toString()); }
+
+}  // namespace
+
+QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& locale) {
+    if (!last) return QStringLiteral("Never");
+    const QDateTime when = QDateTime::fromString(q(last->date), Qt::ISODate).toLocalTime();
+    QString text = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                        locale.toString(when.time(), QLocale::ShortFormat)
+                                  : q(last->date);
+    text += QStringLiteral(" · ") + locale.formattedDataSize(last->bytes);
+    if (last->encrypted) text += QStringLiteral(" · encrypted");
+    return text;
+}
+
+SettingsWindow::Desktop SettingsWindow::systemDesktop() {
+    Desktop desktop;
+    desktop.chooseFolder = [](QWidget& parent) {
+        return zeltara::chooseFolder(parent, q(texts::changeFolderMessage), QStringLiteral("Use This Folder"));
+    };
+    desktop.reveal = [](const fs::path& file) { workspace::reveal(file); };
+    return desktop;
+}
+
+SettingsWindow::SettingsWindow(AppModel& model, QWidget* parent) : SettingsWindow(model, systemDesktop(), parent) {}
+
+SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent)
+    : QDialog(parent), model_(model), desktop_(std::move(desktop)), keyTest_(new KeyTest(model, this)) {
+    setWindowTitle(QStringLiteral("Settings"));
+    setObjectName(QStringLiteral("settingsWindow"));
+    setFixedSize(kSize);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formArea_ = new QWidget(scroll);
+    auto* column = new QVBoxLayout(formArea_);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(18);
+    column->addWidget(buildOpenAI());
+    column->addWidget(buildChat());
+    column->addWidget(buildVoice());
+    column->addWidget(buildPasswords());
+    column->addWidget(buildBackup());
+    column->addWidget(buildLibrary());
+    column->addStretch(1);
+    scroll->setWidget(formArea_);
+    outer->addWidget(scroll, 1);
+
+    auto* saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(20, 10, 20, 14);
+    saveRow->addStretch(1);
+    save_ = new QPushButton(QStringLiteral("Save"), this);
+    save_->setObjectName(QStringLiteral("save"));
+    save_->setDefault(true);
+    buttons::makeProminent(*save_);
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    saveRow->addWidget(save_);
+    outer->addLayout(saveRow);
+
+    model_.availableSheets.onChange(this, [this] { backupSection_->setVisible(model_.availableSheets().count("backup") > 0); });
+    model_.isRebuilding.onChange(this, [this] { showRebuilding(); });
+    model_.library.onChange(this, [this] {
+        recordsFolder_->setText(q((model_.library() ? model_.library()->paths().root()
+                                                     : zelt::LibraryPaths::locate().root())
+                                      .string()));
+    });
+    showRebuilding();
+}
+
+QWidget* SettingsWindow::buildOpenAI() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = section(QStringLiteral("OpenAI"), &rows);
+    QWidget* panel = rows->parentWidget();
+    apiKey_ = lineEdit("apiKey", true, panel);
+    apiKey_->setPlaceholderText(QStringLiteral("sk-…"));
+    labelled(QStringLiteral("API key"), apiKey_, *rows, panel);
+    auto* keyring = new QWidget(panel);
+    auto* keyringRow = new QHBoxLayout(keyring);
+    keyringRow->setContentsMargins(0, 0, 0, 0);
+    keyringNote_ = noteLabel("", keyring);
+    keyringNote_->setObjectName(QStringLiteral("keyringNote"));
+    auto* lock = new QLabel(keyring);
+    const int iconSize = QFontMetrics(look::font(TextStyle::caption)).height();
+    lock->setPixmap(symbols::tinted("lock.shield", iconSize, look::color(SystemColor::secondaryText)));
+    keyringRow->addWidget(lock, 0, Qt::AlignTop);
+    keyringRow->addWidget(keyringNote_, 1);
+    rows->addWidget(keyring);
+    blockedNote_ = iconLabel("exclamationmark.triangle", q(texts::keychainBlocked), TextStyle::caption,
+                             SystemColor::orange, true, panel);
+    blockedNote_->setObjectName(QStringLiteral("keychainBlockedNote"));
+    blockedNote_->hide();
+    rows->addWidget(blockedNote_);
+    ocrModel_ = lineEdit("ocrModel", false, panel);
+    labelled(QStringLiteral("OCR & translation model"), ocrModel_, *rows, panel);
+    extractionModel_ = lineEdit("extractionModel", false, panel);
+    labelled(QStringLiteral("Extraction model"), extractionModel_, *rows, panel);
+    pickerRow_ = new QWidget(panel);
+    auto* pickerLayout = new QHBoxLayout(pickerRow_);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pickerTitle = styledLabel(QStringLiteral("Pick from your account"), TextStyle::body, std::nullopt, pickerRow_);
+    picker_ = new QComboBox(pickerRow_);
+    picker_->setObjectName(QStringLiteral("pickFromAccount"));
+    picker_->setMinimumWidth(300);
+    pickerTitle->setBuddy(picker_);
+    pickerLayout->addWidget(pickerTitle);
+    pickerLayout->addStretch(1);
+    pickerLayout->addWidget(picker_);
+    pickerRow_->hide();
+    rows->addWidget(pickerRow_);
+    // While the picker is shown, the extraction model follows the OCR model.
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        ocrModel_->setText(picker_->itemText(index));
+        extractionModel_->setText(picker_->itemText(index));
+    });
+    connect(ocrModel_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (pickerRow_->isVisibleTo(this)) extractionModel_->setText(text);
+        picker_->setCurrentIndex(picker_->findText(text));
+    });
+    concurrency_ = new QSpinBox(panel);
+    concurrency_->setObjectName(QStringLiteral("concurrency"));
+    concurrency_->setRange(minConcurrency, maxConcurrency);
+    concurrency_->setPrefix(QStringLiteral("Pages in parallel: "));
+    concurrency_->setValue(4);
+    rows->addWidget(concurrency_, 0, Qt::AlignLeft);
+    auto* testRow = new QHBoxLayout;
+    auto* testButton = button(QStringLiteral("Test key & list models"), "testKey", panel);
+    connect(testButton, &QPushButton::clicked, this, [this] { test(); });
+    testRow->addWidget(testButton, 0, Qt::AlignTop);
+    message_ = styledLabel(QString(), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, panel);
+    message_->setObjectName(QStringLiteral("message"));
+    testRow->addWidget(message_, 1);
+    rows->addLayout(testRow);
+    rows->addWidget(noteLabel(texts::settingsFileNote, panel));
+    return block;
+}
+
+QWidget* SettingsWindow::buildChat() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = section(QStringLiteral("Ask (chat)"), &rows);
+    QWidget* panel = rows->parentWidget();
+    chatModel_ = lineEdit("chatModel", false, panel);
+    labelled(QStringLiteral("Chat model"), chatModel_, *rows, panel);
+    effort_ = new QComboBox(panel);
+    effort_->setObjectName(QStringLiteral("chatEffort"));
+    fillCombo(*effort_, effortEntries("low"), "low");
+    labelled(QStringLiteral("Reasoning effort"), effort_, *rows, panel);
+    saveChats_ = new QCheckBox(QStringLiteral("Keep conversations on this computer"), panel);
+    saveChats_->setObjectName(QStringLiteral("saveChats"));
+    rows->addWidget(saveChats_);
+    rows->addWidget(noteLabel(texts::chatNote, panel));
+    return block;
+}
+
+QWidget* SettingsWindow::buildVoice() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = section(QStringLiteral("Voice (OpenAI Realtime)"), &rows);
+    QWidget* panel = rows->parentWidget();
+    realtimeModel_ = new QComboBox(panel);
+    realtimeModel_->setObjectName(QStringLiteral("realtimeModel"));
+    labelled(QStringLiteral("Voice model"), realtimeModel_, *rows, panel);
+    voice_ = new QComboBox(panel);
+    voice_->setObjectName(QStringLiteral("realtimeVoice"));
+    labelled(QStringLiteral("Voice"), voice_, *rows, panel);
+    transcription_ = new QComboBox(panel);
+    transcription_->setObjectName(QStringLiteral("transcriptionModel"));
+    labelled(QStringLiteral("Transcription"), transcription_, *rows, panel);
+    pushToTalk_ = new QCheckBox(QStringLiteral("Push to talk (hold a button instead of automatic voice detection)"), panel);
+    pushToTalk_->setObjectName(QStringLiteral("pushToTalk"));
+    rows->addWidget(pushToTalk_);
+    rows->addWidget(noteLabel(texts::voiceNote, panel));
+    return block;
+}
+
+QWidget* SettingsWindow::buildPasswords() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = section(QStringLiteral("Password-protected PDFs"), &rows);
+    QWidget* panel = rows->parentWidget();
+    passwords_ = lineEdit("passwords", true, panel);
+    passwords_->setToolTip(plainToolTip(q(texts::passwordsTip)));
+    labelled(QStringLiteral("Passwords to try (comma-separated)"), passwords_, *rows, panel);
+    rows->addWidget(noteLabel(texts::passwordsNote, panel));
+    return block;
+}
+
+QWidget* SettingsWindow::buildBackup() {
+    QVBoxLayout* rows = nullptr;
+    backupSection_ = section(QStringLiteral("Backup"), &rows);
+    QWidget* panel = rows->parentWidget();
+    lastBackup_ = styledLabel(QString(), TextStyle::body, std::nullopt, panel);
+    lastBackup_->setObjectName(QStringLiteral("lastBackup"));
+    labelled(QStringLiteral("Last backup"), lastBackup_, *rows, panel);
+    auto* buttonRow = new QHBoxLayout;
+    auto* backUp = button(QStringLiteral("Back Up Now…"), "backUpNow", panel);
+    connect(backUp, &QPushButton::clicked, this, [this] {
+        model_.backupTab = std::string("backup");
+        model_.showBackupSheet = true;
+    });
+    auto* restore = button(QStringLiteral("Restore…"), "restore", panel);
+    connect(restore, &QPushButton::clicked, this, [this] {
+        model_.backupTab = std::string("restore");
+        model_.showBackupSheet = true;
+    });
+    buttonRow->addWidget(backUp);
+    buttonRow->addWidget(restore);
+    buttonRow->addStretch(1);
+    rows->addLayout(buttonRow);
+    rows->addWidget(noteLabel(texts::backupNote, panel));
+    // The buttons open the backup window: without one, the section is not offered.
+    backupSection_->setVisible(model_.availableSheets().count("backup") > 0);
+    return backupSection_;
+}
+
+QWidget* SettingsWindow::buildLibrary() {
+    QVBoxLayout* rows = nullptr;
+    QWidget* block = section(QStringLiteral("Library"), &rows);
+    QWidget* panel = rows->parentWidget();
+    const fs::path root = model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
+    recordsFolder_ = selectable(styledLabel(q(root.string()), TextStyle::body, SystemColor::secondaryText, panel));
+    recordsFolder_->setObjectName(QStringLiteral("recordsFolder"));
+    labelled(QStringLiteral("Records folder"), recordsFolder_, *rows, panel);
+    auto* folderRow = new QHBoxLayout;
+    auto* change = button(QStringLiteral("Change Folder…"), "changeFolder", panel);
+    connect(change, &QPushButton::clicked, this, [this] { changeFolder(); });
+    folderRow->addWidget(change);
+    if (model_.hasBundledSample()) {
+        sample_ = button(QStringLiteral("Open Sample Library"), "openSampleLibrary", panel);
+        connect(sample_, &QPushButton::clicked, this, [this] { openSample(); });
+        folderRow->addWidget(sample_);
+    }
+    folderRow->addStretch(1);
+    rows->addLayout(folderRow);
+    auto* dataRow = new QHBoxLayout;
+    auto* data = button(QStringLiteral("Show data folder"), "showDataFolder", panel);
+    connect(data, &QPushButton::clicked, this, [this] { showDataFolder(); });
+    dataRow->addWidget(data);
+    rebuild_ = button(QStringLiteral("Rebuild index from sidecars"), "rebuildIndex", panel);
+    connect(rebuild_, &QPushButton::clicked, this, [this] { rebuild(); });
+    dataRow->addWidget(rebuild_);
+    dataRow->addStretch(1);
+    rows->addLayout(dataRow);
+    return block;
+}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    load();
+}
+
+void SettingsWindow::load() {
+    loaded_ = false;
+    formArea_->setEnabled(false);
+    save_->setEnabled(false);
+    if (desktop_.lastBackup) lastBackup_->setText(lastBackupText(desktop_.lastBackup(), QLocale()));
+    else lastBackup_->setText(lastBackupText(std::nullopt, QLocale()));
+    look::setTextColor(*lastBackup_, desktop_.lastBackup && desktop_.lastBackup() ? SystemColor::text : SystemColor::orange);
+    // The keyring may be slow to answer, or not at all for a while: read off the main thread,
+    // so the window is there at once.
+    const std::uint64_t ticket = ++loadTicket_;
+    struct Loaded {
+        zelt::Settings settings;
+        bool canStore = false;
+    };
+    runInBackground(
+        this,
+        [store = model_.settingsStore()] {
+            Loaded loaded;
+            loaded.settings = store.load();
+            loaded.canStore = store.keyringCanStore();
+            return loaded;
+        },
+        [this, ticket](Loaded loaded) {
+            if (ticket != loadTicket_) return;
+            // A picture hook: the note of a key this copy cannot read.
+            const bool blocked = loaded.settings.keychainBlocked ||
+                                 model_.defaults().arguments().value("settingsKeychainBlocked").has_value();
+            fill(formFrom(loaded.settings), blocked, loaded.canStore);
+        });
+}
+
+void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCanStore) {
+    apiKey_->setText(q(form.apiKey));
+    ocrModel_->setText(q(form.ocrModel));
+    extractionModel_->setText(q(form.extractionModel));
+    passwords_->setText(q(form.passwords));
+    concurrency_->setValue(form.concurrency);
+    chatModel_->setText(q(form.chatModel));
+    fillCombo(*effort_, effortEntries(form.chatEffort), form.chatEffort);
+    fillCombo(*realtimeModel_, sameTitles(pickerEntries(form.realtimeModel, zelt::Settings::realtimeModels)),
+              form.realtimeModel);
+    std::vector<std::pair<std::string, std::string>> voices;
+    for (const std::string& voice : pickerEntries(form.realtimeVoice, zelt::Settings::realtimeVoices)) {
+        voices.emplace_back(voice, voiceTitle(voice));
+    }
+    fillCombo(*voice_, voices, form.realtimeVoice);
+    fillCombo(*transcription_, sameTitles(pickerEntries(form.transcriptionModel, zelt::Settings::transcriptionModels)),
+              form.transcriptionModel);
+    pushToTalk_->setChecked(form.pushToTalk);
+    saveChats_->setChecked(form.saveChats);
+    keyringNote_->setText(q(keyringCanStore ? texts::keyringNote : texts::noKeyringNote));
+    blockedNote_->setVisible(keychainBlocked);
+    fillPicker();
+    formArea_->setEnabled(true);
+    save_->setEnabled(!saving_);
+    loaded_ = true;
+}
+
+void SettingsWindow::fillPicker() {
+    picker_->clear();
+    for (const std::string& id : available_) picker_->addItem(q(id));
+    picker_->setCurrentIndex(picker_->findText(ocrModel_->text()));
+    pickerRow_->setVisible(!available_.empty());
+}
+
+Form SettingsWindow::form() const {
+    Form form;
+    form.apiKey = s(apiKey_->text());
+    form.ocrModel = s(ocrModel_->text());
+    form.extractionModel = s(extractionModel_->text());
+    form.passwords = s(passwords_->text());
+    form.concurrency = concurrency_->value();
+    form.chatModel = s(chatModel_->text());
+    form.chatEffort = comboValue(effort_);
+    form.realtimeModel = comboValue(realtimeModel_);
+    form.realtimeVoice = comboValue(voice_);
+    form.transcriptionModel = comboValue(transcription_);
+    form.pushToTalk = pushToTalk_->isChecked();
+    form.saveChats = saveChats_->isChecked();
+    return form;
+}
+
+QString SettingsWindow::message() const { return message_->text(); }
+
+void SettingsWindow::showMessage(const std::optional<std::string>& message) {
+    message_->setText(message ? q(*message) : QString());
+}
+
+void SettingsWindow::test() {
+    const auto key = zelt::text::nilIfBlank(s(apiKey_->text()));
+    if (!key) {
+        showMessage("Enter a key first.");
+        return;
+    }
+    showMessage("Checking…");
+    keyTest_->start(*key, [this](const Attempt<KeyTest::Models>& outcome) {
+        if (!outcome.value) {
+            showMessage(outcome.failure.value_or("The key test was stopped."));
+            return;
+        }
+        available_ = offeredModels(*outcome.value);
+        fillPicker();
+        showMessage(keyWorksText(outcome.value->size()));
+    });
+}
+
+void SettingsWindow::save() {
+    if (!loaded_ || saving_) return;
+    saving_ = true;
+    save_->setEnabled(false);
+    runInBackground(
+        this,
+        [store = model_.settingsStore(), form = form()] {
+            return attempt([&] {
+                zelt::Settings settings = applied(form, store.load());
+                store.save(settings);
+                return settings;
+            });
+        },
+        [this](Attempt<zelt::Settings> outcome) {
+            saving_ = false;
+            save_->setEnabled(loaded_);
+            if (!outcome.value) {
+                showMessage(outcome.failure);
+                return;
+            }
+            model_.settings = *outcome.value;
+            showMessage("Saved.");
+            model_.retryLockedPDFs();
+        });
+}
+
+void SettingsWindow::changeFolder() {
+    if (!desktop_.chooseFolder) return;
+    if (const auto folder = desktop_.chooseFolder(*this)) model_.finishWelcome(*folder);
+}
+
+void SettingsWindow::openSample() {
+    sample_->setEnabled(false);
+    model_.prepareSampleLibrary(this, [this](const Attempt<fs::path>& outcome) {
+        sample_->setEnabled(true);
+        if (outcome.value) {
+            model_.finishWelcome(*outcome.value);
+        } else {
+            showMessage(outcome.failure);
+        }
+    });
+}
+
+void SettingsWindow::showDataFolder() {
+    if (!model_.library() || !desktop_.reveal) return;
+    desktop_.reveal(model_.library()->paths().databasePath());
+}
+
+void SettingsWindow::rebuild() {
+    if (!model_.library() || rebuilding_) return;
+    const bool started = model_.rebuildIndex(this, [this](const AppModel::ChangeOutcome& outcome) {
+        rebuilding_ = false;
+        showRebuilding();
+        showMessage(outcome.failure ? "Rebuild failed: " + *outcome.failure : std::string("Index rebuilt."));
+    });
+    if (!started) {
+        showMessage(std::string(texts::rebuildRefused));
+        return;
+    }
+    rebuilding_ = true;
+    showRebuilding();
+}
+
+void SettingsWindow::showRebuilding() {
+    const bool running = rebuilding_ || model_.isRebuilding();
+    rebuild_->setText(running ? QStringLiteral("Rebuilding…") : QStringLiteral("Rebuild index from sidecars"));
+    rebuild_->setEnabled(!running);
+}
+
+}  // namespace zeltara

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Zeltara/Settings/SettingsForm.hpp"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+
+namespace zeltara {
+
+class AppModel;
+class KeyTest;
+
+// The last backup as the settings window shows it.
+struct LastBackup {
+    std::string date;  // ISO 8601
+    std::int64_t bytes = 0;
+    bool encrypted = false;
+
+    bool operator==(const LastBackup&) const = default;
+};
+
+// "Never", or the backup's date and time, its size and whether it is encrypted, joined by
+// middle dots, in `locale`.
+QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& locale);
+
+// The settings window: a scrolling form of the settings (the key, the models, the PDF
+// passwords, chat and voice) stored only by Save, and actions that act at once (the key test,
+// the backup window, the Medical folder, the sample library, the data folder, the index
+// rebuild). The settings and the keyring are read and written on the thread pool: the window
+// opens at once and fills in when they are read. Main thread only.
+class SettingsWindow final : public QDialog {
+    Q_OBJECT
+public:
+    struct Desktop {
+        // The folder for "Change Folder…", or none when the user cancels.
+        std::function<std::optional<std::filesystem::path>(QWidget& parent)> chooseFolder;
+        std::function<void(const std::filesystem::path& file)> reveal;
+        // The backup history's newest entry; none: "Never".
+        std::function<std::optional<LastBackup>()> lastBackup;
+    };
+    static Desktop systemDesktop();
+
+    static constexpr QSize kSize{600, 720};
+
+    explicit SettingsWindow(AppModel& model, QWidget* parent = nullptr);
+    SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent = nullptr);
+
+    // The form's values as the fields hold them.
+    settings::Form form() const;
+    // The settings have been read into the form since the window was last shown.
+    bool isLoaded() const { return loaded_; }
+    // The status line, empty while there is none.
+    QString message() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildOpenAI();
+    QWidget* buildChat();
+    QWidget* buildVoice();
+    QWidget* buildPasswords();
+    QWidget* buildBackup();
+    QWidget* buildLibrary();
+    void load();
+    void fill(const settings::Form& form, bool keychainBlocked, bool keyringCanStore);
+    void fillPicker();
+    void showMessage(const std::optional<std::string>& message);
+    void test();
+    void save();
+    void changeFolder();
+    void openSample();
+    void showDataFolder();
+    void rebuild();
+    void showRebuilding();
+
+    AppModel& model_;
+    Desktop desktop_;
+    KeyTest* keyTest_ = nullptr;
+    bool loaded_ = false;
+    std::uint64_t loadTicket_ = 0;
+    std::vector<std::string> available_;
+    bool rebuilding_ = false;
+    bool saving_ = false;
+
+    QWidget* formArea_ = nullptr;
+    QLineEdit* apiKey_ = nullptr;
+    QLabel* keyringNote_ = nullptr;
+    QWidget* blockedNote_ = nullptr;
+    QLineEdit* ocrModel_ = nullptr;
+    QLineEdit* extractionModel_ = nullptr;
+    QWidget* pickerRow_ = nullptr;
+    QComboBox* picker_ = nullptr;
+    QSpinBox* concurrency_ = nullptr;
+    QLabel* message_ = nullptr;
+    QLineEdit* chatModel_ = nullptr;
+    QComboBox* effort_ = nullptr;
+    QCheckBox* saveChats_ = nullptr;
+    QComboBox* realtimeModel_ = nullptr;
+    QComboBox* voice_ = nullptr;
+    QComboBox* transcription_ = nullptr;
+    QCheckBox* pushToTalk_ = nullptr;
+    QLineEdit* passwords_ = nullptr;
+    QWidget* backupSection_ = nullptr;
+    QLabel* lastBackup_ = nullptr;
+    QLabel* recordsFolder_ = nullptr;
+    QPushButton* sample_ = nullptr;
+    QPushButton* rebuild_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "Zeltara/Ask/AnswerTextView.hpp"
+#include "Zeltara/Ask/AskScreen.hpp"
+#include "Zeltara/Ask/ClickablePanel.hpp"
+#include "Zeltara/Ask/Composer.hpp"
+#include "Zeltara/Ask/HistoryColumn.hpp"
+#include "Zeltara/Ask/StartingScreen.hpp"
+#include "Zeltara/Ask/TranscriptView.hpp"
+#include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "tests/ask/ChatFixture.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using zelt::test::FakeModelServer;
+using Reply = FakeModelServer::Reply;
+
+struct ScreenFixture : ChatFixture {
+    std::unique_ptr<AskScreen> screen;
+
+    explicit ScreenFixture(bool withKey = true) : ChatFixture({}, withKey) {
+        model().selection = SidebarItem::ask;
+        screen = std::make_unique<AskScreen>(model(), *chat);
+        screen->resize(1100, 760);
+        screen->show();
+    }
+};
+
+TEST(AskScreen, SendTrimsAndOnlyAsksFromTheAskScreenWhileNothingRuns) {
+    ScreenFixture f;
+    Composer& composer = *f.screen->composer();
+    composer.setDraft(" \n ");
+    EXPECT_FALSE(composer.sendButton()->isEnabled());
+    f.screen->send(composer.draft());
+    EXPECT_TRUE(f.chat->chatMessages().empty());
+
+    composer.setDraft("  half typed  ");
+    f.model().selection = SidebarItem::documents;
+    f.screen->send(composer.draft());
+    EXPECT_TRUE(f.chat->chatMessages().empty());
+    EXPECT_EQ(composer.draft(), "  half typed  ");
+
+    f.model().selection = SidebarItem::ask;
+    f.server.enqueue(Reply::stalled());
+    f.screen->send(composer.draft());
+    ASSERT_EQ(f.chat->chatMessages().size(), 2u);
+    EXPECT_EQ(f.chat->chatMessages()[0].text, "half typed");
+    EXPECT_EQ(composer.draft(), "");
+    EXPECT_FALSE(composer.stopButton()->isHidden());
+    EXPECT_TRUE(composer.sendButton()->isHidden());
+
+    // While it runs, a follow-up or suggestion sends nothing and the draft stays.
+    composer.setDraft("next one");
+    f.screen->send("A suggestion");
+    EXPECT_EQ(f.chat->chatMessages().size(), 2u);
+    EXPECT_EQ(composer.draft(), "next one");
+    composer.stopButton()->click();
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.server.releaseStalled();
+    EXPECT_TRUE(composer.stopButton()->isHidden());
+}
+
+TEST(AskScreen, DocumentLinksOpenTheDocumentsScreenAndOtherLinksOpenNothingHere) {
+    ScreenFixture f;
+    f.screen->openLink("quorbel://doc/0123456789abcdef?page=4");
+    EXPECT_EQ(f.model().selection(), SidebarItem::documents);
+    EXPECT_EQ(f.model().selectedDocIDs(), std::set<std::string>{"0123456789abcdef"});
+    EXPECT_EQ(f.model().requestedPage(), 4);
+
+    f.model().selection = SidebarItem::ask;
+    f.screen->openLink("zelt://doc/0123456789abcdef?page=0");
+    EXPECT_EQ(f.model().requestedPage(), std::nullopt);
+    f.model().selection = SidebarItem::ask;
+    f.screen->openLink("file:///etc/passwd");
+    EXPECT_EQ(f.model().selection(), SidebarItem::ask);
+}
+
+TEST(AskScreen, TheStartingScreenGivesWayToTheTranscriptAndTheHistoryNeedsSavedConversations) {
+    ScreenFixture f(false);
+    EXPECT_FALSE(f.screen->historyShown());
+    EXPECT_EQ(f.screen->startingScreen()->suggestionButtons().size(), 8u);
+    EXPECT_EQ(f.screen->startingScreen()->caption(), "Add your OpenAI API key in Settings (Ctrl+,) to start.");
+    EXPECT_TRUE(f.screen->startingScreen()->isVisible());
+
+    // A suggestion is sent even without a key; the model answers with its error.
+    f.screen->startingScreen()->suggestionButtons()[7]->click();
+    ASSERT_EQ(f.chat->chatMessages().size(), 2u);
+    EXPECT_EQ(f.chat->chatMessages()[0].text, "What changed since my last doctor's visit?");
+    waitUntil([&] { return f.screen->transcript()->isVisible(); });
+    f.chat->persistChat(true);
+    f.settleFiles();
+    EXPECT_TRUE(f.screen->historyShown());
+    EXPECT_EQ(f.screen->history()->list()->count(), 1);
+
+    f.model().defaults().setBoolean(keys::askShowHistory.name, false);
+    EXPECT_FALSE(f.screen->historyShown());
+}
+
+TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
+    ScreenFixture f;
+    f.server.enqueue(Reply::streamedTurn({"Cited ([a](zelt://doc/00aa11bb22cc33dd?page=3)) and [b](zelt://doc/ffee?page=1).\n",
+                                          "**Follow-ups:** One? | Two?"}));
+    f.askAndWait("First");
+    f.screen->transcript()->syncNow();
+    auto views = f.screen->transcript()->messageViews();
+    ASSERT_EQ(views.size(), 2u);
+    MessageView* answer = views[1];
+    ASSERT_NE(answer->sourcesRow(), nullptr);
+    EXPECT_EQ(answer->sourcesRow()->findChildren<ClickablePanel*>().size(), 2u);
+    ASSERT_NE(answer->followUpsColumn(), nullptr);
+    EXPECT_EQ(answer->answerText()->plainText().toStdString(), "Cited (a) and b.");
+
+    answer->copyAnswer();
+    EXPECT_TRUE(answer->copied());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              "Cited ([a](zelt://doc/00aa11bb22cc33dd?page=3)) and [b](zelt://doc/ffee?page=1).");
+
+    // A follow-up is asked through the screen; the earlier answer loses its buttons.
+    f.server.enqueue(Reply::streamedTurn({"Second."}));
+    answer->followUpsColumn()->findChildren<ClickablePanel*>()[1]->click();
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.settleFiles();
+    f.screen->transcript()->syncNow();
+    views = f.screen->transcript()->messageViews();
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(f.chat->chatMessages()[2].text, "Two?");
+    EXPECT_EQ(views[1]->followUpsColumn(), nullptr);
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ZeltCore/store/Settings.hpp"
+#include "Zeltara/Ask/AskTexts.hpp"
+
+namespace zeltara::ask {
+namespace {
+
+TEST(AskTexts, TitlesCountCharactersAsTheUserSeesThem) {
+    const std::string seventy(70, 'a');
+    EXPECT_EQ(titleFromQuestion(seventy, 70, true), seventy);
+    EXPECT_EQ(titleFromQuestion(seventy + std::string(21, 'b'), 70, true), seventy + "\u2026");
+    EXPECT_EQ(titleFromQuestion(seventy + "b", 70, false), seventy);
+    std::string family;
+    for (int i = 0; i < 70; ++i) family += "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    EXPECT_EQ(titleFromQuestion(family, 70, true), family);
+}
+
+TEST(AskTexts, ExportNamesReplaceSlashesAndKeepSixtyCharacters) {
+    EXPECT_EQ(exportFileName("LDL/HDL trend"), "LDL-HDL trend.md");
+    EXPECT_EQ(exportFileName(std::string(80, 'x')), std::string(60, 'x') + ".md");
+}
+
+TEST(AskTexts, StepsLabelFollowsTheLastStepUntilTextArrives) {
+    std::vector<zelt::ChatStep> steps{zelt::ChatStep("sql_query", "Queried labs", "SELECT 1", "")};
+    EXPECT_EQ(stepsLabel(steps, true, false), "Queried labs");
+    EXPECT_EQ(stepsLabel(steps, true, true), "Looked up 1 thing");
+    steps.push_back(zelt::ChatStep("read_pages", "Read page 1", "", ""));
+    steps.push_back(zelt::ChatStep("other", "Other", "", ""));
+    EXPECT_EQ(stepsLabel(steps, false, true), "Looked up 3 things");
+    EXPECT_EQ(toolSymbol("make_chart"), "chart.xyaxis.line");
+    EXPECT_EQ(toolSymbol("other"), "wrench");
+}
+
+TEST(AskTexts, RelativeDatesAndTheOtherLines) {
+    using namespace std::chrono;
+    const zelt::Instant now = sys_days(year(2026) / 11 / 20) + hours(12);
+    EXPECT_EQ(relativeDate(now - seconds(20), now), "now");
+    EXPECT_EQ(relativeDate(now - minutes(5), now), "5 minutes ago");
+    EXPECT_EQ(relativeDate(now - hours(1), now), "1 hour ago");
+    EXPECT_EQ(relativeDate(now - hours(24), now), "yesterday");
+    EXPECT_EQ(relativeDate(now - days(3), now), "3 days ago");
+    EXPECT_EQ(relativeDate(now - days(8), now), "last week");
+    EXPECT_EQ(relativeDate(now - days(70), now), "2 months ago");
+    EXPECT_EQ(relativeDate(now - days(800), now), "2 years ago");
+    EXPECT_EQ(historySubtitle(now - days(3), 1, now), "3 days ago \u00B7 1 messages");
+
+    EXPECT_EQ(chipToolTip(std::nullopt), "Open the cited document");
+    EXPECT_EQ(chipToolTip(4), "Open the cited document at page 4");
+    EXPECT_TRUE(mentionsMicrophone("No microphone was found"));
+    EXPECT_FALSE(mentionsMicrophone("Microphone busy"));
+
+    zelt::Settings settings;
+    settings.openaiAPIKey = std::nullopt;
+    EXPECT_EQ(modelsCaption(settings), "Add your OpenAI API key in Settings (Ctrl+,) to start.");
+    settings.openaiAPIKey = "sk-x";
+    settings.chatModel = "chat-model";
+    settings.realtimeModel = "voice-model";
+    EXPECT_EQ(modelsCaption(settings),
+              "Typed: chat-model \u00B7 Voice: voice-model \u00B7 sent with your own OpenAI key, not stored at OpenAI (store: false)");
+}
+
+}  // namespace
+}  // namespace zeltara::ask

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "ZeltCore/agent/ChatAgent.hpp"
+#include "tests/ask/ChatFixture.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using zelt::test::FakeModelServer;
+using Reply = FakeModelServer::Reply;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// A turn that streams text, then calls the SQL tool; then the answer with its follow-ups.
+void enqueueAnswerWithSteps(FakeModelServer& server) {
+    server.enqueue(Reply::streamedTurn(
+        {"Let me ", "check."},
+        {FakeModelServer::functionCall("sql_query", {{"sql", "SELECT COUNT(*) AS n FROM documents"}}, "call_1")}));
+    server.enqueue(Reply::streamedTurn({"You have **no** documents ", "([list](zelt://doc/00aa11bb22cc33dd?page=2)).\n",
+                                        "**Follow-ups:** What next? | Why?"}));
+}
+
+TEST(ChatModel, AQuestionStreamsStepsAndTextThenKeepsFollowUpsAndSaves) {
+    ChatFixture f;
+    enqueueAnswerWithSteps(f.server);
+    std::vector<std::string> texts;
+    f.chat->chatMessages.onChange(f.chat.get(), [&] {
+        const auto& messages = f.chat->chatMessages();
+        if (messages.size() == 2) texts.push_back(messages[1].text);
+    });
+    const auto revision = f.chat->chatRevision();
+    f.askAndWait("How many documents?");
+
+    EXPECT_THAT(f.server.problems(), IsEmpty());
+    const auto& messages = f.chat->chatMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].role, "user");
+    EXPECT_EQ(messages[0].text, "How many documents?");
+    const auto& answer = messages[1];
+    EXPECT_EQ(answer.text, "You have **no** documents ([list](zelt://doc/00aa11bb22cc33dd?page=2)).");
+    EXPECT_THAT(answer.followUps, ElementsAre("What next?", "Why?"));
+    ASSERT_EQ(answer.steps.size(), 1u);
+    EXPECT_EQ(answer.steps[0].tool, "sql_query");
+    EXPECT_FALSE(answer.isError);
+    // The text streamed before the tool call was taken back before the answer streamed.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Let me check."), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), ""), texts.end());
+    EXPECT_GT(f.chat->chatRevision(), revision + 4);
+
+    // Saved under its id with a title from the question.
+    const auto saved = f.store().load(f.chat->chat().id);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->title, "How many documents?");
+    EXPECT_EQ(saved->messages.size(), 2u);
+    ASSERT_EQ(f.chat->chatList().size(), 1u);
+    EXPECT_EQ(f.chat->chatList()[0].id, f.chat->chat().id);
+}
+
+TEST(ChatModel, StopEndsTheAnswerWithWhatHadStreamedOrStopped) {
+    ChatFixture f;
+    // Stopped after text had streamed: the text stays, not marked as an error.
+    Reply partial = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}},
+                                   {{"type", "response.output_text.delta"}, {"delta", "answer"}}},
+                                  false);
+    partial.ending = Reply::Ending::stall;
+    f.server.enqueue(partial);
+    f.chat->sendChat("First");
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages()[1].text == "Half an answer"; }));
+    // A second question while one runs changes nothing.
+    f.chat->sendChat("Another");
+    EXPECT_EQ(f.chat->chatMessages().size(), 2u);
+    f.chat->stopAnswer();
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    EXPECT_EQ(f.chat->chatMessages()[1].text, "Half an answer");
+    EXPECT_FALSE(f.chat->chatMessages()[1].isError);
+
+    // Stopped before anything arrived: "Stopped.".
+    f.server.enqueue(Reply::stalled());
+    f.chat->sendChat("Slow question");
+    ASSERT_TRUE(f.server.waitForRequests(2));
+    f.chat->stopAnswer();
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    EXPECT_EQ(f.chat->chatMessages()[3].text, "Stopped.");
+    EXPECT_FALSE(f.chat->chatMessages()[3].isError);
+    f.server.releaseStalled();
+}
+
+TEST(ChatModel, GuardFailuresShowTheQuestionAndAnErrorAndMoveTheScreen) {
+    ChatFixture f({}, false);
+    const auto revision = f.chat->chatRevision();
+    f.chat->sendChat("Anything");
+    const auto& messages = f.chat->chatMessages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].isError);
+    EXPECT_EQ(messages[1].text, "Add your OpenAI API key in Settings (Ctrl+,) first.");
+    EXPECT_FALSE(f.chat->chatBusy());
+    EXPECT_GT(f.chat->chatRevision(), revision);
+    EXPECT_EQ(f.server.requestCount(), 0u);
+}
+
+TEST(ChatModel, AServiceFailureBecomesAnErrorAnswerThatIsSaved) {
+    ChatFixture f;
+    f.server.enqueue(Reply::error(400, R"({"error":{"message":"bad request"}})"));
+    f.askAndWait("Fails");
+    const auto& answer = f.chat->chatMessages()[1];
+    EXPECT_TRUE(answer.isError);
+    EXPECT_FALSE(answer.text.empty());
+    EXPECT_TRUE(f.store().load(f.chat->chat().id));
+}
+
+TEST(ChatModel, SavingFollowsTheSettingUnlessForcedAndKeepsOnlyConversationsWithAQuestion) {
+    ChatFixture f;
+    f.harness.settings.saveChats = false;
+    f.server.enqueue(Reply::streamedTurn({"Answer."}));
+    f.askAndWait("Not kept");
+    EXPECT_FALSE(f.store().load(f.chat->chat().id));
+    EXPECT_THAT(f.chat->chatList(), IsEmpty());
+    f.chat->persistChat(true);
+    f.settleFiles();
+    EXPECT_TRUE(f.store().load(f.chat->chat().id));
+    EXPECT_EQ(f.chat->chatList().size(), 1u);
+
+    // Nothing with a question: nothing to save.
+    f.chat->newChat();
+    f.chat->chatMessages = {zelt::ChatTranscript::Message("assistant", "Only me", false)};
+    f.chat->persistChat(true);
+    f.settleFiles();
+    EXPECT_FALSE(f.store().load(f.chat->chat().id));
+}
+
+TEST(ChatModel, AFailedSaveGoesToTheActivityLog) {
+    ChatFixture f;
+    // A file where the chats folder should be.
+    const auto chats = f.store().directory();
+    std::filesystem::create_directories(chats.parent_path());
+    std::ofstream(chats) << "in the way";
+    f.server.enqueue(Reply::streamedTurn({"Answer."}));
+    f.askAndWait("Question");
+    EXPECT_TRUE(logHas(f.model(), "Could not save the conversation: "));
+    EXPECT_FALSE(f.model().alertMessage());
+}
+
+TEST(ChatModel, OpeningNewAndDeletingWorkOnTheFilesAndTheAgent) {
+    ChatFixture f;
+    f.server.enqueue(Reply::streamedTurn({"First answer."}));
+    f.askAndWait("First question");
+    const std::string first = f.chat->chat().id;
+
+    f.chat->newChat();
+    EXPECT_THAT(f.chat->chatMessages(), IsEmpty());
+    EXPECT_EQ(f.chat->chat().title, "New conversation");
+    f.server.enqueue(Reply::streamedTurn({"Second answer."}));
+    f.askAndWait("Second question");
+    const std::string second = f.chat->chat().id;
+    ASSERT_EQ(f.chat->chatList().size(), 2u);
+    EXPECT_EQ(f.chat->chatList()[0].id, second);
+
+    f.chat->openChat(first);
+    waitUntil([&] { return f.chat->chat().id == first; });
+    ASSERT_EQ(f.chat->chatMessages().size(), 2u);
+    EXPECT_EQ(f.chat->chatMessages()[1].text, "First answer.");
+    // The agent continues the opened conversation.
+    f.server.enqueue(Reply::streamedTurn({"Third answer."}));
+    f.askAndWait("Third question");
+    const auto request = f.server.requests().back().json;
+    EXPECT_NE(request.dump().find("First question"), std::string::npos);
+    EXPECT_EQ(request.dump().find("Second question"), std::string::npos);
+
+    // A conversation whose file is gone leaves the open one as it is.
+    std::filesystem::remove(f.store().directory() / (second + ".json"));
+    f.chat->openChat(second);
+    f.settleFiles();
+    EXPECT_EQ(f.chat->chat().id, first);
+
+    f.chat->deleteChat(first);
+    f.settleFiles();
+    EXPECT_THAT(f.chat->chatMessages(), IsEmpty());
+    EXPECT_NE(f.chat->chat().id, first);
+    EXPECT_THAT(f.chat->chatList(), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(f.store().directory() / (first + ".json")));
+}
+
+TEST(ChatModel, DeletingWhileAnAnswerStreamsEmptiesTheScreenAndSavesNothing) {
+    ChatFixture f;
+    f.server.enqueue(Reply::stalled());
+    f.chat->sendChat("Long one");
+    ASSERT_TRUE(f.server.waitForRequests(1));
+    const std::string id = f.chat->chat().id;
+    f.chat->deleteChat(id);
+    EXPECT_THAT(f.chat->chatMessages(), IsEmpty());
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.server.releaseStalled();
+    f.settleFiles();
+    EXPECT_THAT(f.chat->chatMessages(), IsEmpty());
+    EXPECT_THAT(f.chat->chatList(), IsEmpty());
+}
+
+TEST(ChatModel, RenamingTrimsKeepsPlacesAndShowsFailures) {
+    ChatFixture f;
+    f.server.enqueue(Reply::streamedTurn({"A."}));
+    f.askAndWait("Older");
+    const std::string older = f.chat->chat().id;
+    f.chat->newChat();
+    f.server.enqueue(Reply::streamedTurn({"B."}));
+    f.askAndWait("Newer");
+    const std::string newer = f.chat->chat().id;
+
+    f.chat->renameChat(older, "   ");
+    f.chat->renameChat(older, "  Renamed older  ");
+    f.settleFiles();
+    ASSERT_EQ(f.chat->chatList().size(), 2u);
+    EXPECT_EQ(f.chat->chatList()[1].id, older);  // its place is kept
+    EXPECT_EQ(f.chat->chatList()[1].title, "Renamed older");
+
+    f.chat->openChat(older);
+    waitUntil([&] { return f.chat->chat().id == older; });
+    f.chat->renameChat(older, "Top now");
+    f.settleFiles();
+    EXPECT_EQ(f.chat->chatList()[0].id, older);  // saving the open one moves it up
+    EXPECT_EQ(f.chat->chatList()[0].title, "Top now");
+
+    // A later save keeps a title the user gave.
+    f.server.enqueue(Reply::streamedTurn({"C."}));
+    f.askAndWait("More");
+    EXPECT_EQ(f.store().load(older)->title, "Top now");
+
+    // A rename that cannot be written says so.
+    const auto file = f.store().directory() / (newer + ".json");
+    std::filesystem::permissions(f.store().directory(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    f.chat->renameChat(newer, "Cannot");
+    f.settleFiles();
+    std::filesystem::permissions(f.store().directory(), std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(f.model().alertMessage());
+        EXPECT_EQ(f.model().alertMessage()->rfind("Could not rename the conversation: ", 0), 0u);
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(ChatModel, ExportWritesTheMarkdownAndShowsAFailure) {
+    ChatFixture f;
+    f.server.enqueue(Reply::streamedTurn({"An answer."}));
+    f.askAndWait("Export / me");
+    f.exportTarget = f.harness.dir / "out";
+    std::filesystem::create_directories(*f.exportTarget);
+    f.chat->exportConversation();
+    f.settleFiles();
+    const auto written = f.harness.dir / "out" / "Export - me.md";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    std::ifstream in(written);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, f.chat->markdown());
+
+    f.exportTarget = f.harness.dir / "missing" / "x.md";
+    f.chat->exportConversation();
+    f.settleFiles();
+    ASSERT_TRUE(f.model().alertMessage());
+    EXPECT_EQ(f.model().alertMessage()->rfind("Could not export the conversation: ", 0), 0u);
+}
+
+TEST(ChatModel, TheAskLaunchArgumentAsksOnceTheLibraryIsOpen) {
+    ChatFixture asked(Arguments{{"ask", "From the launch"}});
+    waitUntil([&] { return asked.chat->chatMessages().size() == 2; });
+    EXPECT_EQ(asked.chat->chatMessages()[0].text, "From the launch");
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "Zeltara/Clinical/ClinicalDetailPane.hpp"
+#include "Zeltara/Clinical/ClinicalScreen.hpp"
+#include "Zeltara/Clinical/LinkRowList.hpp"
+#include "Zeltara/Clinical/MedicationTimeline.hpp"
+#include "Zeltara/Clinical/TimelineRowsView.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::clinical {
+namespace {
+
+using zeltara::test::Arguments;
+using zeltara::test::Harness;
+using zeltara::test::waitUntil;
+
+// A model whose library holds two documents with medications and procedures written in
+// several letter cases.
+struct Fixture {
+    Harness harness;
+    AppModel& model;
+
+    explicit Fixture(Arguments arguments = {}) : harness(std::move(arguments)), model(harness.startAndSettle()) {
+        zelt::Database& db = model.library()->db();
+        for (const auto& [id, date] : {std::pair{"d1", "2024-05-20"}, std::pair{"d2", "2023-11-02"}}) {
+            db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
+                   "VALUES (?, ?, ?, ?, 'pdf', 'processed', ?, ?, '2024-01-01T00:00:00Z')",
+                   {std::string(id), std::string(id) + "x", std::string(id) + ".pdf", std::string(id) + ".pdf",
+                    std::string("Letter ") + id, std::string(date)});
+        }
+        const auto medication = [&](const char* doc, const char* name, const char* dose, const char* status, const char* date) {
+            db.run("INSERT INTO medications (doc_id, page, date, name, dose, frequency, status) VALUES (?, 1, ?, ?, ?, "
+                   "'1-0-0', ?)",
+                   {std::string(doc), std::string(date), std::string(name), std::string(dose), std::string(status)});
+        };
+        medication("d2", "Ramipril", "5 mg", "started", "2023-11-02");
+        medication("d1", "Ramipril", "10 mg", "changed", "2024-05-20");
+        for (const auto& [doc, name] : {std::pair{"d1", "ECG"}, std::pair{"d2", "ecg"}, std::pair{"d2", "Ecg"}}) {
+            db.run("INSERT INTO procedures (doc_id, page, date, name) VALUES (?, 1, NULL, ?)", {std::string(doc), std::string(name)});
+        }
+        const auto before = model.revision();
+        model.reload();
+        EXPECT_TRUE(waitUntil([&] { return model.revision() > before && !model.medications().empty(); }));
+    }
+};
+
+TEST(ClinicalScreen, ATabTextThatNamesNoTabShowsConditions) {
+    Fixture fixture(Arguments{{"clinicalTab", "medications x JOIN documents d --"}});
+    ClinicalScreen screen(fixture.model);
+    screen.show();
+    EXPECT_EQ(screen.tab(), ClinicalTab::conditions);
+    screen.setTab(ClinicalTab::medications);
+    screen.hide();
+    screen.show();
+    EXPECT_EQ(screen.tab(), ClinicalTab::conditions) << "the launch argument is read each time the screen appears";
+}
+
+TEST(ClinicalScreen, AProcedureRowListsAsManyMentionsAsItCounts) {
+    Fixture fixture(Arguments{{"clinicalTab", "procedures"}});
+    ClinicalScreen screen(fixture.model);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.items().empty(); }));
+    ASSERT_EQ(screen.items().size(), 1u);
+    EXPECT_EQ(screen.items()[0].mentions, 3);
+    EXPECT_EQ(screen.selected(), screen.items()[0].id);
+    ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 3; }));
+    EXPECT_EQ(screen.detail()->mentionsHeading()->text().toStdString(), "3 mentions in your documents");
+    EXPECT_EQ(screen.detail()->mentionList()->rows().size(), 3u);
+}
+
+TEST(ClinicalScreen, AMedicationShowsItsDoseHistoryAndMentions) {
+    Fixture fixture(Arguments{{"clinicalTab", "medications"}});
+    ClinicalScreen screen(fixture.model);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.selected() == std::optional<std::string>(fixture.model.medications()[0].id); }));
+    ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 2; }));
+    EXPECT_EQ(screen.mentions()[0].date, "2024-05-20");
+    ASSERT_NE(screen.detail()->doseList(), nullptr);
+    EXPECT_EQ(screen.detail()->doseList()->rows().size(), 2u);
+    EXPECT_EQ(screen.detail()->askButton(), nullptr) << "no assistant to take the question";
+    // The search action hands the name to the Search screen.
+    screen.detail()->searchButton()->click();
+    EXPECT_EQ(fixture.model.searchRequest(), std::optional<std::string>("Ramipril"));
+    EXPECT_EQ(fixture.model.selection(), SidebarItem::search);
+}
+
+TEST(ClinicalScreen, AMentionLoadForAnEarlierSelectionIsDropped) {
+    Fixture fixture(Arguments{{"clinicalTab", "medications"}});
+    ClinicalScreen screen(fixture.model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 2; }));
+    auto* load = static_cast<ScreenLoad<ClinicalScreen::LoadedMentions>*>(screen.mentionLoad());
+    // Whatever a load brings back, rows read for another item never show.
+    load->setLoader([](const ReadContext&) {
+        return ClinicalScreen::LoadedMentions{{"Somebody else", ClinicalTab::medications, 0}, {MentionRow{}}};
+    });
+    screen.select(std::nullopt);
+    screen.select(fixture.model.medications()[0].id);
+    ASSERT_TRUE(waitUntil([&] { return !load->isLoading(); }));
+    EXPECT_EQ(screen.mentions().size(), 0u);
+}
+
+TEST(ClinicalScreen, ChoosingAMedicationOnTheTimelineOpensIt) {
+    Fixture fixture(Arguments{{"clinicalTab", "timeline"}});
+    ClinicalScreen screen(fixture.model);
+    screen.resize(1200, 800);
+    screen.show();
+    TimelineRowsView* rows = screen.timeline()->rows();
+    ASSERT_EQ(rows->rows().size(), 1u);
+    rows->hoverRow(0);
+    EXPECT_NE(screen.timeline()->line()->text().indexOf(QStringLiteral("Click to see every mention.")), -1);
+    emit rows->rowClicked(QString::fromStdString(rows->rows()[0].id));
+    EXPECT_EQ(screen.tab(), ClinicalTab::medications);
+    EXPECT_EQ(screen.selected(), std::optional<std::string>(rows->rows()[0].id));
+}
+
+}  // namespace
+}  // namespace zeltara::clinical

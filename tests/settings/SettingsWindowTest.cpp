@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Settings/SettingsTexts.hpp"
+#include "Zeltara/Settings/SettingsWindow.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeModelServer.hpp"
+#include "tests/support/FakeSecretStore.hpp"
+#include "tests/support/MedicalFolder.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using zelt::SecretAccount;
+using zelt::test::FakeModelServer;
+using zelt::test::FakeSecretStore;
+
+// A model whose settings live in a support folder of the test and a keyring of its own.
+struct SettingsHarness {
+    Harness harness;
+    FakeSecretStore keyring;
+    fs::path support = harness.dir / "support";
+    FakeModelServer server;
+
+    SettingsHarness() {
+        harness.env.loadSettings = [this] { return zelt::Settings::load(support, keyring); };
+        harness.env.saveSettings = [this](const zelt::Settings& settings) { settings.save(support, keyring); };
+        harness.env.keyringCanStore = [this] { return keyring.canStore(); };
+        harness.env.pipeline.client.baseURL = server.baseURL();
+        harness.put("a.txt", "alpha");
+    }
+};
+
+template <class T>
+T& child(QWidget& root, const char* name) {
+    auto* found = root.findChild<T*>(QLatin1String(name));
+    if (!found) throw std::runtime_error(std::string("no widget ") + name);
+    return *found;
+}
+
+// Types into a line edit as the user would.
+void type(QLineEdit& field, const QString& text) {
+    field.setText(text);
+    field.textEdited(text);
+}
+
+std::unique_ptr<SettingsWindow> shown(AppModel& model, SettingsWindow::Desktop desktop = {}) {
+    auto window = std::make_unique<SettingsWindow>(model, std::move(desktop));
+    window->show();
+    EXPECT_TRUE(waitUntil([&] { return window->isLoaded(); }));
+    return window;
+}
+
+TEST(SettingsWindow, LoadsTheStoredSettingsAndSavesTheEditedForm) {
+    SettingsHarness h;
+    zelt::Settings stored;
+    stored.openaiAPIKey = "sk-stored";
+    stored.pdfPasswords = {"one", "two"};
+    stored.realtimeVoice = "verse";
+    stored.save(h.support, h.keyring);
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+
+    EXPECT_EQ(child<QLineEdit>(*window, "apiKey").text(), QStringLiteral("sk-stored"));
+    EXPECT_EQ(child<QLineEdit>(*window, "passwords").text(), QStringLiteral("one, two"));
+    EXPECT_EQ(child<QComboBox>(*window, "realtimeVoice").currentText(), QStringLiteral("Verse"));
+    EXPECT_EQ(child<QLabel>(*window, "keyringNote").text().toStdString(), texts::keyringNote);
+    EXPECT_TRUE(child<QWidget>(*window, "keychainBlockedNote").isHidden());
+
+    type(child<QLineEdit>(*window, "apiKey"), QStringLiteral("  sk-new\n"));
+    type(child<QLineEdit>(*window, "ocrModel"), QString());
+    type(child<QLineEdit>(*window, "passwords"), QStringLiteral(" , b,a "));
+    child<QSpinBox>(*window, "concurrency").setValue(9);
+    child<QPushButton>(*window, "save").click();
+    ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Saved."); }));
+    const zelt::Settings saved = zelt::Settings::load(h.support, h.keyring);
+    EXPECT_EQ(saved.openaiAPIKey, "sk-new");
+    EXPECT_EQ(h.keyring.stored(SecretAccount::openAIKey), "sk-new");
+    EXPECT_EQ(saved.ocrModel, zelt::Settings::defaultModel);
+    EXPECT_EQ(saved.pdfPasswords, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(saved.concurrency, 8) << "the stepper stops at 8";
+    EXPECT_EQ(model.settings(), saved);
+    EXPECT_EQ(child<QLineEdit>(*window, "ocrModel").text(), QString()) << "a blank field stays blank until the next load";
+}
+
+TEST(SettingsWindow, AKeyThisCopyCannotReadShowsTheBlockedNote) {
+    SettingsHarness h;
+    h.keyring.items[SecretAccount::openAIKey].needsApproval = true;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    EXPECT_FALSE(child<QWidget>(*window, "keychainBlockedNote").isHidden());
+    h.keyring.serviceAvailable = false;
+    auto without = shown(model);
+    EXPECT_EQ(child<QLabel>(*without, "keyringNote").text().toStdString(), texts::noKeyringNote);
+}
+
+TEST(SettingsWindow, TheKeyTestListsReadingModelsAndKeepsOnlyTheNewestAnswer) {
+    SettingsHarness h;
+    h.server.setModels({{"data", {{{"id", "gpt-b"}}, {{"id", "gpt-a"}}, {{"id", "gpt-realtime"}}, {{"id", "tts-1"}}}}});
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    auto& key = child<QLineEdit>(*window, "apiKey");
+    auto& test = child<QPushButton>(*window, "testKey");
+
+    type(key, QStringLiteral(" \n"));
+    test.click();
+    EXPECT_EQ(window->message(), QStringLiteral("Enter a key first."));
+    EXPECT_EQ(h.server.requestCount(), 0U);
+
+    // An older key whose answer comes late, then the right one.
+    h.server.stallModelsFor("sk-old");
+    type(key, QStringLiteral("sk-old"));
+    test.click();
+    ASSERT_TRUE(h.server.waitForRequests(1));
+    type(key, QString::fromStdString(" " + h.server.apiKey() + " "));
+    test.click();
+    ASSERT_TRUE(waitUntil([&] { return window->message().startsWith(QStringLiteral("Key works")); }));
+    EXPECT_EQ(window->message(), QStringLiteral("Key works — 4 models available."));
+    h.server.releaseStalled();
+    spin(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->message(), QStringLiteral("Key works — 4 models available."));
+
+    auto& picker = child<QComboBox>(*window, "pickFromAccount");
+    ASSERT_FALSE(picker.parentWidget()->isHidden());
+    ASSERT_EQ(picker.count(), 2);
+    EXPECT_EQ(picker.itemText(0), QStringLiteral("gpt-a")) << "in the listed order, ascending";
+    picker.activated(1);
+    EXPECT_EQ(child<QLineEdit>(*window, "ocrModel").text(), QStringLiteral("gpt-b"));
+    EXPECT_EQ(child<QLineEdit>(*window, "extractionModel").text(), QStringLiteral("gpt-b"));
+    type(child<QLineEdit>(*window, "ocrModel"), QStringLiteral("gpt-typed"));
+    EXPECT_EQ(child<QLineEdit>(*window, "extractionModel").text(), QStringLiteral("gpt-typed"));
+}
+
+TEST(SettingsWindow, RebuildRunsOnTheWriterAndIsRefusedBesideAnotherJob) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    auto& rebuild = child<QPushButton>(*window, "rebuildIndex");
+
+    model.backupBusy = true;
+    rebuild.click();
+    EXPECT_EQ(window->message().toStdString(), texts::rebuildRefused);
+    EXPECT_TRUE(rebuild.isEnabled());
+    model.backupBusy = false;
+
+    rebuild.click();
+    EXPECT_EQ(rebuild.text(), QStringLiteral("Rebuilding…"));
+    EXPECT_FALSE(rebuild.isEnabled());
+    model.scan();
+    EXPECT_FALSE(model.isScanning()) << "no scan beside the rebuild";
+    ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Index rebuilt."); }));
+    EXPECT_EQ(rebuild.text(), QStringLiteral("Rebuild index from sidecars"));
+    EXPECT_TRUE(rebuild.isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !model.isReloading(); }));
+    EXPECT_EQ(model.documents().size(), 1U);
+}
+
+TEST(SettingsWindow, LibraryActions) {
+    SettingsHarness h;
+    h.harness.env.bundledSample = [&] { return std::optional(h.harness.dir / "no such sample"); };
+    AppModel& model = h.harness.startAndSettle();
+    std::vector<fs::path> revealed;
+    SettingsWindow::Desktop desktop;
+    desktop.reveal = [&](const fs::path& file) { revealed.push_back(file); };
+    desktop.chooseFolder = [&](QWidget&) { return std::optional(h.harness.dir / "Other"); };
+    auto window = shown(model, desktop);
+
+    EXPECT_EQ(child<QLabel>(*window, "recordsFolder").text().toStdString(), model.library()->paths().root().string());
+    child<QPushButton>(*window, "showDataFolder").click();
+    EXPECT_EQ(revealed, std::vector<fs::path>{model.library()->paths().databasePath()});
+
+    // A sample library that cannot be copied says why.
+    child<QPushButton>(*window, "openSampleLibrary").click();
+    ASSERT_TRUE(waitUntil([&] { return !window->message().isEmpty(); }));
+    EXPECT_TRUE(h.harness.started.empty());
+
+    // Another folder: saved, then the application starts again on it.
+    child<QPushButton>(*window, "changeFolder").click();
+    EXPECT_TRUE(fs::is_directory(h.harness.dir / "Other"));
+    EXPECT_EQ(h.harness.started.size(), 1U);
+}
+
+TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
+    SettingsHarness h;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool answer = true;
+    h.harness.env.loadSettings = [&] {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return answer; });
+        return zelt::Settings::load(h.support, h.keyring);
+    };
+    AppModel& model = h.harness.startAndSettle();
+    {
+        std::lock_guard guard(lock);
+        answer = false;
+    }
+    SettingsWindow window(model);
+    window.show();
+    spin(std::chrono::milliseconds(50));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isLoaded());
+    EXPECT_FALSE(child<QPushButton>(window, "save").isEnabled()) << "nothing to save before the form is read";
+    {
+        std::lock_guard guard(lock);
+        answer = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(waitUntil([&] { return window.isLoaded(); }));
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "Zeltara/Welcome/ChoiceCard.hpp"
+#include "Zeltara/Welcome/WelcomeScreen.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeModelServer.hpp"
+#include "tests/support/MedicalFolder.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using welcome::Step;
+using zelt::test::FakeModelServer;
+
+// A first run: no folder chosen, a sample library in the application, the folder the flow
+// saves is the one the model then opens, and the settings go through `stored`.
+struct FirstRun {
+    Harness harness;
+    fs::path saved;
+    fs::path sample = harness.dir / "share" / "Sample Library";
+    std::optional<zelt::Settings> stored;
+    bool saveFails = false;
+    fs::path picked = harness.dir / "My Health";
+    fs::path exportZip = harness.dir / "Downloads" / "export.zip";
+    std::vector<fs::path> opened;
+
+    FirstRun() {
+        harness.needsSetup = true;
+        zelt::test::put(sample / "2024-01 Labs.txt", "Haemoglobin 140 g/L");
+        zelt::test::put(exportZip, "PK export");
+        harness.env.bundledSample = [this] { return std::optional(sample); };
+        harness.env.saveRoot = [this](const fs::path& root) { saved = root; };
+        harness.env.locate = [this] { return zelt::LibraryPaths(saved); };
+        harness.env.loadSettings = [this] { return stored.value_or(zelt::Settings{}); };
+        harness.env.saveSettings = [this](const zelt::Settings& settings) {
+            if (saveFails) throw std::runtime_error("The keyring refused the key.");
+            stored = settings;
+        };
+    }
+
+    WelcomeScreen::Desktop desktop() {
+        WelcomeScreen::Desktop desktop;
+        desktop.home = harness.dir / "home";
+        desktop.chooseFolder = [this](QWidget&) { return std::optional(picked); };
+        desktop.chooseNewLocation = [](QWidget&, const fs::path& suggested) { return std::optional(suggested); };
+        desktop.chooseExport = [this](QWidget&) { return std::optional(exportZip); };
+        desktop.openFolder = [this](const fs::path& folder) { opened.push_back(folder); };
+        return desktop;
+    }
+};
+
+QPushButton& button(QWidget& root, const char* name) {
+    auto* found = root.findChild<QPushButton*>(QLatin1String(name));
+    if (!found) throw std::runtime_error(std::string("no button ") + name);
+    return *found;
+}
+
+welcome::ChoiceCard& card(QWidget& root, const char* name) {
+    auto* found = root.findChild<welcome::ChoiceCard*>(QLatin1String(name));
+    if (!found) throw std::runtime_error(std::string("no card ") + name);
+    return *found;
+}
+
+QString labelText(QWidget& root, const char* name) {
+    auto* found = root.findChild<QLabel*>(QLatin1String(name));
+    return found ? found->text() : QString();
+}
+
+// The text of every label under a widget, for the texts that have no name of their own.
+QString allText(QWidget& root) {
+    QString text;
+    for (QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&root)) text += label->text() + QLatin1Char('\n');
+    }
+    return text;
+}
+
+TEST(WelcomeScreen, TheSampleLibraryIsCopiedAndOpenedWithoutTheSourcesStep) {
+    FirstRun run;
+    AppModel& model = run.harness.start();
+    ASSERT_TRUE(model.showWelcome());
+    WelcomeScreen screen(model, run.desktop());
+    EXPECT_TRUE(button(screen, "welcomeLeave").isHidden()) << "no library to go back to";
+    button(screen, "welcomePrimary").click();
+    ASSERT_EQ(screen.state().step, Step::folder);
+    EXPECT_FALSE(button(screen, "welcomePrimary").isEnabled());
+    card(screen, "choice-sample").clicked();
+    EXPECT_TRUE(card(screen, "choice-sample").isSelected());
+    button(screen, "welcomePrimary").click();
+    // The copy runs in the background while the flow waits.
+    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::key && !screen.isBusy(); }));
+    const fs::path copy = run.harness.dir / "support" / "Sample Library";
+    EXPECT_TRUE(fs::exists(copy / "2024-01 Labs.txt"));
+    EXPECT_TRUE(allText(screen).contains(QStringLiteral("The sample library is already read")));
+    EXPECT_FALSE(button(screen, "welcomeSkip").isHidden());
+    button(screen, "welcomeSkip").click();
+    ASSERT_EQ(screen.state().step, Step::ready);
+    EXPECT_EQ(labelText(screen, "readyTitle"), QStringLiteral("The sample library is ready"));
+    EXPECT_EQ(labelText(screen, "readyPath"), QString::fromStdString(copy.string()));
+    button(screen, "welcomePrimary").click();
+    EXPECT_FALSE(model.showWelcome());
+    EXPECT_EQ(run.saved, copy);
+    ASSERT_TRUE(waitUntil([&] { return model.library() && !model.isOpening(); }));
+    EXPECT_EQ(model.library()->paths().root(), zelt::LibraryPaths(copy).root());
+    EXPECT_FALSE(run.stored) << "skipping the key stores nothing";
+    run.harness.settle();
+}
+
+TEST(WelcomeScreen, AFailedSampleCopyShowsItsMessageAndStays) {
+    FirstRun run;
+    fs::remove_all(run.sample);  // the application's copy is gone
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 1;
+    WelcomeScreen screen(model, run.desktop());
+    card(screen, "choice-sample").clicked();
+    button(screen, "welcomePrimary").click();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); }));
+    EXPECT_EQ(screen.state().step, Step::folder);
+    ASSERT_TRUE(screen.state().error);
+    EXPECT_TRUE(allText(screen).contains(QString::fromStdString(*screen.state().error)));
+}
+
+TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary) {
+    FirstRun run;
+    FakeModelServer server;
+    server.setModels({{"data", {{{"id", "gpt-a"}}, {{"id", "gpt-b"}}, {{"id", "whisper-1"}}}}});
+    run.harness.env.pipeline.client.baseURL = server.baseURL();
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 1;
+    WelcomeScreen screen(model, run.desktop());
+    card(screen, "choice-existing").clicked();
+    EXPECT_TRUE(card(screen, "choice-existing").text().endsWith(QString::fromStdString(run.picked.string())));
+    button(screen, "welcomePrimary").click();
+    ASSERT_EQ(screen.state().step, Step::key);
+
+    auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
+    ASSERT_TRUE(key);
+    key->setText(QStringLiteral("  "));
+    key->textEdited(key->text());
+    EXPECT_FALSE(button(screen, "checkKey").isEnabled());
+    key->setText(QString::fromStdString("  " + server.apiKey() + " \n"));
+    key->textEdited(key->text());
+    EXPECT_TRUE(button(screen, "welcomeSkip").isHidden());
+    button(screen, "checkKey").click();
+    ASSERT_TRUE(waitUntil([&] { return screen.state().keyWorks; }));
+    EXPECT_EQ(screen.state().keyMessage, "The key works (3 models available).");
+    EXPECT_TRUE(server.problems().empty()) << "the key is sent trimmed";
+
+    button(screen, "welcomePrimary").click();
+    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources; }));
+    ASSERT_TRUE(run.stored);
+    EXPECT_EQ(run.stored->openaiAPIKey, server.apiKey());
+    EXPECT_EQ(model.settings().openaiAPIKey, server.apiKey());
+
+    button(screen, "chooseExport").click();
+    ASSERT_TRUE(waitUntil([&] { return screen.state().stagedHealth.has_value(); }));
+    EXPECT_EQ(zelt::readFile(run.picked / "Apple Health" / "export.zip"), "PK export");
+    EXPECT_TRUE(allText(screen).contains(QStringLiteral("Copied to “Apple Health/export.zip”")));
+    button(screen, "openFolder").click();
+    EXPECT_EQ(run.opened, std::vector<fs::path>{run.picked});
+
+    button(screen, "welcomePrimary").click();
+    ASSERT_EQ(screen.state().step, Step::ready);
+    EXPECT_TRUE(labelText(screen, "readyText").startsWith(QStringLiteral("Zelt will look through My Health now.")));
+    button(screen, "welcomePrimary").click();
+    ASSERT_TRUE(waitUntil([&] { return model.library() && !model.isOpening(); }));
+    EXPECT_EQ(run.saved, run.picked);
+    run.harness.settle();
+}
+
+TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
+    FirstRun run;
+    run.saveFails = true;
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 2;
+    WelcomeScreen screen(model, run.desktop());
+    auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
+    key->setText(QStringLiteral("sk-new"));
+    key->textEdited(key->text());
+    button(screen, "welcomePrimary").click();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); }));
+    EXPECT_EQ(screen.state().step, Step::key);
+    EXPECT_EQ(screen.state().error, "The keyring refused the key.");
+    EXPECT_FALSE(model.settings().openaiAPIKey);
+}
+
+TEST(WelcomeScreen, OverAnOpenLibraryTheFlowOffersTheWayBack) {
+    Harness harness;
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    model.showWelcome = true;
+    WelcomeScreen screen(model);
+    QPushButton& leave = button(screen, "welcomeLeave");
+    EXPECT_FALSE(leave.isHidden());
+    leave.click();
+    EXPECT_FALSE(model.showWelcome());
+    EXPECT_TRUE(model.library());
+}
+
+}  // namespace
+}  // namespace zeltara::test
