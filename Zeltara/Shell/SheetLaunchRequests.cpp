@@ -11,6 +11,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shell/SheetTable.hpp"
 
 namespace zeltara {
 namespace {
@@ -67,6 +68,7 @@ void requestBackup(AppModel& model, QObject& context) {
 
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     requestBackup(model, context);
+    startSheetLaunchWork(model, context);
     const LaunchArguments& arguments = model.defaults().arguments();
     // The settings window needs no library.
     if (arguments.contains("settings")) model.showSettings = true;

@@ -14,6 +14,7 @@
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
+#include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
 namespace zeltara {
@@ -127,5 +128,7 @@ std::vector<SheetRow> sheetTable() {
                                 alert),
     };
 }
+
+void startSheetLaunchWork(AppModel& model, QObject& context) { visitsummary::exportSummaryIfAsked(model, context); }
 
 }  // namespace zeltara
