@@ -4,6 +4,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryFile>
 #include <regex>
 
@@ -15,12 +16,16 @@
 
 namespace zeltara::visitsummary {
 
-std::string summaryPdf(const zelt::VisitSummary& summary, const PdfRequest& request) {
+PageDrawing fittedPage(const zelt::VisitSummary& summary, const PdfRequest& request) {
     zelt::VisitSummaryPage page{.summary = summary, .level = 0, .now = request.now};
     const FitOutcome outcome = fitPage(page, request.paper, request.fit);
     if (!outcome.fits) throw SummaryExportError();
     page.level = outcome.fit.level;
-    const PageDrawing drawing = layoutPage(page, request.paper, false, outcome.fit.scale);
+    return layoutPage(page, request.paper, false, outcome.fit.scale);
+}
+
+std::string summaryPdf(const zelt::VisitSummary& summary, const PdfRequest& request) {
+    const PageDrawing drawing = fittedPage(summary, request);
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -58,6 +63,18 @@ void writeSummaryPdf(const zelt::VisitSummary& summary, const std::filesystem::p
     const std::string bytes = summaryPdf(summary, request);
     if (!isCompleteSummaryPdf(bytes)) throw SummaryExportError();
     zelt::writeFileAtomically(target, bytes);
+}
+
+bool printPage(const PageDrawing& page, QPrinter& printer) {
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const double factor = std::min(paper.width() / page.width, paper.height() / page.height);
+    painter.translate(paper.center() - QPointF(page.width * factor / 2, page.height * factor / 2));
+    painter.scale(factor, factor);
+    page.paint(painter);
+    return painter.end();
 }
 
 }  // namespace zeltara::visitsummary

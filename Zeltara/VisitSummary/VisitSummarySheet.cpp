@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -291,19 +290,9 @@ void VisitSummarySheet::print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Health summary"));
     printer.setPageSize(QPageSize(QSizeF(paper_.width, paper_.height), QPageSize::Point));
-    printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    QPainter painter;
-    if (!painter.begin(&printer)) return;
-    // Scaled to fit the printer's paper and centred on it.
-    const QRectF target = printer.paperRect(QPrinter::DevicePixel);
-    const PageDrawing& page = *pageView_->page();
-    const double factor = std::min(target.width() / page.width, target.height() / page.height);
-    painter.translate(target.center() - QPointF(page.width * factor / 2, page.height * factor / 2));
-    painter.scale(factor, factor);
-    page.paint(painter);
-    painter.end();
+    if (!printPage(*pageView_->page(), printer)) setMessage("Could not print: the printer could not be opened.");
 }
 
 }  // namespace zeltara::visitsummary

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -74,6 +75,26 @@ TEST_F(VisitSummaryExporterTest, APageThatCannotFitLeavesTheExistingFileAlone) {
                             std::filesystem::directory_iterator()),
               1)
         << "no temporary file left beside it";
+}
+
+// The print path without a print server: a printer that writes a PDF file gets the same
+// painting a print queue gets, on its own paper (an A4 page on Letter, shrunk to fit).
+TEST_F(VisitSummaryExporterTest, PrintsTheWholePageOnOneSheetOfThePrintersPaper) {
+    const PageDrawing page = fittedPage(test::longSummary(), request_);
+    const auto target = path("printed.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(target.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(printPage(page, printer));
+    EXPECT_TRUE(isCompleteSummaryPdf(zelt::readFile(target).value_or("")));
+    const auto document = zelt::PDFDocument::open(target);
+    ASSERT_TRUE(document);
+    const auto geometry = document->geometry(0);
+    ASSERT_TRUE(geometry);
+    EXPECT_NEAR(geometry->width, 612, 0.5);
+    EXPECT_NEAR(geometry->height, 792, 0.5);
+    EXPECT_NE(document->text(0).value_or("").find("Medication 0"), std::string::npos);
 }
 
 TEST_F(VisitSummaryExporterTest, TheCheckWantsOnePageWithTheDisclaimer) {
