@@ -61,6 +61,10 @@ inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
 inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
 
+// The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
+// argument, which also opens the sheet at start).
+inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
+
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};

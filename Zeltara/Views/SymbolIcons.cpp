@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 108> entries{{
+constexpr std::array<Entry, 109> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.down.doc", "document-save-as"},
@@ -75,6 +75,7 @@ constexpr std::array<Entry, 108> entries{{
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
     {"key", "application-pgp-keys"},
+    {"line.3.horizontal.decrease.circle", "view-filter"},
     {"list.bullet.rectangle", "view-list-details"},
     {"lock", "object-locked"},
     {"lock.doc", "document-encrypted"},

@@ -120,16 +120,13 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    EXPECT_FALSE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
-    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
     // The backup window is built: both of its commands are on.
     EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Data Quality…"))->isEnabled());
+    EXPECT_TRUE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Scan Medical Folder"))->isEnabled());
-    // A disabled command asks for nothing, whatever triggers it.
-    command(window, QStringLiteral("Import from Mail…"))->trigger();
-    EXPECT_FALSE(model.showMailImport());
+    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
     // The visit summary's sheet is built: its other ways in are on, the toolbar button and the
     // sidebar row.
     model.selection = zeltara::SidebarItem::dashboard;
@@ -144,11 +141,14 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.front()->flags() & Qt::ItemIsEnabled);
 
-    // A sheet that arrives enables its commands.
-    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("backup"); });
-    EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
-    EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
-    EXPECT_FALSE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
+    // Without its sheet a command is off and asks for nothing, whatever triggers it; a sheet
+    // that arrives turns it on again.
+    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.erase("visitSummary"); });
+    EXPECT_FALSE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
+    command(window, QStringLiteral("Doctor Visit Summary…"))->trigger();
+    EXPECT_FALSE(model.showVisitSummary());
+    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("visitSummary"); });
+    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
 }
 
 TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
