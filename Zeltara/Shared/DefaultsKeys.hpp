@@ -80,6 +80,13 @@ inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};
 
+// The visit summary's developer and test hooks: a density level to use whatever fits, printing
+// every level's height to standard error, and a package file to write as soon as the summary
+// is built.
+inline constexpr DefaultsKey summaryLevel{"summaryLevel", std::nullopt};
+inline constexpr DefaultsKey summaryHeights{"summaryHeights", "0"};
+inline constexpr DefaultsKey testSharePackage{"testSharePackage", std::nullopt};
+
 }  // namespace keys
 
 // "1", "true" and "yes" in any case, blanks around them ignored, are true; anything else false.
