@@ -60,6 +60,10 @@ inline constexpr DefaultsKey askShowHistory{"ask.showHistory", "1"};
 // its scope ("all", or "active" for the items active or current at their latest mention).
 inline constexpr DefaultsKey clinicalTab{"clinical.tab", "conditions"};
 inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
+// The Activity screen's selected type key and the grouping of its metric charts (raw value of
+// a Smoothing).
+inline constexpr DefaultsKey healthMetric{"health.metric", "HKQuantityTypeIdentifierStepCount"};
+inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
