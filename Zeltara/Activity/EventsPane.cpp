@@ -49,6 +49,12 @@ EventsPane::EventsPane(const std::vector<zelt::Row>& events, TimeRange period, c
             }
             line->addStretch(1);
             line->addWidget(styledLabel(qt(event.string("source").value_or("")), TextStyle::caption, SystemColor::secondaryText));
+            // One element for assistive technologies: the row's texts together.
+            QStringList texts;
+            for (const QLabel* label : row->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) texts << label->text();
+            }
+            row->setAccessibleName(texts.join(QStringLiteral(", ")));
             rows->addWidget(row);
             if (i + 1 < kept.size()) rows->addWidget(divider(nullptr, SystemColor::separator, 1));
         }
