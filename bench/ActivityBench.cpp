@@ -25,6 +25,7 @@
 
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Activity/ActivityOverview.hpp"
 #include "Zeltara/Activity/EcgPlot.hpp"

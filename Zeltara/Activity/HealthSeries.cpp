@@ -193,10 +193,11 @@ std::vector<Reading> pairedBloodPressure(const std::vector<Reading>& readings, c
             paired.source.erase(at, std::string("Systolic \u00B7 ").size());
         }
         if (const auto found = partner.find(reading.date); found != partner.end()) {
-            paired.valueText += "/" + Fmt::number(found->second);
+            paired.valueText.append("/").append(Fmt::number(found->second));
             paired.secondary = found->second;
         } else {
-            paired.context = reading.context.empty() ? "no diastolic value" : reading.context + " \u00B7 no diastolic value";
+            if (!paired.context.empty()) paired.context.append(" \u00B7 ");
+            paired.context.append("no diastolic value");
         }
         out.push_back(std::move(paired));
     }
