@@ -62,6 +62,8 @@ double peakMB() {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application does at start: local times without a look at /etc/localtime each time.
+    calendar::pinLocalZone();
     const bench::RunOptions options = bench::parseRunOptions(argc, argv, 1'000'000'000);
     const bench::WorkFolder folder(options, "zelt-activity-bench-");
     if (!folder.path) return 1;
