@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
@@ -40,6 +41,25 @@ private:
     std::map<std::string, std::string> shown_;
 };
 
+// The same metadata repeats on many readings (a motion context, a device's note): read each
+// text once.
+class ContextCache {
+public:
+    const std::optional<std::string>& operator()(const std::optional<std::string>& metadata) {
+        static const std::optional<std::string> none;
+        if (!metadata) return none;
+        auto found = read_.find(*metadata);
+        if (found == read_.end()) {
+            if (read_.size() > 4096) read_.clear();  // bounded: untrusted metadata may all differ
+            found = read_.emplace(*metadata, Fmt::healthContext(metadata)).first;
+        }
+        return found->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::optional<std::string>> read_;
+};
+
 // Fmt::date of a day repeats for every reading of that day.
 class DayTexts {
 public:
@@ -60,6 +80,7 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
                  std::vector<Reading>& readings, zelt::ReadFailures* failures, const std::stop_token& stop) {
     UnitCache units(type);
     DayTexts days;
+    ContextCache contexts;
     const bool several = request.types.size() > 1;
     const std::string pointPrefix = "Apple Health \u00B7 ";
     zelt::readOrNothing(
@@ -75,7 +96,7 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
                     if (!date || !value) return true;
                     const std::string time = clockText(start);
                     const std::string& unit = units(row.string("unit"));
-                    const auto context = Fmt::healthContext(row.string("metadata"));
+                    const std::optional<std::string>& context = contexts(row.string("metadata"));
                     const auto source = row.string("source");
                     Reading reading;
                     reading.id = static_cast<std::int64_t>(readings.size());
