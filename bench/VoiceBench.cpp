@@ -33,6 +33,7 @@
 #include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/voice/VoiceSession.hpp"
+#include "bench/LimitFigures.hpp"
 #include "tests/support/EchoRoom.hpp"
 #include "tests/support/FakeRealtimeServer.hpp"
 #include "tests/support/OwnerLoop.hpp"
@@ -43,21 +44,15 @@ using namespace zelt;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
+using zelt::bench::percentile;
+
 namespace {
 
 double ms(SteadyClock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
 std::string fixed(double value, int decimals = 1) { return numbers::fixed(value, decimals); }
 
-double percentile(std::vector<double> values, double share) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
-}
-
-void line(const std::string& what, const std::string& figure, bool within, const std::string& limit) {
-    std::cout << what << ": " << figure << " (limit " << limit << (within ? ", met" : ", NOT met") << ")\n";
-}
+constexpr auto line = &zelt::bench::limitLine;
 
 // The engine's audio callback, piece by piece: the far end plays, the microphone hears the
 // user over it.

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view stopWords[] = {"and", "the", "for", "with", "of", "a", "an", "to", "in", "on", "dr", "mudr"};
-constexpr std::size_t titleWords = 5;
+constexpr std::size_t maxTitleWords = 5;
 
 bool isStopWord(std::string_view word) {
     return std::find(std::begin(stopWords), std::end(stopWords), word) != std::end(stopWords);
@@ -58,7 +58,7 @@ std::string titlePart(const std::string& title) {
     std::vector<std::string> kept;
     for (auto& word : text::splitRuns(text::lower(text::fold(title)), isWordCharacter)) {
         if (!isStopWord(word)) kept.push_back(std::move(word));
-        if (kept.size() == titleWords) break;
+        if (kept.size() == maxTitleWords) break;
     }
     return text::join(kept, "-");
 }

@@ -44,7 +44,7 @@ constexpr std::size_t chunkFiles = TransactionBatch::defaultUnits;
 constexpr std::int64_t chunkBytes = 128 << 20;
 
 // A file the walk selected as a possible document.
-struct Candidate {
+struct ScanCandidate {
     fs::path path;
     std::string relative;
     std::string name;
@@ -53,7 +53,7 @@ struct Candidate {
 
 // A candidate whose bytes were identified, or why they could not be.
 struct Identified {
-    const Candidate* candidate = nullptr;
+    const ScanCandidate* candidate = nullptr;
     std::int64_t size = 0;
     std::optional<Instant> modified;
     std::string hash;
@@ -88,7 +88,7 @@ bool insideDisc(std::string_view relative, const std::vector<std::string>& roots
     });
 }
 
-bool entryExists(const fs::path& path) {
+bool entryPresent(const fs::path& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0;
 }
@@ -98,7 +98,7 @@ bool entryExists(const fs::path& path) {
 bool skipsFolder(const folders::Entry& entry, const std::string& relative, const std::vector<std::string>& roots) {
     if (relative == "Zelt" || folders::extension(entry.name) == "app") return true;
     if (entry.name == "apple_health_export") return true;
-    if (entryExists(entry.path / "export.zip")) return true;
+    if (entryPresent(entry.path / "export.zip")) return true;
     return insideDisc(relative, roots);
 }
 
@@ -109,7 +109,7 @@ Instant modificationTime(const struct stat& status) {
 
 // The next files from `next` on, with what the file cache knows of them; the files it does
 // not know get a hashing job each.
-void lookUp(Database& db, const std::vector<Candidate>& candidates, std::size_t& next, Chunk& chunk) {
+void lookUp(Database& db, const std::vector<ScanCandidate>& candidates, std::size_t& next, Chunk& chunk) {
     chunk.files.clear();
     chunk.jobs.clear();
     chunk.hashedFiles.clear();
@@ -118,7 +118,7 @@ void lookUp(Database& db, const std::vector<Candidate>& candidates, std::size_t&
     // one read lock instead of taking and dropping the database's file locks once each.
     db.savepoint([&] {
         while (next < candidates.size() && chunk.files.size() < chunkFiles && unknownBytes < chunkBytes) {
-            const Candidate& candidate = candidates[next++];
+            const ScanCandidate& candidate = candidates[next++];
             Identified& file = chunk.files.emplace_back(Identified{&candidate});
             struct stat status {};
             if (::stat(candidate.path.c_str(), &status) != 0) {
@@ -154,10 +154,10 @@ void takeHashes(Chunk& chunk) {
 
 // A record.json that does not decode is kept beside the fresh one, never overwritten.
 void moveAsideDamagedRecord(const fs::path& recordFile) {
-    if (!entryExists(recordFile)) return;
+    if (!entryPresent(recordFile)) return;
     fs::path aside = recordFile;
     aside += ".damaged";
-    for (int counter = 2; entryExists(aside); ++counter) {
+    for (int counter = 2; entryPresent(aside); ++counter) {
         aside = recordFile;
         aside += ".damaged-" + std::to_string(counter);
     }
@@ -204,7 +204,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     ScanSummary summary;
     const auto roots = imaging_.findImagingRoots();
 
-    std::vector<Candidate> candidates;
+    std::vector<ScanCandidate> candidates;
     // A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the
     // file or folder is passed over, the same way at every scan.
     auto validName = [&](const folders::Entry& entry, const std::string& relative) {
@@ -220,7 +220,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
         // Reports lying in a disc folder are documents; the disc's pictures and files are not.
         if (insideDisc(relative, roots) && *type != FileType::pdf && *type != FileType::office) return false;
         if (!validName(entry, relative)) return false;
-        candidates.push_back(Candidate{entry.path, std::move(relative), entry.name, *type});
+        candidates.push_back(ScanCandidate{entry.path, std::move(relative), entry.name, *type});
         return false;
     });
     if (!walked) return summary;
@@ -232,7 +232,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     // The paths of each id, most often one.
     std::unordered_map<std::string, std::vector<std::string>> pathsByID;
     std::unordered_set<std::string> seen;
-    auto passOver = [&](const Candidate& candidate, const std::string& reason) {
+    auto passOver = [&](const ScanCandidate& candidate, const std::string& reason) {
         log::write("Scan: passed over " + candidate.relative + ": " + reason);
         summary.unreadable.push_back(candidate.relative + ": " + reason);
         unreadablePaths.insert(candidate.relative);
@@ -257,7 +257,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     // every file is identified (`complete`), as its path may yet turn out to be one.
     const auto update = [&](TransactionBatch& batch, const Identified& file, bool complete) {
         throwIfCancelled(stop);
-        const Candidate& candidate = *file.candidate;
+        const ScanCandidate& candidate = *file.candidate;
         bool waits = false;
         // The record as written is indexed as it is, without reading it back.
         std::optional<RecordFile> changed;

@@ -50,7 +50,7 @@ constexpr std::string_view insertSQL =
     "INSERT INTO imaging_studies(id, path, modality, study_date, title, description, body_part, institution,\n"
     "    series_count, image_count, detail_json) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
 
-bool fileExists(const fs::path& path) {
+bool studyFileExists(const fs::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
 }
@@ -72,7 +72,7 @@ std::optional<std::string> value(const DICOMHeader::Tags& tags, std::uint32_t ta
 // The folders at or below `folder`, at most `depth` levels down, that hold a DICOMDIR. A folder
 // that holds one is not searched further.
 void dicomDirs(const fs::path& folder, int depth, std::vector<fs::path>& found) {
-    if (fileExists(folder / "DICOMDIR")) {
+    if (studyFileExists(folder / "DICOMDIR")) {
         found.push_back(folder);
         return;
     }
@@ -156,7 +156,7 @@ WebViewer viewerFor(const LibraryPaths& paths, const folders::Entry& entry) {
     viewer.path = paths.relative(entry.path);
     for (const char* extension : {"png", "jpg"}) {
         const fs::path preview = entry.path.parent_path() / (stem + "-preview." + extension);
-        if (fileExists(preview)) {
+        if (studyFileExists(preview)) {
             viewer.preview = paths.relative(preview);
             break;
         }

@@ -13,9 +13,9 @@ namespace zelt {
 
 namespace {
 
-constexpr std::size_t plainBlock = 1u << 20;
+constexpr std::size_t readBlock = 1u << 20;
 
-[[noreturn]] void damaged(const std::string& what) {
+[[noreturn]] void sourceDamaged(const std::string& what) {
     throw BackupImageError(BackupImageError::Kind::damaged, "the backup file is damaged (" + what + ")");
 }
 
@@ -33,7 +33,7 @@ BackupFileSource::BackupFileSource(const std::filesystem::path& file, const std:
     header_ = *header;
     if (!header_.encrypted) return;
     if (!password) throw BackupImageError(BackupImageError::Kind::wrongPassword, "a password is needed");
-    if (header_.chunkSize == 0 || header_.chunkSize > BackupImageHeader::maximumChunkSize) damaged("chunk size");
+    if (header_.chunkSize == 0 || header_.chunkSize > BackupImageHeader::maximumChunkSize) sourceDamaged("chunk size");
     cipher_ = std::make_unique<BackupCipher>(BackupCipher::deriveKey(*password, header_.key), header_.prefix);
     const BackupCipher::Tag check = cipher_->keyCheck(std::string_view(bytes).substr(0, BackupImageHeader::checkedBytes));
     if (check != header_.check) throw BackupImageError(BackupImageError::Kind::wrongPassword, "wrong password");
@@ -61,8 +61,8 @@ std::size_t BackupFileSource::readFully(char* into, std::size_t count) {
 bool BackupFileSource::next(std::string& out) {
     if (ended_) return false;
     if (!cipher_) {
-        out.resize(plainBlock);
-        out.resize(readFully(out.data(), plainBlock));
+        out.resize(readBlock);
+        out.resize(readFully(out.data(), readBlock));
         if (out.empty()) ended_ = true;
         return !ended_;
     }
@@ -71,12 +71,12 @@ bool BackupFileSource::next(std::string& out) {
     sealed_.resize(readFully(sealed_.data(), sealedSize));
     // Only the last chunk is shorter than a full one; a file cut at a chunk boundary lacks it.
     const bool last = sealed_.size() < sealedSize;
-    if (last && sealed_.size() < BackupCipher::tagBytes) damaged("it ends early");
-    if (!cipher_->open(counter_, last, sealed_, out)) damaged("chunk " + numbers::integer(counter_) + " fails its check");
+    if (last && sealed_.size() < BackupCipher::tagBytes) sourceDamaged("it ends early");
+    if (!cipher_->open(counter_, last, sealed_, out)) sourceDamaged("chunk " + numbers::integer(counter_) + " fails its check");
     ++counter_;
     if (last) {
         char extra = 0;
-        if (readFully(&extra, 1) != 0) damaged("bytes after the last chunk");
+        if (readFully(&extra, 1) != 0) sourceDamaged("bytes after the last chunk");
         ended_ = true;
     }
     return true;

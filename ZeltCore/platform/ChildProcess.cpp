@@ -19,7 +19,7 @@ extern char** environ;
 namespace zelt {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // How often a waiting loop looks at Stop and the clock.
 constexpr auto tick = std::chrono::milliseconds(20);
@@ -95,7 +95,7 @@ ChildProcess::Result ChildProcess::run(const std::filesystem::path& program, con
     if (started != 0) throw std::system_error(started, std::generic_category(), "Cannot start " + program.string());
 
     Result result;
-    const auto deadline = Clock::now() + limits.time;
+    const auto deadline = SteadyClock::now() + limits.time;
     std::optional<Outcome> killedFor;
     std::array<char, 64 * 1024> buffer;
 
@@ -104,7 +104,7 @@ ChildProcess::Result ChildProcess::run(const std::filesystem::path& program, con
             killedFor = Outcome::cancelled;
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0) {
             killedFor = Outcome::timedOut;
             break;
@@ -144,7 +144,7 @@ ChildProcess::Result ChildProcess::run(const std::filesystem::path& program, con
         }
         if (stop.stop_requested()) {
             killedFor = Outcome::cancelled;
-        } else if (Clock::now() >= deadline) {
+        } else if (SteadyClock::now() >= deadline) {
             killedFor = Outcome::timedOut;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -12,7 +12,7 @@ namespace zelt {
 
 namespace {
 
-const std::string* textAt(const nlohmann::json& value, const char* key) {
+const std::string* stringAt(const nlohmann::json& value, const char* key) {
     if (!value.is_object()) return nullptr;
     auto it = value.find(key);
     if (it == value.end() || !it->is_string()) return nullptr;
@@ -52,11 +52,11 @@ void ResponseStream::handleLine(std::string_view line) {
     const std::optional<nlohmann::json> parsed = tryParseBoundedJSON(payload);
     if (!parsed) return;
     const nlohmann::json& event = *parsed;
-    const std::string* type = textAt(event, "type");
+    const std::string* type = stringAt(event, "type");
     if (!type) return;
 
     if (*type == "response.output_text.delta") {
-        if (const std::string* delta = textAt(event, "delta")) onTextDelta_(*delta);
+        if (const std::string* delta = stringAt(event, "delta")) onTextDelta_(*delta);
     } else if (*type == "response.completed" || *type == "response.incomplete") {
         const nlohmann::json* response = memberAt(event, "response");
         if (response && response->is_object()) {
@@ -67,12 +67,12 @@ void ResponseStream::handleLine(std::string_view line) {
     } else if (*type == "response.failed") {
         const nlohmann::json* response = memberAt(event, "response");
         const nlohmann::json* error = response ? memberAt(*response, "error") : nullptr;
-        const std::string* message = error ? textAt(*error, "message") : nullptr;
+        const std::string* message = error ? stringAt(*error, "message") : nullptr;
         throw OpenAIError::badResponse(message ? *message : "the response failed");
     } else if (*type == "error") {
-        if (const std::string* message = textAt(event, "message")) throw OpenAIError::badResponse(*message);
+        if (const std::string* message = stringAt(event, "message")) throw OpenAIError::badResponse(*message);
         const nlohmann::json* error = memberAt(event, "error");
-        if (const std::string* message = error ? textAt(*error, "message") : nullptr)
+        if (const std::string* message = error ? stringAt(*error, "message") : nullptr)
             throw OpenAIError::badResponse(*message);
         throw OpenAIError::badResponse(payload);
     }

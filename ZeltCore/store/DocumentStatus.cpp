@@ -7,7 +7,7 @@ namespace zelt {
 
 namespace {
 
-constexpr std::array statuses = {DocumentStatus::new_,      DocumentStatus::unsupported, DocumentStatus::processing,
+constexpr std::array documentStatuses = {DocumentStatus::new_,      DocumentStatus::unsupported, DocumentStatus::processing,
                                   DocumentStatus::processed, DocumentStatus::failed,      DocumentStatus::locked,
                                   DocumentStatus::missing};
 
@@ -28,7 +28,7 @@ std::string_view toString(DocumentStatus status) {
 
 template <>
 std::optional<DocumentStatus> parse<DocumentStatus>(std::string_view text) {
-    return parseAmong(statuses, text);
+    return parseAmong(documentStatuses, text);
 }
 
 }  // namespace zelt

@@ -7,7 +7,7 @@ namespace zelt {
 
 namespace {
 
-constexpr std::array statuses = {IndexStatus::new_,      IndexStatus::unsupported, IndexStatus::processing,
+constexpr std::array indexStatuses = {IndexStatus::new_,      IndexStatus::unsupported, IndexStatus::processing,
                                   IndexStatus::processed, IndexStatus::failed,      IndexStatus::locked,
                                   IndexStatus::missing,   IndexStatus::ignored,     IndexStatus::duplicate};
 
@@ -30,7 +30,7 @@ std::string_view toString(IndexStatus status) {
 
 template <>
 std::optional<IndexStatus> parse<IndexStatus>(std::string_view text) {
-    return parseAmong(statuses, text);
+    return parseAmong(indexStatuses, text);
 }
 
 IndexStatus indexStatus(DocumentStatus status) {

@@ -9,7 +9,7 @@
 namespace zelt::TableImport {
 namespace {
 
-std::string count(std::size_t value) { return numbers::integer(static_cast<std::int64_t>(value)); }
+std::string countText(std::size_t value) { return numbers::integer(static_cast<std::int64_t>(value)); }
 
 std::string headersOf(const std::vector<Column>& columns, bool measurementsOnly) {
     std::vector<std::string> headers;
@@ -43,7 +43,7 @@ std::string Log::summary() const {
         std::map<std::string, std::size_t> byName;
         for (const Reading& reading : readings) ++byName[reading.name];
         std::vector<std::string> items;
-        for (const auto& [name, n] : byName) items.push_back(count(n) + " \u00D7 " + name);
+        for (const auto& [name, n] : byName) items.push_back(countText(n) + " \u00D7 " + name);
         std::sort(items.begin(), items.end());
         text += ". Readings: " + text::join(items, ", ") + ".";
     } else if (datedRows > 0) {
@@ -57,7 +57,7 @@ std::string Log::summary() const {
         text += " Not understood: " +
                 text::join(std::vector<std::string>(skipped.begin(), skipped.begin() + static_cast<std::ptrdiff_t>(shown)),
                            "; ");
-        if (skipped.size() > 5) text += " and " + count(skipped.size() - 5) + " more";
+        if (skipped.size() > 5) text += " and " + countText(skipped.size() - 5) + " more";
         text += ".";
     }
     return text;

@@ -17,10 +17,13 @@
 #include "Zeltara/Ask/LinkRoute.hpp"
 #include "Zeltara/Ask/StartingScreen.hpp"
 #include "Zeltara/Ask/TranscriptView.hpp"
+#include "Zeltara/Ask/VoiceBar.hpp"
+#include "Zeltara/Ask/VoiceBarRules.hpp"
 #include "Zeltara/Ask/VoiceErrorBar.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Shared/PlatformLinks.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 
 namespace zeltara {
@@ -48,7 +51,7 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
     column->setSpacing(0);
     const auto sendText = [this](const std::string& text) { send(text); };
     pages_ = new QStackedWidget(main);
-    starting_ = new StartingScreen(sendText, pages_);
+    starting_ = new StartingScreen(sendText, [this] { chat_.startVoice(); }, pages_);
     pages_->addWidget(starting_);
     MessageContext context;
     context.document = [this](const std::string& id) { return model_.document(id); };
@@ -65,13 +68,21 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
     pages_->addWidget(transcript_);
     column->addWidget(pages_, 1);
 
-    errorBar_ = new VoiceErrorBar([this] { chat_.voiceError = std::nullopt; }, {}, main);
+    errorBar_ = new VoiceErrorBar(
+        [this] { chat_.dismissVoiceError(); },
+        [this] {
+            // Where the desktop has no sound settings to open, say where the microphone is chosen.
+            if (!platformLinks::openSoundSettings()) model_.alertMessage = platformLinks::soundSettingsExplanation;
+        },
+        main);
     column->addWidget(errorBar_);
     // The voice bar stands here while a voice conversation is on.
     voiceSlot_ = new QWidget(main);
     voiceSlot_->setObjectName(QStringLiteral("voiceBarSlot"));
     new QVBoxLayout(voiceSlot_);
     voiceSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+    voiceBar_ = new VoiceBar(model_, chat_, voiceSlot_);
+    voiceSlot_->layout()->addWidget(voiceBar_);
     column->addWidget(voiceSlot_);
     column->addWidget(divider(main, SystemColor::separator, 1));
     composer_ = new Composer(chat_, sendText, main);
@@ -92,6 +103,18 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
         if (model_.selection() == SidebarItem::ask) arrived();
     });
     showParts();
+    showVoiceForPicture();
+}
+
+void AskScreen::showVoiceForPicture() {
+    // "-voiceBar STATE" and "-voiceError TEXT" put the bars in a state for pictures.
+    const LaunchArguments& arguments = model_.defaults().arguments();
+    if (const auto name = arguments.value("voiceBar")) {
+        if (const auto shown = ask::voice::pictureVoice(*name)) {
+            chat_.showVoiceForPicture(shown->state, shown->input, shown->output, shown->pushToTalk, shown->talking);
+        }
+    }
+    if (const auto error = arguments.value("voiceError")) chat_.voiceError = *error;
 }
 
 bool AskScreen::historyShown() const { return !history_->isHidden(); }
@@ -107,6 +130,8 @@ void AskScreen::showParts() {
     if (error) errorBar_->setError(*error);
     voiceSlot_->setVisible(chat_.voiceState() != zelt::VoiceState::off);
     starting_->setCaption(ask::modelsCaption(model_.settings()));
+    starting_->setVoiceEnabled(chat_.voiceState() == zelt::VoiceState::off && model_.settings().hasAPIKey());
+    composer_->refresh();
 }
 
 void AskScreen::send(const std::string& text) {

@@ -14,6 +14,7 @@ class Composer;
 class HistoryColumn;
 class StartingScreen;
 class TranscriptView;
+class VoiceBar;
 class VoiceErrorBar;
 
 // The Ask screen: the saved conversations at the left (when wanted and there are any), the
@@ -39,6 +40,7 @@ public:
     VoiceErrorBar* errorBar() const { return errorBar_; }
     // The place the voice bar takes while a voice conversation is on.
     QWidget* voiceBarSlot() const { return voiceSlot_; }
+    VoiceBar* voiceBar() const { return voiceBar_; }
     bool historyShown() const;
 
 protected:
@@ -47,6 +49,7 @@ protected:
 private:
     void showParts();
     void arrived();
+    void showVoiceForPicture();
 
     AppModel& model_;
     ChatModel& chat_;
@@ -57,6 +60,7 @@ private:
     TranscriptView* transcript_;
     VoiceErrorBar* errorBar_;
     QWidget* voiceSlot_;
+    VoiceBar* voiceBar_;
     Composer* composer_;
 };
 

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "ZeltCore/agent/ChatAgent.hpp"
+#include "ZeltCore/agent/ChatTools.hpp"
+#include "ZeltCore/audio/AudioBackend.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -16,6 +19,7 @@
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
 
@@ -35,10 +39,99 @@ ChatModel::ChatModel(Options options)
     });
     chatBusy.onChange(this, [this] { stateMayHaveChanged(); });
     chatList.onChange(this, [this] { stateMayHaveChanged(); });
+    voiceState.onChange(this, [this] { stateMayHaveChanged(); });
+    voice_ = makeVoiceSession();
 }
 
 ChatModel::~ChatModel() {
     if (answerStop_) answerStop_->request_stop();
+    // Ends a live voice conversation while the conversation it writes into still exists.
+    voice_.reset();
+}
+
+std::unique_ptr<zelt::VoiceSession> ChatModel::makeVoiceSession() {
+    QPointer<ChatModel> self(this);
+    zelt::VoiceSession::Host host{
+        .post = [self](std::function<void()> task) { onMainThread(self, [task = std::move(task)](ChatModel&) { task(); }); },
+        .messages = [this]() -> const std::vector<Message>& { return chatMessages(); },
+        .editMessages = [this](const std::function<void(std::vector<Message>&)>& change) { chatMessages.update(change); },
+        .conversationChanged = [this] { advance(); },
+        .save = [this] { persistChat(false); },
+        .note = [this](const std::string& role, const std::string& text) { noteTurn(role, text); },
+        .cancelTypedAnswer = [this] { stopAnswer(); },
+        .openTools =
+            [this]() -> std::shared_ptr<zelt::ChatTools> {
+                std::shared_ptr<zelt::Library> library;
+                {
+                    std::lock_guard lock(voiceLibraryMutex_);
+                    library = voiceLibrary_;
+                }
+                if (!library) throw std::runtime_error(databaseFailed);
+                // The tools read through a read-only connection of their own.
+                return std::make_shared<zelt::ChatTools>(*library);
+            },
+        .audioBackend = options_.audioBackend,
+    };
+    zelt::VoiceSession::Observer observer{
+        .stateChanged =
+            [this](zelt::VoiceState state) {
+                voicePushToTalk = voice_->pushToTalk();
+                voiceState = state;
+            },
+        .errorChanged = [this](const std::optional<std::string>& error) { voiceError = error; },
+        .levelsChanged =
+            [this](float input, float output) {
+                voiceInLevel = input;
+                voiceOutLevel = output;
+            },
+        .talkingChanged = [this](bool talking) { voiceTalking = talking; },
+    };
+    zelt::VoiceSession::Options options = options_.voice;
+    if (!options.clock) options.clock = [this] { return clock()(); };
+    return std::make_unique<zelt::VoiceSession>(std::move(host), std::move(observer), std::move(options));
+}
+
+void ChatModel::noteTurn(const std::string& role, const std::string& text) {
+    // A spoken question reaches an agent that exists; a spoken answer makes one, so that the
+    // next typed question continues the conversation.
+    const std::shared_ptr<zelt::ChatAgent> agent = role == "user" ? agent_ : ensureAgent();
+    if (agent) agent->note(role, text);
+}
+
+void ChatModel::startVoice() {
+    if (voiceState() != zelt::VoiceState::off) return;
+    if (!model_ || !model_->library()) return;
+    const zelt::Settings settings = model_->reloadSettings();
+    {
+        std::lock_guard lock(voiceLibraryMutex_);
+        voiceLibrary_ = model_->library();
+    }
+    // "-voiceDemo FILE" streams the file in place of the microphone.
+    std::optional<std::filesystem::path> demo;
+    if (const auto file = model_->defaults().arguments().value("voiceDemo")) demo = std::filesystem::path(*file);
+    voice_->start(settings, demo);
+}
+
+void ChatModel::stopVoice() { voice_->stop(); }
+
+void ChatModel::setTalking(bool talking) { voice_->setTalking(talking); }
+
+void ChatModel::setVoiceMuted(bool muted) {
+    voice_->setMuted(muted);
+    voiceMuted = voice_->muted();
+}
+
+void ChatModel::dismissVoiceError() {
+    voice_->clearError();
+    voiceError = std::nullopt;
+}
+
+void ChatModel::showVoiceForPicture(zelt::VoiceState state, float input, float output, bool pushToTalk, bool talking) {
+    voicePushToTalk = pushToTalk;
+    voiceState = state;
+    voiceInLevel = input;
+    voiceOutLevel = output;
+    voiceTalking = talking;
 }
 
 void ChatModel::attach(AppModel& model) {
@@ -119,6 +212,11 @@ void ChatModel::sendChat(const std::string& question) {
     if (!model_ || !model_->library()) return;
     if (chatBusy()) return;
     const zelt::Settings settings = model_->reloadSettings();
+    // During a voice conversation the question goes into it, and the answer comes spoken.
+    if (voice_->live()) {
+        voice_->ask(question);
+        return;
+    }
 
     append(Message("user", question, false, clock()));
     Message answer("assistant", "", false, clock());

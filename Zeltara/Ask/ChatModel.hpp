@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -16,11 +17,13 @@
 #include "ZeltCore/agent/ChatTranscript.hpp"
 #include "ZeltCore/processing/OpenAIClient.hpp"
 #include "ZeltCore/util/SerialWorker.hpp"
+#include "ZeltCore/voice/VoiceSession.hpp"
 #include "ZeltCore/voice/VoiceState.hpp"
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/Field.hpp"
 
 namespace zelt {
+class AudioBackend;
 class ChatAgent;
 class Library;
 }  // namespace zelt
@@ -41,6 +44,10 @@ class AppModel;
 // guards its history itself; its settings are assigned on the worker, just before each question.
 // Conversation files are read and written on a second worker (`files_`), in the order asked, so
 // the main thread never waits for the disk; their outcomes come back the same way.
+// The voice conversation is a VoiceSession whose host and observer this model is: what the
+// realtime client and the audio engine report is posted to the main thread as queued calls,
+// and the session's worker opens the tools on the library that `voiceLibrary_` holds (the one
+// value it shares with the main thread, behind `voiceLibraryMutex_`).
 class ChatModel final : public QObject, public Conversation {
     Q_OBJECT
 public:
@@ -54,6 +61,11 @@ public:
         // The pause before the final text replaces the streamed one.
         std::chrono::milliseconds finalDelay{60};
         ExportChooser chooseExportFile;
+        // The realtime service, the audio engine's timing and the dates of spoken messages
+        // (the model's clock when none is set).
+        zelt::VoiceSession::Options voice;
+        // The sound devices of a voice conversation; the system's when not set.
+        std::function<std::unique_ptr<zelt::AudioBackend>()> audioBackend;
     };
 
     static constexpr const char* untitled = "New conversation";
@@ -70,9 +82,15 @@ public:
     // Advanced after every change of the conversation on screen, each streamed piece included.
     Field<std::int64_t> chatRevision{0};
     Field<std::vector<zelt::ChatStore::Summary>> chatList;
-    // The voice conversation: off until the voice session joins the screen.
+    // The voice conversation, as its session last reported it.
     Field<zelt::VoiceState> voiceState{zelt::VoiceState::off};
     Field<std::optional<std::string>> voiceError;
+    Field<bool> voiceMuted{false};
+    Field<float> voiceInLevel{0};
+    Field<float> voiceOutLevel{0};
+    Field<bool> voiceTalking{false};
+    // Whether the conversation uses push-to-talk: the setting, except in the voice demo.
+    Field<bool> voicePushToTalk{false};
 
     AppModel* model() const { return model_; }
 
@@ -88,14 +106,24 @@ public:
     void stopAnswer();
     // The work given to the files' worker so far has been done and reported (for tests).
     bool filesIdle() const { return filesPending_ == 0; }
+    // The push-to-talk button is held or released.
+    void setTalking(bool talking);
+    // The user's mute switch, kept from one voice conversation to the next.
+    void setVoiceMuted(bool muted);
+    // The error bar's dismissal.
+    void dismissVoiceError();
+    // A typed question now goes into the voice conversation.
+    bool voiceLive() const { return voice_->live(); }
+    // Shows the voice fields as given, without a conversation: the pictures' hook.
+    void showVoiceForPicture(zelt::VoiceState state, float input, float output, bool pushToTalk, bool talking);
 
     // ---- Conversation ----
     void attach(AppModel& model) override;
     // Questions are answered one at a time in order, so one sent now is always taken up.
     bool acceptsQuestions() const override { return true; }
     bool voiceActive() const override { return voiceState() != zelt::VoiceState::off; }
-    void startVoice() override {}
-    void stopVoice() override {}
+    void startVoice() override;
+    void stopVoice() override;
     void newChat() override;
     void send(const std::string& question) override { sendChat(question); }
     bool hasMessages() const override { return !chatMessages().empty(); }
@@ -128,6 +156,8 @@ private:
     void onFiles(Work work, Then then);
     void libraryChanged();
     void stateMayHaveChanged();
+    std::unique_ptr<zelt::VoiceSession> makeVoiceSession();
+    void noteTurn(const std::string& role, const std::string& text);
 
     Options options_;
     AppModel* model_ = nullptr;
@@ -138,6 +168,9 @@ private:
     std::uint64_t answers_ = 0;
     int filesPending_ = 0;
     bool hadMessages_ = false;
+    std::mutex voiceLibraryMutex_;
+    std::shared_ptr<zelt::Library> voiceLibrary_;  // the library the voice tools open on
+    std::unique_ptr<zelt::VoiceSession> voice_;
     // Declared last: destroyed first, so their threads end before the state they report to.
     zelt::SerialWorker files_;
     zelt::SerialWorker asker_;

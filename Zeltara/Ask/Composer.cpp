@@ -13,6 +13,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
@@ -61,6 +62,11 @@ Composer::Composer(ChatModel& chat, std::function<void(const std::string& text)>
     inside->addWidget(field_);
     row->addWidget(panel, 1, Qt::AlignBottom);
 
+    voice_ = roundButton("waveform.circle.fill", QString(), QStringLiteral("Start voice conversation"), rowWidget);
+    voice_->setIcon(symbols::tintedIcon("waveform.circle.fill", look::color(SystemColor::accent), voice_->iconSize().width()));
+    connect(voice_, &QToolButton::clicked, this, [this] { chat_.startVoice(); });
+    row->addWidget(voice_, 0, Qt::AlignBottom);
+
     stop_ = roundButton("stop.circle.fill", QStringLiteral("Stop"), QStringLiteral("Stop"), rowWidget);
     connect(stop_, &QToolButton::clicked, this, [this] { chat_.stopAnswer(); });
     row->addWidget(stop_, 0, Qt::AlignBottom);
@@ -94,6 +100,10 @@ void Composer::refresh() {
     const bool voiceOn = chat_.voiceState() != zelt::VoiceState::off;
     field_->setPlaceholderText(QString::fromStdString(ask::composerPlaceholder(voiceOn)));
     const bool busy = chat_.chatBusy();
+    const zelt::Settings settings = chat_.model() ? chat_.model()->settings() : zelt::Settings();
+    voice_->setVisible(!voiceOn);
+    voice_->setEnabled(!busy && settings.hasAPIKey());
+    voice_->setToolTip(QString::fromStdString(ask::voiceHelp(settings)));
     stop_->setVisible(busy);
     send_->setVisible(!busy);
     send_->setEnabled(!zelt::text::trim(draft()).empty());

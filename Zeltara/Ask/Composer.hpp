@@ -13,8 +13,8 @@ namespace zeltara {
 class ChatModel;
 
 // The row at the bottom of Ask: the question field (1 to 8 lines; Return sends, Shift+Return
-// starts a new line), and the send button, or Stop while an answer is written. The voice
-// button joins it with the voice conversation. Main thread only.
+// starts a new line), the voice button while no voice conversation is on, and the send
+// button, or Stop while an answer is written. Main thread only.
 class Composer final : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
     QPlainTextEdit* field() const { return field_; }
     QToolButton* sendButton() const { return send_; }
     QToolButton* stopButton() const { return stop_; }
+    QToolButton* voiceButton() const { return voice_; }
     void refresh();
 
 protected:
@@ -39,6 +40,7 @@ private:
     QPlainTextEdit* field_;
     QToolButton* send_;
     QToolButton* stop_;
+    QToolButton* voice_;
 };
 
 }  // namespace zeltara

@@ -1,7 +1,9 @@
 #include "Zeltara/Ask/StartingScreen.hpp"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -21,7 +23,8 @@ constexpr int gap = 10;
 
 }  // namespace
 
-StartingScreen::StartingScreen(std::function<void(const std::string& question)> send, QWidget* parent)
+StartingScreen::StartingScreen(std::function<void(const std::string& question)> send, std::function<void()> startVoice,
+                               QWidget* parent)
     : QScrollArea(parent) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -45,7 +48,13 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
                        "records say; it isn't a doctor."),
         {TextStyle::body, SystemColor::secondaryText, 1, std::nullopt, true, Qt::AlignHCenter}, content);
     about->setMaximumWidth(600);
-    column->addWidget(about, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned label gets its narrow hinted width and
+    // a height for that width, and its last lines were cut.
+    auto* aboutRow = new QHBoxLayout();
+    aboutRow->addStretch(1);
+    aboutRow->addWidget(about, 100);
+    aboutRow->addStretch(1);
+    column->addLayout(aboutRow);
 
     gridHost_ = new QWidget(content);
     gridHost_->setMaximumWidth(gridWidth);
@@ -66,6 +75,13 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
     }
     column->addWidget(gridHost_, 0, Qt::AlignHCenter);
 
+    voice_ = new QPushButton(symbols::icon("waveform"), QStringLiteral("Start a voice conversation"), content);
+    voice_->setIconSize(QSize(20, 20));
+    voice_->setMinimumHeight(36);
+    voice_->setFont(look::font(TextStyle::headline));
+    connect(voice_, &QPushButton::clicked, this, [startVoice] { startVoice(); });
+    column->addWidget(voice_, 0, Qt::AlignHCenter);
+
     caption_ = styledLabel(QString(), {TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true, Qt::AlignHCenter},
                            content);
     column->addWidget(caption_);
@@ -77,6 +93,8 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
 void StartingScreen::setCaption(const std::string& text) { caption_->setText(QString::fromStdString(text)); }
 
 QString StartingScreen::caption() const { return caption_->text(); }
+
+void StartingScreen::setVoiceEnabled(bool enabled) { voice_->setEnabled(enabled); }
 
 void StartingScreen::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);

@@ -114,7 +114,7 @@ QWidget* InboxScreen::buildControlRow() {
     row->addWidget(process_);
 
     mail_ = button(QStringLiteral("Import from Mail…"), "envelope",
-                   QStringLiteral("Bring medical e-mail and its attachments in from Apple Mail (Shift+Ctrl+M)"), rowWidget);
+                   QStringLiteral("Bring medical e-mail and its attachments in from your mail program (Shift+Ctrl+M)"), rowWidget);
     connect(mail_, &QPushButton::clicked, this, [this] { model_.showMailImport = true; });
     row->addWidget(mail_);
     auto* quality = button(QStringLiteral("Data Quality…"), "checkmark.seal",

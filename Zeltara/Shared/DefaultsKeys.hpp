@@ -65,6 +65,10 @@ inline constexpr DefaultsKey clinicalScope{"clinical.scope", "all"};
 inline constexpr DefaultsKey healthMetric{"health.metric", "HKQuantityTypeIdentifierStepCount"};
 inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 
+// The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
+// argument, which also opens the sheet at start).
+inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
+
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};

@@ -106,7 +106,7 @@ std::vector<PaletteItem> paletteItems(const PaletteSources& sources, const std::
                          "checkmark.seal", "Tool", PaletteAction::dataQuality});
     }
     if (sources.offersMailImport && matches("import from mail e-mail email messages")) {
-        items.push_back({"mail", "Import from Mail…", "Bring medical e-mail in from Apple Mail", "envelope", "Tool",
+        items.push_back({"mail", "Import from Mail…", "Bring medical e-mail in from your mail program", "envelope", "Tool",
                          PaletteAction::mailImport});
     }
     items.push_back({"search", "Search all records for “" + q + "”", "Full-text search in documents", "magnifyingglass",

@@ -8,12 +8,14 @@
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/MailImport/MailImportSheet.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
+#include "Zeltara/TableImport/TableImportSheet.hpp"
 
 namespace zeltara {
 namespace {
@@ -76,19 +78,16 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
 }  // namespace
 
 std::vector<SheetRow> sheetTable() {
-    // Still to come, one row each: "visitSummary" (showVisitSummary), "mailImport"
-    // (showMailImport).
+    // Still to come: "visitSummary" (showVisitSummary).
     return {
         flagSheet("dataQuality", &AppModel::showDataQuality,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new documents::DataQualitySheet(model, &window);
                   }),
-        // The measurement-log import's content comes with its own change; its slot shows what
-        // was asked for.
         valueSheet<DocRow>(
             "tableImport", &AppModel::tableImportDoc, [](const DocRow& row) { return row.id; },
-            [](AppModel&, const DocRow& row, QWidget& window) -> QDialog* {
-                return new PlaceholderSheet(QStringLiteral("Import a measurement log"), text(row.filename), &window);
+            [](AppModel& model, const DocRow& row, QWidget& window) -> QDialog* {
+                return new tableimport::TableImportSheet(model, row, &window);
             }),
         valueSheet<std::filesystem::path>(
             "quickLook", &AppModel::quickLookURL, [](const std::filesystem::path& file) { return file.string(); },
@@ -96,6 +95,10 @@ std::vector<SheetRow> sheetTable() {
                 return new quicklook::QuickLookSheet(file, &window);
             }),
         fullDiskAccessSheet(),
+        flagSheet("mailImport", &AppModel::showMailImport,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new mailimport::MailImportSheet(model, &window);
+                  }),
         documentSheet("duplicates", DocSheet::Kind::duplicates,
                       [](AppModel& model, const DocSheet&, QWidget& window) -> QDialog* {
                           return new LikelyDuplicatesSheet(model, &window);

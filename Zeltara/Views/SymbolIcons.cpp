@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 106> entries{{
+constexpr std::array<Entry, 112> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.down", "arrow-down"},
     {"arrow.left.arrow.right", "exchange-positions"},
@@ -75,16 +75,22 @@ constexpr std::array<Entry, 106> entries{{
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
     {"key", "application-pgp-keys"},
+    {"line.3.horizontal.decrease.circle", "view-filter"},
     {"list.bullet.rectangle", "view-list-details"},
     {"lock", "object-locked"},
     {"lock.doc", "document-encrypted"},
     {"lock.shield", "security-medium"},
     {"magnifyingglass", "edit-find"},
+    {"mic", "audio-input-microphone"},
+    {"mic.fill", "audio-input-microphone"},
+    {"mic.slash", "microphone-sensitivity-muted"},
+    {"mic.slash.fill", "microphone-sensitivity-muted"},
     {"paperclip", "mail-attachment"},
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
     {"person.crop.circle.badge.questionmark", "user-identity"},
     {"person.text.rectangle", "user-identity"},
+    {"phone.down.fill", "call-stop"},
     {"photo", "image-x-generic"},
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},

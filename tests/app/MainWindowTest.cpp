@@ -120,17 +120,16 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    for (const char* title : {"Import from Mail…", "Doctor Visit Summary…"}) {
-        EXPECT_FALSE(command(window, QString::fromUtf8(title))->isEnabled()) << title;
-    }
+    EXPECT_FALSE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
     // The backup window is built: both of its commands are on.
     EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Data Quality…"))->isEnabled());
+    EXPECT_TRUE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Scan Medical Folder"))->isEnabled());
     // A disabled command asks for nothing, whatever triggers it.
-    command(window, QStringLiteral("Import from Mail…"))->trigger();
-    EXPECT_FALSE(model.showMailImport());
+    command(window, QStringLiteral("Doctor Visit Summary…"))->trigger();
+    EXPECT_FALSE(model.showVisitSummary());
     // The visit summary's other ways in are off too: the toolbar button and the sidebar row.
     model.selection = zeltara::SidebarItem::dashboard;
     QToolButton* visitSummary = nullptr;
@@ -145,10 +144,8 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     EXPECT_FALSE(rows.front()->flags() & Qt::ItemIsEnabled);
 
     // A sheet that arrives enables its commands.
-    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("backup"); });
-    EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
-    EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
-    EXPECT_FALSE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
+    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("visitSummary"); });
+    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
 }
 
 TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeBytes(const fs::path& path, std::string_view bytes) {
+void writeMailFile(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -99,14 +99,14 @@ fs::path MailTreeBuilder::mailbox(std::string_view version, std::string_view acc
 fs::path MailTreeBuilder::message(const fs::path& mailbox, std::string_view number, std::string_view rfc822,
                                   std::string_view folder, bool partial) const {
     const fs::path path = mailbox / folder / (std::string(number) + (partial ? ".partial.emlx" : ".emlx"));
-    writeBytes(path, emlx(rfc822));
+    writeMailFile(path, emlx(rfc822));
     return path;
 }
 
 fs::path MailTreeBuilder::storedAttachment(const fs::path& mailbox, std::string_view number, std::string_view name,
                                            std::string_view bytes, std::string_view folder) const {
     const fs::path path = (mailbox / folder).parent_path() / "Attachments" / number / "2" / name;
-    writeBytes(path, bytes);
+    writeMailFile(path, bytes);
     return path;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// Readable spreadsheet cells in test failures.
+// Readable spreadsheet cells in test failures, and short names for the cells a test expects.
 
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "ZeltCore/tableimport/SpreadsheetCell.hpp"
 
@@ -16,5 +18,9 @@ inline void PrintTo(const Cell& cell, std::ostream* out) {
         case Cell::Kind::empty: *out << "empty"; break;
     }
 }
+
+inline const Cell E = Cell::empty();
+inline Cell T(std::string text) { return Cell::text(std::move(text)); }
+inline Cell N(double value) { return Cell::number(value); }
 
 }  // namespace zelt::Spreadsheet

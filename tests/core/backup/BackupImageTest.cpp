@@ -38,7 +38,7 @@ void writeBackup(const fs::path& file, const std::optional<std::string>& passwor
     writer.commit();
 }
 
-Kind failureOf(const std::function<void()>& action) {
+Kind failureKind(const std::function<void()>& action) {
     try {
         action();
     } catch (const BackupImageError& error) {
@@ -106,21 +106,21 @@ TEST(BackupImage, PasswordFailuresAndDamageAreTold) {
         fs::create_directory(target);
         return [=] { BackupImage::extract(file, password, target); };
     };
-    EXPECT_EQ(failureOf(extractInto(encrypted, "wrong")), Kind::wrongPassword);
-    EXPECT_EQ(failureOf(extractInto(encrypted, std::nullopt)), Kind::wrongPassword);
-    EXPECT_EQ(failureOf(extractInto(dir / "other.zeltbackup", std::nullopt)), Kind::notABackupFile);
+    EXPECT_EQ(failureKind(extractInto(encrypted, "wrong")), Kind::wrongPassword);
+    EXPECT_EQ(failureKind(extractInto(encrypted, std::nullopt)), Kind::wrongPassword);
+    EXPECT_EQ(failureKind(extractInto(dir / "other.zeltbackup", std::nullopt)), Kind::notABackupFile);
     EXPECT_FALSE(BackupImage::isEncrypted(dir / "other.zeltbackup"));
 
     // Cut short exactly at a chunk boundary: the missing last chunk is noticed.
     const fs::path cut = dir / "cut.zeltbackup";
     fs::copy_file(encrypted, cut);
     fs::resize_file(cut, 96 + ((4u << 20) + 16));
-    EXPECT_EQ(failureOf(extractInto(cut, "right")), Kind::damaged);
+    EXPECT_EQ(failureKind(extractInto(cut, "right")), Kind::damaged);
 
     const fs::path cutPlain = dir / "cut-plain.zeltbackup";
     fs::copy_file(plain, cutPlain);
     fs::resize_file(cutPlain, fs::file_size(plain) - 10);
-    EXPECT_EQ(failureOf(extractInto(cutPlain, std::nullopt)), Kind::damaged);
+    EXPECT_EQ(failureKind(extractInto(cutPlain, std::nullopt)), Kind::damaged);
 }
 
 TEST(BackupImage, ACorruptedChunkStopsTheReadThere) {
@@ -131,7 +131,7 @@ TEST(BackupImage, ACorruptedChunkStopsTheReadThere) {
     flipByte(file, 96 + (4u << 20) + 16 + 100);  // inside the second chunk
 
     std::vector<std::string> seen;
-    EXPECT_EQ(failureOf([&] {
+    EXPECT_EQ(failureKind([&] {
                   BackupImage::read(file, "pw", [&](const BackupImage::Item& item, const BackupImage::ReadData& data) {
                       data([](std::string_view) {});
                       seen.push_back(item.path);
@@ -153,7 +153,7 @@ TEST(BackupImage, EntriesThatWouldLeaveTheTargetAreRefused) {
             writer.commit();
         }
         fs::create_directories(dir / "target");
-        EXPECT_EQ(failureOf([&] { BackupImage::extract(file, std::nullopt, dir / "target"); }), Kind::damaged);
+        EXPECT_EQ(failureKind([&] { BackupImage::extract(file, std::nullopt, dir / "target"); }), Kind::damaged);
         EXPECT_FALSE(fs::exists(dir / "escape.txt"));
         EXPECT_TRUE(fs::is_empty(dir / "target"));
     }

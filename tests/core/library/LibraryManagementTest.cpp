@@ -13,13 +13,13 @@ using IDs = std::vector<std::string>;
 
 namespace {
 
-const Text null;
+const Text noText;
 
 UserEdits userOf(Library& library, const std::string& id) { return library.loadRecord(id).value().user; }
 
 // A documents row straight into the index, for the operations that only read it.
 void row(Database& db, const std::string& id, const std::string& filename, Text title, Text date, Text type,
-         const std::string& status = "processed", Text aboutOther = null) {
+         const std::string& status = "processed", Text aboutOther = noText) {
     db.run("INSERT INTO documents(id, sha256, path, filename, file_type, status, title, doc_date, document_type, "
            "about_other, added_at) VALUES (?,?,?,?,?,?,?,?,?,?,?)",
            {id, "0", filename, filename, "pdf", status, title, date, type, aboutOther, "2024-01-01T00:00:00Z"});
@@ -84,7 +84,7 @@ TEST(LibraryManagement, AddAndRemoveTags) {
     EXPECT_EQ(userOf(library, "b200000000000000").tags, (IDs{"Lab   results", "yearly"}));
     library.removeTags({"lab   RESULTS", "yearly"}, {"a100000000000000"});
     EXPECT_EQ(userOf(library, "a100000000000000").tags, IDs{});
-    EXPECT_EQ(t.column("a100000000000000", "tags"), null);
+    EXPECT_EQ(t.column("a100000000000000", "tags"), noText);
 }
 
 TEST(LibraryManagement, TheMineTagRederivesForwardedMarks) {
@@ -111,10 +111,10 @@ TEST(LibraryManagement, TheMineTagRederivesForwardedMarks) {
 TEST(LibraryManagement, AllTags) {
     test::TestLibrary t;
     Database& db = t.db();
-    row(db, "a", "a.pdf", null, null, null);
-    row(db, "b", "b.pdf", null, null, null, "ignored");
-    row(db, "c", "c.pdf", null, null, null);
-    row(db, "d", "d.pdf", null, null, null, "missing");
+    row(db, "a", "a.pdf", noText, noText, noText);
+    row(db, "b", "b.pdf", noText, noText, noText, "ignored");
+    row(db, "c", "c.pdf", noText, noText, noText);
+    row(db, "d", "d.pdf", noText, noText, noText, "missing");
     db.run("UPDATE documents SET tags = 'a,b' WHERE id = 'a'", {});
     db.run("UPDATE documents SET tags = 'b' WHERE id = 'b'", {});
     db.run("UPDATE documents SET tags = 'B,,' WHERE id = 'c'", {});
@@ -215,7 +215,7 @@ TEST(LibraryManagement, DuplicateCandidates) {
         std::vector<IDs> groups;
     } cases[] = {
         {"same stem whatever the dates",
-         {{"b", "scan.pdf", "One", "2020", "x"}, {"a", "Scan.JPG", "Other", "2024-01-01", null}},
+         {{"b", "scan.pdf", "One", "2020", "x"}, {"a", "Scan.JPG", "Other", "2024-01-01", noText}},
          {{"a", "b"}}},
         {"a year alone is too vague",
          {{"a", "one.pdf", "Blood count", "2023", "lab"}, {"b", "two.pdf", "Blood count", "2023", "lab"}},
@@ -227,10 +227,10 @@ TEST(LibraryManagement, DuplicateCandidates) {
          {{"a", "one.pdf", "Blood count", "2023-04", "lab"}, {"b", "two.pdf", "Blood count", "2023-04", "lab"}},
          {{"a", "b"}}},
         {"types must agree",
-         {{"a", "one.pdf", "Blood count", "2023-04", "lab"}, {"b", "two.pdf", "Blood count", "2023-04", null}},
+         {{"a", "one.pdf", "Blood count", "2023-04", "lab"}, {"b", "two.pdf", "Blood count", "2023-04", noText}},
          {}},
         {"two without a type agree",
-         {{"a", "one.pdf", "Blood count", "2023-04", null}, {"b", "two.pdf", "Blood count", "2023-04", null}},
+         {{"a", "one.pdf", "Blood count", "2023-04", noText}, {"b", "two.pdf", "Blood count", "2023-04", noText}},
          {{"a", "b"}}},
         {"word overlap ignores order and short words",
          {{"a", "one.pdf", "Blood count results", "2023-04-01", "lab"},
@@ -254,8 +254,8 @@ TEST(LibraryManagement, DuplicateCandidates) {
           {"e", "lonely.pdf", "Visit", "2023-04-02", "note"}},
          {{"a", "b", "c", "d"}}},
         {"groups ordered by their first identifier",
-         {{"z", "b.pdf", null, null, null}, {"y", "a.pdf", null, null, null},
-          {"x", "b.png", null, null, null}, {"w", "a.png", null, null, null}},
+         {{"z", "b.pdf", noText, noText, noText}, {"y", "a.pdf", noText, noText, noText},
+          {"x", "b.png", noText, noText, noText}, {"w", "a.png", noText, noText, noText}},
          {{"w", "y"}, {"x", "z"}}},
     };
     test::TestLibrary t;
@@ -267,10 +267,10 @@ TEST(LibraryManagement, DuplicateCandidates) {
 
     // Missing documents, versions, ignored ones and other people's records never take part.
     t.db().run("DELETE FROM documents", {});
-    row(t.db(), "a", "scan.pdf", null, null, null);
-    row(t.db(), "b", "scan.png", null, null, null, "missing");
-    row(t.db(), "c", "scan.jpg", null, null, null, "duplicate");
-    row(t.db(), "d", "scan.tif", null, null, null, "ignored");
-    row(t.db(), "e", "scan.gif", null, null, null, "processed", "It is about Anna, not you.");
+    row(t.db(), "a", "scan.pdf", noText, noText, noText);
+    row(t.db(), "b", "scan.png", noText, noText, noText, "missing");
+    row(t.db(), "c", "scan.jpg", noText, noText, noText, "duplicate");
+    row(t.db(), "d", "scan.tif", noText, noText, noText, "ignored");
+    row(t.db(), "e", "scan.gif", noText, noText, noText, "processed", "It is about Anna, not you.");
     EXPECT_TRUE(t.library().duplicateCandidates().empty());
 }

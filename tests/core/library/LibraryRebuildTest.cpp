@@ -16,7 +16,7 @@ namespace {
 // Rebuilds that time or test the index alone, without the closing scan of the folder.
 const std::function<void()> indexOnly = [] {};
 
-const Text null;
+const Text nullText;
 }
 
 TEST(LibraryRebuild, WritesTheIndexAgainFromTheRecordFiles) {
@@ -121,7 +121,7 @@ TEST(LibraryAboutOther, MarksAMessageAllOfWhoseSavedAttachmentsAreMarked) {
 
     // Indexing the text again drops the mark until the next propagation.
     f.t.library().index("e600000000000000");
-    EXPECT_EQ(f.mark(), null);
+    EXPECT_EQ(f.mark(), nullText);
     EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
     f.t.library().propagateAboutOther();
     EXPECT_EQ(f.mark(), forwarded);
@@ -131,36 +131,36 @@ TEST(LibraryAboutOther, LeavesOtherMessagesAlone) {
     {
         MailFixture f({{"Anna results.pdf", true}, {"Scan.pdf", false}});
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << "one attachment is the owner's";
+        EXPECT_EQ(f.mark(), nullText) << "one attachment is the owner's";
         EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
     }
     {
         MailFixture f({{"Scan.pdf", false}});
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << "no attachment is marked";
+        EXPECT_EQ(f.mark(), nullText) << "no attachment is marked";
     }
     {
         MailFixture f({{"Anna results.pdf", true}}, "Other.pdf");
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << "none of the listed attachments was saved";
+        EXPECT_EQ(f.mark(), nullText) << "none of the listed attachments was saved";
     }
     {
         MailFixture f({{"Anna results.pdf", true}});
         f.t.library().addTags({"mine"}, {"e600000000000000"});
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << "tagged mine";
+        EXPECT_EQ(f.mark(), nullText) << "tagged mine";
     }
     for (const char* status : {"ignored", "duplicate", "missing"}) {
         MailFixture f({{"Anna results.pdf", true}});
         f.t.db().run("UPDATE documents SET status = ? WHERE id = 'e600000000000000'", {status});
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << status;
+        EXPECT_EQ(f.mark(), nullText) << status;
     }
     {
         MailFixture f({{"Anna results.pdf", true}});
         f.t.file(f.text, "Not an exported message\nAttachments: Anna results.pdf\n");
         f.t.library().propagateAboutOther();
-        EXPECT_EQ(f.mark(), null) << "not an exported message";
+        EXPECT_EQ(f.mark(), nullText) << "not an exported message";
     }
 }
 
@@ -170,7 +170,7 @@ TEST(LibraryAboutOther, MineTagOnTheMessageLiftsTheMarkAndRebuildSetsIt) {
     EXPECT_EQ(f.mark(), forwarded);
 
     f.t.library().addTags({"Mine"}, {"e600000000000000"});
-    EXPECT_EQ(f.mark(), null);
+    EXPECT_EQ(f.mark(), nullText);
     EXPECT_EQ(f.t.rows("procedures", "e600000000000000"), 1);
     f.t.library().removeTags({"MINE"}, {"e600000000000000"});
     EXPECT_EQ(f.mark(), forwarded);

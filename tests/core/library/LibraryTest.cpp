@@ -6,6 +6,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zelt;
@@ -13,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
+using test::put;
 
 PageFile page(std::int64_t number, std::string text) {
     PageFile p;

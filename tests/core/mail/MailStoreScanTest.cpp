@@ -31,7 +31,7 @@ TestMail medical(const std::string& id, const std::string& subject) {
     return m;
 }
 
-void writeRaw(const fs::path& path, const std::string& bytes) {
+void writeScannedFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -116,7 +116,7 @@ TEST(MailStoreScan, IdentitiesWithoutMessageIDStayAcrossScans) {
     const std::string statusRead = "X-Mozilla-Status: 0001\r\n";
     const std::string noID = medical("", "Recept na lieky").build();
     const fs::path file = root / "mutt" / "medical";
-    writeRaw(file, zelt::test::mbox({first.build(), statusUnread + noID}));
+    writeScannedFile(file, zelt::test::mbox({first.build(), statusUnread + noID}));
     const Mailbox box = only({library.temp.path(), root});
     const auto firstScan = byID(scan(box, library.mailFolder(), State{}).messages);
     ASSERT_EQ(firstScan.size(), 2u);
@@ -125,7 +125,7 @@ TEST(MailStoreScan, IdentitiesWithoutMessageIDStayAcrossScans) {
 
     // The mail program marks it read in place and the message before it is deleted: the
     // same identity, so an import state that holds it shows it as imported.
-    writeRaw(file, zelt::test::mbox({statusRead + noID}));
+    writeScannedFile(file, zelt::test::mbox({statusRead + noID}));
     State state;
     state.imported[id] = "2024-03-05 - Recept na lieky.txt";
     const auto again = scan(only({library.temp.path(), root}), library.mailFolder(), state).messages;
@@ -149,13 +149,13 @@ TEST(MailStoreScan, MessagesThatMovedSinceTheScanAreImportedFromWhereTheyAreNow)
     const std::vector<std::string> three = {medical("a@example", "Alergológia").build(),
                                             medical("", "Výsledky bez identifikátora").build(),
                                             medical("c@example", "Kardiológia").build()};
-    writeRaw(file, zelt::test::mbox(three));
+    writeScannedFile(file, zelt::test::mbox(three));
     const Mailbox box = only({library.temp.path(), file.parent_path()});
     const std::vector<Message> scanned = scan(box, library.mailFolder(), State{}).messages;
     ASSERT_EQ(scanned.size(), 3u);
 
     // The first message is deleted and the file compacted before the import.
-    writeRaw(file, zelt::test::mbox({three[1], three[2]}));
+    writeScannedFile(file, zelt::test::mbox({three[1], three[2]}));
     const ImportOutcome outcome = importMessages(scanned, box, library.paths, false);
     EXPECT_EQ(outcome.result.messages, 2);
     EXPECT_NE(library.text("2024-03-05 - Výsledky bez identifikátora.txt").find("Subject: Výsledky bez identifikátora\n"),

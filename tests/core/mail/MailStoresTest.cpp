@@ -46,7 +46,7 @@ std::vector<std::string> listed(const MailPlaces& places) {
     return out;
 }
 
-void writeRaw(const fs::path& path, const std::string& bytes) {
+void writeStoreFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -60,7 +60,7 @@ void buildHome(const fs::path& home) {
     thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({mail("local-1"), mail("local-2")}));
     thunderbird.mailbox("Mail", "Local Folders", "Archives/2024", zelt::test::mbox({mail("archived")}));
     thunderbird.mailbox("Mail", "Local Folders", "Trash", "");  // empty: not listed
-    writeRaw(thunderbird.profile() / "Mail" / "Local Folders" / "msgFilterRules.dat", "version=\"9\"\n");
+    writeStoreFile(thunderbird.profile() / "Mail" / "Local Folders" / "msgFilterRules.dat", "version=\"9\"\n");
     // Offline copies of an IMAP account; a message deleted and not yet compacted away.
     thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX",
                         zelt::test::mbox({mail("imap-1"), "X-Mozilla-Status: 0009\r\n" + mail("imap-deleted"), mail("imap-2")}));
@@ -117,10 +117,10 @@ TEST(MailStores, EveryLayoutUnderOneRoot) {
     const fs::path root = temp / "stores";
     buildHome(root);
     // mutt's folder of mbox files and a downloaded archive, found only under a root.
-    writeRaw(root / "mail-archive" / "inbox", zelt::test::mbox({mail("mutt-1"), mail("mutt-2")}));
-    writeRaw(root / "mail-archive" / "Takeout.mbox", zelt::test::mbox({mail("takeout")}));
-    writeRaw(root / "mail-archive" / "notes.txt", "From my notes\n");
-    writeRaw(root / "mail-archive" / "empty", "");
+    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({mail("mutt-1"), mail("mutt-2")}));
+    writeStoreFile(root / "mail-archive" / "Takeout.mbox", zelt::test::mbox({mail("takeout")}));
+    writeStoreFile(root / "mail-archive" / "notes.txt", "From my notes\n");
+    writeStoreFile(root / "mail-archive" / "empty", "");
 
     // The home's places are not read; each folder under the root is taken for what it holds,
     // and a Maildir store outside its usual place is named by its folder.
@@ -147,7 +147,7 @@ TEST(MailStores, ThunderbirdProfiles) {
     ThunderbirdBuilder first(temp / "tb");
     const fs::path elsewhere = temp / "other" / "work";
     fs::create_directories(elsewhere / "ImapMail");
-    writeRaw(temp / "tb" / "profiles.ini", "[Profile1]\nName=work\nIsRelative=0\nPath=" + elsewhere.string() +
+    writeStoreFile(temp / "tb" / "profiles.ini", "[Profile1]\nName=work\nIsRelative=0\nPath=" + elsewhere.string() +
                                                "\n\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=q1w2e3r4.default-release\r\n"
                                                "[Install1]\nDefault=gone\n[Profile2]\nPath=gone.default\n");
     EXPECT_EQ(thunderbird::profiles(temp / "tb"), (std::vector<fs::path>{elsewhere, first.profile()}));
@@ -157,7 +157,7 @@ TEST(MailStores, ThunderbirdProfiles) {
     fs::create_directories(temp / "bare" / "a.old" / "Mail");
     fs::create_directories(temp / "bare" / "Crash Reports");
     EXPECT_EQ(thunderbird::profiles(temp / "bare"), (std::vector<fs::path>{temp / "bare" / "a.old", bare.profile()}));
-    writeRaw(temp / "bare" / "profiles.ini", "[Profile0]\nPath=missing\n");
+    writeStoreFile(temp / "bare" / "profiles.ini", "[Profile0]\nPath=missing\n");
     EXPECT_EQ(thunderbird::profiles(temp / "bare").size(), 2u);
     EXPECT_TRUE(thunderbird::profiles(temp / "none").empty());
 

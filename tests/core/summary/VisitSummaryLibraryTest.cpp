@@ -19,7 +19,7 @@ namespace {
 using test::FixtureLibrary;
 using test::localTime;
 
-const Date today = localTime(2024, 6, 15, 10, 0);
+const Date libraryToday = localTime(2024, 6, 15, 10, 0);
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -30,7 +30,7 @@ std::string readFile(const std::filesystem::path& file) {
 
 VisitSummary summaryOf(FixtureLibrary& fixture) {
     Library reader(LibraryPaths(fixture.root()), true);
-    return VisitSummary::build(reader, today);
+    return VisitSummary::build(reader, libraryToday);
 }
 
 TEST(VisitSummaryLibrary, MarkdownOfTheClinicalLibraryMatchesTheGoldenFile) {
@@ -49,7 +49,7 @@ TEST(VisitSummaryLibrary, MarkdownOfTheClinicalLibraryMatchesTheGoldenFile) {
 TEST(VisitSummaryLibrary, PrintedSourcesKeepTwoDocumentsOfOneTitleApart) {
     FixtureLibrary fixture;
     test::addVisitSummaryRecords(fixture);
-    VisitSummaryPage page{.summary = summaryOf(fixture), .level = 0, .now = today};
+    VisitSummaryPage page{.summary = summaryOf(fixture), .level = 0, .now = libraryToday};
     const auto printed = page.printedSources(VisitSummaryPage::levels()[0]);
 
     std::vector<std::string> labs;

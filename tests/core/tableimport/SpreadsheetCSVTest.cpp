@@ -11,9 +11,6 @@
 namespace zelt::Spreadsheet {
 namespace {
 
-const Cell E = Cell::empty();
-Cell T(std::string text) { return Cell::text(std::move(text)); }
-
 TEST(SpreadsheetDispatch, ChoosesTheReaderByExtensionInAnyCase) {
     test::TempDir dir;
     test::writeBytes(dir / "readings.Csv", "Date;Weight\n2024-03-05;72\n");

@@ -16,9 +16,6 @@ namespace {
 using test::IWARecord;
 using test::TileRow;
 
-const Cell E = Cell::empty();
-Cell T(std::string text) { return Cell::text(std::move(text)); }
-Cell N(double value) { return Cell::number(value); }
 
 std::string bytes(std::initializer_list<int> values) {
     std::string out;

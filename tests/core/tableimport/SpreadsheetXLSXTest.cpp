@@ -12,10 +12,6 @@
 namespace zelt::Spreadsheet {
 namespace {
 
-const Cell E = Cell::empty();
-Cell T(std::string text) { return Cell::text(std::move(text)); }
-Cell N(double value) { return Cell::number(value); }
-
 class SpreadsheetXLSX : public ::testing::Test {
 protected:
     std::vector<Table> read(const test::XlsxBook& book, const Limits& limits = {}) {

@@ -1,0 +1,249 @@
+#include "Zeltara/TableImport/TableImportSheet.hpp"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/tableimport/TableImport.hpp"
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/TableImport/TableImportTexts.hpp"
+#include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/Chip.hpp"
+#include "Zeltara/Views/FlowLayout.hpp"
+#include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/TabularDigits.hpp"
+
+namespace zeltara::tableimport {
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// How many readings the preview lists.
+constexpr std::size_t previewRows = 200;
+
+// An icon and a wrapping text in one colour, whose text can be set later.
+QWidget* statusRow(std::string_view symbol, SystemColor color, QLabel*& text, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(symbols::tinted(symbol, QFontMetrics(look::font(TextStyle::body)).height(), look::color(color)));
+    line->addWidget(icon, 0, Qt::AlignTop);
+    text = styledLabel(QString(), {.text = TextStyle::body, .color = color, .wrap = true}, row);
+    line->addWidget(text, 1);
+    return row;
+}
+
+QTableWidgetItem* cell(const std::string& text, bool digits, std::optional<SystemColor> color = std::nullopt) {
+    auto* item = new QTableWidgetItem(q(text));
+    item->setFlags(Qt::ItemIsEnabled);
+    if (digits) item->setFont(look::tabularDigits(look::font(TextStyle::body)));
+    if (color) item->setForeground(look::color(*color));
+    return item;
+}
+
+}  // namespace
+
+TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
+    : QDialog(parent), model_(model), doc_(std::move(doc)) {
+    setObjectName(QStringLiteral("tableImportSheet"));
+    setWindowTitle(QStringLiteral("Import a measurement log"));
+    setFixedWidth(620);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    auto* title = new QWidget(this);
+    auto* titleLine = new QHBoxLayout(title);
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    titleLine->setSpacing(8);
+    auto* icon = new QLabel(title);
+    icon->setPixmap(symbols::tinted("tablecells", QFontMetrics(look::font(TextStyle::title2)).height(),
+                                    look::color(SystemColor::accent)));
+    titleLine->addWidget(icon);
+    titleLine->addWidget(styledLabel(QStringLiteral("Import a measurement log"),
+                                     {.text = TextStyle::title2, .weight = QFont::DemiBold}, title));
+    titleLine->addStretch();
+    column->addWidget(title);
+    column->addWidget(styledLabel(q(doc_.filename), TextStyle::callout, SystemColor::secondaryText, this));
+
+    busyRow_ = new QWidget(this);
+    auto* busyColumn = new QVBoxLayout(busyRow_);
+    busyColumn->setContentsMargins(30, 30, 30, 30);
+    auto* bar = new QProgressBar(busyRow_);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(8);
+    busyColumn->addWidget(bar);
+    busyColumn->addWidget(styledLabel(QStringLiteral("Reading the spreadsheet\u2026"),
+                                      {.text = TextStyle::body, .alignment = Qt::AlignCenter}, busyRow_));
+    column->addWidget(busyRow_);
+
+    errorRow_ = statusRow("exclamationmark.triangle", SystemColor::orange, errorText_, this);
+    errorText_->setObjectName(QStringLiteral("tableImportError"));
+    column->addWidget(errorRow_);
+
+    summary_ = selectable(styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, this));
+    summary_->setObjectName(QStringLiteral("tableImportSummary"));
+    column->addWidget(summary_);
+    chipBox_ = new QWidget(this);
+    chips_ = new FlowLayout(6, 5, chipBox_);
+    chips_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chipBox_);
+
+    table_ = new QTableWidget(0, 4, this);
+    table_->setObjectName(QStringLiteral("tableImportPreview"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Measurement"),
+                                       QStringLiteral("Value")});
+    table_->verticalHeader()->hide();
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setShowGrid(false);
+    table_->setAlternatingRowColors(true);
+    table_->setWordWrap(false);
+    table_->setFixedHeight(220);
+    table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(look::font(TextStyle::body)).height() + 8);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setHighlightSections(false);
+    for (const auto& [section, width] : {std::pair{0, 90}, std::pair{1, 50}, std::pair{3, 110}}) {
+        header->setSectionResizeMode(section, QHeaderView::Fixed);
+        header->resizeSection(section, width);
+    }
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    column->addWidget(table_);
+    footnote_ = styledLabel(QStringLiteral("Readings are stored in the shared units and appear in Labs & Vitals and the "
+                                           "visit summary as \u201CManual log\u201D. Importing the file again replaces "
+                                           "what came from it before."),
+                            {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, this);
+    column->addWidget(footnote_);
+
+    doneRow_ = statusRow("checkmark.circle", SystemColor::green, doneText_, this);
+    doneText_->setObjectName(QStringLiteral("tableImportDone"));
+    column->addWidget(doneRow_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cancel_ = new QPushButton(this);
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_);
+    import_ = new QPushButton(this);
+    import_->setObjectName(QStringLiteral("importReadings"));
+    import_->setDefault(true);
+    buttons::makeProminent(*import_);
+    connect(import_, &QPushButton::clicked, this, &TableImportSheet::runImport);
+    buttons->addWidget(import_);
+    column->addLayout(buttons);
+
+    render();
+    read();
+}
+
+void TableImportSheet::read() {
+    if (!model_.library()) {
+        busy_ = false;
+        error_ = "The file could not be found.";
+        render();
+        return;
+    }
+    const std::filesystem::path file = model_.library()->paths().root() / doc_.path;
+    runInBackground(
+        this,
+        [file, path = doc_.path] { return attempt([&] { return zelt::TableImport::inspect(file, path); }); },
+        [this](Attempt<zelt::TableImport::Log> outcome) {
+            busy_ = false;
+            if (outcome.failure) error_ = *outcome.failure;
+            if (outcome.value) log_ = std::move(*outcome.value);
+            showLog();
+            render();
+        });
+}
+
+void TableImportSheet::showLog() {
+    clearLayout(*chips_);
+    table_->setRowCount(0);
+    if (!log_) return;
+    summary_->setText(q(log_->summary()));
+    if (log_->isMeasurementLog()) {
+        for (const zelt::TableImport::Column& column : log_->columns) {
+            if (column.header.empty()) continue;
+            const ColumnChip chip = columnChip(column);
+            chips_->addWidget(new Chip(q(chip.text),
+                                       look::color(chip.used ? SystemColor::accent : SystemColor::secondaryText), chipBox_));
+        }
+    }
+    const std::size_t shown = std::min(previewRows, log_->readings.size());
+    table_->setRowCount(static_cast<int>(shown));
+    for (std::size_t i = 0; i < shown; ++i) {
+        const zelt::TableImport::Reading& reading = log_->readings[i];
+        const int row = static_cast<int>(i);
+        table_->setItem(row, 0, cell(Fmt::date(reading.date), true));
+        table_->setItem(row, 1, cell(timeCell(reading), true, SystemColor::secondaryText));
+        table_->setItem(row, 2, cell(reading.name, false));
+        table_->setItem(row, 3, cell(valueCell(reading), true));
+    }
+}
+
+void TableImportSheet::runImport() {
+    // One import at a time: the button is disabled while one runs.
+    if (busy_ || done_ || !model_.library() || !log_ || log_->readings.empty()) return;
+    busy_ = true;
+    render();
+    const std::filesystem::path file = model_.library()->paths().root() / doc_.path;
+    const zelt::Clock clock = model_.clock().source();
+    // The import's failure is this sheet's to show, not an alert: it is caught here and handed
+    // back with the outcome.
+    auto outcome = std::make_shared<Attempt<zelt::TableImport::Outcome>>();
+    model_.changeLibrary(
+        [file, clock, outcome](zelt::Library& writer, const std::stop_token& stop) {
+            *outcome = attempt([&] { return zelt::TableImport::run(writer, file, clock, {}, stop); });
+            if (outcome->stopped) throw zelt::Cancelled();
+        },
+        nullptr,
+        // Runs also when the sheet has closed: the activity line is written all the same.
+        [sheet = QPointer<TableImportSheet>(this), model = &model_, filename = doc_.filename,
+         outcome](const AppModel::ChangeOutcome&) {
+            if (outcome->value) model->append(logLine(outcome->value->added, filename));
+            if (!sheet) return;
+            sheet->busy_ = false;
+            if (outcome->failure) sheet->error_ = *outcome->failure;
+            if (outcome->value) sheet->done_ = doneText(outcome->value->added, outcome->value->alreadyThere);
+            sheet->render();
+        });
+}
+
+void TableImportSheet::render() {
+    busyRow_->setVisible(busy_);
+    errorRow_->setVisible(error_.has_value());
+    errorText_->setText(q(error_.value_or("")));
+    summary_->setVisible(log_.has_value());
+    chipBox_->setVisible(log_ && log_->isMeasurementLog());
+    const bool hasReadings = log_ && !log_->readings.empty();
+    table_->setVisible(hasReadings);
+    footnote_->setVisible(hasReadings);
+    doneRow_->setVisible(done_.has_value());
+    doneText_->setText(q(done_.value_or("")));
+    cancel_->setText(done_ ? QStringLiteral("Done") : QStringLiteral("Cancel"));
+    import_->setVisible(!done_ && hasReadings);
+    if (hasReadings) import_->setText(q(importButton(static_cast<std::int64_t>(log_->readings.size()))));
+    import_->setEnabled(!busy_);
+    // The sheet is as tall as its content at its width; wrapped texts need the width to know.
+    layout()->activate();
+    setFixedHeight(layout()->totalHeightForWidth(width()));
+    emit changed();
+}
+
+}  // namespace zeltara::tableimport

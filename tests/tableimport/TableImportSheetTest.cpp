@@ -1,0 +1,142 @@
+// The measurement-log import sheet: its texts, and the sheet on the sample library's blood
+// pressure and weight log, from the preview to the import.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <fstream>
+
+#include "Zeltara/TableImport/TableImportSheet.hpp"
+#include "Zeltara/TableImport/TableImportTexts.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::tableimport {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Harness;
+using test::logHas;
+using test::waitUntil;
+using zelt::TableImport::Column;
+using zelt::TableImport::Reading;
+
+TEST(TableImportTexts, ColumnChipsNameTheRoleUnlessItIsTheHeader) {
+    struct Case {
+        Column column;
+        ColumnChip chip;
+    };
+    const Case cases[]{
+        {{0, "Weight", "Weight", "kg"}, {"Weight \u2192 Weight (kg)", true}},
+        {{1, "BP", "blood pressure", "mmHg"}, {"BP \u2192 blood pressure (mmHg)", true}},
+        {{2, "Date", "date", ""}, {"Date", true}},
+        {{3, "Comment text", "note", ""}, {"Comment text \u2192 note", true}},
+        {{4, "Mood", "", ""}, {"Mood: not used", false}},
+        {{5, "Dátum", "date", ""}, {"Dátum \u2192 date", true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(columnChip(c.column), c.chip) << c.column.header;
+}
+
+TEST(TableImportTexts, CellsAndCounts) {
+    Reading reading;
+    reading.value = 72.456;
+    reading.unit = "kg";
+    EXPECT_EQ(valueCell(reading), "72.46 kg");
+    reading.value = 1234.5;
+    EXPECT_EQ(valueCell(reading), "1\u202F234.5 kg");
+    EXPECT_EQ(timeCell(reading), "");
+    reading.at = "2024-03-05T07:30:00";
+    EXPECT_EQ(timeCell(reading), "07:30");
+    reading.at = "2024-03-05";
+    EXPECT_EQ(timeCell(reading), "");
+
+    EXPECT_EQ(importButton(1), "Import 1 Reading");
+    EXPECT_EQ(importButton(250), "Import 250 Readings");
+    EXPECT_EQ(doneText(1, 0), "Imported 1 reading.");
+    EXPECT_EQ(doneText(9, 3), "Imported 9 readings (3 were already there from another log).");
+    EXPECT_EQ(doneText(0, 1), "Imported 0 readings (1 were already there from another log).");
+    EXPECT_EQ(logLine(9, "log.xlsx"), "Imported 9 reading(s) from log.xlsx.");
+}
+
+#ifdef ZELT_SAMPLE_LIBRARY
+const fs::path sampleLog = fs::path(ZELT_SAMPLE_LIBRARY) / "Measurements" / "Domáci tlak a hmotnosť.xlsx";
+
+// A Medical folder holding the sample's measurement log, and its document row.
+struct Fixture {
+    Harness harness;
+    DocRow row;
+
+    explicit Fixture(const fs::path& source = sampleLog, const std::string& name = "Domáci tlak a hmotnosť.xlsx") {
+        fs::create_directories(harness.root / "Measurements");
+        fs::copy_file(source, harness.root / "Measurements" / name);
+        harness.startAndSettle();
+        for (const DocRow& doc : harness.model->documents()) {
+            if (doc.filename == name) row = doc;
+        }
+    }
+};
+
+TEST(TableImportSheet, PreviewsTheSampleLogAndImportsItOnce) {
+    Fixture fixture;
+    ASSERT_FALSE(fixture.row.id.empty());
+    AppModel& model = *fixture.harness.model;
+    TableImportSheet sheet(model, fixture.row);
+    sheet.show();
+    EXPECT_TRUE(sheet.busy());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    ASSERT_TRUE(sheet.log());
+    EXPECT_FALSE(sheet.error());
+    const auto& readings = sheet.log()->readings;
+    ASSERT_GT(readings.size(), 200u);
+    EXPECT_EQ(sheet.preview().rowCount(), 200);  // the preview stops at 200 readings
+    EXPECT_EQ(sheet.preview().item(0, 1)->text(), QString::fromStdString(timeCell(readings[0])));
+    QPushButton& import = sheet.importControl();
+    EXPECT_EQ(import.text().toStdString(), importButton(static_cast<std::int64_t>(readings.size())));
+
+    import.click();
+    // While the import runs a second press starts nothing.
+    EXPECT_TRUE(sheet.busy());
+    EXPECT_FALSE(import.isEnabled());
+    sheet.runImport();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    ASSERT_TRUE(sheet.done()) << sheet.error().value_or("");
+    const std::string added = std::to_string(readings.size());
+    EXPECT_EQ(*sheet.done(), "Imported " + added + " readings.");
+    EXPECT_TRUE(logHas(model, "Imported " + added + " reading(s) from Domáci tlak a hmotnosť.xlsx."));
+    EXPECT_TRUE(import.isHidden());
+    int lines = 0;
+    for (const std::string& line : model.log()) lines += line.find("reading(s) from") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST(TableImportSheet, AFileItCannotReadShowsTheReadersMessage) {
+    zelt::test::TempDir dir;
+    const fs::path odd = dir / "log.xlsx";
+    std::ofstream(odd) << "not a workbook";
+    Fixture fixture(odd, "Broken log.xlsx");
+    ASSERT_FALSE(fixture.row.id.empty());
+    TableImportSheet sheet(*fixture.harness.model, fixture.row);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    EXPECT_FALSE(sheet.log());
+    ASSERT_TRUE(sheet.error());
+    EXPECT_FALSE(sheet.error()->empty());
+    EXPECT_TRUE(sheet.importControl().isHidden());
+}
+#endif
+
+TEST(TableImportSheet, WithoutALibraryTheFileCannotBeFound) {
+    Harness harness;
+    AppModel& model = harness.start();  // still opening: no library yet
+    DocRow row;
+    row.path = "Measurements/log.xlsx";
+    row.filename = "log.xlsx";
+    TableImportSheet sheet(model, row);
+    EXPECT_FALSE(sheet.busy());
+    EXPECT_EQ(sheet.error(), "The file could not be found.");
+    EXPECT_TRUE(sheet.importControl().isHidden());
+    waitUntil([&] { return !model.isOpening(); });
+}
+
+}  // namespace
+}  // namespace zeltara::tableimport
