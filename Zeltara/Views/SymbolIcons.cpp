@@ -14,7 +14,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 134> entries{{
+constexpr std::array<Entry, 135> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
@@ -84,6 +84,7 @@ constexpr std::array<Entry, 134> entries{{
     {"folder.badge.plus", "folder-new"},
     {"gearshape", "system-run"},
     {"heart", "love"},
+    {"heart.circle", "love"},
     {"heart.fill", "love"},
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
