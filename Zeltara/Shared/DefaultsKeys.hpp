@@ -71,9 +71,7 @@ inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntrod
 inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
 // The radiograph viewer opens comparing the left and right pictures (usually a launch argument).
 inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
-// The Activity screen's selected type key and the grouping of its metric charts (raw value of
-// a Smoothing).
-inline constexpr DefaultsKey healthMetric{"health.metric", "HKQuantityTypeIdentifierStepCount"};
+// The grouping of the Activity screen's metric charts (raw value of a Smoothing).
 inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 
 // The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
