@@ -76,6 +76,8 @@ inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
 inline constexpr DefaultsKey dicomShowInfo{"dicom.showInfo", "1"};
 inline constexpr DefaultsKey dicomSeries{"dicomSeries", std::nullopt};
 inline constexpr DefaultsKey dicomWindow{"dicomWindow", std::nullopt};
+// The grouping of the Activity screen's metric charts (raw value of a Smoothing).
+inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 
 // The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
 // argument, which also opens the sheet at start).
@@ -84,6 +86,13 @@ inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};
+
+// The visit summary's developer and test hooks: a density level to use whatever fits, printing
+// every level's height to standard error, and a package file to write as soon as the summary
+// is built.
+inline constexpr DefaultsKey summaryLevel{"summaryLevel", std::nullopt};
+inline constexpr DefaultsKey summaryHeights{"summaryHeights", "0"};
+inline constexpr DefaultsKey testSharePackage{"testSharePackage", std::nullopt};
 
 }  // namespace keys
 
