@@ -45,8 +45,9 @@ public:
     const std::optional<zelt::DICOMPixels>& pixels() const { return pixels_; }
     const std::optional<std::string>& error() const { return error_; }
     bool loading() const { return loading_; }
-    double center() const { return center_; }
-    double width() const { return width_; }
+    // The display window (named apart from QWidget's width).
+    double windowCenter() const { return center_; }
+    double windowWidth() const { return width_; }
     bool inverted() const { return invert_; }
     const std::string& preset() const { return preset_; }
     double zoom() const { return zoom_; }

@@ -217,5 +217,5 @@ TEST(DicomDetails, RowsLeaveOutHiddenValuesAndPointOutAMissingSide) {
     const auto values = pixels({-1024, 2500.5});
     const auto ct = dicomdetails::rows(file({{0x00080060, "CT"}}), &values);
     EXPECT_EQ(labels(ct), (std::vector<std::string>{"Modality", "Stored as", "Values in this image"}));
-    EXPECT_EQ(ct.back().text, "−1\u202F024 – 2\u202F500.5");
+    EXPECT_EQ(ct.back().text, "-1\u202F024 – 2\u202F500.5");
 }

@@ -84,17 +84,17 @@ TEST(DicomViewer, ShowsTheMiddleImageOfTheLargestSeriesAndKeepsAHandSetWindow) {
     viewer.drag(QPointF(viewer.area().width(), 0), false);
     viewer.endDrag();
     EXPECT_EQ(viewer.preset(), "custom");
-    EXPECT_EQ(viewer.width(), 400 + 150 * 1.5);
+    EXPECT_EQ(viewer.windowWidth(), 400 + 150 * 1.5);
     EXPECT_EQ(viewer.presetPicker().currentText(), QStringLiteral("Adjusted by hand"));
     viewer.step(1);
     ASSERT_TRUE(waitUntil([&] { return viewer.file() && viewer.pixels() && viewer.index() == 2; }));
     EXPECT_EQ(viewer.preset(), "custom");
 
     viewer.choosePreset("ct-lung");
-    EXPECT_EQ(viewer.center(), -600);
+    EXPECT_EQ(viewer.windowCenter(), -600);
     viewer.reset();
     EXPECT_EQ(viewer.preset(), "stored");
-    EXPECT_EQ(viewer.center(), 40);
+    EXPECT_EQ(viewer.windowCenter(), 40);
 }
 
 TEST(DicomViewer, AnImageThatCannotBeDecodedSaysWhyAndAnEmptyFolderSaysSo) {
