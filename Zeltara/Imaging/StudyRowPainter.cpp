@@ -35,6 +35,8 @@ StudyRowPainter::StudyRowPainter(QObject* context, std::function<void()> repaint
 
 void StudyRowPainter::setRows(std::vector<StudyRow> rows) {
     rows_ = std::move(rows);
+    // A reload may bring new pictures under the same names, or the cache may have let one go.
+    requested_.clear();
     index_.clear();
     for (std::size_t i = 0; i < rows_.size(); ++i) index_[rows_[i].id] = i;
 }

@@ -95,6 +95,9 @@ void ViewerHost::refresh() {
         return;
     }
     web_ = new WebView(QString::fromStdString(file->string()), stack_);
+    // Set before control returns to the event loop, so the page's first request already meets
+    // it: the disc's viewer reads its own folder and nothing else.
+    web_->setAllowedFolder(QString::fromStdString((library->paths().root() / studyPath_).string()));
     stack_->addWidget(web_);
     stack_->setCurrentWidget(web_);
     caption_->show();

@@ -15,7 +15,7 @@ class WebView;
 // orientation caption over its corner. The web view exists only while Imaging is the screen
 // shown (a black area stands in otherwise, and coming back loads the page anew); a viewer whose
 // file is missing, or no open library, shows "Viewer file not found". The page may load only
-// files inside the study's folder. Main thread only.
+// files inside the study's folder (WebView::setAllowedFolder). Main thread only.
 class ViewerHost final : public QWidget {
 public:
     ViewerHost(AppModel& model, std::string studyPath, std::string relativePath, QWidget* parent = nullptr);

@@ -197,8 +197,6 @@ TEST(StudyDetail, HeaderLinksTheFirstThreeDocumentsAndTheInfoPaneAll) {
 }
 
 TEST(ViewerHost, BlackAwayFromImagingNotFoundWithoutTheFileAndAWebViewOtherwise) {
-    // The page's helper processes cannot start sandboxed under root (test machines run so).
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     Screen screen;
     screen.model.selection = SidebarItem::documents;
     ViewerHost missing(screen.model, "Discs/Knee", "Discs/Knee/viewer/index.html");
