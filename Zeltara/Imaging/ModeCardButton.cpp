@@ -49,7 +49,8 @@ QSize ModeCardButton::sizeHint() const {
                               QFontMetrics(look::font(TextStyle::caption))
                                   .horizontalAdvance(QString::fromStdString(card_.subtitle)));
     const int textHeight = QFontMetrics(titleFont()).height() + 2 + QFontMetrics(look::font(TextStyle::caption)).height();
-    return {padding + pictureWidth + spacing + text + padding + trailingExtra,
+    // Two points to spare: the elided text's measure may round above the advance.
+    return {padding + pictureWidth + spacing + text + 2 + padding + trailingExtra,
             std::max(pictureHeight, textHeight) + 2 * padding};
 }
 
