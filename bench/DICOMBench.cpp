@@ -280,11 +280,13 @@ void image(benchmark::State& state, const DICOMFile& file) {
     samplesPerSecond(state, file);
 }
 
-// A disc of `count` CT slices of one series under the bench folder, written once per count.
-fs::path ctDisc(int count) {
+// A disc of `count` CT slices of one series, `side` pixels square, under the bench folder,
+// written once per count.
+fs::path ctDisc(int count, int side) {
     const fs::path disc = files().folder / ("disc-" + std::to_string(count));
     if (fs::exists(disc / "done")) return disc;
-    std::vector<std::uint16_t> ct = picture(512, 512, 3000);
+    fs::create_directories(disc);
+    std::vector<std::uint16_t> ct = picture(side, side, 3000);
     for (auto& v : ct) v = static_cast<std::uint16_t>(static_cast<std::int16_t>(v - 1000));
     const std::string pixels = element(0x7FE0, 0x0010, "OW", wordsOf(ct));
     for (int i = 0; i < count; ++i) {
@@ -294,7 +296,7 @@ fs::path ctDisc(int count) {
                                     element(0x0020, 0x000E, "UI", "1.2.3.4") + element(0x0020, 0x0013, "IS", number);
         char name[16];
         std::snprintf(name, sizeof name, "IM%04d", i + 1);
-        write(disc / name, dicom("1.2.840.10008.1.2.1", {512, 512, 16, 12, true, "-1024 "}, pixels, leading));
+        write(disc / name, dicom("1.2.840.10008.1.2.1", {side, side, 16, 12, true, "-1024 "}, pixels, leading));
     }
     write(disc / "done", "");
     return disc;
@@ -321,7 +323,7 @@ void showPage(const DICOMFile& file) {
 }
 
 void BM_CTSeriesPaging(benchmark::State& state) {
-    const auto series = DICOMFile::series(ctDisc(300));
+    const auto series = DICOMFile::series(ctDisc(300, 512));
     if (series.size() != 1 || series.front().files.size() != 300) throw std::runtime_error("the disc lists wrongly");
     const auto& pages = series.front().files;
     std::size_t next = 0;
@@ -329,9 +331,11 @@ void BM_CTSeriesPaging(benchmark::State& state) {
     state.counters["goal_ms"] = 15;
 }
 
-// The viewer's listing of a 2,000-file disc (headers only), which it runs off the GUI thread.
+// The viewer's listing of a 2,000-file disc, which it runs off the GUI thread. Listing reads
+// the headers only (files are mapped, the walk stops at the pixel data), so small slices
+// stand for full ones and spare the disk a gigabyte.
 void BM_ListDisc2000(benchmark::State& state) {
-    const fs::path disc = ctDisc(2000);
+    const fs::path disc = ctDisc(2000, 64);
     for (auto _ : state) benchmark::DoNotOptimize(DICOMFile::series(disc));
     state.counters["goal_ms"] = 2000;
 }
