@@ -28,9 +28,9 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Activity/ActivityOverview.hpp"
-#include "Zeltara/Activity/EcgPlot.hpp"
-#include "Zeltara/Activity/HealthSeries.hpp"
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/EcgPlot.hpp"
+#include "Zeltara/Health/HealthSeries.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 #include "bench/BenchRun.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Zeltara/Activity/ActivityOverview.hpp"
-#include "tests/activity/HealthFixture.hpp"
+#include "tests/health/HealthFixture.hpp"
 
 namespace zeltara::activity {
 namespace {

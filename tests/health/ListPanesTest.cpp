@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Activity/EcgRules.hpp"
-#include "Zeltara/Activity/HeartEvents.hpp"
-#include "Zeltara/Activity/PaneLoad.hpp"
-#include "tests/activity/HealthFixture.hpp"
+#include "Zeltara/Health/EcgRules.hpp"
+#include "Zeltara/Health/HeartEvents.hpp"
+#include "Zeltara/Health/PaneLoad.hpp"
+#include "tests/health/HealthFixture.hpp"
 
 namespace zeltara::activity {
 namespace {

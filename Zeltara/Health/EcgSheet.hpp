@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZeltCore/store/Row.hpp"
-#include "Zeltara/Activity/EcgRules.hpp"
+#include "Zeltara/Health/EcgRules.hpp"
 
 class QHBoxLayout;
 class QLabel;

@@ -1,11 +1,11 @@
-#include "Zeltara/Activity/ListRowsPanel.hpp"
+#include "Zeltara/Health/ListRowsPanel.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Zeltara/Activity/PeriodBounds.hpp"
+#include "Zeltara/Health/PeriodBounds.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"

@@ -1,9 +1,9 @@
-#include "Zeltara/Activity/PaneLoad.hpp"
+#include "Zeltara/Health/PaneLoad.hpp"
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
-#include "Zeltara/Activity/HeartEvents.hpp"
-#include "Zeltara/Activity/MetricRules.hpp"
+#include "Zeltara/Health/HeartEvents.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 
 namespace zeltara::activity {

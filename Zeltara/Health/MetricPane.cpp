@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/MetricPane.hpp"
+#include "Zeltara/Health/MetricPane.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>

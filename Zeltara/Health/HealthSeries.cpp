@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/HealthSeries.hpp"
+#include "Zeltara/Health/HealthSeries.hpp"
 
 #include <cmath>
 #include <map>
@@ -7,7 +7,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/ISO.hpp"
-#include "Zeltara/Activity/ActivityOverview.hpp"
+#include "Zeltara/Health/HealthValues.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ZeltCore/util/ISO.hpp"
-#include "Zeltara/Activity/ActivityGroups.hpp"
-#include "Zeltara/Activity/HealthSeries.hpp"
-#include "tests/activity/HealthFixture.hpp"
+#include "Zeltara/Health/ActivityGroups.hpp"
+#include "Zeltara/Health/HealthSeries.hpp"
+#include "tests/health/HealthFixture.hpp"
 
 namespace zeltara::activity {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Activity/MetricRules.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
 #include "Zeltara/Measurements/Reading.hpp"
 
 class QComboBox;

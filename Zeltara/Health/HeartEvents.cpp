@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/HeartEvents.hpp"
+#include "Zeltara/Health/HeartEvents.hpp"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Zeltara/Activity/MetricRules.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 
 namespace zeltara::activity {

@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/PeriodBounds.hpp"
+#include "Zeltara/Health/PeriodBounds.hpp"
 
 namespace zeltara::activity {
 

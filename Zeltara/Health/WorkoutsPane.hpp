@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 
 class QTableWidget;
 

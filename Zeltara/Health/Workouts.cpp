@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/EcgSheet.hpp"
+#include "Zeltara/Health/EcgSheet.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 #include "ZeltCore/health/ECGRecordings.hpp"
 #include "ZeltCore/library/Library.hpp"
-#include "Zeltara/Activity/EcgPlot.hpp"
+#include "Zeltara/Health/EcgPlot.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"

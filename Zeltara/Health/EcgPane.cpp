@@ -1,12 +1,12 @@
-#include "Zeltara/Activity/EcgPane.hpp"
+#include "Zeltara/Health/EcgPane.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Zeltara/Activity/EcgRules.hpp"
-#include "Zeltara/Activity/ListRowsPanel.hpp"
+#include "Zeltara/Health/EcgRules.hpp"
+#include "Zeltara/Health/ListRowsPanel.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"

@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/WorkoutsPane.hpp"
+#include "Zeltara/Health/WorkoutsPane.hpp"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Zeltara/Activity/ActivityGroups.hpp"
+#include "Zeltara/Health/ActivityGroups.hpp"
 #include "Zeltara/Measurements/Analyte.hpp"
 #include "Zeltara/Views/ChartTypes.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZeltCore/store/Row.hpp"
-#include "Zeltara/Activity/PeriodBounds.hpp"
+#include "Zeltara/Health/PeriodBounds.hpp"
 #include "Zeltara/Measurements/ChartSeries.hpp"
 
 namespace zeltara::activity {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "Zeltara/Activity/EcgRules.hpp"
+#include "Zeltara/Health/EcgRules.hpp"
 
 namespace zeltara::activity {
 

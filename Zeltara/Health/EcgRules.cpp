@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/EcgRules.hpp"
+#include "Zeltara/Health/EcgRules.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/EcgPlot.hpp"
+#include "Zeltara/Health/EcgPlot.hpp"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
-#include "Zeltara/Activity/MetricRules.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Zeltara/Activity/ActivityOverview.hpp"
+#include "Zeltara/Health/HealthValues.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
 

@@ -1,4 +1,4 @@
-#include "Zeltara/Activity/ActivityGroups.hpp"
+#include "Zeltara/Health/ActivityGroups.hpp"
 
 namespace zeltara::activity {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Zeltara/Activity/MetricRules.hpp"
-#include "Zeltara/Activity/PaneLoad.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
+#include "Zeltara/Health/PaneLoad.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 
 class QStackedWidget;

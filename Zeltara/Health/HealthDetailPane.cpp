@@ -1,14 +1,14 @@
-#include "Zeltara/Activity/HealthDetailPane.hpp"
+#include "Zeltara/Health/HealthDetailPane.hpp"
 
 #include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "Zeltara/Activity/EcgPane.hpp"
-#include "Zeltara/Activity/EcgSheet.hpp"
-#include "Zeltara/Activity/EventsPane.hpp"
-#include "Zeltara/Activity/MetricPane.hpp"
-#include "Zeltara/Activity/WorkoutsPane.hpp"
+#include "Zeltara/Health/EcgPane.hpp"
+#include "Zeltara/Health/EcgSheet.hpp"
+#include "Zeltara/Health/EventsPane.hpp"
+#include "Zeltara/Health/MetricPane.hpp"
+#include "Zeltara/Health/WorkoutsPane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"

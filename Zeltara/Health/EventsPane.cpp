@@ -1,12 +1,12 @@
-#include "Zeltara/Activity/EventsPane.hpp"
+#include "Zeltara/Health/EventsPane.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Zeltara/Activity/HeartEvents.hpp"
-#include "Zeltara/Activity/ListRowsPanel.hpp"
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/HeartEvents.hpp"
+#include "Zeltara/Health/ListRowsPanel.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"

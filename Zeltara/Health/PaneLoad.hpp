@@ -13,8 +13,8 @@
 
 #include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/store/Row.hpp"
-#include "Zeltara/Activity/HealthSeries.hpp"
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/HealthSeries.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 
 namespace zelt {
 class Database;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ZeltCore/store/Row.hpp"
-#include "Zeltara/Activity/PeriodBounds.hpp"
+#include "Zeltara/Health/PeriodBounds.hpp"
 
 namespace zeltara::activity {
 
