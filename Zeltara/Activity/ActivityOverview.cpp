@@ -59,16 +59,22 @@ ActivityOverview readOverview(zelt::Database& db, zelt::Date now, zelt::ReadFail
         if (!type || !date || !value || out.recent.contains(*type)) continue;
         out.recent[*type] = {latestValueText(*value, row.string("unit"), *type, false), *date, {}};
     }
-    for (const zelt::Row& row : zelt::readOrNothing(
-             db,
-             "SELECT s.type, s.start_at, s.value_num, s.unit FROM health_samples s JOIN health_types t ON t.type = "
-             "s.type\n WHERE t.measurement = 'sample' AND s.value_num IS NOT NULL\n   AND (s.type, s.start_at) IN "
-             "(SELECT type, MAX(start_at) FROM health_samples WHERE value_num IS NOT NULL GROUP BY type)",
-             {}, failures)) {
-        const auto type = row.string("type");
+    // The newest reading of each sampled type, one type at a time: each walks the (type, start_at)
+    // index backwards and stops at the first reading with a number, where a grouped MAX would
+    // read every stored sample. Of readings at the same instant the last stored wins.
+    for (const zelt::Row& typeRow : out.types) {
+        const auto type = typeRow.string("type");
+        if (!type || typeRow.string("measurement") != "sample") continue;
+        const auto newest = zelt::readOrNothing(
+            db,
+            "SELECT start_at, value_num, unit FROM health_samples WHERE type = ? AND value_num IS NOT NULL "
+            "ORDER BY start_at DESC, id DESC LIMIT 1",
+            {*type}, failures);
+        if (newest.empty()) continue;
+        const zelt::Row& row = newest.front();
         const auto start = row.string("start_at");
         const auto value = row.real("value_num");
-        if (!type || !start || !value) continue;
+        if (!start || !value) continue;
         RecentValue& entry = out.recent[*type];
         entry.latest = latestValueText(*value, row.string("unit"), *type, false);
         entry.date = start->substr(0, 10);

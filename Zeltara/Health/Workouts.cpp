@@ -20,10 +20,12 @@ std::optional<zelt::Date> workoutDate(const std::string& start) {
     return Fmt::chartDate(start.substr(0, std::min<std::size_t>(10, start.size())));
 }
 
+// Sorts pointers, not rows: the rows hold three texts each, and the keys are read in place
+// (a key returned by value would copy a text for every comparison).
 template <class Key>
-void sortBy(std::vector<Workout>& rows, bool ascending, Key key) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const Workout& a, const Workout& b) {
-        return ascending ? key(a) < key(b) : key(b) < key(a);
+void sortBy(std::vector<const Workout*>& rows, bool ascending, Key key) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Workout* a, const Workout* b) {
+        return ascending ? key(*a) < key(*b) : key(*b) < key(*a);
     });
 }
 
@@ -42,20 +44,26 @@ Workout workoutOf(const zelt::Row& row, std::int64_t id) {
 }
 
 std::vector<Workout> keptWorkouts(const std::vector<Workout>& workouts, const PeriodBounds& bounds, WorkoutSort sort) {
-    std::vector<Workout> kept;
+    std::vector<const Workout*> kept;
+    kept.reserve(workouts.size());
     for (const Workout& workout : workouts) {
-        if (bounds.keeps(workout.start)) kept.push_back(workout);
+        if (bounds.keeps(workout.start)) kept.push_back(&workout);
     }
+    using Text = const std::string&;
+    const bool up = sort.ascending;
     switch (sort.column) {
-        case WorkoutColumn::date: sortBy(kept, sort.ascending, [](const Workout& w) { return w.start; }); break;
-        case WorkoutColumn::activity: sortBy(kept, sort.ascending, [](const Workout& w) { return w.activity; }); break;
-        case WorkoutColumn::duration: sortBy(kept, sort.ascending, [](const Workout& w) { return w.minutes; }); break;
-        case WorkoutColumn::distance: sortBy(kept, sort.ascending, [](const Workout& w) { return w.km; }); break;
-        case WorkoutColumn::energy: sortBy(kept, sort.ascending, [](const Workout& w) { return w.kcal; }); break;
-        case WorkoutColumn::heartRate: sortBy(kept, sort.ascending, [](const Workout& w) { return w.avgHR; }); break;
-        case WorkoutColumn::source: sortBy(kept, sort.ascending, [](const Workout& w) { return w.source; }); break;
+        case WorkoutColumn::date: sortBy(kept, up, [](const Workout& w) -> Text { return w.start; }); break;
+        case WorkoutColumn::activity: sortBy(kept, up, [](const Workout& w) -> Text { return w.activity; }); break;
+        case WorkoutColumn::duration: sortBy(kept, up, [](const Workout& w) { return w.minutes; }); break;
+        case WorkoutColumn::distance: sortBy(kept, up, [](const Workout& w) { return w.km; }); break;
+        case WorkoutColumn::energy: sortBy(kept, up, [](const Workout& w) { return w.kcal; }); break;
+        case WorkoutColumn::heartRate: sortBy(kept, up, [](const Workout& w) { return w.avgHR; }); break;
+        case WorkoutColumn::source: sortBy(kept, up, [](const Workout& w) -> Text { return w.source; }); break;
     }
-    return kept;
+    std::vector<Workout> out;
+    out.reserve(kept.size());
+    for (const Workout* workout : kept) out.push_back(*workout);
+    return out;
 }
 
 int widthClass(double width) {
