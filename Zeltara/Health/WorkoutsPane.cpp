@@ -8,6 +8,7 @@
 
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/SortArrows.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
@@ -75,6 +76,7 @@ WorkoutsPane::WorkoutsPane(std::vector<Workout> workouts, TimeRange period, cons
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setFont(look::tabularDigits(table_->font()));
     table_->horizontalHeader()->setSortIndicatorShown(true);
+    sortarrows::pointAtOrder(*table_->horizontalHeader());
     table_->horizontalHeader()->setSectionsClickable(true);
     table_->setMinimumHeight(160);
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
