@@ -83,6 +83,17 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
     ContextCache contexts;
     const bool several = request.types.size() > 1;
     const std::string pointPrefix = "Apple Health \u00B7 ";
+    // Sized once: a type can hold hundreds of thousands of readings, and growing by doubling
+    // would copy them and keep up to twice the room.
+    const auto count = static_cast<std::size_t>(zelt::readOrNothing(
+        [&] {
+            return db.scalar("SELECT COUNT(*) FROM health_samples WHERE type = ? AND start_at >= ? AND start_at <= ? "
+                             "AND value_num IS NOT NULL",
+                             {type, request.bounds.start, request.bounds.end});
+        },
+        nullptr));
+    readings.reserve(readings.size() + count);
+    series.points.reserve(count);
     zelt::readOrNothing(
         [&] {
             db.each(
