@@ -1,8 +1,8 @@
 // The Activity screen's reads and drawing on the health benchmark's library: a synthetic phone
-// health export (export.xml of about 1 GB, some 2.6 million records) imported once into a fresh
+// health export (export.xml of about 1 GB, some 2.8 million records) imported once into a fresh
 // library, then timed, each the median of several runs:
 //   - the overview read of the list (types, last import, workouts, latest values, sparklines);
-//   - the daily rows of step counts over all time (the export covers about eight years);
+//   - the daily rows of step counts over all time (the export covers about six years);
 //   - the single readings of the type with the most of them over all time, with the peak memory
 //     of the whole program (the import runs in a child process, so it does not count);
 //   - one ECG window (2,560 points) drawn offscreen;
@@ -11,9 +11,12 @@
 //   zelt_activity_bench [--bytes B] [--dir FOLDER] [--pairs P]
 //
 // B is the size of export.xml (default 1,000,000,000); P the runs of each timing (at least 5).
+// Each timing prints its median wall time with the range, then the median CPU time of the
+// program (SQLite reads on the calling thread), which a loaded machine does not inflate.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -28,9 +31,9 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Activity/ActivityOverview.hpp"
-#include "Zeltara/Activity/EcgPlot.hpp"
-#include "Zeltara/Activity/HealthSeries.hpp"
-#include "Zeltara/Activity/Workouts.hpp"
+#include "Zeltara/Health/EcgPlot.hpp"
+#include "Zeltara/Health/HealthSeries.hpp"
+#include "Zeltara/Health/Workouts.hpp"
 #include "bench/BenchRun.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 
@@ -40,15 +43,32 @@ using bench::seconds;
 
 namespace {
 
-std::string ms(const std::vector<double>& times) {
-    const bench::Spread spread = bench::spreadOf(times);
-    return numbers::fixed(spread.median * 1000, 1) + " ms (" + numbers::fixed(spread.lowest * 1000, 1) + "-" +
-           numbers::fixed(spread.highest * 1000, 1) + " ms)";
+// Wall and CPU seconds of each run: the machine is shared, so the wall time alone says little.
+struct Times {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+double cpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-std::vector<double> repeat(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(seconds(work));
+std::string ms(const Times& times) {
+    const bench::Spread spread = bench::spreadOf(times.wall);
+    return numbers::fixed(spread.median * 1000, 1) + " ms (" + numbers::fixed(spread.lowest * 1000, 1) + "-" +
+           numbers::fixed(spread.highest * 1000, 1) + " ms), CPU " +
+           numbers::fixed(bench::spreadOf(times.cpu).median * 1000, 1) + " ms";
+}
+
+Times repeat(int runs, const std::function<void()>& work) {
+    Times times;
+    for (int i = 0; i < runs; ++i) {
+        const double cpu = cpuSeconds();
+        times.wall.push_back(seconds(work));
+        times.cpu.push_back(cpuSeconds() - cpu);
+    }
     return times;
 }
 
@@ -107,14 +127,11 @@ int main(int argc, char** argv) {
     if (!biggest.empty()) {
         const std::string type = biggest.front().string("type").value_or("");
         const double before = peakMB();
-        std::vector<double> sampleTimes;
         std::size_t count = 0;
-        for (int i = 0; i < runs; ++i) {
-            sampleTimes.push_back(seconds([&] {
-                const auto result = zeltara::activity::readSeries(db, {{type}, type, true, false, {}}, nullptr);
-                count = result.readings.size();
-            }));
-        }
+        const Times sampleTimes = repeat(runs, [&] {
+            const auto result = zeltara::activity::readSeries(db, {{type}, type, true, false, {}}, nullptr);
+            count = result.readings.size();
+        });
         std::cout << "single readings of " << type << ", all time (" << count << " readings): " << ms(sampleTimes)
                   << "; peak memory " << numbers::fixed(peakMB(), 0) << " MB (" << numbers::fixed(before, 0)
                   << " MB before)\n";

@@ -202,6 +202,9 @@ void writeDay(Writer& out, Random& random, SyntheticHealthExport& totals, std::i
     if (dayNumber % 4 == 0) {
         day.quantities("HKCategoryTypeIdentifierMindfulSession", watch, "", 1, 0, 0, 0);
     }
+    // A glucose sensor's reading every five minutes: the one type stored reading by reading with
+    // hundreds of thousands of them (over 500,000 in the 1 GB export).
+    day.quantities("HKQuantityTypeIdentifierBloodGlucose", "Glucose sensor", "mg/dL", 288, 70, 180, 0);
 }
 
 std::string ecgFile(Random& random, std::int64_t recorded) {

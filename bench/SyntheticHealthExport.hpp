@@ -1,10 +1,11 @@
 #pragma once
 
-// A synthetic health export ("export.zip") for the import benchmark: about eight years of a
-// phone and a watch (heart rate with motion metadata, steps from two sources, energy,
-// distance, stand hours, sleep stages, blood pressure correlations, weight, breathing and
-// heart rate variability, mindfulness, workouts with events and statistics) and ECG
-// recordings, laid out as the phone writes it. Deterministic: the same size gives the same bytes.
+// A synthetic health export ("export.zip") for the import benchmark: about six years of a
+// phone, a watch and a glucose sensor (heart rate with motion metadata, steps from two sources,
+// energy, distance, stand hours, sleep stages, blood pressure correlations, weight, breathing
+// and heart rate variability, mindfulness, glucose every five minutes, workouts with events and
+// statistics) and ECG recordings, laid out as the phone writes it. Deterministic: the same size
+// gives the same bytes.
 
 #include <cstdint>
 #include <filesystem>

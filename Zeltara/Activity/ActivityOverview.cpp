@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
@@ -19,27 +18,7 @@ struct DayValue {
     std::optional<std::string> unit;
 };
 
-std::string trimmed(std::string text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.back())) text.pop_back();
-    std::size_t first = 0;
-    while (first < text.size() && blank(text[first])) ++first;
-    return text.substr(first);
-}
-
 }  // namespace
-
-double displayRounded(double value) {
-    return std::fabs(value) >= 100 ? std::round(value) : std::round(value * 10) / 10;
-}
-
-std::string latestValueText(double value, const std::optional<std::string>& unit, std::string_view type,
-                            bool singular) {
-    const double rounded = displayRounded(value);
-    std::string shown = Fmt::unit(unit, type);
-    if (singular && rounded == 1 && (shown == "steps" || shown == "flights")) shown.pop_back();
-    return trimmed(Fmt::number(rounded) + " " + shown);
-}
 
 ActivityOverview readOverview(zelt::Database& db, zelt::Date now, zelt::ReadFailures* failures) {
     ActivityOverview out;
@@ -80,16 +59,22 @@ ActivityOverview readOverview(zelt::Database& db, zelt::Date now, zelt::ReadFail
         if (!type || !date || !value || out.recent.contains(*type)) continue;
         out.recent[*type] = {latestValueText(*value, row.string("unit"), *type, false), *date, {}};
     }
-    for (const zelt::Row& row : zelt::readOrNothing(
-             db,
-             "SELECT s.type, s.start_at, s.value_num, s.unit FROM health_samples s JOIN health_types t ON t.type = "
-             "s.type\n WHERE t.measurement = 'sample' AND s.value_num IS NOT NULL\n   AND (s.type, s.start_at) IN "
-             "(SELECT type, MAX(start_at) FROM health_samples WHERE value_num IS NOT NULL GROUP BY type)",
-             {}, failures)) {
-        const auto type = row.string("type");
+    // The newest reading of each sampled type, one type at a time: each walks the (type, start_at)
+    // index backwards and stops at the first reading with a number, where a grouped MAX would
+    // read every stored sample. Of readings at the same instant the last stored wins.
+    for (const zelt::Row& typeRow : out.types) {
+        const auto type = typeRow.string("type");
+        if (!type || typeRow.string("measurement") != "sample") continue;
+        const auto newest = zelt::readOrNothing(
+            db,
+            "SELECT start_at, value_num, unit FROM health_samples WHERE type = ? AND value_num IS NOT NULL "
+            "ORDER BY start_at DESC, id DESC LIMIT 1",
+            {*type}, failures);
+        if (newest.empty()) continue;
+        const zelt::Row& row = newest.front();
         const auto start = row.string("start_at");
         const auto value = row.real("value_num");
-        if (!type || !start || !value) continue;
+        if (!start || !value) continue;
         RecentValue& entry = out.recent[*type];
         entry.latest = latestValueText(*value, row.string("unit"), *type, false);
         entry.date = start->substr(0, 10);

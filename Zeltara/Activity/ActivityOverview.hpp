@@ -14,7 +14,8 @@
 #include "ZeltCore/store/ReadFailures.hpp"
 #include "ZeltCore/store/Row.hpp"
 #include "ZeltCore/util/Calendar.hpp"
-#include "Zeltara/Activity/ActivityGroups.hpp"
+#include "Zeltara/Health/ActivityGroups.hpp"
+#include "Zeltara/Health/HealthValues.hpp"
 
 namespace zelt {
 class Database;
@@ -35,13 +36,6 @@ struct ActivityOverview {
     std::int64_t workouts = 0;
     std::map<std::string, RecentValue, std::less<>> recent;
 };
-
-// Whole above 100 in magnitude, else one decimal, halves away from zero.
-double displayRounded(double value);
-// "1,234 steps": the rounded value and the display unit of the stored unit; with `singular`,
-// a value of exactly 1 makes "steps" and "flights" singular.
-std::string latestValueText(double value, const std::optional<std::string>& unit, std::string_view type,
-                            bool singular);
 
 // Never fails: a failed statement leaves its part empty and adds its message to `failures`.
 ActivityOverview readOverview(zelt::Database& db, zelt::Date now, zelt::ReadFailures* failures);

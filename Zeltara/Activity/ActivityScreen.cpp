@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Activity/ActivityRowPainter.hpp"
-#include "Zeltara/Activity/HealthDetailPane.hpp"
+#include "Zeltara/Health/HealthDetailPane.hpp"
 #include "Zeltara/Activity/ImportFooter.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"

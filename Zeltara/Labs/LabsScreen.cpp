@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Zeltara/Health/HealthDetailPane.hpp"
 #include "Zeltara/Labs/AnalytePainter.hpp"
 #include "Zeltara/Labs/LabsDetailPane.hpp"
 #include "Zeltara/Labs/LabsList.hpp"
@@ -50,9 +51,7 @@ LabsScreen::LabsScreen(AppModel& model, QWidget* parent)
     spinner->setFixedWidth(120);
     progressColumn->addWidget(spinner, 0, Qt::AlignCenter);
     empty_ = new EmptyStateView("chart.xyaxis.line", QStringLiteral("Select a result"), QString(), nullptr, detail_);
-    record_ = new EmptyStateView("heart", detail_);
-    for (QWidget* side : {static_cast<QWidget*>(pane_), progress_, static_cast<QWidget*>(empty_),
-                          static_cast<QWidget*>(record_)}) {
+    for (QWidget* side : {static_cast<QWidget*>(pane_), progress_, static_cast<QWidget*>(empty_)}) {
         detail_->addWidget(side);
     }
     split->addWidget(detail_);
@@ -246,15 +245,21 @@ void LabsScreen::applyLoaded(Loaded loaded) {
 
 QWidget* LabsScreen::currentDetail() const { return detail_->currentWidget(); }
 
+void LabsScreen::showRecord(const std::string& record) {
+    // One pane per record kind: reselecting the same row keeps its loaded list and open sheet.
+    if (!record_ || record_->type() != record) {
+        delete record_;
+        record_ = new activity::HealthDetailPane(model_, record, keys::labsRange, false, detail_);
+        detail_->addWidget(record_);
+    }
+    detail_->setCurrentWidget(record_);
+}
+
 void LabsScreen::showDetail() {
     const auto& analytes = model_.analytes();
     const auto selected = model_.selectedMetric();
     switch (detailSide(analytes, selected, data_ ? std::optional<std::string>(data_->name) : std::nullopt)) {
-        case DetailSide::healthRecord:
-            // The Apple Health detail of these records lives on the Activity screen.
-            record_->setTexts(qt(*selected), QString());
-            detail_->setCurrentWidget(record_);
-            return;
+        case DetailSide::healthRecord: showRecord(recordOf(analytes, selected).value_or(std::string())); return;
         case DetailSide::pane: detail_->setCurrentWidget(pane_); return;
         case DetailSide::progress: detail_->setCurrentWidget(progress_); return;
         case DetailSide::empty:

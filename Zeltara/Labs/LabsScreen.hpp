@@ -30,6 +30,10 @@ class SectionedList;
 class ScreenLoadBase;
 }  // namespace zeltara
 
+namespace zeltara::activity {
+class HealthDetailPane;
+}
+
 namespace zeltara::labs {
 
 class AnalytePainter;
@@ -52,6 +56,8 @@ public:
     SearchField* searchField() const { return search_; }
     LabsDetailPane* pane() const { return pane_; }
     QWidget* currentDetail() const;
+    // The Apple Health detail shown for a record row, or nothing before one was selected.
+    activity::HealthDetailPane* recordPane() const { return record_; }
     ScreenLoadBase* load() const { return load_; }
     const std::set<std::string>& collapsed() const { return collapsed_; }
     void setFilter(const std::string& filter);
@@ -65,6 +71,7 @@ private:
     void analytesChanged();
     void showList();
     void showDetail();
+    void showRecord(const std::string& record);
     // The default selection and the family redirect, as each load of the screen begins.
     void settleSelection();
     void selectionChanged();
@@ -82,7 +89,8 @@ private:
     LabsDetailPane* pane_ = nullptr;
     QWidget* progress_ = nullptr;
     EmptyStateView* empty_ = nullptr;
-    EmptyStateView* record_ = nullptr;
+    // The Apple Health detail of the selected record row ("ecg", "events"), made when first shown.
+    activity::HealthDetailPane* record_ = nullptr;
     DateBinding* selectedDate_ = nullptr;
     ScreenLoadBase* load_ = nullptr;
 

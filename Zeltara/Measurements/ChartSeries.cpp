@@ -153,11 +153,24 @@ ChartSeries::Runs ChartSeries::runs() const {
 
 ChartSeries ChartSeries::withDayRanges() const {
     std::map<zelt::Date, std::vector<const ChartPoint*>> days;
-    for (const ChartPoint& p : points) days[zelt::calendar::startOfDay(p.date)].push_back(&p);
+    // The local day of each point: readings come mostly in time order, so the day found for one
+    // point usually holds the next too, and the time-zone look-up runs about once per day.
+    zelt::Date dayStart{};
+    zelt::Date dayEnd{};
+    std::vector<const ChartPoint*>* day = nullptr;
+    for (const ChartPoint& p : points) {
+        if (!day || p.date < dayStart || p.date >= dayEnd) {
+            dayStart = zelt::calendar::startOfDay(p.date);
+            // 30 hours on is inside the next day however long this one is (23 to 25 hours).
+            dayEnd = zelt::calendar::startOfDay(dayStart + std::chrono::hours(30));
+            day = &days[dayStart];
+        }
+        day->push_back(&p);
+    }
 
     ChartSeries out = *this;
     out.ranges.clear();
-    for (const auto& [day, members] : days) {
+    for (const auto& [start, members] : days) {
         if (members.size() < 2) continue;
         double low = members.front()->value;
         double high = low;
@@ -172,7 +185,7 @@ ChartSeries ChartSeries::withDayRanges() const {
         ChartRange range;
         range.low = low;
         range.high = high;
-        range.day = day;
+        range.day = start;
         range.date = members.front()->date + std::chrono::duration_cast<zelt::Date::duration>(std::chrono::duration<double>(
                                                  offsets / static_cast<double>(members.size())));
         out.ranges.push_back(range);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Zeltara/Activity/ActivityOverview.hpp"
-#include "tests/activity/HealthFixture.hpp"
+#include "tests/health/HealthFixture.hpp"
 
 namespace zeltara::activity {
 namespace {
@@ -76,6 +76,36 @@ TEST(ActivityOverview, LatestValueComesFromSingleReadingsThenTheWindowThenOlderD
     EXPECT_EQ(old.date, "2025-01-04");
     EXPECT_TRUE(old.spark.empty());
     EXPECT_TRUE(old.latest.starts_with("41.3"));
+}
+
+TEST(ActivityOverview, LatestReadingIsTheNewestWithANumberAndFollowsDeletions) {
+    HealthFixture f;
+    const std::string weight = "HKQuantityTypeIdentifierBodyMass";
+    f.type(weight, "Weight", "discrete", "sample", "kg");
+    f.type("HKQuantityTypeIdentifierHeartRate", "Heart rate", "discrete", std::nullopt, "count/min");
+    f.sample(weight, "2026-11-01T07:00:00+01:00", 71.2, "kg");
+    f.sample(weight, "2026-11-08T07:00:00+01:00", 70.4, "kg");
+    f.sample(weight, "2026-11-15T07:00:00+01:00", std::nullopt, "kg");
+    // A type without single readings in the catalogue is not read from the samples.
+    f.sample("HKQuantityTypeIdentifierHeartRate", "2026-11-15T07:00:00+01:00", 70, "count/min");
+
+    const auto latest = [&] { return readOverview(f.db, noonOf(2026, 11, 20), nullptr).recent; };
+    auto recent = latest();
+    EXPECT_EQ(recent.at(weight).latest, "70.4 kg");
+    EXPECT_EQ(recent.at(weight).date, "2026-11-08");
+    EXPECT_FALSE(recent.contains("HKQuantityTypeIdentifierHeartRate"));
+
+    // Two readings of one instant: the one stored last.
+    f.sample(weight, "2026-11-08T07:00:00+01:00", 70.9, "kg");
+    EXPECT_EQ(latest().at(weight).latest, "70.9 kg");
+
+    // A re-import that drops readings shows what is left.
+    f.db.run("DELETE FROM health_samples WHERE type = ? AND start_at >= '2026-11-08'", {weight});
+    recent = latest();
+    EXPECT_EQ(recent.at(weight).latest, "71.2 kg");
+    EXPECT_EQ(recent.at(weight).date, "2026-11-01");
+    f.db.run("DELETE FROM health_samples", {});
+    EXPECT_FALSE(latest().contains(weight));
 }
 
 TEST(ActivityOverview, EmptyTablesGiveAnEmptyOverviewAndAMissingTableOnlyItsPart) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Health/HealthDetailPane.hpp"
 #include "Zeltara/Labs/LabsDetailPane.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
@@ -48,15 +50,40 @@ TEST_F(LabsScreenTest, AGlucoseWordingFromElsewhereOpensTheFamilyFiltered) {
     EXPECT_TRUE(screen.pane()->meals().empty());
 }
 
-TEST_F(LabsScreenTest, AppleHealthRecordRowsLoadNothing) {
-    rows({analyte("ECG recordings", 0, 4, std::nullopt, "ecg"), analyte("HbA1c")});
+TEST_F(LabsScreenTest, AppleHealthRecordRowsShowTheHealthDetailOfTheirRecordAndLoadNoMeasurement) {
+    model.library()->db().run("INSERT INTO health_ecg (file, recorded_at, classification, path) VALUES "
+                              "('a.csv', '2026-05-19T07:36:00+02:00', 'Sinus Rhythm', 'nowhere/a.csv')",
+                              {});
+    model.reload();
+    harness.settle();
+    rows({analyte("ECG recordings", 0, 1, std::nullopt, "ecg"), analyte("HbA1c"),
+          analyte("Heart notifications", 0, 2, std::nullopt, "events")});
+    // As a timeline row of a recording asks for it.
+    model.pendingECGDate = std::string("2026-05-19");
     model.selectedMetric = "ECG recordings";
     LabsScreen screen(model);
+    screen.resize(1200, 800);
     screen.show();
+    ASSERT_NE(screen.recordPane(), nullptr);
+    auto* ecg = screen.recordPane();
+    EXPECT_EQ(screen.currentDetail(), ecg);
+    EXPECT_EQ(ecg->type(), "ecg");
+    EXPECT_EQ(ecg->period(), TimeRange(TimeRange::all)) << "Labs & Vitals keeps its own period, all time at first";
+    ASSERT_TRUE(waitUntil([&] { return ecg->loaded(); }));
+    EXPECT_EQ(ecg->data().ecgs.size(), 1u);
+    ASSERT_NE(ecg->ecgSheet(), nullptr) << "the pending recording opens in the embedded list";
+    EXPECT_FALSE(model.pendingECGDate());
+    ecg->ecgSheet()->close();
     ASSERT_TRUE(waitUntil([&] { return !screen.load()->isLoading(); }));
-    EXPECT_NE(screen.currentDetail(), screen.pane());
     EXPECT_EQ(screen.pane()->data(), nullptr);
-    EXPECT_EQ(static_cast<EmptyStateView*>(screen.currentDetail())->title(), "ECG recordings");
+
+    model.selectedMetric = "Heart notifications";
+    ASSERT_NE(screen.recordPane(), nullptr);
+    EXPECT_EQ(screen.recordPane()->type(), "events");
+    EXPECT_EQ(screen.currentDetail(), screen.recordPane());
+
+    model.selectedMetric = "HbA1c";
+    ASSERT_TRUE(waitUntil([&] { return screen.currentDetail() == screen.pane(); }));
 }
 
 TEST_F(LabsScreenTest, ALoadForAnOlderRevisionIsDropped) {

@@ -188,6 +188,24 @@ TEST(ChartSeries, DayRangesForDaysWhoseReadingsDiffer) {
     EXPECT_EQ(ranged.ranges[0].date, local(2024, 3, 5, 10));
 }
 
+TEST(ChartSeries, DayRangesGroupByLocalDayWhateverTheOrderAndAcrossTheClockChange) {
+    // Readings in time order mostly, but not always: a day left and come back to is one day;
+    // the last minute of a day and the first of the next are two. 31 March 2024 is 23 hours
+    // long where clocks change that night.
+    const ChartSeries series = seriesOf({
+        at(local(2024, 3, 30, 23, 59), 5), at(local(2024, 3, 31, 0, 1), 9), at(local(2024, 3, 30, 0, 0), 7),
+        at(local(2024, 3, 31, 23, 30), 1), at(local(2024, 4, 1, 0, 30), 2), at(local(2024, 4, 1, 23), 2),
+    });
+    const ChartSeries copied = series.withDayRanges();
+    ASSERT_EQ(copied.ranges.size(), 2u);
+    EXPECT_EQ(copied.ranges[0].day, local(2024, 3, 30));
+    EXPECT_EQ(copied.ranges[0].low, 5);
+    EXPECT_EQ(copied.ranges[0].high, 7);
+    EXPECT_EQ(copied.ranges[1].day, local(2024, 3, 31));
+    EXPECT_EQ(copied.ranges[1].low, 1);
+    EXPECT_EQ(copied.ranges[1].high, 9);
+}
+
 TEST(ChartPoint, FlaggedOnlyForTheLaboratoryWordsAsStored) {
     ChartPoint p;
     EXPECT_FALSE(p.isFlagged());
