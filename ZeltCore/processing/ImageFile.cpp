@@ -43,24 +43,31 @@ std::string frameOption(int frames, int index) {
     return frames > 1 ? "page=" + std::to_string(index) : std::string();
 }
 
-// Any decoded picture as 8-bit sRGB without alpha.
-std::optional<RGBImage> toRGB(VipsImage* in) {
+// Any decoded picture as three bands of 8-bit sRGB, transparency laid on white.
+Image toSRGB8(VipsImage* in) {
     VipsImage* out = nullptr;
-    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return std::nullopt;
+    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
     Image image(out);
     if (vips_image_hasalpha(image.get())) {
         VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
         const int failed = vips_flatten(image.get(), &out, "background", white, nullptr);
         vips_area_unref(VIPS_AREA(white));
-        if (failed) return std::nullopt;
+        if (failed) return nullptr;
         image.reset(out);
     }
-    if (vips_cast_uchar(image.get(), &out, nullptr) != 0) return std::nullopt;
+    if (vips_cast_uchar(image.get(), &out, nullptr) != 0) return nullptr;
     image.reset(out);
     if (image->Bands != 3) {
-        if (image->Bands < 3 || vips_extract_band(image.get(), &out, 0, "n", 3, nullptr) != 0) return std::nullopt;
+        if (image->Bands < 3 || vips_extract_band(image.get(), &out, 0, "n", 3, nullptr) != 0) return nullptr;
         image.reset(out);
     }
+    return image;
+}
+
+// Any decoded picture as 8-bit sRGB without alpha.
+std::optional<RGBImage> toRGB(VipsImage* in) {
+    const Image image = toSRGB8(in);
+    if (!image) return std::nullopt;
     std::size_t size = 0;
     void* memory = vips_image_write_to_memory(image.get(), &size);
     if (!memory) return std::nullopt;
@@ -74,6 +81,41 @@ std::optional<RGBImage> toRGB(VipsImage* in) {
         return std::nullopt;
     }
     return rgb;
+}
+
+// Blue, green, red and 255 per pixel, written once into memory the result then owns: the
+// reordering runs inside libvips's own threaded pipeline, so no further pass copies the pixels.
+std::optional<ScreenImage> toScreen(VipsImage* in, int pictureWidth, int pictureHeight) {
+    const Image rgb = toSRGB8(in);
+    if (!rgb) return std::nullopt;
+    std::array<VipsImage*, 3> bands{};
+    for (int band = 0; band < 3; ++band) {
+        if (vips_extract_band(rgb.get(), &bands[std::size_t(band)], 2 - band, nullptr) != 0) {
+            for (VipsImage* made : bands) {
+                if (made) g_object_unref(made);
+            }
+            return std::nullopt;
+        }
+    }
+    VipsImage* out = nullptr;
+    const int failed = vips_bandjoin(bands.data(), &out, 3, nullptr);
+    for (VipsImage* made : bands) g_object_unref(made);
+    if (failed) return std::nullopt;
+    Image bgr(out);
+    if (vips_bandjoin_const1(bgr.get(), &out, 255.0, nullptr) != 0) return std::nullopt;
+    const Image bgrx(out);
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(bgrx.get(), &size);
+    if (!memory) return std::nullopt;
+    ScreenImage screen;
+    screen.pixels = std::shared_ptr<const std::uint8_t>(static_cast<const std::uint8_t*>(memory),
+                                                        [](const std::uint8_t* bytes) { g_free(const_cast<std::uint8_t*>(bytes)); });
+    screen.width = vips_image_get_width(bgrx.get());
+    screen.height = vips_image_get_height(bgrx.get());
+    screen.pictureWidth = pictureWidth;
+    screen.pictureHeight = pictureHeight;
+    if (size != static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height) * 4) return std::nullopt;
+    return screen;
 }
 
 }  // namespace
@@ -118,6 +160,63 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
     std::optional<RGBImage> rgb = toRGB(thumb.get());
     if (!rgb) vips_error_clear();
     return rgb;
+}
+
+std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const {
+    if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
+    const std::string option = frameOption(frames_, index);
+    Source source = acceptedSource(file_);
+    if (!source) return std::nullopt;
+    // Only the header is read here: the size is checked before any pixel is decoded.
+    Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
+    if (!header) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const int width = vips_image_get_width(header.get());
+    const int height = vips_image_get_height(header.get());
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels == 0 || pixels > maxFramePixels) return std::nullopt;
+    const bool turned = vips_image_get_orientation_swap(header.get());
+    const int pictureWidth = turned ? height : width;
+    const int pictureHeight = turned ? width : height;
+    const char* loader = vips_foreign_find_load_source(source.get());
+    const bool jpeg = loader && std::string_view(loader) == "VipsForeignLoadJpegSource";
+    const bool upright = vips_image_get_orientation(header.get()) <= 1;
+    header.reset();
+
+    // libjpeg reduces by 1/2, 1/4 or 1/8 while decoding, far cheaper than decoding all of it
+    // and resampling: the largest reduction that still leaves `longSide` pixels is used. Only
+    // a picture too large for even 1/8 to come under twice `longSide` is resampled as well.
+    const int along = std::max(width, height);
+    int shrink = 8;
+    while (shrink > 1 && (along + shrink - 1) / shrink < longSide) shrink /= 2;
+    VipsImage* out = nullptr;
+    if (jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
+        const std::string options = "shrink=" + std::to_string(shrink);
+        Source again = acceptedSource(file_);
+        if (!again) return std::nullopt;
+        Image loaded(vips_image_new_from_source(again.get(), options.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+        // A picture stored turned is read whole (at the reduced size) before it is turned, as
+        // turning reads out of order; an upright one streams straight through.
+        if (loaded && !upright) loaded.reset(vips_image_copy_memory(loaded.get()));
+        if (!loaded || vips_autorot(loaded.get(), &out, nullptr) != 0) {
+            vips_error_clear();
+            return std::nullopt;
+        }
+    } else {
+        Source again = acceptedSource(file_);
+        if (!again) return std::nullopt;
+        if (vips_thumbnail_source(again.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                                  "option_string", option.c_str(), nullptr) != 0) {
+            vips_error_clear();
+            return std::nullopt;
+        }
+    }
+    const Image decoded(out);
+    std::optional<ScreenImage> screen = toScreen(decoded.get(), pictureWidth, pictureHeight);
+    if (!screen) vips_error_clear();
+    return screen;
 }
 
 std::optional<ImageFile::Size> ImageFile::orientedSize(int index) const {
