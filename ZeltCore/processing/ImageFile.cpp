@@ -43,6 +43,49 @@ std::string frameOption(int frames, int index) {
     return frames > 1 ? "page=" + std::to_string(index) : std::string();
 }
 
+// What a frame's header says; only the header is read, so sizes are checked before any pixel
+// is decoded.
+struct Header {
+    int width = 0;
+    int height = 0;
+    int orientation = 1;
+    bool turned = false;  // orientations 5 to 8 turn the picture by a quarter
+    bool jpeg = false;
+
+    bool fitsTheLimit() const {
+        const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        return pixels > 0 && pixels <= ImageFile::maxFramePixels;
+    }
+};
+
+std::optional<Header> readHeader(const std::filesystem::path& file, const std::string& option) {
+    Source source = acceptedSource(file);
+    if (!source) return std::nullopt;
+    Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
+    if (!header) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const char* loader = vips_foreign_find_load_source(source.get());
+    return Header{vips_image_get_width(header.get()), vips_image_get_height(header.get()),
+                  vips_image_get_orientation(header.get()), vips_image_get_orientation_swap(header.get()) != 0,
+                  loader && std::string_view(loader) == "VipsForeignLoadJpegSource"};
+}
+
+// The frame scaled down (never up) to `longSide` on its long side, orientation applied; libvips
+// reduces while decoding where the format allows and resamples the rest.
+Image thumbnailOf(const std::filesystem::path& file, const std::string& option, int longSide) {
+    Source source = acceptedSource(file);
+    if (!source) return nullptr;
+    VipsImage* out = nullptr;
+    if (vips_thumbnail_source(source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                              "option_string", option.c_str(), nullptr) != 0) {
+        vips_error_clear();
+        return nullptr;
+    }
+    return Image(out);
+}
+
 // Any decoded picture as three bands of 8-bit sRGB, transparency laid on white.
 Image toSRGB8(VipsImage* in) {
     VipsImage* out = nullptr;
@@ -135,28 +178,10 @@ std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
 std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
     if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
     const std::string option = frameOption(frames_, index);
-    {
-        Source source = acceptedSource(file_);
-        if (!source) return std::nullopt;
-        // Only the header is read here: the size is checked before any pixel is decoded.
-        Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
-        if (!header) {
-            vips_error_clear();
-            return std::nullopt;
-        }
-        const auto pixels = static_cast<std::uint64_t>(vips_image_get_width(header.get())) *
-                            static_cast<std::uint64_t>(vips_image_get_height(header.get()));
-        if (pixels == 0 || pixels > maxFramePixels) return std::nullopt;
-    }
-    Source source = acceptedSource(file_);
-    if (!source) return std::nullopt;
-    VipsImage* out = nullptr;
-    if (vips_thumbnail_source(source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                              "option_string", option.c_str(), nullptr) != 0) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    Image thumb(out);
+    const auto header = readHeader(file_, option);
+    if (!header || !header->fitsTheLimit()) return std::nullopt;
+    const Image thumb = thumbnailOf(file_, option, longSide);
+    if (!thumb) return std::nullopt;
     std::optional<RGBImage> rgb = toRGB(thumb.get());
     if (!rgb) vips_error_clear();
     return rgb;
@@ -165,25 +190,14 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
 std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const {
     if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
     const std::string option = frameOption(frames_, index);
-    Source source = acceptedSource(file_);
-    if (!source) return std::nullopt;
-    // Only the header is read here: the size is checked before any pixel is decoded.
-    Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
-    if (!header) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    const int width = vips_image_get_width(header.get());
-    const int height = vips_image_get_height(header.get());
-    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-    if (pixels == 0 || pixels > maxFramePixels) return std::nullopt;
-    const bool turned = vips_image_get_orientation_swap(header.get());
-    const int pictureWidth = turned ? height : width;
-    const int pictureHeight = turned ? width : height;
-    const char* loader = vips_foreign_find_load_source(source.get());
-    const bool jpeg = loader && std::string_view(loader) == "VipsForeignLoadJpegSource";
-    const bool upright = vips_image_get_orientation(header.get()) <= 1;
-    header.reset();
+    const auto header = readHeader(file_, option);
+    if (!header || !header->fitsTheLimit()) return std::nullopt;
+    const int width = header->width;
+    const int height = header->height;
+    const int pictureWidth = header->turned ? height : width;
+    const int pictureHeight = header->turned ? width : height;
+    const bool jpeg = header->jpeg;
+    const bool upright = header->orientation <= 1;
 
     // libjpeg reduces by 1/2, 1/4 or 1/8 while decoding, far cheaper than decoding all of it
     // and resampling: the largest reduction that still leaves `longSide` pixels is used. Only
@@ -191,29 +205,25 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     const int along = std::max(width, height);
     int shrink = 8;
     while (shrink > 1 && (along + shrink - 1) / shrink < longSide) shrink /= 2;
-    VipsImage* out = nullptr;
+    Image decoded;
     if (jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
         const std::string options = "shrink=" + std::to_string(shrink);
-        Source again = acceptedSource(file_);
-        if (!again) return std::nullopt;
-        Image loaded(vips_image_new_from_source(again.get(), options.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+        Source source = acceptedSource(file_);
+        if (!source) return std::nullopt;
+        Image loaded(vips_image_new_from_source(source.get(), options.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
         // A picture stored turned is read whole (at the reduced size) before it is turned, as
         // turning reads out of order; an upright one streams straight through.
         if (loaded && !upright) loaded.reset(vips_image_copy_memory(loaded.get()));
+        VipsImage* out = nullptr;
         if (!loaded || vips_autorot(loaded.get(), &out, nullptr) != 0) {
             vips_error_clear();
             return std::nullopt;
         }
+        decoded.reset(out);
     } else {
-        Source again = acceptedSource(file_);
-        if (!again) return std::nullopt;
-        if (vips_thumbnail_source(again.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                                  "option_string", option.c_str(), nullptr) != 0) {
-            vips_error_clear();
-            return std::nullopt;
-        }
+        decoded = thumbnailOf(file_, option, longSide);
+        if (!decoded) return std::nullopt;
     }
-    const Image decoded(out);
     std::optional<ScreenImage> screen = toScreen(decoded.get(), pictureWidth, pictureHeight);
     if (!screen) vips_error_clear();
     return screen;
@@ -221,19 +231,10 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
 
 std::optional<ImageFile::Size> ImageFile::orientedSize(int index) const {
     if (index < 0 || index >= frames_) return std::nullopt;
-    Source source = acceptedSource(file_);
-    if (!source) return std::nullopt;
-    Image header(vips_image_new_from_source(source.get(), frameOption(frames_, index).c_str(), nullptr));
-    if (!header) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    const int width = vips_image_get_width(header.get());
-    const int height = vips_image_get_height(header.get());
-    if (width <= 0 || height <= 0) return std::nullopt;
-    // Orientations 5 to 8 turn the picture by a quarter.
-    if (vips_image_get_orientation_swap(header.get())) return Size{height, width};
-    return Size{width, height};
+    const auto header = readHeader(file_, frameOption(frames_, index));
+    if (!header || header->width <= 0 || header->height <= 0) return std::nullopt;
+    if (header->turned) return Size{header->height, header->width};
+    return Size{header->width, header->height};
 }
 
 std::optional<std::vector<std::uint8_t>> ImageFile::encodeJPEG(const RGBImage& image, int quality) {
