@@ -1,7 +1,7 @@
 // The image canvas's hot paths on generated photos, offscreen on a 2560 x 1440 screen: a 12 MP
 // JPEG from file to its first picture; a pan and a zoom frame of a 24 MP picture shown at
-// 100 % (its full-resolution decode); a brightness and contrast re-render of 12 MP pixels (the
-// work of the canvas's queue); stepping to a cached neighbouring slice; and the decoded bytes
+// 100 % (its full-resolution decode); a brightness and contrast re-render of a fitted 12 MP
+// photo through the canvas, and of all its pixels; stepping to a cached neighbouring slice; and the decoded bytes
 // two 12 MP pictures hold in compare mode, fitted and at 100 %, beside the cache's budget.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cstdio>
@@ -47,14 +48,22 @@ std::filesystem::path photo(const char* name, int width, int height) {
     return file;
 }
 
-bool spin(ImageCanvas& canvas, bool fullSize) {
+// Runs the event loop until `done`, sleeping between events so that waiting costs no CPU time.
+template <typename Done>
+bool waitFor(Done done) {
     QElapsedTimer timer;
     timer.start();
-    while (!(canvas.shown() && (!fullSize || canvas.shown()->isFullSize()))) {
+    QTimer tick;  // wakes the loop now and then, should no event come
+    tick.start(50);
+    while (!done()) {
         if (timer.elapsed() > 60000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+bool spin(ImageCanvas& canvas, bool fullSize) {
+    return waitFor([&] { return canvas.shown() && (!fullSize || canvas.shown()->isFullSize()); });
 }
 
 void BM_FirstPicture12MP(benchmark::State& state) {
@@ -67,10 +76,12 @@ void BM_FirstPicture12MP(benchmark::State& state) {
         canvas.update({.file = file});
         if (!spin(canvas, false)) state.SkipWithError("no picture");
         canvas.render(&frame);
+        state.counters["decoded_MP"] = canvas.shown()->image.width() * double(canvas.shown()->image.height()) / 1e6;
         CanvasRenderer::queue().waitForDone();
     }
 }
-BENCHMARK(BM_FirstPicture12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// CPU time counts every thread: the decode runs on the canvas's queue and libvips's workers.
+BENCHMARK(BM_FirstPicture12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(5);
 
 struct Zoomed {
     ImageDecoder decoder;
@@ -120,7 +131,31 @@ void BM_ZoomFrame24MP(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomFrame24MP)->Unit(benchmark::kMillisecond);
 
+// A brightness drag over a 12 MP photo fitted in the view: from the owner's new adjustment to
+// the adjusted picture handed to the canvas (the queue adjusts the decode the view shows).
 void BM_BrightnessReRender12MP(benchmark::State& state) {
+    const auto file = photo("photo-12mp.jpg", 4000, 3000);
+    ImageDecoder decoder;
+    ImageCanvas canvas(false, nullptr, &decoder);
+    canvas.resize(1280, 800);
+    canvas.update({.file = file});
+    spin(canvas, false);
+    double brightness = 0;
+    for (auto _ : state) {
+        brightness = brightness > 0.4 ? -0.4 : brightness + 0.01;
+        const QImage before = canvas.shown()->image;
+        canvas.update({.file = file, .adjustment = {brightness, 1.3, false}});
+        if (!waitFor([&] { return canvas.shown()->image.constBits() != before.constBits(); })) {
+            state.SkipWithError("no re-render");
+        }
+    }
+    state.counters["adjusted_MP"] = canvas.shown()->image.width() * double(canvas.shown()->image.height()) / 1e6;
+    CanvasRenderer::queue().waitForDone();
+}
+BENCHMARK(BM_BrightnessReRender12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The same adjustment of all 12 MP at once, as a detail decode at 100 % finally shows it.
+void BM_AdjustAllPixels12MP(benchmark::State& state) {
     QImage picture(4000, 3000, QImage::Format_RGB32);
     picture.fill(QColor(120, 110, 100));
     double brightness = 0;
@@ -129,7 +164,7 @@ void BM_BrightnessReRender12MP(benchmark::State& state) {
         benchmark::DoNotOptimize(ImageAdjustment{brightness, 1.3, false}.applied(picture));
     }
 }
-BENCHMARK(BM_BrightnessReRender12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustAllPixels12MP)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_CachedNeighbourSlice(benchmark::State& state) {
     std::vector<std::filesystem::path> slices;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZeltCore/platform/RGBImage.hpp"
+#include "ZeltCore/platform/ScreenImage.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,13 @@ public:
     // with the orientation stored in the file applied and transparency laid on white.
     // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
     std::optional<RGBImage> thumbnail(int index, int longSide) const;
+
+    // Frame `index` for a screen that shows `longSide` pixels on the long side: a JPEG is
+    // reduced by 1/2, 1/4 or 1/8 while it is decoded, as far as it still keeps `longSide`
+    // pixels (so it holds fewer than twice as many); other formats, and a JPEG that even 1/8
+    // leaves larger, are scaled down to `longSide` as thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
+    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
+    std::optional<ScreenImage> screenImage(int index, int longSide) const;
 
     // The pixel size of frame `index` as thumbnail() shows it (turned by the stored
     // orientation), read from the header alone; nothing when it cannot be read.

@@ -48,38 +48,59 @@ bool CanvasRenderer::update(const std::optional<std::filesystem::path>& file, co
         file_ = file;
         original_.reset();
         originalLongSide_ = 0;
+        preview_.reset();
     }
     // The kept bitmap serves unless a larger decode was asked for.
     std::optional<DecodedImage> snapshot;
     if (original_ && (originalLongSide_ >= longSide || original_->isFullSize())) snapshot = original_;
+    // Adjusting a detail decode: the smaller first decode of the same file is adjusted and
+    // shown first, so a drag answers at the cost of what the view shows fitted.
+    std::optional<DecodedImage> preview;
+    if (snapshot && preview_ && !adjustment.isIdentity() && preview_->image.size() != snapshot->image.size()) {
+        preview = preview_;
+    }
     const std::int64_t number = nextGeneration();
     std::weak_ptr<Shared> weak = shared_;
     QPointer<QObject> owner = owner_;
     ImageDecoder* decoder = &decoder_;
-    queue().start([weak, owner, number, snapshot, file, adjustment, longSide, decoder, this] {
+    queue().start([weak, owner, number, snapshot, preview, file, adjustment, longSide, decoder, this] {
         const auto current = [weak, number] {
             const auto shared = weak.lock();
             if (!shared) return false;
             std::lock_guard lock(shared->lock);
             return shared->generation == number;
         };
+        // Hands a result to the main thread, where it counts only while still the newest.
+        const auto deliver = [owner, current, this](std::optional<DecodedImage> picture,
+                                                    std::optional<DecodedImage> shown, int decodedFor) {
+            QCoreApplication* application = QCoreApplication::instance();
+            if (!application) return;
+            QMetaObject::invokeMethod(
+                application,
+                [owner, current, picture = std::move(picture), shown = std::move(shown), decodedFor, this] {
+                    // `this` lives exactly as long as its owner, which is checked first.
+                    if (!owner || !current()) return;
+                    if (decodedFor > 0) {
+                        original_ = picture;
+                        originalLongSide_ = picture ? std::max(originalLongSide_, decodedFor) : 0;
+                        if (!preview_) preview_ = picture;
+                    }
+                    show_(shown);
+                },
+                Qt::QueuedConnection);
+        };
         if (!current()) return;
+        if (preview) {
+            auto quick = preview;
+            quick->image = adjustment.applied(quick->image);
+            deliver(std::nullopt, std::move(quick), 0);
+            if (!current()) return;
+        }
         std::optional<DecodedImage> picture = snapshot;
         if (!picture && file) picture = decoder->image(*file, longSide);
         std::optional<DecodedImage> shown = picture;
         if (shown) shown->image = adjustment.applied(shown->image);
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application) return;
-        QMetaObject::invokeMethod(
-            application,
-            [weak, owner, number, picture, shown, longSide, current, this] {
-                // `this` lives exactly as long as its owner, which is checked first.
-                if (!owner || !current()) return;
-                original_ = picture;
-                originalLongSide_ = picture ? std::max(originalLongSide_, longSide) : 0;
-                show_(shown);
-            },
-            Qt::QueuedConnection);
+        deliver(std::move(picture), std::move(shown), longSide);
     });
     return newFile;
 }

@@ -2,12 +2,13 @@
 
 // Turns a picture file and its adjustment into the bitmap one image canvas shows. Decoding
 // (through the shared ImageDecoder) and adjusting run one job at a time for all canvases on
-// one serial queue; a result is shown only while its request is still the newest one.
+// one serial queue; a result is shown only while its request is still the newest one. An
+// adjustment of a picture decoded in detail is shown first on the smaller first decode.
 //
 // Threads: constructed, updated and destroyed on the main thread. The generation is the only
 // state the queue's jobs read; it sits behind a mutex in a block the jobs hold weakly, and is
-// tested before a job starts and again on the main thread before its result is shown. The kept
-// unadjusted bitmap is touched on the main thread only (jobs get a copy).
+// tested before a job starts, between its steps and again on the main thread before a result
+// is shown. The kept unadjusted bitmaps are touched on the main thread only (jobs get copies).
 
 #include <QObject>
 #include <QPointer>
@@ -68,6 +69,7 @@ private:
     std::string requestKey_;
     std::optional<DecodedImage> original_;
     int originalLongSide_ = 0;
+    std::optional<DecodedImage> preview_;  // the first decode of the current file
 };
 
 }  // namespace zeltara

@@ -29,6 +29,7 @@ ImageCanvas::ImageCanvas(bool takesFocus, QWidget* parent, ImageDecoder* decoder
 
 void ImageCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (requestWaits_) requestPicture();
     // Owners build their views before showing them: the focus is taken when first shown.
     if (takesFocus_) {
         takesFocus_ = false;
@@ -40,9 +41,24 @@ void ImageCanvas::showEvent(QShowEvent* event) {
 
 int ImageCanvas::displayLongSide() const { return ImageDecoder::screenLongSide(*this); }
 
-int ImageCanvas::wantedLongSide() const { return std::max(displayLongSide(), detailLongSide_); }
+bool ImageCanvas::hasSize() const { return isVisible() || testAttribute(Qt::WA_Resized); }
+
+int ImageCanvas::viewLongSide() const {
+    // A fitted picture is never longer than the view's longer side.
+    const double ratio = devicePixelRatioF();
+    return std::max({int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)), 256});
+}
+
+int ImageCanvas::wantedLongSide() const { return std::max(firstLongSide_, moreLongSide_); }
 
 void ImageCanvas::requestPicture() {
+    // Sized by the view, which is unknown until it is laid out: an owner sets its inputs first.
+    if (!hasSize()) {
+        requestWaits_ = true;
+        return;
+    }
+    requestWaits_ = false;
+    if (firstLongSide_ == 0) firstLongSide_ = viewLongSide();
     // A new file is fitted and centred at once; the old picture stays until the new one arrives.
     if (renderer_.update(inputs_.file, inputs_.adjustment, wantedLongSide())) geometry_.fit();
 }
@@ -50,7 +66,12 @@ void ImageCanvas::requestPicture() {
 void ImageCanvas::update(const CanvasInputs& inputs) {
     const bool fileChanged = inputs.file != inputs_.file;
     inputs_ = inputs;
-    if (fileChanged) detailLongSide_ = 0;
+    if (fileChanged) {
+        // Each file is decoded first for what the view shows of it fitted: that is the fastest
+        // first picture, and more pixels are decoded only once the view needs them.
+        firstLongSide_ = 0;
+        moreLongSide_ = 0;
+    }
     requestPicture();
     if (inputs.mirrored != geometry_.mirrored()) {
         geometry_.setMirrored(inputs.mirrored);
@@ -86,12 +107,18 @@ void ImageCanvas::apply() {
         return;
     }
     geometry_.apply();
-    // Zoomed past what the screen's decode holds: decode again with more pixels, once.
-    if (shown_ && !shown_->isFullSize() && detailLongSide_ == 0) {
+    // Showing more pixels than the decode holds: a fitted picture in a grown view is decoded
+    // again for the whole screen (no resize can need more), a zoomed one in detail (bounded).
+    if (shown_ && !shown_->isFullSize()) {
         const double decodedPerPicture = double(shown_->image.width()) / shown_->pictureSize.width();
-        if (geometry_.scale() * geometry_.backing() > decodedPerPicture * 1.01) {
-            detailLongSide_ = ImageDecoder::detailLongSide(shown_->pictureSize);
-            requestPicture();
+        // Device pixels as painted: without a window the zoom text counts a backing factor of
+        // 2, but nothing is painted at more than the view's own ratio.
+        if (geometry_.scale() * devicePixelRatioF() > decodedPerPicture * 1.01) {
+            const int more = geometry_.isFit() ? displayLongSide() : ImageDecoder::detailLongSide(shown_->pictureSize);
+            if (more > wantedLongSide()) {
+                moreLongSide_ = more;
+                requestPicture();
+            }
         }
     }
     QPointer<ImageCanvas> self(this);
@@ -129,6 +156,7 @@ void ImageCanvas::paintEvent(QPaintEvent*) {
 
 void ImageCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (requestWaits_) requestPicture();
     apply();
 }
 

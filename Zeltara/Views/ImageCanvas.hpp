@@ -40,8 +40,9 @@ struct CanvasCallbacks {
 // One picture file on black that the user zooms (wheel, pinch, keys, double-click), pans
 // (drag, trackpad scroll) and adjusts (the owner's brightness, contrast and inversion).
 // Zooming and panning only move the picture; adjustments re-render the kept decoded bitmap
-// off the main thread. The picture is decoded for what the screen can show, and decoded again
-// in more detail (bounded) when zoomed past that. Main thread only.
+// off the main thread. The picture is decoded for what the view shows of it fitted, and decoded
+// again for the screen when the view grows past that, or in more detail (bounded) when zoomed
+// past it. Main thread only.
 class ImageCanvas final : public QWidget {
 public:
     explicit ImageCanvas(bool takesFocus = false, QWidget* parent = nullptr,
@@ -56,7 +57,7 @@ public:
     const std::optional<DecodedImage>& shown() const { return shown_; }
     const CanvasRenderer& renderer() const { return renderer_; }
     std::string zoomText() const { return geometry_.zoomText(); }
-    // The long side the picture is decoded at for the screen.
+    // The most the screen can show: a fitted picture is never decoded larger.
     int displayLongSide() const;
 
 protected:
@@ -77,6 +78,8 @@ private:
     void apply();
     void syncBacking();
     void requestPicture();
+    bool hasSize() const;
+    int viewLongSide() const;
     int wantedLongSide() const;
 
     bool takesFocus_;
@@ -87,7 +90,9 @@ private:
     CanvasInputs inputs_;
     std::int64_t lastCommand_ = 0;
     std::optional<DecodedImage> shown_;
-    int detailLongSide_ = 0;  // 0 until zooming needs more than the screen's decode
+    int firstLongSide_ = 0;  // the view's long side when the file was first requested
+    int moreLongSide_ = 0;   // 0 until a grown view or a zoom needs more than the first decode
+    bool requestWaits_ = false;  // inputs arrived before the view had a size
     QPointF lastDrag_;
     Qt::MouseButton dragButton_ = Qt::NoButton;
 };

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -18,15 +19,15 @@ namespace zeltara {
 
 namespace {
 
-QImage toImage(const zelt::RGBImage& rgb) {
-    QImage image(rgb.width, rgb.height, QImage::Format_RGB32);
-    if (image.isNull()) return image;
-    const std::uint8_t* in = rgb.pixels.data();
-    for (int y = 0; y < rgb.height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < rgb.width; ++x, in += 3) out[x] = qRgb(in[0], in[1], in[2]);
-    }
-    return image;
+static_assert(std::endian::native == std::endian::little, "screen pixels are laid out as 0xffRRGGBB words");
+
+// The decoded bytes are shown as they are: the image keeps them alive instead of copying them
+// (read-only: a write would copy them first).
+QImage toImage(const zelt::ScreenImage& screen) {
+    auto* keep = new std::shared_ptr<const std::uint8_t>(screen.pixels);
+    return QImage(
+        screen.pixels.get(), screen.width, screen.height, qsizetype(screen.width) * 4,
+        QImage::Format_RGB32, [](void* kept) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(kept); }, keep);
 }
 
 std::int64_t costOf(const QImage& image) { return std::int64_t(image.bytesPerLine()) * image.height(); }
@@ -43,12 +44,17 @@ ImageDecoder::ImageDecoder(Decode decode, std::int64_t costLimit) : decode_(std:
 std::optional<DecodedImage> ImageDecoder::decodeFile(const std::filesystem::path& file, int longSide) {
     const auto picture = zelt::ImageFile::open(file);
     if (!picture) return std::nullopt;
-    const auto size = picture->orientedSize(0);
-    if (!size) return std::nullopt;
-    const auto rgb = picture->thumbnail(0, std::max(1, longSide));
-    if (!rgb) return std::nullopt;
-    DecodedImage decoded{toImage(*rgb), QSize(size->width, size->height)};
+    const auto screen = picture->screenImage(0, std::max(1, longSide));
+    if (!screen) return std::nullopt;
+    DecodedImage decoded{toImage(*screen), QSize(screen->pictureWidth, screen->pictureHeight)};
     if (decoded.image.isNull()) return std::nullopt;
+    // A cheap JPEG reduction may hold up to twice the long side asked for; past the bound of a
+    // detail decode that is resampled, so that a huge picture stays within it.
+    if (std::int64_t(decoded.image.width()) * decoded.image.height() > detailPixelLimit &&
+        std::max(decoded.image.width(), decoded.image.height()) > longSide) {
+        decoded.image = decoded.image.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (decoded.image.isNull()) return std::nullopt;
+    }
     return decoded;
 }
 

@@ -3,8 +3,9 @@
 // The process-wide decoder of picture files for the image canvases, the zoomable image and
 // the slice browser, with one shared cache limited by the bytes it holds.
 //
-// A picture is decoded at most at `longSide` pixels on its longer side (what the caller can
-// show), never larger than the picture itself, orientation applied. The cache is keyed by the
+// A picture is decoded for `longSide` pixels on its longer side (what the caller shows),
+// never larger than the picture itself, orientation applied. A JPEG is reduced while it is
+// decoded, so it may hold more than `longSide` but fewer than twice as many. The cache is keyed by the
 // file's path, size and modification time and by that long side, so a replaced file is decoded
 // again. Only one decode per key runs at a time: a second caller waits for the first one's result.
 //
@@ -57,7 +58,8 @@ public:
     void load(const std::filesystem::path& file, int longSide, QObject* context,
               std::function<void(std::optional<DecodedImage>)> done, int priority = 0);
 
-    // Decodes a picture file through libvips (the core's accepted decoders only).
+    // Decodes a picture file through libvips (the core's accepted decoders only), straight into
+    // the bitmap that is painted (no conversion afterwards).
     static std::optional<DecodedImage> decodeFile(const std::filesystem::path& file, int longSide);
     // The long side of a decode past actual size: the picture's own, or less so that the
     // bitmap stays within `detailPixelLimit` pixels.

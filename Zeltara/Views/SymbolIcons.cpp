@@ -1,5 +1,7 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 
+#include "Zeltara/Views/SignedMagnifierIcon.hpp"
+
 #include <QColor>
 #include <QPainter>
 #include <QSet>
@@ -99,7 +101,7 @@ constexpr std::array<Entry, 135> entries{{
     {"mic.fill", "audio-input-microphone"},
     {"mic.slash", "microphone-sensitivity-muted"},
     {"mic.slash.fill", "microphone-sensitivity-muted"},
-    {"minus.magnifyingglass", "zoom-out"},
+    {"minus.magnifyingglass", "edit-find"},  // drawn with its sign: icon()
     {"paperclip", "mail-attachment"},
     {"person.2", "user-others"},
     {"person.2.fill", "user-others"},
@@ -111,7 +113,7 @@ constexpr std::array<Entry, 135> entries{{
     {"pills", "appointment-recurring"},
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},
-    {"plus.magnifyingglass", "zoom-in"},
+    {"plus.magnifyingglass", "edit-find"},  // drawn with its sign: icon()
     {"printer", "document-print"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
@@ -203,6 +205,9 @@ QString themeName(std::string_view symbol) {
 
 QIcon icon(std::string_view symbol) {
     findInstalledThemes();
+    if (symbol == "plus.magnifyingglass" || symbol == "minus.magnifyingglass") {
+        return signedMagnifierIcon(symbol.starts_with("plus"));
+    }
     return QIcon::fromTheme(themeName(symbol));
 }
 

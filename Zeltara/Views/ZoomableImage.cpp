@@ -54,7 +54,9 @@ ZoomableImage::ZoomableImage(const std::filesystem::path& file, QWidget* parent,
                            .onKey = {},
                            .onAdjust = {}});
 
-    auto* panel = new RoundedPanel(14, SystemColor::windowBackground, 0.86, this);
+    // Nearly opaque: over a dark picture a thinner panel turns grey and the secondary-coloured
+    // read-out fades into it.
+    auto* panel = new RoundedPanel(14, SystemColor::windowBackground, 0.95, this);
     bar_ = panel;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(8, 5, 8, 5);

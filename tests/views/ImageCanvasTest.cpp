@@ -284,23 +284,62 @@ TEST(ImageCanvas, RightDragPansWhereNothingIsAdjusted) {
     EXPECT_EQ(shown.canvas->geometry().offset(), before + QPointF(-20, 0));
 }
 
-TEST(ImageCanvas, ZoomingPastTheScreensDecodeDecodesOnceMoreInDetail) {
+TEST(ImageCanvas, DecodesForTheFittedViewThenForTheScreenOrInDetailOnlyWhenNeeded) {
     Fixture fixture;
     Shown shown(fixture.decoder);
     ImageCanvas& canvas = *shown.canvas;
     canvas.update({.file = fixture.file("scan.jpg")});
     ASSERT_TRUE(showsPicture(canvas));
+    EXPECT_EQ(canvas.shown()->image.width(), 400);  // the view's long side: all a fitted picture shows
     const int screenSide = canvas.displayLongSide();
+    ASSERT_GT(screenSide, 700);
     ASSERT_LT(screenSide, 2000) << "the offscreen screen is smaller than the picture";
-    EXPECT_EQ(canvas.shown()->image.width(), screenSide);
-    key(canvas, Qt::Key_1, "1");  // 100 %: more pixels than the first decode holds
+
+    // A view grown past the first decode is decoded once for the screen; growing more within it
+    // decodes nothing.
+    shown.window->resize(700, 500);
+    canvas.setGeometry(0, 0, 700, 500);
+    ASSERT_TRUE(waitUntil([&] { return canvas.shown()->image.width() == screenSide; }));
+    canvas.setGeometry(0, 0, 720, 520);
+    canvas.setGeometry(0, 0, 700, 500);
+    EXPECT_EQ(canvas.zoomText(), "Fit 35%");
+
+    key(canvas, Qt::Key_1, "1");  // 100 %: more pixels than the screen's decode holds
     ASSERT_TRUE(waitUntil([&] { return canvas.shown()->isFullSize(); }));
     EXPECT_EQ(canvas.zoomText(), "100%");  // the zoom stays where it was
     key(canvas, Qt::Key_Plus, "+");
     key(canvas, Qt::Key_F, "f");
     QApplication::processEvents();
     std::lock_guard lock(fixture.mutex);
-    EXPECT_EQ(fixture.decodes, (std::vector<std::pair<std::string, int>>{{"scan.jpg", screenSide}, {"scan.jpg", 2000}}));
+    EXPECT_EQ(fixture.decodes, (std::vector<std::pair<std::string, int>>{
+                                   {"scan.jpg", 400}, {"scan.jpg", screenSide}, {"scan.jpg", 2000}}));
+}
+
+TEST(CanvasRenderer, AnAdjustmentOfADetailDecodeShowsTheFirstDecodeFirstAndKeepsTheDetail) {
+    Fixture fixture;
+    QObject owner;
+    std::vector<std::pair<QSize, int>> shown;  // size and red of every picture handed over
+    CanvasRenderer renderer(
+        &owner,
+        [&](std::optional<DecodedImage> picture) { shown.emplace_back(picture->image.size(), picture->image.pixelColor(5, 5).red()); },
+        fixture.decoder);
+    const auto file = fixture.file("scan.jpg");
+    renderer.update(file, {}, 400);
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
+    renderer.update(file, {}, 2000);  // zoomed in: decoded in detail
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 2; }));
+
+    renderer.update(file, {.brightness = 0.1}, 2000);
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 4; }));
+    renderer.update(file, {}, 2000);  // taken back: the kept detail, unchanged
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 5; }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown, (std::vector<std::pair<QSize, int>>{{{400, 200}, 100},
+                                                         {{2000, 1000}, 100},
+                                                         {{400, 200}, 126},  // the quick answer first
+                                                         {{2000, 1000}, 126},
+                                                         {{2000, 1000}, 100}}));
+    EXPECT_EQ(fixture.decodeCount(), 2);
 }
 
 TEST(ZoomableImage, TheBarSendsCommandsAndReadsOutTheZoom) {
@@ -308,10 +347,12 @@ TEST(ZoomableImage, TheBarSendsCommandsAndReadsOutTheZoom) {
     QWidget window;
     window.resize(400, 300);
     auto* image = new ZoomableImage(fixture.file("scan.jpg"), &window, &fixture.decoder);
+    EXPECT_EQ(fixture.decodeCount(), 0);  // the view has no size yet: nothing to decode for
     image->resize(400, 300);
     EXPECT_EQ(image->zoomText(), "Fit");  // until the canvas first reports
     window.show();
     ASSERT_TRUE(waitUntil([&] { return image->zoomText() == "Fit 20%"; }));
+    EXPECT_EQ(fixture.decodes.front(), (std::pair<std::string, int>{"scan.jpg", 400}));
     EXPECT_EQ(image->accessibleName(), QStringLiteral("Document image, Fit 20%. Scroll or pinch to zoom, drag to pan."));
     image->send(CanvasCommand::Kind::actual);
     EXPECT_EQ(image->command(), (CanvasCommand{1, CanvasCommand::Kind::actual, std::nullopt}));

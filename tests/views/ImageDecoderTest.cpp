@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ZeltCore/processing/ImageFile.hpp"
 #include "Zeltara/Views/ImageDecoder.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/TempDir.hpp"
@@ -98,27 +99,79 @@ TEST(ImageDecoder, TheCacheStaysWithinItsCostLimitDroppingTheLeastRecentlyUsed) 
 
 TEST(ImageDecoder, DecodesForTheScreenWithTheOrientationApplied) {
     TempDir dir;
-    // 400 × 200 stored with orientation 6: shown upright as 200 × 400.
-    const auto file = dir / "photo.jpg";
-    zelt::test::writePicture(file, zelt::test::splitPicture(400, 200, {250, 20, 20}, {20, 20, 250}), 6);
-    const auto small = ImageDecoder::decodeFile(file, 100);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->pictureSize, QSize(200, 400));
-    EXPECT_EQ(small->image.size(), QSize(50, 100));  // never more than the long side asked for
-    EXPECT_FALSE(small->isFullSize());
-    const auto full = ImageDecoder::decodeFile(file, 5000);
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->image.size(), QSize(200, 400));  // and never larger than the picture
-    EXPECT_TRUE(full->isFullSize());
-    // Turned a quarter clockwise: the red left half is now on top.
-    const QColor top = full->image.pixelColor(100, 20);
-    const QColor bottom = full->image.pixelColor(100, 380);
-    EXPECT_GT(top.red(), 180);
-    EXPECT_GT(bottom.blue(), 180);
+    // 400 × 200, its left half red: the JPEG stored with orientation 6 is shown upright as
+    // 200 × 400 with the red half on top.
+    const auto jpeg = dir / "photo.jpg";
+    zelt::test::writePicture(jpeg, zelt::test::splitPicture(400, 200, {250, 20, 20}, {20, 20, 250}), 6);
+    const auto png = dir / "scan.png";
+    zelt::test::writePicture(png, zelt::test::splitPicture(400, 200, {250, 20, 20}, {20, 20, 250}));
+    const struct {
+        std::filesystem::path file;
+        int longSide;
+        QSize decoded;
+    } cases[] = {
+        {jpeg, 100, QSize(50, 100)},    // 1/4 while decoding leaves exactly what was asked
+        {jpeg, 150, QSize(100, 200)},   // 1/2 while decoding: at least what was asked, not resampled
+        {jpeg, 5000, QSize(200, 400)},  // never larger than the picture
+        {png, 150, QSize(150, 75)},     // other formats are scaled to the long side asked for
+        {png, 5000, QSize(400, 200)},
+    };
+    for (const auto& [file, longSide, decoded] : cases) {
+        SCOPED_TRACE(file.filename().string() + " at " + std::to_string(longSide));
+        const auto picture = ImageDecoder::decodeFile(file, longSide);
+        ASSERT_TRUE(picture);
+        const bool turned = file == jpeg;
+        EXPECT_EQ(picture->pictureSize, turned ? QSize(200, 400) : QSize(400, 200));
+        EXPECT_EQ(picture->image.size(), decoded);
+        EXPECT_EQ(picture->isFullSize(), decoded == picture->pictureSize);
+        EXPECT_EQ(picture->image.format(), QImage::Format_RGB32);
+        const int w = decoded.width();
+        const int h = decoded.height();
+        const QColor red = turned ? picture->image.pixelColor(w / 2, h / 20) : picture->image.pixelColor(w / 20, h / 2);
+        const QColor blue =
+            turned ? picture->image.pixelColor(w / 2, h * 19 / 20) : picture->image.pixelColor(w * 19 / 20, h / 2);
+        EXPECT_GT(red.red(), 180);
+        EXPECT_LT(red.blue(), 70);
+        EXPECT_GT(blue.blue(), 180);
+        EXPECT_LT(blue.red(), 70);
+    }
 
     const auto text = dir / "note.png";
     writeText(text, "not a picture");
     EXPECT_FALSE(ImageDecoder::decodeFile(text, 100));
+}
+
+// The bitmap is written by libvips in the painted layout: every kind of picture must come out
+// with the very pixels the core's own decode gives (channel order, grey, transparency on white).
+TEST(ImageDecoder, FullSizeDecodesHoldTheCoresPixels) {
+    TempDir dir;
+    zelt::test::Picture grey{3, 2, 1, {0, 60, 255, 7, 128, 200}};
+    zelt::test::Picture clear{2, 2, 4, {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 255}};
+    const struct {
+        const char* name;
+        zelt::test::Picture picture;
+    } cases[] = {
+        {"split.png", zelt::test::splitPicture(6, 4, {250, 20, 20}, {20, 90, 250})},
+        {"split.jpg", zelt::test::splitPicture(64, 48, {250, 20, 20}, {20, 90, 250})},
+        {"grey.png", grey},
+        {"clear.png", clear},
+    };
+    for (const auto& [name, picture] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = dir / name;
+        zelt::test::writePicture(file, picture);
+        const auto core = zelt::ImageFile::open(file)->thumbnail(0, 10000);
+        ASSERT_TRUE(core);
+        const auto decoded = ImageDecoder::decodeFile(file, 10000);
+        ASSERT_TRUE(decoded);
+        ASSERT_EQ(decoded->image.size(), QSize(core->width, core->height));
+        for (int y = 0; y < core->height; ++y) {
+            for (int x = 0; x < core->width; ++x) {
+                const std::uint8_t* rgb = &core->pixels[std::size_t((y * core->width + x) * 3)];
+                ASSERT_EQ(decoded->image.pixel(x, y), qRgb(rgb[0], rgb[1], rgb[2])) << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST(ImageDecoder, DetailDecodesAreBoundedInPixels) {

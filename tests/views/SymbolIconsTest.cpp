@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
@@ -162,3 +163,20 @@ TEST(SymbolIcons, TintedIconIsOneColourInTheIconsShape) {
 }
 
 }  // namespace
+
+// The theme has no zoom magnifiers: they are drawn, the minus across the lens and the plus
+// with its upright stroke too, in the ink of the theme's own magnifying glass.
+TEST(SymbolIcons, ZoomMagnifiersCarryTheirSignInTheLens) {
+    const QImage plus = symbols::icon("plus.magnifyingglass").pixmap(32, 32).toImage();
+    const QImage minus = symbols::icon("minus.magnifyingglass").pixmap(32, 32).toImage();
+    const QPoint centre(13, 13);      // the lens centre on the 16-point grid, doubled
+    const QPoint upright(13, 10);     // on the plus's upright stroke, inside the lens
+    const QPoint handle(23, 23);
+    EXPECT_EQ(plus.pixelColor(centre).alpha(), 255);
+    EXPECT_EQ(minus.pixelColor(centre).alpha(), 255);
+    EXPECT_GT(plus.pixelColor(upright).alpha(), 200);
+    EXPECT_EQ(minus.pixelColor(upright).alpha(), 0);
+    EXPECT_GT(plus.pixelColor(handle).alpha(), 200);
+    const QColor ink = plus.pixelColor(centre);
+    EXPECT_EQ(ink.rgb(), minus.pixelColor(centre).rgb());
+}
