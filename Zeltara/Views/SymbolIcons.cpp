@@ -16,7 +16,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 135> entries{{
+constexpr std::array<Entry, 136> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
@@ -122,6 +122,7 @@ constexpr std::array<Entry, 135> entries{{
     {"ruler", "measure"},
     {"shippingbox", "archive-insert"},
     {"sidebar.left", "view-split-left-right"},
+    {"sidebar.right", "view-right-new"},
     {"sparkles", "tools-wizard"},
     {"square.and.arrow.down", "document-save"},
     {"square.and.arrow.up", "document-export"},
