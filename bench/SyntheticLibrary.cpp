@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/health/Catalogue.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 
 namespace zelt::bench {
@@ -31,9 +34,35 @@ constexpr std::array<const char*, 48> english = {
     "hospital",  "discharge",   "report",    "sample",     "result",      "normal",     "raised",     "lowered",
     "ultrasound", "abdomen",    "chest",     "x-ray",      "dosage",      "tablets",    "daily",      "morning"};
 
+// Every document measures these twelve; its remaining results rotate through the names below.
 constexpr std::array<const char*, 12> analytes = {"Glucose",  "Haemoglobin", "Leukocytes", "Platelets",
                                                   "Creatinine", "Urea",      "ALT",        "AST",
                                                   "Total cholesterol", "LDL", "HDL",       "Triglycerides"};
+
+constexpr std::array<const char*, 46> moreAnalytes = {
+    "Sodium",       "Chloride",      "Calcium",        "Magnesium",     "Phosphate",     "Iron",
+    "Ferritin",     "Transferrin",   "Vitamin B12",    "Folate",        "Vitamin D",     "TSH",
+    "Free T4",      "Free T3",       "CRP",            "ESR",           "Albumin",       "Total protein",
+    "Bilirubin",    "GGT",           "ALP",            "LDH",           "Amylase",       "Lipase",
+    "Uric acid",    "Haematocrit",   "Erythrocytes",   "MCV",           "MCH",           "MCHC",
+    "RDW",          "Neutrophils",   "Lymphocytes",    "Monocytes",     "Eosinophils",   "Basophils",
+    "INR",          "APTT",          "Fibrinogen",     "D-dimer",       "Troponin",      "NT-proBNP",
+    "PSA",          "Cortisol",      "Insulin",        "eGFR"};
+constexpr std::array<const char*, 3> specimens = {"", " (capillary)", " (venous)"};
+
+}  // namespace
+
+const std::vector<std::string>& syntheticAnalyteNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all(analytes.begin(), analytes.end());
+        for (const char* specimen : specimens)
+            for (const char* name : moreAnalytes) all.push_back(std::string(name) + specimen);
+        return all;
+    }();
+    return names;
+}
+
+namespace {
 
 std::string hexID(int n) {
     char id[17];
@@ -134,7 +163,11 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
         for (int o = 0; o < options.observations; ++o) {
             ExtractedObservation item;
             item.category = "lab";
-            item.name = analytes[static_cast<std::size_t>(o) % analytes.size()];
+            const std::vector<std::string>& names = syntheticAnalyteNames();
+            const std::size_t rotating = names.size() - analytes.size();
+            item.name = static_cast<std::size_t>(o) < analytes.size()
+                            ? names[static_cast<std::size_t>(o)]
+                            : names[analytes.size() + static_cast<std::size_t>(n * options.observations + o) % rotating];
             item.nameOriginal = slovak[pick(slovak.size())];
             const double value = 1.0 + static_cast<double>(pick(900)) / 10.0;
             item.valueNum = value;
@@ -150,6 +183,28 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
         x.checkups = std::vector<ExtractedCheckup>{{"General practitioner", "Všeobecný lekár", 24, "every two years", iso, {}, 3}};
         save(x.toJSON(), library.extractionPath(id));
     }
+}
+
+void writeSyntheticHealth(Database& db, long long lastDay) {
+    db.execute("BEGIN");
+    std::int64_t key = 0;
+    for (const auto& [type, info] : health::catalogue()) {
+        if (info.kind == "category" || !info.measurement) continue;
+        db.run("INSERT OR REPLACE INTO health_types (type, name, kind, measurement, unit) VALUES (?, ?, ?, ?, 'u')",
+               {type, info.name, info.kind, *info.measurement});
+        for (long long day = lastDay - 3650; day <= lastDay; ++day) {
+            const std::string date = ISO::dayAfterEpoch(day);
+            const double value = 50 + static_cast<double>((day * 7 + static_cast<long long>(type.size())) % 40);
+            db.run("INSERT OR REPLACE INTO health_daily (date, type, value, min, max, count, unit) "
+                   "VALUES (?, ?, ?, ?, ?, 1, 'u')",
+                   {date, type, value, value - 5, value + 5});
+            if (*info.measurement == "sample")
+                db.run("INSERT INTO health_samples (key, type, source, start_at, end_at, value_num, unit) "
+                       "VALUES (?, ?, 'Watch', ?, ?, ?, 'u')",
+                       {++key, type, date + "T08:00:00+01:00", date + "T08:00:00+01:00", value});
+        }
+    }
+    db.execute("COMMIT");
 }
 
 }  // namespace zelt::bench
