@@ -43,7 +43,7 @@ private:
     };
     enum Delimiter { boldStars, boldUnders, italicStar, italicUnder, delimiterCount };
 
-    void emit(std::string_view piece, const Style& style, bool code = false) {
+    void addRun(std::string_view piece, const Style& style, bool code = false) {
         if (piece.empty()) return;
         if (!runs_.empty()) {
             TextRun& last = runs_.back();
@@ -121,12 +121,12 @@ private:
     void parse(std::size_t begin, std::size_t end, const Style& style, int depth) {
         std::size_t plain = begin;  // the start of the text not yet emitted
         std::size_t at = begin;
-        const auto flush = [&](std::size_t upTo) { emit(text_.substr(plain, upTo - plain), style); };
+        const auto flush = [&](std::size_t upTo) { addRun(text_.substr(plain, upTo - plain), style); };
         while (at < end) {
             const char c = text_[at];
             if (c == '\\' && at + 1 < end && isEscapable(text_[at + 1])) {
                 flush(at);
-                emit(text_.substr(at + 1, 1), style);
+                addRun(text_.substr(at + 1, 1), style);
                 at += 2;
                 plain = at;
                 continue;
@@ -143,7 +143,7 @@ private:
                     flush(at);
                     std::string_view code = text_.substr(at + ticks, close - at - ticks);
                     if (code.size() >= 2 && code.front() == ' ' && code.back() == ' ') code = code.substr(1, code.size() - 2);
-                    emit(code, style, true);
+                    addRun(code, style, true);
                     at = close + ticks;
                     plain = at;
                     continue;
