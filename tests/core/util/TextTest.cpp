@@ -23,6 +23,12 @@ TEST(Text, GraphemesAreNeverSplit) {
     EXPECT_EQ(graphemePrefix(text, 10), text);
     EXPECT_EQ(graphemePrefix(text, 0), "");
     EXPECT_EQ(graphemeCount(""), 0u);
+    // Plain ASCII counts byte by byte, except the CR LF pair, which is one grapheme.
+    EXPECT_EQ(graphemeCount("2024-03-05T07:40"), 16u);
+    EXPECT_EQ(graphemePrefix("2024-03-05", 4), "2024");
+    EXPECT_EQ(graphemePrefix("abc", 9), "abc");
+    EXPECT_EQ(graphemeCount("a\r\nb"), 3u);
+    EXPECT_EQ(graphemePrefix("a\r\nb", 2), "a\r\n");
 }
 
 TEST(Text, InvalidUTF8IsReplaced) {
