@@ -50,7 +50,36 @@ constexpr std::array<const char*, 46> moreAnalytes = {
     "PSA",          "Cortisol",      "Insulin",        "eGFR"};
 constexpr std::array<const char*, 3> specimens = {"", " (capillary)", " (venous)"};
 
+// Made-up drug and diagnosis names, one word each, so that no two merge into one row.
+constexpr std::array<const char*, 15> stems = {"Zal", "Cor", "Vel", "Tri", "Mon", "Dex", "Pra", "Lor",
+                                               "Ben", "Fen", "Cal", "Ner", "Sil", "Tor", "Quin"};
+constexpr std::array<const char*, 20> drugEndings = {"oprine", "azole", "afil",  "ostin", "olol",  "idine", "amab",
+                                                     "ozide",  "artan", "etine", "umab",  "afen",  "oxin",  "apam",
+                                                     "ocin",   "ipride", "azem", "otide", "avir",  "afine"};
+constexpr std::array<const char*, 10> diagnosisEndings = {"itis",   "osis",    "algia", "emia",  "opathy",
+                                                          "ectasia", "omatosis", "uria", "plasia", "otrophy"};
+
 }  // namespace
+
+const std::vector<std::string>& syntheticMedicationNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const char* ending : drugEndings)
+            for (const char* stem : stems) all.push_back(std::string(stem) + ending);
+        return all;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& syntheticConditionNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const char* ending : diagnosisEndings)
+            for (const char* stem : stems) all.push_back(std::string(stem) + ending);
+        return all;
+    }();
+    return names;
+}
 
 const std::vector<std::string>& syntheticAnalyteNames() {
     static const std::vector<std::string> names = [] {
@@ -177,8 +206,20 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
             item.page = 1 + o % options.pages;
             x.observations.push_back(std::move(item));
         }
+        // Every document mentions the same pair, and a few of the rest of the vocabulary.
         x.conditions = {{"Hypertension", "Hypertenzia", "I10", "active", {}, 2}};
         x.medications = {{"Amlodipine", "5 mg", "daily", "oral", "current", {}, 2}};
+        const std::vector<std::string>& drugs = syntheticMedicationNames();
+        const std::vector<std::string>& diagnoses = syntheticConditionNames();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t which = (static_cast<std::size_t>(n) * 3 + k) % drugs.size();
+            x.medications.push_back({drugs[which], std::to_string(5 * (1 + which % 4)) + " mg", "daily", "oral",
+                                     n % 7 == 0 ? "stopped" : "current", iso, 2});
+        }
+        const int diagnosis = n % static_cast<int>(diagnoses.size());
+        char code[16];
+        std::snprintf(code, sizeof code, "Q%02d.%d", diagnosis / 10, diagnosis % 10);
+        x.conditions.push_back({diagnoses[static_cast<std::size_t>(diagnosis)], {}, code, "active", iso, 2});
         x.procedures = {{"Venipuncture", iso, 1}};
         x.checkups = std::vector<ExtractedCheckup>{{"General practitioner", "Všeobecný lekár", 24, "every two years", iso, {}, 3}};
         save(x.toJSON(), library.extractionPath(id));

@@ -26,6 +26,11 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
 // The 150 measurement names the documents' results use: the twelve every document has first.
 const std::vector<std::string>& syntheticAnalyteNames();
 
+// The 300 drugs and 150 diagnoses the documents mention beside the amlodipine and the
+// hypertension every document has.
+const std::vector<std::string>& syntheticMedicationNames();
+const std::vector<std::string>& syntheticConditionNames();
+
 // Every health type of the catalogue that counts as a measurement, with a daily row for ten
 // years up to `lastDay` (days after 1970-01-01), and one reading a day as well for the types
 // read reading by reading, written into the library's index.
