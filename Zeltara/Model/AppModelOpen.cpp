@@ -130,7 +130,7 @@ void AppModel::afterOpen(const LaunchArguments& arguments) {
     Conversation& chat = conversation();
     if (arguments.contains("chat") && chat.hasSavedChats()) chat.openNewest();
     if (voiceDemoFile_) QTimer::singleShot(env_->timings.voiceDemo, this, [this] { conversation().startVoice(); });
-    // "exportSummary" waits for the visit summary's writer, which the summary window brings.
+    // "exportSummary" is started by the shell's sheet table, which knows the summary's writer.
     if (auto question = env_->defaults->string("ask"); question && !question->empty()) chat.send(*question);
 }
 

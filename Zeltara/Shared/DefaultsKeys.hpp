@@ -71,6 +71,8 @@ inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntrod
 inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
 // The radiograph viewer opens comparing the left and right pictures (usually a launch argument).
 inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
+// The grouping of the Activity screen's metric charts (raw value of a Smoothing).
+inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 
 // The mail import sheet: the name of a mailbox to select and scan at once (normally a launch
 // argument, which also opens the sheet at start).
@@ -79,6 +81,13 @@ inline constexpr DefaultsKey mailImport{"mailImport", std::nullopt};
 // The Full Disk Access flow: "Don't Ask Again", and waiting for the grant across a restart.
 inline constexpr DefaultsKey fullDiskAccessPromptDismissed{"fullDiskAccessPromptDismissed", "0"};
 inline constexpr DefaultsKey fullDiskAccessWaiting{"fullDiskAccessWaiting", "0"};
+
+// The visit summary's developer and test hooks: a density level to use whatever fits, printing
+// every level's height to standard error, and a package file to write as soon as the summary
+// is built.
+inline constexpr DefaultsKey summaryLevel{"summaryLevel", std::nullopt};
+inline constexpr DefaultsKey summaryHeights{"summaryHeights", "0"};
+inline constexpr DefaultsKey testSharePackage{"testSharePackage", std::nullopt};
 
 }  // namespace keys
 

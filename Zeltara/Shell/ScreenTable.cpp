@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Zeltara/Activity/ActivityScreen.hpp"
 #include "Zeltara/Ask/AskScreen.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Ask/ExportPanel.hpp"
@@ -43,6 +44,7 @@ QWidget* askScreen(AppModel& model) {
 QWidget* searchScreen(AppModel& model) { return new SearchScreen(model); }
 
 QWidget* clinicalScreen(AppModel& model) { return new clinical::ClinicalScreen(model); }
+QWidget* activityScreen(AppModel& model) { return new activity::ActivityScreen(model); }
 
 QWidget* timelineScreen(AppModel& model) { return new timeline::TimelineScreen(model); }
 
@@ -54,7 +56,7 @@ constexpr std::array<ScreenRow, 10> rows{{
      false, 6},
     {timeline, "Timeline", "calendar.day.timeline.left", health, timelineScreen, nothing, std::nullopt, true, 3},
     {labs, "Labs & Vitals", "chart.xyaxis.line", health, labsScreen, periodPicker, keys::labsRange, true, 0},
-    {activity, "Activity", "figure.walk", health, placeholder<activity>, periodPicker, keys::healthRange, true, 1},
+    {activity, "Activity", "figure.walk", health, activityScreen, periodPicker, keys::healthRange, true, 1},
     {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
     {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},

@@ -12,6 +12,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shell/SheetTable.hpp"
 
 namespace zeltara {
 namespace {
@@ -84,6 +85,7 @@ void requestHandedBackup(AppModel& model) {
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     requestBackup(model, context);
     requestHandedBackup(model);
+    startSheetLaunchWork(model, context);
     const LaunchArguments& arguments = model.defaults().arguments();
     // The settings window needs no library.
     if (arguments.contains("settings")) model.showSettings = true;

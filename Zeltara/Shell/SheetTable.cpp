@@ -16,6 +16,8 @@
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/PlaceholderSheet.hpp"
 #include "Zeltara/TableImport/TableImportSheet.hpp"
+#include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
+#include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
 namespace zeltara {
 namespace {
@@ -78,7 +80,6 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
 }  // namespace
 
 std::vector<SheetRow> sheetTable() {
-    // Still to come: "visitSummary" (showVisitSummary).
     return {
         flagSheet("dataQuality", &AppModel::showDataQuality,
                   [](AppModel& model, QWidget& window) -> QDialog* {
@@ -115,6 +116,10 @@ std::vector<SheetRow> sheetTable() {
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return backup::quitDuringBackupAlert(model, window);
                   }),
+        flagSheet("visitSummary", &AppModel::showVisitSummary,
+                  [](AppModel& model, QWidget& window) -> QDialog* {
+                      return new visitsummary::VisitSummarySheet(model, &window);
+                  }),
         flagSheet("settings", &AppModel::showSettings,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       SettingsWindow::Desktop desktop = SettingsWindow::systemDesktop();
@@ -125,5 +130,7 @@ std::vector<SheetRow> sheetTable() {
                                 alert),
     };
 }
+
+void startSheetLaunchWork(AppModel& model, QObject& context) { visitsummary::exportSummaryIfAsked(model, context); }
 
 }  // namespace zeltara

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+class QObject;
+
 #include "Zeltara/Shell/SheetRow.hpp"
 
 namespace zeltara {
@@ -10,5 +12,9 @@ namespace zeltara {
 // is made. A new sheet adds one row in SheetTable.cpp; its name then enables the commands that
 // ask for it (see MenuCommands and the model's `availableSheets`).
 std::vector<SheetRow> sheetTable();
+
+// What the sheets' launch arguments start without showing a sheet (the visit summary's
+// unattended export), for as long as `context` lives.
+void startSheetLaunchWork(AppModel& model, QObject& context);
 
 }  // namespace zeltara

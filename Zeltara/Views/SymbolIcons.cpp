@@ -14,10 +14,11 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 131> entries{{
+constexpr std::array<Entry, 135> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
+    {"arrow.down.doc", "document-save-as"},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "object-flip-horizontal"},
     {"arrow.left.arrow.right", "exchange-positions"},
     {"arrow.right", "arrow-right"},
@@ -83,6 +84,7 @@ constexpr std::array<Entry, 131> entries{{
     {"folder.badge.plus", "folder-new"},
     {"gearshape", "system-run"},
     {"heart", "love"},
+    {"heart.circle", "love"},
     {"heart.fill", "love"},
     {"heart.text.square", "love"},
     {"info.circle", "help-about"},
@@ -110,11 +112,13 @@ constexpr std::array<Entry, 131> entries{{
     {"play.fill", "media-playback-start"},
     {"plus", "list-add"},
     {"plus.magnifyingglass", "zoom-in"},
+    {"printer", "document-print"},
     {"questionmark.circle", "help-contextual"},
     {"questionmark.folder", "folder-important"},
     {"rectangle.split.2x1", "view-split-left-right"},
     {"rotate.3d", "draw-cuboid"},
     {"ruler", "measure"},
+    {"shippingbox", "archive-insert"},
     {"sidebar.left", "view-split-left-right"},
     {"sparkles", "tools-wizard"},
     {"square.and.arrow.down", "document-save"},

@@ -120,30 +120,33 @@ TEST(MainWindow, CommandsOfSheetsNotBuiltYetAreDisabled) {
     zeltara::test::ShellHarness harness;
     zeltara::AppModel& model = *harness.model;
     zeltara::MainWindow window(model, harness.defaults);
-    EXPECT_FALSE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
     // The backup window is built: both of its commands are on.
     EXPECT_TRUE(command(window, QStringLiteral("Back Up…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Restore from Backup…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Data Quality…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Import from Mail…"))->isEnabled());
     EXPECT_TRUE(command(window, QStringLiteral("Scan Medical Folder"))->isEnabled());
-    // A disabled command asks for nothing, whatever triggers it.
-    command(window, QStringLiteral("Doctor Visit Summary…"))->trigger();
-    EXPECT_FALSE(model.showVisitSummary());
-    // The visit summary's other ways in are off too: the toolbar button and the sidebar row.
+    EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
+    // The visit summary's sheet is built: its other ways in are on, the toolbar button and the
+    // sidebar row.
     model.selection = zeltara::SidebarItem::dashboard;
     QToolButton* visitSummary = nullptr;
     for (QToolButton* button : window.findChildren<QToolButton*>()) {
         if (button->text() == QStringLiteral("Visit Summary")) visitSummary = button;
     }
     ASSERT_NE(visitSummary, nullptr);
-    EXPECT_FALSE(visitSummary->isEnabled());
+    EXPECT_TRUE(visitSummary->isEnabled());
     const QList<QTreeWidgetItem*> rows =
         window.sidebar().findChild<QTreeWidget*>()->findItems(QStringLiteral("Doctor Visit Summary"), Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_FALSE(rows.front()->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(rows.front()->flags() & Qt::ItemIsEnabled);
 
-    // A sheet that arrives enables its commands.
+    // Without its sheet a command is off and asks for nothing, whatever triggers it; a sheet
+    // that arrives turns it on again.
+    model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.erase("visitSummary"); });
+    EXPECT_FALSE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
+    command(window, QStringLiteral("Doctor Visit Summary…"))->trigger();
+    EXPECT_FALSE(model.showVisitSummary());
     model.availableSheets.modify([](std::set<std::string>& sheets) { sheets.insert("visitSummary"); });
     EXPECT_TRUE(command(window, QStringLiteral("Doctor Visit Summary…"))->isEnabled());
 }

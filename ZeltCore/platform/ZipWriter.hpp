@@ -1,0 +1,39 @@
+#pragma once
+
+// Writing a zip archive (libzip), entries stored uncompressed: the archive is built in a
+// temporary file beside the target and renamed over it only when complete, so a failure
+// leaves whatever was at the target untouched. Not for use by two threads at once.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ZeltCore/platform/ZipArchive.hpp"
+
+namespace zelt {
+
+class ZipWriter final {
+public:
+    // Throws ZipError when the temporary archive cannot be created.
+    explicit ZipWriter(const std::filesystem::path& target);
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+    // Without commit() the temporary archive is removed.
+    ~ZipWriter();
+
+    // Names are relative, "/"-separated, never absolute or with "..": ZipError otherwise.
+    void addFolder(std::string_view name);
+    void addBytes(std::string_view name, std::string bytes);
+    // The file is read when the archive is committed.
+    void addFile(std::string_view name, const std::filesystem::path& file);
+
+    // Writes the archive and moves it into place, replacing the target. Throws ZipError.
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zelt

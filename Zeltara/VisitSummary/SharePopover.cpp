@@ -1,0 +1,94 @@
+#include "Zeltara/VisitSummary/SharePopover.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+
+namespace zeltara::visitsummary {
+
+namespace {
+QString q(const std::string& text) { return QString::fromStdString(text); }
+}  // namespace
+
+SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::string>& chosen,
+                           std::function<void()> create, bool popup, QWidget* parent)
+    : QFrame(parent, popup ? Qt::Popup : Qt::Widget), cited_(std::move(cited)), chosen_(chosen) {
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setFixedWidth(440);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(8);
+    layout->addWidget(styledLabel(QStringLiteral("Share with your doctor"), TextStyle::headline));
+    layout->addWidget(styledLabel(QStringLiteral("Makes one zip file with this summary (PDF) and copies of the documents "
+                                                 "it cites. Your originals are not changed. Untick anything you don't "
+                                                 "want to hand over."),
+                                  LabelStyle{.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}));
+
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    for (const ShareDocument& document : cited_) {
+        auto* row = new QWidget;
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QCheckBox;
+        box->setChecked(chosen_.contains(document.id));
+        box->setAccessibleName(q(document.title));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(styledLabel(q(document.title)));
+        texts->addWidget(styledLabel(q(Fmt::date(document.docDate) + " \u00B7 " + document.filename),
+                                     LabelStyle{.text = TextStyle::caption, .color = SystemColor::secondaryText}));
+        rowLayout->addWidget(box, 0, Qt::AlignTop);
+        rowLayout->addLayout(texts, 1);
+        rows->addWidget(row);
+        connect(box, &QCheckBox::toggled, this, [this, id = document.id](bool on) {
+            if (on) {
+                chosen_.insert(id);
+            } else {
+                chosen_.erase(id);
+            }
+            refreshCount();
+        });
+    }
+    rows->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(220);
+    scroll->setMinimumHeight(std::min(220, list->sizeHint().height()));
+    layout->addWidget(scroll);
+
+    auto* bottom = new QHBoxLayout;
+    count_ = styledLabel(QString(), LabelStyle{.text = TextStyle::caption, .color = SystemColor::secondaryText});
+    bottom->addWidget(count_);
+    bottom->addStretch();
+    auto* createButton = new QPushButton(QStringLiteral("Create Package\u2026"));
+    createButton->setDefault(true);
+    connect(createButton, &QPushButton::clicked, this, [this, create = std::move(create)] {
+        close();
+        create();
+    });
+    bottom->addWidget(createButton);
+    layout->addLayout(bottom);
+    refreshCount();
+}
+
+QString SharePopover::countText() const { return count_->text(); }
+
+void SharePopover::refreshCount() {
+    std::size_t ticked = 0;
+    for (const ShareDocument& document : cited_) ticked += chosen_.contains(document.id) ? 1 : 0;
+    count_->setText(q(shareCountText(ticked, cited_.size())));
+}
+
+}  // namespace zeltara::visitsummary

@@ -1,0 +1,21 @@
+#pragma once
+
+// The unattended export: with the launch argument "exportSummary" FILE, once a library is
+// open, waits a moment, builds the summary off the GUI thread, writes its checked one-page
+// PDF to FILE and logs "Wrote visit summary to " FILE or "Visit summary export failed: " and
+// the reason. Main thread; the work lives as long as `context`.
+
+#include <chrono>
+
+class QObject;
+
+namespace zeltara {
+class AppModel;
+}
+
+namespace zeltara::visitsummary {
+
+void exportSummaryIfAsked(AppModel& model, QObject& context,
+                          std::chrono::milliseconds wait = std::chrono::seconds(1));
+
+}  // namespace zeltara::visitsummary

@@ -1,0 +1,81 @@
+#pragma once
+
+// The visit summary sheet: builds the summary off the GUI thread when shown, fits and lays
+// the page out there too, and shows the finished page with Copy as Text, Save as PDF…, Share
+// Package…, Print… and Done. The summary is built once per presentation. Main thread; the
+// PDF and the package are written by background jobs whose outcome comes back here.
+
+#include <QDialog>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/summary/VisitSummary.hpp"
+#include "Zeltara/VisitSummary/PageDrawing.hpp"
+#include "Zeltara/VisitSummary/SharePackage.hpp"
+#include "Zeltara/VisitSummary/SummaryFit.hpp"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+namespace zeltara {
+class AppModel;
+}
+
+namespace zeltara::visitsummary {
+
+class SummaryPageView;
+
+// What the background build gives the sheet.
+struct BuiltSummary {
+    zelt::VisitSummary summary;
+    Fit fit;
+    std::vector<std::string> printedIDs;
+};
+
+class VisitSummarySheet final : public QDialog {
+public:
+    explicit VisitSummarySheet(AppModel& model, QWidget* parent = nullptr);
+
+    const std::optional<zelt::VisitSummary>& summary() const { return summary_; }
+    Fit pageFit() const { return pageFit_; }
+    QString message() const;
+    std::vector<ShareDocument> citedDocuments() const;
+    std::set<std::string>& shareChosen() { return shareChosen_; }
+
+    // The actions of the buttons; a destination given skips the save panel.
+    void copyAsText();
+    void savePdf(std::optional<std::filesystem::path> destination = std::nullopt);
+    void sharePackage(std::optional<std::filesystem::path> destination = std::nullopt, bool everything = false);
+    void openShareChoices(bool popup = true);
+    void print();
+
+    // The build arrived (the load and tests call this).
+    void showBuilt(BuiltSummary built);
+
+private:
+    void setMessage(const std::string& text);
+    std::optional<std::filesystem::path> askForFile(const QString& name, const QString& filter, const QString& prompt);
+
+    AppModel& model_;
+    PageSize paper_;
+    zelt::Date now_;
+    std::optional<zelt::VisitSummary> summary_;
+    Fit pageFit_;
+    std::vector<std::string> printedIDs_;
+    std::set<std::string> shareChosen_;
+    QWidget* header_ = nullptr;
+    QLabel* message_ = nullptr;
+    QPushButton* shareButton_ = nullptr;
+    QStackedWidget* body_ = nullptr;
+    SummaryPageView* pageView_ = nullptr;
+};
+
+// The paper of the default printer by the paper rule (A4 when there is none).
+PageSize printerPaper();
+
+}  // namespace zeltara::visitsummary

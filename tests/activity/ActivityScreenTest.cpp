@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableWidget>
+
+#include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Activity/ActivityScreen.hpp"
+#include "Zeltara/Activity/EcgSheet.hpp"
+#include "Zeltara/Activity/HealthDetailPane.hpp"
+#include "Zeltara/Activity/MetricPane.hpp"
+#include "Zeltara/Activity/WorkoutsPane.hpp"
+#include "Zeltara/Model/ScreenLoad.hpp"
+#include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Views/SectionedList.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::activity {
+namespace {
+
+using zeltara::test::Harness;
+using zeltara::test::waitUntil;
+
+struct ActivityScreenTest : ::testing::Test {
+    Harness harness{{{"now", "2026-11-20"}}};
+    AppModel& model = harness.startAndSettle();
+
+    zelt::Database& db() { return model.library()->db(); }
+    void typed(const std::string& type, const std::string& name, const std::string& kind, const std::string& measurement) {
+        db().run("INSERT INTO health_types (type, name, kind, measurement, unit) VALUES (?, ?, ?, ?, 'count')",
+                 {type, name, kind, measurement});
+    }
+    void healthData() {
+        typed(std::string(stepCount), "Steps", "cumulative", "daily");
+        typed("HKQuantityTypeIdentifierHeartRate", "Heart rate", "discrete", "sample");
+        for (int d = 1; d <= 9; ++d) {
+            db().run("INSERT INTO health_daily (date, type, value, count, unit) VALUES (?, ?, ?, 1, 'count')",
+                     {"2026-11-0" + std::to_string(d), std::string(stepCount), 1000.0 * d});
+        }
+        db().run("INSERT INTO health_imports (export_date, mode, records_seen) VALUES ('2026-11-19', 'full', 1234)", {});
+        model.reload();
+    }
+    void setPeriod(const std::string& raw) { model.defaults().set(keys::healthRange.name, raw); }
+};
+
+TEST_F(ActivityScreenTest, AnEmptyLibraryShowsTheOnboardingOnceItsFirstReadIsIn) {
+    ActivityScreen screen(model);
+    EXPECT_FALSE(screen.showsOnboarding()) << "nothing is decided before the first read";
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded(); }));
+    EXPECT_TRUE(screen.showsOnboarding());
+    // An import in progress keeps the split view with its progress line.
+    model.healthImportStatus = std::string("Reading export.zip\u2026");
+    EXPECT_FALSE(screen.showsOnboarding());
+}
+
+TEST_F(ActivityScreenTest, AStoredSelectionInNoGroupGoesBackToStepCountsAndTheListShowsTheGroups) {
+    model.defaults().set(keys::healthMetric.name, "HKQuantityTypeIdentifierBodyMass");
+    healthData();
+    ActivityScreen screen(model);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded(); }));
+    EXPECT_EQ(screen.selected(), stepCount);
+    EXPECT_EQ(textOf(model.defaults(), keys::healthMetric), stepCount);
+    EXPECT_EQ(screen.overview().recent.at(std::string(stepCount)).date, "2026-11-09");
+    screen.select("workouts");
+    EXPECT_EQ(screen.pane()->type(), "workouts");
+}
+
+TEST_F(ActivityScreenTest, APaneShowsOnlyResultsOfItsCurrentPeriodTypeAndRevision) {
+    healthData();
+    setPeriod("1Y");
+    HealthDetailPane pane(model, std::string(stepCount), keys::healthRange, true);
+    auto* load = static_cast<ScreenLoad<PaneData>*>(pane.load());
+    const PaneTicket yearTicket = pane.ticket();
+    // A load that was started for the year but finishes after the period became "All".
+    load->setLoader([yearTicket](const ReadContext&) {
+        PaneData data;
+        data.ticket = yearTicket;
+        return data;
+    });
+    setPeriod("All");
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return load->loadsStarted() > 0 && !load->isLoading(); }));
+    EXPECT_FALSE(pane.loaded());
+
+    load->setLoader([](const ReadContext& read) { return readPane(read.db, {std::string(stepCount), {}, 0}, nullptr); });
+    load->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return !load->isLoading(); }));
+    EXPECT_FALSE(pane.loaded()) << "a result of another revision is dropped too";
+
+    load->setLoader({});
+    load->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    ASSERT_EQ(pane.data().daily.size(), 1u);
+    EXPECT_EQ(pane.data().daily[0].points.size(), 9u);
+    EXPECT_EQ(pane.data().ticket.bounds, (PeriodBounds{"0000", "9999"}));
+}
+
+TEST_F(ActivityScreenTest, AComparisonResultForAnEarlierChoiceIsDropped) {
+    healthData();
+    HealthDetailPane pane(model, "HKQuantityTypeIdentifierHeartRate", keys::healthRange, true);
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    pane.setCompareType(std::string(stepCount));
+    ASSERT_TRUE(waitUntil([&] { return !pane.compareSeries().empty(); }));
+    EXPECT_EQ(pane.compareSeries()[0].points.size(), 9u);
+
+    // Stopping before a late result lands: the result is dropped, the card stays away.
+    auto* compare = static_cast<ScreenLoadBase*>(pane.compareLoad());
+    pane.setCompareType(std::nullopt);
+    EXPECT_TRUE(pane.compareSeries().empty());
+    ASSERT_TRUE(waitUntil([&] { return !compare->isLoading(); }));
+    EXPECT_TRUE(pane.compareSeries().empty());
+    // Comparing the shown type with itself is undone by the next load.
+    pane.setCompareType(std::string("HKQuantityTypeIdentifierHeartRate"));
+    model.reload();
+    ASSERT_TRUE(waitUntil([&] { return !pane.compareType(); }));
+}
+
+TEST_F(ActivityScreenTest, APendingEcgRequestOpensTheNewestMatchOrIsDroppedOnceTheListHasLoaded) {
+    db().run("INSERT INTO health_ecg (file, recorded_at, classification, path) VALUES "
+             "('a.csv', '2026-05-19T07:36:00+02:00', 'Sinus Rhythm', 'nowhere/a.csv'), "
+             "('b.csv', '2026-05-19T18:10:00+02:00', 'Inconclusive', 'nowhere/b.csv')",
+             {});
+    model.reload();
+    model.pendingECGDate = std::string("2027-01-01");
+    QWidget window;
+    auto* pane = new HealthDetailPane(model, "ecg", keys::healthRange, true, &window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return pane->loaded(); }));
+    EXPECT_FALSE(model.pendingECGDate()) << "a request that matches nothing is answered, not kept";
+    EXPECT_EQ(pane->ecgSheet(), nullptr);
+
+    model.pendingECGDate = std::string("2026-05-19");
+    ASSERT_NE(pane->ecgSheet(), nullptr);
+    EXPECT_FALSE(model.pendingECGDate());
+    EXPECT_EQ(pane->ecgSheet()->windowTitle(), "ECG \u2014 Inconclusive");
+    pane->ecgSheet()->close();
+}
+
+TEST_F(ActivityScreenTest, TheWorkoutsTableRebuildsItsColumnsAsItsWidthClassChanges) {
+    std::vector<Workout> workouts{{0, "2026-11-19T07:00:00+01:00", "Running", 30, 5, 300, 140, 170, "Watch"}};
+    InMemoryUserDefaults defaults;
+    WorkoutsPane pane(workouts, TimeRange::all, {defaults, model.clock().now()});
+    pane.resize(700, 600);
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return pane.table()->width() > 0; }));
+    pane.resize(650 + (pane.width() - pane.table()->width()), 600);
+    ASSERT_TRUE(waitUntil([&] { return pane.shownWidthClass() == 1; }));
+    EXPECT_EQ(pane.table()->columnCount(), 6);
+    pane.resize(830 + (pane.width() - pane.table()->width()), 600);
+    ASSERT_TRUE(waitUntil([&] { return pane.shownWidthClass() == 3; }));
+    EXPECT_EQ(pane.table()->columnCount(), 7);
+    EXPECT_EQ(pane.table()->horizontalHeaderItem(5)->text(), "Heart rate (avg \u00B7 max)");
+    EXPECT_EQ(pane.table()->item(0, 5)->text(), "140 \u00B7 170 bpm");
+}
+
+}  // namespace
+}  // namespace zeltara::activity

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+
+#include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/platform/ZipWriter.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "Zeltara/VisitSummary/SharePackage.hpp"
+
+namespace zeltara::visitsummary {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SharePackageNames, RepeatedFileNamesAreNumberedBeforeTheExtension) {
+    EXPECT_EQ(packageNames({"scan.pdf", "scan.pdf", "scan.pdf", "other.pdf"}),
+              (std::vector<std::string>{"scan.pdf", "scan (2).pdf", "scan (3).pdf", "other.pdf"}));
+    EXPECT_EQ(packageNames({"notes", "notes"}), (std::vector<std::string>{"notes", "notes (2)."}));
+    // Only a whole earlier name counts, and a stored name cannot reach outside the folder.
+    EXPECT_EQ(packageNames({"myscan.pdf", "scan.pdf"}), (std::vector<std::string>{"myscan.pdf", "scan.pdf"}));
+    EXPECT_EQ(packageNames({"../../evil.pdf", "a/evil.pdf", ".."}),
+              (std::vector<std::string>{"evil.pdf", "evil (2).pdf", "document"}));
+}
+
+TEST(SharePackageTexts, NamesCountsMessagesAndContents) {
+    EXPECT_EQ(proposedPdfName("2026-12-10"), "Health summary 2026-12-10.pdf");
+    EXPECT_EQ(proposedPackageName("2026-12-10"), "Health summary 2026-12-10.zip");
+    EXPECT_EQ(shareCountText(2, 5), "2 of 5 documents");
+    EXPECT_EQ(shareCountText(1, 1), "1 of 1 documents");
+    EXPECT_EQ(packageSavedMessage("p.zip", 3), "Saved p.zip (summary + 3 documents)");
+    EXPECT_EQ(packageSavedMessage("p.zip", 1), "Saved p.zip (summary + 1 document)");
+    EXPECT_EQ(packageSavedMessage("p.zip", 0), "Saved p.zip (summary + 0 documents)");
+    EXPECT_EQ(contentsText("2026-12-10", {{"scan.pdf", {"1", "Lab report", "scan.pdf", "x", "2026-01-02"}},
+                                          {"b.pdf", {"2", "Letter", "b.pdf", "y", std::nullopt}}}),
+              "Health summary prepared 2026-12-10 with Zelt (Zeltara).\n\n"
+              "Health summary.pdf \u2014 one-page overview compiled automatically from the documents below (machine "
+              "OCR and extraction; please verify against the originals).\n\n"
+              "Source documents:\n"
+              "- scan.pdf \u2014 Lab report (2026-01-02)\n"
+              "- b.pdf \u2014 Letter (undated)");
+}
+
+TEST(SharePackageTexts, CitedDocumentsAreTheRowsNewestFirst) {
+    std::vector<zelt::DocRow> rows(3);
+    rows[0].id = "a";
+    rows[0].docDate = "2024-01-01";
+    rows[1].id = "b";
+    rows[2].id = "c";
+    rows[2].docDate = "2025-05";
+    const auto cited = citedDocuments({"b", "gone", "a", "c"}, rows);
+    ASSERT_EQ(cited.size(), 3u) << "an identifier without a row is not offered";
+    EXPECT_EQ(cited[0].id, "c");
+    EXPECT_EQ(cited[1].id, "a");
+    EXPECT_EQ(cited[2].id, "b") << "undated last";
+}
+
+class SharePackageWrite : public ::testing::Test {
+protected:
+    QTemporaryDir folder_;
+    fs::path root() const { return fs::path(folder_.path().toStdString()); }
+    fs::path medical() const { return root() / "Medical"; }
+
+    void SetUp() override {
+        fs::create_directories(medical() / "Labs");
+        fs::create_directories(medical() / "Letters");
+        zelt::writeFileAtomically(medical() / "Labs/scan.pdf", "lab bytes");
+        zelt::writeFileAtomically(medical() / "Letters/scan.pdf", "letter bytes");
+        zelt::writeFileAtomically(root() / "secret.txt", "outside the Medical folder");
+    }
+
+    std::vector<ShareDocument> documents() const {
+        return {{"1", "Lab", "scan.pdf", "Labs/scan.pdf", "2026-02-01"},
+                {"2", "Letter", "scan.pdf", "Letters/scan.pdf", "2026-01-01"},
+                {"3", "Gone", "gone.pdf", "Labs/gone.pdf", std::nullopt},
+                {"4", "Escape", "secret.txt", "../secret.txt", std::nullopt}};
+    }
+};
+
+TEST_F(SharePackageWrite, HoldsTheSummaryTheContentsAndThePresentDocuments) {
+    const fs::path destination = root() / "package.zip";
+    zelt::writeFileAtomically(destination, "an older file the user chose to replace");
+    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF bytes", documents(), medical()), 2);
+
+    zelt::ZipArchive zip(destination);
+    std::vector<std::string> names;
+    for (const auto& entry : zip.entries()) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    const std::string top = "Health summary 2026-12-10/";
+    EXPECT_EQ(names, (std::vector<std::string>{top, top + "Contents.txt", top + "Health summary.pdf",
+                                               top + "Source documents/", top + "Source documents/scan (2).pdf",
+                                               top + "Source documents/scan.pdf"}));
+    EXPECT_EQ(zip.read(top + "Health summary.pdf", 100), "%PDF bytes");
+    EXPECT_EQ(zip.read(top + "Source documents/scan (2).pdf", 100), "letter bytes");
+    const std::string contents = zip.read(top + "Contents.txt", 10000);
+    EXPECT_TRUE(contents.ends_with("- scan.pdf \u2014 Lab (2026-02-01)\n- scan (2).pdf \u2014 Letter (2026-01-01)"))
+        << contents;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3)
+        << "nothing left beside the package";
+}
+
+TEST_F(SharePackageWrite, WithoutDocumentsTheFolderIsStillThere) {
+    const fs::path destination = root() / "empty.zip";
+    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF", documents(), std::nullopt), 0);
+    zelt::ZipArchive zip(destination);
+    EXPECT_TRUE(zip.contains("Health summary 2026-12-10/Source documents/"));
+    EXPECT_EQ(zip.entries().size(), 4u);
+}
+
+TEST_F(SharePackageWrite, AFailureLeavesTheDestinationAsItWas) {
+    const fs::path destination = root() / "package.zip";
+    zelt::writeFileAtomically(destination, "keep me");
+    std::vector<ShareDocument> chosen = documents();
+    {
+        // A file that disappears after it was found fails the archive when it is written.
+        zelt::ZipWriter zip(destination);
+        zip.addBytes("a.txt", "a");
+        zip.addFile("b.pdf", medical() / "vanished.pdf");
+        EXPECT_THROW(zip.commit(), zelt::ZipError);
+    }
+    EXPECT_EQ(zelt::readFile(destination), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3);
+    EXPECT_THROW(writeSharePackage(root() / "no such folder" / "p.zip", "2026-12-10", "%PDF", chosen, medical()),
+                 zelt::ZipError);
+    zelt::ZipWriter names(root() / "names.zip");
+    EXPECT_THROW(names.addBytes("../out.txt", "x"), zelt::ZipError);
+    EXPECT_THROW(names.addBytes("/abs.txt", "x"), zelt::ZipError);
+}
+
+}  // namespace
+}  // namespace zeltara::visitsummary
