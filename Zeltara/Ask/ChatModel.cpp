@@ -211,12 +211,12 @@ std::shared_ptr<zelt::ChatAgent> ChatModel::ensureAgent() {
 void ChatModel::sendChat(const std::string& question) {
     if (!model_ || !model_->library()) return;
     if (chatBusy()) return;
-    const zelt::Settings settings = model_->reloadSettings();
     // During a voice conversation the question goes into it, and the answer comes spoken.
     if (voice_->live()) {
         voice_->ask(question);
         return;
     }
+    const zelt::Settings settings = model_->reloadSettings();
 
     append(Message("user", question, false, clock()));
     Message answer("assistant", "", false, clock());

@@ -151,11 +151,7 @@ QWidget* imagingContent(AppModel& model) {
     const std::vector<zelt::ImagingStudy> studies = model.studies();
     for (std::size_t i = 0; i < std::min<std::size_t>(3, studies.size()); ++i) {
         const zelt::ImagingStudy& study = studies[i];
-        auto open = [&model, id = study.id](std::optional<std::string> mode) {
-            model.imagingStudyID = id;
-            model.imagingMode = std::move(mode);
-            model.selection = SidebarItem::imaging;
-        };
+        auto open = [&model, id = study.id](std::optional<std::string> mode) { model.openImaging(id, mode); };
         auto* block = new QWidget;
         auto* blockRow = new QHBoxLayout(block);
         blockRow->setContentsMargins(0, 0, 0, 0);

@@ -110,6 +110,8 @@ RadiographViewer::RadiographViewer(AppModel& model, std::vector<std::string> fil
         pane->canvas().setCallbacks(
             {.onZoom =
                  [this, index](const std::string& text) {
+                     // The canvas reports its zoom on every pan step; only a new text changes the bar.
+                     if (state_.zoomText[std::size_t(index)] == text) return;
                      state_.zoomText[std::size_t(index)] = text;
                      refresh();
                  },

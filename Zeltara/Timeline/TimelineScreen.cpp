@@ -176,12 +176,10 @@ void TimelineScreen::toggleCategory(TimelineCategory category) {
     model_.defaults().set(keys::timelineMessagesIntroduced.name, next.messagesIntroduced ? "1" : "0");
     model_.defaults().set(keys::timelineCheckupsIntroduced.name, next.checkupsIntroduced ? "1" : "0");
     model_.defaults().set(keys::timelineCategories.name, next.enabledRaw);
-    refresh();
 }
 
 void TimelineScreen::setUpcomingOnly(bool on) {
     model_.defaults().set(keys::timelineUpcoming.name, on ? "1" : "0");
-    refresh();
 }
 
 void TimelineScreen::loaded(TimelineEntries entries) {

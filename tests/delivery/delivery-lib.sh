@@ -5,6 +5,9 @@ fail() {
   exit 1
 }
 
+# A command that fails under `set -e` says which one it was; otherwise the check ends silently.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (status $?)" >&2' ERR
+
 # run_from_root <program> <sample library> <work folder>: starts the program offscreen on a
 # copy of the sample library that was installed with it, with settings and a home of its own,
 # and checks that the library opened (the timing log's line) and that a picture was written.
