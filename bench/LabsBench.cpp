@@ -98,7 +98,8 @@ std::vector<Analyte> fiveHundredRows() {
         for (const Analyte& row : loaded) {
             if (rows.size() == 500) break;
             Analyte renamed = row;
-            renamed.name += " " + std::to_string(copy);
+            renamed.name += ' ';  // appended in two steps: the concatenated temporary tripped GCC's -Wrestrict
+            renamed.name += std::to_string(copy);
             rows.push_back(std::move(renamed));
         }
     return rows;

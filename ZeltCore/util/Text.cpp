@@ -265,7 +265,17 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return utf8(out);
 }
 
-std::string lowerComposed(std::string_view text) { return nfc(lower(text)); }
+std::string lowerComposed(std::string_view text) {
+    // ASCII is its own composed form, and its lower case is A-Z to a-z in the root locale.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    return nfc(lower(text));
+}
 
 std::string graphemeSlice(std::string_view text, std::size_t from, std::size_t count) {
     const std::string head = graphemePrefix(text, from);

@@ -92,6 +92,7 @@ TEST(Text, PiecesAndSlicesTheScreensUse) {
     EXPECT_EQ(zelt::text::nilIfBlank(" \n\t "), std::nullopt);
     EXPECT_EQ(zelt::text::nilIfBlank(" x \n"), "x");
     EXPECT_EQ(zelt::text::lowerComposed("GLUKO\u0301ZA"), "glukóza");
+    EXPECT_EQ(zelt::text::lowerComposed("Glucose BEFORE Lunch [mmol/L] 0-9"), "glucose before lunch [mmol/l] 0-9");
 }
 
 TEST(Text, NilIfBlankTrimsUnicodeWhiteSpaceAndLineBreaks) {
