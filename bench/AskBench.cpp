@@ -3,7 +3,9 @@
 // at most), opening a 300-message conversation with 20 charts until it is drawn (300 ms) and the
 // growth of the peak resident memory meanwhile (150 MB), and laying out a 10,000-character
 // answer (5 ms).
-//   zelt_ask_bench [--seconds S]
+// Each figure comes with the GUI thread's CPU time beside the wall time: on a shared machine
+// the wall time also counts the waits for a core.
+//   zelt_ask_bench [--seconds S] [--only layout|opening|streaming]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -50,6 +53,22 @@ double percentile(std::vector<double> values, double share) {
 }
 
 std::string ms(double value) { return zelt::numbers::fixed(value, 2) + " ms"; }
+
+// Milliseconds of this thread's CPU time.
+double threadCpuMs() {
+    timespec time{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of a stretch of work.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = threadCpuMs();
+    Stopwatch() { wall.start(); }
+    double wallMs() const { return static_cast<double>(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return threadCpuMs() - cpuStart; }
+};
 
 // An answer's worth of text with the inline marks answers use.
 std::string answerText(std::size_t characters, int seed) {
@@ -154,46 +173,50 @@ void streaming(double seconds) {
         ++sent;
     });
     ticker.start(10);
-    std::vector<double> turns;
+    std::vector<double> turns, cpu;
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < static_cast<qint64>(seconds * 1000)) {
-        QElapsedTimer turn;
-        turn.start();
+        const Stopwatch turn;
         QApplication::processEvents(QEventLoop::AllEvents);
-        const double spent = static_cast<double>(turn.nsecsElapsed()) / 1e6;
-        if (spent > 0.05) turns.push_back(spent);  // a turn that did something
+        const double spent = turn.wallMs();
+        if (spent > 0.05) {  // a turn that did something
+            turns.push_back(spent);
+            cpu.push_back(turn.cpuMs());
+        }
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     ticker.stop();
     screen.chat.chatBusy = false;
     std::cout << "Streaming into 200 messages: " << sent << " deltas in " << zelt::numbers::fixed(seconds, 0)
               << " s, " << turns.size() << " busy turns; median " << ms(median(turns)) << ", 99th percentile "
-              << ms(percentile(turns, 0.99)) << ", longest " << ms(highest(turns)) << " (goal: 16 ms)\n";
+              << ms(percentile(turns, 0.99)) << ", longest " << ms(highest(turns)) << " (goal: 16 ms); CPU median "
+              << ms(median(cpu)) << ", 99th percentile " << ms(percentile(cpu, 0.99)) << ", longest " << ms(highest(cpu))
+              << "\n";
 }
 
 // Opening the conversation: shown, laid out and drawn.
 void opening(int runs) {
     Screen screen;
     const std::vector<Message> messages = conversation(300, 20);
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     long grown = 0;
     for (int run = 0; run < runs; ++run) {
         screen.chat.chatMessages = std::vector<Message>();
         screen.view->syncNow();
         QApplication::processEvents();
         const long before = peakKiB(true);
-        QElapsedTimer clock;
-        clock.start();
+        const Stopwatch clock;
         screen.chat.chatMessages = messages;
         screen.view->syncNow();
         screen.view->grab();
-        times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        times.push_back(clock.wallMs());
+        cpu.push_back(clock.cpuMs());
         grown = std::max(grown, peakKiB(false) - before);
     }
     const auto charts = std::count_if(messages.begin(), messages.end(), [](const Message& m) { return !m.steps.empty(); });
     std::cout << "Opening 300 messages with " << charts << " charts: median " << ms(median(times)) << ", slowest "
-              << ms(highest(times)) << " (goal: 300 ms); peak memory grew by "
+              << ms(highest(times)) << " (goal: 300 ms), CPU median " << ms(median(cpu)) << "; peak memory grew by "
               << zelt::numbers::fixed(static_cast<double>(grown) / 1024, 1) << " MiB (goal: 150 MB)\n";
 }
 
@@ -203,18 +226,18 @@ void layingOut(int runs) {
     view.resize(860, 400);
     view.show();
     QApplication::processEvents();
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int run = 0; run < runs; ++run) {
         const std::string text = answerText(10'000, run);
-        QElapsedTimer clock;
-        clock.start();
+        const Stopwatch clock;
         view.setRuns(ask::answerRuns(text), SystemColor::text);
         const int height = view.heightForWidth(860);
-        times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        times.push_back(clock.wallMs());
+        cpu.push_back(clock.cpuMs());
         if (height <= 0) std::cerr << "no height\n";
     }
     std::cout << "A 10,000-character answer laid out: median " << ms(median(times)) << ", slowest "
-              << ms(highest(times)) << " (goal: 5 ms)\n";
+              << ms(highest(times)) << " (goal: 5 ms), CPU median " << ms(median(cpu)) << "\n";
 }
 
 }  // namespace
@@ -222,14 +245,16 @@ void layingOut(int runs) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     double seconds = 5;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::max(1.0, std::atof(argv[++i]));
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
     }
     zelt::calendar::pinLocalZone();  // as the application does
     QApplication app(argc, argv);
     look::apply(app, Appearance::light);
-    layingOut(30);
-    opening(7);
-    streaming(seconds);
+    if (only.empty() || only == "layout") layingOut(30);
+    if (only.empty() || only == "opening") opening(7);
+    if (only.empty() || only == "streaming") streaming(seconds);
     return 0;
 }
