@@ -7,6 +7,12 @@
 // decode to tool ("ratio") with its lowest and highest, and the same of their processor times
 // ("cpu_ratio").
 //
+// The DICOM viewer's paths, each with its goal as the counter "goal_ms": paging through a
+// 300-slice 512 × 512 CT series (decode, automatic window, 8-bit picture, drawn scaled into a
+// 900 × 900 area), listing a disc of 2,000 files into series (as the viewer does off the GUI
+// thread); the window drag's render and the radiograph's background render are BM_CTImage
+// and BM_RadiographImage.
+//
 //   zelt_dicom_bench [Google Benchmark arguments]
 //
 // The files are generated once in a temporary folder, which is removed at the end.
@@ -21,6 +27,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -29,6 +37,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifdef ZELT_BENCH_WITH_QT
+#include <QImage>
+#include <QPainter>
+#endif
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
@@ -62,9 +75,10 @@ struct Format {
     std::string intercept;
 };
 
-std::string dicom(std::string syntax, const Format& f, const std::string& pixelElement) {
+// `leading`: elements of groups below 0028, in tag order.
+std::string dicom(std::string syntax, const Format& f, const std::string& pixelElement, const std::string& leading = {}) {
     if (syntax.size() % 2) syntax += '\0';
-    std::string bytes = std::string(128, '\0') + "DICM" + element(0x0002, 0x0010, "UI", syntax);
+    std::string bytes = std::string(128, '\0') + "DICM" + element(0x0002, 0x0010, "UI", syntax) + leading;
     const auto us = [](std::uint16_t number, int value) { return element(0x0028, number, "US", le16(static_cast<std::uint16_t>(value))); };
     bytes += us(0x0002, 1) + element(0x0028, 0x0004, "CS", "MONOCHROME2 ") + us(0x0010, f.rows) + us(0x0011, f.columns) +
              us(0x0100, f.bitsAllocated) + us(0x0101, f.bitsStored) + us(0x0103, f.isSigned ? 1 : 0);
@@ -266,6 +280,66 @@ void image(benchmark::State& state, const DICOMFile& file) {
     samplesPerSecond(state, file);
 }
 
+// A disc of `count` CT slices of one series, `side` pixels square, under the bench folder,
+// written once per count.
+fs::path ctDisc(int count, int side) {
+    const fs::path disc = files().folder / ("disc-" + std::to_string(count));
+    if (fs::exists(disc / "done")) return disc;
+    fs::create_directories(disc);
+    std::vector<std::uint16_t> ct = picture(side, side, 3000);
+    for (auto& v : ct) v = static_cast<std::uint16_t>(static_cast<std::int16_t>(v - 1000));
+    const std::string pixels = element(0x7FE0, 0x0010, "OW", wordsOf(ct));
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i + 1);
+        if (number.size() % 2) number += ' ';
+        const std::string leading = element(0x0008, 0x0060, "CS", "CT") +
+                                    element(0x0020, 0x000E, "UI", "1.2.3.4") + element(0x0020, 0x0013, "IS", number);
+        char name[16];
+        std::snprintf(name, sizeof name, "IM%04d", i + 1);
+        write(disc / name, dicom("1.2.840.10008.1.2.1", {side, side, 16, 12, true, "-1024 "}, pixels, leading));
+    }
+    write(disc / "done", "");
+    return disc;
+}
+
+// One page of the viewer: decode, automatic window, the 8-bit picture, and (with Qt) its draw
+// scaled into the image area.
+void showPage(const DICOMFile& file) {
+    const DICOMPixels frame = file.pixels(0);
+    const auto window = frame.autoWindow();
+    const auto grey = frame.image(window.center, window.width, false);
+    if (!grey) throw std::runtime_error("no picture");
+#ifdef ZELT_BENCH_WITH_QT
+    QImage picture(grey->width, grey->height, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey->height; ++y)
+        std::memcpy(picture.scanLine(y), grey->pixels.data() + std::size_t(y) * std::size_t(grey->width),
+                    std::size_t(grey->width));
+    static QImage area(900, 900, QImage::Format_RGB32);
+    QPainter painter(&area);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, 900, 900), picture);
+#endif
+    benchmark::DoNotOptimize(grey);
+}
+
+void BM_CTSeriesPaging(benchmark::State& state) {
+    const auto series = DICOMFile::series(ctDisc(300, 512));
+    if (series.size() != 1 || series.front().files.size() != 300) throw std::runtime_error("the disc lists wrongly");
+    const auto& pages = series.front().files;
+    std::size_t next = 0;
+    for (auto _ : state) showPage(pages[next++ % pages.size()]);
+    state.counters["goal_ms"] = 15;
+}
+
+// The viewer's listing of a 2,000-file disc, which it runs off the GUI thread. Listing reads
+// the headers only (files are mapped, the walk stops at the pixel data), so small slices
+// stand for full ones and spare the disk a gigabyte.
+void BM_ListDisc2000(benchmark::State& state) {
+    const fs::path disc = ctDisc(2000, 64);
+    for (auto _ : state) benchmark::DoNotOptimize(DICOMFile::series(disc));
+    state.counters["goal_ms"] = 2000;
+}
+
 void BM_CTPixels(benchmark::State& state) { pixels(state, files().ct); }
 void BM_CTAutoWindow(benchmark::State& state) { autoWindow(state, files().ct); }
 void BM_CTImage(benchmark::State& state) { image(state, files().ct); }
@@ -321,6 +395,8 @@ void BM_JPEG2000Frame_beside_opj_decompress(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_CTSeriesPaging)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListDisc2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CTPixels);
 BENCHMARK(BM_CTAutoWindow);
 BENCHMARK(BM_CTImage);

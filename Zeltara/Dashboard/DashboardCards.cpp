@@ -60,12 +60,6 @@ QLabel* oneLine(const QString& text, std::optional<SystemColor> color = std::nul
     return label;
 }
 
-void openLabs(AppModel& model, const std::string& name) {
-    model.selectedMetric = name;
-    model.compareMetric = std::nullopt;
-    model.selection = SidebarItem::labs;
-}
-
 void openSource(AppModel& model, const zelt::Clinical::Source& source) {
     if (source.docID) model.open(*source.docID, source.page);
 }
@@ -200,7 +194,7 @@ QWidget* flaggedContent(AppModel& model, const std::vector<Analyte>& flagged) {
     for (std::size_t i = 0; i < std::min<std::size_t>(6, flagged.size()); ++i) {
         const Analyte& analyte = flagged[i];
         QHBoxLayout* row = nullptr;
-        RowButton* button = line(qt(flaggedAccessibleLabel(analyte)), {}, [&model, name = analyte.name] { openLabs(model, name); }, row);
+        RowButton* button = line(qt(flaggedAccessibleLabel(analyte)), {}, [&model, name = analyte.name] { model.openMetric(name); }, row);
         row->addWidget(oneLine(qt(analyte.name)), 1);
         row->addWidget(new FlagBadge(analyte.latestFlag, false));
         QLabel* value = secondary(qt(analyte.latestText), TextStyle::body, false);

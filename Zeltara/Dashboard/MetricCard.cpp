@@ -29,11 +29,7 @@ MetricCard::MetricCard(AppModel& model, std::shared_ptr<const MetricData> data, 
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
     const PeriodContext context{model_.defaults(), model_.clock().now()};
-    auto open = [this] {
-        model_.selectedMetric = data_->name;
-        model_.compareMetric = std::nullopt;
-        model_.selection = SidebarItem::labs;
-    };
+    auto open = [this] { model_.openMetric(data_->name); };
 
     auto* header = new RowButton(qt(data_->name), QStringLiteral("Opens ") + qt(data_->name) + QStringLiteral(" in Labs and Vitals"));
     auto* headerColumn = new QVBoxLayout(header);

@@ -162,10 +162,7 @@ QWidget* SinceVisitCard::buildContent(const SinceVisitView& view) {
             QHBoxLayout* row = nullptr;
             RowButton* button = rowButton(qt(change.accessibleLabel()),
                                           [this, metric = change.metric] {
-                                              if (!metric) return;
-                                              model_.selectedMetric = *metric;
-                                              model_.compareMetric = std::nullopt;
-                                              model_.selection = SidebarItem::labs;
+                                              if (metric) model_.openMetric(*metric);
                                           },
                                           row);
             row->addWidget(oneLine(qt(change.name)), 1);

@@ -191,9 +191,7 @@ void DataQualitySheet::choose(const Finding& finding) {
         model_.open(*finding.docID, finding.page);
     } else if (finding.metric) {
         reject();
-        model_.selectedMetric = finding.metric;
-        model_.compareMetric = std::nullopt;
-        model_.selection = SidebarItem::labs;
+        model_.openMetric(*finding.metric);
     }
 }
 

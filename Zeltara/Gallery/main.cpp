@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
@@ -315,9 +316,20 @@ void webView(const QString& folder) {
                    "<div style='width:200px;height:120px;background:#88a;border-radius:12px'></div></body></html>");
         file.close();
     }
-    render(QStringLiteral("web-view"), {520, 320}, [html] {
+    render(QStringLiteral("web-view"), {520, 320}, [html, folder] {
         auto* view = new WebView(html);
+        view->setAllowedFolder(folder);
         view->setMinimumHeight(280);
+        return view;
+    }, {}, 1500);
+
+    // The chest CT disc's own viewer in the sample library, kept to its study folder.
+    const QString study = QStringLiteral(ZELT_SAMPLE_LIBRARY "/CT hrudn\u00EDka 2024");
+    if (!QFileInfo::exists(study + QStringLiteral("/3D/viewer.html"))) return;
+    render(QStringLiteral("web-view-disc-viewer"), {760, 560}, [study] {
+        auto* view = new WebView(study + QStringLiteral("/3D/viewer.html"));
+        view->setAllowedFolder(study);
+        view->setMinimumHeight(520);
         return view;
     }, {}, 1500);
 }

@@ -244,6 +244,8 @@ public:
     // ---- Navigation (AppModelNavigation.cpp) ----
     void open(const std::string& id, std::optional<std::int64_t> page = std::nullopt);
     void openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode);
+    // Labs & Vitals on one measurement, alone (any comparison is dropped).
+    void openMetric(const std::string& name);
     void stepRange(int delta);
     std::optional<std::filesystem::path> thumbnailPath(const zelt::ImagingStudy& study) const;
     void setTrendNames(std::vector<std::string> names);

@@ -44,6 +44,12 @@ void AppModel::openImaging(const std::optional<std::string>& studyID, const std:
     selection = SidebarItem::imaging;
 }
 
+void AppModel::openMetric(const std::string& name) {
+    selectedMetric = name;
+    compareMetric = std::nullopt;
+    selection = SidebarItem::labs;
+}
+
 void AppModel::stepRange(int delta) {
     const auto period = screens.periods.find(selection().value_or(SidebarItem::dashboard));
     if (period == screens.periods.end()) return;

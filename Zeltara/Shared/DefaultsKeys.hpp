@@ -71,6 +71,11 @@ inline constexpr DefaultsKey timelineMessagesIntroduced{"timeline.messagesIntrod
 inline constexpr DefaultsKey timelineCheckupsIntroduced{"timeline.checkupsIntroduced", "0"};
 // The radiograph viewer opens comparing the left and right pictures (usually a launch argument).
 inline constexpr DefaultsKey xrayCompare{"xrayCompare", "0"};
+// The DICOM viewer: its details panel at the right, the position of the series shown first
+// and a window ("centre,width") for every newly shown series (both usually launch arguments).
+inline constexpr DefaultsKey dicomShowInfo{"dicom.showInfo", "1"};
+inline constexpr DefaultsKey dicomSeries{"dicomSeries", std::nullopt};
+inline constexpr DefaultsKey dicomWindow{"dicomWindow", std::nullopt};
 // The grouping of the Activity screen's metric charts (raw value of a Smoothing).
 inline constexpr DefaultsKey healthSmoothing{"health.smoothing", "Auto"};
 

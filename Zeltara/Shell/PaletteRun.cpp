@@ -30,9 +30,7 @@ void runPaletteItem(AppModel& model, const PaletteItem& item) {
             model.openImaging(item.target, std::string("3d"));
             break;
         case PaletteAction::metric:
-            model.selectedMetric = item.target;
-            model.compareMetric = std::nullopt;
-            model.selection = SidebarItem::labs;
+            if (item.target) model.openMetric(*item.target);
             break;
         case PaletteAction::study:
             model.imagingStudyID = item.target;

@@ -10,6 +10,7 @@
 #include "Zeltara/Clinical/ClinicalScreen.hpp"
 #include "Zeltara/Dashboard/DashboardScreen.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
+#include "Zeltara/Imaging/ImagingScreen.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -48,6 +49,8 @@ QWidget* activityScreen(AppModel& model) { return new activity::ActivityScreen(m
 
 QWidget* timelineScreen(AppModel& model) { return new timeline::TimelineScreen(model); }
 
+QWidget* imagingScreen(AppModel& model) { return new ImagingScreen(model); }
+
 // item, title, icon, section, build, toolbar, period, find field, prewarm rank
 constexpr std::array<ScreenRow, 10> rows{{
     {dashboard, "Dashboard", "square.grid.2x2", health, dashboardScreen, visitSummary, keys::dashboardRange,
@@ -60,7 +63,7 @@ constexpr std::array<ScreenRow, 10> rows{{
     {clinical, "Conditions & Meds", "cross.case", health, clinicalScreen, nothing, keys::medsRange, true, 4},
     {documents, "Documents", "doc.text", records, documentsScreen, nothing, std::nullopt, true, 2},
     {search, "Search", "magnifyingglass", records, searchScreen, nothing, std::nullopt, true, 5},
-    {imaging, "Imaging", "rotate.3d", records, placeholder<imaging>, nothing, std::nullopt, false, 7},
+    {imaging, "Imaging", "rotate.3d", records, imagingScreen, nothing, std::nullopt, false, 7},
     {processing, "Inbox & Processing", "tray.and.arrow.down", records, inboxScreen, nothing, std::nullopt, false, 8},
 }};
 

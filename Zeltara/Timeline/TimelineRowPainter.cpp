@@ -51,7 +51,7 @@ void TimelineRowPainter::setEntries(const std::vector<TimelineItem>* items, zelt
     items_ = items;
     now_ = now;
     today_ = zelt::calendar::isoDay(now);
-    heights_.assign(items ? items->size() : 0, 0);
+    places_.assign(items ? items->size() : 0, std::nullopt);
 }
 
 void TimelineRowPainter::setGroups(std::vector<YearGroup> groups) { groups_ = std::move(groups); }
@@ -78,7 +78,7 @@ const TimelineItem* TimelineRowPainter::item(std::size_t section, std::size_t ro
 bool TimelineRowPainter::setRowWidth(int width) {
     if (width == width_) return false;
     width_ = width;
-    std::fill(heights_.begin(), heights_.end(), 0);
+    std::fill(places_.begin(), places_.end(), std::nullopt);
     return true;
 }
 
@@ -89,7 +89,7 @@ int TimelineRowPainter::summaryHeight(const QString& summary, int width) const {
     return std::min(wrapped, maxSummaryLines * metrics.lineSpacing());
 }
 
-TimelineRowPainter::Places TimelineRowPainter::places(const TimelineItem& item) const {
+TimelineRowPainter::Places TimelineRowPainter::measurePlaces(const TimelineItem& item) const {
     Places p;
     const DatedRow& row = item.row;
     const int width = std::max(width_, 320);
@@ -153,20 +153,25 @@ TimelineRowPainter::Places TimelineRowPainter::places(const TimelineItem& item) 
 
 int TimelineRowPainter::headerHeight() const { return lineOf(look::font(TextStyle::headline)) + 12; }
 
-int TimelineRowPainter::rowHeight(std::size_t section, std::size_t row) const {
+const TimelineRowPainter::Places* TimelineRowPainter::places(std::size_t section, std::size_t row) const {
     const TimelineItem* entry = item(section, row);
-    if (!entry) return lineOf(titleFont()) + 2 * verticalPadding;
+    if (!entry) return nullptr;
     const std::size_t position = groups_[section].entries[row];
-    if (position >= heights_.size()) heights_.resize(items_->size(), 0);
-    int& height = heights_[position];
-    if (height == 0) height = places(*entry).height;
-    return height;
+    if (position >= places_.size()) places_.resize(items_->size());
+    std::optional<Places>& measured = places_[position];
+    if (!measured) measured = measurePlaces(*entry);
+    return &*measured;
+}
+
+int TimelineRowPainter::rowHeight(std::size_t section, std::size_t row) const {
+    const Places* p = places(section, row);
+    return p ? p->height : lineOf(titleFont()) + 2 * verticalPadding;
 }
 
 TimelineRowPainter::Hit TimelineRowPainter::hitAt(std::size_t section, std::size_t row, QPoint position) const {
     const TimelineItem* entry = item(section, row);
     if (!entry) return {Hit::Kind::none, 0};
-    const Places p = places(*entry);
+    const Places& p = *places(section, row);
     if (p.calendar.adjusted(-3, -3, 3, 3).contains(position)) return {Hit::Kind::calendar, 0};
     const std::size_t chips = std::min(entry->extras.size(), shownExtras);
     for (std::size_t i = 0; i < chips && i < p.extras.size(); ++i) {
@@ -182,7 +187,7 @@ void TimelineRowPainter::paintRow(QPainter& painter, const QRect& rect, const Li
     const TimelineItem* entry = item(ref.sectionIndex, ref.row);
     if (!entry) return;
     const DatedRow& row = entry->row;
-    const Places p = places(*entry);
+    const Places& p = *places(ref.sectionIndex, ref.row);
     painter.save();
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);

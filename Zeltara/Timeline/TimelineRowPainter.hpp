@@ -2,8 +2,9 @@
 
 // Draws the timeline's list: a header per year (the year and its count) and one row per entry
 // (day, symbol, title, summary and document line, state chip, chevron, calendar button and the
-// extras' chips below). Heights are measured once per entry and width, so that a filter
-// keystroke lays out thousands of rows without measuring text again. Main thread only.
+// extras' chips below). An entry's places (and so its height) are measured once per width, so
+// that a filter keystroke lays out thousands of rows, and a paint or a hover places a row,
+// without measuring text again. Main thread only.
 
 #include <QRect>
 
@@ -56,7 +57,9 @@ private:
         int height = 0;
     };
     // Where everything of an entry goes in a row of the current width whose top left is 0,0.
-    Places places(const TimelineItem& item) const;
+    Places measurePlaces(const TimelineItem& item) const;
+    // The places of the entry a row shows, measured on first use at the current width.
+    const Places* places(std::size_t section, std::size_t row) const;
     int summaryHeight(const QString& summary, int width) const;
 
     const std::vector<TimelineItem>* items_ = nullptr;
@@ -64,7 +67,7 @@ private:
     zelt::Date now_{};
     std::string today_;
     int width_ = 0;
-    mutable std::vector<int> heights_;  // by entry position; 0 until measured at this width
+    mutable std::vector<std::optional<Places>> places_;  // by entry position; empty until measured
 };
 
 }  // namespace zeltara::timeline

@@ -14,8 +14,12 @@
 
 // Libraries that keep process-wide caches until exit, which LeakSanitizer would report:
 // fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures); Qt PDF's view
-// leaves its render thread and its scroller's gesture recogniser behind.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libx265.so\nleak:libQt6Pdf.so\nleak:QScroller::grabGesture\n"; }
+// leaves its render thread and its scroller's gesture recogniser behind; WebEngine leaves its
+// browser threads' objects and its device monitor's udev handles.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libx265.so\nleak:libQt6Pdf.so\nleak:QScroller::grabGesture\n"
+           "leak:libQt6WebEngineCore.so\nleak:libudev.so\n";
+}
 
 // Every suite runs in a zone with daylight saving, so local/UTC mix-ups show,
 // and GUI tests run without a display. Set here rather than by ctest, so a suite
@@ -29,6 +33,12 @@ int main(int argc, char** argv) {
     // disk-backed fixtures slow, and durability is not what the suites test.
     if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef ZELT_TEST_WITH_WEBENGINE
+    // WebEngine shares its GL contexts with the application's and, as root (CI), starts only
+    // without its sandbox.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+#endif
 #ifdef ZELT_TEST_WITH_QAPPLICATION
     // Owned by main so that it is gone before static destructors run.
     QApplication app(argc, argv);

@@ -37,11 +37,11 @@ std::string exportJSON(const std::vector<Exported>& pictures) {
     return json + "  ]\n}\n";
 }
 
+}  // namespace
+
 std::uint8_t windowed(double value, double centre, double width) {
     return static_cast<std::uint8_t>(std::lround(std::clamp((value - (centre - width / 2)) / width, 0.0, 1.0) * 255));
 }
-
-}  // namespace
 
 int writeImageExports(const std::filesystem::path& root) {
     int written = 0;

@@ -29,6 +29,7 @@
 #include "tools/sample-library/SampleImageExports.hpp"
 #include "tools/sample-library/SampleImaging.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
+#include "tools/sample-library/SampleSliceViewer.hpp"
 
 namespace zelt::sample {
 
@@ -176,6 +177,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
 
     ImagingCounts imaging = writeImaging(root);
     imaging.images += writeImageExports(root);
+    writeSliceViewer(root);
     Document radiographCopy{"RTG kolena 2019/RTG ľavé koleno.png", Form::photo, "sk", "2019-09-03", {}, {}, true};
     radiographCopy.pages.push_back({{{Block::Kind::text, {"[Radiograph of the left knee, AP view]", "L"}, {}}}, {}});
     radiographCopy.extraction.title = "Radiograph image of the left knee";

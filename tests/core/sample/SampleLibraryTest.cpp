@@ -135,6 +135,11 @@ TEST_F(SampleLibrary, ItsDiscsHoldAChestCTSeriesAndAKneeRadiographThatDecode) {
     ASSERT_EQ(found[0].sliceStacks().size(), 1u);
     EXPECT_EQ(found[0].sliceStacks()[0].displayName(), "Axial 5 mm");
     EXPECT_EQ(found[0].sliceStacks()[0].files.size(), 24u);
+    // The CT disc's own viewer, its slices kept out of the study's stacks.
+    ASSERT_EQ(found[0].viewers.size(), 1u);
+    EXPECT_EQ(found[0].viewers[0].title, "CT hrudníka 2024 · Chest slice viewer");
+    EXPECT_EQ(found[0].viewers[0].path, "CT hrudníka 2024/3D/viewer.html");
+    EXPECT_EQ(found[0].viewers[0].preview, "CT hrudníka 2024/3D/viewer-preview.png");
     EXPECT_THAT(found[1].pictureFiles(),
                 ElementsAre("RTG kolena 2019/RTG ľavé koleno.png", "RTG kolena 2019/RTG pravé koleno.png"));
 }

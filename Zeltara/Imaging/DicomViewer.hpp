@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/imaging/DICOMFile.hpp"
+#include "ZeltCore/imaging/DICOMPixels.hpp"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QScrollArea;
+class QSlider;
+class QToolButton;
+
+namespace zeltara {
+
+class AppModel;
+class DicomImageArea;
+
+// The DICOM series of one study folder: the series list, the toolbar (window presets, readout,
+// invert, reset, zoom, details), the image area, the slider row and the details panel; compact
+// below 820 pixels. Listing, decoding and the rendering of large pictures run on the thread
+// pool with copies of what they need; their results come back to the main thread, where a
+// decode whose key was replaced (its flag set) or whose file is no longer the current one is
+// dropped, and a background render older than `renderGeneration` is dropped. Every member
+// runs on the main thread.
+class DicomViewer final : public QWidget {
+public:
+    DicomViewer(AppModel& model, std::filesystem::path folder, QWidget* parent = nullptr);
+    ~DicomViewer() override;
+
+    // ---- State ----
+    const std::vector<zelt::DICOMFile::Series>& series() const { return series_; }
+    const std::string& seriesID() const { return seriesID_; }
+    int index() const { return index_; }
+    const std::optional<zelt::DICOMPixels>& pixels() const { return pixels_; }
+    const std::optional<std::string>& error() const { return error_; }
+    bool loading() const { return loading_; }
+    // The display window (named apart from QWidget's width).
+    double windowCenter() const { return center_; }
+    double windowWidth() const { return width_; }
+    bool inverted() const { return invert_; }
+    const std::string& preset() const { return preset_; }
+    double zoom() const { return zoom_; }
+    QPointF pan() const { return pan_; }
+    bool compact() const { return compact_; }
+    std::uint64_t renderGeneration() const { return renderGeneration_; }
+    const zelt::DICOMFile::Series* current() const;
+    const zelt::DICOMFile* file() const;
+    DicomImageArea& area() { return *area_; }
+    QComboBox& presetPicker() { return *picker_; }
+    QLabel& readoutLabel() { return *readout_; }
+    QListWidget& seriesList() { return *list_; }
+    QWidget& detailsPanel();
+    QWidget& zoomGroup() { return *zoomGroup_; }
+    QToolButton& zoomMenuButton() { return *zoomMenu_; }
+    QToolButton& fitButton() { return *fit_; }
+    QWidget& sliderRow() { return *sliderRow_; }
+
+    // ---- Operations ----
+    void chooseSeries(const std::string& id);
+    void choosePreset(const std::string& id);
+    void setInverted(bool invert);
+    void reset();
+    void step(int delta);
+    void setIndex(int index);
+    void zoomIn();
+    void zoomOut();
+    void fit();
+    void setShowInfo(bool on);
+    // A drag on the image by `translation` points; `alt` pans instead.
+    void drag(QPointF translation, bool alt);
+    void endDrag();
+    // One wheel event over the image (see dicomview::scroll).
+    void scrolled(double deltaY, bool precise, bool control);
+    bool key(int key, const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct DragStart {
+        double center;
+        double width;
+        QPointF pan;
+    };
+
+    void loadSeries();
+    void loadImage();
+    void imageLoaded(const std::filesystem::path& path, std::optional<zelt::DICOMPixels> pixels,
+                     std::optional<std::string> failure);
+    void applyPreset(bool render);
+    void render();
+    void showPicture(const std::optional<zelt::GreyImage>& image);
+    void setView(double zoom, QPointF pan);
+    void refresh();
+    void refreshDetails();
+    void applyCompact();
+    void toggleInfoPopover();
+    QWidget* buildToolbar();
+    QWidget* buildSliderRow();
+    QWidget* detailsFor(const zelt::DICOMFile& file);
+
+    AppModel& model_;
+    std::filesystem::path folder_;
+    std::vector<zelt::DICOMFile::Series> series_;
+    std::string seriesID_;
+    int index_ = 0;
+    std::optional<zelt::DICOMPixels> pixels_;
+    double center_ = 0;
+    double width_ = 1;
+    bool invert_ = false;
+    std::string preset_ = "stored";
+    std::optional<std::string> error_;
+    bool loading_ = true;
+    std::uint64_t renderGeneration_ = 0;
+    std::string windowSeries_;
+    std::optional<DragStart> dragStart_;
+    double zoom_ = 1;
+    QPointF pan_;
+    double scrollRest_ = 0;
+    bool showInfo_ = true;
+    bool compact_ = false;
+    bool started_ = false;
+    bool refreshing_ = false;
+    std::string loadedKey_;
+    std::shared_ptr<std::atomic<bool>> imageJobCancelled_;
+
+    QListWidget* list_ = nullptr;
+    QLabel* listProgress_ = nullptr;
+    QWidget* listPane_ = nullptr;
+    QComboBox* picker_ = nullptr;
+    QLabel* readout_ = nullptr;
+    QToolButton* invertButton_ = nullptr;
+    QToolButton* resetButton_ = nullptr;
+    QWidget* zoomGroup_ = nullptr;
+    QToolButton* zoomOut_ = nullptr;
+    QToolButton* fit_ = nullptr;
+    QToolButton* zoomIn_ = nullptr;
+    QToolButton* zoomMenu_ = nullptr;
+    QToolButton* detailsToggle_ = nullptr;
+    QToolButton* detailsButton_ = nullptr;
+    QWidget* toolbar_ = nullptr;
+    DicomImageArea* area_ = nullptr;
+    QWidget* sliderRow_ = nullptr;
+    QToolButton* previous_ = nullptr;
+    QSlider* slider_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QLabel* position_ = nullptr;
+    QFrame* detailsDivider_ = nullptr;
+    QScrollArea* details_ = nullptr;
+    QFrame* popover_ = nullptr;
+};
+
+}  // namespace zeltara

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <filesystem>
+#include <string>
+
+#include "Zeltara/Imaging/DicomImageArea.hpp"
+#include "Zeltara/Imaging/DicomViewer.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/DicomBuilder.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+
+using namespace zeltara;
+using namespace zelt::test::dicom;
+using zeltara::test::Harness;
+using zelt::test::waitUntil;
+
+namespace {
+
+std::string even(std::string value) {
+    if (value.size() % 2) value += ' ';
+    return value;
+}
+
+// A 4 × 4 CT slice of values 0 … 150 with a stored window, or a picture without pixel data.
+std::string slice(const std::string& uid, int number, bool withPixels = true) {
+    std::string dataSet = explicitElement(0x0008, 0x0060, "CS", "CT");
+    dataSet += explicitElement(0x0008, 0x103E, "LO", even("Axial " + uid));
+    dataSet += explicitElement(0x0020, 0x000E, "UI", even(uid));
+    dataSet += explicitElement(0x0020, 0x0013, "IS", even(std::to_string(number)));
+    dataSet += pixelAttributes({.rows = 4, .columns = 4});
+    dataSet += explicitElement(0x0028, 0x1050, "DS", "40");
+    dataSet += explicitElement(0x0028, 0x1051, "DS", "400 ");
+    std::vector<std::uint16_t> values;
+    for (int i = 0; i < 16; ++i) values.push_back(std::uint16_t(i * 10));
+    if (withPixels) dataSet += nativePixelData(words(values));
+    return part10(fileMeta(explicitLittleEndian), dataSet);
+}
+
+struct Disc {
+    Harness harness;
+    AppModel& model;
+    std::filesystem::path folder;
+
+    Disc() : model(harness.startAndSettle()), folder(harness.root / "CT") {
+        std::filesystem::create_directories(folder);
+    }
+    ~Disc() { QThreadPool::globalInstance()->waitForDone(); }
+    void write(const std::string& name, const std::string& bytes) { zelt::test::writeBytes(folder / name, bytes); }
+};
+
+bool wheel(QWidget& widget, int pixels) {
+    QWheelEvent event(QPointF(10, 10), widget.mapToGlobal(QPointF(10, 10)), QPoint(0, pixels), QPoint(0, pixels),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&widget, &event);
+    return event.isAccepted();
+}
+
+}  // namespace
+
+TEST(DicomViewer, ShowsTheMiddleImageOfTheLargestSeriesAndKeepsAHandSetWindow) {
+    Disc disc;
+    for (int i = 1; i <= 3; ++i) disc.write("a" + std::to_string(i), slice("1.1", i));
+    disc.write("b1", slice("1.2", 1));
+    DicomViewer viewer(disc.model, disc.folder);
+    viewer.resize(1100, 700);
+    viewer.show();
+    ASSERT_TRUE(waitUntil([&] { return !viewer.area().picture().isNull(); }));
+    EXPECT_EQ(viewer.series().size(), 2u);
+    EXPECT_EQ(viewer.seriesID(), "1.1");
+    EXPECT_EQ(viewer.index(), 1);
+    EXPECT_EQ(viewer.preset(), "stored");
+    EXPECT_EQ(viewer.readoutLabel().text(), QStringLiteral("L 40 · W 400"));
+    EXPECT_EQ(viewer.presetPicker().count(), 9);  // stored, four general, four CT
+    EXPECT_TRUE(viewer.detailsPanel().isVisible());
+
+    viewer.drag(QPointF(viewer.area().width(), 0), false);
+    viewer.endDrag();
+    EXPECT_EQ(viewer.preset(), "custom");
+    EXPECT_EQ(viewer.windowWidth(), 400 + 150 * 1.5);
+    EXPECT_EQ(viewer.presetPicker().currentText(), QStringLiteral("Adjusted by hand"));
+    viewer.step(1);
+    ASSERT_TRUE(waitUntil([&] { return viewer.file() && viewer.pixels() && viewer.index() == 2; }));
+    EXPECT_EQ(viewer.preset(), "custom");
+
+    viewer.choosePreset("ct-lung");
+    EXPECT_EQ(viewer.windowCenter(), -600);
+    viewer.reset();
+    EXPECT_EQ(viewer.preset(), "stored");
+    EXPECT_EQ(viewer.windowCenter(), 40);
+}
+
+TEST(DicomViewer, AnImageThatCannotBeDecodedSaysWhyAndAnEmptyFolderSaysSo) {
+    Disc disc;
+    disc.write("a1", slice("1.1", 1, false));
+    DicomViewer viewer(disc.model, disc.folder);
+    viewer.show();
+    ASSERT_TRUE(waitUntil([&] { return viewer.error().has_value(); }));
+    EXPECT_TRUE(viewer.area().picture().isNull());
+    EXPECT_EQ(viewer.area().error(), QString::fromStdString(*viewer.error()));
+
+    const auto empty = disc.harness.root / "Empty";
+    std::filesystem::create_directories(empty);
+    DicomViewer nothing(disc.model, empty);
+    nothing.show();
+    ASSERT_TRUE(waitUntil([&] { return !nothing.loading(); }));
+    EXPECT_EQ(nothing.error(), "No DICOM images were found in this study's folder.");
+    EXPECT_TRUE(nothing.key(Qt::Key_Down, {}));  // handled, and nothing changes
+    EXPECT_EQ(nothing.index(), 0);
+}
+
+TEST(DicomViewer, TheWheelPagesOnlyOverTheImageWhileImagingIsShown) {
+    Disc disc;
+    for (int i = 1; i <= 5; ++i) disc.write("a" + std::to_string(i), slice("1.1", i));
+    DicomViewer viewer(disc.model, disc.folder);
+    viewer.resize(900, 600);
+    viewer.show();
+    ASSERT_TRUE(waitUntil([&] { return viewer.pixels().has_value(); }));
+    ASSERT_EQ(viewer.index(), 2);
+
+    disc.model.selection = SidebarItem::documents;
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&viewer.area(), &enter);
+    wheel(viewer.area(), 24);
+    EXPECT_EQ(viewer.index(), 2);
+
+    disc.model.selection = SidebarItem::imaging;
+    EXPECT_TRUE(wheel(viewer.area(), 23));
+    EXPECT_EQ(viewer.index(), 2);
+    wheel(viewer.area(), 1);
+    EXPECT_EQ(viewer.index(), 1);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&viewer.area(), &leave);
+    wheel(viewer.area(), 48);
+    EXPECT_EQ(viewer.index(), 1);
+}
+
+TEST(DicomViewer, CompactBelowEightHundredTwenty) {
+    Disc disc;
+    disc.write("a1", slice("1.1", 1));
+    DicomViewer viewer(disc.model, disc.folder);
+    viewer.show();
+    ASSERT_TRUE(waitUntil([&] { return viewer.pixels().has_value(); }));
+    viewer.resize(819, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(viewer.compact());
+    EXPECT_FALSE(viewer.zoomGroup().isVisible());
+    EXPECT_FALSE(viewer.detailsPanel().isVisible());
+    EXPECT_FALSE(viewer.sliderRow().isVisible());  // one image: no slider
+    viewer.resize(820, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.compact());
+    EXPECT_TRUE(viewer.zoomGroup().isVisible());
+    EXPECT_TRUE(viewer.detailsPanel().isVisible());
+    EXPECT_FALSE(viewer.fitButton().isEnabled());
+    viewer.drag(QPointF(30, 0), true);
+    EXPECT_TRUE(viewer.fitButton().isEnabled());
+}

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Zeltara/Imaging/DicomViewer.hpp"
+#include "Zeltara/Imaging/ImagingScreen.hpp"
+#include "Zeltara/Imaging/ModeCardButton.hpp"
+#include "Zeltara/Imaging/RadiographViewer.hpp"
+#include "Zeltara/Imaging/SliceBrowser.hpp"
+#include "Zeltara/Imaging/StudyDetail.hpp"
+#include "Zeltara/Imaging/StudyInfoPane.hpp"
+#include "Zeltara/Imaging/ViewerHost.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/SectionedList.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+using namespace zeltara;
+using zeltara::test::Harness;
+using zelt::test::waitUntil;
+
+namespace {
+
+zelt::ImageStack stack(const std::string& folder, const std::string& name, int count, bool slices) {
+    zelt::ImageStack made{name, folder, {}};
+    for (int i = 0; i < count; ++i)
+        made.files.push_back(folder + "/" + (slices ? "IM" + std::to_string(1000 + i) : "view" + std::to_string(i)) + ".png");
+    return made;
+}
+
+zelt::ImagingStudy knee() {
+    zelt::ImagingStudy study;
+    study.id = study.path = "Discs/Knee";
+    study.modality = "MR";
+    study.studyDate = "2024-03-05";
+    study.imageStacks = {stack("Discs/Knee/Cor", "Cor", 4, true)};
+    study.viewers = {{"Study · Knee coronal reconstruction", "Discs/Knee/viewer/index.html", std::nullopt}};
+    study.dicomSeries = {{3, "Cor PD", "MR", 4}};
+    study.reportDocumentIds = {"r1", "r2"};
+    study.relatedDocumentIds = std::vector<std::string>{"d1", "d2", "d3"};
+    return study;
+}
+
+zelt::ImagingStudy chest() {
+    zelt::ImagingStudy study;
+    study.id = study.path = "Discs/Chest";
+    study.modality = "DX";
+    study.imageStacks = {stack("Discs/Chest", "Images", 2, false)};
+    return study;
+}
+
+struct Screen {
+    Harness harness;
+    AppModel& model;
+    Screen() : model(harness.startAndSettle()) {}
+    ~Screen() { QThreadPool::globalInstance()->waitForDone(); }
+    void load(std::vector<zelt::ImagingStudy> studies) {
+        model.studies = std::move(studies);
+        model.revision = model.revision() + 1;
+    }
+};
+
+std::vector<std::string> cardIds(const StudyDetail& detail) {
+    std::vector<std::string> ids;
+    for (const auto* button : detail.cardButtons()) ids.push_back(button->card().id);
+    return ids;
+}
+
+}  // namespace
+
+TEST(ImagingScreen, EmptyStateThenSelectionRepairAndDetailByStudy) {
+    Screen screen;
+    screen.model.selection = SidebarItem::imaging;
+    ImagingScreen view(screen.model);
+    view.resize(1100, 700);
+    view.show();
+    EXPECT_EQ(view.detail(), nullptr);
+    EXPECT_EQ(view.emptyState().title(), QStringLiteral("No imaging studies yet"));
+    EXPECT_TRUE(view.emptyState().description().startsWith(QStringLiteral("Put a radiology CD folder")));
+
+    // A stale selection is replaced by the first study once a reload brings studies.
+    screen.model.imagingStudyID = std::string("Discs/Gone");
+    screen.load({knee(), chest()});
+    EXPECT_EQ(screen.model.imagingStudyID(), std::optional<std::string>("Discs/Knee"));
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(view.detail()->study().id, "Discs/Knee");
+    ASSERT_EQ(view.rows().size(), 2u);
+    EXPECT_EQ(view.rows()[0].date, "5 Mar 2024");
+    EXPECT_TRUE(view.rows()[0].has3D);
+    EXPECT_EQ(view.rows()[1].accessible, chest().displayTitle() + ", Undated");
+    EXPECT_EQ(view.list().selectedId(), std::optional<std::string>("Discs/Knee"));
+
+    // A reload that keeps the study keeps the detail and its mode.
+    StudyDetail* first = view.detail();
+    first->setMode("info");
+    auto reloaded = knee();
+    reloaded.institution = "Clinic";
+    screen.load({reloaded, chest()});
+    EXPECT_EQ(view.detail(), first);
+    EXPECT_EQ(first->mode(), "info");
+    EXPECT_EQ(first->study().institution, std::optional<std::string>("Clinic"));
+
+    // Choosing a row builds a fresh detail with the study's default mode.
+    emit view.list().rowSelected("Discs/Chest");
+    EXPECT_EQ(screen.model.imagingStudyID(), std::optional<std::string>("Discs/Chest"));
+    ASSERT_NE(view.detail(), first);
+    ASSERT_TRUE(waitUntil([&] { return view.detail()->mode() == "pictures"; }));
+    EXPECT_NE(dynamic_cast<RadiographViewer*>(view.detail()->content()), nullptr);
+}
+
+TEST(ImagingScreen, CompactLayoutNarrowsTheList) {
+    Screen screen;
+    screen.load({knee()});
+    ImagingScreen view(screen.model);
+    view.resize(1100, 700);
+    view.show();
+    const QWidget* pane = view.list().parentWidget();
+    EXPECT_EQ(pane->maximumWidth(), 300);
+    screen.model.imagingCompact = true;
+    EXPECT_TRUE(view.compact());
+    EXPECT_EQ(pane->minimumWidth(), 150);
+    EXPECT_EQ(pane->maximumWidth(), 176);
+    screen.model.imagingCompact = false;
+    EXPECT_EQ(pane->maximumWidth(), 300);
+}
+
+TEST(StudyDetail, RequestsAreUsedOnceAndUnknownOnesKeepTheMode) {
+    Screen screen;
+    screen.model.selection = SidebarItem::imaging;
+    screen.model.imagingMode = std::string("3d");
+    StudyDetail detail(screen.model, knee());
+    EXPECT_EQ(detail.mode(), "");  // chosen when it comes on screen
+    detail.resize(1000, 700);
+    detail.show();
+    EXPECT_EQ(detail.mode(), "Discs/Knee/viewer/index.html");
+    EXPECT_EQ(screen.model.imagingMode(), std::nullopt);
+    EXPECT_EQ(cardIds(detail), (std::vector<std::string>{"slices", "Discs/Knee/viewer/index.html", "dicom", "info"}));
+
+    const struct {
+        const char* request;
+        const char* mode;
+    } cases[] = {
+        {"info", "info"},
+        {"pictures", "info"},  // the study has no pictures: the mode stays
+        {"slices", "slices"},
+        {"3d", "Discs/Knee/viewer/index.html"},
+        {"dicom", "dicom"},
+    };
+    for (const auto& one : cases) {
+        screen.model.imagingMode = std::string(one.request);
+        EXPECT_EQ(detail.mode(), one.mode) << one.request;
+        EXPECT_EQ(screen.model.imagingMode(), std::nullopt) << one.request;
+        for (const auto* button : detail.cardButtons())
+            EXPECT_EQ(button->isChecked(), button->card().id == one.mode) << one.request;
+    }
+    EXPECT_NE(dynamic_cast<DicomViewer*>(detail.content()), nullptr);
+
+    // A click on a card chooses its mode.
+    detail.cardButtons()[0]->click();
+    EXPECT_EQ(detail.mode(), "slices");
+    EXPECT_NE(dynamic_cast<SliceBrowser*>(detail.content()), nullptr);
+    EXPECT_EQ(detail.cardButtons()[0]->accessibleName(), QStringLiteral("Slices. 4 images"));
+}
+
+TEST(StudyDetail, HeaderLinksTheFirstThreeDocumentsAndTheInfoPaneAll) {
+    Screen screen;
+    screen.model.imagingMode = std::string("info");
+    StudyDetail detail(screen.model, knee());
+    detail.show();
+    const auto links = detail.documentLinks();
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0]->toolTip(), plainToolTip(QStringLiteral("Report stored with this study")));
+    EXPECT_EQ(links[2]->toolTip(), plainToolTip(QStringLiteral("Document dated within three days of this study")));
+    EXPECT_EQ(static_cast<QPushButton*>(links[2])->text(), QStringLiteral("d1"));  // not listed: its id
+
+    auto* pane = dynamic_cast<StudyInfoPane*>(detail.content());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->sectionTitles(),
+              (std::vector<QString>{"Reports stored with this study", "Documents dated within 3 days of the study",
+                                    "DICOM series on the CD", "3D viewers", "Details"}));
+    int openButtons = 0;
+    for (const auto* button : pane->findChildren<QPushButton*>()) openButtons += button->text() == "Open";
+    EXPECT_EQ(openButtons, 5);
+
+    // "Open here" switches to the viewer.
+    for (auto* button : pane->findChildren<QPushButton*>()) {
+        if (button->text() == "Open here") button->click();
+    }
+    EXPECT_EQ(detail.mode(), "Discs/Knee/viewer/index.html");
+}
+
+TEST(ViewerHost, BlackAwayFromImagingNotFoundWithoutTheFileAndAWebViewOtherwise) {
+    Screen screen;
+    screen.model.selection = SidebarItem::documents;
+    ViewerHost missing(screen.model, "Discs/Knee", "Discs/Knee/viewer/index.html");
+    EXPECT_EQ(missing.webView(), nullptr);
+    EXPECT_FALSE(missing.showsNotFound());
+    screen.model.selection = SidebarItem::imaging;
+    EXPECT_TRUE(missing.showsNotFound());
+
+    screen.harness.put("Discs/Knee/viewer/index.html", "<html><body>viewer</body></html>");
+    ViewerHost present(screen.model, "Discs/Knee", "Discs/Knee/viewer/index.html");
+    ASSERT_NE(present.webView(), nullptr);
+    // Leaving the screen drops the page; coming back builds it anew.
+    screen.model.selection = SidebarItem::documents;
+    EXPECT_EQ(present.webView(), nullptr);
+    screen.model.selection = SidebarItem::imaging;
+    EXPECT_NE(present.webView(), nullptr);
+}
