@@ -15,11 +15,9 @@
 
 #include <cstdlib>
 
-#include "ZeltCore/health/Catalogue.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Calendar.hpp"
-#include "ZeltCore/util/ISO.hpp"
 #include "Zeltara/Dashboard/DashboardData.hpp"
 #include "bench/SyntheticLibrary.hpp"
 
@@ -62,27 +60,7 @@ struct SyntheticFixture {
         library = std::make_unique<zelt::Library>(zelt::LibraryPaths(root), false);
         zelt::bench::writeSyntheticLibrary(*library, {.documents = 2000});
         library->rebuildIndex([] {});  // no files beside the records: the closing scan is left out
-        zelt::Database& db = library->db();
-        constexpr long long lastDay = 20776;  // 2026-11-19
-        db.execute("BEGIN");
-        std::int64_t key = 0;
-        for (const auto& [type, info] : zelt::health::catalogue()) {
-            if (info.kind == "category" || !info.measurement) continue;
-            db.run("INSERT OR REPLACE INTO health_types (type, name, kind, measurement, unit) VALUES (?, ?, ?, ?, 'u')",
-                   {type, info.name, info.kind, *info.measurement});
-            for (long long day = lastDay - 3650; day <= lastDay; ++day) {
-                const std::string date = zelt::ISO::dayAfterEpoch(day);
-                const double value = 50 + static_cast<double>((day * 7 + static_cast<long long>(type.size())) % 40);
-                db.run("INSERT OR REPLACE INTO health_daily (date, type, value, min, max, count, unit) "
-                       "VALUES (?, ?, ?, ?, ?, 1, 'u')",
-                       {date, type, value, value - 5, value + 5});
-                if (*info.measurement == "sample")
-                    db.run("INSERT INTO health_samples (key, type, source, start_at, end_at, value_num, unit) "
-                           "VALUES (?, ?, 'Watch', ?, ?, ?, 'u')",
-                           {++key, type, date + "T08:00:00+01:00", date + "T08:00:00+01:00", value});
-            }
-        }
-        db.execute("COMMIT");
+        zelt::bench::writeSyntheticHealth(library->db(), 20776);  // up to 2026-11-19
     }
     ~SyntheticFixture() {
         library.reset();

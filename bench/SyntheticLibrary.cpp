@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/health/Catalogue.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 
 namespace zelt::bench {
@@ -31,9 +34,64 @@ constexpr std::array<const char*, 48> english = {
     "hospital",  "discharge",   "report",    "sample",     "result",      "normal",     "raised",     "lowered",
     "ultrasound", "abdomen",    "chest",     "x-ray",      "dosage",      "tablets",    "daily",      "morning"};
 
+// Every document measures these twelve; its remaining results rotate through the names below.
 constexpr std::array<const char*, 12> analytes = {"Glucose",  "Haemoglobin", "Leukocytes", "Platelets",
                                                   "Creatinine", "Urea",      "ALT",        "AST",
                                                   "Total cholesterol", "LDL", "HDL",       "Triglycerides"};
+
+constexpr std::array<const char*, 46> moreAnalytes = {
+    "Sodium",       "Chloride",      "Calcium",        "Magnesium",     "Phosphate",     "Iron",
+    "Ferritin",     "Transferrin",   "Vitamin B12",    "Folate",        "Vitamin D",     "TSH",
+    "Free T4",      "Free T3",       "CRP",            "ESR",           "Albumin",       "Total protein",
+    "Bilirubin",    "GGT",           "ALP",            "LDH",           "Amylase",       "Lipase",
+    "Uric acid",    "Haematocrit",   "Erythrocytes",   "MCV",           "MCH",           "MCHC",
+    "RDW",          "Neutrophils",   "Lymphocytes",    "Monocytes",     "Eosinophils",   "Basophils",
+    "INR",          "APTT",          "Fibrinogen",     "D-dimer",       "Troponin",      "NT-proBNP",
+    "PSA",          "Cortisol",      "Insulin",        "eGFR"};
+constexpr std::array<const char*, 3> specimens = {"", " (capillary)", " (venous)"};
+
+// Made-up drug and diagnosis names, one word each, so that no two merge into one row.
+constexpr std::array<const char*, 15> stems = {"Zal", "Cor", "Vel", "Tri", "Mon", "Dex", "Pra", "Lor",
+                                               "Ben", "Fen", "Cal", "Ner", "Sil", "Tor", "Quin"};
+constexpr std::array<const char*, 20> drugEndings = {"oprine", "azole", "afil",  "ostin", "olol",  "idine", "amab",
+                                                     "ozide",  "artan", "etine", "umab",  "afen",  "oxin",  "apam",
+                                                     "ocin",   "ipride", "azem", "otide", "avir",  "afine"};
+constexpr std::array<const char*, 10> diagnosisEndings = {"itis",   "osis",    "algia", "emia",  "opathy",
+                                                          "ectasia", "omatosis", "uria", "plasia", "otrophy"};
+
+}  // namespace
+
+const std::vector<std::string>& syntheticMedicationNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const char* ending : drugEndings)
+            for (const char* stem : stems) all.push_back(std::string(stem) + ending);
+        return all;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& syntheticConditionNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const char* ending : diagnosisEndings)
+            for (const char* stem : stems) all.push_back(std::string(stem) + ending);
+        return all;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& syntheticAnalyteNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all(analytes.begin(), analytes.end());
+        for (const char* specimen : specimens)
+            for (const char* name : moreAnalytes) all.push_back(std::string(name) + specimen);
+        return all;
+    }();
+    return names;
+}
+
+namespace {
 
 std::string hexID(int n) {
     char id[17];
@@ -134,7 +192,11 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
         for (int o = 0; o < options.observations; ++o) {
             ExtractedObservation item;
             item.category = "lab";
-            item.name = analytes[static_cast<std::size_t>(o) % analytes.size()];
+            const std::vector<std::string>& names = syntheticAnalyteNames();
+            const std::size_t rotating = names.size() - analytes.size();
+            item.name = static_cast<std::size_t>(o) < analytes.size()
+                            ? names[static_cast<std::size_t>(o)]
+                            : names[analytes.size() + static_cast<std::size_t>(n * options.observations + o) % rotating];
             item.nameOriginal = slovak[pick(slovak.size())];
             const double value = 1.0 + static_cast<double>(pick(900)) / 10.0;
             item.valueNum = value;
@@ -144,12 +206,46 @@ void writeSyntheticLibrary(const Library& library, const SyntheticOptions& optio
             item.page = 1 + o % options.pages;
             x.observations.push_back(std::move(item));
         }
+        // Every document mentions the same pair, and a few of the rest of the vocabulary.
         x.conditions = {{"Hypertension", "Hypertenzia", "I10", "active", {}, 2}};
         x.medications = {{"Amlodipine", "5 mg", "daily", "oral", "current", {}, 2}};
+        const std::vector<std::string>& drugs = syntheticMedicationNames();
+        const std::vector<std::string>& diagnoses = syntheticConditionNames();
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t which = (static_cast<std::size_t>(n) * 3 + k) % drugs.size();
+            x.medications.push_back({drugs[which], std::to_string(5 * (1 + which % 4)) + " mg", "daily", "oral",
+                                     n % 7 == 0 ? "stopped" : "current", iso, 2});
+        }
+        const int diagnosis = n % static_cast<int>(diagnoses.size());
+        char code[16];
+        std::snprintf(code, sizeof code, "Q%02d.%d", diagnosis / 10, diagnosis % 10);
+        x.conditions.push_back({diagnoses[static_cast<std::size_t>(diagnosis)], {}, code, "active", iso, 2});
         x.procedures = {{"Venipuncture", iso, 1}};
         x.checkups = std::vector<ExtractedCheckup>{{"General practitioner", "Všeobecný lekár", 24, "every two years", iso, {}, 3}};
         save(x.toJSON(), library.extractionPath(id));
     }
+}
+
+void writeSyntheticHealth(Database& db, long long lastDay) {
+    db.execute("BEGIN");
+    std::int64_t key = 0;
+    for (const auto& [type, info] : health::catalogue()) {
+        if (info.kind == "category" || !info.measurement) continue;
+        db.run("INSERT OR REPLACE INTO health_types (type, name, kind, measurement, unit) VALUES (?, ?, ?, ?, 'u')",
+               {type, info.name, info.kind, *info.measurement});
+        for (long long day = lastDay - 3650; day <= lastDay; ++day) {
+            const std::string date = ISO::dayAfterEpoch(day);
+            const double value = 50 + static_cast<double>((day * 7 + static_cast<long long>(type.size())) % 40);
+            db.run("INSERT OR REPLACE INTO health_daily (date, type, value, min, max, count, unit) "
+                   "VALUES (?, ?, ?, ?, ?, 1, 'u')",
+                   {date, type, value, value - 5, value + 5});
+            if (*info.measurement == "sample")
+                db.run("INSERT INTO health_samples (key, type, source, start_at, end_at, value_num, unit) "
+                       "VALUES (?, ?, 'Watch', ?, ?, ?, 'u')",
+                       {++key, type, date + "T08:00:00+01:00", date + "T08:00:00+01:00", value});
+        }
+    }
+    db.execute("COMMIT");
 }
 
 }  // namespace zelt::bench

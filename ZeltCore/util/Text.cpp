@@ -1,6 +1,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/TextError.hpp"
 
+#include <algorithm>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/regex.h>
@@ -123,8 +124,18 @@ std::string fold(std::string_view text, bool caseInsensitive, bool diacriticInse
     return utf8(normalized(nfcNormalizer(), u));
 }
 
+namespace {
+
+// Printable ASCII: every byte a grapheme of its own (no CR LF pair, no combining marks), so
+// the break iterator, costly to make, is not needed. Timestamps and codes take this path.
+bool printableASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+}  // namespace
+
 std::size_t graphemeCount(std::string_view text) {
-    if (text.empty()) return 0;
+    if (printableASCII(text)) return text.size();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) throw TextError("ICU break iterator unavailable");
@@ -137,6 +148,7 @@ std::size_t graphemeCount(std::string_view text) {
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     if (count == 0) return {};
+    if (printableASCII(text)) return std::string(text.substr(0, std::min(count, text.size())));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) throw TextError("ICU break iterator unavailable");
@@ -253,7 +265,17 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return utf8(out);
 }
 
-std::string lowerComposed(std::string_view text) { return nfc(lower(text)); }
+std::string lowerComposed(std::string_view text) {
+    // ASCII is its own composed form, and its lower case is A-Z to a-z in the root locale.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    return nfc(lower(text));
+}
 
 std::string graphemeSlice(std::string_view text, std::size_t from, std::size_t count) {
     const std::string head = graphemePrefix(text, from);

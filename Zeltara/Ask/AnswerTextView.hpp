@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QTextBlockFormat>
 #include <QTextBrowser>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Zeltara/Ask/InlineMarkdown.hpp"
 #include "Zeltara/Shared/SystemColor.hpp"
+
+class QTextCursor;
 
 namespace zeltara {
 
@@ -19,7 +23,8 @@ class AnswerTextView final : public QTextBrowser {
 public:
     explicit AnswerTextView(std::function<void(const std::string& url)> onLink, QWidget* parent = nullptr);
 
-    // Draws `runs` in `color`; nothing is done when they did not change.
+    // Draws `runs` in `color`; nothing is done when they did not change, and runs that only add
+    // text at the end (a streamed answer) are appended.
     void setRuns(std::vector<ask::TextRun> runs, SystemColor color);
     // The text a user would copy.
     QString plainText() const { return toPlainText(); }
@@ -35,10 +40,13 @@ protected:
 
 private:
     void render();
+    static QTextBlockFormat blockFormat();
+    void insertRun(QTextCursor& cursor, const ask::TextRun& run) const;
 
     std::function<void(const std::string& url)> onLink_;
     std::vector<ask::TextRun> runs_;
     SystemColor color_ = SystemColor::text;
+    mutable std::vector<std::pair<int, int>> heights_;  // width, height at that width
 };
 
 }  // namespace zeltara

@@ -108,16 +108,13 @@ void HistoryColumn::showSelection() {
     }
     list_->setCurrentRow(selected);
     if (selected < 0) list_->clearSelection();
-    // A selected row's lines take the selection's text colour, so they stay legible.
+    // A selected row's lines take the selection's text colour, so they stay legible, also
+    // after a change of appearance (which would give the subtitle its grey again).
     for (std::size_t i = 0; i < rowLabels_.size(); ++i) {
         auto [title, subtitle] = rowLabels_[i];
         if (int(i) == selected) {
-            const QColor ink = list_->palette().color(QPalette::HighlightedText);
-            for (QLabel* label : {title, subtitle}) {
-                QPalette shade = label->palette();
-                shade.setColor(QPalette::WindowText, ink);
-                label->setPalette(shade);
-            }
+            look::setSelectionTextColor(*title);
+            look::setSelectionTextColor(*subtitle);
         } else {
             look::setTextColor(*title, SystemColor::text);
             look::setTextColor(*subtitle, SystemColor::secondaryText);

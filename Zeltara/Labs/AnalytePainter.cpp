@@ -163,12 +163,9 @@ void AnalytePainter::paintHeader(QPainter& painter, const QRect& rect, const Lis
     painter.drawText(QRect(area.right() - numberWidth + 1, area.top(), numberWidth, area.height()),
                      Qt::AlignRight | Qt::AlignVCenter, number);
     int right = area.right() - numberWidth - 6;
-    const auto flagged = flagged_.find(header.section.key);
-    if (flagged != flagged_.end() && flagged->second > 0) {
-        const std::optional<std::string> abnormal("abnormal");
-        const QSize badge = compactFlagBadgeSize(abnormal);
-        paintCompactFlagBadge(painter, QRect(QPoint(right - badge.width() + 1, area.center().y() - badge.height() / 2), badge),
-                              abnormal, look::color(SeriesColor::flagged));
+    const QRect badge = flagBadgeRect(header.section, rect.width()).translated(rect.topLeft());
+    if (!badge.isEmpty()) {
+        paintCompactFlagBadge(painter, badge, std::optional<std::string>("abnormal"), look::color(SeriesColor::flagged));
         right -= badge.width() + 6;
     }
 
@@ -180,6 +177,28 @@ void AnalytePainter::paintHeader(QPainter& painter, const QRect& rect, const Lis
     painter.drawText(QRect(left, area.top(), room, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(title).elidedText(qt(header.section.title), Qt::ElideRight, room));
     painter.restore();
+}
+
+QRect AnalytePainter::flagBadgeRect(const ListSection& section, int width) const {
+    const auto flagged = flagged_.find(section.key);
+    if (flagged == flagged_.end() || flagged->second == 0) return {};
+    // The header's layout from the right: the margin, the row count, then the badge.
+    const QRect area = QRect(0, 0, width, headerHeight()).adjusted(10, 0, -sideMargin, -1);
+    const QFont countFont = look::tabularDigits(look::font(TextStyle::caption));
+    const int numberWidth = QFontMetrics(countFont).horizontalAdvance(QString::number(section.rowIds.size()));
+    const int right = area.right() - numberWidth - 6;
+    const QSize badge = compactFlagBadgeSize(std::optional<std::string>("abnormal"));
+    return QRect(QPoint(right - badge.width() + 1, area.center().y() - badge.height() / 2), badge);
+}
+
+bool AnalytePainter::setRowWidth(int width) {
+    width_ = width;
+    return false;  // rows keep their height at every width
+}
+
+QString AnalytePainter::headerToolTip(const ListHeaderRef& header, QPoint position) const {
+    if (!flagBadgeRect(header.section, width_).contains(position)) return {};
+    return qt(flaggedHelp(flagged_.at(header.section.key)));
 }
 
 QString AnalytePainter::rowText(const ListRowRef& row) const {

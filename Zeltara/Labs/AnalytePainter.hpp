@@ -33,6 +33,12 @@ public:
     QString rowText(const ListRowRef& row) const override;
     QString headerText(const ListHeaderRef& header) const override;
     QString toolTip(const ListRowRef& row, QPoint position) const override;
+    // Over a header's flag badge: how many of its rows are flagged.
+    QString headerToolTip(const ListHeaderRef& header, QPoint position) const override;
+    bool setRowWidth(int width) override;
+    // Where a header's flag badge sits, relative to its top left corner, for a header `width`
+    // wide; empty when none of the section's rows is flagged.
+    QRect flagBadgeRect(const ListSection& section, int width) const;
 
     // Where the Apple Health heart of a row sits, relative to the row's top left corner, for a
     // row `width` wide; empty when the row has none.
@@ -42,6 +48,7 @@ private:
     std::shared_ptr<const std::vector<Analyte>> analytes_;
     std::unordered_map<std::string, const Analyte*> byName_;
     std::map<std::string, std::size_t> flagged_;
+    int width_ = 0;
 };
 
 }  // namespace zeltara::labs

@@ -46,7 +46,11 @@ MealTime MealTime::of(std::string_view name, const std::optional<std::string>& s
                       const std::optional<std::string>& metadata) {
     const std::string n = zelt::text::lowerComposed(name);
     if (containsAny(n, {"fasting", "nala\u010Dno"})) return fasting;
-    if (beforeNamedMeal().search(n) || containsAny(n, {"before meal", "preprandial"})) return beforeMeal;
+    // The pattern needs "before" or "pre"; most names have neither and skip the costly search.
+    if ((containsAny(n, {"before", "pre"}) && beforeNamedMeal().search(n)) ||
+        containsAny(n, {"before meal", "preprandial"})) {
+        return beforeMeal;
+    }
     if (zelt::text::contains(n, "breakfast")) return afterBreakfast;
     if (zelt::text::contains(n, "lunch")) return afterLunch;
     if (containsAny(n, {"dinner", "supper"})) return afterDinner;

@@ -53,9 +53,9 @@ DateDomain barSpan(const ChartPoint& point) {
     return {start, end.value_or(start + std::chrono::hours(24))};
 }
 
-ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
-                      const DateDomain& dates, const ChartSceneState& state, double width, double height,
-                      const TextWidth& textWidth) {
+ChartScene buildBaseScene(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
+                          const DateDomain& dates, const std::optional<ChartHover>& active, double width, double height,
+                          const TextWidth& textWidth) {
     const bool compact = inputs.compact;
     ChartScene scene;
     scene.clusters = visibleAnnotations(inputs.annotations, dates);
@@ -110,7 +110,7 @@ ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSer
 
     // 3. The series.
     const std::optional<zelt::uuid::Bytes> activeID =
-        state.active ? std::optional<zelt::uuid::Bytes>(pointAt(prepared, *state.active).id) : std::nullopt;
+        inputs.bars && active ? std::optional<zelt::uuid::Bytes>(pointAt(prepared, *active).id) : std::nullopt;
     for (const ChartSeries& series : prepared) {
         if (inputs.bars) {
             const double base = scale.y(std::max(values.lower, 0.0));
@@ -158,16 +158,24 @@ ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSer
         }
     }
 
+    return scene;
+}
+
+std::vector<ChartMark> stateMarks(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
+                                  const ChartScale& scale, const ChartSceneState& state) {
+    const bool compact = inputs.compact;
+    const SceneRect& plot = scale.plot;
+    std::vector<ChartMark> marks;
     // 4. The active point.
     if (state.active) {
         const ChartPoint& p = pointAt(prepared, *state.active);
         const double x = scale.x(p.date);
         if (inputs.bars) {
-            scene.marks.push_back(RuleMark{{x, plot.y}, {x, plot.bottom()}, 2, role(ChartPaint::Role::accent, 0.6)});
+            marks.push_back(RuleMark{{x, plot.y}, {x, plot.bottom()}, 2, role(ChartPaint::Role::accent, 0.6)});
         } else {
             const ScenePoint at{x, scale.y(p.value)};
-            scene.marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, 260, role(ChartPaint::Role::accent, 0.28)});
-            scene.marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, 70, own(prepared[state.active->series].color)});
+            marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, 260, role(ChartPaint::Role::accent, 0.28)});
+            marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, 70, own(prepared[state.active->series].color)});
         }
     }
 
@@ -175,17 +183,25 @@ ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSer
     if (state.selected) {
         const ChartPoint& p = pointAt(prepared, *state.selected);
         const double x = scale.x(p.date);
-        scene.marks.push_back(RuleMark{{x, plot.y}, {x, plot.bottom()}, 1, role(ChartPaint::Role::secondary, 0.45)});
+        marks.push_back(RuleMark{{x, plot.y}, {x, plot.bottom()}, 1, role(ChartPaint::Role::secondary, 0.45)});
         if (!inputs.bars) {
             const ScenePoint at{x, scale.y(p.value)};
             const bool flagged = p.isFlagged();
-            scene.marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, compact ? 90.0 : 150.0,
-                                             role(ChartPaint::Role::background, 1)});
-            scene.marks.push_back(SymbolMark{at, flagged ? SymbolMark::Shape::diamond : SymbolMark::Shape::circle,
-                                             compact ? 46.0 : 80.0,
-                                             own(flagged ? SeriesColor::flagged : prepared[state.selected->series].color)});
+            marks.push_back(SymbolMark{at, SymbolMark::Shape::circle, compact ? 90.0 : 150.0,
+                                       role(ChartPaint::Role::background, 1)});
+            marks.push_back(SymbolMark{at, flagged ? SymbolMark::Shape::diamond : SymbolMark::Shape::circle,
+                                       compact ? 46.0 : 80.0,
+                                       own(flagged ? SeriesColor::flagged : prepared[state.selected->series].color)});
         }
     }
+    return marks;
+}
+
+ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
+                      const DateDomain& dates, const ChartSceneState& state, double width, double height,
+                      const TextWidth& textWidth) {
+    ChartScene scene = buildBaseScene(inputs, prepared, dates, state.active, width, height, textWidth);
+    for (ChartMark& mark : stateMarks(inputs, prepared, scene.scale, state)) scene.marks.push_back(std::move(mark));
     return scene;
 }
 

@@ -118,10 +118,21 @@ namespace trend {
 
 constexpr double dateAxisHeight = 18;
 
-// The plot of `prepared` in a surface of width × height.
+// The plot of `prepared` in a surface of width × height: the base scene with the state's marks
+// over it.
 ChartScene buildScene(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
                       const DateDomain& dates, const ChartSceneState& state, double width, double height,
                       const TextWidth& textWidth);
+
+// The plot without the hovered and selected points' marks, which change with every move of the
+// pointer while the rest stays. Bars other than the `active` one are dimmed here all the same.
+ChartScene buildBaseScene(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
+                          const DateDomain& dates, const std::optional<ChartHover>& active, double width,
+                          double height, const TextWidth& textWidth);
+
+// The marks of the hovered and selected points, in drawing order, over a base scene of `scale`.
+std::vector<ChartMark> stateMarks(const TrendChartInputs& inputs, const std::vector<ChartSeries>& prepared,
+                                  const ChartScale& scale, const ChartSceneState& state);
 
 // Whether a series draws a symbol for each point: short series, and any series with a
 // reading cut off from its neighbours (a run of one point would otherwise be invisible).

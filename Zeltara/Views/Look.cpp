@@ -17,6 +17,8 @@ namespace {
 std::optional<Appearance> applied;
 
 constexpr const char* textColorProperty = "zeltTextColor";
+// The property's value for the selection's text colour rather than a role's.
+constexpr int selectionTextColor = -1;
 
 // Widgets given a text colour by role take it again when the appearance changes, so that
 // switching between light and dark recolours them without rebuilding anything.
@@ -25,7 +27,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::ApplicationPaletteChange && watched->isWidgetType()) {
             const QVariant role = watched->property(textColorProperty);
-            if (role.isValid()) setTextColor(*static_cast<QWidget*>(watched), static_cast<SystemColor>(role.toInt()));
+            if (!role.isValid()) return false;
+            auto& widget = *static_cast<QWidget*>(watched);
+            if (role.toInt() == selectionTextColor) setSelectionTextColor(widget);
+            else setTextColor(widget, static_cast<SystemColor>(role.toInt()));
         }
         return false;
     }
@@ -121,7 +126,9 @@ QFont font(TextStyle style) {
     return f;
 }
 
-void setTextColor(QWidget& widget, SystemColor c) {
+namespace {
+
+void keepTextColor(QWidget& widget, int role, const QColor& ink) {
     static Recolourer* recolourer = [] {
         auto* r = new Recolourer;
         r->setParent(QCoreApplication::instance());
@@ -129,11 +136,19 @@ void setTextColor(QWidget& widget, SystemColor c) {
         return r;
     }();
     (void)recolourer;
-    widget.setProperty(textColorProperty, static_cast<int>(c));
+    widget.setProperty(textColorProperty, role);
     QPalette p = widget.palette();
-    p.setColor(QPalette::WindowText, color(c));
-    p.setColor(QPalette::Text, color(c));
+    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::Text, ink);
     widget.setPalette(p);
+}
+
+}  // namespace
+
+void setTextColor(QWidget& widget, SystemColor c) { keepTextColor(widget, static_cast<int>(c), color(c)); }
+
+void setSelectionTextColor(QWidget& widget) {
+    keepTextColor(widget, selectionTextColor, QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
 }
 
 }  // namespace zeltara::look

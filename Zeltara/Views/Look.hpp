@@ -45,6 +45,8 @@ QFont font(TextStyle style);
 
 // A label's text colour; the widget keeps it when the palette changes.
 void setTextColor(QWidget& widget, SystemColor color);
+// The text colour of a label on a selected row (the selection's text colour), kept the same way.
+void setSelectionTextColor(QWidget& widget);
 
 }  // namespace look
 }  // namespace zeltara

@@ -29,6 +29,25 @@ double textWidth(std::string_view text) {
     return QFontMetricsF(labelFont()).horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
+// The marks were placed for a surface at the origin: moves them with the plot.
+void moveScene(ChartScene& s, double dx, double dy) {
+    s.scale.plot.x += dx;
+    s.scale.plot.y += dy;
+    auto move = [&](ScenePoint& p) { p.x += dx, p.y += dy; };
+    for (RuleMark& m : s.grid) move(m.from), move(m.to);
+    for (LabelMark& m : s.labels) move(m.anchor);
+    for (ChartMark& mark : s.marks) {
+        std::visit([&](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, RuleMark>) move(m.from), move(m.to);
+            if constexpr (std::is_same_v<T, LineMark>) for (ScenePoint& p : m.points) move(p);
+            if constexpr (std::is_same_v<T, SymbolMark>) move(m.at);
+            if constexpr (std::is_same_v<T, RectMark>) m.rect.x += dx, m.rect.y += dy;
+            if constexpr (std::is_same_v<T, BadgeMark>) move(m.centre);
+        }, mark);
+    }
+}
+
 }  // namespace
 
 TrendPlot::TrendPlot(Wiring wiring, QWidget* parent) : QWidget(parent), wiring_(std::move(wiring)) {
@@ -49,6 +68,7 @@ void TrendPlot::setData(const TrendChartInputs& inputs, std::vector<ChartSeries>
     dates_ = dates;
     if (trend::pointCount(prepared_) != before) keyIndex_.reset();
     localHover_.reset();
+    ++revision_;
     const double margin = inputs.compact ? 0 : 2 * ring;
     setFixedHeight(static_cast<int>(std::ceil(inputs.height + margin)));
     setFocusPolicy(inputs.compact ? Qt::NoFocus : Qt::ClickFocus);
@@ -86,29 +106,44 @@ ChartScene TrendPlot::scene() const {
     const QRectF r = plotRect();
     ChartScene s = trend::buildScene(inputs_, prepared_, dates_, {activePoint(), selectedPoint()}, r.width(), r.height(),
                                      textWidth);
-    s.scale.plot.x += r.x();
-    s.scale.plot.y += r.y();
-    // The marks were placed for a surface at the origin: move them with the plot.
-    const double dx = r.x(), dy = r.y();
-    auto move = [&](ScenePoint& p) { p.x += dx, p.y += dy; };
-    for (RuleMark& m : s.grid) move(m.from), move(m.to);
-    for (LabelMark& m : s.labels) move(m.anchor);
-    for (ChartMark& mark : s.marks) {
-        std::visit([&](auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, RuleMark>) move(m.from), move(m.to);
-            if constexpr (std::is_same_v<T, LineMark>) for (ScenePoint& p : m.points) move(p);
-            if constexpr (std::is_same_v<T, SymbolMark>) move(m.at);
-            if constexpr (std::is_same_v<T, RectMark>) m.rect.x += dx, m.rect.y += dy;
-            if constexpr (std::is_same_v<T, BadgeMark>) move(m.centre);
-        }, mark);
-    }
+    moveScene(s, r.x(), r.y());
     return s;
+}
+
+const TrendPlot::BaseLayer& TrendPlot::baseLayer(const std::optional<ChartHover>& active) {
+    const std::optional<ChartHover> dimmedExcept = inputs_.bars ? active : std::nullopt;
+    const qreal ratio = devicePixelRatioF();
+    if (!base_.pixmap.isNull() && base_.size == size() && base_.ratio == ratio && base_.revision == revision_ &&
+        base_.appearance == look::current() && base_.dimmedExcept == dimmedExcept) {
+        return base_;
+    }
+    const QRectF r = plotRect();
+    ChartScene s = trend::buildBaseScene(inputs_, prepared_, dates_, dimmedExcept, r.width(), r.height(), textWidth);
+    moveScene(s, r.x(), r.y());
+    base_.pixmap = QPixmap(size() * ratio);
+    base_.pixmap.setDevicePixelRatio(ratio);
+    base_.pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&base_.pixmap);
+        trend::paint(painter, s, labelFont());
+    }
+    base_.scale = s.scale;
+    base_.size = size();
+    base_.ratio = ratio;
+    base_.revision = revision_;
+    base_.appearance = look::current();
+    base_.dimmedExcept = dimmedExcept;
+    return base_;
 }
 
 void TrendPlot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const ChartScene s = scene();
+    const std::optional<ChartHover> active = activePoint();
+    const BaseLayer& base = baseLayer(active);
+    painter.drawPixmap(0, 0, base.pixmap);
+    ChartScene s;
+    s.scale = base.scale;
+    s.marks = trend::stateMarks(inputs_, prepared_, base.scale, {active, selectedPoint()});
     trend::paint(painter, s, labelFont());
     if (hasFocus() && !inputs_.compact) {
         painter.setRenderHint(QPainter::Antialiasing);
@@ -116,7 +151,7 @@ void TrendPlot::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
-    if (const auto active = activePoint()) {
+    if (active) {
         const double x = s.scale.x(trend::pointAt(prepared_, *active).date);
         const trend::TooltipContext context{inputs_.compact, keyIndex_.has_value() && !localHover_,
                                             static_cast<bool>(wiring_.onOpen), wiring_.selectedDate != nullptr};
@@ -126,7 +161,9 @@ void TrendPlot::paintEvent(QPaintEvent*) {
 }
 
 void TrendPlot::hoverAt(QPointF position) {
-    localHover_ = trend::hitTest(prepared_, scene().scale, inputs_.bars, {position.x(), position.y()});
+    // The scale does not depend on the hover: the drawn layer's serves while it is current.
+    const bool current = !base_.pixmap.isNull() && base_.size == size() && base_.revision == revision_;
+    localHover_ = trend::hitTest(prepared_, current ? base_.scale : scene().scale, inputs_.bars, {position.x(), position.y()});
     if (localHover_) keyIndex_.reset();
     if (wiring_.linkedDate) {
         wiring_.linkedDate->setValue(localHover_ ? std::optional<zelt::Date>(trend::pointAt(prepared_, *localHover_).date)
@@ -238,6 +275,13 @@ void TrendPlot::linkedDateChanged() {
         keyIndex_.reset();
     }
     update();
+}
+
+void TrendPlot::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Colours follow the appearance (part of the layer's key); fonts and styles may change on their own.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::PaletteChange) ++revision_;
 }
 
 void TrendPlot::showEvent(QShowEvent*) {

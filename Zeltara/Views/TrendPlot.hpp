@@ -1,11 +1,15 @@
 #pragma once
 
 // The plot of a trend chart: draws the display list, tracks the pointer, takes clicks and
-// the arrow keys, and shows the tooltip of the active point. Main thread only.
+// the arrow keys, and shows the tooltip of the active point. The plot without its hovered and
+// selected points is kept in a pixmap until its size, data or appearance change, so that a
+// moving hover (its own or a linked chart's) draws only the marks that move. Main thread only.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <cstdint>
 #include <optional>
 
 #include "Zeltara/Views/ChartScene.hpp"
@@ -62,8 +66,22 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The base scene's pixmap and what it was drawn for.
+    struct BaseLayer {
+        QPixmap pixmap;
+        ChartScale scale;
+        QSize size;
+        qreal ratio = 0;
+        std::uint64_t revision = 0;
+        Appearance appearance = Appearance::light;
+        std::optional<ChartHover> dimmedExcept;  // bars: the active bar the others are dimmed for
+    };
+    // The base layer for the current state, drawn again when it is out of date.
+    const BaseLayer& baseLayer(const std::optional<ChartHover>& active);
+
     void hoverAt(QPointF position);
     void linkedDateChanged();
     void announce(const QString& text);
@@ -77,6 +95,8 @@ private:
     std::optional<std::size_t> keyIndex_;
     QString announcement_;
     bool keysHookChecked_ = false;
+    std::uint64_t revision_ = 1;  // counts setData calls and changes of font or style
+    BaseLayer base_;
 };
 
 }  // namespace zeltara

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include "Zeltara/Ask/StartingScreen.hpp"
 #include "Zeltara/Ask/TranscriptView.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/Look.hpp"
 #include "tests/ask/ChatFixture.hpp"
 
 namespace zeltara::test {
@@ -133,6 +135,28 @@ TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
     ASSERT_EQ(views.size(), 4u);
     EXPECT_EQ(f.chat->chatMessages()[2].text, "Two?");
     EXPECT_EQ(views[1]->followUpsColumn(), nullptr);
+}
+
+TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {
+    ScreenFixture f(false);
+    f.screen->startingScreen()->suggestionButtons()[7]->click();
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.chat->persistChat(true);
+    f.settleFiles();
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->currentRow(), 0);
+    const QList<QLabel*> lines = list->itemWidget(list->item(0))->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 2);  // the title and the grey subtitle
+    // A change of appearance recolours every label that has a colour of its own.
+    const QPalette before = QApplication::palette();
+    for (const Appearance appearance : {Appearance::dark, Appearance::light}) {
+        QApplication::setPalette(look::palette(appearance));
+        const QColor ink = QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+        for (QLabel* line : lines)
+            EXPECT_EQ(line->palette().color(QPalette::WindowText), ink) << line->text().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Health/HealthDetailPane.hpp"
+#include "Zeltara/Labs/AnalytePainter.hpp"
 #include "Zeltara/Labs/LabsDetailPane.hpp"
 #include "Zeltara/Labs/LabsScreen.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
 #include "tests/labs/LabsSamples.hpp"
@@ -136,6 +142,31 @@ TEST_F(LabsScreenTest, SearchWithoutMatchesKeepsTheDetail) {
     screen.setListFilter("flagged");
     screen.setListFilter("all");
     EXPECT_TRUE(screen.collapsed().contains("Other"));
+}
+
+TEST_F(LabsScreenTest, AHeadersFlagBadgeTellsHowManyRowsAreFlagged) {
+    const std::vector<Analyte> liver{analyte("ALT", 2, 2, "high"), analyte("AST", 2, 2, "low"), analyte("GGT")};
+    rows(liver);
+    LabsScreen screen(model);
+    screen.resize(1200, 800);
+    screen.show();
+    QApplication::processEvents();
+    SectionedList* list = screen.list();
+    ASSERT_EQ(list->layout().sections().size(), 1u);
+    const QRect header = list->entryRect(*list->layout().headerEntry(0));
+    // Where the list's painter draws the badge for these rows.
+    AnalytePainter probe;
+    probe.setSections(sections(visibleRows(liver, "", "all"), {}, "", "all"));
+    const QRect badge = probe.flagBadgeRect(list->layout().sections()[0], header.width());
+    ASSERT_FALSE(badge.isEmpty());
+    auto helpAt = [&](QPoint point) {
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    // The title has no help; the badge names the flagged rows ("low" counts as well as "high").
+    EXPECT_EQ(helpAt(header.topLeft() + QPoint(60, header.height() / 2)), QString());
+    EXPECT_EQ(helpAt(header.topLeft() + badge.center()), plainToolTip(QStringLiteral("2 flagged in the latest document")));
 }
 
 }  // namespace

@@ -93,7 +93,12 @@ std::string fileMeta(std::optional<std::string_view> transferSyntax, char paddin
 }
 
 std::string part10(std::string_view meta, std::string_view dataSet) {
-    return std::string(128, '\0') + "DICM" + std::string(meta) + std::string(dataSet);
+    // Appended in place: the chain of temporaries made GCC's -O3 array-bounds check misfire.
+    std::string file(128, '\0');
+    file += "DICM";
+    file += meta;
+    file += dataSet;
+    return file;
 }
 
 std::string pixelAttributes(const PixelFormat& format, bool explicitVR) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include "Zeltara/Views/ChartDomains.hpp"
+#include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
 #include "tests/views/ChartFixtures.hpp"
 
@@ -111,6 +113,47 @@ TEST(TrendChartWidget, ClickSelectsAndDoubleClickOpens) {
     plain.mouse(QEvent::MouseMove, plain.at(4));
     plain.mouse(QEvent::MouseButtonRelease, plain.at(4));
     EXPECT_EQ(plain.opened.size(), 1u);
+}
+
+// The plot keeps its drawing without hover and selection between frames. After whatever
+// changed, it draws what a plot made afresh in the same state draws.
+TEST(TrendChartWidget, KeptDrawingFollowsEveryChange) {
+    TrendChartInputs bars = tenPoints();
+    bars.bars = true;
+    TrendChartInputs other = tenPoints();
+    other.series = {test::dailySeries(14, "Weight")};
+    struct Case {
+        const char* what;
+        TrendChartInputs inputs;
+        std::function<void(Harness&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"hover and selection moved", tenPoints(), [](Harness& h) { h.linked.setValue(h.date(7)), h.selected.setValue(h.date(1)); }},
+        {"hover gone", tenPoints(), [](Harness& h) { h.linked.setValue(std::nullopt), h.selected.setValue(std::nullopt); }},
+        {"new data", tenPoints(), [other](Harness& h) { h.chart->setInputs(other), h.linked.setValue(h.date(12)); }},
+        {"resized", tenPoints(), [](Harness& h) { h.chart->resize(480, 400), h.linked.setValue(h.date(6)); }},
+        {"another bar active", bars, [](Harness& h) { h.linked.setValue(h.date(8)); }},
+        {"dark appearance", tenPoints(), [](Harness& h) {
+             QApplication::setPalette(look::palette(Appearance::dark));
+             h.linked.setValue(h.date(5));
+         }},
+    };
+    const QPalette light = QApplication::palette();
+    for (const Case& c : cases) {
+        Harness kept(c.inputs);
+        kept.linked.setValue(kept.date(2));
+        kept.selected.setValue(kept.date(4));
+        (void)kept.chart->plot()->grab();  // drawn once before the change
+        kept.selected.setValue(std::nullopt);
+        c.change(kept);
+        QApplication::processEvents();
+        const QImage after = kept.chart->plot()->grab().toImage();
+        Harness fresh(c.inputs);
+        c.change(fresh);
+        QApplication::processEvents();
+        EXPECT_TRUE(after == fresh.chart->plot()->grab().toImage()) << c.what;
+        QApplication::setPalette(light);
+    }
 }
 
 QPushButton* button(QWidget& root, const QString& text) {

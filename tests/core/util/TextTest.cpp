@@ -23,6 +23,12 @@ TEST(Text, GraphemesAreNeverSplit) {
     EXPECT_EQ(graphemePrefix(text, 10), text);
     EXPECT_EQ(graphemePrefix(text, 0), "");
     EXPECT_EQ(graphemeCount(""), 0u);
+    // Plain ASCII counts byte by byte, except the CR LF pair, which is one grapheme.
+    EXPECT_EQ(graphemeCount("2024-03-05T07:40"), 16u);
+    EXPECT_EQ(graphemePrefix("2024-03-05", 4), "2024");
+    EXPECT_EQ(graphemePrefix("abc", 9), "abc");
+    EXPECT_EQ(graphemeCount("a\r\nb"), 3u);
+    EXPECT_EQ(graphemePrefix("a\r\nb", 2), "a\r\n");
 }
 
 TEST(Text, InvalidUTF8IsReplaced) {
@@ -86,6 +92,7 @@ TEST(Text, PiecesAndSlicesTheScreensUse) {
     EXPECT_EQ(zelt::text::nilIfBlank(" \n\t "), std::nullopt);
     EXPECT_EQ(zelt::text::nilIfBlank(" x \n"), "x");
     EXPECT_EQ(zelt::text::lowerComposed("GLUKO\u0301ZA"), "glukóza");
+    EXPECT_EQ(zelt::text::lowerComposed("Glucose BEFORE Lunch [mmol/L] 0-9"), "glucose before lunch [mmol/l] 0-9");
 }
 
 TEST(Text, NilIfBlankTrimsUnicodeWhiteSpaceAndLineBreaks) {
