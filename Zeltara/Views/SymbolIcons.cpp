@@ -16,7 +16,7 @@ namespace {
 
 // Sorted by symbol name (checked below), so a lookup is a binary search. Breeze has no
 // medical pictures; the nearest neutral icon stands in for those symbols.
-constexpr std::array<Entry, 136> entries{{
+constexpr std::array<Entry, 137> entries{{
     {"arrow.clockwise", "view-refresh"},
     {"arrow.counterclockwise", "edit-undo"},
     {"arrow.down", "arrow-down"},
@@ -29,6 +29,7 @@ constexpr std::array<Entry, 136> entries{{
     {"arrow.up", "arrow-up"},
     {"arrow.up.circle.fill", "go-up"},
     {"arrow.up.forward.app", "document-open"},
+    {"arrow.up.left.and.arrow.down.right", "zoom-fit-best"},
     {"arrowshape.turn.up.right", "go-jump"},
     {"bandage", "cross-shape"},
     {"bed.double", "system-suspend"},
