@@ -20,6 +20,8 @@
 
 int main(int argc, char* argv[]) {
     zelt::calendar::pinLocalZone();
+    // The Imaging screen's web view shares the window's GL contexts; set before the application.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelt"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelt"));
