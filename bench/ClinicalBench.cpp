@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WidgetBenchMain.hpp"
 #include "ZeltCore/clinical/ConditionList.hpp"
 #include "ZeltCore/clinical/MedicationList.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -151,13 +152,4 @@ BENCHMARK(ClinicalTimelineHover)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    zelt::calendar::pinLocalZone();  // as the application does
-    QApplication app(argc, argv);
-    look::apply(app, Appearance::light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

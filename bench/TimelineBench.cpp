@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WidgetBenchMain.hpp"
 #include "Zeltara/Timeline/TimelineQuery.hpp"
 #include "Zeltara/Timeline/TimelineRowPainter.hpp"
 #include "Zeltara/Views/Look.hpp"
@@ -192,13 +193,4 @@ BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    zelt::calendar::pinLocalZone();  // as the application does
-    QApplication app(argc, argv);
-    look::apply(app, Appearance::light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

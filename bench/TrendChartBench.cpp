@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <cstdlib>
 
+#include "bench/WidgetBenchMain.hpp"
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
@@ -103,13 +104,4 @@ BENCHMARK(BM_HoverHitTestRaw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    zelt::calendar::pinLocalZone();  // as the application does
-    QApplication app(argc, argv);
-    look::apply(app, Appearance::light);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }
