@@ -10,11 +10,10 @@
 #include "Zeltara/Clinical/TimelineRules.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int inset = 4;
 constexpr int chartHeight = 30;

@@ -30,11 +30,10 @@
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::documents {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 MailLookup mailOf(const AppModel& model) { return {model.emails(), model.attachmentOf()}; }
 

@@ -21,11 +21,10 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A card on the secondary background: the charts and the table.
 RoundedPanel* card(QWidget* parent, int spacing, QVBoxLayout** column) {

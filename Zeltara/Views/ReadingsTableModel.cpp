@@ -6,16 +6,15 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
 
 using readings::Column;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
 QString optionalNumber(const std::optional<double>& v) {
-    return v ? q(Fmt::number(zelt::numbers::roundHalfAway(*v, 1))) : QStringLiteral("\u2014");
+    return v ? qt(Fmt::number(zelt::numbers::roundHalfAway(*v, 1))) : QStringLiteral("\u2014");
 }
 
 }  // namespace
@@ -85,14 +84,14 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (key) {
-                case Column::date: return q(r.dateText);
-                case Column::value: return q(r.valueText + " " + r.unit);
-                case Column::context: return q(readings::contextText(r));
-                case Column::source: return r.links.empty() ? q(r.source) : q(readings::linkLabel(r.links.front()));
+                case Column::date: return qt(r.dateText);
+                case Column::value: return qt(r.valueText + " " + r.unit);
+                case Column::context: return qt(readings::contextText(r));
+                case Column::source: return r.links.empty() ? qt(r.source) : qt(readings::linkLabel(r.links.front()));
                 case Column::low: return optionalNumber(r.low);
                 case Column::high: return optionalNumber(r.high);
                 case Column::count:
-                    return r.count ? q(Fmt::grouped(zelt::numbers::integer(*r.count))) : QStringLiteral("\u2014");
+                    return r.count ? qt(Fmt::grouped(zelt::numbers::integer(*r.count))) : QStringLiteral("\u2014");
             }
             return {};
         case Qt::ToolTipRole:
@@ -100,7 +99,7 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
                 // Document text: tooltips render anything that looks like markup, so it is escaped.
                 const std::string tip = readings::contextTooltip(r);
                 if (tip.empty()) return {};
-                return Qt::convertFromPlainText(q(tip), Qt::WhiteSpaceNormal);
+                return Qt::convertFromPlainText(qt(tip), Qt::WhiteSpaceNormal);
             }
             if (key == Column::source && !r.links.empty()) return QStringLiteral("Open this page of the document");
             return {};
@@ -108,10 +107,10 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
             if (key == Column::source && !r.links.empty()) return look::color(SystemColor::accent);
             return secondary ? look::color(SystemColor::secondaryText) : look::color(SystemColor::text);
         case readingIndexRole: return index.row();
-        case flagRole: return key == Column::value && r.flag && layout_ == readings::Layout::readings ? q(*r.flag) : QVariant();
+        case flagRole: return key == Column::value && r.flag && layout_ == readings::Layout::readings ? qt(*r.flag) : QVariant();
         case colorRole: return key == Column::source && layout_ == readings::Layout::readings ? look::color(readings::sourceColor(r)) : QVariant();
         case timeRole:
-            return key == Column::date && layout_ == readings::Layout::readings && !r.timeText.empty() ? q(r.timeText)
+            return key == Column::date && layout_ == readings::Layout::readings && !r.timeText.empty() ? qt(r.timeText)
                                                                                                      : QVariant();
         case linksRole: return key == Column::source ? static_cast<int>(r.links.size()) : 0;
         default: return {};
