@@ -6,6 +6,7 @@
 
 #include "Zeltara/Clinical/TimelineRowAccessible.hpp"
 #include "Zeltara/Clinical/TimelineRowsView.hpp"
+#include "Zeltara/Views/WidgetAccessibility.hpp"
 
 namespace zeltara::clinical {
 namespace {
@@ -64,20 +65,10 @@ private:
     mutable std::map<std::size_t, QAccessible::Id> children_;
 };
 
-QAccessibleInterface* timelineRowsFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("zeltara::clinical::TimelineRowsView") && object && object->isWidgetType())
-        return new TimelineRowsListAccessible(static_cast<TimelineRowsView*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 void installTimelineRowsAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(timelineRowsFactory);
-        return true;
-    }();
-    (void)installed;
+    installWidgetAccessibility<TimelineRowsView, TimelineRowsListAccessible>();
 }
 
 }  // namespace zeltara::clinical
