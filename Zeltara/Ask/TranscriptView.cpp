@@ -13,6 +13,15 @@ namespace {
 
 using Message = zelt::ChatTranscript::Message;
 
+// The transcript's canvas. The scroll area gives it the height its layout needs at the
+// viewport's width; the size hint it also asks for would lay the answers out at another width
+// (the one the hint's width leaves the column) on every change, so it is only the minimum.
+class TranscriptCanvas final : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 // Steps are only ever appended, so their count says whether they changed.
 bool messageChanged(const Message& a, const Message& b) {
     return a.id != b.id || a.text != b.text || a.steps.size() != b.steps.size() || a.followUps != b.followUps ||
@@ -28,7 +37,7 @@ TranscriptView::TranscriptView(ChatModel& chat, MessageContext context, QWidget*
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    auto* canvas = new QWidget(this);
+    auto* canvas = new TranscriptCanvas(this);
     auto* centre = new QHBoxLayout(canvas);
     centre->setContentsMargins(20, 20, 20, 20);
     centre->addStretch(1);
