@@ -21,6 +21,7 @@
 #include "Zeltara/Views/ReadingList.hpp"
 #include "Zeltara/Views/ReadingsCellDelegate.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
+#include "Zeltara/Views/SortArrows.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
@@ -70,6 +71,7 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(26);
     table_->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    sortarrows::pointAtOrder(*table_->horizontalHeader());
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->setMouseTracking(true);
