@@ -131,6 +131,24 @@ std::vector<std::uint32_t> sortedOrder(const ReadingRows& rows, const std::vecto
     std::vector<KeyColumn> keys;
     keys.reserve(order.size());
     for (const SortKey& key : order) keys.emplace_back(rows, key.column);
+    // Rows usually come in the order of their one sort key (a reader's time order): ascending
+    // needs no sort, descending is the runs of equal keys taken from the last.
+    if (keys.size() == 1 && out.size() > 1) {
+        bool inOrder = true;
+        for (std::uint32_t i = 1; i < out.size() && inOrder; ++i) inOrder = keys[0].compare(i - 1, i) <= 0;
+        if (inOrder && order[0].ascending) return out;
+        if (inOrder) {
+            std::vector<std::uint32_t> descending;
+            descending.reserve(out.size());
+            for (std::size_t end = out.size(); end > 0;) {
+                std::size_t start = end - 1;
+                while (start > 0 && keys[0].compare(std::uint32_t(start - 1), std::uint32_t(start)) == 0) --start;
+                descending.insert(descending.end(), out.begin() + std::ptrdiff_t(start), out.begin() + std::ptrdiff_t(end));
+                end = start;
+            }
+            return descending;
+        }
+    }
     std::stable_sort(out.begin(), out.end(), [&](std::uint32_t a, std::uint32_t b) {
         for (std::size_t k = 0; k < keys.size(); ++k) {
             const int c = keys[k].compare(a, b);

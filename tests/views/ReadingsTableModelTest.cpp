@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <variant>
 
 #include "Zeltara/Views/ReadingList.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
@@ -61,30 +64,73 @@ std::vector<std::int64_t> idsOf(const std::vector<Reading>& rows) {
     return ids;
 }
 
-TEST(ReadingsTableModel, SortsPositionsInTheOrderOfTheRowsThemselves) {
-    const std::vector<Reading> rows = mixedRows();
-    ReadingsTableModel model;
-    model.setRows(std::make_shared<ReadingList>(rows), readings::Layout::daily, QStringLiteral("Average"));
-    const std::vector<std::vector<readings::SortKey>> orders{
-        {{Column::date, false}},   {{Column::date, true}},    {{Column::value, true}},
-        {{Column::value, false}},  {{Column::low, true}},     {{Column::high, false}},
-        {{Column::count, true}},   {{Column::context, true}}, {{Column::source, false}},
-        {{Column::source, true}, {Column::value, false}},
-    };
-    for (const auto& order : orders) {
-        model.setSortOrder(order);
-        std::vector<std::int64_t> shown;
-        for (int row = 0; row < model.rowCount(); ++row) shown.push_back(model.idAt(row));
-        EXPECT_EQ(shown, idsOf(readings::sorted(rows, order))) << int(order.front().column) << order.front().ascending;
-        EXPECT_EQ(readings::csv(model.rows(), model.order(), true), readings::csv(readings::sorted(rows, order), true));
-    }
-    EXPECT_EQ(model.rowOf(1000 + 17), [&] {
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (model.idAt(row) == 1017) return row;
+// The table's order written plainly, whole rows compared: missing numbers below every number,
+// a missing count as 0, texts by code point, ties in the caller's order.
+std::vector<std::int64_t> plainOrder(std::vector<Reading> rows, const std::vector<readings::SortKey>& order) {
+    const double none = -std::numeric_limits<double>::infinity();
+    const auto key = [&](const Reading& r, Column column) -> std::variant<double, std::string, zelt::Date> {
+        switch (column) {
+        case Column::date:
+            return r.date;
+        case Column::value:
+            return r.value.value_or(none);
+        case Column::low:
+            return r.low.value_or(none);
+        case Column::high:
+            return r.high.value_or(none);
+        case Column::count:
+            return double(r.count.value_or(0));
+        case Column::context:
+            return r.context;
+        case Column::source:
+            return r.source;
         }
-        return -1;
-    }());
-    EXPECT_EQ(model.rowOf(5), -1);
+        return 0.0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Reading& a, const Reading& b) {
+        for (const readings::SortKey& k : order) {
+            const auto x = key(a, k.column), y = key(b, k.column);
+            if (x != y) return k.ascending ? x < y : y < x;
+        }
+        return false;
+    });
+    return idsOf(rows);
+}
+
+// The same rows in date order, as a reader gives them, ties included.
+std::vector<Reading> rowsInDateOrder() {
+    std::vector<Reading> rows = mixedRows();
+    std::stable_sort(rows.begin(), rows.end(), [](const Reading& a, const Reading& b) { return a.date < b.date; });
+    return rows;
+}
+
+TEST(ReadingsTableModel, SortsPositionsInTheOrderOfTheRowsThemselves) {
+    for (const std::vector<Reading>& rows : {mixedRows(), rowsInDateOrder()}) {
+        ReadingsTableModel model;
+        model.setRows(std::make_shared<ReadingList>(rows), readings::Layout::daily, QStringLiteral("Average"));
+        const std::vector<std::vector<readings::SortKey>> orders{
+            {{Column::date, false}},   {{Column::date, true}},
+            {{Column::value, true}},   {{Column::value, false}},
+            {{Column::low, true}},     {{Column::high, false}},
+            {{Column::count, true}},   {{Column::context, true}},
+            {{Column::source, false}}, {{Column::source, true}, {Column::value, false}},
+        };
+        for (const auto& order : orders) {
+            model.setSortOrder(order);
+            std::vector<std::int64_t> shown;
+            for (int row = 0; row < model.rowCount(); ++row) shown.push_back(model.idAt(row));
+            EXPECT_EQ(shown, plainOrder(rows, order)) << int(order.front().column) << order.front().ascending;
+            EXPECT_EQ(readings::csv(model.rows(), model.order(), true),
+                      readings::csv(readings::sorted(rows, order), true));
+        }
+        EXPECT_EQ(model.rowOf(1000 + 17), [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.idAt(row) == 1017) return row;
+            }
+            return -1;
+        }());
+        EXPECT_EQ(model.rowOf(5), -1);
+    }
 }
 
 TEST(ReadingsTableModel, FormatsOnlyTheRowsTheViewAsksFor) {
