@@ -7,6 +7,7 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ReadingList.hpp"
 
 namespace zeltara {
 namespace {
@@ -19,11 +20,17 @@ QString optionalNumber(const std::optional<double>& v) {
 
 }  // namespace
 
-ReadingsTableModel::ReadingsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ReadingsTableModel::ReadingsTableModel(QObject* parent)
+    : QAbstractTableModel(parent), rows_(std::make_shared<ReadingList>(std::vector<Reading>{})) {}
 
 void ReadingsTableModel::setRows(std::vector<Reading> rows, readings::Layout layout, QString valueTitle) {
+    setRows(std::make_shared<ReadingList>(std::move(rows)), layout, std::move(valueTitle));
+}
+
+void ReadingsTableModel::setRows(std::shared_ptr<const ReadingRows> rows, readings::Layout layout, QString valueTitle) {
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_ = rows ? std::move(rows) : std::make_shared<ReadingList>(std::vector<Reading>{});
+    cachedRow_ = -1;
     layout_ = layout;
     switch (layout) {
         case readings::Layout::readings:
@@ -47,22 +54,35 @@ void ReadingsTableModel::setRows(std::vector<Reading> rows, readings::Layout lay
                         {QStringLiteral("Source"), Column::source, 120, 240, 0}};
             break;
     }
-    shown_ = readings::sorted(rows_, order_);
+    shown_ = readings::sortedOrder(*rows_, order_);
     endResetModel();
 }
 
 void ReadingsTableModel::setSortOrder(std::vector<readings::SortKey> order) {
     beginResetModel();
     order_ = std::move(order);
-    shown_ = readings::sorted(rows_, order_);
+    shown_ = readings::sortedOrder(*rows_, order_);
+    cachedRow_ = -1;
     endResetModel();
 }
+
+const Reading& ReadingsTableModel::cached(int row) const {
+    if (row != cachedRow_) {
+        cached_ = rows_->reading(shown_[std::size_t(row)]);
+        cachedRow_ = row;
+    }
+    return cached_;
+}
+
+Reading ReadingsTableModel::reading(int row) const { return cached(row); }
+
+std::int64_t ReadingsTableModel::idAt(int row) const { return rows_->id(shown_[std::size_t(row)]); }
 
 readings::Column ReadingsTableModel::columnKey(int column) const { return columns_.at(std::size_t(column)).key; }
 
 int ReadingsTableModel::rowOf(std::int64_t id) const {
     for (std::size_t i = 0; i < shown_.size(); ++i) {
-        if (shown_[i].id == id) return static_cast<int>(i);
+        if (rows_->id(shown_[i]) == id) return static_cast<int>(i);
     }
     return -1;
 }
@@ -77,7 +97,7 @@ int ReadingsTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || std::size_t(index.row()) >= shown_.size()) return {};
-    const Reading& r = shown_[std::size_t(index.row())];
+    const Reading& r = cached(index.row());
     const Column key = columnKey(index.column());
     const bool secondary = key == Column::context || key == Column::low || key == Column::high ||
                            key == Column::count || (key == Column::source && (r.links.empty()));
