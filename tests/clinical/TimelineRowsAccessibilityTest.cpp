@@ -34,13 +34,13 @@ Medication medication(const std::string& name, bool active, std::int64_t mention
 }
 
 // A list of ten rows in a view that shows three of them.
-struct Fixture {
+struct RowsFixture {
     std::vector<Medication> medications;
     std::deque<std::vector<Medication>> shownLists;  // the rows point into them
     TimelineRowsView view{200};
     QAccessibleInterface* list = nullptr;
 
-    Fixture() {
+    RowsFixture() {
         for (int i = 0; i < 10; ++i) medications.push_back(medication("Drug " + std::to_string(i), i % 2 == 0, i + 1));
         show(medications);
         view.resize(700, view.rowHeight() * 3);
@@ -60,7 +60,7 @@ struct Fixture {
 };
 
 TEST(TimelineRowsAccessibility, EveryRowIsAnElementWithItsLabelAndPlace) {
-    Fixture f;
+    RowsFixture f;
     ASSERT_NE(f.list, nullptr);
     EXPECT_EQ(f.list->role(), QAccessible::List);
     ASSERT_EQ(f.list->childCount(), 10);
@@ -91,7 +91,7 @@ TEST(TimelineRowsAccessibility, EveryRowIsAnElementWithItsLabelAndPlace) {
 }
 
 TEST(TimelineRowsAccessibility, FollowsTheRowsWhenTheyChange) {
-    Fixture f;
+    RowsFixture f;
     const QAccessible::Id gone = QAccessible::uniqueId(f.list->child(7));
     QAccessibleInterface* first = f.list->child(0);
     f.show({f.medications[9], f.medications[4]});
@@ -106,7 +106,7 @@ TEST(TimelineRowsAccessibility, FollowsTheRowsWhenTheyChange) {
 }
 
 TEST(TimelineRowsAccessibility, KeyboardCurrentRowIsSelectedFocusedAndOpens) {
-    Fixture f;
+    RowsFixture f;
     std::vector<std::string> opened;
     QObject::connect(&f.view, &TimelineRowsView::rowClicked, [&](const QString& id) { opened.push_back(id.toStdString()); });
     f.view.activateWindow();
