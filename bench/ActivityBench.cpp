@@ -3,8 +3,10 @@
 // library, then timed, each the median of several runs:
 //   - the overview read of the list (types, last import, workouts, latest values, sparklines);
 //   - the daily rows of step counts over all time (the export covers about six years);
-//   - the single readings of the type with the most of them over all time, with the peak memory
-//     of the whole program (the import runs in a child process, so it does not count);
+//   - the single readings of the type with the most of them over all time as the metric pane
+//     shows them (read, grouped for the chart by period, tiles, readings table sorted and its
+//     first screen of rows asked for), with the peak memory of the whole program (the import
+//     runs in a child process, so it does not count);
 //   - one ECG window (2,560 points) drawn offscreen;
 //   - 5,000 workouts filtered by a period and sorted by each column.
 //
@@ -33,7 +35,10 @@
 #include "Zeltara/Activity/ActivityOverview.hpp"
 #include "Zeltara/Health/EcgPlot.hpp"
 #include "Zeltara/Health/HealthSeries.hpp"
+#include "Zeltara/Health/MetricRules.hpp"
+#include "Zeltara/Health/SampleChart.hpp"
 #include "Zeltara/Health/Workouts.hpp"
+#include "Zeltara/Views/ReadingsTableModel.hpp"
 #include "bench/BenchRun.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
     zeltara::activity::SeriesResult days;
     const zeltara::activity::SeriesRequest steps{{"HKQuantityTypeIdentifierStepCount"}, "Steps", false, true, {}};
     const auto dayTimes = repeat(runs, [&] { days = zeltara::activity::readSeries(db, steps, nullptr); });
-    std::cout << "daily rows of step counts, all time (" << days.readings.size() << " days): " << ms(dayTimes) << "\n";
+    std::cout << "daily rows of step counts, all time (" << days.readings->size() << " days): " << ms(dayTimes) << "\n";
 
     const auto biggest = db.query("SELECT type, COUNT(*) AS n FROM health_samples WHERE value_num IS NOT NULL "
                                   "GROUP BY type ORDER BY n DESC LIMIT 1",
@@ -127,14 +132,31 @@ int main(int argc, char** argv) {
     if (!biggest.empty()) {
         const std::string type = biggest.front().string("type").value_or("");
         const double before = peakMB();
+        const auto facts = zeltara::activity::metricFacts(type, {});
         std::size_t count = 0;
+        std::size_t chartPoints = 0;
+        std::size_t cells = 0;
         const Times sampleTimes = repeat(runs, [&] {
-            const auto result = zeltara::activity::readSeries(db, {{type}, type, true, false, {}}, nullptr);
-            count = result.readings.size();
+            // As the pane's load and its build on the GUI thread do.
+            const auto result = zeltara::activity::readSeries(db, {{type}, type, true, false, {}, true}, nullptr);
+            const auto series = zeltara::activity::smoothSamples(*result.readings, result.series.front(),
+                                                                 zeltara::Smoothing::automatic);
+            const auto tiles = zeltara::activity::sampleTiles(
+                *result.readings, facts, zeltara::activity::sampleUnit(facts, *result.readings), "all time");
+            zeltara::ReadingsTableModel model;
+            model.setRows(result.readings, zeltara::readings::Layout::readings, "Value");
+            for (int row = 0; row < std::min(model.rowCount(), 12); ++row) {
+                for (int column = 0; column < model.columnCount(); ++column) {
+                    cells += model.data(model.index(row, column), Qt::DisplayRole).toString().isEmpty() ? 0 : 1;
+                }
+            }
+            count = static_cast<std::size_t>(model.rowCount());
+            chartPoints = series.empty() || tiles.empty() ? 0 : series.front().points.size();
         });
-        std::cout << "single readings of " << type << ", all time (" << count << " readings): " << ms(sampleTimes)
-                  << "; peak memory " << numbers::fixed(peakMB(), 0) << " MB (" << numbers::fixed(before, 0)
-                  << " MB before)\n";
+        std::cout << "single readings of " << type << ", all time, as the pane shows them (" << count
+                  << " readings, " << chartPoints << " chart points, " << cells << " cells asked for): " << ms(sampleTimes)
+                  << "; peak memory " << numbers::fixed(peakMB(), 0) << " MB ("
+                  << numbers::fixed(before, 0) << " MB before)\n";
     }
 
     std::vector<double> ecg(15'360);

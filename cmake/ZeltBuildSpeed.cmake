@@ -36,7 +36,7 @@ endfunction()
 # folder by folder (a test target's tests/<folder>), so a file shares its unit only with its
 # neighbours. Helpers in anonymous namespaces therefore need names that are unique within their
 # folder. Turn ZELT_UNITY_BUILD off to recompile one file at a time while editing.
-option(ZELT_UNITY_BUILD "Compile the core and its tests in batches (unity build)" ON)
+option(ZELT_UNITY_BUILD "Compile the core, the application and their tests in batches (unity build)" ON)
 
 function(zelt_unity_build target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH_SIZE" "")

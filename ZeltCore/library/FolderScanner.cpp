@@ -289,9 +289,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
                     summary.moved += 1;
                     indexer_.index(*changed, rules);
                 } else if (outcome == RecordStore::Found::unchanged) {
-                    if (db_.scalar("SELECT COUNT(*) FROM documents WHERE id = ?", {file.id}) == 0) {
-                        indexer_.index(file.id, rules);
-                    }
+                    if (!indexer_.hasRows(file.id)) indexer_.index(file.id, rules);
                 } else {
                     const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size,
                                            file.modified, clock);

@@ -56,11 +56,10 @@ public:
     static std::optional<std::string> languageCode(const std::optional<std::string>& text);
     // The page language with the most transcribed characters.
     static std::optional<std::string> dominantLanguage(const std::vector<PageFile>& pages);
-
-private:
     // Whether the index holds any row of the document.
     bool hasRows(std::string_view id);
 
+private:
     const LibraryPaths& paths_;
     Database& db_;
     const RecordStore& records_;

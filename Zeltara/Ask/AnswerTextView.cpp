@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 #include <optional>
@@ -84,6 +85,7 @@ void AnswerTextView::render() {
     // One edit block: the document is laid out once at its end rather than after every run.
     cursor.beginEditBlock();
     cursor.setBlockFormat(blockFormat());
+    keepShapes(cursor);
     for (const ask::TextRun& run : runs_) insertRun(cursor, run);
     cursor.endEditBlock();
     heights_.clear();
@@ -94,6 +96,12 @@ QTextBlockFormat AnswerTextView::blockFormat() {
     QTextBlockFormat block;
     block.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
     return block;
+}
+
+void AnswerTextView::keepShapes(const QTextCursor& cursor) {
+    // A block's shaped glyphs are otherwise dropped once it is laid out and shaped again each
+    // time it is drawn: a transcript that follows a streamed answer is drawn every frame.
+    cursor.block().layout()->setCacheEnabled(true);
 }
 
 void AnswerTextView::insertRun(QTextCursor& cursor, const ask::TextRun& run) const {
@@ -117,7 +125,10 @@ void AnswerTextView::insertRun(QTextCursor& cursor, const ask::TextRun& run) con
     const QString text = QString::fromStdString(run.text);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) cursor.insertBlock(blockFormat());
+        if (i > 0) {
+            cursor.insertBlock(blockFormat());
+            keepShapes(cursor);
+        }
         if (!lines[i].isEmpty()) cursor.insertText(lines[i], format);
     }
 }

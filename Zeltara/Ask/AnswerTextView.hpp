@@ -41,6 +41,7 @@ protected:
 private:
     void render();
     static QTextBlockFormat blockFormat();
+    static void keepShapes(const QTextCursor& cursor);
     void insertRun(QTextCursor& cursor, const ask::TextRun& run) const;
 
     std::function<void(const std::string& url)> onLink_;

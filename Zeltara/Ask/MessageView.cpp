@@ -19,11 +19,10 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QProgressBar* smallProgress(QWidget* parent) {
     auto* bar = new QProgressBar(parent);

@@ -20,6 +20,7 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::backup {
 
@@ -27,10 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 // A button title shows "&" only doubled.
-QString buttonTitle(const std::string& text) { return q(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
+QString buttonTitle(const std::string& text) { return qt(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
 
 }  // namespace
 
@@ -150,7 +149,7 @@ void RestorePane::refresh() {
     const bool busy = controller.busy();
     const auto& manifest = controller.restoreManifest();
     choose_->setEnabled(!busy);
-    fileName_->setText(controller.restoreFile() ? q(controller.restoreFile()->filename().string()) : QString());
+    fileName_->setText(controller.restoreFile() ? qt(controller.restoreFile()->filename().string()) : QString());
     const bool needs = needsPassword();
     passwordRow_->setVisible(needs && (controller.restoreFile() || pendingFile_));
     open_->setVisible(pendingFile_.has_value() && !manifest);
@@ -160,9 +159,9 @@ void RestorePane::refresh() {
     opened_->setVisible(manifest.has_value());
     if (manifest) {
         const Summary summary = summaryOf(*manifest);
-        heading_->setText(q(summary.heading));
-        counts_->setText(q(summary.counts));
-        contents_->setText(q(summary.contents));
+        heading_->setText(qt(summary.heading));
+        counts_->setText(qt(summary.counts));
+        contents_->setText(qt(summary.contents));
     }
     verify_->setEnabled(!busy && passwordReady);
     restore_->setText(buttonTitle(restoreButtonTitle(merge_->isChecked())));

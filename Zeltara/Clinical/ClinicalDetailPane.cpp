@@ -20,11 +20,10 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A rounded box on the secondary background holding a painted list.
 QWidget* boxed(QWidget* list, QWidget* parent) {

@@ -7,11 +7,10 @@
 #include "Zeltara/Clinical/ClinicalTexts.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int sideMargin = 12;
 

@@ -26,12 +26,10 @@
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string storedScope(const UserDefaults& defaults) {
     return textOf(defaults, keys::clinicalScope) == "active" ? "active" : "all";

@@ -4,13 +4,9 @@
 #include "Zeltara/Clinical/DoseHistoryTexts.hpp"
 #include "Zeltara/Clinical/VaccinationRules.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 LinkRow mentionLinkRow(const MentionRow& mention) {
     LinkRow row;

@@ -19,13 +19,9 @@
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 MedicationTimeline::MedicationTimeline(AppModel& model, int nameWidth, OnSelect onSelect, QWidget* parent)
     : QWidget(parent), model_(model), onSelect_(std::move(onSelect)) {

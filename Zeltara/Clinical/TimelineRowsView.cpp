@@ -1,5 +1,7 @@
 #include "Zeltara/Clinical/TimelineRowsView.hpp"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,14 +9,14 @@
 
 #include <algorithm>
 
+#include "Zeltara/Clinical/TimelineRowsAccessible.hpp"
 #include "Zeltara/Clinical/TimelineRules.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::clinical {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int inset = 4;
 constexpr int chartHeight = 30;
@@ -32,6 +34,9 @@ TimelineRowsView::TimelineRowsView(int nameWidth, QWidget* parent) : QAbstractSc
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab only: a click opens its row, it does not make the list current.
+    setFocusPolicy(Qt::TabFocus);
+    installTimelineRowsAccessibility();
 }
 
 int TimelineRowsView::rowHeight() const {
@@ -43,12 +48,60 @@ void TimelineRowsView::setRows(std::vector<TimelineEntry> entries, TimelineDomai
     entries_ = std::move(entries);
     domain_ = domain;
     // A hovered row that is no longer listed is no longer hovered.
-    if (hovered_ && std::none_of(entries_.begin(), entries_.end(), [&](const TimelineEntry& e) { return e.id == *hovered_; })) {
+    if (hovered_ && !indexOf(hovered_)) {
         hovered_.reset();
         emit hoverChanged();
     }
+    if (current_ && !indexOf(current_)) current_.reset();
     updateScrollRange();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+std::optional<std::size_t> TimelineRowsView::indexOf(const std::optional<std::string>& id) const {
+    if (!id) return std::nullopt;
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const TimelineEntry& e) { return e.id == *id; });
+    if (found == entries_.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - entries_.begin());
+}
+
+std::optional<std::size_t> TimelineRowsView::currentRow() const { return indexOf(current_); }
+
+void TimelineRowsView::setCurrentRow(std::optional<std::size_t> row) {
+    if (row && *row >= entries_.size()) row.reset();
+    const std::optional<std::size_t> before = currentRow();
+    if (row == before) return;
+    if (before) viewport()->update(rowRect(*before));
+    current_ = row ? std::optional(entries_[*row].id) : std::nullopt;
+    if (row) {
+        // Into view, then described by the line under the list as a hovered row is.
+        const QRect rect = rowRect(*row);
+        QScrollBar* bar = verticalScrollBar();
+        if (rect.top() < 0) bar->setValue(bar->value() + rect.top());
+        else if (rect.bottom() >= viewport()->height()) bar->setValue(bar->value() + rect.bottom() + 1 - viewport()->height());
+        viewport()->update(rowRect(*row));
+        hoverRow(row);
+    }
+    announceCurrent();
+}
+
+void TimelineRowsView::announceCurrent() {
+    const std::optional<std::size_t> row = currentRow();
+    if (!row || !QAccessible::isActive()) return;
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(static_cast<int>(*row));
+    QAccessible::updateAccessibility(&selection);
+    if (!hasFocus()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(static_cast<int>(*row));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void TimelineRowsView::pressRow(std::size_t row) {
+    if (row < entries_.size()) emit rowClicked(qt(entries_[row].id));
 }
 
 void TimelineRowsView::updateScrollRange() {
@@ -75,7 +128,7 @@ std::optional<std::size_t> TimelineRowsView::rowAt(QPoint position) const {
 }
 
 void TimelineRowsView::paintRow(QPainter& painter, const QRect& rect, const TimelineEntry& entry,
-                                const std::vector<TimelineTick>& ticks, bool hovered) const {
+                                const std::vector<TimelineTick>& ticks, bool hovered, bool current) const {
     const auto& medication = *entry.med;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -83,6 +136,11 @@ void TimelineRowsView::paintRow(QPainter& painter, const QRect& rect, const Time
         painter.setPen(Qt::NoPen);
         painter.setBrush(look::color(SystemColor::accent, 0.1));
         painter.drawRoundedRect(QRectF(rect), 6, 6);
+    }
+    if (current) {
+        painter.setPen(QPen(look::color(SystemColor::accent), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 6, 6);
     }
     painter.fillRect(QRectF(rect.left(), rect.bottom(), rect.width(), 1), look::color(SystemColor::separator, 0.4));
 
@@ -149,10 +207,11 @@ void TimelineRowsView::paintEvent(QPaintEvent* event) {
     const int offset = verticalScrollBar()->value();
     const std::size_t first = static_cast<std::size_t>(std::max(0, (exposed.top() + offset) / height));
     const std::vector<TimelineTick> axisTicks = ticks(domain_);
+    const bool focused = hasFocus();
     for (std::size_t i = first; i < entries_.size(); ++i) {
         const QRect rect = rowRect(i);
         if (rect.top() > exposed.bottom()) break;
-        paintRow(painter, rect, entries_[i], axisTicks, hovered_ == entries_[i].id);
+        paintRow(painter, rect, entries_[i], axisTicks, hovered_ == entries_[i].id, focused && current_ == entries_[i].id);
     }
 }
 
@@ -179,6 +238,42 @@ void TimelineRowsView::leaveEvent(QEvent* event) {
 void TimelineRowsView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (const auto row = rowAt(event->position().toPoint())) emit rowClicked(qt(entries_[*row].id));
+}
+
+void TimelineRowsView::keyPressEvent(QKeyEvent* event) {
+    const auto count = static_cast<std::ptrdiff_t>(entries_.size());
+    if (count == 0) return QAbstractScrollArea::keyPressEvent(event);
+    const std::optional<std::size_t> row = currentRow();
+    const std::ptrdiff_t at = row ? static_cast<std::ptrdiff_t>(*row) : -1;
+    const std::ptrdiff_t page = std::max(1, viewport()->height() / rowHeight());
+    std::ptrdiff_t next = at;
+    switch (event->key()) {
+    case Qt::Key_Down: next = at + 1; break;
+    case Qt::Key_Up: next = row ? at - 1 : 0; break;
+    case Qt::Key_PageDown: next = at + page; break;
+    case Qt::Key_PageUp: next = at - page; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = count - 1; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (row) pressRow(*row);
+        return;
+    default: return QAbstractScrollArea::keyPressEvent(event);
+    }
+    setCurrentRow(static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(next, 0, count - 1)));
+}
+
+void TimelineRowsView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (!currentRow() && !entries_.empty()) return setCurrentRow(0);
+    if (const auto row = currentRow()) viewport()->update(rowRect(*row));
+    announceCurrent();
+}
+
+void TimelineRowsView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    if (const auto row = currentRow()) viewport()->update(rowRect(*row));
 }
 
 void TimelineRowsView::scrollContentsBy(int dx, int dy) {

@@ -23,6 +23,11 @@ public:
     void setRows(std::vector<TimelineEntry> entries, TimelineDomain domain);
     const std::vector<TimelineEntry>& rows() const { return entries_; }
     const std::optional<std::string>& hovered() const { return hovered_; }
+    // The row the keyboard is on, if any; it follows its medication when the rows change.
+    std::optional<std::size_t> currentRow() const;
+    void setCurrentRow(std::optional<std::size_t> row);
+    // Opens a row as a click would.
+    void pressRow(std::size_t row);
     // Sets the hovered row as the pointer would (tests and pictures); none clears it.
     void hoverRow(std::optional<std::size_t> row);
     int rowHeight() const;
@@ -30,7 +35,7 @@ public:
     std::optional<std::size_t> rowAt(QPoint position) const;
     // Draws one row into a painter (the benchmark draws rows without a window).
     void paintRow(QPainter& painter, const QRect& rect, const TimelineEntry& entry,
-                  const std::vector<TimelineTick>& ticks, bool hovered) const;
+                  const std::vector<TimelineTick>& ticks, bool hovered, bool current = false) const;
 
 signals:
     void hoverChanged();
@@ -41,6 +46,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
@@ -48,11 +56,14 @@ protected:
 private:
     void updateScrollRange();
     void pointerAt(QPoint position);
+    std::optional<std::size_t> indexOf(const std::optional<std::string>& id) const;
+    void announceCurrent();
 
     int nameWidth_;
     std::vector<TimelineEntry> entries_;
     TimelineDomain domain_;
     std::optional<std::string> hovered_;
+    std::optional<std::string> current_;
 };
 
 }  // namespace zeltara::clinical

@@ -14,7 +14,6 @@
 namespace zeltara::dashboard {
 namespace {
 
-constexpr long long thirtyDays = 2'592'000;
 constexpr std::string_view minusSign = "\u2212";
 
 }  // namespace

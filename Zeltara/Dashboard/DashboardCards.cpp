@@ -25,11 +25,10 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/Thumbnail.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::dashboard {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QWidget* column(QVBoxLayout*& layout, int spacing = 4) {
     auto* widget = new QWidget;

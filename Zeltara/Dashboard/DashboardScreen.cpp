@@ -24,11 +24,10 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::dashboard {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 void fill(QWidget* slot, QWidget* content) {
     clearLayout(*slot->layout());

@@ -11,6 +11,9 @@
 
 namespace zeltara::dashboard {
 
+// The dashboard's "recent" window.
+inline constexpr long long thirtyDays = 2'592'000;
+
 // The day `seconds` before `now`, as "yyyy-MM-dd" in local time.
 std::string dayBefore(zelt::Date now, long long seconds);
 

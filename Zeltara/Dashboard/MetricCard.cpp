@@ -14,13 +14,9 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::dashboard {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 MetricCard::MetricCard(AppModel& model, std::shared_ptr<const MetricData> data, TimeRange range, QWidget* parent)
     : RoundedPanel(12, SystemColor::secondaryBackground, parent), model_(model), data_(std::move(data)) {

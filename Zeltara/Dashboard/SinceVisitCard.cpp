@@ -20,11 +20,10 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::dashboard {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* secondary(const QString& text, TextStyle style = TextStyle::body) {
     return styledLabel(text, LabelStyle{style, SystemColor::secondaryText, 1, std::nullopt, true});

@@ -12,8 +12,6 @@
 namespace zeltara::dashboard {
 namespace {
 
-constexpr long long thirtyDays = 2'592'000;
-
 // Clinical visits only: e-mails are correspondence, and other people's records are not the
 // owner's visits. The fullest title of the day names it, as in the visit summary.
 constexpr std::string_view visitsSQL =

@@ -12,8 +12,6 @@
 namespace zeltara::dashboard {
 namespace {
 
-constexpr long long thirtyDays = 2'592'000;
-
 bool readsLikeCheckup(const std::optional<std::string>& about) {
     static const zelt::text::Regex pattern(
         "diabet|general pract|primary care|internal medicine|family|check-?up|annual", true);

@@ -13,11 +13,10 @@
 #include "Zeltara/Views/RowButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::dashboard {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 void press(AppModel& model, BannerButton button) {
     switch (button) {

@@ -21,17 +21,15 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/WrappingButton.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 std::string localTime(zelt::Instant instant) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch()).count();
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat).toStdString();
 }
-
 
 // A form whose fields go under their labels once the column is too narrow for both.
 QFormLayout* narrowForm() {

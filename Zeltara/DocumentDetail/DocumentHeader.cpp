@@ -18,11 +18,10 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QToolButton* iconButton(std::string_view symbol, const QString& help, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);

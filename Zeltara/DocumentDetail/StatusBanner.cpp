@@ -11,12 +11,10 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Changes the library for the one document (AppModel::changeLibrary: in the background, a
 // failure in the alert, a reload either way).

@@ -28,13 +28,13 @@
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/SearchField.hpp"
+#include "Zeltara/Views/SortArrows.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::documents {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 MailLookup mailOf(const AppModel& model) { return {model.emails(), model.attachmentOf()}; }
 
@@ -98,6 +98,7 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     table_->setColumnWidth(DocumentTableModel::dateColumn, 92);
     table_->setSortingEnabled(true);
     table_->horizontalHeader()->setSortIndicator(DocumentTableModel::dateColumn, Qt::DescendingOrder);
+    sortarrows::pointAtOrder(*table_->horizontalHeader());
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->installEventFilter(this);
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {

@@ -10,11 +10,10 @@
 #include "Zeltara/Views/SparklineGeometry.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::samples {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 class ResultPainter final : public SectionedListPainter {
 public:

@@ -11,13 +11,9 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 EcgPane::EcgPane(std::vector<zelt::Row> ecgs, std::function<void(const zelt::Row&)> open, QWidget* parent)
     : QScrollArea(parent) {

@@ -14,13 +14,9 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/SegmentedControl.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 EcgSheet::EcgSheet(AppModel& model, zelt::Row row, QWidget* parent) : QDialog(parent), row_(std::move(row)) {
     setObjectName(QStringLiteral("ecgSheet"));

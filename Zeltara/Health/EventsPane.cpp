@@ -11,13 +11,9 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 EventsPane::EventsPane(const std::vector<zelt::Row>& events, TimeRange period, const PeriodContext& context,
                        QWidget* parent)

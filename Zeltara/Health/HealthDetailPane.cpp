@@ -141,8 +141,9 @@ QWidget* HealthDetailPane::buildMetric() {
     MetricView view;
     view.facts = metricFacts(type_, info_);
     view.info = info_;
-    view.daily = data_.daily;
+    view.daily = &data_.daily;
     view.readings = data_.readings;
+    view.samples = data_.samples;
     view.compareType = compareType_;
     view.compareSeries = compareSeries_;
     view.smoothing = smoothing();

@@ -1,6 +1,9 @@
 #include "Zeltara/Health/HealthSeries.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 
@@ -8,6 +11,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "Zeltara/Health/HealthValues.hpp"
+#include "Zeltara/Health/SampleChart.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 
@@ -60,28 +64,69 @@ private:
     std::unordered_map<std::string, std::optional<std::string>> read_;
 };
 
-// Fmt::date of a day repeats for every reading of that day.
-class DayTexts {
+// The local midnights of the stored days ("YYYY-MM-DD") in date order, as Fmt::chartDate gives
+// them. A day mostly has the UTC offset of the one before, so its midnight is taken from that
+// offset and checked with one local-time conversion, rather than searched for by mktime.
+class DailyMidnights {
 public:
-    const std::string& operator()(const std::string& day) {
-        if (day != last_) {
-            last_ = day;
-            text_ = Fmt::date(day);
+    std::optional<zelt::Date> operator()(const std::optional<std::string>& day) {
+        const auto civil = civilDay(day);
+        if (!civil) return Fmt::chartDate(day);
+        const std::chrono::sys_seconds utcMidnight{std::chrono::sys_days(*civil)};
+        if (offset_) {
+            const std::time_t guess = (utcMidnight - *offset_).time_since_epoch().count();
+            std::tm tm{};
+            if (localtime_r(&guess, &tm) && tm.tm_year == int(civil->year()) - 1900 &&
+                tm.tm_mon == int(unsigned(civil->month())) - 1 && tm.tm_mday == int(unsigned(civil->day())) &&
+                tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0) {
+                return zelt::Date(std::chrono::seconds(guess));
+            }
         }
-        return text_;
+        const auto found = Fmt::chartDate(day);
+        if (found) offset_ = utcMidnight - std::chrono::time_point_cast<std::chrono::seconds>(*found);
+        return found;
     }
 
 private:
-    std::string last_ = "\x01";
-    std::string text_;
+    static std::optional<std::chrono::year_month_day> civilDay(const std::optional<std::string>& day) {
+        if (!day || day->size() != 10 || (*day)[4] != '-' || (*day)[7] != '-') return std::nullopt;
+        int fields[3] = {0, 0, 0};
+        const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+        for (int f = 0; f < 3; ++f) {
+            for (std::size_t i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+                const char c = (*day)[i];
+                if (c < '0' || c > '9') return std::nullopt;
+                fields[f] = fields[f] * 10 + (c - '0');
+            }
+        }
+        const std::chrono::year_month_day ymd{std::chrono::year(fields[0]), std::chrono::month(unsigned(fields[1])),
+                                              std::chrono::day(unsigned(fields[2]))};
+        if (!ymd.ok()) return std::nullopt;
+        return ymd;
+    }
+
+    std::optional<std::chrono::seconds> offset_;
 };
 
+// The series with its day ranges; without a second full copy of its points when they are in
+// time order, as they are read.
+void addDayRanges(ChartSeries& series) {
+    const auto earlier = [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; };
+    if (!std::is_sorted(series.points.begin(), series.points.end(), earlier)) {
+        series = series.withDayRanges();
+        return;
+    }
+    series.ranges = dayRangesInOrder(
+        series.points.size(), [&](std::size_t i) { return series.points[i].date; },
+        [&](std::size_t i) { return series.points[i].value; });
+}
+
 void readSamples(zelt::Database& db, const std::string& type, const SeriesRequest& request, ChartSeries& series,
-                 std::vector<Reading>& readings, zelt::ReadFailures* failures, const std::stop_token& stop) {
+                 HealthRows& readings, zelt::ReadFailures* failures, const std::stop_token& stop) {
     UnitCache units(type);
-    DayTexts days;
     ContextCache contexts;
     const bool several = request.types.size() > 1;
+    const bool compact = request.compact && !several;
     const std::string pointPrefix = "Apple Health \u00B7 ";
     // Sized once: a type can hold hundreds of thousands of readings, and growing by doubling
     // would copy them and keep up to twice the room.
@@ -93,7 +138,7 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
         },
         nullptr));
     readings.reserve(readings.size() + count);
-    series.points.reserve(count);
+    if (!compact) series.points.reserve(count);
     zelt::readOrNothing(
         [&] {
             db.each(
@@ -109,19 +154,23 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
                     const std::string& unit = units(row.string("unit"));
                     const std::optional<std::string>& context = contexts(row.string("metadata"));
                     const auto source = row.string("source");
-                    Reading reading;
-                    reading.id = static_cast<std::int64_t>(readings.size());
-                    reading.date = *date;
-                    reading.iso = start.substr(0, 10);
-                    reading.dateText = days(reading.iso);
-                    reading.timeText = time;
-                    reading.value = *value;
-                    reading.valueText = Fmt::number(std::round(*value * 100) / 100);
-                    reading.unit = unit;
-                    reading.series = series.name;
-                    reading.source = (several ? series.name + " \u00B7 " : std::string()) + source.value_or("Apple Health");
-                    reading.context = context.value_or("");
-                    readings.push_back(std::move(reading));
+                    const std::string_view shownSource = source ? std::string_view(*source) : "Apple Health";
+                    HealthRows::Added added;
+                    added.date = *date;
+                    added.value = *value;
+                    added.day = std::string_view(start).substr(0, 10);
+                    added.time = time;
+                    added.unit = unit;
+                    added.series = series.name;
+                    const std::string sourceText =
+                        several ? series.name + " \u00B7 " + std::string(shownSource) : std::string();
+                    added.source = several ? std::string_view(sourceText) : shownSource;
+                    if (context) added.context = *context;
+                    const std::string pointSource = pointPrefix + source.value_or("");
+                    added.pointSource = pointSource;
+                    added.hasContext = context.has_value();
+                    readings.add(added);
+                    if (compact) return true;
 
                     ChartPoint point;
                     point.date = *date;
@@ -138,12 +187,20 @@ void readSamples(zelt::Database& db, const std::string& type, const SeriesReques
         },
         failures);
     series.countNoun = "readings";
-    series = series.withDayRanges();
+    if (!compact) {
+        addDayRanges(series);
+    } else if (inTimeOrder(readings)) {
+        series.ranges = dayRangesInOrder(
+            readings.size(), [&](std::size_t i) { return readings.date(i); }, [&](std::size_t i) { return readings.value(i); });
+    } else {
+        series.ranges = everyReading(readings, series).withDayRanges().ranges;
+    }
 }
 
 void readDays(zelt::Database& db, const std::string& type, const SeriesRequest& request, ChartSeries& series,
-              std::vector<Reading>& readings, zelt::ReadFailures* failures, const std::stop_token& stop) {
+              HealthRows& readings, zelt::ReadFailures* failures, const std::stop_token& stop) {
     UnitCache units(type);
+    DailyMidnights midnights;
     const std::string pointSource =
         std::string("Apple Health \u00B7 ") + (request.cumulative ? "daily total" : "daily average");
     zelt::readOrNothing(
@@ -154,26 +211,23 @@ void readDays(zelt::Database& db, const std::string& type, const SeriesRequest& 
                 {type, request.bounds.start, request.bounds.end},
                 [&](const std::vector<std::string>&, const zelt::Row& row) {
                     const auto day = row.string("date");
-                    const auto date = Fmt::chartDate(day);
+                    const auto date = midnights(day);
                     const auto value = row.real("value");
                     if (!date || !value) return true;
                     const std::string& unit = units(row.string("unit"));
-                    Reading reading;
-                    reading.id = static_cast<std::int64_t>(readings.size());
-                    reading.date = *date;
-                    reading.dateText = Fmt::date(day);
-                    reading.iso = *day;
-                    reading.value = *value;
-                    reading.valueText = Fmt::number(displayRounded(*value));
-                    reading.unit = unit;
-                    reading.series = series.name;
-                    reading.source = "Apple Health";
+                    HealthRows::Added added;
+                    added.date = *date;
+                    added.value = *value;
+                    added.day = *day;
+                    added.unit = unit;
+                    added.series = series.name;
+                    added.source = "Apple Health";
                     if (!request.cumulative) {
-                        reading.low = row.real("min");
-                        reading.high = row.real("max");
+                        added.low = row.real("min").value_or(HealthRows::none);
+                        added.high = row.real("max").value_or(HealthRows::none);
                     }
-                    reading.count = row.integer("count");
-                    readings.push_back(std::move(reading));
+                    added.count = row.integer("count").value_or(-1);
+                    readings.add(added);
 
                     ChartPoint point;
                     point.date = *date;
@@ -196,44 +250,20 @@ void readDays(zelt::Database& db, const std::string& type, const SeriesRequest& 
 SeriesResult readSeries(zelt::Database& db, const SeriesRequest& request, zelt::ReadFailures* failures,
                         std::stop_token stop) {
     SeriesResult result;
+    auto rows = std::make_shared<HealthRows>(!request.sample);
     for (const std::string& type : request.types) {
         ChartSeries series;
         series.name = endsWith(type, "Systolic") ? "Systolic" : endsWith(type, "Diastolic") ? "Diastolic" : request.title;
         series.color = endsWith(type, "Diastolic") ? SeriesColor::secondary : SeriesColor::appleHealth;
         if (!stop.stop_requested()) {
-            if (request.sample) readSamples(db, type, request, series, result.readings, failures, stop);
-            else readDays(db, type, request, series, result.readings, failures, stop);
+            if (request.sample) readSamples(db, type, request, series, *rows, failures, stop);
+            else readDays(db, type, request, series, *rows, failures, stop);
         }
         result.series.push_back(std::move(series));
     }
-    if (request.types.size() > 1 && result.series.size() == 2) {
-        result.readings = pairedBloodPressure(result.readings, result.series[1]);
-    }
+    if (request.types.size() > 1 && result.series.size() == 2) rows = rows->pairedBloodPressure(result.series[1]);
+    result.readings = std::move(rows);
     return result;
-}
-
-std::vector<Reading> pairedBloodPressure(const std::vector<Reading>& readings, const ChartSeries& diastolic) {
-    std::map<zelt::Date, double> partner;
-    for (const ChartPoint& point : diastolic.points) partner[point.date] = point.value;
-    std::vector<Reading> out;
-    for (const Reading& reading : readings) {
-        if (reading.series != "Systolic") continue;
-        Reading paired = reading;
-        paired.id = static_cast<std::int64_t>(out.size());
-        paired.series = "Blood pressure";
-        for (std::size_t at; (at = paired.source.find("Systolic \u00B7 ")) != std::string::npos;) {
-            paired.source.erase(at, std::string("Systolic \u00B7 ").size());
-        }
-        if (const auto found = partner.find(reading.date); found != partner.end()) {
-            paired.valueText.append("/").append(Fmt::number(found->second));
-            paired.secondary = found->second;
-        } else {
-            if (!paired.context.empty()) paired.context.append(" \u00B7 ");
-            paired.context.append("no diastolic value");
-        }
-        out.push_back(std::move(paired));
-    }
-    return out;
 }
 
 }  // namespace zeltara::activity

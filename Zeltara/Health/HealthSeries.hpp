@@ -4,14 +4,15 @@
 // one period into chart series and readings-table rows. A pure read on a connection; off the
 // GUI thread.
 
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "ZeltCore/store/ReadFailures.hpp"
+#include "Zeltara/Health/HealthRows.hpp"
 #include "Zeltara/Health/PeriodBounds.hpp"
 #include "Zeltara/Measurements/ChartSeries.hpp"
-#include "Zeltara/Measurements/Reading.hpp"
 
 namespace zelt {
 class Database;
@@ -25,21 +26,21 @@ struct SeriesRequest {
     bool sample = false;             // single readings instead of daily aggregates
     bool cumulative = false;
     PeriodBounds bounds;
+    // Single readings of one type kept as rows only: the series has its day ranges but no
+    // points, which smoothSamples makes from the rows.
+    bool compact = false;
     bool operator==(const SeriesRequest&) const = default;
 };
 
 struct SeriesResult {
     std::vector<ChartSeries> series;  // one per member, in member order
-    std::vector<Reading> readings;
+    // The table's rows; the blood-pressure members paired into one row each. Never null.
+    std::shared_ptr<const HealthRows> readings;
 };
 
 // Never fails: a failed query gives its member an empty series (its message goes to
 // `failures`). Stops early, with what it has, when `stop` is requested.
 SeriesResult readSeries(zelt::Database& db, const SeriesRequest& request, zelt::ReadFailures* failures,
                         std::stop_token stop = {});
-
-// The blood-pressure rows: each systolic reading with its diastolic partner of the same instant
-// in one row, or marked "no diastolic value"; the diastolic readings are not listed alone.
-std::vector<Reading> pairedBloodPressure(const std::vector<Reading>& readings, const ChartSeries& diastolic);
 
 }  // namespace zeltara::activity

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Zeltara/Health/SampleChart.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
@@ -21,11 +22,10 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // A card on the secondary background: the charts and the table.
 RoundedPanel* card(QWidget* parent, int spacing, QVBoxLayout** column) {
@@ -51,7 +51,11 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
     column->setSpacing(14);
 
     const PeriodContext period{model_.defaults(), model_.clock().now()};
-    const std::vector<ChartSeries> series = smooth(view_.daily, view_.smoothing, view_.facts.cumulative, view_.period, period);
+    static const std::vector<ChartSeries> noSeries;
+    const std::vector<ChartSeries>& daily = view_.daily ? *view_.daily : noSeries;
+    const std::vector<ChartSeries> series =
+        view_.samples && !daily.empty() ? smoothSamples(*view_.samples, daily.front(), view_.smoothing)
+                                        : smooth(daily, view_.smoothing, view_.facts.cumulative, view_.period, period);
     const std::string phrase = view_.period.phrase(period);
     const bool comparing = view_.compareType && !view_.compareSeries.empty();
     const std::optional<DateDomain> domain =
@@ -65,7 +69,7 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
     header->addStretch(1);
     column->addLayout(header);
     column->addWidget(buildControls(content));
-    column->addWidget(buildTiles(content));
+    column->addWidget(buildTiles(content, daily));
 
     QVBoxLayout* chartColumn = nullptr;
     column->addWidget(card(content, 8, &chartColumn));
@@ -98,7 +102,7 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
     QVBoxLayout* tableColumn = nullptr;
     column->addWidget(card(content, 0, &tableColumn));
     ReadingsTableInputs table;
-    table.readings = view_.readings;
+    table.rows = view_.readings;
     table.daily = !view_.facts.sample;
     table.valueTitle = view_.facts.sample ? QStringLiteral("Value")
                        : view_.facts.cumulative ? QStringLiteral("Total")
@@ -117,6 +121,7 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
     tableColumn->addWidget(table_);
     column->addStretch(1);
     setWidget(content);
+    view_.daily = nullptr;
 }
 
 QWidget* MetricPane::buildControls(QWidget* parent) {
@@ -173,9 +178,11 @@ QWidget* MetricPane::buildControls(QWidget* parent) {
     return row;
 }
 
-QWidget* MetricPane::buildTiles(QWidget* parent) {
+QWidget* MetricPane::buildTiles(QWidget* parent, const std::vector<ChartSeries>& daily) {
     const PeriodContext period{model_.defaults(), model_.clock().now()};
-    tiles_ = summaryTiles(view_.daily, view_.facts, displayUnit(view_.facts, view_.daily), view_.period.phrase(period));
+    const std::string phrase = view_.period.phrase(period);
+    tiles_ = view_.samples ? sampleTiles(*view_.samples, view_.facts, sampleUnit(view_.facts, *view_.samples), phrase)
+                           : summaryTiles(daily, view_.facts, displayUnit(view_.facts, daily), phrase);
     auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(10, 8, row);
     for (const SummaryTile& tile : tiles_) {

@@ -8,12 +8,13 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Zeltara/Health/MetricRules.hpp"
-#include "Zeltara/Measurements/Reading.hpp"
+#include "Zeltara/Views/ReadingRows.hpp"
 
 class QComboBox;
 class QToolButton;
@@ -30,8 +31,12 @@ namespace zeltara::activity {
 struct MetricView {
     MetricFacts facts;
     TypeInfo info;
-    std::vector<ChartSeries> daily;
-    std::vector<Reading> readings;
+    // The caller's series, read while the pane is built and not kept: a type of single readings
+    // can hold hundreds of thousands of points.
+    const std::vector<ChartSeries>* daily = nullptr;
+    std::shared_ptr<const ReadingRows> readings;
+    // Single readings of one type: the points of `daily`'s one series, kept as rows.
+    std::shared_ptr<const HealthRows> samples;
     std::optional<std::string> compareType;
     std::vector<ChartSeries> compareSeries;
     Smoothing smoothing = Smoothing::automatic;
@@ -60,7 +65,7 @@ public:
 
 private:
     QWidget* buildControls(QWidget* parent);
-    QWidget* buildTiles(QWidget* parent);
+    QWidget* buildTiles(QWidget* parent, const std::vector<ChartSeries>& daily);
     QWidget* buildCompareCard(QWidget* parent, const std::optional<DateDomain>& domain);
 
     AppModel& model_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Zeltara/Health/HealthRows.hpp"
 #include "Zeltara/Health/HealthValues.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
@@ -58,6 +59,11 @@ std::string displayUnit(const MetricFacts& facts, const std::vector<ChartSeries>
     return Fmt::unit(facts.info ? facts.info->string("unit") : std::nullopt, facts.type);
 }
 
+std::string sampleUnit(const MetricFacts& facts, const HealthRows& samples) {
+    if (samples.size() > 0) return Fmt::unit(samples.point(0).unit, facts.type);
+    return displayUnit(facts, std::vector<ChartSeries>{});
+}
+
 std::vector<ChartSeries> smooth(const std::vector<ChartSeries>& series, Smoothing smoothing, bool cumulative,
                                 TimeRange range, const PeriodContext& period) {
     using zelt::CalendarComponent;
@@ -97,48 +103,78 @@ std::optional<DateDomain> combinedDomain(const std::vector<ChartSeries>& series,
     return trend::xDomain({all}, range, false, period);
 }
 
+namespace {
+
+// The tiles of one series (not blood pressure) from its last point and its figures.
+std::vector<SummaryTile> singleTiles(const ChartPoint& last, const Stats& stats, std::size_t count,
+                                     const MetricFacts& facts, const std::string& unit, const std::string& phrase) {
+    std::vector<SummaryTile> tiles;
+    tiles.push_back({"Latest", shown(last.value) + " " + unit, dayCaption(last, facts.sample), SummaryTile::Size::large});
+    tiles.push_back({facts.cumulative ? "Average per day" : "Average", shown(stats.mean) + " " + unit, phrase,
+                     SummaryTile::Size::medium});
+    if (count > 1) {
+        tiles.push_back({"Lowest \u2013 highest", shown(stats.lowest) + " \u2013 " + shown(stats.highest) + " " + unit,
+                         Fmt::grouped(std::to_string(count)) + (facts.sample ? " readings" : " days"),
+                         SummaryTile::Size::medium});
+    }
+    return tiles;
+}
+
+}  // namespace
+
 std::vector<SummaryTile> summaryTiles(const std::vector<ChartSeries>& daily, const MetricFacts& facts,
                                       const std::string& unit, const std::string& phrase) {
     if (daily.empty() || daily.front().points.empty()) return {};
     const std::vector<ChartPoint>& p = daily.front().points;
     const std::vector<ChartPoint>* d = daily.size() == 2 ? &daily[1].points : nullptr;
+    if (!d) return singleTiles(p.back(), statsOf(p), p.size(), facts, unit, phrase);
     std::vector<SummaryTile> tiles;
 
-    SummaryTile latest{d ? "Latest (systolic/diastolic)" : "Latest", {}, {}, SummaryTile::Size::large};
-    if (d) {
-        // One reading: the last systolic value that has a diastolic partner at the same time.
-        const ChartPoint* pair = nullptr;
-        const ChartPoint* partner = nullptr;
-        for (auto it = p.rbegin(); it != p.rend() && !pair; ++it) {
-            const auto match = std::find_if(d->rbegin(), d->rend(), [&](const ChartPoint& q) { return q.date == it->date; });
-            if (match != d->rend()) {
-                pair = &*it;
-                partner = &*match;
-            }
+    // One reading: the last systolic value that has a diastolic partner at the same time.
+    SummaryTile latest{"Latest (systolic/diastolic)", {}, {}, SummaryTile::Size::large};
+    const ChartPoint* pair = nullptr;
+    const ChartPoint* partner = nullptr;
+    for (auto it = p.rbegin(); it != p.rend() && !pair; ++it) {
+        const auto match = std::find_if(d->rbegin(), d->rend(), [&](const ChartPoint& q) { return q.date == it->date; });
+        if (match != d->rend()) {
+            pair = &*it;
+            partner = &*match;
         }
-        if (pair) latest.value = shown(pair->value) + "/" + shown(partner->value) + " " + unit;
-        else pair = &p.back(), latest.value = shown(pair->value) + "/\u2014 " + unit;
-        latest.caption = dayCaption(*pair, facts.sample);
-    } else {
-        latest.value = shown(p.back().value) + " " + unit;
-        latest.caption = dayCaption(p.back(), facts.sample);
     }
+    if (pair) latest.value = shown(pair->value) + "/" + shown(partner->value) + " " + unit;
+    else pair = &p.back(), latest.value = shown(pair->value) + "/\u2014 " + unit;
+    latest.caption = dayCaption(*pair, facts.sample);
     tiles.push_back(std::move(latest));
 
     const Stats sp = statsOf(p);
-    const Stats sd = d ? statsOf(*d) : Stats{};
+    const Stats sd = statsOf(*d);
     tiles.push_back({facts.cumulative ? "Average per day" : "Average",
-                     shown(sp.mean) + (d ? "/" + shown(sd.mean) : std::string()) + " " + unit, phrase,
-                     SummaryTile::Size::medium});
+                     shown(sp.mean) + "/" + shown(sd.mean) + " " + unit, phrase, SummaryTile::Size::medium});
     if (p.size() > 1) {
         const std::string range =
-            d ? shown(sp.lowest) + "\u2013" + shown(sp.highest) + " / " + shown(sd.lowest) + "\u2013" + shown(sd.highest)
-              : shown(sp.lowest) + " \u2013 " + shown(sp.highest);
+            shown(sp.lowest) + "\u2013" + shown(sp.highest) + " / " + shown(sd.lowest) + "\u2013" + shown(sd.highest);
         tiles.push_back({"Lowest \u2013 highest", range + " " + unit,
                          Fmt::grouped(std::to_string(p.size())) + (facts.sample ? " readings" : " days"),
                          SummaryTile::Size::medium});
     }
     return tiles;
+}
+
+std::vector<SummaryTile> sampleTiles(const HealthRows& rows, const MetricFacts& facts, const std::string& unit,
+                                     const std::string& phrase) {
+    if (rows.size() == 0) return {};
+    // As statsOf on the rows' points, which have no lowest or highest of their own.
+    Stats stats;
+    double sum = 0;
+    stats.lowest = stats.highest = rows.value(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double value = rows.value(i);
+        sum += value;
+        stats.lowest = std::min(stats.lowest, value);
+        stats.highest = std::max(stats.highest, value);
+    }
+    stats.mean = sum / static_cast<double>(rows.size());
+    return singleTiles(rows.point(rows.size() - 1), stats, rows.size(), facts, unit, phrase);
 }
 
 std::string bucketNote(const std::vector<ChartPoint>& points, Smoothing smoothing, const MetricFacts& facts) {

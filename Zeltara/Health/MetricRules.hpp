@@ -16,6 +16,8 @@
 
 namespace zeltara::activity {
 
+class HealthRows;
+
 struct MetricFacts {
     std::string type;
     std::string title;                 // the display name
@@ -28,6 +30,7 @@ struct MetricFacts {
 MetricFacts metricFacts(std::string_view type, const TypeInfo& info);
 // The unit of the first point of `daily`, else of the catalogue row.
 std::string displayUnit(const MetricFacts& facts, const std::vector<ChartSeries>& daily);
+std::string sampleUnit(const MetricFacts& facts, const HealthRows& samples);
 
 // The grouping of each series for the chart.
 std::vector<ChartSeries> smooth(const std::vector<ChartSeries>& series, Smoothing smoothing, bool cumulative,
@@ -51,6 +54,9 @@ struct SummaryTile {
 // latest tile is the last one that has both values.
 std::vector<SummaryTile> summaryTiles(const std::vector<ChartSeries>& daily, const MetricFacts& facts,
                                       const std::string& unit, const std::string& phrase);
+// The same tiles for single readings of one type kept as table rows.
+std::vector<SummaryTile> sampleTiles(const HealthRows& rows, const MetricFacts& facts, const std::string& unit,
+                                     const std::string& phrase);
 
 std::string bucketNote(const std::vector<ChartPoint>& points, Smoothing smoothing, const MetricFacts& facts);
 

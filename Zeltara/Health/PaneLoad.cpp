@@ -25,10 +25,14 @@ PaneData readPane(zelt::Database& db, const PaneTicket& ticket, zelt::ReadFailur
         data.events = zelt::readOrNothing(db, heartEventsSQL, {}, failures);
     } else if (!stop.stop_requested()) {
         const MetricFacts facts = metricFacts(ticket.type, typeInfo(data.types));
-        SeriesResult result = readSeries(db, {facts.members, facts.title, facts.sample, facts.cumulative, ticket.bounds},
-                                         failures, stop);
+        // A type of single readings can hold hundreds of thousands: its chart is made from the
+        // table's rows rather than from a point per reading.
+        const bool compact = facts.sample && !facts.cumulative && facts.members.size() == 1;
+        SeriesResult result = readSeries(
+            db, {facts.members, facts.title, facts.sample, facts.cumulative, ticket.bounds, compact}, failures, stop);
         data.daily = std::move(result.series);
         data.readings = std::move(result.readings);
+        if (compact) data.samples = data.readings;
     }
     return data;
 }

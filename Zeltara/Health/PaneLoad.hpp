@@ -6,6 +6,7 @@
 // on a connection, run off the GUI thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -41,8 +42,11 @@ struct PaneData {
     std::vector<Workout> workouts;
     std::vector<zelt::Row> ecgs;
     std::vector<zelt::Row> events;
+    // One series per member; a type of single readings has its day ranges here and its points
+    // in `samples`.
     std::vector<ChartSeries> daily;
-    std::vector<Reading> readings;
+    std::shared_ptr<const HealthRows> readings;
+    std::shared_ptr<const HealthRows> samples;
 };
 
 // Whether a pane type is one of the list panes, which have no series.

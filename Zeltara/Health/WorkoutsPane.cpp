@@ -12,11 +12,10 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::activity {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 bool isText(WorkoutColumn column) {
     return column == WorkoutColumn::date || column == WorkoutColumn::activity || column == WorkoutColumn::source;

@@ -2,37 +2,38 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "Zeltara/Imaging/DicomJobs.hpp"
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QListWidget;
-class QScrollArea;
-class QSlider;
 class QToolButton;
 
 namespace zeltara {
 
 class AppModel;
+class DicomDetailsPanel;
+class DicomDetailsPopover;
 class DicomImageArea;
+class DicomSeriesPane;
+class DicomSliderRow;
+class DicomToolbar;
 
 // The DICOM series of one study folder: the series list, the toolbar (window presets, readout,
 // invert, reset, zoom, details), the image area, the slider row and the details panel; compact
-// below 820 pixels. Listing, decoding and the rendering of large pictures run on the thread
-// pool with copies of what they need; their results come back to the main thread, where a
-// decode whose key was replaced (its flag set) or whose file is no longer the current one is
-// dropped, and a background render older than `renderGeneration` is dropped. Every member
-// runs on the main thread.
+// below 820 pixels. The viewer holds the state and the operations; the panels show what it
+// hands them and report the user's choices back. Listing, decoding and the rendering of large
+// pictures run through DicomJobs; a decode whose result arrives for a file that is no longer
+// the current one is dropped here. Every member runs on the main thread.
 class DicomViewer final : public QWidget {
 public:
     DicomViewer(AppModel& model, std::filesystem::path folder, QWidget* parent = nullptr);
@@ -53,18 +54,18 @@ public:
     double zoom() const { return zoom_; }
     QPointF pan() const { return pan_; }
     bool compact() const { return compact_; }
-    std::uint64_t renderGeneration() const { return renderGeneration_; }
+    std::uint64_t renderGeneration() const { return jobs_.renderGeneration(); }
     const zelt::DICOMFile::Series* current() const;
     const zelt::DICOMFile* file() const;
     DicomImageArea& area() { return *area_; }
-    QComboBox& presetPicker() { return *picker_; }
-    QLabel& readoutLabel() { return *readout_; }
-    QListWidget& seriesList() { return *list_; }
+    QComboBox& presetPicker();
+    QLabel& readoutLabel();
+    QListWidget& seriesList();
     QWidget& detailsPanel();
-    QWidget& zoomGroup() { return *zoomGroup_; }
-    QToolButton& zoomMenuButton() { return *zoomMenu_; }
-    QToolButton& fitButton() { return *fit_; }
-    QWidget& sliderRow() { return *sliderRow_; }
+    QWidget& zoomGroup();
+    QToolButton& zoomMenuButton();
+    QToolButton& fitButton();
+    QWidget& sliderRow();
 
     // ---- Operations ----
     void chooseSeries(const std::string& id);
@@ -107,9 +108,7 @@ private:
     void refreshDetails();
     void applyCompact();
     void toggleInfoPopover();
-    QWidget* buildToolbar();
-    QWidget* buildSliderRow();
-    QWidget* detailsFor(const zelt::DICOMFile& file);
+    void connectToolbar();
 
     AppModel& model_;
     std::filesystem::path folder_;
@@ -123,7 +122,6 @@ private:
     std::string preset_ = "stored";
     std::optional<std::string> error_;
     bool loading_ = true;
-    std::uint64_t renderGeneration_ = 0;
     std::string windowSeries_;
     std::optional<DragStart> dragStart_;
     double zoom_ = 1;
@@ -132,34 +130,16 @@ private:
     bool showInfo_ = true;
     bool compact_ = false;
     bool started_ = false;
-    bool refreshing_ = false;
     std::string loadedKey_;
-    std::shared_ptr<std::atomic<bool>> imageJobCancelled_;
+    DicomJobs jobs_{*this};
 
-    QListWidget* list_ = nullptr;
-    QLabel* listProgress_ = nullptr;
-    QWidget* listPane_ = nullptr;
-    QComboBox* picker_ = nullptr;
-    QLabel* readout_ = nullptr;
-    QToolButton* invertButton_ = nullptr;
-    QToolButton* resetButton_ = nullptr;
-    QWidget* zoomGroup_ = nullptr;
-    QToolButton* zoomOut_ = nullptr;
-    QToolButton* fit_ = nullptr;
-    QToolButton* zoomIn_ = nullptr;
-    QToolButton* zoomMenu_ = nullptr;
-    QToolButton* detailsToggle_ = nullptr;
-    QToolButton* detailsButton_ = nullptr;
-    QWidget* toolbar_ = nullptr;
+    DicomSeriesPane* seriesPane_ = nullptr;
+    DicomToolbar* toolbar_ = nullptr;
     DicomImageArea* area_ = nullptr;
-    QWidget* sliderRow_ = nullptr;
-    QToolButton* previous_ = nullptr;
-    QSlider* slider_ = nullptr;
-    QToolButton* next_ = nullptr;
-    QLabel* position_ = nullptr;
+    DicomSliderRow* sliderRow_ = nullptr;
     QFrame* detailsDivider_ = nullptr;
-    QScrollArea* details_ = nullptr;
-    QFrame* popover_ = nullptr;
+    DicomDetailsPanel* details_ = nullptr;
+    DicomDetailsPopover* popover_ = nullptr;
 };
 
 }  // namespace zeltara

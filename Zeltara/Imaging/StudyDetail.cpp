@@ -23,13 +23,9 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 StudyDetail::StudyDetail(AppModel& model, zelt::ImagingStudy study, QWidget* parent)
     : QWidget(parent), model_(model), study_(std::move(study)) {

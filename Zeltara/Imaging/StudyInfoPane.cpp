@@ -15,11 +15,10 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* symbolLabel(std::string_view symbol, QWidget* parent) {
     auto* label = new QLabel(parent);

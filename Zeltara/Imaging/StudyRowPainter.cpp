@@ -9,6 +9,7 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ThumbnailCache.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
@@ -19,8 +20,6 @@ constexpr int verticalPadding = 3;
 constexpr int lineGap = 3;
 constexpr int chipGap = 5;
 constexpr int thumbnailPixels = 160;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QFont titleFont(bool compact) {
     QFont font = look::font(compact ? TextStyle::callout : TextStyle::body);

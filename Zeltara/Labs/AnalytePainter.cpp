@@ -12,11 +12,10 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::labs {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int sideMargin = 12;
 constexpr int sparkWidth = 54;

@@ -34,12 +34,10 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::labs {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const char* const glucoseText =
     "Glucose combines every glucose result: lab tests, readings from your home diary (when the diary says before or "

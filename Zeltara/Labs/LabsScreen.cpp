@@ -20,14 +20,9 @@
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::labs {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
 
 LabsScreen::LabsScreen(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), collapsed_(initialCollapsed()), lastSelected_(model.selectedMetric()) {

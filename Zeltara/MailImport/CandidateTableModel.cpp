@@ -8,13 +8,9 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::mailimport {
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 CandidateTableModel::CandidateTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -46,24 +42,24 @@ QVariant CandidateTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             switch (column) {
-                case date: return q(Fmt::date(message.day));
-                case from: return q(message.fromAddress);
-                case subject: return q(message.subject);
+                case date: return qt(Fmt::date(message.day));
+                case from: return qt(message.fromAddress);
+                case subject: return qt(message.subject);
                 case files: return attachments.empty() ? QVariant() : QVariant(QString::number(attachments.size()));
-                case why: return q(whyText(message));
+                case why: return qt(whyText(message));
                 default: return {};
             }
         case Qt::CheckStateRole:
             if (column != tick) return {};
             return chosen_.contains(message.id) ? Qt::Checked : Qt::Unchecked;
         case Qt::AccessibleTextRole:
-            return column == tick ? QVariant(q(tickLabel(message))) : QVariant();
+            return column == tick ? QVariant(qt(tickLabel(message))) : QVariant();
         case Qt::ToolTipRole:
             switch (column) {
-                case from: return plainToolTip(q(message.from));
-                case subject: return plainToolTip(q(message.subject));
-                case files: return attachments.empty() ? QVariant() : QVariant(plainToolTip(q(filesToolTip(message))));
-                case why: return plainToolTip(q(whyToolTip(message)));
+                case from: return plainToolTip(qt(message.from));
+                case subject: return plainToolTip(qt(message.subject));
+                case files: return attachments.empty() ? QVariant() : QVariant(plainToolTip(qt(filesToolTip(message))));
+                case why: return plainToolTip(qt(whyToolTip(message)));
                 default: return {};
             }
         case Qt::DecorationRole:

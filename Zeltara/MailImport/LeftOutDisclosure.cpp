@@ -15,14 +15,13 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::mailimport {
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
 QLabel* oneLine(const std::string& text, SystemColor color, QWidget* parent) {
-    return new ElidedLabel(q(text), TextStyle::caption, color, parent);
+    return new ElidedLabel(qt(text), TextStyle::caption, color, parent);
 }
 
 }  // namespace
@@ -68,21 +67,21 @@ void LeftOutDisclosure::setExpanded(bool expanded) {
 }
 
 void LeftOutDisclosure::setMessages(const std::vector<const zelt::MailImport::Message*>& leftOut, bool roomy) {
-    toggle_->setText(q(leftOutTitle(static_cast<std::int64_t>(leftOut.size()))));
+    toggle_->setText(qt(leftOutTitle(static_cast<std::int64_t>(leftOut.size()))));
     clearLayout(*groups_);
     QWidget* content = scroll_->widget();
     for (const LeftOutGroup& group : leftOutGroups(leftOut)) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(styledLabel(q(groupHeader(group)), {.text = TextStyle::callout, .weight = QFont::Medium}, content));
+        box->addWidget(styledLabel(qt(groupHeader(group)), {.text = TextStyle::callout, .weight = QFont::Medium}, content));
         if (listsMessages(group.label)) {
             const std::size_t shown = std::min(group.messages.size(), leftOutRowsShown);
             for (std::size_t i = 0; i < shown; ++i) box->addWidget(messageRow(*group.messages[i], content));
             if (const std::string more = moreLine(group); !more.empty()) {
-                box->addWidget(styledLabel(q(more), TextStyle::caption, SystemColor::tertiaryText, content));
+                box->addWidget(styledLabel(qt(more), TextStyle::caption, SystemColor::tertiaryText, content));
             }
         } else {
-            box->addWidget(styledLabel(q(unlistedNote(group.label)), TextStyle::caption, SystemColor::tertiaryText, content));
+            box->addWidget(styledLabel(qt(unlistedNote(group.label)), TextStyle::caption, SystemColor::tertiaryText, content));
         }
         groups_->addLayout(box);
     }
@@ -96,7 +95,7 @@ QWidget* LeftOutDisclosure::messageRow(const zelt::MailImport::Message& message,
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    QLabel* day = styledLabel(q(Fmt::date(message.day)), TextStyle::caption, SystemColor::secondaryText, row);
+    QLabel* day = styledLabel(qt(Fmt::date(message.day)), TextStyle::caption, SystemColor::secondaryText, row);
     day->setFont(look::tabularDigits(day->font()));
     day->setFixedWidth(86);
     line->addWidget(day);

@@ -26,13 +26,12 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::mailimport {
 namespace {
 
 namespace MailImport = zelt::MailImport;
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // What the load reads off the main thread.
 struct Loaded {
@@ -251,8 +250,8 @@ void MailImportSheet::loaded(bool canRead, std::vector<MailImport::Mailbox> foun
         const QSignalBlocker quiet(picker_);
         picker_->clear();
         for (const MailImport::Mailbox& box : s_.mailboxes) {
-            picker_->addItem(q(pickerEntry(box)), q(box.id()));
-            picker_->setItemData(picker_->count() - 1, plainToolTip(q(pickerToolTip(box))), Qt::ToolTipRole);
+            picker_->addItem(qt(pickerEntry(box)), qt(box.id()));
+            picker_->setItemData(picker_->count() - 1, plainToolTip(qt(pickerToolTip(box))), Qt::ToolTipRole);
         }
     }
     render();
@@ -421,17 +420,17 @@ void MailImportSheet::render() {
     const bool working = phase == Phase::loading || phase == Phase::scanning || phase == Phase::importing;
     spinner_->setVisible(working);
     progress_->setVisible(working);
-    progress_->setText(q(s_.progress));
+    progress_->setText(qt(s_.progress));
 
     noAccess_->setVisible(phase == Phase::noAccess);
     noAccess_->setTexts(noAccess_->title(), QString::fromUtf8(model_.library() ? noStoreText : noLibraryText));
     mailboxRow_->setVisible(phase != Phase::loading && phase != Phase::noAccess);
     {
         const QSignalBlocker quiet(picker_);
-        picker_->setCurrentIndex(picker_->findData(q(s_.mailboxID)));
+        picker_->setCurrentIndex(picker_->findData(qt(s_.mailboxID)));
     }
     picker_->setEnabled(!s_.busy());
-    scanButton_->setText(q(scanButton(!s_.messages.empty())));
+    scanButton_->setText(qt(scanButton(!s_.messages.empty())));
     scanButton_->setEnabled(s_.mailbox() != nullptr && !s_.busy());
 
     review_->setVisible(s_.reviewing());
@@ -439,13 +438,13 @@ void MailImportSheet::render() {
     if (s_.reviewing()) review_->showTicks(s_);
 
     errorRow_->setVisible(s_.error.has_value());
-    errorText_->setText(q(s_.error.value_or("")));
+    errorText_->setText(qt(s_.error.value_or("")));
 
     cancel_->setText(phase == Phase::done ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     showInbox_->setVisible(phase == Phase::done && s_.result && s_.result->messages >= 1);
     const bool importShown = phase == Phase::review || phase == Phase::importing;
     import_->setVisible(importShown);
-    import_->setText(q(importButton(static_cast<std::int64_t>(s_.chosen.size()))));
+    import_->setText(qt(importButton(static_cast<std::int64_t>(s_.chosen.size()))));
     const bool otherImport = phase != Phase::importing && MailJobs::of(model_).importing();
     import_->setEnabled(importShown && !s_.chosen.empty() && phase != Phase::importing && !otherImport);
     import_->setToolTip(otherImport ? QStringLiteral("An import is still running.") : QString());

@@ -16,11 +16,10 @@
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::mailimport {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A small button, as wide as its word.
 QToolButton* smallButton(const QString& text, QWidget* parent) {
@@ -117,12 +116,12 @@ void ReviewSection::showContent(const MailSheetState& state) {
     QWidget* chipBox = chips_->parentWidget();
     const auto candidates = state.candidates();
     const auto leftOut = state.leftOut();
-    chips_->addWidget(new Chip(q(newChip(static_cast<std::int64_t>(candidates.size()))),
+    chips_->addWidget(new Chip(qt(newChip(static_cast<std::int64_t>(candidates.size()))),
                                look::color(SystemColor::accent), chipBox));
-    chips_->addWidget(new Chip(q(importedChip(state.importedCount())), look::color(SystemColor::secondaryText), chipBox));
-    chips_->addWidget(new Chip(q(leftOutChip(static_cast<std::int64_t>(leftOut.size()))),
+    chips_->addWidget(new Chip(qt(importedChip(state.importedCount())), look::color(SystemColor::secondaryText), chipBox));
+    chips_->addWidget(new Chip(qt(leftOutChip(static_cast<std::int64_t>(leftOut.size()))),
                                look::color(SystemColor::secondaryText), chipBox));
-    if (state.result) chips_->addWidget(new Chip(q(addedChip(*state.result)), look::color(SystemColor::green), chipBox));
+    if (state.result) chips_->addWidget(new Chip(qt(addedChip(*state.result)), look::color(SystemColor::green), chipBox));
     showResult(state);
 
     tickRow_->setVisible(!candidates.empty());
@@ -143,13 +142,13 @@ void ReviewSection::showResult(const MailSheetState& state) {
     clearLayout(*resultLines_);
     resultBox_->setVisible(state.result.has_value());
     if (!state.result) return;
-    resultLines_->addWidget(styledLabel(q(resultLine(*state.result)), {.text = TextStyle::callout, .wrap = true}, resultBox_));
+    resultLines_->addWidget(styledLabel(qt(resultLine(*state.result)), {.text = TextStyle::callout, .wrap = true}, resultBox_));
     if (state.result->note) {
         resultLines_->addWidget(
-            iconLabel("paperclip", q(*state.result->note), TextStyle::callout, SystemColor::orange, true, resultBox_));
+            iconLabel("paperclip", qt(*state.result->note), TextStyle::callout, SystemColor::orange, true, resultBox_));
     }
     for (const std::string& line : notFetchedLines(*state.result)) {
-        resultLines_->addWidget(styledLabel(q(line), TextStyle::caption, SystemColor::secondaryText, resultBox_));
+        resultLines_->addWidget(styledLabel(qt(line), TextStyle::caption, SystemColor::secondaryText, resultBox_));
     }
 }
 

@@ -5,15 +5,15 @@
 namespace zeltara {
 namespace {
 
-constexpr std::array<std::string_view, 3> raws = {"Fasting / before a meal", "After a meal", "Time not stated"};
+constexpr std::array<std::string_view, 3> mealGroupRaws = {"Fasting / before a meal", "After a meal", "Time not stated"};
 constexpr std::array<Color, 3> colors = {Color{0x6A4CE2, 0x9887EF}, Color{0x00B894, 0x00A888},
                                          Color{0xF2A600, 0xD28E05}};
 
 }  // namespace
 
 std::optional<MealGroup> MealGroup::fromRawValue(std::string_view raw) {
-    for (std::size_t i = 0; i < raws.size(); ++i) {
-        if (raws[i] == raw) return MealGroup(static_cast<Case>(i));
+    for (std::size_t i = 0; i < mealGroupRaws.size(); ++i) {
+        if (mealGroupRaws[i] == raw) return MealGroup(static_cast<Case>(i));
     }
     return std::nullopt;
 }
@@ -23,7 +23,7 @@ const std::vector<MealGroup>& MealGroup::allCases() {
     return cases;
 }
 
-std::string_view MealGroup::rawValue() const { return raws[value_]; }
+std::string_view MealGroup::rawValue() const { return mealGroupRaws[value_]; }
 
 Color MealGroup::color() const { return colors[value_]; }
 

@@ -9,7 +9,7 @@
 namespace zeltara {
 namespace {
 
-constexpr std::array<std::string_view, 7> raws = {"Fasting",     "Before a meal", "After breakfast", "After lunch",
+constexpr std::array<std::string_view, 7> mealTimeRaws = {"Fasting",     "Before a meal", "After breakfast", "After lunch",
                                                   "After dinner", "After a meal",  "Time not stated"};
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
@@ -30,8 +30,8 @@ const zelt::text::Regex& beforeNamedMeal() {
 }  // namespace
 
 std::optional<MealTime> MealTime::fromRawValue(std::string_view raw) {
-    for (std::size_t i = 0; i < raws.size(); ++i) {
-        if (raws[i] == raw) return MealTime(static_cast<Case>(i));
+    for (std::size_t i = 0; i < mealTimeRaws.size(); ++i) {
+        if (mealTimeRaws[i] == raw) return MealTime(static_cast<Case>(i));
     }
     return std::nullopt;
 }
@@ -62,7 +62,7 @@ MealTime MealTime::of(std::string_view name, const std::optional<std::string>& s
     return notStated;
 }
 
-std::string_view MealTime::rawValue() const { return raws[value_]; }
+std::string_view MealTime::rawValue() const { return mealTimeRaws[value_]; }
 
 MealGroup MealTime::group() const {
     switch (value_) {

@@ -15,14 +15,13 @@
 #include "Zeltara/Views/SnippetHighlight.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
 
 using zelt::DocumentSearch::Group;
 using zelt::DocumentSearch::Hit;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // The statement marks matches with the characters the shared snippet renderer reads.
 static_assert(snippet::openMarker == zelt::DocumentSearch::openMarker &&

@@ -27,13 +27,12 @@
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/SegmentedControl.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
 
 namespace DocumentSearch = zelt::DocumentSearch;
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

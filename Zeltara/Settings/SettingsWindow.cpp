@@ -26,6 +26,7 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 
@@ -34,12 +35,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string s(const QString& text) { return text.toStdString(); }
 
 QLabel* noteLabel(std::string_view text, QWidget* parent) {
-    return styledLabel(q(text), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, parent);
+    return styledLabel(qt(text), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, parent);
 }
 
 // A section: its title over a rounded panel holding its rows.
@@ -91,8 +90,8 @@ void fillCombo(QComboBox& combo, const std::vector<std::pair<std::string, std::s
                const std::string& current) {
     combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo.clear();
-    for (const auto& [value, title] : entries) combo.addItem(q(title), q(value));
-    combo.setCurrentIndex(combo.findData(q(current)));
+    for (const auto& [value, title] : entries) combo.addItem(qt(title), qt(value));
+    combo.setCurrentIndex(combo.findData(qt(current)));
 }
 
 std::vector<std::pair<std::string, std::string>> sameTitles(const std::vector<std::string>& values) {
@@ -107,10 +106,10 @@ std::string comboValue(const QComboBox* combo) { return s(combo->currentData().t
 
 QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& locale) {
     if (!last) return QStringLiteral("Never");
-    const QDateTime when = QDateTime::fromString(q(last->date), Qt::ISODate).toLocalTime();
+    const QDateTime when = QDateTime::fromString(qt(last->date), Qt::ISODate).toLocalTime();
     QString text = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
                                         locale.toString(when.time(), QLocale::ShortFormat)
-                                  : q(last->date);
+                                  : qt(last->date);
     text += QStringLiteral(" · ") + locale.formattedDataSize(last->bytes);
     if (last->encrypted) text += QStringLiteral(" · encrypted");
     return text;
@@ -119,7 +118,7 @@ QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& loc
 SettingsWindow::Desktop SettingsWindow::systemDesktop() {
     Desktop desktop;
     desktop.chooseFolder = [](QWidget& parent) {
-        return zeltara::chooseFolder(parent, q(texts::changeFolderMessage), QStringLiteral("Use This Folder"));
+        return zeltara::chooseFolder(parent, qt(texts::changeFolderMessage), QStringLiteral("Use This Folder"));
     };
     desktop.reveal = [](const fs::path& file) { workspace::reveal(file); };
     return desktop;
@@ -167,7 +166,7 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
     model_.availableSheets.onChange(this, [this] { backupSection_->setVisible(model_.availableSheets().count("backup") > 0); });
     model_.isRebuilding.onChange(this, [this] { showRebuilding(); });
     model_.library.onChange(this, [this] {
-        recordsFolder_->setText(q((model_.library() ? model_.library()->paths().root()
+        recordsFolder_->setText(qt((model_.library() ? model_.library()->paths().root()
                                                      : zelt::LibraryPaths::locate().root())
                                       .string()));
     });
@@ -192,7 +191,7 @@ QWidget* SettingsWindow::buildOpenAI() {
     keyringRow->addWidget(lock, 0, Qt::AlignTop);
     keyringRow->addWidget(keyringNote_, 1);
     rows->addWidget(keyring);
-    blockedNote_ = iconLabel("exclamationmark.triangle", q(texts::keychainBlocked), TextStyle::caption,
+    blockedNote_ = iconLabel("exclamationmark.triangle", qt(texts::keychainBlocked), TextStyle::caption,
                              SystemColor::orange, true, panel);
     blockedNote_->setObjectName(QStringLiteral("keychainBlockedNote"));
     blockedNote_->hide();
@@ -283,7 +282,7 @@ QWidget* SettingsWindow::buildPasswords() {
     QWidget* block = section(QStringLiteral("Password-protected PDFs"), &rows);
     QWidget* panel = rows->parentWidget();
     passwords_ = lineEdit("passwords", true, panel);
-    passwords_->setToolTip(plainToolTip(q(texts::passwordsTip)));
+    passwords_->setToolTip(plainToolTip(qt(texts::passwordsTip)));
     labelled(QStringLiteral("Passwords to try (comma-separated)"), passwords_, *rows, panel);
     rows->addWidget(noteLabel(texts::passwordsNote, panel));
     return block;
@@ -322,7 +321,7 @@ QWidget* SettingsWindow::buildLibrary() {
     QWidget* block = section(QStringLiteral("Library"), &rows);
     QWidget* panel = rows->parentWidget();
     const fs::path root = model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
-    recordsFolder_ = selectable(styledLabel(q(root.string()), TextStyle::body, SystemColor::secondaryText, panel));
+    recordsFolder_ = selectable(styledLabel(qt(root.string()), TextStyle::body, SystemColor::secondaryText, panel));
     recordsFolder_->setObjectName(QStringLiteral("recordsFolder"));
     labelled(QStringLiteral("Records folder"), recordsFolder_, *rows, panel);
     auto* folderRow = new QHBoxLayout;
@@ -385,12 +384,12 @@ void SettingsWindow::load() {
 }
 
 void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCanStore) {
-    apiKey_->setText(q(form.apiKey));
-    ocrModel_->setText(q(form.ocrModel));
-    extractionModel_->setText(q(form.extractionModel));
-    passwords_->setText(q(form.passwords));
+    apiKey_->setText(qt(form.apiKey));
+    ocrModel_->setText(qt(form.ocrModel));
+    extractionModel_->setText(qt(form.extractionModel));
+    passwords_->setText(qt(form.passwords));
     concurrency_->setValue(form.concurrency);
-    chatModel_->setText(q(form.chatModel));
+    chatModel_->setText(qt(form.chatModel));
     fillCombo(*effort_, effortEntries(form.chatEffort), form.chatEffort);
     fillCombo(*realtimeModel_, sameTitles(pickerEntries(form.realtimeModel, zelt::Settings::realtimeModels)),
               form.realtimeModel);
@@ -403,7 +402,7 @@ void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCa
               form.transcriptionModel);
     pushToTalk_->setChecked(form.pushToTalk);
     saveChats_->setChecked(form.saveChats);
-    keyringNote_->setText(q(keyringCanStore ? texts::keyringNote : texts::noKeyringNote));
+    keyringNote_->setText(qt(keyringCanStore ? texts::keyringNote : texts::noKeyringNote));
     blockedNote_->setVisible(keychainBlocked);
     fillPicker();
     formArea_->setEnabled(true);
@@ -413,7 +412,7 @@ void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCa
 
 void SettingsWindow::fillPicker() {
     picker_->clear();
-    for (const std::string& id : available_) picker_->addItem(q(id));
+    for (const std::string& id : available_) picker_->addItem(qt(id));
     picker_->setCurrentIndex(picker_->findText(ocrModel_->text()));
     pickerRow_->setVisible(!available_.empty());
 }
@@ -438,7 +437,7 @@ Form SettingsWindow::form() const {
 QString SettingsWindow::message() const { return message_->text(); }
 
 void SettingsWindow::showMessage(const std::optional<std::string>& message) {
-    message_->setText(message ? q(*message) : QString());
+    message_->setText(message ? qt(*message) : QString());
 }
 
 void SettingsWindow::test() {

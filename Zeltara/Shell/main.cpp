@@ -2,10 +2,13 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
@@ -19,6 +22,13 @@
 #include "Zeltara/Views/Look.hpp"
 
 int main(int argc, char* argv[]) {
+    // "--needs-setup" prints "yes" when a start would show the welcome (no folder chosen or
+    // found), otherwise "no", and exits: scripts/run decides with the program's own rule, and
+    // without a display, since no window is made.
+    if (argc == 2 && std::string_view(argv[1]) == "--needs-setup") {
+        std::puts(zelt::LibraryPaths::needsSetup() ? "yes" : "no");
+        return 0;
+    }
     zelt::calendar::pinLocalZone();
     // The Imaging screen's web view shares the window's GL contexts; set before the application.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

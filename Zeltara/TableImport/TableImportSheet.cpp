@@ -24,11 +24,10 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::tableimport {
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // How many readings the preview lists.
 constexpr std::size_t previewRows = 200;
@@ -48,7 +47,7 @@ QWidget* statusRow(std::string_view symbol, SystemColor color, QLabel*& text, QW
 }
 
 QTableWidgetItem* cell(const std::string& text, bool digits, std::optional<SystemColor> color = std::nullopt) {
-    auto* item = new QTableWidgetItem(q(text));
+    auto* item = new QTableWidgetItem(qt(text));
     item->setFlags(Qt::ItemIsEnabled);
     if (digits) item->setFont(look::tabularDigits(look::font(TextStyle::body)));
     if (color) item->setForeground(look::color(*color));
@@ -78,7 +77,7 @@ TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
                                      {.text = TextStyle::title2, .weight = QFont::DemiBold}, title));
     titleLine->addStretch();
     column->addWidget(title);
-    column->addWidget(styledLabel(q(doc_.filename), TextStyle::callout, SystemColor::secondaryText, this));
+    column->addWidget(styledLabel(qt(doc_.filename), TextStyle::callout, SystemColor::secondaryText, this));
 
     busyRow_ = new QWidget(this);
     auto* busyColumn = new QVBoxLayout(busyRow_);
@@ -176,12 +175,12 @@ void TableImportSheet::showLog() {
     clearLayout(*chips_);
     table_->setRowCount(0);
     if (!log_) return;
-    summary_->setText(q(log_->summary()));
+    summary_->setText(qt(log_->summary()));
     if (log_->isMeasurementLog()) {
         for (const zelt::TableImport::Column& column : log_->columns) {
             if (column.header.empty()) continue;
             const ColumnChip chip = columnChip(column);
-            chips_->addWidget(new Chip(q(chip.text),
+            chips_->addWidget(new Chip(qt(chip.text),
                                        look::color(chip.used ? SystemColor::accent : SystemColor::secondaryText), chipBox_));
         }
     }
@@ -228,17 +227,17 @@ void TableImportSheet::runImport() {
 void TableImportSheet::render() {
     busyRow_->setVisible(busy_);
     errorRow_->setVisible(error_.has_value());
-    errorText_->setText(q(error_.value_or("")));
+    errorText_->setText(qt(error_.value_or("")));
     summary_->setVisible(log_.has_value());
     chipBox_->setVisible(log_ && log_->isMeasurementLog());
     const bool hasReadings = log_ && !log_->readings.empty();
     table_->setVisible(hasReadings);
     footnote_->setVisible(hasReadings);
     doneRow_->setVisible(done_.has_value());
-    doneText_->setText(q(done_.value_or("")));
+    doneText_->setText(qt(done_.value_or("")));
     cancel_->setText(done_ ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     import_->setVisible(!done_ && hasReadings);
-    if (hasReadings) import_->setText(q(importButton(static_cast<std::int64_t>(log_->readings.size()))));
+    if (hasReadings) import_->setText(qt(importButton(static_cast<std::int64_t>(log_->readings.size()))));
     import_->setEnabled(!busy_);
     // The sheet is as tall as its content at its width; wrapped texts need the width to know.
     layout()->activate();

@@ -7,6 +7,7 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::timeline {
 namespace {
@@ -15,7 +16,6 @@ constexpr int paddingX = 9;
 constexpr int paddingY = 3;
 constexpr int gap = 4;
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 QFont countFont() { return look::tabularDigits(look::font(TextStyle::callout)); }
 int symbolSize() { return QFontMetrics(look::font(TextStyle::caption2)).height(); }
 QString countText(std::size_t count) { return qt(zelt::numbers::integer(static_cast<std::int64_t>(count))); }

@@ -15,6 +15,7 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::timeline {
 namespace {
@@ -32,8 +33,6 @@ constexpr int maxSummaryLines = 3;
 constexpr int extraMaxWidth = 300;
 constexpr int extraPaddingX = 7;
 constexpr int extraPaddingY = 2;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QFont dayFont() { return look::tabularDigits(look::font(TextStyle::callout)); }
 QFont titleFont() {

@@ -30,11 +30,10 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "ZeltCore/clinical/CalendarExport.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::timeline {
 namespace {
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int railWidth = 46;
 

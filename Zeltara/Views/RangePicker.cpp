@@ -13,6 +13,7 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
@@ -25,8 +26,6 @@ QDate toQDate(zelt::Date date) {
 zelt::Date fromQDate(QDate date) {
     return zelt::calendar::localMidnight(date.year(), date.month(), date.day()).value_or(zelt::Date{});
 }
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 }  // namespace
 
@@ -49,9 +48,9 @@ RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<
     const auto presets = TimeRange::presets();
     for (int index = 0; index < static_cast<int>(presets.size()); ++index) {
         const TimeRange& range = presets[static_cast<std::size_t>(index)];
-        auto* button = new SegmentButton(q(range.rawValue()),
+        auto* button = new SegmentButton(qt(range.rawValue()),
                                          SegmentButton::placeOf(index, static_cast<int>(presets.size())));
-        button->setToolTip(q(range.title()));
+        button->setToolTip(qt(range.title()));
         button->setMinimumWidth(36);
         segments_->addButton(button);
         segmentRow->addWidget(button);

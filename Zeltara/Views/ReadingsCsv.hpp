@@ -3,6 +3,7 @@
 // The readings table's rules apart from the widget: row order, the count line, the CSV text,
 // the link with the chart's selected date, and the small texts of its cells.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 
 #include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Measurements/Reading.hpp"
+
+namespace zeltara {
+class ReadingRows;
+}
 
 namespace zeltara::readings {
 
@@ -29,9 +34,12 @@ struct SortKey {
 // Rows sorted by the keys in turn; rows that compare equal keep the caller's order. Missing
 // numbers sort below every number; a missing sample count as 0; texts by code point.
 std::vector<Reading> sorted(const std::vector<Reading>& rows, const std::vector<SortKey>& order);
+// The same order as positions in `rows`: the rows themselves are neither copied nor moved.
+std::vector<std::uint32_t> sortedOrder(const ReadingRows& rows, const std::vector<SortKey>& order);
 
 // "3 readings on 2 days (5 Mar 2024 – 9 Mar 2024)", "3 days with data out of 10 (…)".
 std::string coverage(const std::vector<Reading>& rows, Layout layout);
+std::string coverage(const ReadingRows& rows, Layout layout);
 
 // One CSV field. Text that a spreadsheet would run as a formula (beginning with "=", "+",
 // "-", "@", a tab or a carriage return) gets a leading single quote inside quotes; numbers
@@ -44,6 +52,8 @@ std::string numberText(double value);
 
 // The CSV of the rows in the order given, header first, one line feed after every line.
 std::string csv(const std::vector<Reading>& rows, bool daily);
+// The rows at the positions of `order`, in that order, each formatted as it is written.
+std::string csv(const ReadingRows& rows, const std::vector<std::uint32_t>& order, bool daily);
 
 // min(max(n, 2) × 26 + 34, 330) points.
 double tableHeight(std::size_t rowCount);
@@ -53,13 +63,18 @@ std::string suggestedFileName(std::string_view name, std::string_view period);
 
 // The position of the reading nearest to the date; the earlier on a tie.
 std::optional<std::size_t> nearestReading(const std::vector<Reading>& rows, zelt::Date date);
+std::optional<std::size_t> nearestReading(const ReadingRows& rows, zelt::Date date);
 
 // The date the chart is to show after the row `id` was selected; none when it already does.
 std::optional<zelt::Date> dateForSelection(const std::vector<Reading>& rows, std::int64_t id,
                                      std::optional<zelt::Date> selectedDate);
+std::optional<zelt::Date> dateForSelection(const ReadingRows& rows, std::int64_t id,
+                                           std::optional<zelt::Date> selectedDate);
 
 // The row to select after the chart's date became `date`; none when nothing is to change.
 std::optional<std::int64_t> rowForDate(const std::vector<Reading>& rows, zelt::Date date,
+                                       std::optional<std::int64_t> selection);
+std::optional<std::int64_t> rowForDate(const ReadingRows& rows, zelt::Date date,
                                        std::optional<std::int64_t> selection);
 
 // "Title · p.3", or the title alone.

@@ -18,8 +18,10 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/UserDefaults.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/ReadingList.hpp"
 #include "Zeltara/Views/ReadingsCellDelegate.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
+#include "Zeltara/Views/SortArrows.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
@@ -69,6 +71,7 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(26);
     table_->horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+    sortarrows::pointAtOrder(*table_->horizontalHeader());
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->setMouseTracking(true);
@@ -85,7 +88,7 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
     connect(table_, &QTableView::customContextMenuRequested, this, &ReadingsTable::contextMenu);
     connect(table_, &QTableView::clicked, this, &ReadingsTable::cellClicked);
     connect(table_, &QTableView::activated, this, [this](const QModelIndex& index) {
-        if (index.isValid()) openFirstLink(model_->shown()[std::size_t(index.row())]);
+        if (index.isValid()) openFirstLink(model_->reading(index.row()));
     });
 
     empty_ = new QWidget;
@@ -114,19 +117,24 @@ ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& def
 }
 
 void ReadingsTable::setInputs(ReadingsTableInputs inputs) {
-    const bool countChanged = inputs.readings.size() != inputs_.readings.size();
+    const std::size_t before = rows_ ? rows_->size() : 0;
     inputs_ = std::move(inputs);
     rebuild();
+    const bool countChanged = rows_->size() != before;
     if (countChanged && shownOnce_) runExportHook();
 }
 
-std::vector<Reading> ReadingsTable::sortedRows() const { return readings::sorted(inputs_.readings, sortOrder_); }
+// The model's order is the header's sort order.
+std::string ReadingsTable::sortedCSV() const { return readings::csv(*rows_, model_->order(), inputs_.daily); }
 
 void ReadingsTable::rebuild() {
+    rows_ = inputs_.rows ? inputs_.rows : std::make_shared<ReadingList>(std::move(inputs_.readings));
+    inputs_.rows = rows_;
+    inputs_.readings.clear();
     const readings::Layout layout = readings::layoutFor(inputs_.daily, inputs_.totals);
-    const bool empty = inputs_.readings.empty();
+    const bool empty = rows_->size() == 0;
     title_->setText(layout == readings::Layout::readings ? QStringLiteral("Readings") : QStringLiteral("Days"));
-    subtitle_->setText(QString::fromStdString(readings::coverage(inputs_.readings, layout)) + QStringLiteral(", ") +
+    subtitle_->setText(QString::fromStdString(readings::coverage(*rows_, layout)) + QStringLiteral(", ") +
                        inputs_.period);
     messageLabel_->setVisible(message_.has_value());
     copy_->setEnabled(!empty);
@@ -135,17 +143,16 @@ void ReadingsTable::rebuild() {
     subtitle_->setEnabled(!empty);
 
     disconnect(table_->selectionModel(), nullptr, this, nullptr);
-    model_->setRows(inputs_.readings, layout, inputs_.valueTitle);
+    model_->setRows(rows_, layout, inputs_.valueTitle);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReadingsTable::selectionChanged);
     const auto& columns = model_->columns();
     // The value column grows toward its maximum to leave room for flag badges.
-    const bool flags = std::any_of(inputs_.readings.begin(), inputs_.readings.end(),
-                                   [](const Reading& r) { return r.flag.has_value(); });
+    const bool flags = rows_->anyFlagged();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const bool roomForBadge = flags && columns[i].key == readings::Column::value && layout == readings::Layout::readings;
         table_->setColumnWidth(int(i), roomForBadge ? columns[i].maximum - 30 : columns[i].ideal);
     }
-    table_->setFixedHeight(static_cast<int>(readings::tableHeight(inputs_.readings.size())));
+    table_->setFixedHeight(static_cast<int>(readings::tableHeight(rows_->size())));
     table_->setVisible(!empty);
     empty_->setVisible(empty);
     showAll_->setVisible(static_cast<bool>(actions_.onShowAll));
@@ -161,16 +168,16 @@ void ReadingsTable::rebuild() {
 void ReadingsTable::selectionChanged() {
     const QModelIndexList rows = table_->selectionModel()->selectedRows();
     if (rows.isEmpty()) return;
-    selection_ = model_->shown()[std::size_t(rows.front().row())].id;
+    selection_ = model_->idAt(rows.front().row());
     if (!selectedDate_) return;
-    if (const auto date = readings::dateForSelection(inputs_.readings, *selection_, selectedDate_->value()))
+    if (const auto date = readings::dateForSelection(*rows_, *selection_, selectedDate_->value()))
         selectedDate_->setValue(*date);
 }
 
 void ReadingsTable::selectedDateChanged() {
     const auto date = selectedDate_->value();
     if (!date) return;
-    const auto id = readings::rowForDate(inputs_.readings, *date, selection_);
+    const auto id = readings::rowForDate(*rows_, *date, selection_);
     if (!id) return;
     const int row = model_->rowOf(*id);
     if (row < 0) return;
@@ -185,7 +192,7 @@ void ReadingsTable::openFirstLink(const Reading& reading) {
 
 void ReadingsTable::cellClicked(const QModelIndex& index) {
     if (!index.isValid() || model_->columnKey(index.column()) != readings::Column::source) return;
-    const Reading& reading = model_->shown()[std::size_t(index.row())];
+    const Reading reading = model_->reading(index.row());
     if (reading.links.empty()) return;
     QStyleOptionViewItem option;
     option.rect = table_->visualRect(index);
@@ -211,11 +218,11 @@ void ReadingsTable::contextMenu(const QPoint& position) {
     if (readings::layoutFor(inputs_.daily, inputs_.totals) != readings::Layout::readings) return;
     const QModelIndex index = table_->indexAt(position);
     if (!index.isValid()) return;
-    const std::int64_t id = model_->shown()[std::size_t(index.row())].id;
+    const std::int64_t id = model_->idAt(index.row());
     // The clicked rows in the caller's order.
     std::vector<Reading> clicked;
-    for (const Reading& r : inputs_.readings) {
-        if (r.id == id) clicked.push_back(r);
+    for (std::size_t i = 0; i < rows_->size(); ++i) {
+        if (rows_->id(i) == id) clicked.push_back(rows_->reading(i));
     }
     QMenu menu(this);
     if (!clicked.empty() && !clicked.front().links.empty()) {
@@ -230,9 +237,9 @@ void ReadingsTable::contextMenu(const QPoint& position) {
 
 void ReadingsTable::copyCSV() {
     QApplication::clipboard()->clear();
-    QApplication::clipboard()->setText(QString::fromStdString(readings::csv(sortedRows(), inputs_.daily)));
+    QApplication::clipboard()->setText(QString::fromStdString(sortedCSV()));
     message_ = QStringLiteral("Copied ") +
-               QString::fromStdString(Fmt::grouped(zelt::numbers::integer(std::int64_t(inputs_.readings.size())))) +
+               QString::fromStdString(Fmt::grouped(zelt::numbers::integer(std::int64_t(rows_->size())))) +
                QStringLiteral(" rows");
     messageLabel_->setText(*message_);
     messageLabel_->show();
@@ -249,7 +256,7 @@ void ReadingsTable::exportCSV() {
 
 void ReadingsTable::saveCSV(const QString& path) {
     try {
-        zelt::writeFileAtomically(path.toStdString(), readings::csv(sortedRows(), inputs_.daily));
+        zelt::writeFileAtomically(path.toStdString(), sortedCSV());
         message_ = QStringLiteral("Saved ") + QFileInfo(path).fileName();
     } catch (const std::exception& error) {
         message_ = QStringLiteral("Could not save: ") + QString::fromUtf8(error.what());
@@ -267,10 +274,10 @@ void ReadingsTable::showEvent(QShowEvent* event) {
 
 void ReadingsTable::runExportHook() {
     const auto path = defaults_.string("testExportCSV");
-    if (!path || inputs_.readings.empty()) return;
+    if (!path || rows_->size() == 0) return;
     if (actions_.onSelectedScreen && !actions_.onSelectedScreen()) return;
     try {
-        zelt::writeFileAtomically(*path, readings::csv(sortedRows(), inputs_.daily));
+        zelt::writeFileAtomically(*path, sortedCSV());
     } catch (const std::exception&) {
         // The test hook's write failing is not the user's concern.
     }

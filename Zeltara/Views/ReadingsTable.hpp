@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Zeltara/Views/DateBinding.hpp"
@@ -19,6 +20,7 @@ class QVBoxLayout;
 
 namespace zeltara {
 
+class ReadingRows;
 class ReadingsTableModel;
 class UserDefaults;
 
@@ -30,6 +32,9 @@ struct ReadingsTableInputs {
     QString period;
     std::optional<QString> note;
     bool totals = false;
+    // Rows formatted on demand, for a source too large to make every row up front; when set,
+    // `readings` is not read.
+    std::shared_ptr<const ReadingRows> rows;
 };
 
 struct ReadingsTableActions {
@@ -68,9 +73,10 @@ private:
     void contextMenu(const QPoint& position);
     void cellClicked(const QModelIndex& index);
     void runExportHook();
-    std::vector<Reading> sortedRows() const;
+    std::string sortedCSV() const;
 
     ReadingsTableInputs inputs_;
+    std::shared_ptr<const ReadingRows> rows_;
     const UserDefaults& defaults_;
     QPointer<DateBinding> selectedDate_;
     ReadingsTableActions actions_;

@@ -7,13 +7,9 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
-namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
 
 void SectionedListPainter::paintHeader(QPainter& painter, const QRect& rect, const ListHeaderRef& header,
                                        const ListRowState& state) const {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::symbols {
 namespace {
@@ -169,8 +170,6 @@ const Entry* find(std::string_view symbol) {
                                      [](const Entry& entry, std::string_view name) { return entry.symbol < name; });
     return it != entries.end() && it->symbol == symbol ? &*it : nullptr;
 }
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Platforms without a desktop theme (offscreen, minimal) search only the resources for
 // icons; the installed themes live under the data folders.

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 
 #include "Zeltara/Views/TrendPlot.hpp"
+#include "Zeltara/Views/WidgetAccessibility.hpp"
 
 namespace zeltara {
 namespace {
@@ -29,20 +30,10 @@ private:
     TrendPlot* plot() const { return static_cast<TrendPlot*>(widget()); }
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("zeltara::TrendPlot") && object && object->isWidgetType())
-        return new TrendPlotAccessible(static_cast<TrendPlot*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 void installTrendPlotAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+    installWidgetAccessibility<TrendPlot, TrendPlotAccessible>();
 }
 
 }  // namespace zeltara

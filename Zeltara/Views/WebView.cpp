@@ -3,6 +3,7 @@
 #include "Zeltara/Views/WebFolderRule.hpp"
 
 #include <QDir>
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -61,7 +62,7 @@ WebView::WebView(const QString& filePath, QWidget* parent)
     : QWidget(parent), rule_(std::make_shared<WebFolderRule>()), profile_(new QWebEngineProfile(this)) {
     profile_->setUrlRequestInterceptor(new FolderInterceptor(rule_, profile_));
     page_ = new FolderPage(rule_, profile_, this);
-    page_->setBackgroundColor(Qt::transparent);
+    matchBackground();
     // The page may read the scripts, models and pictures that lie beside it, and nothing remote.
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
@@ -79,6 +80,19 @@ WebView::~WebView() {
     // WebEngine wants a profile's pages gone before the profile.
     delete view_;
     delete page_;
+}
+
+void WebView::matchBackground() {
+    // The window's colour rather than a transparent page: a page background with any
+    // transparency makes WebEngine blend its view over the window, and in an X window with
+    // software OpenGL that blend often drew nothing at all (the 3D viewer was blank after a
+    // switch to another mode and back). An opaque page draws every time.
+    page_->setBackgroundColor(palette().color(QPalette::Window));
+}
+
+void WebView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) matchBackground();
 }
 
 void WebView::setFile(const QString& filePath) {

@@ -14,7 +14,8 @@ namespace zeltara {
 class WebFolderRule;
 
 // A local HTML file (such as the 3D viewer that came with a radiology disc) with the files
-// beside it readable, drawing no background of its own until the page paints. Main thread only.
+// beside it readable. Until the page paints, the view shows the window's background colour
+// (opaque, as a translucent page may not draw at all under software OpenGL). Main thread only.
 //
 // Each view has an off-the-record profile of its own, so the folder limit below, the page's
 // storage and its cache stay with this view and go with it. The limit is a WebFolderRule held
@@ -38,7 +39,12 @@ public:
 
     QWebEngineView* view() const { return view_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void matchBackground();
+
     std::shared_ptr<WebFolderRule> rule_;
     QWebEngineProfile* profile_;
     QWebEnginePage* page_;

@@ -8,12 +8,9 @@
 
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::visitsummary {
-
-namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
-}  // namespace
 
 SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::string>& chosen,
                            std::function<void()> create, bool popup, QWidget* parent)
@@ -40,11 +37,11 @@ SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::strin
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* box = new QCheckBox;
         box->setChecked(chosen_.contains(document.id));
-        box->setAccessibleName(q(document.title));
+        box->setAccessibleName(qt(document.title));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(styledLabel(q(document.title)));
-        texts->addWidget(styledLabel(q(Fmt::date(document.docDate) + " \u00B7 " + document.filename),
+        texts->addWidget(styledLabel(qt(document.title)));
+        texts->addWidget(styledLabel(qt(Fmt::date(document.docDate) + " \u00B7 " + document.filename),
                                      LabelStyle{.text = TextStyle::caption, .color = SystemColor::secondaryText}));
         rowLayout->addWidget(box, 0, Qt::AlignTop);
         rowLayout->addLayout(texts, 1);
@@ -88,7 +85,7 @@ QString SharePopover::countText() const { return count_->text(); }
 void SharePopover::refreshCount() {
     std::size_t ticked = 0;
     for (const ShareDocument& document : cited_) ticked += chosen_.contains(document.id) ? 1 : 0;
-    count_->setText(q(shareCountText(ticked, cited_.size())));
+    count_->setText(qt(shareCountText(ticked, cited_.size())));
 }
 
 }  // namespace zeltara::visitsummary

@@ -8,6 +8,7 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
 #include "Zeltara/VisitSummary/SummaryPageTexts.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::visitsummary {
 
@@ -33,8 +34,6 @@ constexpr double unbounded = 1e6;
 
 const QColor primary{0, 0, 0};
 const QColor secondary{0, 0, 0, 128};
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 // A laid-out piece of the page with its own origin at the top left.
 struct Block {
@@ -134,18 +133,18 @@ Block line(const std::string& bold, const std::string& rest, const std::optional
     double mainX = 0;
     double mainWidth = 0;
     if (dateFirst) {
-        items.emplace_back(0, text(q(Fmt::date(date)), regular, dateColumn, primary, false));
+        items.emplace_back(0, text(qt(Fmt::date(date)), regular, dateColumn, primary, false));
         mainX = dateColumn + lineGap;
         mainWidth = width - mainX - lineGap - 2 - lineGap - refColumn;
     } else {
-        Block right = text(q(Fmt::date(date)), pageFont(7.5), 0, secondary, false);
+        Block right = text(qt(Fmt::date(date)), pageFont(7.5), 0, secondary, false);
         const double rightX = width - refColumn - lineGap - right.width;
         mainWidth = rightX - lineGap - 2 - lineGap;
         items.emplace_back(rightX, std::move(right));
     }
     std::vector<Run> runs;
-    if (!bold.empty()) runs.push_back({q(bold), pageFont(8.5, QFont::DemiBold)});
-    if (!rest.empty()) runs.push_back({q(bold.empty() ? rest : "  " + rest), regular});
+    if (!bold.empty()) runs.push_back({qt(bold), pageFont(8.5, QFont::DemiBold)});
+    if (!rest.empty()) runs.push_back({qt(bold.empty() ? rest : "  " + rest), regular});
     if (runs.empty()) runs.push_back({QString(), regular});
     Block main = textBlock(runs, mainWidth, primary);
     if (main.height == 0) {  // an empty text still holds its line
@@ -153,7 +152,7 @@ Block line(const std::string& bold, const std::string& rest, const std::optional
         main.height = QFontMetricsF(regular, const_cast<QPaintDevice*>(pageDevice())).height();
     }
     items.emplace_back(mainX, std::move(main));
-    Block mark = text(q(ref), pageFont(7), 0, secondary, false);
+    Block mark = text(qt(ref), pageFont(7), 0, secondary, false);
     items.emplace_back(width - mark.width, std::move(mark));
     return baselineRow(items);
 }
@@ -162,13 +161,13 @@ Block section(const std::string& title, const std::optional<std::string>& note, 
               double width) {
     QFont heading = pageFont(9, QFont::Bold);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    Block titleBlock = text(q(title).toUpper(), heading, 0, primary, false);
+    Block titleBlock = text(qt(title).toUpper(), heading, 0, primary, false);
     std::vector<std::pair<double, Block>> row{{0, titleBlock}};
     if (note) {
         const QFont noteFont = pageFont(7.5);
         const double noteX = titleBlock.width + 6;
         const QString elided = QFontMetricsF(noteFont, const_cast<QPaintDevice*>(pageDevice()))
-                                   .elidedText(q(*note), Qt::ElideRight, std::max(0.0, width - noteX));
+                                   .elidedText(qt(*note), Qt::ElideRight, std::max(0.0, width - noteX));
         row.emplace_back(noteX, text(elided, noteFont, 0, secondary, false));
     }
     Stack stack{.gap = sectionGap};
@@ -177,7 +176,7 @@ Block section(const std::string& title, const std::optional<std::string>& note, 
     return stack.result;
 }
 
-Block paragraph(const std::string& s, double width, double points = 8) { return text(q(s), pageFont(points), width, secondary); }
+Block paragraph(const std::string& s, double width, double points = 8) { return text(qt(s), pageFont(points), width, secondary); }
 
 Block none(double width) { return paragraph("None found in the documents.", width, 8.5); }
 
@@ -212,10 +211,10 @@ Block twoColumns(const std::vector<Item>& items, int (*weight)(const Item&), dou
 }
 
 Block header(const VisitSummary& summary, double width) {
-    const Block prepared = text(q(preparedText(summary.generatedOn)), pageFont(9), 0, secondary, false);
+    const Block prepared = text(qt(preparedText(summary.generatedOn)), pageFont(9), 0, secondary, false);
     Stack left{.gap = 2};
     left.add(text(QStringLiteral("Health summary"), pageFont(20, QFont::Bold), width, primary));
-    left.add(text(q(profileLine(summary.profile)), pageFont(9), std::max(1.0, width - prepared.width - 8), secondary));
+    left.add(text(qt(profileLine(summary.profile)), pageFont(9), std::max(1.0, width - prepared.width - 8), secondary));
     // Aligned on the last baselines.
     const double baseline = std::max(left.result.lastBaseline, prepared.lastBaseline);
     Block row;

@@ -33,12 +33,11 @@
 #include "Zeltara/VisitSummary/SummaryPageLayout.hpp"
 #include "Zeltara/VisitSummary/SummaryPageView.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara::visitsummary {
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* button(const QString& title, std::string_view symbol) {
     auto* b = new QPushButton(symbols::icon(symbol), title);
@@ -171,7 +170,7 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
 QString VisitSummarySheet::message() const { return message_->isVisible() || !message_->text().isEmpty() ? message_->text() : QString(); }
 
 void VisitSummarySheet::setMessage(const std::string& text) {
-    message_->setText(q(text));
+    message_->setText(qt(text));
     message_->setVisible(true);
 }
 
@@ -197,7 +196,7 @@ std::vector<ShareDocument> VisitSummarySheet::citedDocuments() const {
 
 void VisitSummarySheet::copyAsText() {
     if (!summary_) return;
-    QGuiApplication::clipboard()->setText(q(summary_->markdown()));
+    QGuiApplication::clipboard()->setText(qt(summary_->markdown()));
     setMessage("Copied");
 }
 
@@ -216,7 +215,7 @@ std::optional<std::filesystem::path> VisitSummarySheet::askForFile(const QString
 void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination) {
     if (!summary_) return;
     if (!destination) {
-        destination = askForFile(q(proposedPdfName(summary_->generatedOn)), QStringLiteral("PDF (*.pdf)"),
+        destination = askForFile(qt(proposedPdfName(summary_->generatedOn)), QStringLiteral("PDF (*.pdf)"),
                                  QStringLiteral("The summary is your private medical information \u2014 choose where "
                                                 "to keep it."));
     }
@@ -253,7 +252,7 @@ void VisitSummarySheet::openShareChoices(bool popup) {
 void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destination, bool everything) {
     if (!summary_) return;
     if (!destination) {
-        destination = askForFile(q(proposedPackageName(summary_->generatedOn)), QStringLiteral("Zip archive (*.zip)"),
+        destination = askForFile(qt(proposedPackageName(summary_->generatedOn)), QStringLiteral("Zip archive (*.zip)"),
                                  QStringLiteral("The package holds your private medical documents \u2014 choose where "
                                                 "to keep it."));
     }

@@ -31,6 +31,7 @@
 #include "Zeltara/Welcome/StepDots.hpp"
 #include "Zeltara/Welcome/WelcomePieces.hpp"
 #include "Zeltara/Welcome/WelcomeTexts.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 
@@ -38,9 +39,6 @@ using namespace welcome;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString qPath(const fs::path& path) { return QString::fromStdString(path.string()); }
 
@@ -146,7 +144,7 @@ WelcomeScreen::WelcomeScreen(AppModel& model, Desktop desktop, QWidget* parent)
     dots_ = new StepDots(stepCount, bar);
     row->addWidget(dots_, 0, Qt::AlignVCenter);
     // Over an open library the flow can be left without a change (the menu command opened it).
-    leave_ = largeButton(q(texts::leave), "welcomeLeave", bar);
+    leave_ = largeButton(qt(texts::leave), "welcomeLeave", bar);
     connect(leave_, &QPushButton::clicked, this, [this] { model_.showWelcome = false; });
     row->addWidget(leave_);
     row->addStretch(1);
@@ -200,11 +198,11 @@ void WelcomeScreen::render() {
 
 void WelcomeScreen::showFooter() {
     const Footer footer = welcome::footer(state_);
-    dots_->setCurrent(static_cast<int>(state_.step), q(footer.dotsLabel));
+    dots_->setCurrent(static_cast<int>(state_.step), qt(footer.dotsLabel));
     leave_->setVisible(model_.library() != nullptr);
     back_->setVisible(footer.back);
     skip_->setVisible(footer.skip);
-    primary_->setText(q(footer.primary));
+    primary_->setText(qt(footer.primary));
     primary_->setEnabled(footer.primaryEnabled && !busy_);
     back_->setEnabled(!busy_);
     skip_->setEnabled(!busy_);
@@ -235,19 +233,19 @@ QWidget* WelcomeScreen::buildWelcomeStep() {
     QLabel* title = sizedLabel(QStringLiteral("Welcome to Zelt"), 40, true, page);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
-    layout->addWidget(centredText(leadText(q(texts::welcomeLead), true), 620, page));
+    layout->addWidget(centredText(leadText(qt(texts::welcomeLead), true), 620, page));
     auto* box = new RoundedPanel(14, SystemColor::secondaryBackground, page);
     auto* features = new QVBoxLayout(box);
     features->setContentsMargins(22, 22, 22, 22);
     features->setSpacing(14);
-    for (const texts::Item& item : texts::features) features->addWidget(feature(item.icon, q(item.title), q(item.text), box));
+    for (const texts::Item& item : texts::features) features->addWidget(feature(item.icon, qt(item.title), qt(item.text), box));
     layout->addWidget(box);
     return page;
 }
 
 QWidget* WelcomeScreen::errorLabel() {
     if (!state_.error) return nullptr;
-    QWidget* label = note("exclamationmark.triangle", q(*state_.error), SystemColor::orange);
+    QWidget* label = note("exclamationmark.triangle", qt(*state_.error), SystemColor::orange);
     label->setObjectName(QStringLiteral("welcomeError"));
     return label;
 }
@@ -255,16 +253,16 @@ QWidget* WelcomeScreen::errorLabel() {
 QWidget* WelcomeScreen::buildFolderStep() {
     QVBoxLayout* layout = nullptr;
     QWidget* page = column(18, &layout);
-    layout->addWidget(stepTitle(1, q(texts::folderTitle), q(texts::folderText), page));
+    layout->addWidget(stepTitle(1, qt(texts::folderTitle), qt(texts::folderText), page));
     const auto kind = [this](Choice::Kind wanted) { return state_.choice && state_.choice->kind == wanted; };
     auto* existing = new ChoiceCard("folder", QStringLiteral("Use a folder I already have"),
-                                    q(chosenText(state_, true).value_or(std::string(texts::existingCard))),
+                                    qt(chosenText(state_, true).value_or(std::string(texts::existingCard))),
                                     kind(Choice::Kind::existing), page);
     existing->setObjectName(QStringLiteral("choice-existing"));
     connect(existing, &ChoiceCard::clicked, this, [this] { pickExisting(); });
     layout->addWidget(existing);
     auto* fresh = new ChoiceCard("folder.badge.plus", QStringLiteral("Start a new folder"),
-                                 q(chosenText(state_, false).value_or(std::string(texts::newCard))),
+                                 qt(chosenText(state_, false).value_or(std::string(texts::newCard))),
                                  kind(Choice::Kind::newFolder), page);
     fresh->setObjectName(QStringLiteral("choice-new"));
     connect(fresh, &ChoiceCard::clicked, this, [this] {
@@ -277,7 +275,7 @@ QWidget* WelcomeScreen::buildFolderStep() {
     layout->addWidget(fresh);
     if (model_.hasBundledSample()) {
         auto* sample = new ChoiceCard("person.text.rectangle", QStringLiteral("Explore the sample library"),
-                                      q(texts::sampleCard), kind(Choice::Kind::sample), page);
+                                      qt(texts::sampleCard), kind(Choice::Kind::sample), page);
         sample->setObjectName(QStringLiteral("choice-sample"));
         connect(sample, &ChoiceCard::clicked, this, [this] {
             state_.choice = Choice::sample();
@@ -292,16 +290,16 @@ QWidget* WelcomeScreen::buildFolderStep() {
 QWidget* WelcomeScreen::buildKeyStep() {
     QVBoxLayout* layout = nullptr;
     QWidget* page = column(18, &layout);
-    layout->addWidget(stepTitle(2, q(texts::keyTitle), q(texts::keyText), page));
+    layout->addWidget(stepTitle(2, qt(texts::keyTitle), qt(texts::keyText), page));
     auto* box = new RoundedPanel(12, SystemColor::secondaryBackground, page);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(18, 18, 18, 18);
     inner->setSpacing(10);
     inner->addWidget(styledLabel(QStringLiteral("API key"), TextStyle::headline, std::nullopt, box));
-    keyField_ = new QLineEdit(q(state_.apiKey), box);
+    keyField_ = new QLineEdit(qt(state_.apiKey), box);
     keyField_->setObjectName(QStringLiteral("apiKey"));
     keyField_->setEchoMode(QLineEdit::Password);
-    keyField_->setPlaceholderText(q(texts::keyPlaceholder));
+    keyField_->setPlaceholderText(qt(texts::keyPlaceholder));
     keyField_->setAccessibleName(QStringLiteral("API key"));
     keyField_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(keyField_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -314,28 +312,28 @@ QWidget* WelcomeScreen::buildKeyStep() {
     checkKey_->setObjectName(QStringLiteral("checkKey"));
     connect(checkKey_, &QPushButton::clicked, this, [this] { checkKey(); });
     row->addWidget(checkKey_);
-    auto* link = buttons::link(q(texts::keyLinkLabel), TextStyle::body, box);
-    connect(link, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(q(texts::keyPage))); });
+    auto* link = buttons::link(qt(texts::keyLinkLabel), TextStyle::body, box);
+    connect(link, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(qt(texts::keyPage))); });
     row->addWidget(link);
     row->addStretch(1);
     inner->addLayout(row);
     if (state_.keyMessage) {
-        QWidget* result = iconLabel(state_.keyWorks ? "checkmark.circle.fill" : "info.circle", q(*state_.keyMessage),
+        QWidget* result = iconLabel(state_.keyWorks ? "checkmark.circle.fill" : "info.circle", qt(*state_.keyMessage),
                                     TextStyle::callout, state_.keyWorks ? SystemColor::green : SystemColor::secondaryText,
                                     true, box);
         result->setObjectName(QStringLiteral("keyMessage"));
         inner->addWidget(result);
     }
     layout->addWidget(box);
-    layout->addWidget(note("lock.shield", q(texts::keyKept), SystemColor::secondaryText, page));
-    if (state_.isSample()) layout->addWidget(note("info.circle", q(texts::sampleSkip), SystemColor::secondaryText, page));
+    layout->addWidget(note("lock.shield", qt(texts::keyKept), SystemColor::secondaryText, page));
+    if (state_.isSample()) layout->addWidget(note("info.circle", qt(texts::sampleSkip), SystemColor::secondaryText, page));
     return page;
 }
 
 QWidget* WelcomeScreen::buildSourcesStep() {
     QVBoxLayout* layout = nullptr;
     QWidget* page = column(16, &layout);
-    layout->addWidget(stepTitle(3, q(texts::sourcesTitle), q(texts::sourcesText), page));
+    layout->addWidget(stepTitle(3, qt(texts::sourcesTitle), qt(texts::sourcesText), page));
     for (const texts::Item& item : texts::sources) {
         QPushButton* trailing = nullptr;
         std::string text(item.text);
@@ -349,8 +347,8 @@ QWidget* WelcomeScreen::buildSourcesStep() {
             connect(trailing, &QPushButton::clicked, this, [this] { pickHealthExport(); });
             if (state_.stagedHealth) text = *state_.stagedHealth;
         }
-        QWidget* row = sourceRow(item.icon, q(item.title), q(text), trailing, page);
-        row->setObjectName(QStringLiteral("source-") + q(item.icon));
+        QWidget* row = sourceRow(item.icon, qt(item.title), qt(text), trailing, page);
+        row->setObjectName(QStringLiteral("source-") + qt(item.icon));
         layout->addWidget(row);
     }
     if (QWidget* error = errorLabel()) layout->addWidget(error);
@@ -363,12 +361,12 @@ QWidget* WelcomeScreen::buildReadyStep() {
     auto* seal = new QLabel(page);
     seal->setPixmap(symbols::tinted("checkmark.seal.fill", 64, look::color(SystemColor::green)));
     layout->addWidget(seal, 0, Qt::AlignHCenter);
-    QLabel* title = sizedLabel(q(readyTitle(state_)), 32, true, page);
+    QLabel* title = sizedLabel(qt(readyTitle(state_)), 32, true, page);
     title->setObjectName(QStringLiteral("readyTitle"));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
     const auto folder = root();
-    QLabel* text = leadText(q(readyText(state_, folder, std::string(texts::samplePatient))), true);
+    QLabel* text = leadText(qt(readyText(state_, folder, std::string(texts::samplePatient))), true);
     text->setObjectName(QStringLiteral("readyText"));
     layout->addWidget(centredText(text, 600, page));
     if (folder) {

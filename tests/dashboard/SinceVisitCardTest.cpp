@@ -22,7 +22,7 @@ bool present(const QWidget& root, const QWidget* widget) {
     return true;
 }
 
-bool shows(const QWidget& root, const QString& text) {
+bool showsPresent(const QWidget& root, const QString& text) {
     for (const QLabel* label : root.findChildren<QLabel*>())
         if (label->text() == text && present(root, label)) return true;
     return false;
@@ -83,22 +83,22 @@ TEST_F(SinceVisitCardTest, ShowsTheVisitsLinesAndKeepsThemPerVisit) {
     card.show();
     const QString fromCheckup = QStringLiteral("HbA1c: 6.1 to 5.8 %, \u22120.3");
     ASSERT_TRUE(waitUntil([&] { return line(card, fromCheckup) != nullptr; }));
-    EXPECT_TRUE(shows(card, QStringLiteral("1 document dated after it")));
+    EXPECT_TRUE(showsPresent(card, QStringLiteral("1 document dated after it")));
     EXPECT_EQ(card.findChild<QPushButton*>(QStringLiteral("sinceVisitMenu"))->text(),
               QStringLiteral("1 Sep 2026 \u2014 Annual check-up"));
 
     // Another visit: a progress line until its own lines arrive, never the other visit's.
     choose(card, QStringLiteral("1 Jul 2026 \u2014 Cardiology consultation"));
     EXPECT_EQ(line(card, fromCheckup), nullptr);
-    EXPECT_TRUE(shows(card, QStringLiteral("Comparing with this visit\u2026")));
+    EXPECT_TRUE(showsPresent(card, QStringLiteral("Comparing with this visit\u2026")));
     const QString fromCardiology = QStringLiteral("HbA1c: 6.4 to 5.8 %, \u22120.6");
     ASSERT_TRUE(waitUntil([&] { return line(card, fromCardiology) != nullptr; }));
-    EXPECT_TRUE(shows(card, QStringLiteral("2 documents dated after it")));
+    EXPECT_TRUE(showsPresent(card, QStringLiteral("2 documents dated after it")));
 
     // Back to the check-up: its lines are held, so they show at once.
     choose(card, QStringLiteral("1 Sep 2026 \u2014 Annual check-up"));
     EXPECT_NE(line(card, fromCheckup), nullptr);
-    EXPECT_FALSE(shows(card, QStringLiteral("Comparing with this visit\u2026")));
+    EXPECT_FALSE(showsPresent(card, QStringLiteral("Comparing with this visit\u2026")));
 
     // A result line opens the measurement on Labs & Vitals.
     model.compareMetric = std::string("Weight");

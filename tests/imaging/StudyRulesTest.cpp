@@ -9,7 +9,7 @@ using namespace zeltara;
 
 namespace {
 
-zelt::ImageStack slices(const std::string& name, int count) {
+zelt::ImageStack stackOf(const std::string& name, int count) {
     zelt::ImageStack stack{name, "MR/" + name, {}};
     for (int i = 0; i < count; ++i) stack.files.push_back(stack.folder + "/IM" + std::to_string(i) + ".png");
     return stack;
@@ -49,7 +49,7 @@ TEST(StudyRules, CardsFollowWhatTheStudyHolds) {
     EXPECT_EQ(empty[0].subtitle, "0 documents");
 
     auto mri = bare();
-    mri.imageStacks = {slices("Coronal", 3), slices("Sagittal", 40)};
+    mri.imageStacks = {stackOf("Coronal", 3), stackOf("Sagittal", 40)};
     mri.viewers = {{"Study · Knee coronal reconstruction", "Discs/Knee/viewer.html", std::nullopt}};
     mri.reportDocumentIds = {"r1"};
     mri.relatedDocumentIds = std::vector<std::string>{"r1", "d2"};
@@ -61,7 +61,7 @@ TEST(StudyRules, CardsFollowWhatTheStudyHolds) {
     EXPECT_EQ(mriCards[1].thumbnail, "MR/Sagittal/IM20.png");
     EXPECT_TRUE(mriCards[1].is3D);
     EXPECT_EQ(mriCards[2].subtitle, "3 documents");
-    mri.imageStacks = {slices("cor T1", 3), slices("Sagittal", 40)};
+    mri.imageStacks = {stackOf("cor T1", 3), stackOf("Sagittal", 40)};
     EXPECT_EQ(study::cards(mri)[1].thumbnail, "MR/cor T1/IM1.png");
     mri.viewers[0].preview = "Discs/Knee/preview.png";
     EXPECT_EQ(study::cards(mri)[1].thumbnail, "Discs/Knee/preview.png");
@@ -84,7 +84,7 @@ TEST(StudyRules, ShortTitlesOfViewers) {
 
 TEST(StudyRules, ARequestIsTakenOnceAndAnUnknownOneFallsBack) {
     auto withViewer = bare();
-    withViewer.imageStacks = {slices("Axial", 5)};
+    withViewer.imageStacks = {stackOf("Axial", 5)};
     withViewer.viewers = {{"3D", "Discs/Knee/a.html", std::nullopt}, {"3D", "Discs/Knee/b.html", std::nullopt}};
     auto plain = bare();
     plain.imageStacks = {zelt::ImageStack{"Images", "Discs/Knee", {"Discs/Knee/a.jpg"}}};

@@ -14,7 +14,7 @@ using zeltara::test::local;
 namespace {
 
 constexpr const char* glucoseType = "HKQuantityTypeIdentifierBloodGlucose";
-constexpr const char* heartRateType = "HKQuantityTypeIdentifierHeartRate";
+constexpr const char* heartRateTypeName = "HKQuantityTypeIdentifierHeartRate";
 
 // One blood glucose history from every source: two lab reports of one day (one printed in
 // mg/dL with its range), a report dated with a month only, a home log with a time, the same
@@ -167,12 +167,12 @@ TEST_F(GlucoseLibrary, FamilyOnlyForTheExactName) {
 
 TEST(MetricDataLoad, DailyAveragesAreReadingsOfTheirOwnNewestFirst) {
     MeasurementLibrary lib;
-    lib.healthType(heartRateType, "Heart rate", "sample");
-    lib.sample(heartRateType, "Watch", "2024-03-05T08:00:00+01:00", 70, "count/min");
-    lib.sample(heartRateType, "Watch", "2024-03-06T09:00:00+01:00", 80, "count/min");
-    lib.daily("2024-03-05", heartRateType, 72, "count/min");
-    lib.daily("2024-03-06", heartRateType, 78, "count/min");
-    lib.daily("2024-03-07", heartRateType, std::nullopt, "count/min");
+    lib.healthType(heartRateTypeName, "Heart rate", "sample");
+    lib.sample(heartRateTypeName, "Watch", "2024-03-05T08:00:00+01:00", 70, "count/min");
+    lib.sample(heartRateTypeName, "Watch", "2024-03-06T09:00:00+01:00", 80, "count/min");
+    lib.daily("2024-03-05", heartRateTypeName, 72, "count/min");
+    lib.daily("2024-03-06", heartRateTypeName, 78, "count/min");
+    lib.daily("2024-03-07", heartRateTypeName, std::nullopt, "count/min");
 
     const MetricData data = MetricData::load(lib.db(), "Heart rate");
     ASSERT_EQ(data.groups.size(), 4u);

@@ -6,10 +6,10 @@ namespace zeltara::test {
 namespace {
 
 // A model without a library: only the start-up requests and navigation act.
-struct Unopened {
+struct UnopenedLaunch {
     Harness harness;
     AppModel* model = nullptr;
-    Unopened(Arguments arguments, const Arguments& stored) : harness(std::move(arguments)) {
+    UnopenedLaunch(Arguments arguments, const Arguments& stored) : harness(std::move(arguments)) {
         for (const auto& [key, value] : stored) harness.stored.set(key, value);
         harness.needsSetup = true;
         model = &harness.start();
@@ -41,7 +41,7 @@ TEST(AppModelLaunch, StartupRequestsInTheirOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Unopened run(c.arguments, c.stored);
+        UnopenedLaunch run(c.arguments, c.stored);
         EXPECT_EQ(run.model->selection(), c.selection);
         EXPECT_EQ(run.model->launchedWithSection(), c.launched);
         EXPECT_EQ(run.model->mounted(), std::set<SidebarItem>{c.selection});
@@ -49,7 +49,7 @@ TEST(AppModelLaunch, StartupRequestsInTheirOrder) {
 }
 
 TEST(AppModelLaunch, RequestsSetTheirFieldsAndALaunchedRunRemembersNothing) {
-    Unopened run({{"metric", "Weight"},
+    UnopenedLaunch run({{"metric", "Weight"},
                   {"compare", "Glucose"},
                   {"study", "CT"},
                   {"imagingMode", "mpr"},
@@ -72,7 +72,7 @@ TEST(AppModelLaunch, RequestsSetTheirFieldsAndALaunchedRunRemembersNothing) {
 }
 
 TEST(AppModelLaunch, AnOrdinaryRunRemembersTheScreen) {
-    Unopened run({{"mailImport", "1"}}, {});
+    UnopenedLaunch run({{"mailImport", "1"}}, {});
     run.model->selection = SidebarItem::clinical;
     EXPECT_EQ(run.harness.stored.string("lastSection"), "clinical");
     EXPECT_TRUE(run.model->mounted().count(SidebarItem::clinical));
@@ -99,7 +99,7 @@ TEST(AppModelNavigation, StepRangeTable) {
         {SidebarItem::documents, std::nullopt, +1, "range.labs", std::nullopt},
     };
     for (const Case& c : cases) {
-        Unopened run({}, c.stored ? Arguments{{c.key, *c.stored}} : Arguments{});
+        UnopenedLaunch run({}, c.stored ? Arguments{{c.key, *c.stored}} : Arguments{});
         run.model->selection = c.screen;
         run.model->stepRange(c.delta);
         SCOPED_TRACE(c.key + " " + std::to_string(c.delta));
@@ -117,7 +117,7 @@ DocRow row(std::string id, zelt::IndexStatus status, std::optional<std::string> 
 }
 
 TEST(AppModelNavigation, OpeningADocumentWidensTheScopeKindAndThread) {
-    Unopened run({}, {{"documents.kind", "documents"}});
+    UnopenedLaunch run({}, {{"documents.kind", "documents"}});
     AppModel& model = *run.model;
     model.documents =
         std::vector<DocRow>{row("ign", zelt::IndexStatus::ignored), row("act", zelt::IndexStatus::processed),
@@ -158,7 +158,7 @@ TEST(AppModelNavigation, OpeningADocumentWidensTheScopeKindAndThread) {
 }
 
 TEST(AppModelNavigation, FavouritesAreStoredAndFallBackToTheDefaults) {
-    Unopened run({}, {});
+    UnopenedLaunch run({}, {});
     AppModel& model = *run.model;
     ASSERT_EQ(model.trendNames().size(), 8U);
     EXPECT_EQ(model.trendNames().front(), "HbA1c");
@@ -169,14 +169,14 @@ TEST(AppModelNavigation, FavouritesAreStoredAndFallBackToTheDefaults) {
     model.setTrendNames({});
     EXPECT_EQ(run.harness.stored.string("dashboard.trends"), "");
 
-    Unopened next({}, {{"dashboard.trends", ""}});
+    UnopenedLaunch next({}, {{"dashboard.trends", ""}});
     EXPECT_EQ(next.model->trendNames().size(), 8U);
-    Unopened chosen({}, {{"dashboard.trends", "Weight||Pulse"}});
+    UnopenedLaunch chosen({}, {{"dashboard.trends", "Weight||Pulse"}});
     EXPECT_EQ(chosen.model->trendNames(), (std::vector<std::string>{"Weight", "Pulse"}));
 }
 
 TEST(AppModelDocuments, QueriesOverTheLoadedList) {
-    Unopened run({}, {});
+    UnopenedLaunch run({}, {});
     AppModel& model = *run.model;
     model.documents = std::vector<DocRow>{row("1", zelt::IndexStatus::processed, "lab,cardio"),
                                           row("2", zelt::IndexStatus::ignored, "lab"),
@@ -206,7 +206,7 @@ TEST(AppModelDocuments, QueriesOverTheLoadedList) {
 }
 
 TEST(AppModelRuns, CountsOfWaitingWork) {
-    Unopened run({}, {});
+    UnopenedLaunch run({}, {});
     AppModel& model = *run.model;
     DocRow paged = row("1", zelt::IndexStatus::new_);
     paged.pageCount = 4;

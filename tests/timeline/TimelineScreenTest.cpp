@@ -28,7 +28,7 @@ using zeltara::test::waitUntil;
 
 // Entries of three years, one of every kind the default chips switch, and one lab date
 // (off by default).
-std::vector<TimelineItem> sample() {
+std::vector<TimelineItem> screenSample() {
     std::vector<TimelineItem> items;
     const auto add = [&](DatedRow row, std::vector<TimelineExtra> extras = {}) {
         items.push_back({static_cast<std::int64_t>(items.size()), std::move(row), std::move(extras)});
@@ -47,7 +47,7 @@ struct TimelineScreenTest : ::testing::Test {
     TimelineScreen screen{model};
 
     void loadSample() {
-        screen.load()->setLoader([](const ReadContext&) { return TimelineEntries::of(sample(), 9); });
+        screen.load()->setLoader([](const ReadContext&) { return TimelineEntries::of(screenSample(), 9); });
         screen.resize(1100, 700);
         screen.show();
         ASSERT_TRUE(waitUntil([&] { return screen.hasLoaded(); }));
@@ -135,7 +135,7 @@ TEST_F(TimelineScreenTest, ALoadOverwrittenByANewerOneNeverComesBack) {
             while (!release.load()) std::this_thread::yield();
             return TimelineEntries::of({{0, dated("2001-01-01", "event", "Old"), {}}}, 1);
         }
-        return TimelineEntries::of(sample(), 4);
+        return TimelineEntries::of(screenSample(), 4);
     });
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return calls.load() == 1; }));

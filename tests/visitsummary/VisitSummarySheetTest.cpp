@@ -15,12 +15,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
-    test::Harness harness;
+    zeltara::test::Harness harness;
     harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
     AppModel& model = harness.startAndSettle();
     VisitSummarySheet sheet(model);
     sheet.show();
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.summary().has_value(); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }, 20s));
     EXPECT_EQ(sheet.pageFit(), (Fit{0, 1.0})) << "a short record fits at the loosest level";
 
     sheet.copyAsText();
@@ -29,7 +29,7 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
 
     const auto pdf = harness.dir / "Health summary.pdf";
     sheet.savePdf(pdf);
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.message().startsWith("Saved "); }, 20s)) << sheet.message().toStdString();
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved "); }, 20s)) << sheet.message().toStdString();
     EXPECT_EQ(sheet.message(), "Saved Health summary.pdf");
     const auto document = zelt::PDFDocument::open(pdf);
     ASSERT_TRUE(document);
@@ -37,27 +37,27 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
 
     const auto unwritable = harness.dir / "no such folder" / "x.pdf";
     sheet.savePdf(unwritable);
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.message().startsWith("Could not save: "); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Could not save: "); }, 20s));
 
     const auto zip = harness.dir / "package.zip";
     sheet.sharePackage(zip, true);
     EXPECT_EQ(sheet.message(), "Preparing the package\u2026");
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.message().startsWith("Saved package.zip"); }, 20s))
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved package.zip"); }, 20s))
         << sheet.message().toStdString();
-    EXPECT_TRUE(test::logHas(model, "Share package written to " + zip.string()));
+    EXPECT_TRUE(zeltara::test::logHas(model, "Share package written to " + zip.string()));
     zelt::ZipArchive archive(zip);
     EXPECT_TRUE(archive.contains("Health summary " + sheet.summary()->generatedOn + "/Health summary.pdf"));
 }
 
 TEST(VisitSummarySheet, ThePackageHookWritesAsSoonAsTheSummaryIsBuilt) {
-    test::Harness harness;
+    zeltara::test::Harness harness;
     const auto zip = harness.dir / "hook.zip";
     harness.stored.set("testSharePackage", zip.string());
     AppModel& model = harness.startAndSettle();
     VisitSummarySheet sheet(model);
     sheet.show();
-    ASSERT_TRUE(test::waitUntil([&] { return std::filesystem::exists(zip); }, 30s));
-    ASSERT_TRUE(test::waitUntil([&] { return sheet.message().startsWith("Saved hook.zip"); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return std::filesystem::exists(zip); }, 30s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved hook.zip"); }, 20s));
     EXPECT_EQ(sheet.message(), "Saved hook.zip (summary + 0 documents)");
 }
 

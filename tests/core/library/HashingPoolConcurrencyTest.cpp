@@ -52,14 +52,31 @@ TEST(HashingPoolConcurrency, BatchAfterBatchEachJobGetsItsOwnOutcome) {
 }
 
 // A scan that stops (or fails) while a batch is being hashed destroys the pool without waiting
-// for it: the workers finish the files they read and leave the batch before its jobs go.
+// for it: the workers finish the files they read and leave the batch before its jobs go. Once
+// the pool is gone each job is either untouched or holds its own file's hash, never another's
+// and never a reason, and nothing writes to the jobs any more (read here, under the sanitizer).
 TEST(HashingPoolConcurrency, APoolLeftWhileHashingStopsBeforeItsJobsGo) {
     test::TempDir dir;
-    test::put(dir / "large", std::string(4'000'000, 'x'));
+    std::vector<std::string> hashes;
+    for (char fill : {'w', 'x', 'y', 'z'}) {
+        const std::string bytes(4'000'000, fill);
+        test::put(dir / std::string(1, fill), bytes);
+        hashes.push_back(hashOf(bytes));
+    }
     for (int round = 0; round < 20; ++round) {
-        std::vector<Job> jobs(50, Job{dir / "large"});
-        HashingPool pool;
-        pool.start(jobs);
+        SCOPED_TRACE(round);
+        std::vector<Job> jobs;
+        for (std::size_t i = 0; i < 50; ++i) jobs.push_back({dir / std::string(1, "wxyz"[i % 4])});
+        {
+            HashingPool pool;
+            pool.start(jobs);
+        }
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            EXPECT_EQ(jobs[i].error, "") << i;
+            if (!jobs[i].hash.empty()) {
+                EXPECT_EQ(jobs[i].hash, hashes[i % 4]) << i;
+            }
+        }
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/imaging/DICOMFile.hpp"
+#include "ZeltCore/imaging/DICOMPixels.hpp"
+
+namespace zeltara {
+
+// The DICOM viewer's work on the thread pool: listing a folder's series, decoding one picture
+// and rendering a picture too large to render at once. Each job works on copies of what it
+// needs; its result comes back on the main thread, and only while `owner` lives. A new decode
+// cancels the one running (its flag set, its result dropped); a background render whose
+// generation is no longer the newest is dropped. Every member runs on the main thread.
+class DicomJobs final {
+public:
+    using Decoded = std::function<void(const std::filesystem::path& path, std::optional<zelt::DICOMPixels> pixels,
+                                       std::optional<std::string> failure)>;
+
+    explicit DicomJobs(QObject& owner) : owner_(&owner) {}
+    ~DicomJobs();
+    DicomJobs(const DicomJobs&) = delete;
+    DicomJobs& operator=(const DicomJobs&) = delete;
+
+    void listSeries(const std::filesystem::path& folder, std::function<void(std::vector<zelt::DICOMFile::Series>)> done);
+    // Cancels the decode that is running, if any.
+    void cancelDecode();
+    // Cancels the decode that is running and starts one of `file`'s first frame.
+    void decode(const zelt::DICOMFile& file, Decoded done);
+    // Starts a render under a new generation; `done` gets the picture unless a newer render started.
+    void renderInBackground(const zelt::DICOMPixels& pixels, double center, double width, bool invert,
+                            std::function<void(QImage)> done);
+    std::uint64_t renderGeneration() const { return renderGeneration_; }
+
+    static QImage toQImage(const zelt::GreyImage& grey);
+
+private:
+    QPointer<QObject> owner_;
+    std::shared_ptr<std::atomic<bool>> decodeCancelled_;
+    std::uint64_t renderGeneration_ = 0;
+};
+
+}  // namespace zeltara
