@@ -53,6 +53,7 @@ RowGeometry geometry(const Analyte& analyte, const QRect& rect) {
 void AnalytePainter::setAnalytes(std::shared_ptr<const std::vector<Analyte>> analytes) {
     analytes_ = std::move(analytes);
     byName_.clear();
+    sparks_.clear();
     if (!analytes_) return;
     for (const Analyte& analyte : *analytes_) byName_.emplace(analyte.name, &analyte);
 }
@@ -86,7 +87,7 @@ void AnalytePainter::paintRow(QPainter& painter, const QRect& rect, const ListRo
     painter.drawText(g.value, Qt::AlignRight | Qt::AlignVCenter,
                      QFontMetrics(valueFont()).elidedText(qt(analyte->latestText), Qt::ElideRight, g.value.width()));
     if (!g.spark.isEmpty()) {
-        paintSparkline(painter, QRectF(g.spark), analyte->spark, ink(state, look::color(sparklineColor(*analyte))));
+        paintSpark(painter, g.spark, *analyte, ink(state, look::color(sparklineColor(*analyte))));
     }
 
     const QFont nameFont = look::font(TextStyle::body);
@@ -120,6 +121,22 @@ void AnalytePainter::paintRow(QPainter& painter, const QRect& rect, const ListRo
         painter.drawPixmap(heart, symbols::tinted("heart.fill", heartSize, ink(state, look::color(SeriesColor::appleHealth))));
     }
     painter.restore();
+}
+
+void AnalytePainter::paintSpark(QPainter& painter, const QRect& rect, const Analyte& analyte, const QColor& color) const {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const std::string key = analyte.name + '|' + std::to_string(color.rgba()) + '|' + std::to_string(ratio);
+    auto found = sparks_.find(key);
+    if (found == sparks_.end()) {
+        QPixmap pixmap(rect.size() * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter onPixmap(&pixmap);
+        paintSparkline(onPixmap, QRectF(QPointF(0, 0), QSizeF(rect.size())), analyte.spark, color);
+        onPixmap.end();
+        found = sparks_.emplace(key, std::move(pixmap)).first;
+    }
+    painter.drawPixmap(rect.topLeft(), found->second);
 }
 
 QRect AnalytePainter::heartRect(const Analyte& analyte, int width) const {

@@ -4,6 +4,8 @@
 // painted, not widgets). It holds the analytes of the current snapshot and the sections shown;
 // the screen hands both over as they change. Main thread only.
 
+#include <QPixmap>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +51,11 @@ private:
     std::unordered_map<std::string, const Analyte*> byName_;
     std::map<std::string, std::size_t> flagged_;
     int width_ = 0;
+    // Each row's sparkline drawn once, by name, colour and pixel ratio: a keystroke redraws every
+    // row in view and the lines are the costliest part. Emptied with each new snapshot.
+    mutable std::unordered_map<std::string, QPixmap> sparks_;
+
+    void paintSpark(QPainter& painter, const QRect& rect, const Analyte& analyte, const QColor& color) const;
 };
 
 }  // namespace zeltara::labs

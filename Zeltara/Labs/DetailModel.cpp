@@ -20,9 +20,7 @@ std::optional<ReferenceBand> bandOf(const MetricData& data) {
 }  // namespace
 
 MetricData inPeriod(const MetricData& data, TimeRange range, const PeriodContext& context) {
-    MetricData copy = data;
-    copy.groups = data.visibleGroups(range, context);
-    return copy;
+    return data.only(data.visibleIndices(range, context));
 }
 
 DetailModel detailModel(const MetricData& data, const MetricData* compare, const DetailState& state,

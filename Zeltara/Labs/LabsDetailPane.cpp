@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "ZeltCore/util/Calendar.hpp"
+
 #include "Zeltara/Labs/CompareMenu.hpp"
 #include "Zeltara/Labs/MealChip.hpp"
 #include "Zeltara/Labs/MealFilters.hpp"
@@ -87,6 +89,13 @@ RoundedPanel* chartCard(QWidget* content, QLabel* title, std::function<void()> c
     }
     column->addWidget(content);
     return card;
+}
+
+// What of the period the charts read besides their inputs (their axis and summary).
+std::string periodKey(TimeRange range, const PeriodContext& context) {
+    const auto start = range.start(context);
+    return std::string(range.rawValue()) + '|' + (start ? zelt::calendar::isoDay(*start) : std::string()) + '|' +
+           range.endISO(context).value_or("");
 }
 
 }  // namespace
@@ -169,9 +178,9 @@ LabsDetailPane::LabsDetailPane(AppModel& model, DateBinding& selectedDate, QWidg
 
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
         const std::string name = key.toStdString();
+        if (name == keys::labsSmoothing.name) return smoothingChanged();
         for (const DefaultsKey& watched : {keys::labsRange, keys::customRangeStamp, keys::customRangeFrom,
-                                           keys::customRangeTo, keys::labsSmoothing, keys::labsColorBy,
-                                           keys::labsShowEvents}) {
+                                           keys::customRangeTo, keys::labsColorBy, keys::labsShowEvents}) {
             if (name == watched.name) return refresh();
         }
     });
@@ -300,12 +309,25 @@ void LabsDetailPane::refresh() {
     if (!data_) return;
     const PeriodContext context{model_.defaults(), model_.clock().now()};
     shown_ = detailModel(*data_, compare_.get(), state(), model_.chartEvents(), context);
+    std::string period = periodKey(shown_.range, context);
+    const bool samePeriod = period == chartsPeriod_;
+    chartsPeriod_ = std::move(period);
     showHeader();
     showControls();
     showMealChips();
     showTiles();
-    showCharts();
+    showCharts(samePeriod);
     showTable();
+}
+
+// The smoothing changes only how the charts draw their points: the rest of the pane stays.
+void LabsDetailPane::smoothingChanged() {
+    if (!data_) return;
+    const Smoothing smoothing = Smoothing::fromRawValue(state().smoothingRaw).value_or(Smoothing::automatic);
+    shown_.main.smoothing = smoothing;
+    if (shown_.comparison) shown_.comparison->smoothing = shown_.main.smoothing;
+    showControls();
+    showCharts(true);
 }
 
 void LabsDetailPane::showHeader() {
@@ -327,22 +349,26 @@ void LabsDetailPane::showHeader() {
 
 void LabsDetailPane::showControls() {
     if (!data_) return;
-    const CompareMenuContent content = compareMenu(model_.analytes(), data_->name, model_.compareMetric());
-    compareButton_->setText(qt(content.label));
-    QMenu* menu = compareButton_->menu();
-    menu->clear();
-    const auto choose = [this](const std::string& name) { return [this, name] { model_.compareMetric = name; }; };
-    if (content.stopComparing) {
-        menu->addAction(QStringLiteral("Stop Comparing"), this, [this] { model_.compareMetric = std::nullopt; });
-        menu->addSeparator();
-    }
-    if (!content.suggested.empty()) {
-        menu->addSection(QStringLiteral("Suggested"));
-        for (const std::string& name : content.suggested) menu->addAction(qt(name), this, choose(name));
-    }
-    for (const CompareSubmenu& submenu : content.categories) {
-        QMenu* sub = menu->addMenu(qt(submenu.category.id()));
-        for (const std::string& name : submenu.names) sub->addAction(qt(name), this, choose(name));
+    CompareMenuContent content = compareMenu(model_.analytes(), data_->name, model_.compareMetric());
+    // Hundreds of measurements make a large menu: it is rebuilt only when what it lists changes.
+    if (content != menuShown_) {
+        compareButton_->setText(qt(content.label));
+        QMenu* menu = compareButton_->menu();
+        menu->clear();
+        const auto choose = [this](const std::string& name) { return [this, name] { model_.compareMetric = name; }; };
+        if (content.stopComparing) {
+            menu->addAction(QStringLiteral("Stop Comparing"), this, [this] { model_.compareMetric = std::nullopt; });
+            menu->addSeparator();
+        }
+        if (!content.suggested.empty()) {
+            menu->addSection(QStringLiteral("Suggested"));
+            for (const std::string& name : content.suggested) menu->addAction(qt(name), this, choose(name));
+        }
+        for (const CompareSubmenu& submenu : content.categories) {
+            QMenu* sub = menu->addMenu(qt(submenu.category.id()));
+            for (const std::string& name : submenu.names) sub->addAction(qt(name), this, choose(name));
+        }
+        menuShown_ = std::move(content);
     }
 
     smoothing_->setVisible(shown_.dense);
@@ -429,17 +455,17 @@ void LabsDetailPane::showTiles() {
     }
 }
 
-void LabsDetailPane::showCharts() {
-    TrendChartInputs main = shown_.main;
-    mainChart_->setMinimumHeight(static_cast<int>(main.height));
-    mainChart_->setInputs(std::move(main));
+void LabsDetailPane::showCharts(bool samePeriod) {
+    // A chart whose inputs did not change keeps what it prepared and drew.
+    mainChart_->setMinimumHeight(static_cast<int>(shown_.main.height));
+    if (!samePeriod || mainChart_->inputs() != shown_.main) mainChart_->setInputs(shown_.main);
     // The hover is shared only while comparing: alone, the main chart shows no date another chart left.
     if (!shown_.comparison) linked_->setValue(std::nullopt);
     compareCard_->setVisible(shown_.comparison.has_value());
     compareCaption_->setVisible(shown_.comparison.has_value());
     if (shown_.comparison && compare_) {
         compareTitle_->setText(qt(compare_->name));
-        compareChart_->setInputs(*shown_.comparison);
+        if (!samePeriod || compareChart_->inputs() != *shown_.comparison) compareChart_->setInputs(*shown_.comparison);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "Zeltara/Labs/CompareMenu.hpp"
 #include "Zeltara/Labs/DetailModel.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
 
@@ -56,11 +57,13 @@ private:
     QWidget* buildHeader();
     QWidget* buildControls();
     void refresh();
+    void smoothingChanged();
     void showHeader();
     void showControls();
     void showMealChips();
     void showTiles();
-    void showCharts();
+    // `samePeriod`: the period the charts were last given is unchanged.
+    void showCharts(bool samePeriod);
     void showTable();
     void chooseMeals(std::set<MealTime> meals, bool clearsDate);
     DetailState state() const;
@@ -73,6 +76,8 @@ private:
     std::shared_ptr<const MetricData> compare_;
     std::set<MealTime> meals_;
     DetailModel shown_;
+    std::optional<CompareMenuContent> menuShown_;  // what the Compare menu holds now
+    std::string chartsPeriod_;                     // the period the charts were last given
 
     QScrollArea* scroll_;
     QLabel* name_ = nullptr;

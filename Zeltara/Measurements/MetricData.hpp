@@ -75,6 +75,11 @@ struct MetricData {
     std::vector<UnitCount> otherUnits;
     bool isFamily = false;
     std::set<MealTime> shownMeals;
+    // The meal time of each reading, in the order of `groups`: worked out once at load, since
+    // every meal, period or colouring change asks again. Empty (or of another length) means it
+    // is worked out from the readings' names when asked; code that replaces `groups` replaces
+    // this too or clears it.
+    std::vector<MealTime> meals;
 
     // --- Loading
 
@@ -91,12 +96,18 @@ struct MetricData {
     // --- Readings and series
 
     std::vector<ReadingGroup> visibleGroups(TimeRange range, const PeriodContext& context) const;
+    // The positions in `groups` of the same readings.
+    std::vector<std::size_t> visibleIndices(TimeRange range, const PeriodContext& context) const;
+    // A copy holding only the readings at `indices` (ascending), their meals with them.
+    MetricData only(const std::vector<std::size_t>& indices) const;
     // A copy cut to a custom period; other periods leave the data unchanged.
     MetricData scoped(TimeRange range, const PeriodContext& context) const;
     // A copy restricted to the given meal times (only for the glucose family, and only when
     // some are given).
     MetricData filtered(const std::set<MealTime>& meals) const;
     std::map<MealTime, std::int64_t> mealCounts() const;
+    // The meal time of the reading at `index` in `groups`.
+    MealTime mealAt(std::size_t index) const;
     // Whether the readings in view all belong to one meal group.
     bool oneMealGroup() const;
     std::optional<ChartPoint> point(const ReadingGroup& group) const;

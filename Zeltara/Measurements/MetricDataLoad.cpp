@@ -36,6 +36,14 @@ MetricData MetricData::load(zelt::Database& db, std::string_view name, zelt::Rea
     }
 
     data.groups = ResultGrouping::group(rows, data.isFamily);
+    if (data.isFamily) {
+        data.meals.reserve(data.groups.size());
+        for (const ReadingGroup& group : data.groups) {
+            data.meals.push_back(group.empty() ? MealTime::notStated
+                                               : MealTime::of(group.front().name.value_or(""), group.front().source,
+                                                              group.front().metadata));
+        }
+    }
 
     std::vector<const Row*> valued;
     for (const ReadingGroup& group : data.groups) {

@@ -70,6 +70,53 @@ std::string trimmedOfSpacesAndDots(std::string_view text) {
     }
 }
 
+// The reading's context; `meal` (the family's readings only) leads it.
+std::string contextOf(const MetricData& data, const ReadingGroup& group, std::optional<MealTime> meal) {
+    if (group.empty()) return {};
+    const Row& first = group.front();
+    std::vector<std::string> parts;
+    if (meal) parts.emplace_back(meal->rawValue());
+    if (ResultGrouping::isDocument(first)) {
+        if (hasAppleHealthRow(group)) parts.emplace_back("also in Apple Health (entered by hand)");
+    } else if (auto health = Fmt::healthContext(first.metadata)) {
+        std::string text = *health;
+        if (data.isFamily) {
+            // The meal is already the first part.
+            for (std::string_view mealText : {"Before meal \u00B7 ", "After meal \u00B7 ", "Before meal", "After meal"}) {
+                text = zelt::text::replaceAll(std::move(text), mealText, "");
+            }
+        }
+        text = trimmedOfSpacesAndDots(text);
+        if (!text.empty()) parts.push_back(zelt::text::upperFirst(text));
+    }
+    return joined(parts);
+}
+
+// `meal` is the reading's meal time when the data are the family's.
+std::optional<ChartPoint> pointOf(const MetricData& data, const ReadingGroup& group, std::optional<MealTime> meal) {
+    if (!data.isCharted(group)) return std::nullopt;
+    const auto instant = readingInstant(group);
+    if (!instant) return std::nullopt;
+    const Row& row = group.front();
+
+    ChartPoint point;
+    point.date = *instant;
+    point.value = *row.value;
+    point.count = 1;
+    point.unit = row.unit.value_or("");
+    point.flag = row.flag;
+    const auto source = row.source;
+    point.source = source == "document" ? row.detail.value_or("")
+                                        : MetricData::sourceLabel(source, row.detail.value_or(""));
+    point.docID = row.docID;
+    point.page = row.page;
+    point.refRange = row.refRange;
+    if (printedDiffers(row)) point.original = row.valueText;
+    point.time = clockTime(ResultGrouping::at(group));
+    point.context = zelt::text::nilIfBlank(contextOf(data, group, meal));
+    return point;
+}
+
 std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; });
@@ -84,113 +131,114 @@ bool MetricData::isCharted(const ReadingGroup& group) const {
     return first.value && first.date && zelt::UnitKey::of(first.unit) == unitKey;
 }
 
-std::vector<ReadingGroup> MetricData::visibleGroups(TimeRange range, const PeriodContext& context) const {
+std::vector<std::size_t> MetricData::visibleIndices(TimeRange range, const PeriodContext& context) const {
+    std::vector<std::size_t> visible;
     const auto start = range.start(context);
-    if (!start) return groups;
+    if (!start) {
+        visible.resize(groups.size());
+        for (std::size_t i = 0; i < groups.size(); ++i) visible[i] = i;
+        return visible;
+    }
     const std::string firstDay = zelt::calendar::isoDay(*start);
     std::optional<std::string> lastDay;
     if (range == TimeRange::custom) lastDay = zelt::calendar::isoDay(TimeRange::customDays(context).to) + "T99";
 
-    std::vector<ReadingGroup> visible;
-    for (const ReadingGroup& group : groups) {
-        const std::string date = group.empty() ? std::string() : group.front().date.value_or("");
+    static const std::string noDate;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const ReadingGroup& group = groups[i];
+        const std::string& date = group.empty() || !group.front().date ? noDate : *group.front().date;
         if (date < firstDay) continue;
         if (lastDay && date > *lastDay) continue;
-        visible.push_back(group);
+        visible.push_back(i);
     }
     return visible;
 }
 
-MetricData MetricData::scoped(TimeRange range, const PeriodContext& context) const {
-    if (range != TimeRange::custom) return *this;
-    MetricData copy = *this;
-    copy.groups = visibleGroups(range, context);
+std::vector<ReadingGroup> MetricData::visibleGroups(TimeRange range, const PeriodContext& context) const {
+    std::vector<ReadingGroup> visible;
+    for (std::size_t i : visibleIndices(range, context)) visible.push_back(groups[i]);
+    return visible;
+}
+
+MetricData MetricData::only(const std::vector<std::size_t>& indices) const {
+    // Every field but the readings and their meals is copied as it is (a new field is added here).
+    MetricData copy;
+    copy.name = name;
+    copy.unit = unit;
+    copy.unitKey = unitKey;
+    copy.otherUnits = otherUnits;
+    copy.isFamily = isFamily;
+    copy.shownMeals = shownMeals;
+    const bool knowsMeals = meals.size() == groups.size();
+    copy.groups.reserve(indices.size());
+    for (std::size_t i : indices) {
+        copy.groups.push_back(groups[i]);
+        if (knowsMeals) copy.meals.push_back(meals[i]);
+    }
     return copy;
 }
 
-MetricData MetricData::filtered(const std::set<MealTime>& meals) const {
-    if (!isFamily || meals.empty()) return *this;
-    MetricData copy = *this;
-    copy.groups.clear();
-    for (const ReadingGroup& group : groups) {
-        if (!group.empty() && meals.contains(mealOf(group.front()))) copy.groups.push_back(group);
+MetricData MetricData::scoped(TimeRange range, const PeriodContext& context) const {
+    if (range != TimeRange::custom) return *this;
+    return only(visibleIndices(range, context));
+}
+
+MealTime MetricData::mealAt(std::size_t index) const {
+    if (meals.size() == groups.size()) return meals[index];
+    const ReadingGroup& group = groups[index];
+    return group.empty() ? MealTime::notStated : mealOf(group.front());
+}
+
+MetricData MetricData::filtered(const std::set<MealTime>& chosen) const {
+    if (!isFamily || chosen.empty()) return *this;
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (!groups[i].empty() && chosen.contains(mealAt(i))) kept.push_back(i);
     }
-    copy.shownMeals = meals;
+    MetricData copy = only(kept);
+    copy.shownMeals = chosen;
     return copy;
 }
 
 std::map<MealTime, std::int64_t> MetricData::mealCounts() const {
     std::map<MealTime, std::int64_t> counts;
     if (!isFamily) return counts;
-    for (const ReadingGroup& group : groups) {
-        if (!group.empty()) ++counts[mealOf(group.front())];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (!groups[i].empty()) ++counts[mealAt(i)];
     }
     return counts;
 }
 
 bool MetricData::oneMealGroup() const {
     if (!isFamily) return true;
-    std::set<MealTime> meals = shownMeals;
-    if (meals.empty()) {
-        for (const ReadingGroup& group : groups) {
-            if (!group.empty()) meals.insert(mealOf(group.front()));
+    std::set<MealGroup> mealGroups;
+    if (!shownMeals.empty()) {
+        for (MealTime meal : shownMeals) mealGroups.insert(meal.group());
+    } else {
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            if (!groups[i].empty()) mealGroups.insert(mealAt(i).group());
         }
     }
-    std::set<MealGroup> mealGroups;
-    for (MealTime meal : meals) mealGroups.insert(meal.group());
     return mealGroups.size() == 1;
 }
 
 std::optional<ChartPoint> MetricData::point(const ReadingGroup& group) const {
-    if (!isCharted(group)) return std::nullopt;
-    const auto instant = readingInstant(group);
-    if (!instant) return std::nullopt;
-    const Row& row = group.front();
-
-    ChartPoint point;
-    point.date = *instant;
-    point.value = *row.value;
-    point.count = 1;
-    point.unit = row.unit.value_or("");
-    point.flag = row.flag;
-    const auto source = row.source;
-    point.source = source == "document" ? row.detail.value_or("")
-                                        : sourceLabel(source, row.detail.value_or(""));
-    point.docID = row.docID;
-    point.page = row.page;
-    point.refRange = row.refRange;
-    if (printedDiffers(row)) point.original = row.valueText;
-    point.time = clockTime(ResultGrouping::at(group));
-    point.context = zelt::text::nilIfBlank(contextText(group, true));
-    return point;
+    if (!isFamily || group.empty()) return pointOf(*this, group, std::nullopt);
+    return pointOf(*this, group, mealOf(group.front()));
 }
 
 std::string MetricData::contextText(const ReadingGroup& group, bool includeMeal) const {
-    if (group.empty()) return {};
-    const Row& first = group.front();
-    std::vector<std::string> parts;
-    if (includeMeal && isFamily) parts.emplace_back(mealOf(first).rawValue());
-    if (ResultGrouping::isDocument(first)) {
-        if (hasAppleHealthRow(group)) parts.emplace_back("also in Apple Health (entered by hand)");
-    } else if (auto health = Fmt::healthContext(first.metadata)) {
-        std::string text = *health;
-        if (isFamily) {
-            // The meal is already the first part.
-            for (std::string_view meal : {"Before meal \u00B7 ", "After meal \u00B7 ", "Before meal", "After meal"}) {
-                text = zelt::text::replaceAll(std::move(text), meal, "");
-            }
-        }
-        text = trimmedOfSpacesAndDots(text);
-        if (!text.empty()) parts.push_back(zelt::text::upperFirst(text));
-    }
-    return joined(parts);
+    if (!includeMeal || !isFamily || group.empty()) return contextOf(*this, group, std::nullopt);
+    return contextOf(*this, group, mealOf(group.front()));
 }
 
 std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& context) const {
-    const std::vector<ReadingGroup> visible = visibleGroups(range, context);
+    const std::vector<std::size_t> visible = visibleIndices(range, context);
     std::vector<Reading> out;
+    out.reserve(visible.size());
     for (std::size_t position = 0; position < visible.size(); ++position) {
-        const ReadingGroup& group = visible[position];
+        const std::size_t index = visible[position];
+        const ReadingGroup& group = groups[index];
         if (group.empty()) continue;
         const Row& row = group.front();
         const bool fromDocumentOrLog = ResultGrouping::isDocument(row);
@@ -223,7 +271,8 @@ std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& 
         }
 
         std::vector<std::string> notes;
-        const std::string readingContext = contextText(group, true);
+        const std::string readingContext =
+            contextOf(*this, group, isFamily ? std::optional<MealTime>(mealAt(index)) : std::nullopt);
         if (zelt::text::nilIfBlank(readingContext)) notes.push_back(readingContext);
         if (fromDocumentOrLog && reading.value && printedDiffers(row)) {
             notes.push_back("printed as " + row.valueText.value_or(""));
@@ -240,14 +289,15 @@ std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& 
 }
 
 std::vector<ChartSeries> MetricData::series(TimeRange range, ColorBy colorBy, const PeriodContext& context) const {
-    const std::vector<ReadingGroup> visible = visibleGroups(range, context);
+    const std::vector<std::size_t> visible = visibleIndices(range, context);
     std::vector<ChartSeries> out;
 
     if (isFamily && colorBy == ColorBy::meal) {
         std::map<MealGroup, std::vector<ChartPoint>> byMeal;
-        for (const ReadingGroup& group : visible) {
-            if (group.empty()) continue;
-            if (auto p = point(group)) byMeal[mealOf(group.front()).group()].push_back(std::move(*p));
+        for (std::size_t i : visible) {
+            if (groups[i].empty()) continue;
+            const MealTime meal = mealAt(i);
+            if (auto p = pointOf(*this, groups[i], meal)) byMeal[meal.group()].push_back(std::move(*p));
         }
         for (MealGroup meal : MealGroup::allCases()) {
             auto found = byMeal.find(meal);
@@ -260,9 +310,10 @@ std::vector<ChartSeries> MetricData::series(TimeRange range, ColorBy colorBy, co
 
     std::vector<ChartPoint> documents;
     std::vector<ChartPoint> health;
-    for (const ReadingGroup& group : visible) {
+    for (std::size_t i : visible) {
+        const ReadingGroup& group = groups[i];
         if (group.empty()) continue;
-        if (auto p = point(group)) {
+        if (auto p = pointOf(*this, group, isFamily ? std::optional<MealTime>(mealAt(i)) : std::nullopt)) {
             (ResultGrouping::isDocument(group.front()) ? documents : health).push_back(std::move(*p));
         }
     }

@@ -43,6 +43,7 @@ struct TrendChartInputs {
     std::vector<ChartAnnotation> annotations;
     std::optional<DateDomain> xDomainOverride;
     std::optional<std::string> emptyHint;
+    bool operator==(const TrendChartInputs&) const = default;
 };
 
 // One point of a chart's prepared series, by position: the series, then the point in it.

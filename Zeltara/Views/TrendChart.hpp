@@ -31,6 +31,7 @@ public:
                QWidget* parent = nullptr);
 
     void setInputs(TrendChartInputs inputs);
+    const TrendChartInputs& inputs() const { return inputs_; }
     const std::vector<ChartSeries>& prepared() const { return prepared_; }
     TrendPlot* plot() const { return plot_; }
 

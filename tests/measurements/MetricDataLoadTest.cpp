@@ -129,6 +129,28 @@ TEST_F(GlucoseLibrary, ReadingsTableAndLatestValues) {
     EXPECT_EQ(MetricData::when(std::nullopt), "");
 }
 
+// Each reading's meal is worked out at load and carried through every cut of the data: a reload
+// sees a new reading's meal, and cutting by meal, then by period, keeps meals with their readings.
+TEST_F(GlucoseLibrary, MealsFollowTheirReadingsThroughReloadsAndCuts) {
+    const MetricData before = MetricData::load(lib.db(), "Glucose");
+    EXPECT_FALSE(before.mealCounts().contains(MealTime::afterLunch));
+
+    lib.manual("2024-03-15", "2024-03-15T13:30:00+01:00", "Glucose after lunch", 7.4, "mmol/L", "log.csv");
+    const MetricData after = MetricData::load(lib.db(), "Glucose");
+    EXPECT_EQ(after.mealCounts(), (std::map<MealTime, std::int64_t>{
+                                      {MealTime::fasting, 3}, {MealTime::beforeMeal, 1}, {MealTime::afterLunch, 1}}));
+
+    const MetricData fasting = after.filtered({MealTime::fasting});
+    const MetricData march = fasting.only(fasting.visibleIndices(TimeRange::m3, context));
+    std::vector<std::string> contexts;
+    for (const Reading& reading : march.readings(TimeRange::all, context)) contexts.push_back(reading.context);
+    EXPECT_EQ(contexts, (std::vector<std::string>{"Fasting \u00B7 also in Apple Health (entered by hand)",
+                                                  "Fasting \u00B7 printed as 99"}));
+    const auto lunch = after.filtered({MealTime::afterLunch}).readings(TimeRange::all, context);
+    ASSERT_EQ(lunch.size(), 1u);
+    EXPECT_EQ(lunch[0].context, "After lunch");
+}
+
 TEST_F(GlucoseLibrary, FamilyOnlyForTheExactName) {
     lib.manual("2024-03-01", std::nullopt, "glucose", 5.0, "mmol/L", "log.csv");
     const MetricData lower = MetricData::load(lib.db(), "glucose");
