@@ -1,7 +1,8 @@
 // The study detail's 3D mode left and entered again: a disc's HTML viewer (24 slices of 256 x
 // 256 pixels, paged by its script) in the Imaging screen's viewer host, shown in a window; the
 // main window's screen switched to Documents and back to Imaging `--switches` times (20), each
-// time until the web view is gone, then until the new one has loaded its page and drawn. It
+// time until the web view is hidden, then until it shows again (after loading its page, when it
+// is a new one) and has drawn. It
 // prints the resident memory of this program and, apart, of WebEngine's helper processes (the
 // page's renderer lives there) after switch 1 and after the last, with the growth between, and
 // the wall and processor time of the run. Offscreen unless the caller's environment names a
@@ -146,22 +147,30 @@ void spinFor(int milliseconds) {
     while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Shows Imaging until the host's new page has loaded and drawn a few frames.
+// Shows Imaging until the host's page shows, has loaded (the first time) and has drawn a few
+// frames.
 bool enter(zeltara::AppModel& model, zeltara::ViewerHost& host) {
     model.selection = zeltara::SidebarItem::imaging;
     zeltara::WebView* web = host.webView();
-    if (!web) return false;
-    bool loaded = false;
-    QObject::connect(web->view(), &QWebEngineView::loadFinished, web, [&loaded](bool ok) { loaded = loaded || ok; });
-    if (!spinUntil([&] { return loaded; })) return false;
+    if (!web || !host.showsWebView()) return false;
+    static zeltara::WebView* loadedView = nullptr;
+    if (web != loadedView) {
+        bool loaded = false;
+        const auto connection = QObject::connect(web->view(), &QWebEngineView::loadFinished, web,
+                                                 [&loaded](bool ok) { loaded = loaded || ok; });
+        const bool finished = spinUntil([&] { return loaded; });
+        QObject::disconnect(connection);
+        if (!finished) return false;
+        loadedView = web;
+    }
     spinFor(500);  // the page pages through its slices meanwhile
     return true;
 }
 
 bool leave(zeltara::AppModel& model, zeltara::ViewerHost& host) {
     model.selection = zeltara::SidebarItem::documents;
-    if (!spinUntil([&] { return host.webView() == nullptr; })) return false;
-    spinFor(300);  // the page's process winds down
+    if (!spinUntil([&] { return !host.showsWebView(); })) return false;
+    spinFor(300);
     return true;
 }
 

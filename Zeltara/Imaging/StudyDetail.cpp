@@ -108,8 +108,21 @@ void StudyDetail::showContent() {
     const std::string key = contentKey();
     if (content_ && key == shownKey_) return;
     shownKey_ = key;
-    content_ = makeContent();
-    replaceContent(*contentHost_, content_);
+    if (is3DMode()) {
+        // One web view per detail, kept while other modes show (see ViewerHost).
+        if (viewer_)
+            viewer_->setViewer(study_.path, mode_);
+        else
+            viewer_ = new ViewerHost(model_, study_.path, mode_);
+        content_ = viewer_;
+    } else {
+        content_ = makeContent();
+    }
+    replaceContent(*contentHost_, content_, viewer_);
+}
+
+bool StudyDetail::is3DMode() const {
+    return !mode_.empty() && mode_ != "pictures" && mode_ != "slices" && mode_ != "info" && mode_ != "dicom";
 }
 
 QWidget* StudyDetail::makeContent() {
@@ -123,7 +136,7 @@ QWidget* StudyDetail::makeContent() {
         if (!library) return new QWidget;
         return new DicomViewer(model_, library->paths().root() / study_.path);
     }
-    return new ViewerHost(model_, study_.path, mode_);
+    return new QWidget;
 }
 
 void StudyDetail::buildHeader() {

@@ -16,12 +16,14 @@ namespace zeltara {
 class AppModel;
 class FlowLayout;
 class ModeCardButton;
+class ViewerHost;
 
 // One imaging study: the header (title, "Show in File Manager", facts, document links, mode
 // cards), a divider and the chosen mode's content: pictures, slices, the DICOM viewer, the
 // information pane or a 3D viewer. The mode is chosen when the detail first comes on screen,
 // from the model's pending mode request or the study's first card, and again whenever a new
-// request arrives; a request is used once. Main thread only.
+// request arrives; a request is used once. The 3D viewer, once shown, stays (hidden) while
+// other modes show, and shows every 3D mode of the study. Main thread only.
 class StudyDetail final : public QWidget {
 public:
     StudyDetail(AppModel& model, zelt::ImagingStudy study, QWidget* parent = nullptr);
@@ -46,6 +48,7 @@ private:
     void buildHeader();
     void showContent();
     QWidget* makeContent();
+    bool is3DMode() const;
     std::string contentKey() const;
 
     AppModel& model_;
@@ -57,6 +60,7 @@ private:
     QWidget* headerHost_ = nullptr;
     QStackedWidget* contentHost_ = nullptr;
     QWidget* content_ = nullptr;
+    ViewerHost* viewer_ = nullptr;  // in contentHost_ once made
     std::vector<ModeCardButton*> cardButtons_;
     std::vector<QWidget*> links_;
 };

@@ -73,36 +73,45 @@ ViewerHost::ViewerHost(AppModel& model, std::string studyPath, std::string relat
 
 bool ViewerHost::showsNotFound() const { return stack_->currentWidget() == notFound_; }
 
+bool ViewerHost::showsWebView() const { return web_ && stack_->currentWidget() == web_; }
+
+void ViewerHost::setViewer(std::string studyPath, std::string relativePath) {
+    if (studyPath == studyPath_ && relativePath == relativePath_) return;
+    studyPath_ = std::move(studyPath);
+    relativePath_ = std::move(relativePath);
+    notFound_->setTexts(QStringLiteral("Viewer file not found"), QString::fromStdString(relativePath_));
+    refresh();
+}
+
 void ViewerHost::refresh() {
-    if (model_.selection() != SidebarItem::imaging) {
-        // Away from the screen no page runs: the web view goes, and comes back loading anew.
-        stack_->setCurrentWidget(black_);
-        caption_->hide();
-        if (web_) {
-            stack_->removeWidget(web_);
-            delete web_;
-            web_ = nullptr;
-        }
-        return;
-    }
-    if (web_) return;
     const auto library = model_.library();
     std::error_code error;
     const auto file = library ? std::optional(library->paths().root() / relativePath_) : std::nullopt;
-    if (!file || !std::filesystem::is_regular_file(*file, error)) {
-        stack_->setCurrentWidget(notFound_);
-        caption_->hide();
-        return;
+    QWidget* shown = black_;
+    if (model_.selection() != SidebarItem::imaging) {
+        // Away from the screen the page stays, hidden, where it draws nothing.
+    } else if (!file || !std::filesystem::is_regular_file(*file, error)) {
+        shown = notFound_;
+    } else {
+        const QString page = QString::fromStdString(file->string());
+        const QString folder = QString::fromStdString((library->paths().root() / studyPath_).string());
+        if (!web_) {
+            web_ = new WebView(page, stack_);
+            // Set before control returns to the event loop, so the page's first request already
+            // meets it: the disc's viewer reads its own folder and nothing else.
+            web_->setAllowedFolder(folder);
+            stack_->addWidget(web_);
+        } else {
+            web_->setFileIn(page, folder);
+        }
+        shown = web_;
     }
-    web_ = new WebView(QString::fromStdString(file->string()), stack_);
-    // Set before control returns to the event loop, so the page's first request already meets
-    // it: the disc's viewer reads its own folder and nothing else.
-    web_->setAllowedFolder(QString::fromStdString((library->paths().root() / studyPath_).string()));
-    stack_->addWidget(web_);
-    stack_->setCurrentWidget(web_);
-    caption_->show();
-    caption_->raise();
-    placeCaption();
+    stack_->setCurrentWidget(shown);
+    caption_->setVisible(shown == web_);
+    if (shown == web_) {
+        caption_->raise();
+        placeCaption();
+    }
 }
 
 void ViewerHost::resizeEvent(QResizeEvent* event) {

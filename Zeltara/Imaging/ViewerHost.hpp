@@ -9,19 +9,28 @@ class QStackedWidget;
 namespace zeltara {
 
 class AppModel;
+class EmptyStateView;
 class WebView;
 
 // The study detail's 3D mode: the disc's HTML viewer at `relativePath` in a web view with the
-// orientation caption over its corner. The web view exists only while Imaging is the screen
-// shown (a black area stands in otherwise, and coming back loads the page anew); a viewer whose
-// file is missing, or no open library, shows "Viewer file not found". The page may load only
-// files inside the study's folder (WebView::setAllowedFolder). Main thread only.
+// orientation caption over its corner. While Imaging is not the screen shown a black area
+// stands in; a viewer whose file is missing, or no open library, shows "Viewer file not found".
+// The page may load only files inside the study's folder (WebView::setAllowedFolder).
+//
+// The web view is made once, when the viewer first shows, and then kept (hidden while away)
+// for as long as the host lives: WebEngine keeps a few megabytes of every page it ever made,
+// also after the page is deleted, so a page made anew on every return to the screen or the
+// mode would grow the application without end. Coming back shows the same page; only another
+// viewer file or folder loads anew. Main thread only.
 class ViewerHost final : public QWidget {
 public:
     ViewerHost(AppModel& model, std::string studyPath, std::string relativePath, QWidget* parent = nullptr);
 
-    // The web view while it exists.
+    // Another viewer of a study in the same web view (loaded only when it is another page).
+    void setViewer(std::string studyPath, std::string relativePath);
+    // The web view once made.
     WebView* webView() const { return web_; }
+    bool showsWebView() const;
     bool showsNotFound() const;
 
 protected:
@@ -36,7 +45,7 @@ private:
     std::string relativePath_;
     QStackedWidget* stack_ = nullptr;
     QWidget* black_ = nullptr;
-    QWidget* notFound_ = nullptr;
+    EmptyStateView* notFound_ = nullptr;
     WebView* web_ = nullptr;
     QWidget* caption_ = nullptr;
 };

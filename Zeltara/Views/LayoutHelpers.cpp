@@ -18,13 +18,14 @@ void clearLayout(QLayout& layout) {
     }
 }
 
-void replaceContent(QStackedWidget& host, QWidget* content) {
-    while (host.count() > 0) {
-        QWidget* old = host.widget(0);
+void replaceContent(QStackedWidget& host, QWidget* content, const QWidget* keep) {
+    for (int i = host.count() - 1; i >= 0; --i) {
+        QWidget* old = host.widget(i);
+        if (old == keep) continue;
         host.removeWidget(old);
         old->deleteLater();
     }
-    host.addWidget(content);
+    if (host.indexOf(content) < 0) host.addWidget(content);
     host.setCurrentWidget(content);
 }
 

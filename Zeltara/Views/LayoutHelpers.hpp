@@ -15,8 +15,9 @@ namespace zeltara {
 // returns to the event loop, so a button may clear the layout that holds it.
 void clearLayout(QLayout& layout);
 
-// Replaces every widget of a stacked widget by one, which it shows.
-void replaceContent(QStackedWidget& host, QWidget* content);
+// Replaces every widget of a stacked widget by one, which it shows; `keep` (which may be
+// `content` itself) stays in the stack, hidden unless it is `content`.
+void replaceContent(QStackedWidget& host, QWidget* content, const QWidget* keep = nullptr);
 
 // A thin horizontal rule in a colour, drawn across the width it is given.
 QFrame* divider(QWidget* parent, SystemColor color = SystemColor::tertiaryText, double opacity = 0.5);

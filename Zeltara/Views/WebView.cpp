@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -95,19 +96,48 @@ void WebView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) matchBackground();
 }
 
+void WebView::showEvent(QShowEvent* event) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    QWidget::showEvent(event);
+}
+
+void WebView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // WebEngine freezes only a page it knows to be hidden, which the engine view learns after
+    // this widget; and a view shown again meanwhile stays awake.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() && page_->lifecycleState() == QWebEnginePage::LifecycleState::Active)
+            page_->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    });
+}
+
 void WebView::setFile(const QString& filePath) {
     const QUrl target = standardizedFileUrl(QUrl::fromLocalFile(filePath));
     if (!view_->url().isEmpty() && standardizedFileUrl(view_->url()) == target) return;
-    view_->load(target);
+    loadNow(target);
+}
+
+void WebView::setFileIn(const QString& filePath, const QString& folder) {
+    const auto before = rule_->folder();
+    rule_->setFolder(folder);
+    if (rule_->folder() == before) {
+        setFile(filePath);
+        return;
+    }
+    loadNow(standardizedFileUrl(QUrl::fromLocalFile(filePath)));
 }
 
 void WebView::setAllowedFolder(const QString& folder) {
     rule_->setFolder(folder);
     // What started loading before the limit was set loads again under it.
     const QUrl shown = view_->url();
-    if (shown.isEmpty()) return;
+    if (!shown.isEmpty()) loadNow(shown);
+}
+
+void WebView::loadNow(const QUrl& url) {
+    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);  // a frozen page loads nothing
     view_->stop();
-    view_->load(shown);
+    view_->load(url);
 }
 
 }  // namespace zeltara

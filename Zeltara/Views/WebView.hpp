@@ -15,7 +15,9 @@ class WebFolderRule;
 
 // A local HTML file (such as the 3D viewer that came with a radiology disc) with the files
 // beside it readable. Until the page paints, the view shows the window's background colour
-// (opaque, as a translucent page may not draw at all under software OpenGL). Main thread only.
+// (opaque, as a translucent page may not draw at all under software OpenGL). While the view is
+// hidden its page is frozen (no script, timer or frame runs) and it wakes when shown again, so a
+// view kept hidden for later costs no processor time. Main thread only.
 //
 // Each view has an off-the-record profile of its own, so the folder limit below, the page's
 // storage and its cache stay with this view and go with it. The limit is a WebFolderRule held
@@ -36,14 +38,20 @@ public:
     // of the folder keeps the page shown, new windows are refused, and a refused request is
     // written to the log once per URL. The page shown is loaded again under the limit.
     void setAllowedFolder(const QString& folder);
+    // Shows `filePath` limited to `folder` (as above), loading only when the file or the folder
+    // is another than before: a view kept for the next page of the same folder reloads nothing.
+    void setFileIn(const QString& filePath, const QString& folder);
 
     QWebEngineView* view() const { return view_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void matchBackground();
+    void loadNow(const QUrl& url);
 
     std::shared_ptr<WebFolderRule> rule_;
     QWebEngineProfile* profile_;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +22,7 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/WebView.hpp"
 #include "tests/model/ModelHarness.hpp"
 
 using namespace zeltara;
@@ -208,9 +211,63 @@ TEST(ViewerHost, BlackAwayFromImagingNotFoundWithoutTheFileAndAWebViewOtherwise)
     screen.harness.put("Discs/Knee/viewer/index.html", "<html><body>viewer</body></html>");
     ViewerHost present(screen.model, "Discs/Knee", "Discs/Knee/viewer/index.html");
     ASSERT_NE(present.webView(), nullptr);
-    // Leaving the screen drops the page; coming back builds it anew.
+    EXPECT_TRUE(present.showsWebView());
+    // Leaving the screen shows black over the kept page; coming back shows that page again.
+    WebView* const web = present.webView();
+    QWebEnginePage* const page = web->view()->page();
     screen.model.selection = SidebarItem::documents;
-    EXPECT_EQ(present.webView(), nullptr);
+    EXPECT_FALSE(present.showsWebView());
+    EXPECT_FALSE(present.showsNotFound());
     screen.model.selection = SidebarItem::imaging;
-    EXPECT_NE(present.webView(), nullptr);
+    EXPECT_TRUE(present.showsWebView());
+    EXPECT_EQ(present.webView(), web);
+    EXPECT_EQ(web->view()->page(), page);
+
+    // Another viewer of the study goes into the same view; a missing one shows its path.
+    screen.harness.put("Discs/Knee/viewer/other.html", "<html><body>other</body></html>");
+    present.setViewer("Discs/Knee", "Discs/Knee/viewer/other.html");
+    EXPECT_EQ(present.webView(), web);
+    EXPECT_TRUE(waitUntil([&] { return web->view()->url().fileName() == QStringLiteral("other.html"); }));
+    present.setViewer("Discs/Knee", "Discs/Knee/viewer/gone.html");
+    EXPECT_TRUE(present.showsNotFound());
+    EXPECT_EQ(present.findChild<EmptyStateView*>()->description(), QStringLiteral("Discs/Knee/viewer/gone.html"));
+}
+
+// Switching to another mode or screen and back keeps the study's one web view and its page:
+// WebEngine keeps memory of every page it made, so a new page on each return would grow.
+TEST(StudyDetail, SwitchingAwayFromThe3DViewerAndBackKeepsItsWebView) {
+    Screen screen;
+    screen.harness.put("Discs/Knee/viewer/index.html", "<html><body>viewer</body></html>");
+    screen.model.selection = SidebarItem::imaging;
+    screen.model.imagingMode = std::string("3d");
+    StudyDetail detail(screen.model, knee());
+    detail.resize(1000, 700);
+    detail.show();
+    auto* host = dynamic_cast<ViewerHost*>(detail.content());
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(host->webView(), nullptr);
+    const QWebEnginePage* page = host->webView()->view()->page();
+
+    for (const char* other : {"info", "slices", "dicom"}) {
+        detail.setMode(other);
+        EXPECT_NE(detail.content(), host) << other;
+        EXPECT_FALSE(host->isVisible()) << other;
+        screen.model.selection = SidebarItem::documents;
+        screen.model.selection = SidebarItem::imaging;
+        detail.setMode("Discs/Knee/viewer/index.html");
+        ASSERT_EQ(detail.content(), host) << other;
+        EXPECT_TRUE(host->isVisible()) << other;
+        EXPECT_TRUE(host->showsWebView()) << other;
+        EXPECT_EQ(host->webView()->view()->page(), page) << other;
+    }
+    // The modes left behind are gone; only the viewer and the mode shown stay in the detail.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int viewers = 0;
+    int dicomViewers = 0;
+    for (QWidget* widget : detail.findChildren<QWidget*>()) {
+        viewers += dynamic_cast<ViewerHost*>(widget) != nullptr;
+        dicomViewers += dynamic_cast<DicomViewer*>(widget) != nullptr;
+    }
+    EXPECT_EQ(viewers, 1);
+    EXPECT_EQ(dicomViewers, 0);
 }
