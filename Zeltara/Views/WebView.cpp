@@ -135,7 +135,6 @@ void WebView::setAllowedFolder(const QString& folder) {
 }
 
 void WebView::loadNow(const QUrl& url) {
-    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);  // a frozen page loads nothing
     view_->stop();
     view_->load(url);
 }
