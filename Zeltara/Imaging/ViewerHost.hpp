@@ -21,7 +21,8 @@ class WebView;
 // for as long as the host lives: WebEngine keeps a few megabytes of every page it ever made,
 // also after the page is deleted, so a page made anew on every return to the screen or the
 // mode would grow the application without end. Coming back shows the same page; only another
-// viewer file or folder loads anew. Main thread only.
+// viewer file or folder loads anew. The hidden page is left as it is (WebEngine draws no frame of
+// it): freezing it while away cost its renderer about 2.5 MB at each return. Main thread only.
 class ViewerHost final : public QWidget {
 public:
     ViewerHost(AppModel& model, std::string studyPath, std::string relativePath, QWidget* parent = nullptr);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -94,21 +93,6 @@ void WebView::matchBackground() {
 void WebView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) matchBackground();
-}
-
-void WebView::showEvent(QShowEvent* event) {
-    page_->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-    QWidget::showEvent(event);
-}
-
-void WebView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    // WebEngine freezes only a page it knows to be hidden, which the engine view learns after
-    // this widget; and a view shown again meanwhile stays awake.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible() && page_->lifecycleState() == QWebEnginePage::LifecycleState::Active)
-            page_->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
-    });
 }
 
 void WebView::setFile(const QString& filePath) {

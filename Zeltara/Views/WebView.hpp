@@ -15,9 +15,7 @@ class WebFolderRule;
 
 // A local HTML file (such as the 3D viewer that came with a radiology disc) with the files
 // beside it readable. Until the page paints, the view shows the window's background colour
-// (opaque, as a translucent page may not draw at all under software OpenGL). While the view is
-// hidden its page is frozen (no script, timer or frame runs) and it wakes when shown again, so a
-// view kept hidden for later costs no processor time. Main thread only.
+// (opaque, as a translucent page may not draw at all under software OpenGL). Main thread only.
 //
 // Each view has an off-the-record profile of its own, so the folder limit below, the page's
 // storage and its cache stay with this view and go with it. The limit is a WebFolderRule held
@@ -46,8 +44,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void matchBackground();
