@@ -34,6 +34,16 @@ struct ScreenFixture : ChatFixture {
         screen->resize(1100, 760);
         screen->show();
     }
+
+    // Asks a suggested question (answered, without a key, by the key's error), saves the
+    // conversation and gives the history's list, which then holds it.
+    QListWidget* saveOneConversation() {
+        screen->startingScreen()->suggestionButtons()[7]->click();
+        waitUntil([&] { return !chat->chatBusy(); });
+        chat->persistChat(true);
+        settleFiles();
+        return screen->history()->list();
+    }
 };
 
 TEST(AskScreen, SendTrimsAndOnlyAsksFromTheAskScreenWhileNothingRuns) {
@@ -139,11 +149,7 @@ TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {
     ScreenFixture f(false);
-    f.screen->startingScreen()->suggestionButtons()[7]->click();
-    waitUntil([&] { return !f.chat->chatBusy(); });
-    f.chat->persistChat(true);
-    f.settleFiles();
-    QListWidget* list = f.screen->history()->list();
+    QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
     ASSERT_EQ(list->currentRow(), 0);
     const QList<QLabel*> lines = list->itemWidget(list->item(0))->findChildren<QLabel*>();
@@ -163,11 +169,7 @@ TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppea
 // a title needing more lines than its label is tall gets cut through at the top and bottom.
 TEST(AskScreen, AHistoryRowHoldsItsTitlesLinesAndCutsALongTitle) {
     ScreenFixture f(false);
-    f.screen->startingScreen()->suggestionButtons()[7]->click();
-    waitUntil([&] { return !f.chat->chatBusy(); });
-    f.chat->persistChat(true);
-    f.settleFiles();
-    QListWidget* list = f.screen->history()->list();
+    QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
     const std::string id = f.chat->chatList().front().id;
 
