@@ -13,13 +13,21 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/WrappedLines.hpp"
 
 namespace zeltara {
+
+namespace {
+constexpr int historyColumnWidth = 230;
+// A row's cell, and the room for its lines inside it.
+constexpr int historyRowWidth = historyColumnWidth - 16;
+constexpr int historyRowPadding = 8;
+}  // namespace
 
 HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now, std::function<void()> focusQuestion,
                              QWidget* parent)
     : RoundedPanel(0, SystemColor::secondaryBackground, parent), chat_(chat), now_(std::move(now)) {
-    setFixedWidth(230);
+    setFixedWidth(historyColumnWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -79,19 +87,21 @@ void HistoryColumn::refill() {
         auto* item = new QListWidgetItem(list_);
         auto* cell = new QWidget(list_);
         auto* lines = new QVBoxLayout(cell);
-        lines->setContentsMargins(8, 2 + 4, 8, 2 + 4);
+        lines->setContentsMargins(historyRowPadding, 2 + 4, historyRowPadding, 2 + 4);
         lines->setSpacing(2);
-        QLabel* title = styledLabel(QString::fromStdString(summary.title), TextStyle::body, std::nullopt, cell);
-        title->setWordWrap(true);
-        const int lineHeight = title->fontMetrics().lineSpacing();
-        title->setMaximumHeight(2 * lineHeight);
+        // Wrapped and cut here rather than by the label, so the label, and with it the row, is
+        // exactly as tall as the lines shown.
+        const QString fullTitle = QString::fromStdString(summary.title);
+        QLabel* title = styledLabel(QString(), TextStyle::body, std::nullopt, cell);
+        title->setText(wrappedLines(fullTitle, title->font(), historyRowWidth - 2 * historyRowPadding, 2).join(QLatin1Char('\n')));
+        title->setAccessibleName(fullTitle);
         lines->addWidget(title);
         QLabel* subtitle = styledLabel(QString::fromStdString(ask::historySubtitle(summary.updatedAt, summary.messageCount, now)),
                                        TextStyle::caption, SystemColor::secondaryText, cell);
         lines->addWidget(subtitle);
         rowLabels_.emplace_back(title, subtitle);
-        cell->setFixedWidth(230 - 16);
-        item->setSizeHint(QSize(230 - 16, cell->sizeHint().height()));
+        cell->setFixedWidth(historyRowWidth);
+        item->setSizeHint(QSize(historyRowWidth, cell->sizeHint().height()));
         item->setToolTip(plainToolTip(QString::fromStdString(summary.title)));
         list_->setItemWidget(item, cell);
     }

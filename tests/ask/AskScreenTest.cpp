@@ -34,6 +34,16 @@ struct ScreenFixture : ChatFixture {
         screen->resize(1100, 760);
         screen->show();
     }
+
+    // Asks a suggested question (answered, without a key, by the key's error), saves the
+    // conversation and gives the history's list, which then holds it.
+    QListWidget* saveOneConversation() {
+        screen->startingScreen()->suggestionButtons()[7]->click();
+        waitUntil([&] { return !chat->chatBusy(); });
+        chat->persistChat(true);
+        settleFiles();
+        return screen->history()->list();
+    }
 };
 
 TEST(AskScreen, SendTrimsAndOnlyAsksFromTheAskScreenWhileNothingRuns) {
@@ -139,11 +149,7 @@ TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {
     ScreenFixture f(false);
-    f.screen->startingScreen()->suggestionButtons()[7]->click();
-    waitUntil([&] { return !f.chat->chatBusy(); });
-    f.chat->persistChat(true);
-    f.settleFiles();
-    QListWidget* list = f.screen->history()->list();
+    QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
     ASSERT_EQ(list->currentRow(), 0);
     const QList<QLabel*> lines = list->itemWidget(list->item(0))->findChildren<QLabel*>();
@@ -157,6 +163,51 @@ TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppea
             EXPECT_EQ(line->palette().color(QPalette::WindowText), ink) << line->text().toStdString();
     }
     QApplication::setPalette(before);
+}
+
+// A long title is wrapped to two lines and cut, and its row is tall enough for the lines shown:
+// a title needing more lines than its label is tall gets cut through at the top and bottom.
+TEST(AskScreen, AHistoryRowHoldsItsTitlesLinesAndCutsALongTitle) {
+    ScreenFixture f(false);
+    QListWidget* list = f.saveOneConversation();
+    ASSERT_EQ(list->count(), 1);
+    const std::string id = f.chat->chatList().front().id;
+
+    struct Case {
+        std::string title;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Blood tests", false},
+        {"How has my LDL cholesterol changed over the years since the statin was started, and what do the "
+         "last three reports say about it?",
+         true},
+    };
+    for (const Case& c : cases) {
+        f.chat->renameChat(id, c.title);
+        f.settleFiles();
+        ASSERT_EQ(list->count(), 1);
+        QWidget* cell = list->itemWidget(list->item(0));
+        ASSERT_NE(cell, nullptr);
+        waitUntil([&] { return cell->isVisible() && cell->height() > 0; });
+        QLabel* title = cell->findChildren<QLabel*>().front();
+        const QString shown = title->text();
+        EXPECT_LE(shown.count(QLatin1Char('\n')), 1) << c.title;
+        EXPECT_EQ(shown.endsWith(QStringLiteral("\u2026")), c.cut) << shown.toStdString();
+        if (!c.cut) {
+            EXPECT_EQ(shown.toStdString(), c.title);
+        }
+        EXPECT_EQ(title->accessibleName().toStdString(), c.title);
+
+        // The label holds every line of its text at its width, and the row holds the label.
+        const QRect room = title->contentsRect();
+        const QRect needed = title->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                               Qt::TextWordWrap, shown);
+        EXPECT_LE(needed.height(), room.height()) << c.title;
+        EXPECT_LE(needed.width(), room.width()) << c.title;
+        EXPECT_GE(list->visualItemRect(list->item(0)).height(), cell->sizeHint().height()) << c.title;
+        EXPECT_LE(title->geometry().bottom(), cell->contentsRect().bottom()) << c.title;
+    }
 }
 
 }  // namespace

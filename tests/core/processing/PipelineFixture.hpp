@@ -190,8 +190,9 @@ protected:
     Instant now = localTime(2024, 5, 17, 10, 30);
     TempDir medical;
     Library library{LibraryPaths(medical.path()), false};
-    FakeModelServer server;
+    // The server's threads answer from the model until the server is gone: it goes first.
     ScriptedModel model;
+    FakeModelServer server;
     Pipeline pipeline{library, settings(), environment()};
     std::vector<std::string> progress;
     int documents = 0;
