@@ -81,6 +81,11 @@ function(zelt_precompile_headers target)
   if(NOT ZELT_PRECOMPILED_HEADERS)
     return()
   endif()
+  # A batched target parses these headers once per batch already; making the precompiled
+  # header then costs more than it saves (measured: a third more compile time with it).
+  if(ZELT_UNITY_BUILD)
+    return()
+  endif()
   # Making the precompiled header costs about as much as compiling three files; fewer do not
   # win it back.
   get_target_property(sources ${target} SOURCES)

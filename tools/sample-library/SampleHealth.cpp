@@ -16,7 +16,6 @@ namespace zelt::sample {
 
 namespace {
 
-constexpr std::int64_t lastDay = 20776;  // 2026-11-19, in days since 1970: the day before the sample's day
 constexpr int days = 730;
 constexpr const char* watch = "Tomáš’s Apple Watch";
 constexpr const char* phone = "Tomáš’s iPhone";
@@ -54,7 +53,7 @@ public:
     void day(std::int64_t number) {
         const std::int64_t midnight = number * 86400 - 3600;  // local midnight
         const std::string key = numbers::integer(number);
-        const double t = static_cast<double>(number - (lastDay - days)) / days;
+        const double t = static_cast<double>(number - (exportLastDay - days)) / days;
         for (int hour = 0; hour < 24; ++hour) {
             const double base = hour < 6 ? 56 : hour < 8 ? 68 : hour < 22 ? 78 : 62;
             const std::int64_t at = midnight + hour * 3600 + 600;
@@ -154,14 +153,14 @@ std::int64_t writeHealthExport(const std::filesystem::path& zip) {
               "\" HKCharacteristicTypeIdentifierBiologicalSex=\"HKBiologicalSexMale\" "
               "HKCharacteristicTypeIdentifierBloodType=\"HKBloodTypeAPositive\" "
               "HKCharacteristicTypeIdentifierFitzpatrickSkinType=\"HKFitzpatrickSkinTypeNotSet\"/>\n";
-    for (std::int64_t day = lastDay - days + 1; day <= lastDay; ++day) out.day(day);
+    for (std::int64_t day = exportLastDay - days + 1; day <= exportLastDay; ++day) out.day(day);
     out.xml += "</HealthData>\n";
 
     std::vector<std::pair<std::string, std::string>> entries{{"apple_health_export/export.xml", out.xml}};
-    const std::vector<std::pair<std::int64_t, std::string>> recordings{{lastDay - 600, "Sinus Rhythm"},
-                                                                      {lastDay - 400, "Sinus Rhythm"},
-                                                                      {lastDay - 120, "Sinus Rhythm"},
-                                                                      {lastDay - 9, "Sinus Rhythm"}};
+    const std::vector<std::pair<std::int64_t, std::string>> recordings{{exportLastDay - 600, "Sinus Rhythm"},
+                                                                      {exportLastDay - 400, "Sinus Rhythm"},
+                                                                      {exportLastDay - 120, "Sinus Rhythm"},
+                                                                      {exportLastDay - 9, "Sinus Rhythm"}};
     for (const auto& [day, classification] : recordings) {
         const std::int64_t at = day * 86400 + 9 * 3600;
         entries.emplace_back("apple_health_export/electrocardiograms/ecg_" + ISO::dayAfterEpoch(day) + ".csv",

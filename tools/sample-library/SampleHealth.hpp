@@ -9,6 +9,9 @@
 
 namespace zelt::sample {
 
+// The export's last day, 2026-11-19 in days since 1970: the day before the sample's day.
+inline constexpr std::int64_t exportLastDay = 20776;
+
 // Writes "export.zip" as the phone lays it out; returns the number of Record elements.
 std::int64_t writeHealthExport(const std::filesystem::path& zip);
 

@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "tools/sample-library/SampleHealth.hpp"
 #include "tools/sample-library/SamplePatient.hpp"
 
 namespace zelt::sample {
 namespace {
-
-constexpr std::int64_t lastDay = 20776;  // 2026-11-19, the export's last day
 
 struct Notification {
     std::int64_t daysBefore;  // before the export's last day
@@ -51,7 +50,7 @@ void writeHeartRecords(std::int64_t number, std::int64_t midnight, double progre
               numbers::integer(runMinutes), {});
     }
     for (const Notification& n : notifications) {
-        if (lastDay - n.daysBefore != number) continue;
+        if (exportLastDay - n.daysBefore != number) continue;
         const std::int64_t at = midnight + n.minute * 60;
         Metadata metadata;
         if (*n.threshold) metadata.emplace_back("HKHeartRateEventThreshold", n.threshold);
