@@ -11,10 +11,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "Zeltara/Clinical/MedicationTimeline.hpp"
 #include "Zeltara/Clinical/TimelineRowsView.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "bench/SyntheticFolder.hpp"
 #include "bench/SyntheticLibrary.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -38,37 +37,22 @@ namespace {
 
 const zelt::Date today = zelt::calendar::localMidnight(2026, 11, 20).value();
 
-struct SyntheticFolder {
-    std::filesystem::path root;
-    std::unique_ptr<zelt::Library> library;
-    std::vector<zelt::Clinical::Medication> medications;
-    std::vector<zelt::Clinical::Condition> conditions;
-
-    SyntheticFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-clinical-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        library = std::make_unique<zelt::Library>(zelt::LibraryPaths(root), false);
-        zelt::bench::writeSyntheticLibrary(*library, {.documents = 2000});
-        library->rebuildIndex([] {});  // no files beside the records: the closing scan is left out
-        medications = zelt::Clinical::medications(library->db(), today);
-        conditions = zelt::Clinical::conditions(library->db(), today);
-    }
-    ~SyntheticFolder() {
-        library.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+struct ClinicalFolder {
+    zelt::bench::SyntheticFolder synthetic{"clinical", {.documents = 2000}};
+    std::vector<zelt::Clinical::Medication> medications =
+        zelt::Clinical::medications(synthetic.library().db(), today);
+    std::vector<zelt::Clinical::Condition> conditions = zelt::Clinical::conditions(synthetic.library().db(), today);
 };
 
-SyntheticFolder& folder() {
-    static SyntheticFolder* shared = new SyntheticFolder;
-    return *shared;
+ClinicalFolder& folder() {
+    // An object, not a pointer left behind: its destructor removes the folder at exit.
+    static ClinicalFolder shared;
+    return shared;
 }
 
 // The medications tab's list for one search text: its items, the rows kept and their groups.
 void ClinicalMedicationList(benchmark::State& state) {
-    const SyntheticFolder& f = folder();
+    const ClinicalFolder& f = folder();
     const char* const texts[] = {"", "z", "za", "zal", "", "o", "ol", "olol"};
     std::size_t i = 0;
     std::size_t shown = 0;
@@ -85,13 +69,13 @@ void ClinicalMedicationList(benchmark::State& state) {
 
 // The mentions of the medication every document names, with their visit dates, sorted.
 void ClinicalMentions(benchmark::State& state) {
-    SyntheticFolder& f = folder();
+    ClinicalFolder& f = folder();
     const auto amlodipine = std::find_if(f.medications.begin(), f.medications.end(),
                                          [](const auto& m) { return m.name == "Amlodipine"; });
     if (amlodipine == f.medications.end()) return state.SkipWithError("no amlodipine");
     std::size_t rows = 0;
     for (auto _ : state) {
-        const auto mentions = queryMentions(f.library->db(), ClinicalTab::medications, amlodipine->names);
+        const auto mentions = queryMentions(f.synthetic.library().db(), ClinicalTab::medications, amlodipine->names);
         rows = mentions.size();
         benchmark::DoNotOptimize(mentions.data());
     }

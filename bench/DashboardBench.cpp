@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <cstdlib>
-
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Calendar.hpp"
 #include "Zeltara/Dashboard/DashboardData.hpp"
+#include "bench/SyntheticFolder.hpp"
 #include "bench/SyntheticLibrary.hpp"
 
 namespace {
@@ -50,28 +49,14 @@ BENCHMARK(DashboardLoadSample)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // catalogue with a daily row for ten years up to the day before the pinned day (one reading a
 // day as well for the types read reading by reading).
 struct SyntheticFixture {
-    std::filesystem::path root;
-    std::unique_ptr<zelt::Library> library;
+    zelt::bench::SyntheticFolder synthetic{"dashboard", {.documents = 2000}};
 
-    SyntheticFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-dashboard-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        library = std::make_unique<zelt::Library>(zelt::LibraryPaths(root), false);
-        zelt::bench::writeSyntheticLibrary(*library, {.documents = 2000});
-        library->rebuildIndex([] {});  // no files beside the records: the closing scan is left out
-        zelt::bench::writeSyntheticHealth(library->db(), 20776);  // up to 2026-11-19
-    }
-    ~SyntheticFixture() {
-        library.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    SyntheticFixture() { zelt::bench::writeSyntheticHealth(synthetic.library().db(), 20776); }  // up to 2026-11-19
 };
 
 void DashboardLoadSynthetic(benchmark::State& state) {
     static SyntheticFixture fixture;
-    timeLoads(state, fixture.root);
+    timeLoads(state, fixture.synthetic.root());
 }
 BENCHMARK(DashboardLoadSynthetic)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -9,10 +9,8 @@
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "bench/SyntheticFolder.hpp"
 #include "bench/SyntheticLibrary.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -42,19 +41,12 @@ constexpr long long lastDay = 20776;  // 2026-11-19
 const std::string dense = "Potassium";
 
 // The synthetic Medical folder, indexed, with 5,000 results of one more measurement.
-struct SyntheticFolder {
-    std::filesystem::path root;
-    std::unique_ptr<zelt::Library> library;
+struct LabsFolder {
+    zelt::bench::SyntheticFolder synthetic{"labs", {.documents = 2000}};
 
-    SyntheticFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelt-labs-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        library = std::make_unique<zelt::Library>(zelt::LibraryPaths(root), false);
-        zelt::bench::writeSyntheticLibrary(*library, {.documents = 2000});
-        library->rebuildIndex([] {});  // no files beside the records: the closing scan is left out
-        zelt::bench::writeSyntheticHealth(library->db(), lastDay);
-        zelt::Database& db = library->db();
+    LabsFolder() {
+        zelt::Database& db = synthetic.library().db();
+        zelt::bench::writeSyntheticHealth(db, lastDay);
         db.transaction([&] {
             std::vector<std::string> docs;
             for (const zelt::Row& row : db.query("SELECT id FROM documents ORDER BY id", {}))
@@ -68,16 +60,12 @@ struct SyntheticFolder {
             }
         });
     }
-    ~SyntheticFolder() {
-        library.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
 };
 
-SyntheticFolder& folder() {
-    static SyntheticFolder* shared = new SyntheticFolder;
-    return *shared;
+zelt::Library& folder() {
+    // An object, not a pointer left behind: its destructor removes the folder at exit.
+    static LabsFolder shared;
+    return shared.synthetic.library();
 }
 
 // The application's model on an empty folder: the screens take their rows and data from the
@@ -93,7 +81,7 @@ test::Harness& harness() {
 
 // 500 list rows: the synthetic library's measurements, then copies under other names.
 std::vector<Analyte> fiveHundredRows() {
-    std::vector<Analyte> loaded = Analyte::loadAll(folder().library->db());
+    std::vector<Analyte> loaded = Analyte::loadAll(folder().db());
     std::vector<Analyte> rows = loaded;
     for (int copy = 2; rows.size() < 500; ++copy)
         for (const Analyte& row : loaded) {
@@ -159,7 +147,7 @@ struct PaneFixture {
 // pane shown with it, drawn.
 void LabsSelectDense(benchmark::State& state) {
     PaneFixture fixture;
-    zelt::Database& db = folder().library->db();
+    zelt::Database& db = folder().db();
     std::size_t readings = 0;
     for (auto _ : state) {
         auto data = std::make_shared<const MetricData>(MetricData::load(db, dense));
@@ -173,8 +161,8 @@ void LabsSelectDense(benchmark::State& state) {
 // The GUI thread's share of the same: the pane shown with loaded data.
 void LabsShowDense(benchmark::State& state) {
     PaneFixture fixture;
-    const auto data = std::make_shared<const MetricData>(MetricData::load(folder().library->db(), dense));
-    const auto other = std::make_shared<const MetricData>(MetricData::load(folder().library->db(), "Sodium"));
+    const auto data = std::make_shared<const MetricData>(MetricData::load(folder().db(), dense));
+    const auto other = std::make_shared<const MetricData>(MetricData::load(folder().db(), "Sodium"));
     bool flip = false;
     for (auto _ : state) {
         fixture.pane->setData((flip = !flip) ? data : other, nullptr);
@@ -187,7 +175,7 @@ void LabsShowDense(benchmark::State& state) {
 void LabsControlChange(benchmark::State& state) {
     PaneFixture fixture;
     AppModel& model = *harness().model;
-    fixture.pane->setData(std::make_shared<const MetricData>(MetricData::load(folder().library->db(), "Glucose")), nullptr);
+    fixture.pane->setData(std::make_shared<const MetricData>(MetricData::load(folder().db(), "Glucose")), nullptr);
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
@@ -206,7 +194,7 @@ void LabsControlChange(benchmark::State& state) {
 // both charts redraw.
 void LabsLinkedHover(benchmark::State& state) {
     PaneFixture fixture;
-    zelt::Database& db = folder().library->db();
+    zelt::Database& db = folder().db();
     fixture.pane->setData(std::make_shared<const MetricData>(MetricData::load(db, "Glucose")),
                           std::make_shared<const MetricData>(MetricData::load(db, "Weight")));
     QApplication::processEvents();
@@ -222,7 +210,7 @@ void LabsLinkedHover(benchmark::State& state) {
 // The glucose family's lookup over the measurements view: every member's rows and the health
 // readings, merged.
 void LabsGlucoseFamily(benchmark::State& state) {
-    zelt::Database& db = folder().library->db();
+    zelt::Database& db = folder().db();
     std::size_t readings = 0;
     for (auto _ : state) {
         const MetricData data = MetricData::load(db, "Glucose");

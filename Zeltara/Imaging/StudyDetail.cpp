@@ -1,5 +1,7 @@
 #include "Zeltara/Imaging/StudyDetail.hpp"
 
+#include <string_view>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -88,18 +90,24 @@ void StudyDetail::setStudy(zelt::ImagingStudy study) {
 }
 
 std::string StudyDetail::contentKey() const {
+    // Appended piece by piece: no temporary string per line.
     std::string key = mode_;
+    const auto line = [&key](std::string_view text) {
+        key += '\n';
+        key += text;
+    };
     if (mode_ == "pictures") {
-        for (const auto& file : study_.pictureFiles()) key += "\n" + file;
+        for (const auto& file : study_.pictureFiles()) line(file);
     } else if (mode_ == "slices") {
         for (const auto& stack : study_.sliceStacks()) {
-            key += "\n#" + stack.name;
-            for (const auto& file : stack.files) key += "\n" + file;
+            line("#");
+            key += stack.name;
+            for (const auto& file : stack.files) line(file);
         }
     } else if (mode_ == "info") {
-        key += "\n" + study_.toJSONText();
+        line(study_.toJSONText());
     } else {
-        key += "\n" + study_.path;
+        line(study_.path);
     }
     return key;
 }
