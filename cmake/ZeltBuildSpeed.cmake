@@ -72,9 +72,10 @@ endfunction()
 
 # zelt_precompile_headers(<target> [GTEST] [QT_CORE] [QT_WIDGETS]): parses the standard library
 # headers most files include, and GoogleTest or Qt where asked, once per target instead of once
-# per file (ZELT_PRECOMPILED_HEADERS). The compiler cache keeps working with them: the launcher's
+# per file (ZELT_PRECOMPILED_HEADERS), when the files compile one by one (ZELT_UNITY_BUILD off,
+# as while editing). The compiler cache keeps working with them: the launcher's
 # sloppiness lets it hash the precompiled header's source in place of the header itself.
-option(ZELT_PRECOMPILED_HEADERS "Precompile the standard library, GoogleTest and Qt headers" ON)
+option(ZELT_PRECOMPILED_HEADERS "Precompile the standard library, GoogleTest and Qt headers where files compile one by one" ON)
 
 function(zelt_precompile_headers target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GTEST;QT_CORE;QT_WIDGETS" "" "")
@@ -82,7 +83,7 @@ function(zelt_precompile_headers target)
     return()
   endif()
   # A batched target parses these headers once per batch already; making the precompiled
-  # header then costs more than it saves (measured: a third more compile time with it).
+  # header then costs more than it saves (measured: the whole dev build took a tenth longer).
   if(ZELT_UNITY_BUILD)
     return()
   endif()
