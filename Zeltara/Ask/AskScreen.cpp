@@ -102,6 +102,14 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
     model_.selection.onChange(this, [this] {
         if (model_.selection() == SidebarItem::ask) arrived();
     });
+    // Another conversation opened (or a new one begun, from wherever): the next question is
+    // typed at once, not into the list it was chosen in.
+    shownChatID_ = chat_.chat().id;
+    chat_.chat.onChange(this, [this] {
+        if (chat_.chat().id == shownChatID_) return;
+        shownChatID_ = chat_.chat().id;
+        if (model_.selection() == SidebarItem::ask) composer_->focusQuestion();
+    });
     showParts();
     showVoiceForPicture();
 }
@@ -141,6 +149,9 @@ void AskScreen::send(const std::string& text) {
     if (model_.selection() != SidebarItem::ask) return;
     composer_->setDraft({});
     chat_.sendChat(question);
+    // Whatever asked (a follow-up, a suggestion, the send button), the next question is typed
+    // into the field.
+    composer_->focusQuestion();
 }
 
 void AskScreen::openLink(const std::string& url) {

@@ -62,6 +62,7 @@ private:
     QWidget* voiceSlot_;
     VoiceBar* voiceBar_;
     Composer* composer_;
+    std::string shownChatID_;  // the conversation the question field was last given to
 };
 
 }  // namespace zeltara

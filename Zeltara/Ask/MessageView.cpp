@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Zeltara/Ask/AnswerText.hpp"
 #include "Zeltara/Ask/AnswerTextView.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
@@ -38,6 +40,30 @@ QLabel* symbolLabel(std::string_view symbol, TextStyle style, SystemColor color,
     label->setPixmap(symbols::tinted(symbol, size, look::color(color)));
     return label;
 }
+
+// A question's bubble asks to be as wide as its text on one line (each line, for a text of
+// several), so it narrows, and the text wraps, only where the row has no more room. A
+// wrapping label alone would ask for a narrow block of about a hundred points whatever the
+// width of the column.
+class QuestionBubble final : public RoundedPanel {
+public:
+    explicit QuestionBubble(QWidget* parent) : RoundedPanel(14, SystemColor::accent, 0.18, parent) {}
+    void setText(QLabel* text) { text_ = text; }
+    QSize sizeHint() const override {
+        if (!text_ || !layout()) return RoundedPanel::sizeHint();
+        const QFontMetrics metrics(text_->font());
+        int widest = 0;
+        for (const QString& line : text_->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const QMargins padding = layout()->contentsMargins();
+        // A point more than the advance: the label lays the text out in whole points.
+        const int width = widest + 1 + padding.left() + padding.right();
+        return {width, heightForWidth(width)};
+    }
+
+private:
+    QLabel* text_ = nullptr;
+};
 
 // Everything but the messages' text: what decides the views an answer is made of.
 bool sameShape(const zelt::ChatTranscript::Message& a, const zelt::ChatTranscript::Message& b) {
@@ -99,12 +125,12 @@ void MessageView::buildQuestion() {
         wave->setAccessibleName(QStringLiteral("Spoken"));
         line->addWidget(wave, 0, Qt::AlignBottom);
     }
-    auto* bubble = new RoundedPanel(14, SystemColor::accent, 0.18, row);
+    auto* bubble = new QuestionBubble(row);
     auto* inside = new QVBoxLayout(bubble);
     inside->setContentsMargins(14, 10, 14, 10);
     bubble_ = selectable(styledLabel(message_.text.empty() ? QStringLiteral("\u2026") : qt(message_.text), TextStyle::body,
                                      std::nullopt, bubble));
-    bubble_->setMaximumWidth(620);
+    bubble->setText(bubble_);
     inside->addWidget(bubble_);
     line->addWidget(bubble, 0, Qt::AlignBottom);
     layout_->addWidget(row);
@@ -209,7 +235,10 @@ void MessageView::buildAnswer() {
 
 void MessageView::showText() {
     if (!text_) {
-        if (bubble_) bubble_->setText(message_.text.empty() ? QStringLiteral("\u2026") : qt(message_.text));
+        if (bubble_) {
+            bubble_->setText(message_.text.empty() ? QStringLiteral("\u2026") : qt(message_.text));
+            bubble_->parentWidget()->updateGeometry();  // its width follows the text
+        }
         return;
     }
     const std::string body = ask::answerBody(message_.text);

@@ -16,10 +16,14 @@ using Message = zelt::ChatTranscript::Message;
 // The transcript's canvas. The scroll area gives it the height its layout needs at the
 // viewport's width; the size hint it also asks for would lay the answers out at another width
 // (the one the hint's width leaves the column) on every change, so it is only the minimum.
+// Nor has it a minimum height: the layout's would be the messages' heights at their narrowest,
+// far taller than at the viewport's width, and the canvas would reach that far below the last
+// message.
 class TranscriptCanvas final : public QWidget {
 public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override { return {QWidget::minimumSizeHint().width(), 0}; }
 };
 
 // Steps are only ever appended, so their count says whether they changed.
@@ -132,6 +136,8 @@ void TranscriptView::syncNow() {
     for (std::size_t i = ids_.size(); i < messages.size(); ++i) ids_.push_back(messages[i].id);
     busyShown_ = busy;
     scrollToBottom();
+    // Views that do not fill the window yet move no scroll bar: older ones are added anyway.
+    olderWhenNearTop();
 }
 
 void TranscriptView::rebuildAll() {
@@ -172,6 +178,7 @@ void TranscriptView::buildOlder() {
     QCoreApplication::sendPostedEvents(widget(), QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
     verticalScrollBar()->setValue(anchor->mapTo(widget(), QPoint()).y() - before);
+    olderWhenNearTop();
 }
 
 void TranscriptView::scrollToBottom() {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include "Zeltara/Ask/AnswerTextView.hpp"
@@ -145,6 +146,44 @@ TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
     ASSERT_EQ(views.size(), 4u);
     EXPECT_EQ(f.chat->chatMessages()[2].text, "Two?");
     EXPECT_EQ(views[1]->followUpsColumn(), nullptr);
+}
+
+// After any send (a follow-up clicked, the send button) and after a conversation is opened
+// from the list, the question field has the focus, wherever the click put it.
+TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConversation) {
+    ScreenFixture f;
+    QPlainTextEdit* field = f.screen->composer()->field();
+    f.server.enqueue(Reply::streamedTurn({"An answer.\n", "**Follow-ups:** One? | Two?"}));
+    f.askAndWait("First");
+    f.screen->transcript()->syncNow();
+    MessageView* answer = f.screen->transcript()->messageViews().back();
+    ASSERT_NE(answer->followUpsColumn(), nullptr);
+    f.screen->transcript()->setFocus();
+    f.server.enqueue(Reply::streamedTurn({"Second."}));
+    QTest::mouseClick(answer->followUpsColumn()->findChildren<ClickablePanel*>()[0], Qt::LeftButton);
+    ASSERT_EQ(f.chat->chatMessages().size(), 4u);
+    EXPECT_EQ(f.screen->focusWidget(), field) << "after a follow-up";
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.settleFiles();
+
+    f.screen->transcript()->setFocus();
+    f.server.enqueue(Reply::streamedTurn({"Third."}));
+    f.screen->composer()->setDraft("Typed");
+    QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
+    ASSERT_EQ(f.chat->chatMessages().size(), 6u);
+    EXPECT_EQ(f.screen->focusWidget(), field) << "after the send button";
+    waitUntil([&] { return !f.chat->chatBusy(); });
+    f.settleFiles();
+
+    const std::string first = f.chat->chat().id;
+    f.chat->newChat();
+    f.settleFiles();
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 1);
+    list->setFocus();
+    list->setCurrentRow(0);
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == first; }));
+    EXPECT_EQ(f.screen->focusWidget(), field) << "after opening a conversation";
 }
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {

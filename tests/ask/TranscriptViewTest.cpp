@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <optional>
@@ -126,6 +127,53 @@ TEST(TranscriptView, EachConversationOpensAtItsNewestMessagesAndFillsTheWindow) 
     EXPECT_GT(f.view->firstBuilt(), 0u);
     f.expectViewsInOrder();
     EXPECT_EQ(f.bar().value(), f.bar().maximum());
+}
+
+// The canvas is as tall as the messages (with its padding), at any width, so the end of the
+// conversation, scrolled to, is its last message and not blank space.
+TEST(TranscriptView, TheCanvasIsExactlyAsTallAsItsMessages) {
+    for (const QSize size : {QSize(700, 600), QSize(1300, 500)}) {
+        TranscriptFixture f(size);
+        f.chat.chatMessages = numberedTranscript(12, 60);
+        f.view->syncNow();
+        QApplication::processEvents();
+        QWidget* canvas = f.view->widget();
+        QWidget* bottom = canvas->findChild<QWidget*>(QStringLiteral("bottom"));
+        ASSERT_NE(bottom, nullptr);
+        const int markerBottom = bottom->mapTo(canvas, QPoint(0, bottom->height())).y();
+        EXPECT_EQ(canvas->height(), markerBottom + 20) << size.width();
+        EXPECT_EQ(f.bar().value(), f.bar().maximum()) << size.width();
+        // At the end, the marker is at the bottom edge, inside the padding.
+        EXPECT_EQ(bottom->mapTo(f.view->viewport(), QPoint(0, bottom->height())).y(), f.view->viewport()->height() - 20);
+    }
+}
+
+// A question's bubble is as wide as its text, up to the column less 80 points, at every width.
+TEST(TranscriptView, AQuestionsBubbleIsAsWideAsItsTextUpToTheColumnLess80) {
+    const std::string shortQuestion = "How has my LDL cholesterol changed since 2020?";
+    std::string longQuestion;
+    for (int i = 0; i < 12; ++i) longQuestion += "What do the last reports say about my kidneys and liver? ";
+    for (const int width : {700, 1300}) {
+        TranscriptFixture f(QSize(width, 700));
+        f.chat.chatMessages = std::vector<TranscriptMessage>{TranscriptMessage("user", shortQuestion, false),
+                                                             TranscriptMessage("user", longQuestion, false)};
+        f.view->syncNow();
+        QApplication::processEvents();
+        const std::vector<MessageView*>& views = f.view->messageViews();
+        ASSERT_EQ(views.size(), 2u);
+        const int column = views[0]->width();
+        auto* shortText = views[0]->findChild<QLabel*>();
+        auto* longText = views[1]->findChild<QLabel*>();
+        ASSERT_TRUE(shortText && longText);
+        // The short one is on one line, as wide as its text with the bubble's padding.
+        const int advance = shortText->fontMetrics().horizontalAdvance(QString::fromStdString(shortQuestion));
+        EXPECT_GE(shortText->width(), advance) << width;
+        EXPECT_LE(shortText->parentWidget()->width(), advance + 28 + 4) << width;
+        EXPECT_LT(shortText->height(), 2 * shortText->fontMetrics().lineSpacing()) << width;
+        // The long one takes the column less 80 points and wraps there.
+        EXPECT_EQ(longText->parentWidget()->width(), column - 80) << width;
+        EXPECT_EQ(longText->parentWidget()->mapTo(views[1], QPoint(longText->parentWidget()->width(), 0)).x(), column);
+    }
 }
 
 }  // namespace
