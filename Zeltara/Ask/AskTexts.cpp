@@ -42,6 +42,11 @@ std::string chipToolTip(const std::optional<std::int64_t>& page) {
     return text;
 }
 
+std::string cutShortAnswer(std::string_view streamed) {
+    if (streamed.empty()) return "Stopped.";
+    return std::string(streamed) + "\n\n*Stopped: the answer was cut off here.*";
+}
+
 std::string titleFromQuestion(std::string_view question, std::size_t limit, bool ellipsis) {
     if (zelt::text::graphemeCount(question) <= limit) return std::string(question);
     std::string title = zelt::text::graphemePrefix(question, limit);

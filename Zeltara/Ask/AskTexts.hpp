@@ -29,6 +29,10 @@ std::string stepsLabel(const std::vector<zelt::ChatStep>& steps, bool busy, bool
 // A citation chip's tooltip.
 std::string chipToolTip(const std::optional<std::int64_t>& page);
 
+// The text of an answer cut short by leaving its conversation or quitting: what had streamed,
+// then a line saying it was cut off; "Stopped." when nothing had.
+std::string cutShortAnswer(std::string_view streamed);
+
 // The title a conversation gets from its first question: `limit` characters, with "…" when
 // `ellipsis` and the question is longer.
 std::string titleFromQuestion(std::string_view question, std::size_t limit, bool ellipsis);

@@ -237,6 +237,7 @@ void ChatModel::sendChat(const std::string& question) {
         return;
     }
     const std::string answerID = answer.id;
+    answerID_ = answerID;
     append(std::move(answer));
     chatBusy = true;
     advance();
@@ -250,11 +251,13 @@ void ChatModel::sendChat(const std::string& question) {
         std::stop_callback relay(worker, [stop] { stop->request_stop(); });
         const auto onStep = [self, answerID](const zelt::ChatStep& step) {
             onMainThread(self, [answerID, step](ChatModel& model) {
+                if (model.cutAnswerID_ == answerID) return;
                 model.editMessage(answerID, [&](Message& message) { message.steps.push_back(step); });
             });
         };
         const auto onDelta = [self, answerID](const std::string& delta) {
             onMainThread(self, [answerID, delta](ChatModel& model) {
+                if (model.cutAnswerID_ == answerID) return;
                 model.editMessage(answerID, [&](Message& message) {
                     if (delta == zelt::ChatAgent::discardDelta) {
                         message.text.clear();
@@ -306,6 +309,7 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
         if (task == answers_) {
             chatBusy = false;
             answerStop_.reset();
+            answerID_.clear();
         }
         advance();
         persistChat(false);
@@ -319,6 +323,14 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
 
 void ChatModel::stopAnswer() {
     if (answerStop_) answerStop_->request_stop();
+}
+
+void ChatModel::cutShort() {
+    if (chatBusy() && !answerID_.empty() && cutAnswerID_ != answerID_) {
+        cutAnswerID_ = answerID_;
+        editMessage(answerID_, [](Message& message) { message.text = ask::cutShortAnswer(message.text); });
+    }
+    stopAnswer();
 }
 
 void ChatModel::persistChat(bool force) { persistWith(force, SaveFailure::log); }
@@ -393,7 +405,7 @@ zelt::ChatTranscript ChatModel::currentTranscript() const {
 std::string ChatModel::markdown() const { return zelt::ChatStore::markdown(currentTranscript()); }
 
 void ChatModel::newChat() {
-    stopAnswer();
+    cutShort();
     stopVoice();
     persistChat(false);
     if (agent_) agent_->reset();
@@ -414,7 +426,7 @@ void ChatModel::openChat(const std::string& id) {
 void ChatModel::opened(std::optional<zelt::ChatTranscript> loaded) {
     // A file that is gone or unreadable leaves the conversation on screen as it is.
     if (!loaded || loaded->id == chat().id) return;
-    stopAnswer();
+    cutShort();
     stopVoice();
     persistChat(false);
     chatMessages = loaded->messages;

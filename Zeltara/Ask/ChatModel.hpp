@@ -128,7 +128,8 @@ public:
     void send(const std::string& question) override { sendChat(question); }
     bool hasMessages() const override { return !chatMessages().empty(); }
     bool isBusy() const override { return chatBusy(); }
-    void cancel() override { stopAnswer(); }
+    // Quitting: the answer being written ends as cut short.
+    void cancel() override { cutShort(); }
     std::string markdown() const override;
     void exportMarkdown() override { exportConversation(); }
     void save() override { persistChat(true); }
@@ -147,6 +148,10 @@ private:
     void append(Message message);
     // Changes the message `id` in place when it is still shown.
     void editMessage(const std::string& id, const std::function<void(Message&)>& change);
+    // Stops the answer being written and marks it as cut off, so that the copy saved now (on
+    // quitting, or leaving the conversation) does not pass for a whole answer; what streams in
+    // after it is dropped.
+    void cutShort();
     void answerEnded(std::uint64_t task, const std::string& answerID, const Outcome& outcome);
     // Saves as persistChat does; a failure goes to the log, or to an alert for the user's rename.
     void persistWith(bool force, SaveFailure failure);
@@ -166,6 +171,8 @@ private:
     // The running answer's Stop, and the number of the last answer started.
     std::shared_ptr<std::stop_source> answerStop_;
     std::uint64_t answers_ = 0;
+    std::string answerID_;  // the answer being written, while chatBusy
+    std::string cutAnswerID_;  // the answer cut short, which takes no more steps or text
     int filesPending_ = 0;
     bool hadMessages_ = false;
     std::mutex voiceLibraryMutex_;

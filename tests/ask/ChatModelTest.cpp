@@ -91,6 +91,52 @@ TEST(ChatModel, StopEndsTheAnswerWithWhatHadStreamedOrStopped) {
     f.server.releaseStalled();
 }
 
+// Quitting, or leaving the conversation, while an answer streams saves it marked as cut off:
+// what had streamed, then the note (or "Stopped." when nothing had); text that still arrives
+// is dropped, and the answer's end does not save it as whole.
+TEST(ChatModel, AnAnswerCutShortByQuittingOrLeavingIsSavedAsCutOff) {
+    const std::string cutOff = "Half an answer\n\n*Stopped: the answer was cut off here.*";
+    struct Case {
+        const char* how;
+        bool streamed;
+        std::string saved;
+    };
+    const Case cases[] = {{"quit", true, cutOff}, {"quit", false, "Stopped."}, {"new", true, cutOff}};
+    for (const Case& c : cases) {
+        ChatFixture f;
+        Reply reply = Reply::stalled();
+        if (c.streamed) {
+            reply = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}},
+                                   {{"type", "response.output_text.delta"}, {"delta", "answer"}}},
+                                  false);
+            reply.ending = Reply::Ending::stall;
+        }
+        f.server.enqueue(reply);
+        f.chat->sendChat("First");
+        ASSERT_TRUE(f.server.waitForRequests(1));
+        if (c.streamed) {
+            ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages()[1].text == "Half an answer"; }));
+        }
+        const std::string id = f.chat->chat().id;
+        if (std::string(c.how) == "quit") {
+            f.model().prepareToQuit();
+        } else {
+            f.chat->newChat();
+        }
+        waitUntil([&] { return !f.chat->chatBusy(); });
+        f.server.releaseStalled();
+        f.settleFiles();
+        const auto saved = f.store().load(id);
+        ASSERT_TRUE(saved) << c.how;
+        ASSERT_EQ(saved->messages.size(), 2u) << c.how;
+        EXPECT_EQ(saved->messages[1].text, c.saved) << c.how;
+        EXPECT_FALSE(saved->messages[1].isError) << c.how;
+        if (std::string(c.how) == "quit") {
+            EXPECT_EQ(f.chat->chatMessages()[1].text, c.saved);
+        }
+    }
+}
+
 TEST(ChatModel, GuardFailuresShowTheQuestionAndAnErrorAndMoveTheScreen) {
     ChatFixture f({}, false);
     const auto revision = f.chat->chatRevision();
