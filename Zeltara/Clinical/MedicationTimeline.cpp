@@ -84,9 +84,15 @@ MedicationTimeline::MedicationTimeline(AppModel& model, int nameWidth, OnSelect 
         if (onSelect_) onSelect_(id.toStdString());
     });
     model_.medications.onChange(this, [this] { recompute(); });
-    // A change of the shared custom period reaches every screen through its stamp.
+    // The rows follow every change of their period: the picker, the View menu's shorter and
+    // longer period, and the shared custom period (through its stamp).
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(keys::customRangeStamp.name.data(), static_cast<qsizetype>(keys::customRangeStamp.name.size()))) {
+        const std::string name = key.toStdString();
+        if (name == keys::medsRange.name) {
+            const std::string raw = textOf(model_.defaults(), keys::medsRange);
+            if (picker_->raw() != raw) picker_->setRaw(raw);
+            recompute();
+        } else if (name == keys::customRangeStamp.name) {
             recompute();
         }
     });
@@ -100,11 +106,7 @@ void MedicationTimeline::setFilter(const std::string& filter) {
     recompute();
 }
 
-void MedicationTimeline::setRange(const std::string& raw) {
-    model_.defaults().set(keys::medsRange.name, raw);
-    if (picker_->raw() != raw) picker_->setRaw(raw);
-    recompute();
-}
+void MedicationTimeline::setRange(const std::string& raw) { model_.defaults().set(keys::medsRange.name, raw); }
 
 bool MedicationTimeline::showsPlaceholder() const { return stack_->currentWidget() == placeholder_; }
 

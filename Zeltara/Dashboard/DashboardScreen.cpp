@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <string>
 #include <utility>
 
 #include "Zeltara/Dashboard/DashboardCards.hpp"
@@ -127,8 +128,17 @@ DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent)
         pinnedCount_ = model_.trendNames().size();
         load_->invalidate();
     });
+    // The trends follow every change of their period (the picker, the View menu's shorter and
+    // longer period, the shared custom period), on the next turn: the picker that set it is
+    // part of what is rebuilt.
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(keys::customRangeStamp.name.data(), keys::customRangeStamp.name.size())) showTrends();
+        const std::string name = key.toStdString();
+        if (name != keys::customRangeStamp.name && name != keys::dashboardRange.name) return;
+        if (std::exchange(trendsScheduled_, true)) return;
+        QTimer::singleShot(0, this, [this] {
+            trendsScheduled_ = false;
+            showTrends();
+        });
     });
     showModelParts();
     showTrends();
@@ -200,8 +210,6 @@ void DashboardScreen::showTrends() {
     auto* picker = new RangePicker(raw, model_.defaults(), [this] { return model_.clock().now(); },
                                    [this](const std::string& chosen) {
                                        model_.defaults().set(keys::dashboardRange.name, chosen);
-                                       // Outside the picker's own signal: the section holding it is rebuilt.
-                                       QTimer::singleShot(0, this, [this] { showTrends(); });
                                    });
     layout->addWidget(new SectionHeader(QStringLiteral("Trends"), qt(trendsPhrase(raw, context)), picker));
     grid_ = new MetricGrid;

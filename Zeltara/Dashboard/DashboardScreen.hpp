@@ -55,6 +55,7 @@ private:
     std::size_t pinnedCount_ = 0;
     std::uint64_t trendsGeneration_ = 0;
     bool modelPartsScheduled_ = false;
+    bool trendsScheduled_ = false;
     CalendarHandOff handOff_;
 
     QWidget* banner_ = nullptr;

@@ -11,6 +11,7 @@
 #include "Zeltara/Clinical/MedicationTimeline.hpp"
 #include "Zeltara/Clinical/TimelineRowsView.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
+#include "Zeltara/Views/RangePicker.hpp"
 #include "tests/model/ModelHarness.hpp"
 
 namespace zeltara::clinical {
@@ -120,6 +121,29 @@ TEST(ClinicalScreen, ChoosingAMedicationOnTheTimelineOpensIt) {
     emit rows->rowClicked(QString::fromStdString(rows->rows()[0].id));
     EXPECT_EQ(screen.tab(), ClinicalTab::medications);
     EXPECT_EQ(screen.selected(), std::optional<std::string>(rows->rows()[0].id));
+}
+
+// The View menu's shorter and longer period change the stored period; the timeline follows at
+// once: its picker, its caption and its rows.
+TEST(ClinicalScreen, TheTimelineFollowsEveryChangeOfItsPeriod) {
+    Fixture fixture(Arguments{{"clinicalTab", "timeline"}, {"now", "2026-11-20"}});
+    ClinicalScreen screen(fixture.model);
+    screen.resize(1200, 800);
+    screen.show();
+    fixture.model.selection = SidebarItem::clinical;
+    MedicationTimeline& timeline = *screen.timeline();
+    ASSERT_EQ(timeline.rows()->rows().size(), 1u);
+    EXPECT_TRUE(timeline.caption()->text().endsWith(QStringLiteral("all time")));
+
+    fixture.model.stepRange(-1);  // 10 years
+    EXPECT_TRUE(timeline.caption()->text().endsWith(QStringLiteral("last 10 years"))) << timeline.caption()->text().toStdString();
+    EXPECT_EQ(timeline.findChild<RangePicker*>()->raw(), "10Y");
+    EXPECT_EQ(timeline.rows()->rows().size(), 1u);
+    for (int step = 0; step < 5; ++step) fixture.model.stepRange(-1);  // down to the last month
+    EXPECT_EQ(timeline.findChild<RangePicker*>()->raw(), "1M");
+    EXPECT_TRUE(timeline.showsPlaceholder());
+    fixture.model.stepRange(+1);
+    EXPECT_TRUE(timeline.caption()->text().endsWith(QStringLiteral("last 3 months")));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Dashboard/DashboardScreen.hpp"
 #include "Zeltara/Dashboard/MetricGrid.hpp"
@@ -65,6 +67,28 @@ TEST_F(DashboardScreenTest, PinningReloadsAndThePeriodDoesNot) {
     names.pop_back();
     model.trendNames = names;
     EXPECT_EQ(screen.load()->loadsStarted(), started + 1);
+}
+
+// The View menu's shorter and longer period change the stored period; the trends follow at
+// once, without a reload.
+TEST_F(DashboardScreenTest, TheTrendsFollowEveryChangeOfTheirPeriod) {
+    zelt::Database& db = model.library()->db();
+    db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
+           "VALUES ('d', 'dd', 'lab.pdf', 'lab.pdf', 'pdf', 'processed', 'Lab report', '2026-05-01', "
+           "'2024-01-01T00:00:00Z')", {});
+    db.run("INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
+           "VALUES ('d', 1, '2026-05-01', 'lab', 'HbA1c', 6.1, '%', 6.1, '%')", {});
+    model.trendNames = std::vector<std::string>{"HbA1c"};
+    DashboardScreen screen(model);
+    screen.resize(1200, 900);
+    screen.show();
+    model.selection = SidebarItem::dashboard;
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && shows(screen, QStringLiteral("Last 5 years")); }));
+    model.stepRange(-1);
+    EXPECT_TRUE(waitUntil([&] { return shows(screen, QStringLiteral("Last 3 years")); }));
+    model.stepRange(+1);
+    model.stepRange(+1);
+    EXPECT_TRUE(waitUntil([&] { return shows(screen, QStringLiteral("Last 10 years")); }));
 }
 
 TEST_F(DashboardScreenTest, FlaggedLinesOpenLabsWithoutTheComparison) {
