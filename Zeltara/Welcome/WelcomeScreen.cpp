@@ -194,6 +194,24 @@ void WelcomeScreen::render() {
     pageHost_->addWidget(page_);
     pageHost_->addStretch(1);
     showFooter();
+    placeFocus();
+}
+
+void WelcomeScreen::placeFocus() {
+    // The key step's field is typed into on arrival. Elsewhere the focus stays in the flow
+    // (the step that held it is gone, or was disabled while a save ran), so that Return goes on
+    // pressing the main button.
+    if (keyField_) {
+        keyField_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QWidget* focused = focusWidget();
+    if (focused && focused->isVisible() && focused->isEnabled() && focused != this) return;
+    if (primary_->isEnabled()) {
+        primary_->setFocus(Qt::OtherFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void WelcomeScreen::showFooter() {
@@ -325,6 +343,8 @@ QWidget* WelcomeScreen::buildKeyStep() {
         inner->addWidget(result);
     }
     layout->addWidget(box);
+    // A key that could not be saved keeps the flow here, saying why.
+    if (QWidget* error = errorLabel()) layout->addWidget(error);
     layout->addWidget(note("lock.shield", qt(texts::keyKept), SystemColor::secondaryText, page));
     if (state_.isSample()) layout->addWidget(note("info.circle", qt(texts::sampleSkip), SystemColor::secondaryText, page));
     return page;

@@ -52,6 +52,7 @@ public:
 private:
     void render();
     void showFooter();
+    void placeFocus();
     QWidget* buildStep();
     QWidget* buildWelcomeStep();
     QWidget* buildFolderStep();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -176,6 +178,42 @@ TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary)
     run.harness.settle();
 }
 
+// Return, pressed wherever the focus is, as the keyboard alone would go through the flow.
+void pressReturn(QWidget& screen) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &screen, Qt::Key_Return);
+}
+
+// The key field has the focus on arrival; Return goes on pressing the main button on every
+// later step, also after a key was typed and saved.
+TEST(WelcomeScreen, TheKeyFieldTakesTheFocusAndReturnGoesOnToTheEnd) {
+    FirstRun run;
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 1;
+    WelcomeScreen screen(model, run.desktop());
+    screen.resize(1000, 700);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    card(screen, "choice-existing").clicked();
+    pressReturn(screen);
+    ASSERT_EQ(screen.state().step, Step::key);
+    auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(QApplication::focusWidget(), key);
+
+    QTest::keyClicks(key, QStringLiteral("sk-typed"));
+    pressReturn(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources && !screen.isBusy(); }));
+    EXPECT_EQ(run.stored.value_or(zelt::Settings{}).openaiAPIKey, std::optional<std::string>("sk-typed"));
+    pressReturn(screen);
+    ASSERT_EQ(screen.state().step, Step::ready);
+    pressReturn(screen);
+    EXPECT_FALSE(model.showWelcome());
+    ASSERT_TRUE(waitUntil([&] { return model.library() && !model.isOpening(); }));
+    run.harness.settle();
+}
+
 TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
     FirstRun run;
     run.saveFails = true;
@@ -189,6 +227,7 @@ TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
     ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); }));
     EXPECT_EQ(screen.state().step, Step::key);
     EXPECT_EQ(screen.state().error, "The keyring refused the key.");
+    EXPECT_TRUE(allText(screen).contains(QStringLiteral("The keyring refused the key.")));
     EXPECT_FALSE(model.settings().openaiAPIKey);
 }
 
