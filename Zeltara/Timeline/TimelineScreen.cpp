@@ -62,8 +62,13 @@ TimelineScreen::TimelineScreen(AppModel& model, QWidget* parent) : QWidget(paren
         const std::string name = key.toStdString();
         if (name == keys::timelineCategories.name || name == keys::timelineUpcoming.name ||
             name == keys::timelineMessagesIntroduced.name || name == keys::timelineCheckupsIntroduced.name) {
-            refresh();
+            refilter();
         }
+    });
+    // Find in This Screen leaves the timeline in front and gives its filter the focus.
+    model_.focusSearchTick.onChange(this, [this] {
+        const auto selected = model_.selection();
+        field_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);
     });
     refresh();
 }
@@ -82,7 +87,7 @@ QWidget* TimelineScreen::buildBar() {
     field_->setMaximumWidth(320);
     connect(field_, &SearchField::textChanged, this, [this](const QString& text) {
         search_ = text.toStdString();
-        refresh();
+        refilter();
     });
     row->addWidget(field_, 1);
     upcoming_ = new QPushButton(symbols::icon("calendar.badge.clock"), QStringLiteral("Upcoming only"), bar);
@@ -211,6 +216,12 @@ void TimelineScreen::refresh(bool relayout) {
         list_->setSections(std::move(sections));
     }
     rebuildRail(grouped);
+}
+
+void TimelineScreen::refilter() {
+    refresh();
+    // Another choice of entries is read from its beginning, not from where the last one was.
+    list_->verticalScrollBar()->setValue(0);
 }
 
 void TimelineScreen::rebuildRail(const std::vector<YearGroup>& groups) {

@@ -67,6 +67,8 @@ private:
     QWidget* buildBody();
     void loaded(TimelineEntries entries);
     void refresh(bool relayout = false);
+    // A filter changed: the entries it leaves are shown from the top.
+    void refilter();
     void rebuildRail(const std::vector<YearGroup>& groups);
     void rowClicked(const std::string& id, QPoint position);
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <string>
@@ -16,6 +20,7 @@
 #include "Zeltara/Timeline/CategoryChip.hpp"
 #include "Zeltara/Timeline/TimelineScreen.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/timeline/TimelineRows.hpp"
@@ -107,6 +112,46 @@ TEST_F(TimelineScreenTest, AFilterTextMatchingNothingShowsWhatToDo) {
     const EmptyStateView* empty = screen.list()->emptyStateView();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
+}
+
+// Every change of the filters shows the list it leaves from the top, wherever the reader had
+// scrolled to; Find in This Screen gives the filter text the focus.
+TEST_F(TimelineScreenTest, EveryFilterChangeShowsItsListFromTheTopAndFindFocusesTheFilter) {
+    screen.load()->setLoader([](const ReadContext&) {
+        std::vector<TimelineItem> items;
+        for (int day = 0; day < 300; ++day) {
+            const std::string date = std::to_string(2026 - day / 28) + "-0" + std::to_string(1 + day % 9) + "-1" +
+                                     std::to_string(day % 10);
+            items.push_back({day, dated(date, day % 2 ? "event" : "result", "Entry " + std::to_string(day), "d1", 1), {}});
+        }
+        for (int later = 0; later < 60; ++later)
+            items.push_back({300 + later, dated("2027-0" + std::to_string(1 + later % 9) + "-1" + std::to_string(later % 10),
+                                                "checkup_due", "Check " + std::to_string(later)), {}});
+        return TimelineEntries::of(items, items.size());
+    });
+    screen.resize(1100, 700);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.hasLoaded(); }));
+    QScrollBar& bar = *screen.list()->verticalScrollBar();
+    const std::function<void()> changes[] = {
+        [&] { screen.upcomingButton()->click(); },
+        [&] { screen.upcomingButton()->click(); },
+        [&] { screen.setSearch("Entry"); },
+        [&] { screen.toggleCategory(TimelineCategory::checkups); },
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        ASSERT_TRUE(waitUntil([&] { return bar.maximum() > 0; })) << i;
+        bar.setValue(bar.maximum());
+        changes[i]();
+        QApplication::processEvents();
+        EXPECT_EQ(bar.value(), 0) << "change " << i;
+    }
+
+    model.selection = SidebarItem::timeline;
+    screen.list()->setFocus();
+    ASSERT_EQ(screen.focusWidget(), screen.list());
+    model.focusSearchTick = model.focusSearchTick() + 1;
+    EXPECT_EQ(screen.focusWidget(), screen.field()->lineEdit());
 }
 
 TEST_F(TimelineScreenTest, RowsLeadToTheirDocumentPageAndToTheEcg) {
