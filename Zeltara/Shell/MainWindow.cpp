@@ -1,5 +1,6 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -168,6 +169,13 @@ void MainWindow::showContent() {
     if (welcome && welcome_->count() == 0) {
         replaceContent(*welcome_, buildWelcome(model_));
     } else if (!welcome) {
+        // The focus leaves the ended flow for the sidebar; left to itself it would move to the
+        // first control of the screen in front, which its scroll area would scroll to.
+        if (QWidget* focused = QApplication::focusWidget(); focused && welcome_->isAncestorOf(focused)) {
+            focused->clearFocus();
+            content_->setCurrentWidget(split_);
+            sidebar_->setFocus(Qt::OtherFocusReason);
+        }
         // The flow is over: the next request starts a new one from its first state.
         while (welcome_->count() > 0) {
             QWidget* old = welcome_->widget(0);

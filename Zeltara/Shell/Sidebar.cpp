@@ -98,6 +98,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     list_->setItemDelegate(new BadgeDelegate(list_));
     list_->setIconSize(QSize(18, 18));
     list_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(list_);
     list_->setStyleSheet(
         QStringLiteral("QTreeWidget { background: transparent; } QTreeWidget::item { padding-left: 6px; "
                        "border-radius: 6px; } QTreeWidget::item:selected { background: %1; color: white; }")

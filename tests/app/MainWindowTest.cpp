@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -200,6 +202,32 @@ TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
 }  // namespace
 
 namespace {
+
+// When the flow ends, the focus it had goes to the sidebar, not to the first control of the
+// screen in front (which that screen's scroll area would then scroll to).
+TEST(MainWindow, TheFocusLeavesTheEndedWelcomeForTheSidebar) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    command(window, QStringLiteral("Welcome to Zelt…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return window.findChild<zeltara::WelcomeScreen*>() != nullptr; }));
+    auto* welcome = window.findChild<zeltara::WelcomeScreen*>();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome->isVisible(); }));
+    // The screen in front has controls made after the flow (a screen made as the library opens).
+    auto* later = new QToolButton(window.findChild<zeltara::ScreenHost*>());
+    later->setFocusPolicy(Qt::StrongFocus);
+    later->show();
+    welcome->findChild<QPushButton*>(QStringLiteral("welcomePrimary"))->setFocus();
+    ASSERT_TRUE(welcome->isAncestorOf(QApplication::focusWidget()));
+    harness.model->showWelcome = false;
+    QApplication::processEvents();
+    const QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(window.findChild<zeltara::Sidebar*>()->isAncestorOf(focused)) << focused->metaObject()->className();
+}
 
 TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
     zeltara::test::ShellHarness harness;
