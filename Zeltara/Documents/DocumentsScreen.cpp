@@ -147,6 +147,8 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     watchDuplicates();
     model_.docSheet.onChange(this, [this] { presentSheet(); });
     model_.showTrashConfirm.onChange(this, [this] { presentTrashConfirm(); });
+    // A document opened from anywhere: the next arrow key moves in the list, not the sidebar.
+    model_.openTick.onChange(this, [this] { table_->setFocus(Qt::OtherFocusReason); });
     model_.focusSearchTick.onChange(this, [this] {
         const auto selected = model_.selection();
         search_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);

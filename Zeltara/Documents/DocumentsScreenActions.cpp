@@ -20,6 +20,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/FocusReturn.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -104,6 +105,7 @@ void DocumentsScreen::presentSheet() {
         if (model_.docSheet() && model_.docSheet()->kind == DocSheet::Kind::rename) model_.docSheet = std::nullopt;
     });
     sheet_ = dialog;
+    returnFocusOnClose(*dialog);
     dialog->open();
 }
 
@@ -136,6 +138,7 @@ void DocumentsScreen::presentTrashConfirm() {
         model_.showTrashConfirm = false;
     });
     trashConfirm_ = box;
+    returnFocusOnClose(*box);
     box->open();
 }
 

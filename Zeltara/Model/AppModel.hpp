@@ -156,6 +156,8 @@ public:
     Field<bool> showDataQuality{false};
     Field<std::string> backupTab{"backup"};
     Field<std::optional<std::int64_t>> requestedPage;
+    // Counts the calls of `open`: the Documents screen gives its list the keyboard focus on each.
+    Field<std::int64_t> openTick{0};
     Field<std::set<SidebarItem>> mounted;
     Field<std::vector<std::string>> trendNames;
     // Asks the quit confirmation shown while a backup or restore runs.

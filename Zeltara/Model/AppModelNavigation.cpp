@@ -34,6 +34,7 @@ void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
         }
     }
     selection = SidebarItem::documents;
+    openTick = openTick() + 1;
 }
 
 void AppModel::openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode) {

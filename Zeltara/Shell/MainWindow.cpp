@@ -17,6 +17,7 @@
 #include "Zeltara/Shell/CommandPalette.hpp"
 #include "Zeltara/Shell/DiskAccessBanner.hpp"
 #include "Zeltara/Shell/MenuBar.hpp"
+#include "Zeltara/Shell/OpenGLComposition.hpp"
 #include "Zeltara/Shell/PaletteOverlay.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     showState();
     showTitle();
     requestSheetsFromLaunchArguments(model_, *this);
+    composeThroughOpenGL(*this);
     // The standard size, or the user's own, only where the screen has room for it; sized last,
     // as showing the menus and the toolbar adds their height to the window.
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "Zeltara/Views/FocusReturn.hpp"
+
 namespace zeltara {
 namespace {
 
@@ -71,6 +73,7 @@ void SheetPresenter::updateRow(std::size_t index) {
     dialog->setWindowModality(Qt::WindowModal);
     open = Open{dialog, *request};
     connect(dialog, &QDialog::finished, this, [this, index, dialog] { finished(index, dialog); });
+    returnFocusOnClose(*dialog);
     dialog->open();
 }
 

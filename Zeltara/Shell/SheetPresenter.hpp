@@ -20,7 +20,8 @@ class AppModel;
 // the request ends. Closed by the user, a sheet ends its request (the row's `dismiss`); closed
 // because its request ended or was replaced, it leaves the model as it is, so a sheet that
 // hands over to another (the duplicates sheet to the merge sheet) keeps the new request. The
-// rows' names become the model's `availableSheets`. Main thread only.
+// rows' names become the model's `availableSheets`. However it closes, a sheet gives the keyboard
+// focus back to where it was when the sheet opened. Main thread only.
 class SheetPresenter final : public QObject {
     Q_OBJECT
 public:

@@ -17,6 +17,11 @@ PdfPageView::PdfPageView(QPdfDocument* document, int page, std::function<void(in
     view_ = new QPdfView(this);
     view_->setPageMode(QPdfView::PageMode::MultiPage);
     view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    // The pages fit the width that is left beside the scroll bar whether it is needed or not. A
+    // bar that came and went with the page's height would change the width the page fits,
+    // hence its height, hence the bar again: at some heights that never settled.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setPageSpacing(8);
     QPalette p = view_->palette();
     p.setColor(QPalette::Dark, look::color(SystemColor::tertiaryText, 0.5));

@@ -11,7 +11,8 @@ namespace zeltara {
 
 // A PDF shown page under page, scaled to the width, that keeps a page number (counted from 1)
 // in step with the page the user scrolls to. A page below 1 shows the first page; one beyond
-// the last leaves the view where it is. Main thread only.
+// the last leaves the view where it is. The vertical scroll bar is always there, so the width the
+// pages fit does not depend on it and every size settles in one layout pass. Main thread only.
 class PdfPageView final : public QWidget {
 public:
     PdfPageView(QPdfDocument* document, int page, std::function<void(int)> onPageChanged, QWidget* parent = nullptr);

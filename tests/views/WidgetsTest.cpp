@@ -294,6 +294,46 @@ TEST(PdfPageView, KeepsThePageInStep) {
     EXPECT_EQ(view.page(), 7);
 }
 
+// Counts the resizes of a widget. Past `limit` in one count it swallows them: that ends a chain
+// of resizes that would otherwise never give the event loop back.
+class ResizeCounter final : public QObject {
+public:
+    static constexpr int limit = 20;
+    explicit ResizeCounter(QWidget& watched) { watched.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Resize) return false;
+        return ++count > limit;
+    }
+};
+
+TEST(PdfPageView, EveryHeightSettlesInOneLayoutPass) {
+    // A page fitted to the width is taller than some heights only while the scroll bar is away:
+    // a bar that came and went with it changed the width again, and the page, without end.
+    zelt::test::TempDir dir;
+    QPdfDocument document;
+    ASSERT_EQ(document.load(writePdf(dir, 1)), QPdfDocument::Error::None);
+    PdfPageView view(&document, 1, [](int) {});
+    view.resize(420, 300);
+    view.show();
+    QApplication::processEvents();
+    ResizeCounter resizes(*view.view()->viewport());
+    const int width = view.view()->viewport()->width();
+    std::vector<int> unsettled;
+    for (int height = 400; height <= 760; height += 2) {
+        resizes.count = 0;
+        view.resize(420, height);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        // One resize of the page's viewport, and nothing left to do afterwards.
+        if (resizes.count > 1) unsettled.push_back(height);
+        EXPECT_EQ(view.view()->viewport()->width(), width) << height;
+    }
+    EXPECT_TRUE(unsettled.empty()) << unsettled.size() << " heights took more than one pass, the first " << unsettled.front();
+}
+
 }  // namespace
 
 #include <QLabel>

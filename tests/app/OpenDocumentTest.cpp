@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <memory>
+
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/Documents/DocumentsScreen.hpp"
+#include "Zeltara/Shell/MainWindow.hpp"
+#include "Zeltara/Shell/ScreenHost.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
+#include "Zeltara/Shell/Sidebar.hpp"
+#include "Zeltara/Views/SearchField.hpp"
+#include "tests/model/ModelHarness.hpp"
+
+namespace zeltara::test {
+namespace {
+
+using documents::DocumentsScreen;
+
+// The main window, shown and active on the Search screen, on a library of two letters. The
+// Documents screen is either built in the background as after every start, or not yet built.
+struct LettersWindow {
+    Harness harness;
+    std::unique_ptr<MainWindow> window;
+
+    explicit LettersWindow(bool prewarmed) : harness(prewarmed ? Arguments{} : Arguments{{"noPrewarm", "1"}}) {
+        harness.put("Letters/2023 knee.txt", "Knee letter\n");
+        harness.put("Letters/2024 heart.txt", "Heart letter\n");
+        AppModel& model = harness.startAndSettle();
+        model.selection = SidebarItem::search;
+        window = std::make_unique<MainWindow>(model, *harness.defaults);
+        window->resize(1350, 720);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(waitUntil([this] { return QApplication::activeWindow() == window.get(); }));
+        if (prewarmed) {
+            EXPECT_TRUE(waitUntil([this] { return documents() && documents()->isHidden(); }));
+        }
+    }
+
+    AppModel& model() const { return *harness.model; }
+
+    std::string idOf(const std::string& filename) const {
+        for (const DocRow& row : model().documents()) {
+            if (row.filename == filename) return row.id;
+        }
+        ADD_FAILURE() << filename;
+        return {};
+    }
+
+    DocumentsScreen* documents() const {
+        return static_cast<DocumentsScreen*>(window->screenHost().screenView(SidebarItem::documents));
+    }
+};
+
+TEST(OpenDocument, TheFirstOpenShowsTheDocumentAtItsPageWhetherTheScreenWasBuiltOrNot) {
+    for (const bool prewarmed : {false, true}) {
+        SCOPED_TRACE(prewarmed ? "built in the background" : "built by the open");
+        LettersWindow fixture(prewarmed);
+        const std::string id = fixture.idOf("2023 knee.txt");
+        fixture.model().open(id, 3);
+        DocumentsScreen* screen = fixture.documents();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->isVisible());
+        ASSERT_TRUE(waitUntil([&] { return screen->detailPane()->isLoaded(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(fixture.model().selectedDocIDs(), std::set<std::string>{id});
+        EXPECT_EQ(screen->rightSide()->currentWidget(), screen->detailPane());
+        EXPECT_EQ(screen->detailPane()->documentID(), id);
+        EXPECT_EQ(screen->detailPane()->page(), 3);
+        EXPECT_FALSE(fixture.model().requestedPage().has_value());
+    }
+}
+
+TEST(OpenDocument, TheListTakesTheFocusAfterAnOpenAndASheetGivesItBack) {
+    LettersWindow fixture(true);
+    AppModel& model = fixture.model();
+    // The user came through the sidebar, where Down and Up would switch screens.
+    auto* sidebar = fixture.window->sidebar().findChild<QTreeWidget*>();
+    ASSERT_NE(sidebar, nullptr);
+    sidebar->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), sidebar);
+    model.open(fixture.idOf("2024 heart.txt"));
+    DocumentsScreen* screen = fixture.documents();
+    EXPECT_EQ(QApplication::focusWidget(), screen->table());
+
+    // A sheet over the window takes the keyboard while open and gives it back when it closes,
+    // whether the user closed it or its request ended.
+    const auto sheetOpen = [&] {
+        return waitUntil([&] { return fixture.window->sheets().sheet("quickLook") != nullptr; });
+    };
+    const std::filesystem::path file = fixture.harness.root / "Letters/2024 heart.txt";
+    model.quickLookURL = file;
+    ASSERT_TRUE(sheetOpen());
+    fixture.window->sheets().sheet("quickLook")->reject();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->table(); }));
+
+    screen->searchField()->lineEdit()->setFocus();
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, screen->table());
+    model.quickLookURL = file;
+    ASSERT_TRUE(sheetOpen());
+    model.quickLookURL = std::nullopt;
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+}
+
+}  // namespace
+}  // namespace zeltara::test
