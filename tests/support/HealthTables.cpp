@@ -16,7 +16,7 @@ constexpr const char* tableQueries[] = {
     "SELECT * FROM health_workouts ORDER BY key",
     "SELECT * FROM health_ecg ORDER BY file",
     "SELECT * FROM health_profile ORDER BY key",
-    "SELECT id, file, file_size, file_mtime, export_date, mode, cutoff, records_seen, samples_added, days_updated, "
+    "SELECT id, file, file_size, export_date, mode, cutoff, records_seen, samples_added, days_updated, "
     "workouts_added, ecg_added FROM health_imports ORDER BY id",
 };
 

@@ -14,8 +14,9 @@ class Database;
 namespace zelt::test {
 
 // SHA-256 of every row of the seven health tables (samples by id with their ids, the others in
-// the order of all their columns), each value with its kind, doubles bit for bit. The import
-// history leaves out when it ran (imported_at, seconds), which only the clock decides.
+// the order of their keys), each value with its kind, doubles bit for bit. The import history
+// leaves out the times that the clock and the zip's writing decide (imported_at, seconds,
+// file_mtime).
 std::string healthTablesDigest(Database& db);
 
 // `days` days of a five-minute glucose sensor (288 readings a day, every tenth with metadata)

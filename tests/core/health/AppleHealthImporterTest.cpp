@@ -247,7 +247,7 @@ TEST_F(HealthImport, StoresTheSampleExportAsBefore) {
     if (sample.empty() || !fs::exists(sample)) GTEST_SKIP() << "this build made no sample library";
     fs::copy_file(sample, zip());
     importer.run(zip(), true, {}, {});
-    EXPECT_EQ(test::healthTablesDigest(library.db()), "9e9ff71d88d8f64e05e27c295c2b0a65d6f616eca1d74604ea609379a3868393");
+    EXPECT_EQ(test::healthTablesDigest(library.db()), "de52ced05737aa3ba6ece5697fae162321fa0c753346f5bba2b366f278da0336");
 }
 
 TEST_F(HealthImport, FindsExportsAtTheTopAndOneFolderDown) {
