@@ -51,7 +51,7 @@ struct ImportState {
     // With a hand-off, all but the newest row go there, in reading order, once `samples` holds
     // more than `handOffAbove` rows; the rows handed off come before `samples`.
     std::function<void(std::vector<SampleRow>)> handOff;
-    std::size_t handOffAbove = 4096;
+    std::size_t handOffAbove = 2048;
     KeySet seenKeys;
     // Keyed by day ("yyyy-MM-dd"), "|" and type.
     std::unordered_map<std::string, Agg, TextHash, std::equal_to<>> aggregates;

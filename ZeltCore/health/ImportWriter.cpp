@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t stopCheckSamples = 4096;
 // Pages kept in memory while an import writes (KiB): most of the samples' key index, whose keys
 // are random, so that an insert seldom reads and writes a page; bounded, as the import's memory is.
-constexpr int importCacheKiB = 16 * 1024;
+constexpr int importCacheKiB = 10 * 1024;
 constexpr const char* countSamples = "SELECT COUNT(*) FROM health_samples";
 
 }  // namespace

@@ -24,7 +24,7 @@ private:
     std::vector<std::uint64_t> slots_;  // 0 marks an empty slot; the key 0 is kept aside
     std::size_t size_ = 0;              // keys in slots_
     bool hasZero_ = false;
-    int shift_ = 64;                    // 64 less the bits of a slot's number
+    int shift_ = 64;  // 64 less the bits of a slot's number
 };
 
 }  // namespace zelt::health

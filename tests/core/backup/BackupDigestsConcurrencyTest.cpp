@@ -19,7 +19,8 @@ std::string sha256(std::string_view bytes) {
 TEST(BackupDigestsConcurrency, HashesEveryFileAsItsBytesArrive) {
     std::vector<std::pair<std::string, std::string>> files;
     files.emplace_back("empty", "");
-    for (std::size_t size : {std::size_t{1}, std::size_t{4095}, std::size_t{1} << 20, BackupDigests::maxQueuedBytes * 2 + 7}) {
+    for (std::size_t size :
+         {std::size_t{1}, std::size_t{4095}, std::size_t{1} << 20, BackupDigests::maxQueuedBytes * 2 + 7}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + size) % 251);
         files.emplace_back("file " + std::to_string(size), std::move(bytes));
