@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <iterator>
 #include <system_error>
 
+#include "ZeltCore/health/ExportStream.hpp"
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/health/ImportSaver.hpp"
 #include "ZeltCore/health/ImportState.hpp"
+#include "ZeltCore/health/ImportWriter.hpp"
 #include "ZeltCore/health/LineReader.hpp"
 #include "ZeltCore/health/LineSplitter.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -110,7 +113,6 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
 
     ImportState state;
     state.full = full;
-    state.spill = std::make_unique<SampleSpill>(library_.paths().dataDir());
     chooseMode(library_.db(), state);
     send("Reading export.xml from " + zipName + "…");
 
@@ -122,37 +124,46 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     }
     if (!archive->contains(exportEntry)) throw AppleHealthError(zipName);
 
+    // The samples are stored in the import's transaction while the export is still read; the
+    // writer rolls it all back unless the import is committed at the end.
+    ImportWriter writer(library_.db(), state.cutoff, stop);
+    state.handOff = [&](std::vector<SampleRow> batch) { writer.write(std::move(batch)); };
     LineReader reader(state);
     LineSplitter lines([&](std::string_view line) { reader.processLine(line); });
     Instant lastProgress = clock_();
     bool cancelled = false;
     try {
-        archive->read(exportEntry, [&](std::string_view block) {
-            lines.feed(block);
+        ExportStream stream(*archive, exportEntry);  // inflates on a thread of its own
+        while (const std::optional<std::string_view> block = stream.next()) {
+            lines.feed(*block);
             if (stop.stop_requested()) {
                 cancelled = true;
-                return false;
+                break;
             }
-            if (state.stop) return false;
+            if (state.stop || writer.failed()) break;
             const Instant now = clock_();
             if (now - lastProgress > progressInterval) {
                 const std::int64_t records = state.result.recordsSeen;
                 reportProgress(progress, records, 0, "Apple Health: " + grouped(records) + " records read…");
                 lastProgress = now;
             }
-            return true;
-        });
+        }
     } catch (const ZipError&) {
         throw AppleHealthError(zipName);  // a damaged entry is as unusable as a missing one
     }
     if (cancelled) throw Cancelled();
+    writer.throwIfFailed();
     if (!state.stop) lines.finish();
+    writer.write(std::vector<SampleRow>(std::make_move_iterator(state.samples.begin()),
+                                        std::make_move_iterator(state.samples.end())));
+    state.samples.clear();
 
     if (state.rawExportDate.empty() && state.result.recordsSeen == 0) throw AppleHealthError(zipName);
     Result& result = state.result;
     result.exportDate = isoString(state.rawExportDate);
 
     if (state.lastExportDate && !isNewer(result.exportDate, *state.lastExportDate)) {
+        writer.abandon();
         result.alreadyImported = true;
         library_.db().run(
             "INSERT INTO health_imports(file, file_size, file_mtime, export_date, imported_at, mode, records_seen, "
@@ -166,7 +177,9 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     const std::vector<ECG> ecgs = extractECGs(*archive, library_.paths(), stop);
     send("Apple Health: saving…");
     throwIfCancelled(stop);
-    library_.db().transaction([&] { saveImport(library_.db(), state, ecgs, file, start, clock_, stop); });
+    writer.commit([&](Database& db, std::int64_t importId, std::int64_t samplesAdded) {
+        saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded);
+    });
     return result;
 }
 

@@ -20,9 +20,11 @@ class Library;
 
 // Imports the phone's health export ("export.zip") into the library's seven health tables:
 // in full, as a delta from 30 days before the last imported export, or not at all when the
-// export is not newer. One synchronous call on the caller's thread; it starts no threads and
-// keeps nothing between runs. Use one importer from one thread at a time; the progress
-// callback is called on that thread.
+// export is not newer. One synchronous call: the export is read on the caller's thread while a
+// writer thread of the run (ImportWriter) stores its samples in the import's one transaction,
+// which it holds from the start of the reading to the end; the library's database is not used
+// by the caller meanwhile. Keeps nothing between runs. Use one importer from one thread at a
+// time; the progress callback is called on that thread.
 class AppleHealthImporter final {
 public:
     using Result = health::Result;
@@ -32,10 +34,10 @@ public:
     // `library` must be a writing one and outlive the importer.
     explicit AppleHealthImporter(Library& library, Clock clock = systemClock());
 
-    // Streams "apple_health_export/export.xml" out of `zip` line by line (stored readings past
-    // the first 65,536 wait in an unnamed scratch file in the data folder) and writes what it
-    // read in one transaction. Throws AppleHealthError for a zip that is broken or holds no
-    // export, std::filesystem::filesystem_error when the zip's facts, the scratch file or the
+    // Streams "apple_health_export/export.xml" out of `zip` line by line, its stored readings
+    // written as they are read, and writes the rest once read, all in one transaction that a
+    // skipped export, a failure or a Stop rolls back. Throws AppleHealthError for a zip that is
+    // broken or holds no export, std::filesystem::filesystem_error when the zip's facts or the
     // ECG folder fail, DatabaseError when writing fails (rolled back), and Cancelled at Stop
     // (nothing written to the database; ECG files already extracted stay, as after a failure).
     // Progress texts come at most about once a second; while the export is read, a step's

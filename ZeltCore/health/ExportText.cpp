@@ -11,29 +11,6 @@
 namespace zelt::health {
 namespace {
 
-bool isASCII(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-// UTF-8 with invalid sequences replaced, then the five predefined entities, "&amp;" last so
-// that "&amp;lt;" becomes "&lt;".
-std::string_view decode(std::string_view raw, Attributes& out) {
-    const bool plain = isASCII(raw) || text::isValidUTF8(raw);
-    if (plain && raw.find('&') == std::string_view::npos) return raw;
-    std::string decoded = plain ? std::string(raw) : text::toValidUTF8(raw);
-    if (decoded.find('&') != std::string::npos) {
-        decoded = text::replaceAll(std::move(decoded), "&lt;", "<");
-        decoded = text::replaceAll(std::move(decoded), "&gt;", ">");
-        decoded = text::replaceAll(std::move(decoded), "&quot;", "\"");
-        decoded = text::replaceAll(std::move(decoded), "&apos;", "'");
-        decoded = text::replaceAll(std::move(decoded), "&amp;", "&");
-    }
-    return out.keep(std::move(decoded));
-}
-
 std::string twoDigits(std::int64_t value) {
     std::string text = numbers::integer(value);
     if (text.size() < 2) text.insert(0, 1, '0');
@@ -63,9 +40,7 @@ void attributes(std::string_view line, Attributes& out) {
         std::size_t valueEnd = line.find(quote, valueStart);
         const bool closed = valueEnd != std::string_view::npos;
         if (!closed) valueEnd = n;
-        const std::string_view name = decode(rawName, out);
-        const std::string_view value = decode(line.substr(valueStart, valueEnd - valueStart), out);
-        out.set(name, value);
+        out.set(out.decode(rawName), line.substr(valueStart, valueEnd - valueStart));
         if (!closed || out.full()) return;
         i = valueEnd + 1;
     }

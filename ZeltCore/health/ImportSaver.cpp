@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -46,14 +45,6 @@ std::optional<double> dailyValue(const Agg& agg, const std::string& kind) {
     return std::isfinite(rounded) ? rounded : value;
 }
 
-void clearRebuilt(Database& db, const ImportState& state) {
-    if (state.cutoff) {
-        db.run("DELETE FROM health_daily WHERE date >= ?", {*state.cutoff});
-    } else {
-        db.execute("DELETE FROM health_samples; DELETE FROM health_daily; DELETE FROM health_workouts;");
-    }
-}
-
 // Runs `sql` once for every argument list `next` fills and returns how many rows `table`
 // gained (rows it already had are ignored by the statement).
 std::int64_t insertNew(Database& db, const std::string& table, std::string_view sql,
@@ -73,26 +64,6 @@ std::function<bool(Database::Arguments&)> each(const Rows& rows, Bind bind) {
     return [it = rows.begin(), end = rows.end(), bind](Database::Arguments& arguments) mutable {
         if (it == end) return false;
         arguments = bind(*it++);
-        return true;
-    };
-}
-
-// The spilled rows first, then those still in memory: reading order.
-std::function<bool(Database::Arguments&)> eachSample(ImportState& state, std::int64_t importId) {
-    if (state.spill) state.spill->rewind();
-    auto row = std::make_shared<SampleRow>();
-    return [&state, importId, row, it = state.samples.cbegin()](Database::Arguments& arguments) mutable {
-        const SampleRow* current = nullptr;
-        if (state.spill && state.spill->read(*row, state)) {
-            current = row.get();
-        } else if (it != state.samples.cend()) {
-            current = &*it++;
-        } else {
-            return false;
-        }
-        arguments = {current->key,   current->type,  current->source, current->start,
-                     current->end,   current->value, current->text,   nonEmpty(current->unit),
-                     metadataJSON(current->metadata), importId};
         return true;
     };
 }
@@ -153,6 +124,22 @@ void saveProfileAndTypes(Database& db, const ImportState& state) {
 
 }  // namespace
 
+std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff) {
+    if (cutoff) {
+        db.run("DELETE FROM health_daily WHERE date >= ?", {*cutoff});
+    } else {
+        db.execute("DELETE FROM health_samples; DELETE FROM health_daily; DELETE FROM health_workouts;");
+    }
+    // The id SQLite gives the next row; nothing else writes the history in this transaction.
+    return db.scalar("SELECT COALESCE(MAX(id), 0) + 1 FROM health_imports", {});
+}
+
+void sampleArguments(const SampleRow& row, std::int64_t importId, Database::Arguments& arguments) {
+    arguments = {row.key,   row.type,  row.source, row.start,
+                 row.end,   row.value, row.text,   nonEmpty(row.unit),
+                 metadataJSON(row.metadata), importId};
+}
+
 std::optional<std::string> metadataJSON(const std::map<std::string, std::string>& metadata) {
     if (metadata.empty()) return std::nullopt;
     try {
@@ -169,20 +156,13 @@ std::optional<std::string> metadataJSON(const std::map<std::string, std::string>
 }
 
 void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, const ExportFile& file, Instant start,
-                const Clock& clock, std::stop_token stop) {
+                const Clock& clock, std::stop_token stop, std::int64_t importId, std::int64_t samplesAdded) {
     Result& result = state.result;
-    clearRebuilt(db, state);
-    db.run("INSERT INTO health_imports(file, file_size, file_mtime, export_date, imported_at, mode, cutoff, "
-           "records_seen) VALUES (?,?,?,?,?,?,?,?)",
-           {file.relativePath, file.size, file.mtime, result.exportDate, ISO::now(clock), result.mode, state.cutoff,
-            result.recordsSeen});
-    const std::int64_t importId = db.scalar("SELECT MAX(id) FROM health_imports", {});
-
-    result.samplesAdded = insertNew(
-        db, "health_samples",
-        "INSERT OR IGNORE INTO health_samples(key, type, source, start_at, end_at, value_num, value_text, unit, "
-        "metadata, import_id)\nVALUES (?,?,?,?,?,?,?,?,?,?)",
-        eachSample(state, importId), stop);
+    db.run("INSERT INTO health_imports(id, file, file_size, file_mtime, export_date, imported_at, mode, cutoff, "
+           "records_seen) VALUES (?,?,?,?,?,?,?,?,?)",
+           {importId, file.relativePath, file.size, file.mtime, result.exportDate, ISO::now(clock), result.mode,
+            state.cutoff, result.recordsSeen});
+    result.samplesAdded = samplesAdded;
     result.daysUpdated = insertDaily(db, state, stop);
     result.workoutsAdded = insertNew(
         db, "health_workouts",

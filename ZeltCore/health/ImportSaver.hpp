@@ -7,11 +7,8 @@
 
 #include "ZeltCore/health/ECG.hpp"
 #include "ZeltCore/health/ImportState.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Clock.hpp"
-
-namespace zelt {
-class Database;
-}
 
 namespace zelt::health {
 
@@ -24,12 +21,24 @@ struct ExportFile {
     bool operator==(const ExportFile&) const = default;
 };
 
-// Writes one read export into the seven health tables; the caller holds the open
-// transaction and rolls it back when this throws (DatabaseError, or Cancelled at Stop). Sets
-// the counts and the duration of `state.result`; new rows are counted by counting each table
-// before and after its inserts.
+// The first step of saving an import, in the caller's open transaction: clears what the import
+// rebuilds (the days from `cutoff`; without one every sample, day and workout) and returns the
+// id its row of the import history will take.
+std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff);
+
+// Stores one sample, in reading order; a sample whose key is already stored is ignored.
+inline constexpr std::string_view sampleInsert =
+    "INSERT OR IGNORE INTO health_samples(key, type, source, start_at, end_at, value_num, value_text, unit, "
+    "metadata, import_id)\nVALUES (?,?,?,?,?,?,?,?,?,?)";
+void sampleArguments(const SampleRow& row, std::int64_t importId, Database::Arguments& arguments);
+
+// The last step, once the samples are stored: writes the rest of one read export into the
+// health tables and its row of the import history (`importId`, from `beginImport`). The caller
+// holds the open transaction and rolls it back when this throws (DatabaseError, or Cancelled at
+// Stop). Sets the counts and the duration of `state.result`; new rows are counted by counting
+// each table before and after its inserts.
 void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, const ExportFile& file, Instant start,
-                const Clock& clock, std::stop_token stop);
+                const Clock& clock, std::stop_token stop, std::int64_t importId, std::int64_t samplesAdded);
 
 // The metadata of one sample as stored: compact JSON, keys sorted, "/" escaped; nothing when empty.
 std::optional<std::string> metadataJSON(const std::map<std::string, std::string>& metadata);

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ZeltCore/health/Agg.hpp"
+#include "ZeltCore/health/KeySet.hpp"
 #include "ZeltCore/health/Result.hpp"
 #include "ZeltCore/health/SampleRow.hpp"
-#include "ZeltCore/health/SampleSpill.hpp"
 #include "ZeltCore/health/WorkoutRow.hpp"
 
 namespace zelt::health {
@@ -28,7 +28,9 @@ struct TextHash {
 };
 
 // The working state of one import run: the driver creates it, the line reader fills it and
-// the saver writes it. Used by one thread. Not copyable, because its rows point into its pool.
+// the saver writes it. Used by one thread, the reading one; the samples handed off keep views
+// of the pool, which another thread may read meanwhile (the pool only grows, and a text never
+// moves). Not copyable, because its rows point into its pool.
 struct ImportState {
     ImportState() = default;
     ImportState(const ImportState&) = delete;
@@ -46,11 +48,11 @@ struct ImportState {
     std::optional<std::string> readFrom;
 
     std::deque<SampleRow> samples;  // grows without moving or doubling what it holds
-    // With a spill, all but the newest row go there once `samples` holds more than `spillAbove`
-    // rows; the spilled rows come before `samples` in reading order.
-    std::unique_ptr<SampleSpill> spill;
-    std::size_t spillAbove = 65536;
-    std::unordered_set<std::int64_t> seenKeys;
+    // With a hand-off, all but the newest row go there, in reading order, once `samples` holds
+    // more than `handOffAbove` rows; the rows handed off come before `samples`.
+    std::function<void(std::vector<SampleRow>)> handOff;
+    std::size_t handOffAbove = 2048;
+    KeySet seenKeys;
     // Keyed by day ("yyyy-MM-dd"), "|" and type.
     std::unordered_map<std::string, Agg, TextHash, std::equal_to<>> aggregates;
     std::unordered_set<std::string, TextHash, std::equal_to<>> types;

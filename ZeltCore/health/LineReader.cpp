@@ -1,6 +1,8 @@
 #include "ZeltCore/health/LineReader.hpp"
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "ZeltCore/health/Catalogue.hpp"
 #include "ZeltCore/health/ExportText.hpp"
@@ -112,7 +114,7 @@ void LineReader::handleCategory(const Attributes& attributes, std::string_view t
     const std::string_view value = attributes.get("value").value_or("");
     // A record met twice in one export counts once, in the day's totals as in the samples.
     const std::int64_t key = fingerprint({type, source, start, end, value});
-    if (!state_.seenKeys.insert(key).second) return;
+    if (!state_.seenKeys.insert(key)) return;
 
     const std::string category = removeAll(value, "HKCategoryValue");
     if (type == "HKCategoryTypeIdentifierSleepAnalysis") {
@@ -157,7 +159,7 @@ void LineReader::handleQuantity(const Attributes& attributes, std::string_view t
 
     if (typeInfo(type).raw) {
         const std::int64_t key = fingerprint({type, source, start, end, valueText});
-        if (!state_.seenKeys.insert(key).second) return;
+        if (!state_.seenKeys.insert(key)) return;
         SampleRow row;
         row.key = key;
         row.type = state_.intern(type);
@@ -173,12 +175,12 @@ void LineReader::handleQuantity(const Attributes& attributes, std::string_view t
 
 void LineReader::appendSample(SampleRow row, bool selfClosing) {
     state_.samples.push_back(std::move(row));
-    // Only the newest row can still take metadata, so the older ones may leave memory.
-    if (state_.spill && state_.samples.size() > state_.spillAbove) {
-        while (state_.samples.size() > 1) {
-            state_.spill->write(state_.samples.front());
-            state_.samples.pop_front();
-        }
+    // Only the newest row can still take metadata, so the older ones may be handed off.
+    if (state_.handOff && state_.samples.size() > state_.handOffAbove) {
+        std::vector<SampleRow> batch(std::make_move_iterator(state_.samples.begin()),
+                                     std::make_move_iterator(std::prev(state_.samples.end())));
+        state_.samples.erase(state_.samples.begin(), std::prev(state_.samples.end()));
+        state_.handOff(std::move(batch));
     }
     if (!selfClosing) {
         state_.currentRecord = state_.samples.size() - 1;

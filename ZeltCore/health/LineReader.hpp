@@ -20,8 +20,8 @@ class LineReader final {
 public:
     explicit LineReader(ImportState& state) : state_(state) {}
 
-    // One line without its line feed. What it does not know is skipped; it fails only when the
-    // state's spill cannot be written (std::filesystem::filesystem_error).
+    // One line without its line feed. What it does not know is skipped; it fails only with what
+    // the state's hand-off throws.
     void processLine(std::string_view line);
     void handleRecord(const Attributes& attributes, bool selfClosing);
 

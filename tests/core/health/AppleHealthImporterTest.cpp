@@ -4,6 +4,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
+#include "tests/support/HealthTables.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -233,6 +234,20 @@ TEST_F(HealthImport, ReportsProgressAndStops) {
     stop.request_stop();
     EXPECT_THROW(import(mayExport(), true, stop.get_token()), Cancelled);
     EXPECT_EQ(count("health_imports"), 1);
+}
+
+// The digest of what the import stored from the sample library's export before its samples
+// were written on a thread of their own.
+TEST_F(HealthImport, StoresTheSampleExportAsBefore) {
+#ifdef ZELT_SAMPLE_LIBRARY
+    const fs::path sample = fs::path(ZELT_SAMPLE_LIBRARY) / "Health" / "export.zip";
+#else
+    const fs::path sample;
+#endif
+    if (sample.empty() || !fs::exists(sample)) GTEST_SKIP() << "this build made no sample library";
+    fs::copy_file(sample, zip());
+    importer.run(zip(), true, {}, {});
+    EXPECT_EQ(test::healthTablesDigest(library.db()), "de52ced05737aa3ba6ece5697fae162321fa0c753346f5bba2b366f278da0336");
 }
 
 TEST_F(HealthImport, FindsExportsAtTheTopAndOneFolderDown) {

@@ -2,7 +2,6 @@
 #include "ZeltCore/health/LineReader.hpp"
 #include "ZeltCore/health/LineSplitter.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
-#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -246,8 +245,7 @@ TEST(HealthLineReader, ReadsTheExportDateAndTheProfile) {
     }
 }
 
-TEST(HealthLineReader, SetsOlderRowsAsideAndReadsThemBackInOrder) {
-    test::TempDir dir;
+TEST(HealthLineReader, HandsOlderRowsOffInReadingOrder) {
     HealthExport data;
     for (int day = 1; day <= 5; ++day) {
         HealthRecord weight{bodyMass, "2026-05-0" + std::to_string(day) + " 08:00:00 +0200", std::nullopt,
@@ -258,15 +256,17 @@ TEST(HealthLineReader, SetsOlderRowsAsideAndReadsThemBackInOrder) {
     data.add(HealthRecord{sleep, "2026-05-05 23:00:00 +0200", "2026-05-06 07:00:00 +0200",
                           "HKCategoryValueSleepAnalysisInBed"});
     ImportState state;
-    state.spill = std::make_unique<SampleSpill>(dir.path());
-    state.spillAbove = 2;
+    std::vector<SampleRow> rows;
+    std::size_t batches = 0;
+    state.handOff = [&](std::vector<SampleRow> batch) {
+        ++batches;
+        rows.insert(rows.end(), batch.begin(), batch.end());
+    };
+    state.handOffAbove = 2;
     read(data, state);
 
-    EXPECT_EQ(state.spill->size() + state.samples.size(), 6u);
+    EXPECT_GE(batches, 2u);
     EXPECT_LE(state.samples.size(), 2u);
-    std::vector<SampleRow> rows;
-    state.spill->rewind();
-    for (SampleRow row; state.spill->read(row, state);) rows.push_back(row);
     rows.insert(rows.end(), state.samples.begin(), state.samples.end());
     ASSERT_EQ(rows.size(), 6u);
     for (int day = 1; day <= 5; ++day) {
@@ -278,7 +278,6 @@ TEST(HealthLineReader, SetsOlderRowsAsideAndReadsThemBackInOrder) {
     }
     EXPECT_EQ(rows[5].text, "InBed");
     EXPECT_EQ(rows[5].value, std::nullopt);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // the scratch file has no name
 }
 
 TEST(HealthLineReader, SplitsBlocksIntoLines) {
