@@ -18,11 +18,10 @@
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // The settings window's "Last backup" line: the newest entry of the open library's history.
 std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
@@ -72,7 +71,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
                                 QStringLiteral("Couldn't complete that"), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(text(message));
+    box->setInformativeText(qt(message));
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     return box;
 }
