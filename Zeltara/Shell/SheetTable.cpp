@@ -14,7 +14,6 @@
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
-#include "Zeltara/Shell/PlaceholderSheet.hpp"
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
