@@ -145,8 +145,6 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     watchDuplicates();
-    model_.docSheet.onChange(this, [this] { presentSheet(); });
-    model_.showTrashConfirm.onChange(this, [this] { presentTrashConfirm(); });
     model_.focusSearchTick.onChange(this, [this] {
         const auto selected = model_.selection();
         search_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);
@@ -155,8 +153,6 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         if (key.toStdString() == keys::documentsKind.name) refresh();
     });
     refresh();
-    // A request made before the screen existed is presented once it is on screen.
-    QMetaObject::invokeMethod(this, [this] { presentSheet(); presentTrashConfirm(); }, Qt::QueuedConnection);
 }
 
 QWidget* DocumentsScreen::buildHeader() {

@@ -6,6 +6,7 @@
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
 #include "Zeltara/MailImport/MailImportSheet.hpp"
@@ -31,8 +32,7 @@ std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
     return LastBackup{date.toStdString(), last->bytes, last->encrypted};
 }
 
-// A document sheet of one kind, while the model's `docSheet` asks for that kind; the Documents
-// screen presents the rename sheet itself.
+// A document sheet of one kind, while the model's `docSheet` asks for that kind.
 SheetRow documentSheet(std::string name, DocSheet::Kind kind,
                        QDialog* (*make)(AppModel&, const DocSheet&, QWidget& window)) {
     return {std::move(name),
@@ -106,6 +106,8 @@ std::vector<SheetRow> sheetTable() {
                       [](AppModel& model, const DocSheet& sheet, QWidget& window) -> QDialog* {
                           return new MergeSheet(model, sheet.ids, &window);
                       }),
+        documentSheet("rename", DocSheet::Kind::rename, documents::renameSheet),
+        flagSheet("trash", &AppModel::showTrashConfirm, documents::trashConfirmation),
         flagSheet("backup", &AppModel::showBackupSheet,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new backup::BackupView(model, model.backupTab(), &window);
