@@ -18,7 +18,7 @@
 #include "ZeltCore/voice/VoiceSession.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {

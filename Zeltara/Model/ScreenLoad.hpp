@@ -34,7 +34,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/ScreenLoadBase.hpp"
 #include "Zeltara/Model/ScreenLoadFwd.hpp"
 

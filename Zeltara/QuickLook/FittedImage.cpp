@@ -3,7 +3,7 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara::quicklook {
 

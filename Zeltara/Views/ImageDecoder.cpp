@@ -1,11 +1,8 @@
 #include "Zeltara/Views/ImageDecoder.hpp"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <bit>
@@ -150,21 +147,8 @@ std::optional<DecodedImage> ImageDecoder::image(const std::filesystem::path& fil
 }
 
 void ImageDecoder::load(const std::filesystem::path& file, int longSide, QObject* context,
-                        std::function<void(std::optional<DecodedImage>)> done, int priority) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start(
-        [this, file, longSide, guard, done = std::move(done)] {
-            auto result = image(file, longSide);
-            QCoreApplication* application = QCoreApplication::instance();
-            if (!application) return;
-            QMetaObject::invokeMethod(
-                application,
-                [guard, done, result = std::move(result)] {
-                    if (guard) done(result);
-                },
-                Qt::QueuedConnection);
-        },
-        priority);
+                        std::function<void(std::optional<DecodedImage>)> done, JobPriority priority) {
+    runInBackground(context, [this, file, longSide] { return image(file, longSide); }, std::move(done), priority);
 }
 
 std::int64_t ImageDecoder::totalCost() const {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Views/DecodedImage.hpp"
 
 class QWidget;
@@ -56,7 +57,7 @@ public:
     // Decodes on the global thread pool and calls `done` on the main thread unless `context` is
     // gone by then.
     void load(const std::filesystem::path& file, int longSide, QObject* context,
-              std::function<void(std::optional<DecodedImage>)> done, int priority = 0);
+              std::function<void(std::optional<DecodedImage>)> done, JobPriority priority = JobPriority::normal);
 
     // Decodes a picture file through libvips (the core's accepted decoders only), straight into
     // the bitmap that is painted (no conversion afterwards).

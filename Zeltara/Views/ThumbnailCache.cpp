@@ -1,9 +1,11 @@
 #include "Zeltara/Views/ThumbnailCache.hpp"
 
-#include <QImageReader>
 #include <QPointer>
-#include <QThreadPool>
+#include <QCoreApplication>
+#include <QImageReader>
 #include <cmath>
+
+#include "Zeltara/Background/NewestJob.hpp"
 
 namespace zeltara {
 
@@ -24,21 +26,29 @@ QImage ThumbnailCache::cached(const QString& path, int maxPixel) const {
 void ThumbnailCache::load(const QString& path, int maxPixel, QObject* context, std::function<void(const QImage&)> done) {
     ++decodes_;
     QPointer<QObject> guard(context);
-    const Decoder decoder = decoder_;
-    QThreadPool::globalInstance()->start([this, path, maxPixel, guard, context, decoder, done = std::move(done)] {
-        const QImage image = decoder(path, maxPixel);
-        // Back on the main thread through the application object, which outlives every view.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, path, maxPixel, guard, context, image, done] {
-                if (!image.isNull()) {
-                    images_.insert(key(path, maxPixel), new QImage(image),
-                                   std::max<qsizetype>(1, qsizetype(image.width()) * image.height()));
-                }
-                if (guard && guard == context) done(image);
-            },
-            Qt::QueuedConnection);
-    });
+    // Owned by the application, which outlives every view: the picture is cached even when the
+    // view that asked is gone.
+    runInBackground(
+        QCoreApplication::instance(), [decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+        [this, path, maxPixel, guard, context, done = std::move(done)](const QImage& image) {
+            store(path, maxPixel, image);
+            if (guard && guard == context) done(image);
+        },
+        JobPriority::visible);
+}
+
+void ThumbnailCache::load(const QString& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done) {
+    ++decodes_;
+    job.run([decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+            [this, path, maxPixel, done = std::move(done)](const QImage& image) {
+                store(path, maxPixel, image);
+                done(image);
+            });
+}
+
+void ThumbnailCache::store(const QString& path, int maxPixel, const QImage& image) {
+    if (image.isNull()) return;
+    images_.insert(key(path, maxPixel), new QImage(image), std::max<qsizetype>(1, qsizetype(image.width()) * image.height()));
 }
 
 QImage ThumbnailCache::decode(const QString& path, int maxPixel) {

@@ -12,6 +12,8 @@
 
 namespace zeltara {
 
+class NewestJob;
+
 class ThumbnailCache final {
 public:
     using Decoder = std::function<QImage(const QString& path, int maxPixel)>;
@@ -24,6 +26,9 @@ public:
     // Decodes off the main thread, caches a picture, and calls `done` on the main thread with
     // the result (null when the file is not a picture) unless `context` is gone by then.
     void load(const QString& path, int maxPixel, QObject* context, std::function<void(const QImage&)> done);
+    // The same as the newest request of `job`: an earlier request's picture is neither cached
+    // nor handed over.
+    void load(const QString& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done);
 
     // Files are decoded with Qt's image readers, orientation applied, largest side at most
     // `maxPixel`; tests may put a decoder of their own in place.
@@ -36,6 +41,7 @@ public:
 private:
     ThumbnailCache();
     static QString key(const QString& path, int maxPixel);
+    void store(const QString& path, int maxPixel, const QImage& image);
 
     QCache<QString, QImage> images_;  // cost: pixels, about 64 million in all
     Decoder decoder_;

@@ -103,9 +103,10 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     reused.setPath(path);
     EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
     release = true;
-    waitUntil([&] { return !cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull(); });
+    QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(reused.image().size(), QSize(100, 50));
+    EXPECT_TRUE(cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull()) << "a superseded decode is dropped";
     cache.setDecoder({});
 
     // No file, or not a picture: the placeholder, nothing cached.
