@@ -69,14 +69,20 @@ int ImageDecoder::screenLongSide(const QWidget& view) {
     return std::max({size.width(), size.height(), 256});
 }
 
-std::optional<ImageDecoder::Key> ImageDecoder::keyOf(const std::filesystem::path& file, int longSide) {
+std::optional<ImageDecoder::FileStamp> ImageDecoder::stampOf(const std::filesystem::path& file) {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(file, error);
     if (error) return std::nullopt;
     const auto modified = std::filesystem::last_write_time(file, error);
     if (error) return std::nullopt;
     const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
-    return Key{file.string(), bytes, std::int64_t(ticks), longSide};
+    return FileStamp{bytes, std::int64_t(ticks)};
+}
+
+std::optional<ImageDecoder::Key> ImageDecoder::keyOf(const std::filesystem::path& file, int longSide) {
+    const auto stamp = stampOf(file);
+    if (!stamp) return std::nullopt;
+    return Key{file.string(), stamp->bytes, stamp->modified, longSide};
 }
 
 std::optional<DecodedImage> ImageDecoder::lookUp(const Key& key) {

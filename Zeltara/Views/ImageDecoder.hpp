@@ -68,6 +68,15 @@ public:
     // The most a view can show: the longer side of its screen in device pixels.
     static int screenLongSide(const QWidget& view);
 
+    // What tells one version of a file from another in every picture cache: its size and
+    // modification time. Nothing when the file cannot be read.
+    struct FileStamp {
+        std::uintmax_t bytes = 0;
+        std::int64_t modified = 0;  // nanoseconds of the file clock
+        auto operator<=>(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
+
     std::int64_t totalCost() const;
     std::int64_t costLimit() const { return costLimit_; }
     int entryCount() const;

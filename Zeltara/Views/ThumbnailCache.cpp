@@ -2,12 +2,18 @@
 
 #include <QPointer>
 #include <QCoreApplication>
-#include <QImageReader>
-#include <cmath>
+#include <filesystem>
 
 #include "Zeltara/Background/NewestJob.hpp"
+#include "Zeltara/Views/ImageDecoder.hpp"
 
 namespace zeltara {
+namespace {
+
+// The long side asked for when no bound is given: more than any picture the decoder accepts.
+constexpr int fullSize = 1 << 20;
+
+}  // namespace
 
 ThumbnailCache& ThumbnailCache::shared() {
     static ThumbnailCache cache;
@@ -16,7 +22,12 @@ ThumbnailCache& ThumbnailCache::shared() {
 
 ThumbnailCache::ThumbnailCache() : images_(64 * 1024 * 1024), decoder_(&ThumbnailCache::decode) {}
 
-QString ThumbnailCache::key(const QString& path, int maxPixel) { return QString::number(maxPixel) + u'|' + path; }
+QString ThumbnailCache::key(const QString& path, int maxPixel) {
+    const auto stamp = ImageDecoder::stampOf(std::filesystem::path(path.toStdString()));
+    QString key = QString::number(maxPixel) + u'|';
+    if (stamp) key += QString::number(stamp->bytes) + u'|' + QString::number(stamp->modified) + u'|';
+    return key + path;
+}
 
 QImage ThumbnailCache::cached(const QString& path, int maxPixel) const {
     const QImage* image = images_.object(key(path, maxPixel));
@@ -52,15 +63,13 @@ void ThumbnailCache::store(const QString& path, int maxPixel, const QImage& imag
 }
 
 QImage ThumbnailCache::decode(const QString& path, int maxPixel) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && maxPixel > 0 && std::max(size.width(), size.height()) > maxPixel) {
-        const double scale = double(maxPixel) / std::max(size.width(), size.height());
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
-    return reader.read();
+    const int longSide = maxPixel > 0 ? maxPixel : fullSize;
+    const auto decoded = ImageDecoder::decodeFile(std::filesystem::path(path.toStdString()), longSide);
+    if (!decoded) return QImage();
+    // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
+    if (std::max(decoded->image.width(), decoded->image.height()) > longSide)
+        return decoded->image.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return decoded->image;
 }
 
 void ThumbnailCache::setDecoder(Decoder decoder) { decoder_ = decoder ? std::move(decoder) : &ThumbnailCache::decode; }

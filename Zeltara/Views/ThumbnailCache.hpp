@@ -1,8 +1,10 @@
 #pragma once
 
-// The process-wide cache of decoded thumbnails, keyed by file and pixel size, so that a
-// request for a larger picture never gets a smaller one decoded earlier. Decoding runs on the
-// global thread pool; the cache itself is read and written on the main thread only.
+// The process-wide cache of decoded thumbnails, keyed by file, the file's size and modification
+// time, and pixel size: a request for a larger picture never gets a smaller one decoded earlier,
+// and a photo replaced under the same name is decoded again. Pictures are decoded through
+// ImageDecoder on the global thread pool; the cache itself is read and written on the main
+// thread only.
 
 #include <QCache>
 #include <QImage>
@@ -30,8 +32,8 @@ public:
     // nor handed over.
     void load(const QString& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done);
 
-    // Files are decoded with Qt's image readers, orientation applied, largest side at most
-    // `maxPixel`; tests may put a decoder of their own in place.
+    // Files are decoded by ImageDecoder, orientation applied, largest side at most `maxPixel`;
+    // tests may put a decoder of their own in place.
     static QImage decode(const QString& path, int maxPixel);
     void setDecoder(Decoder decoder);
 
