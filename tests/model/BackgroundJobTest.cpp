@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QObject>
+#include <QTimer>
 #include <QThreadPool>
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Zeltara/Background/BackgroundJob.hpp"
+#include "Zeltara/Background/GuiWatchdog.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -100,6 +103,24 @@ TEST(BackgroundJob, ANewestJobHandsOverOnlyTheNewestResultAndStopsTheOneBefore) 
     QThreadPool::globalInstance()->waitForDone();
     spin(std::chrono::milliseconds(20));
     EXPECT_EQ(handed, std::vector<std::string>{"second"});
+}
+
+TEST(GuiWatchdog, LogsATurnThatHoldsTheGuiThreadWithItsSlowestEvent) {
+    if (!GuiWatchdog::enabled()) GTEST_SKIP() << "release builds watch nothing";
+    std::vector<std::string> lines;
+    GuiWatchdog watchdog([&lines](const std::string& line) { lines.push_back(line); });
+    QEventLoop loop;
+    // A timer that blocks for longer than the limit once the loop waits, then ends the loop.
+    QTimer::singleShot(10, &loop, [&loop] {
+        std::this_thread::sleep_for(GuiWatchdog::limit + std::chrono::milliseconds(50));
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+    ASSERT_GE(watchdog.longTurns(), 1);
+    EXPECT_GT(watchdog.longest(), GuiWatchdog::limit);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().find("GUI thread held for "), 0u) << lines.front();
+    EXPECT_EQ(lines.front().find("slowest event: None"), std::string::npos) << lines.front();
 }
 
 }  // namespace
