@@ -35,7 +35,8 @@ endfunction()
 # nlohmann and GoogleTest are parsed once per batch instead of once per file. Sources are batched
 # folder by folder (a test target's tests/<folder>), so a file shares its unit only with its
 # neighbours. Helpers in anonymous namespaces therefore need names that are unique within their
-# folder. Turn ZELT_UNITY_BUILD off to recompile one file at a time while editing.
+# folder; the test BatchNames.NoFolderDefinesANameTwice (cmake/CheckBatchNames.py) checks it.
+# Turn ZELT_UNITY_BUILD off to recompile one file at a time while editing.
 option(ZELT_UNITY_BUILD "Compile the core, the application and their tests in batches (unity build)" ON)
 
 function(zelt_unity_build target)

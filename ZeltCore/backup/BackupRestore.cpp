@@ -33,7 +33,7 @@ void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const f
 
 // A journal or write-ahead log beside the database would be played back into it the next
 // time it is opened: a backup never holds one, and one that lists it is not trusted.
-bool isDatabaseCompanion(const std::string& path) {
+bool isRestoredDatabaseCompanion(const std::string& path) {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (path == "Zelt/Data/health.sqlite" + std::string(suffix)) return true;
     return false;
@@ -126,7 +126,7 @@ Report restore(const fs::path& image, const std::optional<std::string>& password
                 // A hostile manifest must not place files outside the target: refused before
                 // anything is copied.
                 for (const FileEntry& entry : manifest.files)
-                    if (!BackupImage::isSafePath(entry.path) || isDatabaseCompanion(entry.path))
+                    if (!BackupImage::isSafePath(entry.path) || isRestoredDatabaseCompanion(entry.path))
                         throw BackupError::unsafePath(entry.path);
                 Report report;
                 const fs::path medical = mount / "Medical";

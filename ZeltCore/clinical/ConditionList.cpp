@@ -96,7 +96,7 @@ std::optional<std::string> onsetOf(const Raw& item) {
     return std::nullopt;
 }
 
-Condition build(const Group& group, const std::string& todayCutoff, Date today) {
+Condition buildCondition(const Group& group, const std::string& todayCutoff, Date today) {
     const Raw& newest = *group.items.front();
     Condition condition;
 
@@ -291,7 +291,7 @@ std::vector<Condition> conditions(Database& db, Date today, ReadFailures* failur
     const std::string todayCutoff = calendar::monthsBefore(windowMonths, today);
     std::vector<Condition> result;
     result.reserve(groups.size());
-    for (const Group& group : groups) result.push_back(build(group, todayCutoff, today));
+    for (const Group& group : groups) result.push_back(buildCondition(group, todayCutoff, today));
     std::stable_sort(result.begin(), result.end(), [](const Condition& a, const Condition& b) {
         if (a.isActive != b.isActive) return a.isActive;
         if (a.weight != b.weight) return a.weight > b.weight;

@@ -217,7 +217,7 @@ std::string withoutSpaces(const std::string& value) {
                         "");
 }
 
-Medication build(const std::string& groupKey, const std::vector<const MedMention*>& group, const Learned& learned,
+Medication buildMedication(const std::string& groupKey, const std::vector<const MedMention*>& group, const Learned& learned,
                  Date today) {
     const MedMention& m0 = *group.front();
     const auto d0 = day(m0.date);
@@ -396,7 +396,7 @@ std::vector<Medication> medications(Database& db, Date today, ReadFailures* fail
 
     std::vector<Medication> result;
     result.reserve(order.size());
-    for (const auto& groupKey : order) result.push_back(build(groupKey, groups.at(groupKey), learned, today));
+    for (const auto& groupKey : order) result.push_back(buildMedication(groupKey, groups.at(groupKey), learned, today));
     return result;
 }
 

@@ -59,7 +59,7 @@ std::optional<double> decimal(std::string_view line) {
     return std::nullopt;
 }
 
-std::optional<std::string> nonEmpty(const std::map<std::string, std::string>& header, const std::string& name) {
+std::optional<std::string> headerValue(const std::map<std::string, std::string>& header, const std::string& name) {
     const auto found = header.find(name);
     if (found == header.end() || found->second.empty()) return std::nullopt;
     return found->second;
@@ -130,8 +130,8 @@ std::optional<ECG> readECGHeader(const fs::path& file, const LibraryPaths& paths
     if (const auto recorded = header.find("Recorded Date"); recorded != header.end()) {
         record.recorded = isoString(recorded->second);
     }
-    record.classification = nonEmpty(header, "Classification");
-    record.symptoms = nonEmpty(header, "Symptoms");
+    record.classification = headerValue(header, "Classification");
+    record.symptoms = headerValue(header, "Symptoms");
     if (const auto rate = header.find("Sample Rate"); rate != header.end()) {
         record.sampleRate = usableRate(leadingNumber(rate->second));
     }

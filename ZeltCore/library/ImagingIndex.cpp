@@ -57,7 +57,7 @@ bool studyFileExists(const fs::path& path) {
 
 bool plainLess(const std::string& a, const std::string& b) { return text::compareCodePoints(a, b) < 0; }
 
-std::optional<std::string> nonEmpty(const DICOMHeader::Tags& tags, std::uint32_t tag) {
+std::optional<std::string> tagValue(const DICOMHeader::Tags& tags, std::uint32_t tag) {
     const auto found = tags.find(tag);
     if (found == tags.end() || found->second.empty()) return std::nullopt;
     return found->second;
@@ -107,14 +107,14 @@ struct StudyParts {
         // Each study field comes from the first file that has a non-empty value for it.
         if (studyTags.empty()) studyTags = tags;
         for (const std::uint32_t tag : studyLevelTags) {
-            if (nonEmpty(studyTags, tag)) continue;
+            if (tagValue(studyTags, tag)) continue;
             if (const auto found = tags.find(tag); found != tags.end()) {
                 studyTags[tag] = found->second;
             } else {
                 studyTags.erase(tag);
             }
         }
-        if (auto part = nonEmpty(tags, DICOMHeader::bodyPartExamined)) {
+        if (auto part = tagValue(tags, DICOMHeader::bodyPartExamined)) {
             if (std::find(bodyParts.begin(), bodyParts.end(), *part) == bodyParts.end()) bodyParts.push_back(*part);
         }
         const std::string uid = value(tags, DICOMHeader::seriesInstanceUID).value_or("?");
@@ -249,9 +249,9 @@ ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::stri
     const std::string modalityText = text::join(std::vector<std::string>(modalities.begin(), modalities.end()), ", ");
     study.modality = modalityText.empty() ? value(parts.studyTags, DICOMHeader::modality) : modalityText;
     study.studyDate = imaging::dicomDate(value(parts.studyTags, DICOMHeader::studyDate));
-    study.description = nonEmpty(parts.studyTags, DICOMHeader::studyDescription).value_or(root);
+    study.description = tagValue(parts.studyTags, DICOMHeader::studyDescription).value_or(root);
     if (!parts.bodyParts.empty()) study.bodyPart = text::join(parts.bodyParts, ", ");
-    study.institution = nonEmpty(parts.studyTags, DICOMHeader::institutionName);
+    study.institution = tagValue(parts.studyTags, DICOMHeader::institutionName);
 
     std::vector<std::string> related;
     if (study.studyDate) {

@@ -14,7 +14,7 @@ namespace {
 constexpr int kMaxMailboxDepth = 5;
 constexpr int kMaxWalkDepth = 11;
 
-void walk(const fs::path& folder, int depth, std::vector<fs::path>& found) {
+void walkMailboxes(const fs::path& folder, int depth, std::vector<fs::path>& found) {
     if (depth > kMaxWalkDepth) return;
     for (const fs::path& entry : mail::listFolder(folder).value_or(std::vector<fs::path>{})) {
         const std::string extension = mail::extensionOf(entry);
@@ -23,7 +23,7 @@ void walk(const fs::path& folder, int depth, std::vector<fs::path>& found) {
         } else if (extension == "mbox" || entry.filename() == "Attachments") {
             continue;
         } else if (mail::isFolder(entry)) {
-            walk(entry, depth + 1, found);
+            walkMailboxes(entry, depth + 1, found);
         }
     }
 }
@@ -46,7 +46,7 @@ void findMailboxes(const fs::path& folder, const std::string& prefix, int depth,
 
 std::vector<fs::path> messageFiles(const fs::path& mailbox) {
     std::vector<fs::path> found;
-    walk(mailbox, 0, found);
+    walkMailboxes(mailbox, 0, found);
     mail::sortByPath(found);
     return found;
 }

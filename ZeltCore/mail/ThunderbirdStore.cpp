@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxDepth = 5;
+constexpr int kMaxFolderDepth = 5;
 constexpr std::size_t kMaxProfilesIniBytes = std::size_t{1} << 20;
 
 bool sameFolder(const fs::path& a, const fs::path& b) {
@@ -92,7 +92,7 @@ void find(const fs::path& profile, std::vector<Mailbox>& found) {
 
 void findIn(const fs::path& folder, const std::string& prefix, const std::string& account, std::vector<Mailbox>& found,
             int depth) {
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxFolderDepth) return;
     std::vector<fs::path> entries = mail::listFolder(folder).value_or(std::vector<fs::path>{});
     mail::sortByPath(entries);
     for (const fs::path& entry : entries) {

@@ -23,7 +23,7 @@ namespace {
 // Enough for any real clash of names; a folder that is full of them is not worth more tries.
 constexpr int maxNameTries = 10000;
 
-[[noreturn]] void fail(const char* what, const fs::path& path, int error) {
+[[noreturn]] void failTrash(const char* what, const fs::path& path, int error) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
@@ -32,7 +32,7 @@ dev_t deviceOf(fs::path path) {
     for (;;) {
         struct stat status {};
         if (::stat(path.c_str(), &status) == 0) return status.st_dev;
-        if (path == path.parent_path()) fail("Cannot find the Trash", path, errno);
+        if (path == path.parent_path()) failTrash("Cannot find the Trash", path, errno);
         path = path.parent_path();
     }
 }
@@ -50,7 +50,7 @@ fs::path mountTop(const fs::path& item, dev_t device) {
 }
 
 void makeFolder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("Cannot create the Trash", folder, errno);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) failTrash("Cannot create the Trash", folder, errno);
 }
 
 // ".Trash-<uid>" at the top of the device; an existing one that is a link or someone else's
@@ -59,8 +59,8 @@ fs::path deviceTrash(const fs::path& top) {
     const fs::path trash = top / (".Trash-" + std::to_string(::getuid()));
     makeFolder(trash);
     struct stat status {};
-    if (::lstat(trash.c_str(), &status) != 0) fail("Cannot use the Trash", trash, errno);
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) fail("Cannot use the Trash", trash, EPERM);
+    if (::lstat(trash.c_str(), &status) != 0) failTrash("Cannot use the Trash", trash, errno);
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) failTrash("Cannot use the Trash", trash, EPERM);
     return trash;
 }
 
@@ -125,7 +125,7 @@ void writeAll(int fd, const std::string& text, const fs::path& file) {
     while (done < text.size()) {
         const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) fail("Cannot write", file, errno);
+        if (wrote < 0) failTrash("Cannot write", file, errno);
         done += static_cast<std::size_t>(wrote);
     }
 }
@@ -151,7 +151,7 @@ fs::path moveToTrash(const fs::path& item, const Clock& clock) {
     fs::path source = fs::absolute(item).lexically_normal();
     if (!source.has_filename()) source = source.parent_path();
     struct stat status {};
-    if (::lstat(source.c_str(), &status) != 0) fail("Cannot move to the Trash", source, errno);
+    if (::lstat(source.c_str(), &status) != 0) failTrash("Cannot move to the Trash", source, errno);
 
     fs::path trash = homeTrash();
     std::string restorePath;
@@ -177,7 +177,7 @@ fs::path moveToTrash(const fs::path& item, const Clock& clock) {
         const fs::path infoFile = trash / "info" / (candidate + ".trashinfo");
         const int fd = ::open(infoFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) fail("Cannot move to the Trash", infoFile, errno);
+        if (fd < 0) failTrash("Cannot move to the Trash", infoFile, errno);
         try {
             writeAll(fd, info, infoFile);
         } catch (...) {
@@ -194,7 +194,7 @@ fs::path moveToTrash(const fs::path& item, const Clock& clock) {
         if (error == EEXIST) continue;
         throw fs::filesystem_error("Cannot move to the Trash", source, target, std::error_code(error, std::generic_category()));
     }
-    fail("Cannot move to the Trash", source, EEXIST);
+    failTrash("Cannot move to the Trash", source, EEXIST);
 }
 
 }  // namespace zelt::trash

@@ -170,7 +170,7 @@ void AskScreen::openLink(const std::string& url) {
 
 void AskScreen::arrived() {
     composer_->focusQuestion();
-    model_.reloadSettings();
+    model_.refreshSettings();
 }
 
 void AskScreen::showEvent(QShowEvent* event) {

@@ -18,7 +18,7 @@
 #include "ZeltCore/voice/VoiceSession.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
@@ -101,7 +101,9 @@ void ChatModel::noteTurn(const std::string& role, const std::string& text) {
 void ChatModel::startVoice() {
     if (voiceState() != zelt::VoiceState::off) return;
     if (!model_ || !model_->library()) return;
-    const zelt::Settings settings = model_->reloadSettings();
+    // The settings already held; read again off the main thread for the next time.
+    const zelt::Settings settings = model_->settings();
+    model_->refreshSettings();
     {
         std::lock_guard lock(voiceLibraryMutex_);
         voiceLibrary_ = model_->library();
@@ -155,9 +157,13 @@ void ChatModel::libraryChanged() {
     // The agent reads the library it was made on; another library needs another agent.
     agent_.reset();
     agentLibrary_.reset();
+    chatList = std::vector<zelt::ChatStore::Summary>();
     const auto files = store();
-    // At opening, before the launch requests that open the newest conversation: read at once.
-    chatList = files ? files->list() : std::vector<zelt::ChatStore::Summary>();
+    if (!files) return;
+    // Listed on the files' worker like every later listing (hundreds of conversations take a
+    // second); what is asked of the list after this, as opening the newest, waits its turn.
+    onFiles([files = *files] { return files.list(); },
+            [](ChatModel& model, std::vector<zelt::ChatStore::Summary> list) { model.chatList = std::move(list); });
 }
 
 void ChatModel::stateMayHaveChanged() {
@@ -216,7 +222,9 @@ void ChatModel::sendChat(const std::string& question) {
         voice_->ask(question);
         return;
     }
-    const zelt::Settings settings = model_->reloadSettings();
+    // The settings already held; read again off the main thread for the next time.
+    const zelt::Settings settings = model_->settings();
+    model_->refreshSettings();
 
     append(Message("user", question, false, clock()));
     Message answer("assistant", "", false, clock());
@@ -441,7 +449,10 @@ void ChatModel::opened(std::optional<zelt::ChatTranscript> loaded) {
 }
 
 void ChatModel::openNewest() {
-    if (!chatList().empty()) openChat(chatList().front().id);
+    // After the listing that the files' worker may still be doing.
+    onFiles([] { return true; }, [](ChatModel& model, bool) {
+        if (!model.chatList().empty()) model.openChat(model.chatList().front().id);
+    });
 }
 
 void ChatModel::deleteChat(const std::string& id) {

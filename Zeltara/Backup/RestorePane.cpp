@@ -14,7 +14,7 @@
 #include "Zeltara/Backup/BackupRules.hpp"
 #include "Zeltara/Backup/BackupWidgets.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Clinical/FilterText.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara::clinical {
@@ -113,9 +113,7 @@ std::vector<ClinicalItem> items(ClinicalTab tab, const std::vector<Condition>& c
 
 namespace {
 
-std::string folded(std::string_view text) { return zelt::text::fold(text, true, false); }
-
-bool matches(const ClinicalItem& item, const std::string& needle) {
+bool itemMatches(const ClinicalItem& item, const std::string& needle) {
     const auto has = [&needle](std::string_view text) { return folded(text).find(needle) != std::string::npos; };
     if (has(item.name) || has(item.detail) || has(item.icd10.value_or(""))) return true;
     return std::any_of(item.names.begin(), item.names.end(), has);
@@ -131,7 +129,7 @@ std::vector<const ClinicalItem*> visibleItems(const std::vector<ClinicalItem>& i
     std::vector<const ClinicalItem*> visible;
     for (const ClinicalItem& item : items) {
         if (!everyScope && !item.active) continue;
-        if (!needle.empty() && !matches(item, needle)) continue;
+        if (!needle.empty() && !itemMatches(item, needle)) continue;
         visible.push_back(&item);
     }
     return visible;

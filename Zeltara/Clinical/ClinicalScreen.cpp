@@ -77,9 +77,11 @@ ClinicalScreen::ClinicalScreen(AppModel& model, QWidget* parent)
             return [](const ReadContext& read) { return LoadedProcedures{procedureItems(read.db, &read.failures)}; };
         },
         [this](LoadedProcedures loaded) { applyProcedures(std::move(loaded)); });
-    mentionLoad_ = new ScreenLoad<LoadedMentions>(
+    mentionLoad_ = new ScreenLoad<LoadedMentions, MentionKey>(
         model_, *this, {},
-        [this]() -> ScreenLoad<LoadedMentions>::Loader {
+        // Rows read for another item, tab or revision never show.
+        [this] { return MentionKey{selected_.value_or(""), tab_, model_.revision()}; },
+        [this](const MentionKey& key) -> ScreenLoad<LoadedMentions, MentionKey>::Loader {
             const ClinicalItem* item = findItem(*items_, selected_);
             if (!item || !hasList(tab_) || item->names.empty()) return {};
             if (tab_ == ClinicalTab::conditions) {
@@ -88,9 +90,8 @@ ClinicalScreen::ClinicalScreen(AppModel& model, QWidget* parent)
                                                     [&](const auto& condition) { return condition.id == item->id; });
                 if (inSnapshot) return {};
             }
-            MentionKey key{item->id, tab_, model_.revision()};
-            return [key, names = item->names](const ReadContext& read) {
-                return LoadedMentions{key, queryMentions(read.db, key.tab, names, &read.failures)};
+            return [tab = key.tab, names = item->names](const ReadContext& read) {
+                return LoadedMentions{queryMentions(read.db, tab, names, &read.failures)};
             };
         },
         [this](LoadedMentions loaded) { applyMentions(std::move(loaded)); });
@@ -291,8 +292,6 @@ void ClinicalScreen::loadMentions() {
 }
 
 void ClinicalScreen::applyMentions(LoadedMentions loaded) {
-    // Rows read for another item, tab or revision never show.
-    if (loaded.key != MentionKey{selected_.value_or(""), tab_, model_.revision()}) return;
     mentions_ = std::move(loaded.rows);
     detail_->setMentions(mentions_);
 }

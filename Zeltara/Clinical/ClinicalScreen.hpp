@@ -50,7 +50,6 @@ public:
     explicit ClinicalScreen(AppModel& model, QWidget* parent = nullptr);
 
     struct LoadedMentions {
-        MentionKey key;
         std::vector<MentionRow> rows;
     };
     struct LoadedProcedures {

@@ -17,7 +17,7 @@ namespace zeltara::clinical {
 namespace {
 
 constexpr int padding = 8;
-constexpr int sideMargin = 10;
+constexpr int linkSideMargin = 10;
 constexpr int chevronSize = 10;
 constexpr int dotSize = 6;
 
@@ -85,7 +85,7 @@ void LinkRowList::paintEvent(QPaintEvent* event) {
         const LinkRow& row = rows_[i];
         const QRect rect = rowRect(i);
         if (hovered_ == i && row.opens) painter.fillRect(rect, look::color(SystemColor::accent, 0.08));
-        const QRect area = rect.adjusted(sideMargin, padding, -sideMargin, -padding);
+        const QRect area = rect.adjusted(linkSideMargin, padding, -linkSideMargin, -padding);
         const int textRight = area.right() - chevronSize - 8;
 
         painter.setFont(dateFont);
@@ -132,7 +132,7 @@ void LinkRowList::paintEvent(QPaintEvent* event) {
                                symbols::tinted("chevron.right", chevronSize, look::color(SystemColor::tertiaryText)));
         }
         if (i + 1 < rows_.size() && row.divider) {
-            painter.fillRect(QRect(rect.left() + sideMargin, rect.bottom(), rect.width() - sideMargin, 1),
+            painter.fillRect(QRect(rect.left() + linkSideMargin, rect.bottom(), rect.width() - linkSideMargin, 1),
                              look::color(SystemColor::separator));
         }
     }

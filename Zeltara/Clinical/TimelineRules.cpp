@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Clinical/FilterText.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara::clinical {
@@ -22,9 +22,7 @@ TimelinePeriod timelinePeriod(std::string_view raw, const PeriodContext& context
 
 namespace {
 
-std::string folded(std::string_view text) { return zelt::text::fold(text, true, false); }
-
-bool matches(const Medication& medication, const std::string& needle) {
+bool medicationMatches(const Medication& medication, const std::string& needle) {
     const auto has = [&needle](std::string_view text) { return folded(text).find(needle) != std::string::npos; };
     return has(medication.name) || has(medication.detail) ||
            std::any_of(medication.names.begin(), medication.names.end(), has);
@@ -43,7 +41,7 @@ std::vector<TimelineEntry> timelineEntries(const std::vector<Medication>& medica
         const auto [earliest, latest] = std::minmax_element(entry.dates.begin(), entry.dates.end());
         if (period.start && *latest < *period.start) continue;
         if (period.end && *earliest > *period.end) continue;
-        if (!needle.empty() && !matches(medication, needle)) continue;
+        if (!needle.empty() && !medicationMatches(medication, needle)) continue;
         const Date last = *latest;
         kept.emplace_back(last, std::move(entry));
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ZeltCore/clinical/CalendarExport.hpp"
+#include "Zeltara/Dashboard/CardLabels.hpp"
 #include "Zeltara/Dashboard/CardRules.hpp"
 #include "Zeltara/Dashboard/ImageSummary.hpp"
 #include "Zeltara/Dashboard/FlaggedResults.hpp"
@@ -38,10 +39,6 @@ QWidget* column(QVBoxLayout*& layout, int spacing = 4) {
     return widget;
 }
 
-QLabel* secondary(const QString& text, TextStyle style = TextStyle::body, bool wrap = true) {
-    return styledLabel(text, LabelStyle{style, SystemColor::secondaryText, 1, std::nullopt, wrap});
-}
-
 // One clickable line; its children go into `row`.
 RowButton* line(const QString& name, const QString& hint, std::function<void()> onClick, QHBoxLayout*& row) {
     auto* button = new RowButton(name, hint);
@@ -50,13 +47,6 @@ RowButton* line(const QString& name, const QString& hint, std::function<void()> 
     row->setSpacing(8);
     QObject::connect(button, &QPushButton::clicked, button, std::move(onClick));
     return button;
-}
-
-QLabel* oneLine(const QString& text, std::optional<SystemColor> color = std::nullopt) {
-    QLabel* label = styledLabel(text, TextStyle::body, color);
-    label->setMinimumWidth(40);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
 }
 
 void openSource(AppModel& model, const zelt::Clinical::Source& source) {

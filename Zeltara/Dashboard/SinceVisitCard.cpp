@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "ZeltCore/util/ISO.hpp"
+#include "Zeltara/Dashboard/CardLabels.hpp"
 #include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
@@ -25,10 +26,6 @@
 namespace zeltara::dashboard {
 namespace {
 
-QLabel* secondary(const QString& text, TextStyle style = TextStyle::body) {
-    return styledLabel(text, LabelStyle{style, SystemColor::secondaryText, 1, std::nullopt, true});
-}
-
 QLabel* heading(const QString& text) {
     return styledLabel(text, LabelStyle{TextStyle::caption, SystemColor::secondaryText, 1, QFont::DemiBold, true});
 }
@@ -36,13 +33,6 @@ QLabel* heading(const QString& text) {
 QLabel* tabular(const QString& text, Qt::Alignment alignment = {}) {
     QLabel* label = styledLabel(text, LabelStyle{TextStyle::body, std::nullopt, 1, std::nullopt, false, alignment});
     label->setFont(look::tabularDigits(label->font()));
-    return label;
-}
-
-QLabel* oneLine(const QString& text) {
-    QLabel* label = styledLabel(text);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(40);
     return label;
 }
 

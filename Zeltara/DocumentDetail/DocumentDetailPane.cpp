@@ -21,7 +21,7 @@
 #include "Zeltara/DocumentDetail/PageTextPane.hpp"
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"

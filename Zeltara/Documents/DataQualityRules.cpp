@@ -5,7 +5,7 @@
 namespace zeltara::documents {
 namespace {
 
-std::string number(std::size_t n) { return zelt::numbers::integer(static_cast<std::int64_t>(n)); }
+std::string countText(std::size_t n) { return zelt::numbers::integer(static_cast<std::int64_t>(n)); }
 
 }  // namespace
 
@@ -16,7 +16,7 @@ QualityTone chipTone(const zelt::DataQuality::Section& section) {
 }
 
 std::string chipText(const zelt::DataQuality::Section& section) {
-    return number(section.findings.size()) + " \u00B7 " + section.title;
+    return countText(section.findings.size()) + " \u00B7 " + section.title;
 }
 
 std::set<std::string> initialExpanded(const std::vector<zelt::DataQuality::Section>& sections,
@@ -33,14 +33,14 @@ std::size_t shownFindingRows(std::size_t findings) { return std::min(findings, m
 
 std::optional<std::string> moreFindingsText(std::size_t findings) {
     if (findings <= maxFindingRows) return std::nullopt;
-    return "and " + number(findings - maxFindingRows) + " more";
+    return "and " + countText(findings - maxFindingRows) + " more";
 }
 
-std::string findingCountText(std::size_t findings) { return findings == 0 ? "nothing found" : number(findings); }
+std::string findingCountText(std::size_t findings) { return findings == 0 ? "nothing found" : countText(findings); }
 
 std::string sectionAccessibilityLabel(const zelt::DataQuality::Section& section) {
     const std::size_t n = section.findings.size();
-    return section.title + ", " + number(n) + " item" + (n == 1 ? "" : "s");
+    return section.title + ", " + countText(n) + " item" + (n == 1 ? "" : "s");
 }
 
 std::string sectionAccessibilityHint(const zelt::DataQuality::Section& section, bool expanded) {

@@ -1,5 +1,8 @@
 #include "Zeltara/Documents/DocumentSheets.hpp"
 
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
@@ -9,17 +12,33 @@
 
 namespace zeltara::documents {
 
-QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent) {
-    switch (sheet.kind) {
-        case DocSheet::Kind::rename:
-            if (sheet.ids.empty()) return nullptr;
-            return new RenameSheet(model, sheet.ids.front(), parent);
-        // The window's sheet table carries these two.
-        case DocSheet::Kind::merge:
-        case DocSheet::Kind::duplicates:
-            return nullptr;
-    }
-    return nullptr;
+QDialog* renameSheet(AppModel& model, const DocSheet& sheet, QWidget& window) {
+    if (sheet.ids.empty()) return nullptr;
+    return new RenameSheet(model, sheet.ids.front(), &window);
+}
+
+QDialog* trashConfirmation(AppModel& model, QWidget& window) {
+    const std::vector<std::string>& targets = model.trashTargets();
+    const std::optional<DocRow> single = targets.size() == 1 ? model.document(targets.front()) : std::nullopt;
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(trashTitle(targets, single)),
+                                QString::fromStdString(trashTitle(targets, single)), QMessageBox::NoButton, &window);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
+                                           "Trash. You can restore the file from there."));
+    QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Return must not move files: the safe choice is the default.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box, [&model, box, move] {
+        if (box->clickedButton() == move) {
+            model.confirmTrash();
+        } else {
+            model.trashTargets = std::vector<std::string>{};
+        }
+        model.showTrashConfirm = false;
+    });
+    return box;
 }
 
 DocumentDetailPane* documentDetailPane(AppModel& model, QWidget* parent) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The two places where the Documents screen meets views built beside it: the sheet for a
-// document request of the model and the document pane, with the controls it borrows.
+// Where the Documents screen meets views built beside it: its two sheets, which the window's
+// sheet table shows, and the document pane, with the controls it borrows.
 
 class QDialog;
 class QWidget;
@@ -14,9 +14,11 @@ struct DocSheet;
 
 namespace zeltara::documents {
 
-// The sheet for a request, or none when that sheet is not available (the screen then clears
-// the request). The caller shows it and owns it.
-QDialog* docSheetDialog(AppModel& model, const DocSheet& sheet, QWidget* parent);
+// The rename sheet for a rename request, or none when it names no document.
+QDialog* renameSheet(AppModel& model, const DocSheet& sheet, QWidget& window);
+// Asks before the model's trash targets go to the Trash: "Move to Trash" moves them, any
+// other end empties the targets; either ends the request.
+QDialog* trashConfirmation(AppModel& model, QWidget& window);
 
 // The detail pane, with this screen's tag editor and actions menu, showing no document yet.
 DocumentDetailPane* documentDetailPane(AppModel& model, QWidget* parent);

@@ -145,8 +145,6 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     watchDuplicates();
-    model_.docSheet.onChange(this, [this] { presentSheet(); });
-    model_.showTrashConfirm.onChange(this, [this] { presentTrashConfirm(); });
     // A document opened from anywhere: the next arrow key moves in the list, not the sidebar.
     model_.openTick.onChange(this, [this] { table_->setFocus(Qt::OtherFocusReason); });
     model_.focusSearchTick.onChange(this, [this] {
@@ -157,8 +155,6 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         if (key.toStdString() == keys::documentsKind.name) refresh();
     });
     refresh();
-    // A request made before the screen existed is presented once it is on screen.
-    QMetaObject::invokeMethod(this, [this] { presentSheet(); presentTrashConfirm(); }, Qt::QueuedConnection);
 }
 
 QWidget* DocumentsScreen::buildHeader() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -11,9 +10,7 @@
 #include "Zeltara/Documents/DocumentRows.hpp"
 
 class QComboBox;
-class QDialog;
 class QLabel;
-class QMessageBox;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -84,8 +81,6 @@ private:
     void refreshRightSide();
     // The likely-duplicate groups are counted when the screen is shown and after each reload.
     void watchDuplicates();
-    void presentSheet();
-    void presentTrashConfirm();
     void showContextMenu(const QPoint& position);
     void applyLaunchRequests();
     void selectForPicture(const std::string& wanted, const std::optional<std::string>& tab);
@@ -117,8 +112,6 @@ private:
     EmptyStateView* noSelection_ = nullptr;
     DocumentDetailPane* detail_ = nullptr;
     BulkActionsPane* bulk_ = nullptr;
-    QPointer<QDialog> sheet_;
-    QPointer<QMessageBox> trashConfirm_;
 };
 
 }  // namespace zeltara::documents

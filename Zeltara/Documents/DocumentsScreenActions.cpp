@@ -1,12 +1,9 @@
-// The Documents screen's keyboard, context menu, sheets, trash confirmation and the launch
-// requests that open them for pictures.
+// The Documents screen's keyboard, context menu and the launch requests that open its sheets
+// (the window's sheet table shows them) for pictures.
 
 #include <algorithm>
 
-#include <QDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTableView>
 
 #include "ZeltCore/util/Numbers.hpp"
@@ -20,7 +17,6 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
-#include "Zeltara/Views/FocusReturn.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -81,65 +77,6 @@ void DocumentsScreen::showContextMenu(const QPoint& position) {
     auto* menu = new DocumentActionsMenu(model_, ids, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(table_->viewport()->mapToGlobal(position));
-}
-
-void DocumentsScreen::presentSheet() {
-    const auto& request = model_.docSheet();
-    // The screen carries the rename sheet; the window's sheet table carries the merge and
-    // likely-duplicates sheets, which can be asked for from anywhere.
-    if (!request || request->kind != DocSheet::Kind::rename) {
-        if (sheet_) sheet_->reject();
-        return;
-    }
-    if (sheet_) return;
-    // Sheets belong to the window, which carries them (and pictures them) as its modal sheet.
-    QDialog* dialog = docSheetDialog(model_, *request, window());
-    if (!dialog) {
-        model_.docSheet = std::nullopt;  // nothing can show it
-        return;
-    }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this] {
-        // Closed because another sheet took its place: that request stays.
-        if (model_.docSheet() && model_.docSheet()->kind == DocSheet::Kind::rename) model_.docSheet = std::nullopt;
-    });
-    sheet_ = dialog;
-    returnFocusOnClose(*dialog);
-    dialog->open();
-}
-
-void DocumentsScreen::presentTrashConfirm() {
-    if (!model_.showTrashConfirm()) {
-        if (trashConfirm_) trashConfirm_->reject();
-        return;
-    }
-    if (trashConfirm_) return;
-    const std::vector<std::string>& targets = model_.trashTargets();
-    const std::optional<DocRow> single = targets.size() == 1 ? model_.document(targets.front()) : std::nullopt;
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(trashTitle(targets, single)),
-                                QString::fromStdString(trashTitle(targets, single)), QMessageBox::NoButton, window());
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
-                                           "Trash. You can restore the file from there."));
-    QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    // Return must not move files: the safe choice is the default.
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, move] {
-        if (box->clickedButton() == move) {
-            model_.confirmTrash();
-        } else {
-            model_.trashTargets = std::vector<std::string>{};
-        }
-        model_.showTrashConfirm = false;
-    });
-    trashConfirm_ = box;
-    returnFocusOnClose(*box);
-    box->open();
 }
 
 void DocumentsScreen::applyLaunchRequests() {

@@ -6,7 +6,7 @@
 namespace zeltara {
 namespace {
 
-constexpr const char* separator = " \u00B7 ";
+constexpr const char* middleDot = " \u00B7 ";
 
 int score(const DocRow& row) {
     return (row.status == zelt::IndexStatus::processed ? 2 : 0) + (row.fileType == zelt::FileType::pdf ? 1 : 0);
@@ -40,8 +40,8 @@ std::string MergeChoice::proposedMain(const std::vector<std::string>& ids, const
 }
 
 std::string MergeChoice::caption(const DocRow& row) {
-    return Fmt::date(row.docDate) + separator + zelt::numbers::integer(row.pageCount.value_or(0)) + " pages" +
-           separator + std::string(zelt::toString(row.status)) + separator + row.title;
+    return Fmt::date(row.docDate) + middleDot + zelt::numbers::integer(row.pageCount.value_or(0)) + " pages" +
+           middleDot + std::string(zelt::toString(row.status)) + middleDot + row.title;
 }
 
 }  // namespace zeltara

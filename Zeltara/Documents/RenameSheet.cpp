@@ -11,7 +11,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Documents/DocumentTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Views/Look.hpp"
 
 namespace zeltara::documents {

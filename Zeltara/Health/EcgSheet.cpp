@@ -10,7 +10,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Health/EcgPlot.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/SegmentedControl.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"

@@ -16,14 +16,6 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 
 namespace zeltara::activity {
-namespace {
-
-struct CompareLoaded {
-    CompareTicket ticket;
-    std::vector<ChartSeries> series;
-};
-
-}  // namespace
 
 HealthDetailPane::HealthDetailPane(AppModel& model, std::string type, DefaultsKey rangeKey, bool showsLabsLink,
                                    QWidget* parent)
@@ -37,27 +29,30 @@ HealthDetailPane::HealthDetailPane(AppModel& model, std::string type, DefaultsKe
     selectedDate_ = new DateBinding(this);
     linked_ = new DateBinding(this);
 
-    load_ = new ScreenLoad<PaneData>(
-        model_, *this, {},
-        [this]() -> ScreenLoad<PaneData>::Loader {
-            const PaneTicket ticket = this->ticket();
+    // A result of another period, type or revision is never shown.
+    load_ = new ScreenLoad<PaneData, PaneTicket>(
+        model_, *this, {}, [this] { return ticket(); },
+        [](const PaneTicket& ticket) -> ScreenLoad<PaneData, PaneTicket>::Loader {
             return [ticket](const ReadContext& read) { return readPane(read.db, ticket, &read.failures, read.stop); };
         },
         [this](PaneData data) { applyPane(std::move(data)); });
 
-    compareLoad_ = new ScreenLoad<CompareLoaded>(
+    // A comparison read for another choice, period or revision is never shown.
+    using CompareLoad = ScreenLoad<std::vector<ChartSeries>, std::optional<CompareTicket>>;
+    compareLoad_ = new CompareLoad(
         model_, *this, {},
-        [this]() -> ScreenLoad<CompareLoaded>::Loader {
-            if (!compareType_ || !loaded_) return {};
-            const CompareTicket ticket{this->ticket(), *compareType_};
+        [this] { return compareType_ ? std::optional<CompareTicket>({ticket(), *compareType_}) : std::nullopt; },
+        [this](const std::optional<CompareTicket>& key) -> CompareLoad::Loader {
+            if (!key || !loaded_) return {};
+            const CompareTicket ticket = *key;
             const zelt::Row* row = infoOf(info_, *compareType_);
             const std::optional<zelt::Row> catalogued = row ? std::optional<zelt::Row>(*row) : std::nullopt;
             const std::string title = displayName(*compareType_, info_);
             return [ticket, catalogued, title](const ReadContext& read) {
-                return CompareLoaded{ticket, readCompare(read.db, ticket, catalogued, title, &read.failures, read.stop)};
+                return readCompare(read.db, ticket, catalogued, title, &read.failures, read.stop);
             };
         },
-        [this](CompareLoaded loaded) { applyCompare(std::move(loaded.ticket), std::move(loaded.series)); });
+        [this](std::vector<ChartSeries> series) { applyCompare(std::move(series)); });
 
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) { defaultsChanged(key); });
     model_.pendingECGDate.onChange(this, [this] { openPendingEcg(); });
@@ -91,8 +86,6 @@ void HealthDetailPane::defaultsChanged(const QString& key) {
 }
 
 void HealthDetailPane::applyPane(PaneData data) {
-    // A result of another period, type or revision is never shown.
-    if (data.ticket != ticket()) return;
     data_ = std::move(data);
     info_ = typeInfo(data_.types);
     loaded_ = true;
@@ -116,8 +109,7 @@ void HealthDetailPane::setCompareType(std::optional<std::string> type) {
     compareLoad_->invalidate();
 }
 
-void HealthDetailPane::applyCompare(CompareTicket ticket, std::vector<ChartSeries> series) {
-    if (!compareType_ || ticket != CompareTicket{this->ticket(), *compareType_}) return;
+void HealthDetailPane::applyCompare(std::vector<ChartSeries> series) {
     compareSeries_ = std::move(series);
     rebuild();
 }

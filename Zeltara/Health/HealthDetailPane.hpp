@@ -56,7 +56,7 @@ signals:
 
 private:
     void applyPane(PaneData data);
-    void applyCompare(CompareTicket ticket, std::vector<ChartSeries> series);
+    void applyCompare(std::vector<ChartSeries> series);
     void defaultsChanged(const QString& key);
     void rebuild();
     void openPendingEcg();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "ZeltCore/imaging/DICOMHeader.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara::dicomdetails {
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t studyDateTag = 0x00080020;
 constexpr std::uint32_t studyTimeTag = 0x00080030;
-constexpr std::uint32_t modalityTag = 0x00080060;
 constexpr std::uint32_t pixelSpacingTag = 0x00280030;
 constexpr std::uint32_t imagerSpacingTag = 0x00181164;
 
@@ -68,7 +68,7 @@ std::vector<Row> rows(const zelt::DICOMFile& file, const zelt::DICOMPixels* pixe
         made.push_back({std::string(label), value(file, tag), true});
     }
     static constexpr std::array sided{"CR", "DX", "MG"};
-    const std::string modality = file.string(modalityTag).value_or("");
+    const std::string modality = file.string(zelt::DICOMHeader::modality).value_or("");
     if (!file.laterality() && std::find(sided.begin(), sided.end(), modality) != sided.end())
         made.push_back({"Side of the body", "not recorded in the file", false});
     made.push_back({"Stored as", zelt::DICOMFile::syntaxName(file.transferSyntax), false});

@@ -14,21 +14,22 @@
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "Zeltara/Background/NewestJob.hpp"
 
 namespace zeltara {
 
 // The DICOM viewer's work on the thread pool: listing a folder's series, decoding one picture
 // and rendering a picture too large to render at once. Each job works on copies of what it
 // needs; its result comes back on the main thread, and only while `owner` lives. A new decode
-// cancels the one running (its flag set, its result dropped); a background render whose
-// generation is no longer the newest is dropped. Every member runs on the main thread.
+// supersedes the one running (its Stop requested, its result dropped), and a new render the
+// render before. Every member runs on the main thread.
 class DicomJobs final {
 public:
     using Decoded = std::function<void(const std::filesystem::path& path, std::optional<zelt::DICOMPixels> pixels,
                                        std::optional<std::string> failure)>;
 
-    explicit DicomJobs(QObject& owner) : owner_(&owner) {}
-    ~DicomJobs();
+    explicit DicomJobs(QObject& owner)
+        : owner_(&owner), decodeJob_(&owner, JobPriority::visible), renderJob_(&owner, JobPriority::visible) {}
     DicomJobs(const DicomJobs&) = delete;
     DicomJobs& operator=(const DicomJobs&) = delete;
 
@@ -37,17 +38,19 @@ public:
     void cancelDecode();
     // Cancels the decode that is running and starts one of `file`'s first frame.
     void decode(const zelt::DICOMFile& file, Decoded done);
-    // Starts a render under a new generation; `done` gets the picture unless a newer render started.
+    // Starts a render; `done` gets the picture unless a newer render started.
     void renderInBackground(const zelt::DICOMPixels& pixels, double center, double width, bool invert,
                             std::function<void(QImage)> done);
-    std::uint64_t renderGeneration() const { return renderGeneration_; }
+    // Renders started so far.
+    std::uint64_t renderGeneration() const { return renders_; }
 
     static QImage toQImage(const zelt::GreyImage& grey);
 
 private:
-    QPointer<QObject> owner_;
-    std::shared_ptr<std::atomic<bool>> decodeCancelled_;
-    std::uint64_t renderGeneration_ = 0;
+    QObject* owner_;
+    NewestJob decodeJob_;
+    NewestJob renderJob_;
+    std::uint64_t renders_ = 0;
 };
 
 }  // namespace zeltara

@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "ZeltCore/imaging/DICOMHeader.hpp"
+
 namespace zeltara::dicomview {
 namespace {
 
-constexpr std::uint32_t modalityTag = 0x00080060;
 constexpr std::uint32_t acquisitionTimeTag = 0x00080032;
 constexpr std::uint32_t contentTimeTag = 0x00080033;
 constexpr double scrollPerImage = 24;
@@ -41,7 +42,7 @@ std::vector<Preset> presets(const zelt::DICOMFile* file) {
     offered.push_back({"full", "Full range"});
     offered.push_back({"soft", "Softer contrast"});
     offered.push_back({"hard", "Higher contrast"});
-    if (file && file->string(modalityTag) == "CT") {
+    if (file && file->string(zelt::DICOMHeader::modality) == "CT") {
         offered.push_back({"ct-soft", "CT · soft tissue (40 / 400)"});
         offered.push_back({"ct-bone", "CT · bone (400 / 1800)"});
         offered.push_back({"ct-lung", "CT · lung (−600 / 1500)"});

@@ -17,10 +17,10 @@ constexpr int pictureWidth = 50;
 constexpr int pictureHeight = 40;
 constexpr int padding = 5;
 constexpr int trailingExtra = 6;
-constexpr int spacing = 10;
-constexpr int thumbnailPixels = 240;
+constexpr int cardSpacing = 10;
+constexpr int cardThumbnailPixels = 240;
 
-QFont titleFont() {
+QFont cardTitleFont() {
     QFont font = look::font(TextStyle::body);
     font.setWeight(QFont::Medium);
     return font;
@@ -45,12 +45,12 @@ ModeCardButton::ModeCardButton(ModeCard card, std::optional<QString> thumbnail, 
 }
 
 QSize ModeCardButton::sizeHint() const {
-    const int text = std::max(QFontMetrics(titleFont()).horizontalAdvance(QString::fromStdString(card_.title)),
+    const int text = std::max(QFontMetrics(cardTitleFont()).horizontalAdvance(QString::fromStdString(card_.title)),
                               QFontMetrics(look::font(TextStyle::caption))
                                   .horizontalAdvance(QString::fromStdString(card_.subtitle)));
-    const int textHeight = QFontMetrics(titleFont()).height() + 2 + QFontMetrics(look::font(TextStyle::caption)).height();
+    const int textHeight = QFontMetrics(cardTitleFont()).height() + 2 + QFontMetrics(look::font(TextStyle::caption)).height();
     // Two points to spare: the elided text's measure may round above the advance.
-    return {padding + pictureWidth + spacing + text + 2 + padding + trailingExtra,
+    return {padding + pictureWidth + cardSpacing + text + 2 + padding + trailingExtra,
             std::max(pictureHeight, textHeight) + 2 * padding};
 }
 
@@ -79,10 +79,10 @@ void ModeCardButton::paintEvent(QPaintEvent*) {
     painter.setClipPath(clip);
     QImage image;
     if (thumbnail_) {
-        image = ThumbnailCache::shared().cached(*thumbnail_, thumbnailPixels);
+        image = ThumbnailCache::shared().cached(*thumbnail_, cardThumbnailPixels);
         if (image.isNull() && !requested_) {
             requested_ = true;
-            ThumbnailCache::shared().load(*thumbnail_, thumbnailPixels, this, [this](const QImage&) { update(); });
+            ThumbnailCache::shared().load(*thumbnail_, cardThumbnailPixels, this, [this](const QImage&) { update(); });
         }
     }
     if (!image.isNull()) {
@@ -110,12 +110,12 @@ void ModeCardButton::paintEvent(QPaintEvent*) {
         painter.drawText(capsule, Qt::AlignCenter, badge);
     }
 
-    const QFontMetrics titleMetrics(titleFont());
+    const QFontMetrics titleMetrics(cardTitleFont());
     const QFontMetrics captionMetrics(look::font(TextStyle::caption));
-    const int textLeft = picture.right() + 1 + spacing;
+    const int textLeft = picture.right() + 1 + cardSpacing;
     const int textWidth = width() - textLeft - padding - trailingExtra;
     const int top = (height() - titleMetrics.height() - 2 - captionMetrics.height()) / 2;
-    painter.setFont(titleFont());
+    painter.setFont(cardTitleFont());
     painter.setPen(look::color(SystemColor::text));
     painter.drawText(QRect(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(text(), Qt::ElideRight, textWidth));

@@ -17,7 +17,6 @@
 #include "Zeltara/Imaging/GalleryItem.hpp"
 #include "Zeltara/Imaging/RadiographPane.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
@@ -269,11 +268,8 @@ std::optional<std::filesystem::path> RadiographViewer::fileURL(const std::string
 void RadiographViewer::loadInfo() {
     const auto library = model_.library();
     if (state_.files.empty() || !library) return;
-    const unsigned generation = ++infoGeneration_;
-    runInBackground(
-        this, [root = library->paths().root(), files = state_.files] { return exportinfo::read(root, files); },
-        [this, generation](exportinfo::Entries entries) {
-            if (generation != infoGeneration_) return;
+    infoJob_.run([root = library->paths().root(), files = state_.files] { return exportinfo::read(root, files); },
+        [this](exportinfo::Entries entries) {
             info_ = std::move(entries);
             refresh();
         });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/Imaging/ExportInfo.hpp"
 #include "Zeltara/Imaging/RadiographState.hpp"
 
@@ -73,7 +74,7 @@ private:
     exportinfo::Entries info_;
     ToolbarFit toolbarFit_ = ToolbarFit::full;
     bool refreshing_ = false;
-    unsigned infoGeneration_ = 0;
+    NewestJob infoJob_{this};
 
     QWidget* toolbar_ = nullptr;
     QHBoxLayout* toolbarRow_ = nullptr;

@@ -1,16 +1,14 @@
 #include "Zeltara/Imaging/SliceBrowser.hpp"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Imaging/SliceArea.hpp"
 #include "Zeltara/Imaging/SliceRules.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -143,28 +141,22 @@ void SliceBrowser::load() {
     }
     const int shown = index_;
     const std::string id = stackID_;
-    QPointer<SliceBrowser> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, position = position_, id, shown, file = *file, longSide = ImageDecoder::screenLongSide(*this),
-         decoder = &decoder_] {
+    runInBackground(
+        this,
+        [position = position_, id, shown, file = *file, longSide = ImageDecoder::screenLongSide(*this),
+         decoder = &decoder_]() -> std::optional<DecodedImage> {
             {
                 // Paged past before this decode began: dropped, like an ahead-decode.
                 std::lock_guard lock(position->mutex);
                 if (position->stack != id || position->index != shown) {
                     ++position->dropped;
-                    return;
+                    throw zelt::Cancelled();
                 }
             }
-            std::optional<DecodedImage> picture = decoder->image(file, longSide);
-            QCoreApplication* application = QCoreApplication::instance();
-            if (!application) return;
-            QMetaObject::invokeMethod(
-                application, [self, shown, id, picture = std::move(picture)] {
-                    if (self) self->shown(shown, id, picture);
-                },
-                Qt::QueuedConnection);
+            return decoder->image(file, longSide);
         },
-        1);
+        [this, shown, id](std::optional<DecodedImage> picture) { this->shown(shown, id, picture); },
+        JobPriority::visible);
 }
 
 void SliceBrowser::shown(int index, const std::string& id, const std::optional<DecodedImage>& picture) {
@@ -179,7 +171,8 @@ void SliceBrowser::preDecode(int index) {
     if (!file) return;
     ++aheadStarted_;
     const int longSide = ImageDecoder::screenLongSide(*this);
-    QThreadPool::globalInstance()->start(
+    runInBackground(
+        this,
         [position = position_, stack = stackID_, index, file = *file, longSide, decoder = &decoder_] {
             {
                 std::lock_guard lock(position->mutex);
@@ -190,7 +183,7 @@ void SliceBrowser::preDecode(int index) {
             }
             decoder->image(file, longSide);
         },
-        -1);
+        [] {}, JobPriority::background);
 }
 
 int SliceBrowser::decodesDropped() const {

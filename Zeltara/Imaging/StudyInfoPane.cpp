@@ -20,7 +20,7 @@
 namespace zeltara {
 namespace {
 
-QLabel* symbolLabel(std::string_view symbol, QWidget* parent) {
+QLabel* infoSymbolLabel(std::string_view symbol, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(symbols::tinted(symbol, 16, look::color(SystemColor::secondaryText)));
     label->setFixedSize(18, 18);
@@ -85,7 +85,7 @@ void StudyInfoPane::reportRow(const std::string& id, const std::vector<DocRow>& 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
-    layout->addWidget(symbolLabel("doc.text", row), 0, Qt::AlignTop);
+    layout->addWidget(infoSymbolLabel("doc.text", row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
     texts->addWidget(styledLabel(qt(study::documentTitle(id, document)), {.weight = QFont::Medium, .wrap = true}, row));

@@ -54,12 +54,13 @@ LabsScreen::LabsScreen(AppModel& model, QWidget* parent)
     split->setStretchFactor(1, 1);
     split->setSizes({310, 900});
 
-    load_ = new ScreenLoad<Loaded>(
+    load_ = new ScreenLoad<Loaded, LoadKey>(
         model_, *this, {},
-        [this]() -> ScreenLoad<Loaded>::Loader {
-            const LoadKey key = loadKey(model_.selectedMetric(), model_.compareMetric(), model_.revision());
+        // A load started for other names, or before the library changed again, shows nothing.
+        [this] { return loadKey(model_.selectedMetric(), model_.compareMetric(), model_.revision()); },
+        [](const LoadKey& key) -> ScreenLoad<Loaded, LoadKey>::Loader {
             return [key](const ReadContext& read) {
-                Loaded loaded{key, nullptr, nullptr};
+                Loaded loaded{nullptr, nullptr};
                 if (key.name) loaded.data = std::make_shared<MetricData>(MetricData::load(read.db, *key.name, &read.failures));
                 if (key.compare && !read.stop.stop_requested()) {
                     loaded.compare = std::make_shared<MetricData>(MetricData::load(read.db, *key.compare, &read.failures));
@@ -230,8 +231,6 @@ void LabsScreen::reveal(const std::optional<std::string>& name) {
 }
 
 void LabsScreen::applyLoaded(Loaded loaded) {
-    // A load started for other names, or before the library changed again, shows nothing.
-    if (loaded.key != loadKey(model_.selectedMetric(), model_.compareMetric(), model_.revision())) return;
     data_ = std::move(loaded.data);
     compareData_ = std::move(loaded.compare);
     if (data_) pane_->setData(data_, compareData_);

@@ -44,9 +44,8 @@ class LabsScreen final : public QWidget {
 public:
     explicit LabsScreen(AppModel& model, QWidget* parent = nullptr);
 
-    // What one load brought back, and what it was started for.
+    // What one load brought back.
     struct Loaded {
-        LoadKey key;
         std::shared_ptr<const MetricData> data;
         std::shared_ptr<const MetricData> compare;
     };

@@ -18,7 +18,7 @@
 #include "Zeltara/MailImport/ReviewSection.hpp"
 #include "Zeltara/MailImport/RulesPopover.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
@@ -136,10 +136,9 @@ MailImportSheet::MailImportSheet(AppModel& model, QWidget* parent, std::optional
     }
 }
 
-MailImportSheet::~MailImportSheet() {
-    // A scan's result has no use once the sheet is gone; an import goes on (MailJobs).
-    if (scanStop_) scanStop_->request_stop();
-}
+// A scan's result has no use once the sheet is gone (its job stops it); an import goes on
+// (MailJobs).
+MailImportSheet::~MailImportSheet() = default;
 
 QWidget* MailImportSheet::buildHeader() {
     auto* header = new QWidget(this);
@@ -267,28 +266,24 @@ void MailImportSheet::select(const std::string& mailboxID) {
 
 void MailImportSheet::scan() {
     if (!model_.library() || !s_.startScan()) return;
-    const std::uint64_t generation = ++scanGeneration_;
-    if (scanStop_) scanStop_->request_stop();
-    scanStop_ = std::make_shared<std::stop_source>();
     spinner_->setRange(0, 0);
     render();
-    QPointer<MailImportSheet> self(this);
-    zelt::Progress progress = [self, generation](const zelt::ProgressStep& step) {
-        onMainThread(self, [generation, step](MailImportSheet& sheet) {
-            if (generation == sheet.scanGeneration_) sheet.showScanProgress(step.done, step.total);
-        });
-    };
-    runInBackground(
-        this,
-        [mailbox = *s_.mailbox(), destination = model_.library()->paths().root() / "Mail", state = s_.state,
-         progress = std::move(progress), stop = scanStop_->get_token()] {
+    scanJob_.run(
+        [self = QPointer<MailImportSheet>(this), mailbox = *s_.mailbox(),
+         destination = model_.library()->paths().root() / "Mail", state = s_.state](std::stop_token stop) {
+            // The progress of a superseded scan is dropped with its result.
+            zelt::Progress progress = [self, stop](const zelt::ProgressStep& step) {
+                onMainThread(self, [stop, step](MailImportSheet& sheet) {
+                    if (!stop.stop_requested()) sheet.showScanProgress(step.done, step.total);
+                });
+            };
             return MailImport::scan(mailbox, destination, state, progress, stop).messages;
         },
-        [this, generation](std::vector<MailImport::Message> found) { scanned(generation, std::move(found)); });
+        [this](std::vector<MailImport::Message> found) { scanned(std::move(found)); });
 }
 
-void MailImportSheet::scanned(std::uint64_t generation, std::vector<MailImport::Message> found) {
-    if (generation != scanGeneration_ || s_.phase != Phase::scanning) return;
+void MailImportSheet::scanned(std::vector<MailImport::Message> found) {
+    if (s_.phase != Phase::scanning) return;
     s_.scanned(std::move(found));
     renderContent();
     render();
@@ -337,19 +332,14 @@ void MailImportSheet::rescanAfterImport(std::optional<MailImport::ExportResult> 
         render();
         return;
     }
-    const std::uint64_t generation = ++scanGeneration_;
-    if (scanStop_) scanStop_->request_stop();
-    scanStop_ = std::make_shared<std::stop_source>();
     struct Rescan {
         MailImport::State stored;
         std::vector<MailImport::Message> messages;
     };
     // The stored state holds what the import saved, also when it failed half-way; the rules
     // are the sheet's (a failed save of them leaves them in effect all the same).
-    runInBackground(
-        this,
-        [mailbox = *s_.scannedMailbox, paths = model_.library()->paths(), rules = s_.state.rules,
-         stop = scanStop_->get_token()] {
+    scanJob_.run(
+        [mailbox = *s_.scannedMailbox, paths = model_.library()->paths(), rules = s_.state.rules](std::stop_token stop) {
             Rescan rescan;
             rescan.stored = MailImport::State::load(paths);
             MailImport::State state = rescan.stored;
@@ -357,8 +347,7 @@ void MailImportSheet::rescanAfterImport(std::optional<MailImport::ExportResult> 
             rescan.messages = MailImport::scan(mailbox, paths.root() / "Mail", state, {}, stop).messages;
             return rescan;
         },
-        [this, generation, result = std::move(result), failure = std::move(failure)](Rescan rescan) {
-            if (generation != scanGeneration_) return;
+        [this, result = std::move(result), failure = std::move(failure)](Rescan rescan) {
             if (failure) {
                 s_.importFailed(*failure, std::move(rescan.messages), rescan.stored);
             } else {

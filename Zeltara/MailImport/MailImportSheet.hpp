@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ZeltCore/mail/MailPlaces.hpp"
+#include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/MailImport/MailSheetState.hpp"
 
 class QComboBox;
@@ -64,7 +65,7 @@ signals:
 private:
     void load();
     void loaded(bool canRead, std::vector<zelt::MailImport::Mailbox> found, zelt::MailImport::State stored);
-    void scanned(std::uint64_t generation, std::vector<zelt::MailImport::Message> found);
+    void scanned(std::vector<zelt::MailImport::Message> found);
     // Reads the mailbox again once an import has ended, so that what it saved shows as
     // imported; then shows its result or its failure.
     void rescanAfterImport(std::optional<zelt::MailImport::ExportResult> result, std::optional<std::string> failure);
@@ -81,8 +82,8 @@ private:
     AppModel& model_;
     zelt::MailImport::MailPlaces places_;
     MailSheetState s_;
-    std::uint64_t scanGeneration_ = 0;
-    std::shared_ptr<std::stop_source> scanStop_;
+    // The scan, or the scan after an import: a new one supersedes the one running.
+    NewestJob scanJob_{this};
     bool steppedForPictures_ = false;
 
     QProgressBar* spinner_ = nullptr;

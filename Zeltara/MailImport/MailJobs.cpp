@@ -7,7 +7,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/MailImport/MailSheetTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara::mailimport {
 namespace {

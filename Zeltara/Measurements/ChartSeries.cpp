@@ -10,12 +10,6 @@
 namespace zeltara {
 namespace {
 
-std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; });
-    return points;
-}
-
 ChartPoint summary(zelt::Date key, zelt::CalendarComponent component, const std::vector<ChartPoint>& points) {
     if (points.size() == 1) {
         ChartPoint only = points.front();
@@ -61,6 +55,12 @@ ChartSeries summarised(const ChartSeries& series, zelt::CalendarComponent compon
 }
 
 }  // namespace
+
+std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; });
+    return points;
+}
 
 ChartSeries ChartSeries::bucketed(zelt::CalendarComponent component) const {
     return summarised(*this, component, groupedBy(component, points));

@@ -9,6 +9,9 @@
 
 namespace zeltara {
 
+// The points in order of date; points of one date keep their order.
+std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points);
+
 // A named, coloured series of points. Every transform returns a new series and leaves
 // this one unchanged.
 struct ChartSeries {

@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<std::string_view, 7> mealTimeRaws = {"Fasting",     "Before a meal", "After breakfast", "After lunch",
                                                   "After dinner", "After a meal",  "Time not stated"};
 
-bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
+bool mentionsAny(std::string_view text, std::initializer_list<std::string_view> words) {
     for (std::string_view word : words) {
         if (zelt::text::contains(text, word)) return true;
     }
@@ -45,16 +45,16 @@ const std::vector<MealTime>& MealTime::allCases() {
 MealTime MealTime::of(std::string_view name, const std::optional<std::string>& source,
                       const std::optional<std::string>& metadata) {
     const std::string n = zelt::text::lowerComposed(name);
-    if (containsAny(n, {"fasting", "nala\u010Dno"})) return fasting;
+    if (mentionsAny(n, {"fasting", "nala\u010Dno"})) return fasting;
     // The pattern needs "before" or "pre"; most names have neither and skip the costly search.
-    if ((containsAny(n, {"before", "pre"}) && beforeNamedMeal().search(n)) ||
-        containsAny(n, {"before meal", "preprandial"})) {
+    if ((mentionsAny(n, {"before", "pre"}) && beforeNamedMeal().search(n)) ||
+        mentionsAny(n, {"before meal", "preprandial"})) {
         return beforeMeal;
     }
     if (zelt::text::contains(n, "breakfast")) return afterBreakfast;
     if (zelt::text::contains(n, "lunch")) return afterLunch;
-    if (containsAny(n, {"dinner", "supper"})) return afterDinner;
-    if (containsAny(n, {"postprandial", "after meal", "after a meal"})) return afterMeal;
+    if (mentionsAny(n, {"dinner", "supper"})) return afterDinner;
+    if (mentionsAny(n, {"postprandial", "after meal", "after a meal"})) return afterMeal;
     if (source && std::string_view(*source).starts_with("apple_health") && metadata) {
         if (zelt::text::contains(*metadata, R"("HKBloodGlucoseMealTime":"1")")) return beforeMeal;
         if (zelt::text::contains(*metadata, R"("HKBloodGlucoseMealTime":"2")")) return afterMeal;

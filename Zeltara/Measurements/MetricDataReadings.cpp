@@ -14,10 +14,6 @@ namespace {
 
 using Row = zelt::MeasurementRow;
 
-MealTime mealOf(const Row& row) {
-    return MealTime::of(row.name.value_or(""), row.source, row.metadata);
-}
-
 // The reading's instant: its full time when `at` holds one, else its (possibly partial) day.
 std::optional<zelt::Date> readingInstant(const ReadingGroup& group) {
     const auto at = ResultGrouping::at(group);
@@ -117,12 +113,6 @@ std::optional<ChartPoint> pointOf(const MetricData& data, const ReadingGroup& gr
     return point;
 }
 
-std::vector<ChartPoint> sortedByDate(std::vector<ChartPoint> points) {
-    std::stable_sort(points.begin(), points.end(),
-                     [](const ChartPoint& a, const ChartPoint& b) { return a.date < b.date; });
-    return points;
-}
-
 }  // namespace
 
 bool MetricData::isCharted(const ReadingGroup& group) const {
@@ -186,7 +176,7 @@ MetricData MetricData::scoped(TimeRange range, const PeriodContext& context) con
 MealTime MetricData::mealAt(std::size_t index) const {
     if (meals.size() == groups.size()) return meals[index];
     const ReadingGroup& group = groups[index];
-    return group.empty() ? MealTime::notStated : mealOf(group.front());
+    return group.empty() ? MealTime::notStated : ResultGrouping::mealOf(group.front());
 }
 
 MetricData MetricData::filtered(const std::set<MealTime>& chosen) const {
@@ -224,12 +214,12 @@ bool MetricData::oneMealGroup() const {
 
 std::optional<ChartPoint> MetricData::point(const ReadingGroup& group) const {
     if (!isFamily || group.empty()) return pointOf(*this, group, std::nullopt);
-    return pointOf(*this, group, mealOf(group.front()));
+    return pointOf(*this, group, ResultGrouping::mealOf(group.front()));
 }
 
 std::string MetricData::contextText(const ReadingGroup& group, bool includeMeal) const {
     if (!includeMeal || !isFamily || group.empty()) return contextOf(*this, group, std::nullopt);
-    return contextOf(*this, group, mealOf(group.front()));
+    return contextOf(*this, group, ResultGrouping::mealOf(group.front()));
 }
 
 std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& context) const {

@@ -27,10 +27,6 @@ std::size_t codePoints(std::string_view text) {
     return count;
 }
 
-MealTime mealOf(const Row& row) {
-    return MealTime::of(row.name.value_or(""), row.source, row.metadata);
-}
-
 std::string keyOf(const Row& row, bool withMeals) {
     std::string key = row.date.value_or("");
     key += '|';
@@ -176,6 +172,10 @@ std::optional<std::string> at(const ReadingGroup& group) {
         if (auto value = row.at) return value;
     }
     return std::nullopt;
+}
+
+MealTime mealOf(const zelt::MeasurementRow& row) {
+    return MealTime::of(row.name.value_or(""), row.source, row.metadata);
 }
 
 }  // namespace zeltara::ResultGrouping

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZeltCore/measurements/MeasurementRow.hpp"
+#include "Zeltara/Measurements/MealTime.hpp"
 
 namespace zeltara {
 
@@ -22,6 +23,9 @@ std::vector<ReadingGroup> group(const std::vector<zelt::MeasurementRow>& rows, b
 
 // The row comes from a document or a measurement log.
 bool isDocument(const zelt::MeasurementRow& row);
+
+// The meal time a row's name, source and metadata state.
+MealTime mealOf(const zelt::MeasurementRow& row);
 
 // The time of the reading: the first row's `at`, else the first `at` of the group.
 std::optional<std::string> at(const ReadingGroup& group);

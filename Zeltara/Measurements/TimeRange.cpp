@@ -20,7 +20,7 @@ struct CaseInfo {
     std::optional<long long> days;
 };
 
-constexpr std::array<CaseInfo, 8> infos = {{
+constexpr std::array<CaseInfo, 8> caseInfos = {{
     {"1M", "Last month", 31},
     {"3M", "Last 3 months", 92},
     {"1Y", "Last year", 366},
@@ -51,8 +51,8 @@ std::string localeDay(zelt::Date date, bool withYear, const icu::Locale& locale)
 }  // namespace
 
 std::optional<TimeRange> TimeRange::fromRawValue(std::string_view raw) {
-    for (std::size_t i = 0; i < infos.size(); ++i) {
-        if (infos[i].raw == raw) return TimeRange(static_cast<Case>(i));
+    for (std::size_t i = 0; i < caseInfos.size(); ++i) {
+        if (caseInfos[i].raw == raw) return TimeRange(static_cast<Case>(i));
     }
     return std::nullopt;
 }
@@ -67,12 +67,12 @@ const std::vector<TimeRange>& TimeRange::presets() {
     return cases;
 }
 
-std::string_view TimeRange::rawValue() const { return infos[value_].raw; }
+std::string_view TimeRange::rawValue() const { return caseInfos[value_].raw; }
 
-std::string_view TimeRange::title() const { return infos[value_].title; }
+std::string_view TimeRange::title() const { return caseInfos[value_].title; }
 
 std::optional<long long> TimeRange::days(const PeriodContext& context) const {
-    if (value_ != custom) return infos[value_].days;
+    if (value_ != custom) return caseInfos[value_].days;
     const CustomDays period = customDays(context);
     return zelt::calendar::wholeDaysBetween(period.from, period.to) + 1;
 }
@@ -105,7 +105,7 @@ std::optional<zelt::Date> TimeRange::start(const PeriodContext& context) const {
     if (value_ == all) return std::nullopt;
     if (value_ == custom) return customDays(context).from;
     // Plain multiples of 24 hours, not calendar days.
-    return zelt::calendar::startOfDay(context.now) - std::chrono::seconds(*infos[value_].days * 86'400);
+    return zelt::calendar::startOfDay(context.now) - std::chrono::seconds(*caseInfos[value_].days * 86'400);
 }
 
 std::optional<std::string> TimeRange::endISO(const PeriodContext& context) const {

@@ -27,8 +27,23 @@ QPointer<AppModel>& currentModel() {
     return model;
 }
 
+// A keyring that is not there: the settings file alone (and the environment's key), read
+// without waiting for the real keyring.
+class NoKeyring final : public zelt::SecretStore {
+protected:
+    bool available() override { return false; }
+    zelt::SecretReadResult readUncached(zelt::SecretAccount) override { return zelt::SecretReadResult::missing(); }
+    bool writeUncached(zelt::SecretAccount, std::string_view) override { return false; }
+};
+
 // The defaults of every hook the caller left empty: the real system.
 void fillDefaults(AppModelEnvironment& env) {
+    if (!env.loadSettingsFile) {
+        env.loadSettingsFile = env.loadSettings ? env.loadSettings : [] {
+            NoKeyring none;
+            return zelt::Settings::load(zelt::LibraryPaths::supportDir(), none);
+        };
+    }
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
     if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { settings.save(); };
     if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
@@ -111,7 +126,10 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     backup_ = std::make_unique<BackupController>(*this);
 
     // 1. Initial values that come from outside.
-    settings = env_->loadSettings();
+    // The keyring may take seconds to answer at start: the file's settings now, the key when
+    // the keyring has answered.
+    settings = env_->loadSettingsFile();
+    refreshSettings();
     auto trends = splitTrends(defaults.string(keys::dashboardTrends.name));
     trendNames = trends.empty() ? defaultTrends() : std::move(trends);
     if (auto path = defaults.string("perfLog")) perfPath_ = *path;
@@ -181,8 +199,17 @@ void AppModel::toggleFavorite(const std::string& name) {
 }
 
 const zelt::Settings& AppModel::reloadSettings() {
+    settingsJob_.cancel();  // an older answer must not replace this one
     settings = env_->loadSettings();
     return settings();
+}
+
+void AppModel::refreshSettings() {
+    // Settings saved meanwhile (the settings window, the welcome flow) are newer than the answer.
+    settingsJob_.run([load = env_->loadSettings] { return load(); },
+                     [this, before = settings()](zelt::Settings loaded) {
+                         if (settings() == before) settings = std::move(loaded);
+                     });
 }
 
 }  // namespace zeltara

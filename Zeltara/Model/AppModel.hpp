@@ -19,6 +19,7 @@
 
 #include "ZeltCore/processing/PipelineOptions.hpp"
 #include "ZeltCore/store/Settings.hpp"
+#include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/Model/AppClock.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Model/DataSnapshot.hpp"
@@ -79,8 +80,12 @@ public:
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
     Field<zelt::Settings> settings;
-    // Reads the settings again (the file and the keyring) into `settings`.
+    // Reads the settings again (the file and the keyring) into `settings`. Waits for the
+    // keyring: never on the main thread where a screen waits.
     const zelt::Settings& reloadSettings();
+    // Reads them again on the thread pool; `settings` changes when the keyring has answered.
+    // The screens keep using what `settings` holds meanwhile.
+    void refreshSettings();
     Field<bool> isOpening{true};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;
@@ -381,6 +386,7 @@ private:
     bool quitting_ = false;
     // Declared last: it stops its operations before the rest of the model goes.
     std::unique_ptr<BackupController> backup_;
+    NewestJob settingsJob_{this};
 };
 
 }  // namespace zeltara

@@ -3,7 +3,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara {
 

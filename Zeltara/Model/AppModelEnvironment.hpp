@@ -33,6 +33,9 @@ struct AppModelEnvironment {
     // Reading and storing the settings (the file and the keyring). Called on the main thread
     // and, by the settings window and the welcome flow, on the thread pool: thread-safe.
     std::function<zelt::Settings()> loadSettings;
+    // The settings file alone, without waiting for the keyring: what the model starts with
+    // until `loadSettings` has answered. None: `loadSettings` when the caller gave one.
+    std::function<zelt::Settings()> loadSettingsFile;
     std::function<void(const zelt::Settings&)> saveSettings;
     // Whether the keyring holds the secrets (else the settings file does). May wait for the
     // keyring to answer: never called on the main thread.

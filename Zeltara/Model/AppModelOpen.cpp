@@ -6,7 +6,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
@@ -128,7 +128,8 @@ std::stop_token AppModel::sessionStopToken() const {
 void AppModel::afterOpen(const LaunchArguments& arguments) {
     snapshotIfAsked(arguments);
     Conversation& chat = conversation();
-    if (arguments.contains("chat") && chat.hasSavedChats()) chat.openNewest();
+    // The conversations may still be being listed: the newest opens once they are.
+    if (arguments.contains("chat")) chat.openNewest();
     if (voiceDemoFile_) QTimer::singleShot(env_->timings.voiceDemo, this, [this] { conversation().startVoice(); });
     // "exportSummary" is started by the shell's sheet table, which knows the summary's writer.
     if (auto question = env_->defaults->string("ask"); question && !question->empty()) chat.send(*question);

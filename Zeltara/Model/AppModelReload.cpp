@@ -6,7 +6,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {

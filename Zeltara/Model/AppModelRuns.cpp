@@ -9,7 +9,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara {
 namespace {

@@ -5,7 +5,7 @@
 #include "ZeltCore/util/Error.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara {
 namespace {

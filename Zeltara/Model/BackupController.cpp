@@ -7,7 +7,7 @@
 #include "ZeltCore/util/SerialWorker.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Attempt.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Model/BackupTexts.hpp"
 

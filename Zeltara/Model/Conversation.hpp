@@ -51,6 +51,7 @@ public:
     // ---- Saved conversations ----
     virtual std::size_t savedCount() const = 0;
     bool hasSavedChats() const { return savedCount() > 0; }
+    // Opens the newest saved conversation, if any (once the saved ones are listed).
     virtual void openNewest() = 0;
 
 protected:

@@ -7,7 +7,17 @@
 //       [this](Groups groups) { show(std::move(groups)); });
 //
 // It loads when the owner is first shown, and again when the model's `revision` changes or the
-// owner calls `invalidate` (its own key changed). A hidden owner only marks itself stale and
+// owner calls `invalidate`.
+//
+// A load for something the owner selects (a metric, an item, a query) takes a key: `keyOf`
+// gives the owner's current key, each loader is made for the key of its load, and a result is
+// applied only while the owner's key is still that one. A result of an older key is dropped and
+// the current key loads; `keyChanged` loads when the key differs from the last load's.
+//
+//   auto* load = new ScreenLoad<Rows, std::string>(model, *this, {},
+//       [this] { return selectedID_; },
+//       [](const std::string& id) { return [id](const ReadContext& read) { return rowsOf(read.db, id); }; },
+//       [this](Rows rows) { show(std::move(rows)); }); A hidden owner only marks itself stale and
 // loads when shown again. Only the newest load's result is applied: a newer load supersedes
 // the running one (its Stop is requested and its leased connection interrupted) and a late
 // result is dropped, so old data never come back. While the library opens the load waits;
@@ -20,31 +30,50 @@
 // touch the owner. Its result crosses back by a queued call.
 
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/ScreenLoadBase.hpp"
+#include "Zeltara/Model/ScreenLoadFwd.hpp"
 
 namespace zeltara {
 
-template <class Result>
+template <class Result, class Key>
 class ScreenLoad final : public ScreenLoadBase {
 public:
+    static constexpr bool keyed = !std::is_same_v<Key, NoKey>;
     // Runs off the GUI thread.
     using Loader = std::function<Result(const ReadContext&)>;
-    // Called on the main thread as each load starts: the loader, with what it needs captured
-    // by value. An empty loader skips the load.
-    using MakeLoader = std::function<Loader()>;
+    // Called on the main thread as each load starts: the loader (for the load's key), with what
+    // it needs captured by value. An empty loader skips the load.
+    using MakeLoader = std::conditional_t<keyed, std::function<Loader(const Key&)>, std::function<Loader()>>;
+    using KeyOf = std::function<Key()>;
     using Apply = std::function<void(Result)>;
 
     ScreenLoad(AppModel& model, QObject& owner, Shown shown, MakeLoader makeLoader, Apply apply)
+        requires(!keyed)
         : ScreenLoadBase(model, owner, std::move(shown)),
+          keyOf_([] { return Key{}; }),
+          makeLoader_(std::move(makeLoader)),
+          apply_(std::move(apply)) {}
+
+    ScreenLoad(AppModel& model, QObject& owner, Shown shown, KeyOf keyOf, MakeLoader makeLoader, Apply apply)
+        requires keyed
+        : ScreenLoadBase(model, owner, std::move(shown)),
+          keyOf_(std::move(keyOf)),
           makeLoader_(std::move(makeLoader)),
           apply_(std::move(apply)) {}
 
     // Every load from now on runs `loader` instead of the owner's (tests slow it down, hold it
     // or fail it).
     void setLoader(Loader loader) { replacement_ = std::move(loader); }
+
+    // The owner's key may have changed: loads when it differs from the key of the last load.
+    void keyChanged() {
+        if (!lastKey_ || !(*lastKey_ == keyOf_())) invalidate();
+    }
 
 private:
     struct Outcome {
@@ -54,7 +83,9 @@ private:
     };
 
     void startJob(std::uint64_t generation, Source source) override {
-        Loader loader = replacement_ ? replacement_ : makeLoader_();
+        Key key = keyOf_();
+        lastKey_ = key;
+        Loader loader = replacement_ ? replacement_ : makeLoaderFor(key);
         if (!loader) {
             finished(generation, false, {});
             return;
@@ -67,16 +98,31 @@ private:
                     source, [&](const ReadContext& context) { outcome.value = loader(context); }, outcome.failures);
                 return outcome;
             },
-            [this, generation](Outcome outcome) {
-                if (finished(generation, outcome.completed, outcome.failures)) apply_(std::move(outcome.value));
+            [this, generation, key = std::move(key)](Outcome outcome) {
+                if (!finished(generation, outcome.completed, outcome.failures)) return;
+                // The owner moved on to another key since: its own load replaces this one.
+                if (!(key == keyOf_())) {
+                    invalidate();
+                    return;
+                }
+                apply_(std::move(outcome.value));
             });
+    }
+
+    Loader makeLoaderFor(const Key& key) {
+        if constexpr (keyed)
+            return makeLoader_(key);
+        else
+            return makeLoader_();
     }
 
     void applyNothing() override { apply_(Result{}); }
 
+    KeyOf keyOf_;
     MakeLoader makeLoader_;
     Apply apply_;
     Loader replacement_;
+    std::optional<Key> lastKey_;
 };
 
 }  // namespace zeltara

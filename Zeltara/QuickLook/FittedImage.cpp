@@ -1,26 +1,26 @@
 #include "Zeltara/QuickLook/FittedImage.hpp"
 
-#include <QImageReader>
 #include <QPainter>
 
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include <algorithm>
+
+#include "Zeltara/Background/BackgroundJob.hpp"
+#include "Zeltara/Views/ImageDecoder.hpp"
 
 namespace zeltara::quicklook {
 
 FittedImage::FittedImage(const std::filesystem::path& file, std::function<void()> failed, QWidget* parent)
     : QWidget(parent) {
     setMinimumSize(120, 90);
-    const QString name = QString::fromStdString(file.string());
     runInBackground(
         this,
-        [name] {
-            QImageReader reader(name);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (size.isValid() && (size.width() > bound || size.height() > bound)) {
-                reader.setScaledSize(size.scaled(bound, bound, Qt::KeepAspectRatio));
-            }
-            return reader.read();
+        [file] {
+            const std::optional<DecodedImage> decoded = ImageDecoder::shared().image(file, bound);
+            if (!decoded) return QImage();
+            // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
+            if (std::max(decoded->image.width(), decoded->image.height()) > bound)
+                return decoded->image.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return decoded->image;
         },
         [this, failed = std::move(failed)](QImage image) {
             image_ = std::move(image);

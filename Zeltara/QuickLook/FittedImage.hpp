@@ -10,7 +10,7 @@
 namespace zeltara::quicklook {
 
 // A picture scaled to fit the widget, never beyond its own size. The file is decoded once on
-// the thread pool, already reduced to at most `bound` pixels on its longer side and turned as
+// the thread pool through the shared ImageDecoder, already reduced to at most `bound` pixels on its longer side and turned as
 // its orientation tag says; a resize scales that reduced copy, never the file. Main thread only.
 class FittedImage final : public QWidget {
     Q_OBJECT

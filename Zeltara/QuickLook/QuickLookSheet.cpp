@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "Zeltara/Shared/Workspace.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/QuickLook/FittedImage.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"

@@ -59,12 +59,13 @@ SearchScreen::SearchScreen(AppModel& model, QWidget* parent) : QWidget(parent), 
             [this] { model_.defaults().set(keys::searchLanguage.name, "all"); });
     connect(empty_, &SearchEmptyState::askAssistant, this, [this] { askAssistant(); });
 
-    load_ = new ScreenLoad<Found>(
-        model_, *this, {},
-        [this]() -> ScreenLoad<Found>::Loader {
+    // The query changed while it ran (a character was deleted back to one): dropped.
+    load_ = new ScreenLoad<Found, std::string>(
+        model_, *this, {}, [this] { return query_; },
+        [this](const std::string& query) -> ScreenLoad<Found, std::string>::Loader {
             // Only a search the user asked for loads: a change of the library searches nothing.
-            if (!pending_) return {};
-            return [query = *pending_](const ReadContext& read) {
+            if (pending_ != query) return {};
+            return [query](const ReadContext& read) {
                 return Found{query, DocumentSearch::hits(read.db, query)};
             };
         },
@@ -191,9 +192,8 @@ void SearchScreen::run() {
 }
 
 void SearchScreen::found(Found result) {
-    if (result.query.empty() || pending_ == result.query) pending_.reset();
-    // The query changed while it ran (a character was deleted back to one): dropped.
-    if (result.query.empty() || result.query != query_) return;
+    pending_.reset();
+    if (result.query.empty()) return;
     results_ = std::move(result.hits);
     refresh();
 }

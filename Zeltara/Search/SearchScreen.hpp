@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ZeltCore/library/DocumentSearch.hpp"
+#include "Zeltara/Model/ScreenLoadFwd.hpp"
 
 class QLabel;
 class QPushButton;
@@ -27,8 +28,6 @@ class SearchField;
 class SearchHitPainter;
 class SectionedList;
 class SegmentedControl;
-template <class Result>
-class ScreenLoad;
 
 class SearchScreen final : public QWidget {
     Q_OBJECT
@@ -82,7 +81,7 @@ private:
     std::vector<zelt::DocumentSearch::Hit> results_;
     std::optional<std::string> pending_;  // the query of the search asked for last
     bool editing_ = false;                // the screen itself sets the field's text
-    ScreenLoad<Found>* load_ = nullptr;
+    ScreenLoad<Found, std::string>* load_ = nullptr;
     SearchField* field_ = nullptr;
     SegmentedControl* language_ = nullptr;
     QStackedWidget* body_ = nullptr;

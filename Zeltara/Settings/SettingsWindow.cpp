@@ -16,7 +16,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/KeyTest.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
@@ -361,21 +361,18 @@ void SettingsWindow::load() {
     look::setTextColor(*lastBackup_, desktop_.lastBackup && desktop_.lastBackup() ? SystemColor::text : SystemColor::orange);
     // The keyring may be slow to answer, or not at all for a while: read off the main thread,
     // so the window is there at once.
-    const std::uint64_t ticket = ++loadTicket_;
     struct Loaded {
         zelt::Settings settings;
         bool canStore = false;
     };
-    runInBackground(
-        this,
+    loadJob_.run(
         [store = model_.settingsStore()] {
             Loaded loaded;
             loaded.settings = store.load();
             loaded.canStore = store.keyringCanStore();
             return loaded;
         },
-        [this, ticket](Loaded loaded) {
-            if (ticket != loadTicket_) return;
+        [this](Loaded loaded) {
             // A picture hook: the note of a key this copy cannot read.
             const bool blocked = loaded.settings.keychainBlocked ||
                                  model_.defaults().arguments().value("settingsKeychainBlocked").has_value();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/Settings/SettingsForm.hpp"
 
 class QCheckBox;
@@ -91,7 +92,7 @@ private:
     Desktop desktop_;
     KeyTest* keyTest_ = nullptr;
     bool loaded_ = false;
-    std::uint64_t loadTicket_ = 0;
+    NewestJob loadJob_{this};
     std::vector<std::string> available_;
     bool rebuilding_ = false;
     bool saving_ = false;

@@ -14,11 +14,10 @@
 #include "Zeltara/Shell/PaletteRun.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QLabel* captionLabel(const QString& value, QWidget* parent) {
     auto* label = new QLabel(value, parent);
@@ -194,14 +193,14 @@ void CommandPalette::rebuild() {
         icon->setPixmap(symbols::icon(item.icon).pixmap(18, 18));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* title = new QLabel(text(item.title), row);
+        auto* title = new QLabel(qt(item.title), row);
         title->setObjectName(QStringLiteral("title"));
         title->setTextFormat(Qt::PlainText);
-        auto* subtitle = captionLabel(text(item.subtitle), row);
+        auto* subtitle = captionLabel(qt(item.subtitle), row);
         subtitle->setObjectName(QStringLiteral("subtitle"));
         texts->addWidget(title);
         texts->addWidget(subtitle);
-        auto* kind = captionLabel(text(item.kind), row);
+        auto* kind = captionLabel(qt(item.kind), row);
         kind->setObjectName(QStringLiteral("subtitle"));
         layout->addWidget(icon);
         layout->addLayout(texts, 1);

@@ -26,12 +26,6 @@ using enum SidebarItem;
 using enum SidebarSection;
 using enum ToolbarContent;
 
-// Stands in for a screen that is not built yet.
-template <SidebarItem item>
-QWidget* placeholder(AppModel&) {
-    return new PlaceholderScreen(item);
-}
-
 QWidget* dashboardScreen(AppModel& model) { return new dashboard::DashboardScreen(model); }
 QWidget* documentsScreen(AppModel& model) { return new documents::DocumentsScreen(model); }
 QWidget* inboxScreen(AppModel& model) { return new InboxScreen(model); }

@@ -6,6 +6,7 @@
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
 #include "Zeltara/MailImport/MailImportSheet.hpp"
@@ -14,15 +15,13 @@
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
-#include "Zeltara/Shell/PlaceholderSheet.hpp"
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // The settings window's "Last backup" line: the newest entry of the open library's history.
 std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
@@ -33,8 +32,7 @@ std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
     return LastBackup{date.toStdString(), last->bytes, last->encrypted};
 }
 
-// A document sheet of one kind, while the model's `docSheet` asks for that kind; the Documents
-// screen presents the rename sheet itself.
+// A document sheet of one kind, while the model's `docSheet` asks for that kind.
 SheetRow documentSheet(std::string name, DocSheet::Kind kind,
                        QDialog* (*make)(AppModel&, const DocSheet&, QWidget& window)) {
     return {std::move(name),
@@ -72,7 +70,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
                                 QStringLiteral("Couldn't complete that"), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(text(message));
+    box->setInformativeText(qt(message));
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
     return box;
 }
@@ -108,6 +106,8 @@ std::vector<SheetRow> sheetTable() {
                       [](AppModel& model, const DocSheet& sheet, QWidget& window) -> QDialog* {
                           return new MergeSheet(model, sheet.ids, &window);
                       }),
+        documentSheet("rename", DocSheet::Kind::rename, documents::renameSheet),
+        flagSheet("trash", &AppModel::showTrashConfirm, documents::trashConfirmation),
         flagSheet("backup", &AppModel::showBackupSheet,
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new backup::BackupView(model, model.backupTab(), &window);

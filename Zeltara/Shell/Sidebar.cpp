@@ -17,6 +17,7 @@
 #include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
 namespace {
@@ -24,8 +25,6 @@ namespace {
 constexpr int screenRole = Qt::UserRole + 1;
 constexpr int badgeRole = Qt::UserRole + 2;
 constexpr int toolRole = Qt::UserRole + 3;
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 // Draws the row and, where it carries one, the count as a rounded badge at the right edge.
 class BadgeDelegate final : public QStyledItemDelegate {
@@ -121,7 +120,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     const auto rows = [this](SidebarSection wanted) {
         for (const ScreenRow& screen : screenTable()) {
             if (screen.section != wanted) continue;
-            auto* item = new QTreeWidgetItem(list_, QStringList{text(screen.title)});
+            auto* item = new QTreeWidgetItem(list_, QStringList{qt(screen.title)});
             item->setIcon(0, symbols::icon(screen.icon));
             item->setData(0, screenRole, static_cast<int>(screen.item));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);

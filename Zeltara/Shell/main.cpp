@@ -10,6 +10,7 @@
 
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Calendar.hpp"
+#include "Zeltara/Background/GuiWatchdog.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[]) {
     // The installed desktop entry (zelt.desktop): Wayland matches the window to it by this name,
     // X11 by the window's class, which is the application name above (its StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral("zelt"));
+    // Debug builds log any turn of the event loop that holds the GUI thread too long.
+    zeltara::GuiWatchdog watchdog;
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);

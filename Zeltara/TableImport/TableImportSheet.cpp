@@ -14,7 +14,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/tableimport/TableImport.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/TableImport/TableImportTexts.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Zeltara/Timeline/TimelineFilters.hpp"
+#include "Zeltara/Model/ScreenLoadFwd.hpp"
 
 class QLabel;
 class QPushButton;
@@ -24,8 +25,6 @@ namespace zeltara {
 class AppModel;
 class SearchField;
 class SectionedList;
-template <class Result>
-class ScreenLoad;
 
 namespace timeline {
 

@@ -1,11 +1,8 @@
 #include "Zeltara/Views/ImageDecoder.hpp"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <bit>
@@ -72,14 +69,20 @@ int ImageDecoder::screenLongSide(const QWidget& view) {
     return std::max({size.width(), size.height(), 256});
 }
 
-std::optional<ImageDecoder::Key> ImageDecoder::keyOf(const std::filesystem::path& file, int longSide) {
+std::optional<ImageDecoder::FileStamp> ImageDecoder::stampOf(const std::filesystem::path& file) {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(file, error);
     if (error) return std::nullopt;
     const auto modified = std::filesystem::last_write_time(file, error);
     if (error) return std::nullopt;
     const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
-    return Key{file.string(), bytes, std::int64_t(ticks), longSide};
+    return FileStamp{bytes, std::int64_t(ticks)};
+}
+
+std::optional<ImageDecoder::Key> ImageDecoder::keyOf(const std::filesystem::path& file, int longSide) {
+    const auto stamp = stampOf(file);
+    if (!stamp) return std::nullopt;
+    return Key{file.string(), stamp->bytes, stamp->modified, longSide};
 }
 
 std::optional<DecodedImage> ImageDecoder::lookUp(const Key& key) {
@@ -150,21 +153,8 @@ std::optional<DecodedImage> ImageDecoder::image(const std::filesystem::path& fil
 }
 
 void ImageDecoder::load(const std::filesystem::path& file, int longSide, QObject* context,
-                        std::function<void(std::optional<DecodedImage>)> done, int priority) {
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start(
-        [this, file, longSide, guard, done = std::move(done)] {
-            auto result = image(file, longSide);
-            QCoreApplication* application = QCoreApplication::instance();
-            if (!application) return;
-            QMetaObject::invokeMethod(
-                application,
-                [guard, done, result = std::move(result)] {
-                    if (guard) done(result);
-                },
-                Qt::QueuedConnection);
-        },
-        priority);
+                        std::function<void(std::optional<DecodedImage>)> done, JobPriority priority) {
+    runInBackground(context, [this, file, longSide] { return image(file, longSide); }, std::move(done), priority);
 }
 
 std::int64_t ImageDecoder::totalCost() const {

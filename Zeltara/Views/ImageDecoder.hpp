@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Views/DecodedImage.hpp"
 
 class QWidget;
@@ -56,7 +57,7 @@ public:
     // Decodes on the global thread pool and calls `done` on the main thread unless `context` is
     // gone by then.
     void load(const std::filesystem::path& file, int longSide, QObject* context,
-              std::function<void(std::optional<DecodedImage>)> done, int priority = 0);
+              std::function<void(std::optional<DecodedImage>)> done, JobPriority priority = JobPriority::normal);
 
     // Decodes a picture file through libvips (the core's accepted decoders only), straight into
     // the bitmap that is painted (no conversion afterwards).
@@ -66,6 +67,15 @@ public:
     static int detailLongSide(QSize pictureSize);
     // The most a view can show: the longer side of its screen in device pixels.
     static int screenLongSide(const QWidget& view);
+
+    // What tells one version of a file from another in every picture cache: its size and
+    // modification time. Nothing when the file cannot be read.
+    struct FileStamp {
+        std::uintmax_t bytes = 0;
+        std::int64_t modified = 0;  // nanoseconds of the file clock
+        auto operator<=>(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const std::filesystem::path& file);
 
     std::int64_t totalCost() const;
     std::int64_t costLimit() const { return costLimit_; }

@@ -69,7 +69,7 @@ std::string plural(std::int64_t n, std::string_view noun) {
     return grouped(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
 }
 
-std::string optionalNumber(const std::optional<double>& value) {
+std::string csvNumber(const std::optional<double>& value) {
     if (!value) return {};
     std::string text = zelt::numbers::fixed(*value, 4);
     if (text.find('.') != std::string::npos) {
@@ -93,11 +93,11 @@ std::string csvRow(const Reading& r, bool daily, bool pairs) {
     const std::string value = r.value ? numberText(*r.value) : field(r.valueText);
     const std::string count = r.count ? zelt::numbers::integer(*r.count) : "";
     if (daily) {
-        return csvLine({date, value, field(r.unit), optionalNumber(r.low), optionalNumber(r.high), count,
+        return csvLine({date, value, field(r.unit), csvNumber(r.low), csvNumber(r.high), count,
                         field(r.series), field(r.source)});
     }
     if (pairs) {
-        return csvLine({date, field(r.timeText), value, optionalNumber(r.secondary), field(r.unit), field(r.context),
+        return csvLine({date, field(r.timeText), value, csvNumber(r.secondary), field(r.unit), field(r.context),
                         field(r.series), field(r.source)});
     }
     std::string source = r.source;
@@ -210,7 +210,7 @@ std::string field(std::string_view text, bool isText) {
 std::string numberText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e12)
         return zelt::numbers::integer(static_cast<std::int64_t>(value));
-    return optionalNumber(value);
+    return csvNumber(value);
 }
 
 std::string csv(const std::vector<Reading>& rows, bool daily) {

@@ -21,7 +21,7 @@ void Thumbnail::setPath(std::optional<QString> path) {
 }
 
 void Thumbnail::load() {
-    const unsigned generation = ++generation_;
+    job_.cancel();  // the view shows another file by now
     image_ = QImage();
     update();
     if (!path_) return;
@@ -30,8 +30,7 @@ void Thumbnail::load() {
         image_ = hit;
         return;
     }
-    cache.load(*path_, maxPixel_, this, [this, generation](const QImage& image) {
-        if (generation != generation_) return;  // the view shows another file by now
+    cache.load(*path_, maxPixel_, job_, [this](const QImage& image) {
         image_ = image;
         update();
     });

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "Zeltara/Background/NewestJob.hpp"
+
 namespace zeltara {
 
 // A small picture of an image file on black, or a "photo" placeholder while there is none.
@@ -24,7 +26,7 @@ private:
     std::optional<QString> path_;
     int maxPixel_;
     QImage image_;
-    unsigned generation_ = 0;
+    NewestJob job_{this, JobPriority::visible};
 };
 
 }  // namespace zeltara

@@ -1,11 +1,19 @@
 #include "Zeltara/Views/ThumbnailCache.hpp"
 
-#include <QImageReader>
 #include <QPointer>
-#include <QThreadPool>
-#include <cmath>
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "Zeltara/Background/NewestJob.hpp"
+#include "Zeltara/Views/ImageDecoder.hpp"
 
 namespace zeltara {
+namespace {
+
+// The long side asked for when no bound is given: more than any picture the decoder accepts.
+constexpr int fullSize = 1 << 20;
+
+}  // namespace
 
 ThumbnailCache& ThumbnailCache::shared() {
     static ThumbnailCache cache;
@@ -14,7 +22,12 @@ ThumbnailCache& ThumbnailCache::shared() {
 
 ThumbnailCache::ThumbnailCache() : images_(64 * 1024 * 1024), decoder_(&ThumbnailCache::decode) {}
 
-QString ThumbnailCache::key(const QString& path, int maxPixel) { return QString::number(maxPixel) + u'|' + path; }
+QString ThumbnailCache::key(const QString& path, int maxPixel) {
+    const auto stamp = ImageDecoder::stampOf(std::filesystem::path(path.toStdString()));
+    QString key = QString::number(maxPixel) + u'|';
+    if (stamp) key += QString::number(stamp->bytes) + u'|' + QString::number(stamp->modified) + u'|';
+    return key + path;
+}
 
 QImage ThumbnailCache::cached(const QString& path, int maxPixel) const {
     const QImage* image = images_.object(key(path, maxPixel));
@@ -24,33 +37,39 @@ QImage ThumbnailCache::cached(const QString& path, int maxPixel) const {
 void ThumbnailCache::load(const QString& path, int maxPixel, QObject* context, std::function<void(const QImage&)> done) {
     ++decodes_;
     QPointer<QObject> guard(context);
-    const Decoder decoder = decoder_;
-    QThreadPool::globalInstance()->start([this, path, maxPixel, guard, context, decoder, done = std::move(done)] {
-        const QImage image = decoder(path, maxPixel);
-        // Back on the main thread through the application object, which outlives every view.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, path, maxPixel, guard, context, image, done] {
-                if (!image.isNull()) {
-                    images_.insert(key(path, maxPixel), new QImage(image),
-                                   std::max<qsizetype>(1, qsizetype(image.width()) * image.height()));
-                }
-                if (guard && guard == context) done(image);
-            },
-            Qt::QueuedConnection);
-    });
+    // Owned by the application, which outlives every view: the picture is cached even when the
+    // view that asked is gone.
+    runInBackground(
+        QCoreApplication::instance(), [decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+        [this, path, maxPixel, guard, context, done = std::move(done)](const QImage& image) {
+            store(path, maxPixel, image);
+            if (guard && guard == context) done(image);
+        },
+        JobPriority::visible);
+}
+
+void ThumbnailCache::load(const QString& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done) {
+    ++decodes_;
+    job.run([decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+            [this, path, maxPixel, done = std::move(done)](const QImage& image) {
+                store(path, maxPixel, image);
+                done(image);
+            });
+}
+
+void ThumbnailCache::store(const QString& path, int maxPixel, const QImage& image) {
+    if (image.isNull()) return;
+    images_.insert(key(path, maxPixel), new QImage(image), std::max<qsizetype>(1, qsizetype(image.width()) * image.height()));
 }
 
 QImage ThumbnailCache::decode(const QString& path, int maxPixel) {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && maxPixel > 0 && std::max(size.width(), size.height()) > maxPixel) {
-        const double scale = double(maxPixel) / std::max(size.width(), size.height());
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
-    return reader.read();
+    const int longSide = maxPixel > 0 ? maxPixel : fullSize;
+    const auto decoded = ImageDecoder::decodeFile(std::filesystem::path(path.toStdString()), longSide);
+    if (!decoded) return QImage();
+    // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
+    if (std::max(decoded->image.width(), decoded->image.height()) > longSide)
+        return decoded->image.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return decoded->image;
 }
 
 void ThumbnailCache::setDecoder(Decoder decoder) { decoder_ = decoder ? std::move(decoder) : &ThumbnailCache::decode; }

@@ -9,7 +9,7 @@
 
 #include "ZeltCore/summary/VisitSummary.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"

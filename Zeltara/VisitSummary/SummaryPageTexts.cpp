@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t columnChars = 38;
 
-std::optional<std::string> paragraph(const std::string& lead, const std::vector<std::string>& items) {
+std::optional<std::string> listParagraph(const std::string& lead, const std::vector<std::string>& items) {
     if (items.empty()) return std::nullopt;
     return lead + zelt::text::join(items, "; ");
 }
@@ -82,7 +82,7 @@ std::optional<std::string> stoppedParagraph(const std::vector<zelt::Clinical::Me
         if (!mark.empty()) item += " " + mark;
         items.push_back(item);
     }
-    return paragraph("Stopped in the past 12 months: ", items);
+    return listParagraph("Stopped in the past 12 months: ", items);
 }
 
 std::optional<std::string> suppliesParagraph(const std::vector<zelt::Clinical::Medication>& supplies) {
@@ -90,13 +90,13 @@ std::optional<std::string> suppliesParagraph(const std::vector<zelt::Clinical::M
     for (const auto& supply : supplies) {
         items.push_back(supply.detail.empty() ? supply.name : supply.name + " (" + supply.detail + ")");
     }
-    return paragraph("Supplies and supplements: ", items);
+    return listParagraph("Supplies and supplements: ", items);
 }
 
 std::optional<std::string> alsoNotedParagraph(const std::vector<zelt::VisitSummaryPage::ConditionLine>& cut) {
     std::vector<std::string> items;
     for (const auto& line : cut) items.push_back(lowerFirst(line.title));
-    return paragraph("Also noted: ", items);
+    return listParagraph("Also noted: ", items);
 }
 
 std::optional<std::string> raisedParagraph(const std::vector<zelt::Clinical::Condition>& raised) {
@@ -104,7 +104,7 @@ std::optional<std::string> raisedParagraph(const std::vector<zelt::Clinical::Con
     for (std::size_t i = 0; i < raised.size() && i < 4; ++i) {
         items.push_back(lowerFirst(raised[i].name) + ", " + Fmt::date(raised[i].lastDate));
     }
-    return paragraph("Raised in messages, past 12 months (not diagnoses): ", items);
+    return listParagraph("Raised in messages, past 12 months (not diagnoses): ", items);
 }
 
 std::optional<std::string> moreText(std::ptrdiff_t count) {

@@ -21,7 +21,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/summary/VisitSummaryPage.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"

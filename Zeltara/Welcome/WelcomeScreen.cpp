@@ -17,7 +17,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
-#include "Zeltara/Model/BackgroundJob.hpp"
+#include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/KeyTest.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/AppMark.hpp"

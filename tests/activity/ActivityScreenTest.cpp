@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QTableWidget>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Activity/ActivityScreen.hpp"
@@ -19,6 +22,8 @@ namespace {
 
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
+using zeltara::test::holdUntil;
+using zeltara::test::spin;
 
 struct ActivityScreenTest : ::testing::Test {
     Harness harness{{{"now", "2026-11-20"}}};
@@ -71,27 +76,27 @@ TEST_F(ActivityScreenTest, APaneShowsOnlyResultsOfItsCurrentPeriodTypeAndRevisio
     healthData();
     setPeriod("1Y");
     HealthDetailPane pane(model, std::string(stepCount), keys::healthRange, true);
-    auto* load = static_cast<ScreenLoad<PaneData>*>(pane.load());
-    const PaneTicket yearTicket = pane.ticket();
-    // A load that was started for the year but finishes after the period became "All".
-    load->setLoader([yearTicket](const ReadContext&) {
-        PaneData data;
-        data.ticket = yearTicket;
-        return data;
+    auto* load = static_cast<ScreenLoad<PaneData, PaneTicket>*>(pane.load());
+    // The load started for the year finishes after the period became "All" and after the load
+    // for "All"; then after a load of the next revision.
+    std::atomic<int> loads{0};
+    std::atomic<bool> release{false};
+    const PaneTicket all{std::string(stepCount), {"0000", "9999"}, model.revision()};
+    load->setLoader([&loads, &release, all](const ReadContext& read) {
+        if (loads++ > 0) return readPane(read.db, all, nullptr);
+        holdUntil(release);
+        PaneData held;
+        held.ticket.type = "held";
+        return held;
     });
-    setPeriod("All");
     pane.show();
-    ASSERT_TRUE(waitUntil([&] { return load->loadsStarted() > 0 && !load->isLoading(); }));
-    EXPECT_FALSE(pane.loaded());
-
-    load->setLoader([](const ReadContext& read) { return readPane(read.db, {std::string(stepCount), {}, 0}, nullptr); });
-    load->invalidate();
-    ASSERT_TRUE(waitUntil([&] { return !load->isLoading(); }));
-    EXPECT_FALSE(pane.loaded()) << "a result of another revision is dropped too";
-
-    load->setLoader({});
-    load->invalidate();
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    setPeriod("All");
     ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(pane.data().ticket.type, std::string(stepCount));
     ASSERT_EQ(pane.data().daily.size(), 1u);
     EXPECT_EQ(pane.data().daily[0].points.size(), 9u);
     EXPECT_EQ(pane.data().ticket.bounds, (PeriodBounds{"0000", "9999"}));

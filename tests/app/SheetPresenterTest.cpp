@@ -8,6 +8,7 @@
 
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/Documents/RenameSheet.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
@@ -153,10 +154,8 @@ struct Library {
 TEST(SheetTable, TheDuplicatesSheetHandsAGroupToTheMergeSheet) {
     Library library;
     AppModel& model = *library.harness.model;
-    // The Documents screen presents the rename sheet itself.
     model.docSheet = DocSheet::rename(model.documents().front().id);
-    QApplication::processEvents();
-    EXPECT_EQ(library.window.findChild<QDialog*>(), nullptr);
+    EXPECT_NE(qobject_cast<documents::RenameSheet*>(library.sheets->sheet("rename")), nullptr);
 
     model.docSheet = DocSheet::duplicates();
     auto* duplicates = qobject_cast<LikelyDuplicatesSheet*>(library.sheets->sheet("duplicates"));

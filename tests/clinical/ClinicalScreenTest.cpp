@@ -2,6 +2,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -20,6 +23,8 @@ namespace {
 using zeltara::test::Arguments;
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
+using zeltara::test::holdUntil;
+using zeltara::test::spin;
 
 // A model whose library holds two documents with medications and procedures written in
 // several letter cases.
@@ -98,15 +103,25 @@ TEST(ClinicalScreen, AMentionLoadForAnEarlierSelectionIsDropped) {
     ClinicalScreen screen(fixture.model);
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 2; }));
-    auto* load = static_cast<ScreenLoad<ClinicalScreen::LoadedMentions>*>(screen.mentionLoad());
-    // Whatever a load brings back, rows read for another item never show.
-    load->setLoader([](const ReadContext&) {
-        return ClinicalScreen::LoadedMentions{{"Somebody else", ClinicalTab::medications, 0}, {MentionRow{}}};
+    auto* load = static_cast<ScreenLoad<ClinicalScreen::LoadedMentions, MentionKey>*>(screen.mentionLoad());
+    // The load for the selected medication finishes only after the library changed, and after
+    // the load for the new revision.
+    std::atomic<int> loads{0};
+    std::atomic<bool> release{false};
+    load->setLoader([&loads, &release](const ReadContext&) {
+        if (loads++ > 0) return ClinicalScreen::LoadedMentions{{MentionRow{}}};
+        holdUntil(release);
+        return ClinicalScreen::LoadedMentions{{MentionRow{}, MentionRow{}, MentionRow{}}};
     });
     screen.select(std::nullopt);
     screen.select(fixture.model.medications()[0].id);
-    ASSERT_TRUE(waitUntil([&] { return !load->isLoading(); }));
-    EXPECT_EQ(screen.mentions().size(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    fixture.model.revision = fixture.model.revision() + 1;
+    ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 1; }));
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(screen.mentions().size(), 1u);
 }
 
 TEST(ClinicalScreen, ChoosingAMedicationOnTheTimelineOpensIt) {

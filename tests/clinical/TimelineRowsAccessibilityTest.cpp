@@ -20,7 +20,7 @@ namespace {
 
 using zelt::Clinical::Medication;
 
-Medication medication(const std::string& name, bool active, std::int64_t mentions) {
+Medication timelineMedication(const std::string& name, bool active, std::int64_t mentions) {
     Medication m;
     m.id = m.name = name;
     m.detail = active ? "5 mg" : "";
@@ -41,7 +41,7 @@ struct RowsFixture {
     QAccessibleInterface* list = nullptr;
 
     RowsFixture() {
-        for (int i = 0; i < 10; ++i) medications.push_back(medication("Drug " + std::to_string(i), i % 2 == 0, i + 1));
+        for (int i = 0; i < 10; ++i) medications.push_back(timelineMedication("Drug " + std::to_string(i), i % 2 == 0, i + 1));
         show(medications);
         view.resize(700, view.rowHeight() * 3);
         view.show();

@@ -17,6 +17,7 @@
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
 #include "Zeltara/Documents/DocumentTableModel.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Documents/RenameSheet.hpp"
@@ -167,11 +168,10 @@ TEST(DocumentsScreen, TheDocumentLaunchArgumentSelectsItsRowAndChoosesTheTab) {
 
 TEST(DocumentsScreen, TrashConfirmationNamesTheFileAndCancelEmptiesTheTargets) {
     OpenLibrary open;
-    DocumentsScreen screen(open.model);
-    screen.show();
+    QWidget window;
     open.model.trashTargets = std::vector<std::string>{open.idOf("Other.txt")};
     open.model.showTrashConfirm = true;
-    auto* box = screen.findChild<QMessageBox*>();
+    auto* box = qobject_cast<QMessageBox*>(trashConfirmation(open.model, window));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Move \u201COther.txt\u201D to the Trash?"));
     box->reject();

@@ -31,7 +31,7 @@ using zelt::test::waitUntil;
 
 namespace {
 
-zelt::ImageStack stack(const std::string& folder, const std::string& name, int count, bool slices) {
+zelt::ImageStack screenStack(const std::string& folder, const std::string& name, int count, bool slices) {
     zelt::ImageStack made{name, folder, {}};
     for (int i = 0; i < count; ++i)
         made.files.push_back(folder + "/" + (slices ? "IM" + std::to_string(1000 + i) : "view" + std::to_string(i)) + ".png");
@@ -43,7 +43,7 @@ zelt::ImagingStudy knee() {
     study.id = study.path = "Discs/Knee";
     study.modality = "MR";
     study.studyDate = "2024-03-05";
-    study.imageStacks = {stack("Discs/Knee/Cor", "Cor", 4, true)};
+    study.imageStacks = {screenStack("Discs/Knee/Cor", "Cor", 4, true)};
     study.viewers = {{"Study · Knee coronal reconstruction", "Discs/Knee/viewer/index.html", std::nullopt}};
     study.dicomSeries = {{3, "Cor PD", "MR", 4}};
     study.reportDocumentIds = {"r1", "r2"};
@@ -55,7 +55,7 @@ zelt::ImagingStudy chest() {
     zelt::ImagingStudy study;
     study.id = study.path = "Discs/Chest";
     study.modality = "DX";
-    study.imageStacks = {stack("Discs/Chest", "Images", 2, false)};
+    study.imageStacks = {screenStack("Discs/Chest", "Images", 2, false)};
     return study;
 }
 

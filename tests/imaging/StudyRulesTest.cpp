@@ -22,7 +22,7 @@ zelt::ImagingStudy bare(std::string id = "Discs/Knee") {
     return study;
 }
 
-std::vector<std::string> ids(const std::vector<ModeCard>& cards) {
+std::vector<std::string> cardIDs(const std::vector<ModeCard>& cards) {
     std::vector<std::string> made;
     for (const auto& card : cards) made.push_back(card.id);
     return made;
@@ -35,13 +35,13 @@ TEST(StudyRules, CardsFollowWhatTheStudyHolds) {
     xray.modality = "DX";
     xray.imageStacks = {zelt::ImageStack{"Images", "Discs/Knee", {"Discs/Knee/knee.jpg"}}};
     const auto xrayCards = study::cards(xray);
-    ASSERT_EQ(ids(xrayCards), (std::vector<std::string>{"pictures", "info"}));
+    ASSERT_EQ(cardIDs(xrayCards), (std::vector<std::string>{"pictures", "info"}));
     EXPECT_EQ(xrayCards[0], (ModeCard{"pictures", "X-ray images", "1 image", "photo.on.rectangle", "Discs/Knee/knee.jpg", false}));
     EXPECT_EQ(study::chosenMode(xray, std::nullopt, "", true), "pictures");
 
     auto dicomOnly = bare();
     dicomOnly.dicomSeries = {{1, "Axial", "MR", 40}};
-    EXPECT_EQ(ids(study::cards(dicomOnly)), (std::vector<std::string>{"dicom", "info"}));
+    EXPECT_EQ(cardIDs(study::cards(dicomOnly)), (std::vector<std::string>{"dicom", "info"}));
     EXPECT_EQ(study::chosenMode(dicomOnly, std::nullopt, "", true), "dicom");
 
     const auto empty = study::cards(bare());
@@ -54,7 +54,7 @@ TEST(StudyRules, CardsFollowWhatTheStudyHolds) {
     mri.reportDocumentIds = {"r1"};
     mri.relatedDocumentIds = std::vector<std::string>{"r1", "d2"};
     const auto mriCards = study::cards(mri);
-    ASSERT_EQ(ids(mriCards), (std::vector<std::string>{"slices", "Discs/Knee/viewer.html", "info"}));
+    ASSERT_EQ(cardIDs(mriCards), (std::vector<std::string>{"slices", "Discs/Knee/viewer.html", "info"}));
     EXPECT_EQ(mriCards[0].subtitle, "43 images");
     EXPECT_EQ(mriCards[0].thumbnail, "MR/Sagittal/IM20.png");
     // No preview and no stack named with "cor" in that case: the last stack's middle.

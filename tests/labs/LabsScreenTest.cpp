@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QThreadPool>
 #include <QToolTip>
+
+#include <atomic>
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Health/HealthDetailPane.hpp"
@@ -22,6 +25,8 @@ namespace {
 
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
+using zeltara::test::holdUntil;
+using zeltara::test::spin;
 
 struct LabsScreenTest : ::testing::Test {
     Harness harness;
@@ -96,18 +101,25 @@ TEST_F(LabsScreenTest, ALoadForAnOlderRevisionIsDropped) {
     rows({analyte("HbA1c"), analyte("Weight")});
     model.selectedMetric = "HbA1c";
     LabsScreen screen(model);
-    auto* load = static_cast<ScreenLoad<LabsScreen::Loaded>*>(screen.load());
-    // A load that finishes with the names of the moment but a revision the model has left behind.
-    const std::int64_t old = model.revision() - 1;
-    load->setLoader([old](const ReadContext&) {
+    auto* load = static_cast<ScreenLoad<LabsScreen::Loaded, LoadKey>*>(screen.load());
+    // The first load finishes only after the library changed; the load for the new revision
+    // finishes first.
+    std::atomic<int> loads{0};
+    std::atomic<bool> release{false};
+    load->setLoader([&loads, &release](const ReadContext&) {
         auto data = std::make_shared<MetricData>();
-        data->name = "HbA1c";
-        return LabsScreen::Loaded{LoadKey{"HbA1c", std::nullopt, old}, data, nullptr};
+        data->name = loads++ == 0 ? "old" : "HbA1c";
+        if (data->name == "old") holdUntil(release);
+        return LabsScreen::Loaded{data, nullptr};
     });
     screen.show();
-    ASSERT_TRUE(waitUntil([&] { return load->loadsStarted() > 0 && !load->isLoading(); }));
-    EXPECT_EQ(screen.pane()->data(), nullptr);
-    EXPECT_NE(screen.currentDetail(), screen.pane());
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    model.revision = model.revision() + 1;
+    ASSERT_TRUE(waitUntil([&] { return screen.pane()->data() != nullptr; }));
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(screen.pane()->data()->name, "HbA1c");
 }
 
 TEST_F(LabsScreenTest, ChartsAreUpdatedInPlace) {

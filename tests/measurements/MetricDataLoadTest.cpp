@@ -3,6 +3,7 @@
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Measurements/MetricData.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
+#include "tests/measurements/GroupSizes.hpp"
 #include "tests/measurements/MeasurementLibrary.hpp"
 #include "tests/shared/TestDates.hpp"
 #include "tests/support/TempDir.hpp"
@@ -45,11 +46,7 @@ protected:
     PeriodContext context{defaults, local(2024, 6, 1, 12)};
 };
 
-std::vector<std::size_t> sizes(const std::vector<ReadingGroup>& groups) {
-    std::vector<std::size_t> out;
-    for (const auto& g : groups) out.push_back(g.size());
-    return out;
-}
+using zeltara::test::sizes;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Zeltara/Measurements/MetricFamily.hpp"
 #include "Zeltara/Measurements/ResultGrouping.hpp"
+#include "tests/measurements/GroupSizes.hpp"
 #include "tests/measurements/TestRows.hpp"
 
 using namespace zeltara;
@@ -23,11 +24,7 @@ Row healthRow(std::string date, double value, std::string metadata, std::string 
                 {"metadata", text(std::move(metadata))}});
 }
 
-std::vector<std::size_t> sizes(const std::vector<ReadingGroup>& groups) {
-    std::vector<std::size_t> out;
-    for (const auto& g : groups) out.push_back(g.size());
-    return out;
-}
+using zeltara::test::sizes;
 
 const std::string handAfterMeal = R"({"HKBloodGlucoseMealTime":"2","HKWasUserEntered":"1"})";
 const std::string handBeforeMeal = R"({"HKBloodGlucoseMealTime":"1","HKWasUserEntered":"1"})";

@@ -3,6 +3,7 @@
 // An application model on a temporary Medical folder with every outside effect recorded and
 // every pause shortened, for tests of the model without a display.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,9 @@ using zelt::test::waitUntil;
 bool logHas(const AppModel& model, const std::string& text);
 // Runs the event loop for `span`.
 void spin(std::chrono::milliseconds span);
+// Worker thread: waits until `release` is set, for a load held back while the test moves the
+// owner on; the safeguard keeps a fault from hanging the suite.
+void holdUntil(const std::atomic<bool>& release);
 
 struct Harness {
     zelt::test::TempDir dir;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeltCore/store/Database.hpp"
@@ -111,6 +112,48 @@ TEST(ScreenLoad, TheNewestLoadWinsAndASupersededOneIsInterruptedAndDropped) {
     QThreadPool::globalInstance()->waitForDone();
     spin(std::chrono::milliseconds(50));
     EXPECT_EQ(owner.applied, std::vector<std::string>{"new"});
+}
+
+TEST(ScreenLoad, AKeyedLoadDropsTheResultOfAnOlderKeyAndLoadsTheCurrentOne) {
+    TwoLetters harness;
+    AppModel& model = *harness.model;
+    QObject object;
+    std::vector<std::string> applied;
+    std::string key = "a";
+    std::atomic<bool> release{false};
+    auto* load = new ScreenLoad<std::string, std::string>(
+        model, object, [] { return true; }, [&key] { return key; },
+        [&release](const std::string& loadKey) {
+            return [loadKey, &release](const ReadContext&) {
+                // The first key's load waits until the owner has moved on; the safeguard keeps a
+                // fault from hanging the suite.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (loadKey == "a" && !release && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return "loaded " + loadKey;
+            };
+        },
+        [&applied](std::string result) { applied.push_back(std::move(result)); });
+    load->invalidate();
+    EXPECT_EQ(load->loadsStarted(), 1u);
+    load->keyChanged();  // the same key: the running load stands
+    EXPECT_EQ(load->loadsStarted(), 1u);
+
+    // The key changes without the owner asking for a load; the result for "a" comes too late.
+    key = "b";
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return !applied.empty(); }));
+    EXPECT_EQ(applied, std::vector<std::string>{"loaded b"});
+    EXPECT_EQ(load->loadsStarted(), 2u);
+
+    load->keyChanged();  // unchanged since the last load
+    EXPECT_EQ(load->loadsStarted(), 2u);
+    key = "c";
+    load->keyChanged();
+    ASSERT_TRUE(waitUntil([&] { return applied.size() == 2; }));
+    EXPECT_EQ(applied.back(), "loaded c");
+    EXPECT_EQ(load->loadsStarted(), 3u);
 }
 
 TEST(ScreenLoad, AHiddenOwnerOnlyMarksItselfStaleAndLoadsOnceWhenShown) {

@@ -7,6 +7,8 @@
 
 #ifdef ZELT_TEST_WITH_QAPPLICATION
 #include <QApplication>
+
+#include "Zeltara/Background/GuiWatchdog.hpp"
 #endif
 #ifdef ZELT_TEST_WITH_QCOREAPPLICATION
 #include <QCoreApplication>
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
 #ifdef ZELT_TEST_WITH_QAPPLICATION
     // Owned by main so that it is gone before static destructors run.
     QApplication app(argc, argv);
+    // A call that blocks the GUI thread shows itself in the suite's output (debug builds).
+    zeltara::GuiWatchdog watchdog;
 #endif
 #ifdef ZELT_TEST_WITH_QCOREAPPLICATION
     QCoreApplication app(argc, argv);

@@ -15,6 +15,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
@@ -103,9 +105,10 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     reused.setPath(path);
     EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
     release = true;
-    waitUntil([&] { return !cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull(); });
+    QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(reused.image().size(), QSize(100, 50));
+    EXPECT_TRUE(cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull()) << "a superseded decode is dropped";
     cache.setDecoder({});
 
     // No file, or not a picture: the placeholder, nothing cached.
@@ -116,6 +119,33 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     QApplication::processEvents();
     EXPECT_TRUE(broken.image().isNull());
     EXPECT_TRUE(cache.cached(path + QStringLiteral(".missing"), 100).isNull());
+    cache.clear();
+}
+
+TEST(ThumbnailCache, APhotoReplacedUnderTheSameNameGetsANewThumbnail) {
+    zelt::test::TempDir dir;
+    const std::filesystem::path file = dir / "photo.png";
+    const QString path = QString::fromStdString(file.string());
+    QImage first(300, 100, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    ASSERT_TRUE(first.save(path));
+    ThumbnailCache& cache = ThumbnailCache::shared();
+    cache.clear();
+    Thumbnail before(path, 100);
+    ASSERT_TRUE(waitUntil([&] { return !before.image().isNull(); }));
+    EXPECT_EQ(before.image().size(), QSize(100, 33));
+
+    // Another photo under the same name, with another size and date.
+    QImage second(100, 200, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    ASSERT_TRUE(second.save(path));
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    EXPECT_TRUE(cache.cached(path, 100).isNull());
+    Thumbnail after(path, 100);
+    ASSERT_TRUE(waitUntil([&] { return !after.image().isNull(); }));
+    EXPECT_EQ(after.image().size(), QSize(50, 100));
+    EXPECT_EQ(after.image().pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(cache.decodeCount(), 2);
     cache.clear();
 }
 

@@ -12,7 +12,6 @@ using Kind = Block::Kind;
 using Lines = std::vector<std::string>;
 
 
-const std::string patient(patientName);
 const Lines hospitalLab{"Nemocnica sv. Lukáša Trnava, n. o.", "Oddelenie laboratórnej medicíny",
                         "Nemocničná 3, 917 75 Trnava"};
 

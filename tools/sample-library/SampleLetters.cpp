@@ -13,7 +13,6 @@ using Lines = std::vector<std::string>;
 
 Block signature(Lines lines) { return {Kind::signature, std::move(lines), {}}; }
 
-const std::string patient(patientName);
 
 Lines patientLines(const std::string& born = "Dátum narodenia: ") {
     return {"Pacient: " + patient, born + std::string(birthDayPrinted),

@@ -38,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakeModelServer;
 
-void report(const std::function<void(const std::string&)>& progress, const std::string& text) {
+void reportProgress(const std::function<void(const std::string&)>& progress, const std::string& text) {
     if (progress) progress(text);
 }
 
@@ -171,7 +171,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
             break;
         }
     }
-    report(progress, "Drawing " + std::to_string(documents.size()) + " documents");
+    reportProgress(progress, "Drawing " + std::to_string(documents.size()) + " documents");
     for (const Document& d : documents) writeDocument(root, d);
     lock(root / fs::path("Hospital/2026-09-07 Výsledky (chránené).pdf"), "58213");
 
@@ -217,7 +217,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
     const fs::path compacted = fs::path(database).concat(".compacted");
     {
         Library library(LibraryPaths(root), false);
-        report(progress, "Scanning");
+        reportProgress(progress, "Scanning");
         library.scan(clock);
 
         std::map<std::string, const Document*> byName;
@@ -247,7 +247,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         for (const std::string& id : Pipeline::pendingIDs(library.db())) {
             const auto record = library.loadRecord(id);
             if (!record || waiting[record->path] || record->status == DocumentStatus::locked) continue;
-            report(progress, "Processing " + record->path);
+            reportProgress(progress, "Processing " + record->path);
             pipeline.process(id);
             const auto after = library.loadRecord(id);
             if (!after || after->status != DocumentStatus::processed) {
@@ -257,10 +257,10 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         }
         if (!server.problems().empty()) throw std::runtime_error("a request was malformed: " + server.problems().front());
 
-        report(progress, "Importing the health export");
+        reportProgress(progress, "Importing the health export");
         AppleHealthImporter(library, clock).run(healthExport, true);
 
-        report(progress, "Importing the measurement log");
+        reportProgress(progress, "Importing the measurement log");
         TableImport::run(library, log, clock);
 
         // The user's own touches: a clearer title, tags and a note on the dermatology letter.
@@ -275,7 +275,7 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         }
         library.propagateAboutOther();
 
-        report(progress, "Asking about the LDL cholesterol");
+        reportProgress(progress, "Asking about the LDL cholesterol");
         writeSampleChat(library, clock);
 
         counts.documents = count(library, "SELECT COUNT(*) FROM documents");

@@ -12,6 +12,8 @@
 namespace zelt::sample {
 
 inline constexpr std::string_view patientName = "Tomáš Hrebeňár";
+// The name as the letters print it.
+inline const std::string patient(patientName);
 inline constexpr std::string_view birthDay = "1979-06-14";
 inline constexpr std::string_view birthDayPrinted = "14.06.1979";
 inline constexpr std::string_view childName = "Ema Hrebeňárová";

@@ -3,6 +3,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/core/health/HealthTypeNames.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
 #include "tests/support/HealthTables.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -16,10 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::HealthExport;
 using test::HealthRecord;
+using test::heartRate;
+using test::sleep;
 
 constexpr const char* steps = "HKQuantityTypeIdentifierStepCount";
-constexpr const char* heartRate = "HKQuantityTypeIdentifierHeartRate";
-constexpr const char* sleep = "HKCategoryTypeIdentifierSleepAnalysis";
 
 // A Medical folder with a writing library and a clock that moves 0.6 s at every reading.
 class HealthImport : public ::testing::Test {

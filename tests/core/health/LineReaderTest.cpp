@@ -1,6 +1,7 @@
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/health/LineReader.hpp"
 #include "ZeltCore/health/LineSplitter.hpp"
+#include "tests/core/health/HealthTypeNames.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ namespace {
 
 using test::HealthExport;
 using test::HealthRecord;
+using test::heartRate;
+using test::sleep;
 
-constexpr const char* heartRate = "HKQuantityTypeIdentifierHeartRate";
 constexpr const char* bodyMass = "HKQuantityTypeIdentifierBodyMass";
-constexpr const char* sleep = "HKCategoryTypeIdentifierSleepAnalysis";
 
 // Reads the export's text in blocks of seven bytes, so that lines are split across blocks.
 void read(const HealthExport& data, ImportState& state) {

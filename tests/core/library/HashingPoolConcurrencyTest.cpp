@@ -12,7 +12,7 @@
 namespace zelt::hashing {
 namespace {
 
-std::string hashOf(const std::string& bytes) {
+std::string expectedHash(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
@@ -43,7 +43,7 @@ TEST(HashingPoolConcurrency, BatchAfterBatchEachJobGetsItsOwnOutcome) {
         pool.start(jobs);
         pool.wait();
         for (int i = 0; i < size; ++i) {
-            EXPECT_EQ(jobs[static_cast<std::size_t>(i)].hash, hashOf(contents[static_cast<std::size_t>((i * 7) % 40)]));
+            EXPECT_EQ(jobs[static_cast<std::size_t>(i)].hash, expectedHash(contents[static_cast<std::size_t>((i * 7) % 40)]));
             EXPECT_EQ(jobs[static_cast<std::size_t>(i)].error, "");
         }
         EXPECT_EQ(jobs.back().error, "No such file or directory");
@@ -61,7 +61,7 @@ TEST(HashingPoolConcurrency, APoolLeftWhileHashingStopsBeforeItsJobsGo) {
     for (char fill : {'w', 'x', 'y', 'z'}) {
         const std::string bytes(4'000'000, fill);
         test::put(dir / std::string(1, fill), bytes);
-        hashes.push_back(hashOf(bytes));
+        hashes.push_back(expectedHash(bytes));
     }
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);

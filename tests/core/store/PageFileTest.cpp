@@ -9,7 +9,7 @@ using namespace zelt;
 
 namespace {
 
-PageOCR answer(std::string language, std::optional<std::string> translation) {
+PageOCR pageAnswer(std::string language, std::optional<std::string> translation) {
     PageOCR ocr;
     ocr.language = std::move(language);
     ocr.transcription = "model text";
@@ -28,12 +28,12 @@ TEST(PageFile, FromAnswer) {
         std::optional<std::string> translation;
         std::string source, transcription;
     } cases[] = {
-        {answer("en", "English again"), true, std::nullopt, std::nullopt, "vision", "model text"},
-        {answer("en", std::nullopt), true, std::nullopt, std::nullopt, "vision", "model text"},
-        {answer("sk", ""), true, std::nullopt, std::nullopt, "vision", "model text"},
-        {answer("sk", "Blood count"), true, std::nullopt, "Blood count", "vision", "model text"},
-        {answer("sk", "Blood count"), false, "own text", "Blood count", "text", "own text"},
-        {answer("sk", std::nullopt), false, std::nullopt, std::nullopt, "text", "model text"},
+        {pageAnswer("en", "English again"), true, std::nullopt, std::nullopt, "vision", "model text"},
+        {pageAnswer("en", std::nullopt), true, std::nullopt, std::nullopt, "vision", "model text"},
+        {pageAnswer("sk", ""), true, std::nullopt, std::nullopt, "vision", "model text"},
+        {pageAnswer("sk", "Blood count"), true, std::nullopt, "Blood count", "vision", "model text"},
+        {pageAnswer("sk", "Blood count"), false, "own text", "Blood count", "text", "own text"},
+        {pageAnswer("sk", std::nullopt), false, std::nullopt, std::nullopt, "text", "model text"},
     };
     for (const auto& c : cases) {
         const PageFile page = PageFile::fromAnswer(c.answer, 4, c.sentAsImage, c.ownText, "ocr-model", 1);
