@@ -179,6 +179,10 @@ TEST(BackupHostileFile, AManifestThatIsNoListOfTheFilesIsRefusedAsItIsParsed) {
         EXPECT_LT(fs::file_size(file), 20'000u);
         EXPECT_EQ(failureOf([&] { Backup::manifestOf(file, std::nullopt); }), damaged + c.refusal);
         EXPECT_EQ(failureOf([&] { Backup::verify(file, std::nullopt, {}); }), damaged + c.refusal);
+        const fs::path target = dir / "Restored";
+        EXPECT_EQ(failureOf([&] { Backup::restore(file, std::nullopt, Backup::NewFolder{target}, {}); }),
+                  damaged + c.refusal);
+        EXPECT_FALSE(fs::exists(target));
     }
 
     Backup::Manifest list;
