@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
               << " MB; " << manifest.files.size() << " files\n";
 
     bench::timeOpeningBackups(plain, encrypted, out);
+    bench::timeRefusingCraftedBackup(out);
 
     const auto list = [&] { return shell("zstd -q -dc " + quoted(tarFile) + " | tar -tf - > /dev/null"); };
     std::int64_t failed = 0;

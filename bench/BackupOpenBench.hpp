@@ -11,4 +11,11 @@ namespace zelt::bench {
 void timeOpeningBackups(const std::filesystem::path& plain, const std::filesystem::path& encrypted,
                         const std::filesystem::path& work, int pairs = 7);
 
+// A crafted backup of about 40 KB: 4,000 empty files with paths of about 4,000 bytes, and a
+// manifest of 97 MB of compressible text (what a limit of 6 bytes per path byte would let
+// through). Opening it in a child process must be refused; prints the time that took and
+// the memory it needed at most. Goal: under 1 s and 100 MB. The file is made in `work` and
+// removed.
+void timeRefusingCraftedBackup(const std::filesystem::path& work);
+
 }  // namespace zelt::bench

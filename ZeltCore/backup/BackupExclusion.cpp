@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Backup {
@@ -33,7 +34,7 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
               const std::filesystem::path& root) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name == ".DS_Store" || name.starts_with(".zelt-")) return true;
+    if (name == ".DS_Store" || name.starts_with(temporaryPrefix)) return true;
     if (isDatabaseCompanion(path, name, root)) return true;
     if (name == ".build" || name == ".swiftpm") return true;
     // The live database only; the backup holds its snapshot instead. Another folder's

@@ -11,7 +11,6 @@
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
-#include "ZeltCore/util/BoundedJSON.hpp"
 
 namespace zelt::Backup {
 
@@ -99,7 +98,15 @@ Manifest readManifest(const fs::path& root) {
     if (error || size > maximumManifestBytes) throw BackupError::notABackup();
     const std::optional<std::string> text = readFile(file);
     if (!text) throw BackupError::notABackup();
-    return Manifest::fromJSON(parseBoundedJSON(*text));
+    // What is built from it is bounded by the files it can list, as when it is read from the
+    // stream: the files that came out of the backup.
+    ManifestLimit limit;
+    std::error_code walking;
+    for (fs::recursive_directory_iterator it(root / "Medical", walking), end; !walking && it != end; it.increment(walking)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind)) limit.count({.path = "Medical/" + it->path().lexically_relative(root / "Medical").string()});
+    }
+    return Manifest::fromJSON(limit.parse(*text));
 }
 
 }  // namespace zelt::Backup

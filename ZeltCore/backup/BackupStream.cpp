@@ -5,7 +5,6 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupManifestLimit.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
-#include "ZeltCore/util/BoundedJSON.hpp"
 
 namespace zelt::Backup {
 
@@ -40,7 +39,7 @@ Manifest readStream(const fs::path& image, const std::optional<std::string>& pas
         throw BackupError::from(failure);
     }
     if (!manifestText) throw BackupError::notABackup();
-    return Manifest::fromJSON(parseBoundedJSON(*manifestText));
+    return Manifest::fromJSON(limit.parse(*manifestText));
 }
 
 Manifest manifestOf(const fs::path& image, const std::optional<std::string>& password, std::stop_token stop) {

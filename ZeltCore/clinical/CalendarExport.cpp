@@ -92,21 +92,36 @@ std::optional<std::string> ics(std::string_view title, std::string_view isoDate,
     const std::string day = text::replaceAll(std::string(isoDate), "-", "");
     std::string stamp = text::replaceAll(text::replaceAll(ISO::dateTime(now), "-", ""), ":", "");
 
+    const auto year = *numbers::parseInteger(isoDate.substr(0, 4));
+    const auto month = *numbers::parseInteger(isoDate.substr(5, 2));
+    const auto date = *numbers::parseInteger(isoDate.substr(8, 2));
+    // The next day in eight digits; none after 9999-12-31 (a "valid until" placeholder), whose
+    // five-digit year no calendar reads: the end is then given as a duration.
+    const std::int64_t following = calendar::daysFromCivil(year, month, date) + 1;
+    const std::optional<std::string> nextDay =
+        year < 9999 || month < 12 || date < 31
+            ? std::optional(text::replaceAll(ISO::dayAfterEpoch(following), "-", ""))
+            : std::nullopt;
+
     std::string start;
     std::string end;
     if (const auto clock = time(title)) {
-        const int ends = clock->hour * 60 + clock->minute + 30;
-        const int endHour = ends > 1439 ? 23 : ends / 60;
-        const int endMinute = ends > 1439 ? 59 : ends % 60;
+        const int begins = clock->hour * 60 + clock->minute;
+        const int ends = begins + 30;
         start = "DTSTART:" + day + "T" + twoDigits(clock->hour) + twoDigits(clock->minute) + "00";
-        end = "DTEND:" + day + "T" + twoDigits(endHour) + twoDigits(endMinute) + "00";
+        if (ends <= 1439) {
+            end = "DTEND:" + day + "T" + twoDigits(ends / 60) + twoDigits(ends % 60) + "00";
+        } else if (begins < 1439) {
+            end = "DTEND:" + day + "T235900";
+        } else if (nextDay) {
+            // An event must end after it starts: 23:59 ends at the next midnight.
+            end = "DTEND:" + *nextDay + "T000000";
+        } else {
+            end = "DURATION:PT1M";
+        }
     } else {
-        const auto year = *numbers::parseInteger(isoDate.substr(0, 4));
-        const auto month = *numbers::parseInteger(isoDate.substr(5, 2));
-        const auto date = *numbers::parseInteger(isoDate.substr(8, 2));
-        const std::string next = ISO::dayAfterEpoch(calendar::daysFromCivil(year, month, date) + 1);
         start = "DTSTART;VALUE=DATE:" + day;
-        end = "DTEND;VALUE=DATE:" + text::replaceAll(next, "-", "");
+        end = nextDay ? "DTEND;VALUE=DATE:" + *nextDay : "DURATION:P1D";
     }
 
     const std::vector<std::string> lines = {

@@ -26,8 +26,9 @@ std::optional<ClockTime> time(std::string_view text);
 bool isDay(std::string_view isoDate);
 
 // The iCalendar text of one event: all day, ending the next day, when the title holds no clock
-// time; otherwise from that time for 30 minutes, ending 23:59 at the latest, in floating local
-// time. Title and notes are escaped on one content line each (every line break written as
+// time; otherwise from that time for 30 minutes, ending 23:59 at the latest (23:59 itself ends
+// at the next midnight, so that every event ends after it starts), in floating local time. On
+// 9999-12-31, whose next day no calendar can write, the end is a duration (a day, a minute). Title and notes are escaped on one content line each (every line break written as
 // "\n", other control characters dropped). Nothing unless the date is a real day. `now` is the
 // event's stamp; every call makes a new UID.
 std::optional<std::string> ics(std::string_view title, std::string_view isoDate, std::string_view notes,

@@ -106,6 +106,8 @@ AppleHealthImporter::AppleHealthImporter(Library& library, Clock clock) : librar
 AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool full, const Progress& progress,
                                                      std::stop_token stop) {
     const auto send = [&](std::string text) { reportProgress(progress, 0, 0, std::move(text)); };
+    // Every attempt clears what a killed one left, also one that is then skipped or fails.
+    health::removeStaleECGTemporaries(library_.paths());
     const Instant start = clock_();
     ExportFile file = fileFacts(zip);
     file.relativePath = library_.paths().relative(zip);

@@ -76,13 +76,17 @@ std::optional<std::string> ecgFileName(std::string_view entryName) {
     return std::string(name);
 }
 
-std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop) {
-    const fs::path folder = ecgFolder(paths);
-    fs::create_directories(folder);
+void removeStaleECGTemporaries(const LibraryPaths& paths) {
     // An import killed while it wrote a recording left its temporary file. A recording is
     // written in one go in well under a second, so one untouched for a minute belongs to no
     // write under way. Only temporaries of our own naming go; nothing else is touched.
-    removeStaleTemporaries(folder, {}, std::chrono::minutes(1));
+    removeStaleTemporaries(ecgFolder(paths), {}, std::chrono::minutes(1));
+}
+
+std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop) {
+    const fs::path folder = ecgFolder(paths);
+    fs::create_directories(folder);
+    removeStaleECGTemporaries(paths);
 
     for (const ZipArchive::Entry& entry : zip.entries()) {
         throwIfCancelled(stop);

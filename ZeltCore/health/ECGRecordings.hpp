@@ -27,6 +27,10 @@ std::filesystem::path ecgFolder(const LibraryPaths& paths);
 // nothing, so no entry can land outside the ECG folder.
 std::optional<std::string> ecgFileName(std::string_view entryName);
 
+// Removes the temporary files that cut-off writes left in the ECG folder (those untouched for a
+// minute; younger ones may belong to a write under way). Never throws.
+void removeStaleECGTemporaries(const LibraryPaths& paths);
+
 // Removes the temporary files that cut-off writes left in the ECG folder, copies every entry
 // under "apple_health_export/electrocardiograms/" into it (replacing files of the same name
 // atomically), then reads the header of every CSV file there, earlier imports' included, in

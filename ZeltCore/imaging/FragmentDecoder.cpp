@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ZeltCore/platform/VipsRuntime.hpp"
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> acceptedLoaders{"VipsForeignLoadJpegBuffer", "VipsForeignLoadJp2kBuffer",
                                                           "VipsForeignLoadPngBuffer"};
-
-struct FreeMemory {
-    void operator()(void* memory) const { g_free(memory); }
-};
 
 bool accepted(std::string_view bytes) {
     const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
@@ -53,15 +50,20 @@ FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, std::int64_t col
                                                  nullptr));
     if (!image || image->Xsize != columns || image->Ysize != rows) return Outcome::notDecodable;
     image = greyImage(std::move(image));
-    if (!image) return Outcome::notDecodable;
+    if (!image || image->Bands != 1) return Outcome::notDecodable;
 
-    std::size_t size = 0;
-    const std::unique_ptr<void, FreeMemory> memory(vips_image_write_to_memory(image.get(), &size));
+    // The pixels land in memory of our own, zeroed first, and are taken only when libvips says
+    // it wrote all of them and recorded no error on the way: a damaged picture that the
+    // decoder gave up on, or only warned about, is not shown as if it were whole.
     const auto n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
     const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
-    if (!memory || size != n * (wide ? 2 : 1)) return Outcome::notDecodable;
+    std::vector<unsigned char> pixels(n * (wide ? 2 : 1));
+    vips::Image written(vips_image_new_from_memory(pixels.data(), pixels.size(), image->Xsize, image->Ysize, 1,
+                                                   image->BandFmt));
+    if (!written) return Outcome::notDecodable;
+    if (vips_image_write(image.get(), written.get()) != 0 || *vips_error_buffer() != '\0') return Outcome::notDecodable;
     values.resize(n);
-    const auto* samples = static_cast<const unsigned char*>(memory.get());
+    const unsigned char* samples = pixels.data();
     extremes = wide ? samples::fromWords(samples, n, 0xFFFF, affine, values.data())
                     : samples::fromBytes(samples, n, 257, affine, values.data());
     return Outcome::decoded;
@@ -75,6 +77,8 @@ FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::in
     // The library is started before anything of it is touched, its error state included:
     // clearing that state before the start dereferences a lock that does not exist yet.
     if (!vips::ready()) return Outcome::notDecodable;
+    // Errors of earlier calls on this thread must not count against this picture.
+    vips_error_clear();
     if (bytes.empty() || !accepted(bytes)) {
         vips_error_clear();
         return Outcome::notDecodable;

@@ -20,6 +20,7 @@
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/TransactionBatch.hpp"
@@ -203,6 +204,8 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
 ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, std::stop_token stop) {
     ScanSummary summary;
     const auto roots = imaging_.findImagingRoots();
+    // The walk passes over hidden names, so what a cut-off mail export left is swept here.
+    MailImport::removeStaleExportTemporaries(paths_);
 
     std::vector<ScanCandidate> candidates;
     // A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the

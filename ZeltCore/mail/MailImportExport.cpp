@@ -149,9 +149,13 @@ std::optional<fs::path> attachmentOnDisk(const fs::path& messageFile, std::strin
     return std::nullopt;
 }
 
+fs::path exportFolder(const LibraryPaths& paths) { return paths.root() / "Mail"; }
+
+void removeStaleExportTemporaries(const LibraryPaths& paths) { removeStaleTemporaries(exportFolder(paths)); }
+
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName, const fs::path&,
                             const fs::path& to, State& state, bool useMail, const Progress& progress,
-                            std::stop_token stop, AttachmentFetcher& fetcher) {
+                            std::stop_token stop, AttachmentFetcher& fetcher, const std::function<void()>& recorded) {
     std::error_code error;
     fs::create_directories(to, error);
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
@@ -247,6 +251,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         state.imported[message.id] = textName;
         ++result.messages;
         result.files.push_back(textName);
+        if (recorded) recorded();
     }
     if (!result.missingAttachments.empty()) result.note = useMail ? kNoteUseMail : kNoteNoMail;
     return result;

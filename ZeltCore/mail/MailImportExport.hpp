@@ -10,12 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Progress.hpp"
 
 namespace zelt::MailImport {
@@ -48,8 +50,16 @@ bool fetchWithMail(const std::string& messageID, const std::string& mailboxName,
 // The fetcher the export uses unless told otherwise; it calls `fetchWithMail`.
 AttachmentFetcher& defaultAttachmentFetcher();
 
+// The "Mail" folder of the Medical folder, where the export writes.
+std::filesystem::path exportFolder(const LibraryPaths& paths);
+
+// Removes the temporary files that cut-off exports left in the "Mail" folder, once they are old
+// enough not to belong to an export under way. Never throws.
+void removeStaleExportTemporaries(const LibraryPaths& paths);
+
 // Exports the messages whose `canImport` is true and records each written text in
-// `state.imported`. `mailbox` (the mailbox folder) is not used. Before each message it
+// `state.imported`, calling `recorded` (when given) right after each, so the caller can keep
+// what was exported as it goes; what `recorded` throws ends the export. `mailbox` (the mailbox folder) is not used. Before each message it
 // reports "Saving " and the subject, with the messages done of those to export. Throws
 // zelt::FileWriteError when the folder cannot be created or a file cannot be written, and
 // Cancelled at a Stop, which ends the export between two messages; either way, files and
@@ -57,7 +67,8 @@ AttachmentFetcher& defaultAttachmentFetcher();
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName,
                             const std::filesystem::path& mailbox, const std::filesystem::path& to, State& state,
                             bool useMail, const Progress& progress = {}, std::stop_token stop = {},
-                            AttachmentFetcher& fetcher = defaultAttachmentFetcher());
+                            AttachmentFetcher& fetcher = defaultAttachmentFetcher(),
+                            const std::function<void()>& recorded = {});
 
 // A text that can stand in a file name: runs of \ / : * ? " < > | line breaks, tabs and NUL
 // become one space, blanks are trimmed, at most `limit` characters (and 200 bytes, so a

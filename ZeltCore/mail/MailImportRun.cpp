@@ -30,12 +30,14 @@ ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox
         if (!stored.imported.contains(message.id)) chosen.push_back(message);
     }
 
-    // The export records each message it writes here, and nothing else.
+    removeStaleExportTemporaries(paths);
+    // The export records each message it writes here, and nothing else. Each is saved in the
+    // stored state at once, so that an import killed midway never writes a message again.
     State exported;
     ImportOutcome outcome;
     try {
-        outcome.result = exportMessages(chosen, mailbox.name, mailbox.path, paths.root() / "Mail", exported, useMail,
-                                        progress, stop, fetcher);
+        outcome.result = exportMessages(chosen, mailbox.name, mailbox.path, exportFolder(paths), exported, useMail,
+                                        progress, stop, fetcher, [&] { record(paths, exported, mailbox.name); });
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         try {

@@ -28,12 +28,13 @@ struct ImportOutcome {
 
 // Exports `messages` (those whose `canImport` is true) of `mailbox` into the "Mail" folder of
 // the Medical folder, leaving out messages the stored state already holds (saved by an
-// earlier import, also one that failed half-way). Then records each exported message and
-// `mailbox.name` as the last mailbox in the state as it is stored at that moment, and saves
-// it. When the export fails or is stopped, what it exported is recorded and saved all the
-// same before the error (or Cancelled) is passed on, so trying again writes none of it
-// twice. A failure to save the state after a complete export is thrown as a
-// zelt::FileWriteError; the exported files stay.
+// earlier import, also one that failed half-way or was killed). Each exported message is
+// recorded, with `mailbox.name` as the last mailbox, in the state as it is stored at that
+// moment and saved (atomically) as soon as its text is written, so that not even a kill makes
+// a later import write it twice. When the export fails or is stopped, what it exported is
+// saved all the same before the error (or Cancelled) is passed on. A failure to save the state
+// is thrown as a zelt::FileWriteError; the exported files stay. Temporaries that cut-off
+// exports left are swept first.
 ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox& mailbox, const LibraryPaths& paths,
                              bool useMail, const Progress& progress = {}, std::stop_token stop = {},
                              AttachmentFetcher& fetcher = defaultAttachmentFetcher());

@@ -212,9 +212,11 @@ std::optional<MboxReader::Entry> MboxReader::next() {
         pending_.reset();
         std::string headers;
         bool inHeaders = true;
-        const auto keep = [&](const char* bytes, std::size_t n) {
-            entry.size += n;
+        const auto keepHeader = [&](const char* bytes, std::size_t n) {
             if (inHeaders && headers.size() < kMaxHeaderBytes) headers.append(bytes, std::min(n, kMaxHeaderBytes - headers.size()));
+        };
+        const auto keepMessage = [&](const char* bytes, std::size_t n) {
+            entry.size += n;
             if (keep_ != Keep::message || entry.tooLarge) return;
             if (entry.size > limit_) {
                 entry.tooLarge = true;
@@ -222,6 +224,17 @@ std::optional<MboxReader::Entry> MboxReader::next() {
             } else {
                 entry.bytes.append(bytes, n);
             }
+        };
+        const auto keep = [&](const char* bytes, std::size_t n) {
+            keepHeader(bytes, n);
+            keepMessage(bytes, n);
+        };
+        // An empty line is held back until a line other than the next "From " line follows:
+        // the one before that line is the mailbox's, and never counts against the limit.
+        std::string heldEmptyLine;
+        const auto hold = [&](const char* bytes, std::size_t n) {
+            keepHeader(bytes, n);
+            heldEmptyLine.append(bytes, n);
         };
         bool ended = false;
         while (fill(kInspectBytes)) {
@@ -239,20 +252,19 @@ std::optional<MboxReader::Entry> MboxReader::next() {
                 break;
             }
             const bool empty = line.empty() && lineFeed != std::string_view::npos;
-            copyLine(quotedFrom(head) ? 1 : 0, keep);
+            if (!heldEmptyLine.empty()) {
+                keepMessage(heldEmptyLine.data(), heldEmptyLine.size());
+                heldEmptyLine.clear();
+            }
+            if (empty) {
+                copyLine(0, hold);
+            } else {
+                copyLine(quotedFrom(head) ? 1 : 0, keep);
+            }
             afterEmptyLine_ = empty;
             if (empty) inHeaders = false;
         }
         if (!ended) entry.length = position() - entry.offset;
-
-        // The empty line before the next "From " line is the mailbox's, not the message's.
-        if (entry.bytes.ends_with("\r\n\r\n")) {
-            entry.bytes.resize(entry.bytes.size() - 2);
-            entry.size -= 2;
-        } else if (entry.bytes.ends_with("\n\n")) {
-            entry.bytes.pop_back();
-            entry.size -= 1;
-        }
         if (expunged(headers)) continue;
         if (keep_ == Keep::headers) entry.bytes = std::move(headers);
         return entry;

@@ -2,31 +2,91 @@
 
 #include <zip.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <list>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
 namespace zelt {
 
-struct ZipWriter::Impl {
-    std::filesystem::path target;
-    std::filesystem::path temporary;
-    zip_t* archive = nullptr;
-    std::list<std::string> buffers;  // the bytes of addBytes live until the archive is written
-    bool committed = false;
+namespace {
 
-    [[noreturn]] void fail(const std::string& what) const {
-        std::string message = what;
-        if (archive) message += ": " + std::string(zip_strerror(archive));
-        throw ZipError(message);
-    }
+// The file the archive is written to, for libzip's writing commands. libzip would otherwise
+// write a temporary of its own beside the target, under a name nothing of ours knows and open
+// to everyone, which a killed run would leave behind.
+struct ArchiveFile {
+    int fd = -1;
+    zip_error_t error{};
 };
 
-namespace {
+zip_int64_t failWith(ArchiveFile& file, int zipError) {
+    zip_error_set(&file.error, zipError, errno);
+    return -1;
+}
+
+zip_int64_t writeAll(ArchiveFile& file, const char* bytes, zip_uint64_t length) {
+    zip_uint64_t left = length;
+    while (left > 0) {
+        const ssize_t written = ::write(file.fd, bytes, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return failWith(file, ZIP_ER_WRITE);
+        bytes += written;
+        left -= static_cast<zip_uint64_t>(written);
+    }
+    return static_cast<zip_int64_t>(length);
+}
+
+// A new, empty archive that is only ever written: it does not exist until committed.
+zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    ArchiveFile& file = *static_cast<ArchiveFile*>(state);
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                              ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                              ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+    case ZIP_SOURCE_STAT:
+        zip_error_set(&file.error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_REMOVE:
+        return 0;
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        if (::ftruncate(file.fd, 0) != 0 || ::lseek(file.fd, 0, SEEK_SET) < 0) return failWith(file, ZIP_ER_WRITE);
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        return writeAll(file, static_cast<const char*>(data), length);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &file.error);
+        if (!seek) return -1;
+        if (::lseek(file.fd, static_cast<off_t>(seek->offset), seek->whence) < 0) return failWith(file, ZIP_ER_SEEK);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t position = ::lseek(file.fd, 0, SEEK_CUR);
+        return position < 0 ? failWith(file, ZIP_ER_TELL) : static_cast<zip_int64_t>(position);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        // A power loss after the rename must not leave a name for an archive still in memory.
+        return ::fsync(file.fd) == 0 ? 0 : failWith(file, ZIP_ER_WRITE);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&file.error, data, length);
+    default:
+        zip_error_set(&file.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
 
 void checkName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) {
@@ -39,34 +99,49 @@ void checkName(std::string_view name) {
 
 }  // namespace
 
+struct ZipWriter::Impl {
+    std::filesystem::path target;
+    std::unique_ptr<LockedTemporary> temporary;
+    ArchiveFile file;
+    zip_t* archive = nullptr;
+    std::list<std::string> buffers;  // the bytes of addBytes live until the archive is written
+
+    [[noreturn]] void fail(const std::string& what) const {
+        std::string message = what;
+        if (archive) message += ": " + std::string(zip_strerror(archive));
+        throw ZipError(message);
+    }
+};
+
 ZipWriter::ZipWriter(const std::filesystem::path& target) : impl_(std::make_unique<Impl>()) {
     impl_->target = target;
-    // A name of the form the stale-temporary sweep knows: ".name.Ab12Cd".
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) throw ZipError("Could not create " + target.string() + ": " + std::generic_category().message(errno));
-    impl_->temporary = pattern;
-    // libzip writes its own temporary file and renames it onto this name when closed.
-    ::close(descriptor);
-    std::error_code ignored;
-    std::filesystem::remove(impl_->temporary, ignored);
-    int error = 0;
-    impl_->archive = zip_open(impl_->temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    // What killed runs left in this folder goes first; a run under way holds its lock.
+    LockedTemporary::removeStale(folder, partialPrefix);
+    try {
+        impl_->temporary = std::make_unique<LockedTemporary>(folder, partialPrefix, LockedTemporary::Kind::file);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw ZipError("Could not create " + target.string() + ": " + error.code().message());
+    }
+    impl_->file.fd = impl_->temporary->fd();
+    zip_error_init(&impl_->file.error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(archiveFileCommand, &impl_->file, &error);
+    if (source) impl_->archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!impl_->archive) {
-        zip_error_t zipError;
-        zip_error_init_with_code(&zipError, error);
-        const std::string message = zip_error_strerror(&zipError);
-        zip_error_fini(&zipError);
+        if (source) zip_source_free(source);
+        const std::string message = zip_error_strerror(&error);
+        zip_error_fini(&error);
         throw ZipError("Could not create " + target.string() + ": " + message);
     }
+    zip_error_fini(&error);
 }
 
 ZipWriter::~ZipWriter() {
     if (impl_->archive) zip_discard(impl_->archive);
-    if (!impl_->committed) {
-        std::error_code ignored;
-        std::filesystem::remove(impl_->temporary, ignored);
-    }
+    zip_error_fini(&impl_->file.error);
+    // The temporary, unless it was moved into place, goes with its object.
 }
 
 void ZipWriter::addFolder(std::string_view name) {
@@ -103,9 +178,9 @@ void ZipWriter::commit() {
     if (zip_close(impl_->archive) < 0) impl_->fail("Could not write " + impl_->target.string());
     impl_->archive = nullptr;
     std::error_code error;
-    std::filesystem::rename(impl_->temporary, impl_->target, error);
+    std::filesystem::rename(impl_->temporary->path(), impl_->target, error);
     if (error) throw ZipError("Could not write " + impl_->target.string() + ": " + error.message());
-    impl_->committed = true;
+    impl_->temporary->disown();
 }
 
 }  // namespace zelt

@@ -1,8 +1,11 @@
 #pragma once
 
 // Writing a zip archive (libzip), entries stored uncompressed: the archive is built in a
-// temporary file beside the target and renamed over it only when complete, so a failure
-// leaves whatever was at the target untouched. Not for use by two threads at once.
+// temporary file beside the target, owner-only and named partialPrefix + six letters and
+// digits, and renamed over the target only when complete, so a failure leaves whatever was at
+// the target untouched. The temporary is locked while it is written: the next archive written
+// into that folder removes those that a killed run left, never one still being written. Not
+// for use by two threads at once.
 
 #include <filesystem>
 #include <memory>
@@ -15,7 +18,11 @@ namespace zelt {
 
 class ZipWriter final {
 public:
-    // Throws ZipError when the temporary archive cannot be created.
+    static constexpr std::string_view partialPrefix = ".zelt-zip-";
+
+
+    // Removes the stale temporaries in the target's folder, then starts the archive. Throws
+    // ZipError when the temporary archive cannot be created.
     explicit ZipWriter(const std::filesystem::path& target);
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;

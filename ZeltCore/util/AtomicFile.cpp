@@ -18,17 +18,18 @@ std::string describe(const std::string& what, const std::filesystem::path& path,
     return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-// Creates a new file of a random name "." + target name + ".XXXXXX" in `folder`, exclusively, with
-// `mode` (which the process's umask reduces as for any file it creates). Sets `name`.
-int createTemporary(const std::filesystem::path& folder, const std::filesystem::path& target, mode_t mode,
-                    std::string& name) {
+// Creates a new file of a random name `prefix` + target name + ".XXXXXX" in `folder`,
+// exclusively, with `mode` (which the process's umask reduces as for any file it creates).
+// Sets `name`.
+int createTemporary(const std::filesystem::path& folder, const std::filesystem::path& target, std::string_view prefix,
+                    mode_t mode, std::string& name) {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix(6, ' ');
         for (char& c : suffix) c = letters[pick(random)];
-        name = (folder / ("." + target.filename().string() + "." + suffix)).string();
+        name = (folder / (std::string(prefix) + target.filename().string() + "." + suffix)).string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -40,7 +41,7 @@ constexpr std::size_t suffixLength = 6;
 
 bool isSuffixCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-// "." + a target name + "." + the random suffix of createTemporary.
+// "." or temporaryPrefix + a target name + "." + the random suffix of createTemporary.
 bool isTemporaryName(std::string_view name, std::string_view targetName) {
     if (name.size() < suffixLength + 3 || name.front() != '.') return false;
     const std::string_view suffix = name.substr(name.size() - suffixLength);
@@ -49,7 +50,9 @@ bool isTemporaryName(std::string_view name, std::string_view targetName) {
         if (!isSuffixCharacter(c)) return false;
     }
     const std::string_view target = name.substr(1, name.size() - suffixLength - 2);
-    return targetName.empty() ? !target.empty() : target == targetName;
+    if (targetName.empty()) return !target.empty();
+    const std::string_view own = temporaryPrefix.substr(1);  // after the dot
+    return target == targetName || (target.starts_with(own) && target.substr(own.size()) == targetName);
 }
 
 // After a rename the new name lives in the folder: flushing the folder keeps it there through
@@ -66,13 +69,15 @@ void flushFolder(const std::filesystem::path& target) {
 
 namespace {
 
-// Writes the bytes to a new temporary file in the target's folder and returns its path.
-std::string writeTemporary(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
+// Writes the bytes to a new temporary file, named `prefix` + the target's name + a random
+// suffix, in the target's folder and returns its path.
+std::string writeTemporary(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options,
+                           std::string_view prefix = ".") {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     // A private file is owner-only from the moment it exists. The umask is never read by
     // setting it, which would briefly loosen it for every thread of the process.
     std::string temporary;
-    const int fd = createTemporary(folder, target, options.privateFile ? 0600 : 0666, temporary);
+    const int fd = createTemporary(folder, target, prefix, options.privateFile ? 0600 : 0666, temporary);
     if (fd < 0) throw FileWriteError(describe("Could not create a temporary file for", target, errno));
 
     auto fail = [&](const std::string& what, int error) {
@@ -131,7 +136,7 @@ bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesyst
 }
 
 bool writeNewFile(const std::filesystem::path& target, std::string_view bytes) {
-    const std::string temporary = writeTemporary(target, bytes, {});
+    const std::string temporary = writeTemporary(target, bytes, {.privateFile = true}, temporaryPrefix);
     bool moved = false;
     try {
         moved = moveWithoutReplacing(temporary, target);

@@ -16,6 +16,11 @@ public:
     using Error::Error;
 };
 
+// The first letters of the name of every file or folder that exists only while an operation of
+// ours runs (a write's temporary, a backup's partial file): backups leave such names out, and
+// their owners sweep the ones a killed operation left.
+inline constexpr std::string_view temporaryPrefix = ".zelt-";
+
 struct AtomicWriteOptions {
     // Owner-only (0600) from the moment the temporary file exists: for files that may hold secrets.
     bool privateFile = false;
@@ -34,7 +39,9 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 // Like writeFileAtomically, but the file is moved into place only when no file of that name
 // exists; false, leaving everything as it was, when one does. For files that must never
-// replace what the user already has.
+// replace what the user already has, in the user's folders: the temporary is named with
+// temporaryPrefix (".zelt-report.pdf.Ab12Cd"), so that backups leave it out, and is owner-only
+// (0600), as the file then is.
 bool writeNewFile(const std::filesystem::path& target, std::string_view bytes);
 
 // Renames `from` to `to` without ever replacing an existing `to`: 0 on success, else the error
@@ -46,7 +53,8 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 bool moveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Removes the temporary files that writes of this module left behind when they were cut off
-// (".record.json.Ab12Cd"): only names of that form, only regular files, and only those not
+// (".record.json.Ab12Cd", ".zelt-record.json.Ab12Cd"): only names of those forms, only regular
+// files, and only those not
 // changed for `minimumAge`, since a younger one may belong to a write under way. An empty
 // `targetName` takes the temporaries of every target. Never throws; failures are left alone.
 void removeStaleTemporaries(const std::filesystem::path& folder, std::string_view targetName = {},

@@ -303,6 +303,9 @@ public:
     void quitNow();
     // The confirmed quit during a backup: cancels it and quits once it has cleaned up.
     void quitAnyway();
+    // The end of an unattended run (a launch argument's work): quits as quitNow does with exit
+    // status 0, or ends the process with `status` once running work is put away.
+    void finishUnattended(int status);
     void restartApp();
     static std::string restartScript(long pid, const std::string& executable);
 

@@ -71,6 +71,17 @@ void AppModel::quitAnyway() {
     poll->start();
 }
 
+void AppModel::finishUnattended(int status) {
+    if (status == 0) {
+        quitNow();
+        return;
+    }
+    quitting_ = true;
+    prepareToQuit();
+    if (env_->windows) env_->windows->closeSheetsAndPanels();
+    QTimer::singleShot(0, this, [this, status] { env_->exitProcess(status); });
+}
+
 void AppModel::terminateAndExit() {
     quitting_ = true;
     prepareToQuit();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,17 +41,25 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             const PdfRequest request{.paper = printerPaper(), .now = model.clock().now()};
             runInBackground(
                 job,
-                [summary = std::move(*summary), request, target]() -> std::string {
+                [summary = std::move(*summary), request, target]() -> std::optional<std::string> {
                     try {
                         writeSummaryPdf(summary, target, request);
-                        return "Wrote visit summary to " + target.string();
+                        return std::nullopt;
                     } catch (const std::exception& error) {
-                        return std::string("Visit summary export failed: ") + error.what();
+                        return std::string(error.what());
                     }
                 },
-                [&model, job](const std::string& line) {
-                    model.append(line);
+                [&model, job, target](const std::optional<std::string>& failure) {
+                    // The caller of an unattended run learns the outcome from the exit status;
+                    // 0 only once the file is complete in its place.
+                    if (failure) {
+                        model.append("Visit summary export failed: " + *failure);
+                        std::cerr << "Visit summary export failed: " << *failure << std::endl;
+                    } else {
+                        model.append("Wrote visit summary to " + target.string());
+                    }
                     job->deleteLater();
+                    model.finishUnattended(failure ? 1 : 0);
                 });
         });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -118,6 +120,78 @@ TEST(BackupHostileFile, AManifestLargerThanItsFilesCanNeedIsRefused) {
     EXPECT_EQ(Backup::manifestOf(real, std::nullopt), escaped);
     EXPECT_EQ(Backup::verify(real, std::nullopt, {}).second.verifiedFiles, 20);
     EXPECT_EQ(Backup::restore(real, std::nullopt, Backup::NewFolder{dir / "Escaped"}, {}).restored, 20);
+}
+
+namespace {
+
+// The path of crafted file `index`: about 4,000 bytes in folders of a file system's longest names.
+std::string longPath(int index) {
+    std::string path;
+    for (int part = 0; part < 15; ++part) path += std::string(255, static_cast<char>('a' + part)) + "/";
+    return path + std::to_string(index) + std::string(150, 'z');
+}
+
+// The crafted backups' files: the benchmark's has 4,000, which only takes longer.
+constexpr int longPathFiles = 400;
+
+// A backup of empty files with paths of about 4,000 bytes, and `manifest` as its manifest.
+void longPathBackup(const fs::path& file, const std::string& manifest) {
+    BackupImage::Writer writer(file, std::nullopt);
+    for (int i = 0; i < longPathFiles; ++i) writer.addData("Medical/" + longPath(i), "", 0);
+    writer.addData(std::string(Backup::manifestName), manifest, 0);
+    writer.commit();
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+}  // namespace
+
+// Long paths allow a manifest of some megabytes (4,000 of them, as in a crafted file of 40 KB,
+// tens of megabytes), and one that size is all a backup of a few kilobytes needs to hold: the manifest is refused when it is larger than the list of exactly these
+// paths, and as soon as it is parsed into more than such a list holds, never read whole into
+// a tree first. The list itself reads.
+TEST(BackupHostileFile, AManifestThatIsNoListOfTheFilesIsRefusedAsItIsParsed) {
+    test::TempDir dir;
+    const std::string damaged = "Backup file tool failed: the backup file is damaged (";
+    const std::string listHead = R"({"app":"Zelt","files":[)";
+    const struct {
+        const char* name;
+        std::string manifest;
+        std::string refusal;
+    } cases[] = {
+        {"larger than the list", listHead + repeated("0,", 1'000'000) + "0]}",
+         "its manifest is larger than a list of its 400 files can be)"},
+        {"more entries than files", listHead + repeated("{},", 4'000) + "{}]}",
+         "its manifest lists more than its 400 files)"},
+        {"a path too long", listHead + R"({"path":")" + std::string(5000, 'p') + R"("}]})",
+         "its manifest holds a text of 5000 bytes)"},
+        {"nested deeper", listHead + R"({"path":[[]]}]})", "its manifest is nested deeper than a list of files)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "crafted.zeltbackup";
+        longPathBackup(file, c.manifest);
+        EXPECT_LT(fs::file_size(file), 20'000u);
+        EXPECT_EQ(failureOf([&] { Backup::manifestOf(file, std::nullopt); }), damaged + c.refusal);
+        EXPECT_EQ(failureOf([&] { Backup::verify(file, std::nullopt, {}); }), damaged + c.refusal);
+        const fs::path target = dir / "Restored";
+        EXPECT_EQ(failureOf([&] { Backup::restore(file, std::nullopt, Backup::NewFolder{target}, {}); }),
+                  damaged + c.refusal);
+        EXPECT_FALSE(fs::exists(target));
+    }
+
+    Backup::Manifest list;
+    for (int i = 0; i < longPathFiles; ++i)
+        list.files.push_back({longPath(i), 0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"});
+    std::sort(list.files.begin(), list.files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    const fs::path real = dir / "long.zeltbackup";
+    longPathBackup(real, list.encoded());
+    EXPECT_EQ(Backup::manifestOf(real, std::nullopt).files.size(), static_cast<std::size_t>(longPathFiles));
 }
 
 // Set-id bits and write access for everyone never come back with a restore; the user's umask

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ZeltCore/backup/Backup.hpp"
@@ -13,6 +12,7 @@
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/RecordFixture.hpp"
 
@@ -23,18 +23,7 @@ namespace {
 
 // Runs `body` in a child process, which it ends with SIGKILL the way a crash or a power cut
 // would; true when the child was killed so.
-bool killedWhile(const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        try {
-            body();
-        } catch (...) {
-        }
-        ::_exit(1);  // not killed: the test fails
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
+bool killedWhile(const std::function<void()>& body) { return test::signalEndingChild(body) == SIGKILL; }
 
 void killNow() { ::kill(::getpid(), SIGKILL); }
 

@@ -74,9 +74,13 @@ TEST(CalendarExport, StartAndEndLines) {
         {"Check-up", "2024-02-28", "DTSTART;VALUE=DATE:20240228", "DTEND;VALUE=DATE:20240229"},
         {"Dentist 9:05", "2024-05-01", "DTSTART:20240501T090500", "DTEND:20240501T093500"},
         {"Visit 07:30", "2024-05-01", "DTSTART:20240501T073000", "DTEND:20240501T080000"},
-        // The end never passes midnight: 23:29 + 30 minutes is exactly 23:59.
+        // The end passes midnight only from 23:59, which must end later than it starts:
+        // 23:29 + 30 minutes is exactly 23:59.
         {"Scan at 23:45", "2024-05-01", "DTSTART:20240501T234500", "DTEND:20240501T235900"},
         {"Scan 23:29", "2024-05-01", "DTSTART:20240501T232900", "DTEND:20240501T235900"},
+        {"Scan 23:58", "2024-05-01", "DTSTART:20240501T235800", "DTEND:20240501T235900"},
+        {"Scan 23:59", "2024-05-01", "DTSTART:20240501T235900", "DTEND:20240502T000000"},
+        {"Valid until", "9999-12-30", "DTSTART;VALUE=DATE:99991230", "DTEND;VALUE=DATE:99991231"},
         // Not a clock time: word boundary, hour range, two-digit minute.
         {"Visit 10:30am", "2024-05-01", "DTSTART;VALUE=DATE:20240501", "DTEND;VALUE=DATE:20240502"},
         {"Visit 24:00", "2024-05-01", "DTSTART;VALUE=DATE:20240501", "DTEND;VALUE=DATE:20240502"},
@@ -197,7 +201,8 @@ std::map<std::string, std::string> parsed(const fs::path& file) {
         "e = events[0]\n"
         "for key in (\"SUMMARY\", \"DESCRIPTION\", \"UID\"): print(\"%s=%s\" % (key, repr(str(e.get(key)))))\n"
         "for key in (\"DTSTART\", \"DTEND\", \"DTSTAMP\"):\n"
-        "    v = e.decoded(key); print(\"%s=%s %s\" % (key, type(v).__name__, v.isoformat()))\n"
+        "    if key in e: v = e.decoded(key); print(\"%s=%s %s\" % (key, type(v).__name__, v.isoformat()))\n"
+        "if \"DURATION\" in e: print(\"DURATION=%s\" % e.decoded(\"DURATION\"))\n"
         "' '" + file.string() + "' 2>&1";
     std::map<std::string, std::string> fields;
     FILE* pipe = popen(command.c_str(), "r");
@@ -235,6 +240,16 @@ TEST(CalendarExport, ARealICalendarReaderReadsWhatWasWritten) {
           {"DESCRIPTION", "''"},
           {"DTSTART", "date 2024-12-31"},
           {"DTEND", "date 2025-01-01"}}},
+        // An event ends after it starts: 23:59 at the next midnight, late times at 23:59.
+        {"Night dose 23:59", "", "2024-12-31",
+         {{"DTSTART", "datetime 2024-12-31T23:59:00"}, {"DTEND", "datetime 2025-01-01T00:00:00"}}},
+        {"Night dose 23:45", "", "2024-02-29",
+         {{"DTSTART", "datetime 2024-02-29T23:45:00"}, {"DTEND", "datetime 2024-02-29T23:59:00"}}},
+        // The last day a calendar can hold: no end day past it, a duration instead.
+        {"Valid until", "", "9999-12-31",
+         {{"DTSTART", "date 9999-12-31"}, {"DTEND", "(missing)"}, {"DURATION", "1 day, 0:00:00"}}},
+        {"Valid until 23:59", "", "9999-12-31",
+         {{"DTSTART", "datetime 9999-12-31T23:59:00"}, {"DTEND", "(missing)"}, {"DURATION", "0:01:00"}}},
     };
     for (const Case& c : cases) {
         const auto saved = CalendarExport::save(dir.path(), c.title, c.date, c.notes, stampInstant);

@@ -171,6 +171,25 @@ TEST_F(HealthImport, SkipsAnExportThatIsNotNewer) {
     EXPECT_EQ(again.samplesAdded, 2);
 }
 
+// A recording's temporary left by a killed import goes at the next attempt, also one that is
+// skipped as already imported or fails on a damaged file.
+TEST_F(HealthImport, EveryAttemptRemovesTheStaleTemporaryOfAKilledOne) {
+    import(mayExport());
+    const fs::path stale = health::ecgFolder(library.paths()) / ".ecg_1.csv.Ab12Cd";
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const bool damaged : {false, true}) {
+        test::put(stale, "partial");
+        fs::last_write_time(stale, hourAgo);
+        if (damaged) {
+            test::put(zip(), "not a zip");
+            EXPECT_THROW(importer.run(zip(), false, {}, {}), AppleHealthError);
+        } else {
+            EXPECT_TRUE(import(mayExport()).alreadyImported);
+        }
+        EXPECT_FALSE(fs::exists(stale)) << damaged;
+    }
+}
+
 TEST_F(HealthImport, ADeltaRebuildsTheDaysFromTheCutoffWithoutLosingANight) {
     import(mayExport());
     library.db().run("INSERT INTO health_daily(date, type, value, count) VALUES ('2026-03-01', 'x', 1, 1)", {});

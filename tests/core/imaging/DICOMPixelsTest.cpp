@@ -238,7 +238,7 @@ TEST_F(DICOMPixelFiles, DecodesTheFirstCompressedFragment) {
 
 // Grey 8-bit JPEG frames take a path of their own through libjpeg-turbo: they must decode to
 // exactly the values (and extremes) that the general decoder gives for the same bytes, as must
-// the pictures that path leaves to it (colour, damaged).
+// the pictures that path leaves to it (colour).
 TEST_F(DICOMPixelFiles, JPEGFramesDecodeToExactlyWhatTheGeneralDecoderGives) {
     struct Case {
         const char* name;
@@ -252,7 +252,6 @@ TEST_F(DICOMPixelFiles, JPEGFramesDecodeToExactlyWhatTheGeneralDecoderGives) {
         {"grey, rows and columns not whole blocks", 37, 23, 1, false, 0},
         {"grey, progressive", 40, 30, 1, true, 0},
         {"grey, more rows than a strip", 300, 70, 1, false, 0},
-        {"grey, cut short", 64, 64, 1, false, 700},
         {"colour", 20, 10, 3, false, 0},
     };
     for (const Case& c : cases) {
@@ -274,6 +273,45 @@ TEST_F(DICOMPixelFiles, JPEGFramesDecodeToExactlyWhatTheGeneralDecoderGives) {
         EXPECT_TRUE(decoded.values == expected);
         EXPECT_EQ(decoded.minimum, extremes.minimum);
         EXPECT_EQ(decoded.maximum, extremes.maximum);
+    }
+}
+
+// A damaged picture that the general decoder gave up on or only warned about is not decodable:
+// its pixels are never taken from memory the decoder did not finish. A colour frame, which
+// only that decoder reads, then cannot be shown.
+TEST_F(DICOMPixelFiles, DamagedJPEGsAreNotDecodableByTheGeneralDecoder) {
+    for (const auto& [width, height] : {std::pair{16, 8}, std::pair{33, 17}}) {
+        for (const int components : {1, 3}) {
+            const std::string good = jpegPicture(width, height, components, false);
+            const std::size_t scan = good.find("\xFF\xDA");
+            ASSERT_NE(scan, std::string::npos);
+            const std::size_t data = scan + 2 + (static_cast<unsigned char>(good[scan + 2]) << 8 |
+                                                 static_cast<unsigned char>(good[scan + 3]));
+            std::string marker = good;
+            marker.replace(data + 4, 2, "\xFF\xD3");  // a restart marker in the middle of the coded data
+            const std::pair<const char*, std::string> damaged[] = {{"cut short", good.substr(0, data + 10)},
+                                                                   {"stray marker", marker}};
+            for (const auto& [damage, bytes] : damaged) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(components) +
+                             " " + damage);
+                std::vector<float, SampleAllocator<float>> values;
+                samples::Extremes extremes;
+                EXPECT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, values, extremes),
+                          FragmentDecoder::Outcome::notDecodable);
+                if (components == 3) {
+                    const PixelFormat format{.rows = static_cast<std::uint16_t>(height),
+                                             .columns = static_cast<std::uint16_t>(width),
+                                             .bitsAllocated = 8,
+                                             .bitsStored = 8};
+                    EXPECT_EQ(failure(encapsulated(format, jpegBaseline, bytes)), unsupported("JPEG"));
+                }
+            }
+            // The whole picture still decodes.
+            std::vector<float, SampleAllocator<float>> values;
+            samples::Extremes extremes;
+            EXPECT_EQ(FragmentDecoder::decode(good, width, height, samples::Affine{}, values, extremes),
+                      FragmentDecoder::Outcome::decoded);
+        }
     }
 }
 

@@ -410,8 +410,9 @@ TEST_F(ScanLibrary, AFileNameThatIsNotUTF8IsPassedOverEveryTime) {
     EXPECT_EQ(library.allRecordIDs(), std::vector<std::string>{idOf("ok")});
 }
 
-// Temporary files of writes that were cut off (".record.json.XXXXXX") are removed by the next
-// scan once they are old enough not to belong to a write under way.
+// Temporary files of writes that were cut off (".record.json.XXXXXX", a mail export's
+// ".zelt-….pdf.XXXXXX") are removed by the next scan once they are old enough not to belong to
+// a write under way.
 TEST_F(ScanLibrary, RemovesTemporariesOfWritesThatWereCutOff) {
     put(medical / "a.pdf", "a");
     ASSERT_EQ(scan().added, 1);
@@ -424,10 +425,23 @@ TEST_F(ScanLibrary, RemovesTemporariesOfWritesThatWereCutOff) {
     const timeval old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     for (const fs::path& file : {stale, stalePage, foreign}) ASSERT_EQ(::utimes(file.c_str(), old), 0);
 
+    // A mail export's attachment cut off in the Mail folder: ours, and the older form.
+    const fs::path mail = medical / "Mail";
+    const fs::path staleMail = mail / ".zelt-2014-03-13 - report-264.pdf.PgeH71";
+    const fs::path olderForm = mail / ".2014-03-13 - report-265.pdf.Ab12Cd";
+    const fs::path freshMail = mail / ".zelt-2014-03-14 - report.pdf.Qw3Er4";
+    const fs::path userFile = mail / ".hidden-notes";
+    for (const fs::path& file : {staleMail, olderForm, freshMail, userFile}) put(file, "%PDF part");
+    for (const fs::path& file : {staleMail, olderForm, userFile}) ASSERT_EQ(::utimes(file.c_str(), old), 0);
+
     EXPECT_EQ(scan().added, 0);
     EXPECT_FALSE(fs::exists(stale));
     EXPECT_FALSE(fs::exists(stalePage));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(library.loadRecord(idOf("a")));
+    EXPECT_FALSE(fs::exists(staleMail));
+    EXPECT_FALSE(fs::exists(olderForm));
+    EXPECT_TRUE(fs::exists(freshMail));
+    EXPECT_TRUE(fs::exists(userFile));
 }

@@ -8,12 +8,16 @@
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <latch>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace zelt::MailImport;
@@ -103,6 +107,29 @@ TEST_F(ImportRun, AFailedOrStoppedImportKeepsWhatItExportedSoTryingAgainWritesNo
             << stopped;
         EXPECT_EQ(again.state.imported.size(), 2u);
     }
+}
+
+// Killed while it saves the second message, an import has already saved the first: after the
+// user moved the exported files away, trying again writes only the second.
+TEST_F(ImportRun, AKilledImportHasSavedWhatItExportedSoFar) {
+    const std::vector<Message> messages = candidates();
+    const int ended = zelt::test::signalEndingChild([&] {
+        Fetcher fetcher;
+        const zelt::Progress killAtSecond = [](const zelt::ProgressStep& step) {
+            if (step.done == 1) ::kill(::getpid(), SIGKILL);
+        };
+        importMessages(messages, mailbox(), paths, true, killAtSecond, {}, fetcher);
+    });
+    ASSERT_EQ(ended, SIGKILL);
+    EXPECT_EQ(State::load(paths).imported,
+              (std::map<std::string, std::string>{{"first@lab", "2024-03-06 - Výsledky krvi.txt"}}));
+
+    const fs::path moved = temp / "Filed";
+    fs::rename(destination, moved);
+    Fetcher fetcher;
+    const ImportOutcome again = importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
+    EXPECT_EQ(again.result.messages, 1);
+    EXPECT_EQ(files(), (std::vector<std::string>{"2024-03-05 - Výsledky moču.txt", "2024-03-05 - moč.pdf"}));
 }
 
 TEST_F(ImportRunConcurrency, RulesSavedDuringAnImportAreKept) {

@@ -121,6 +121,23 @@ TEST(MboxReader, MessagesOverTheLimitArePassedOverAndReadingGoesOn) {
     EXPECT_EQ(messagesOf(file, 1000), (std::vector<std::string>{"Subject: a\n\nA\n", "<too large>", "Subject: c\n\nC\n"}));
     EXPECT_EQ(MboxReader::count(file, 1000), 3);
 
+    // The empty line before the next "From " line is the mailbox's: a message of exactly the
+    // limit fits, one byte more does not; also with CR LF and as the file's last message.
+    for (const bool crlf : {false, true}) {
+        MboxOptions options;
+        options.crlf = crlf;
+        // "Subject: x", an empty line, the body line: three line breaks around the body.
+        const std::size_t body = 1000 - 10 - 3 * (crlf ? 2 : 1);
+        const std::string exact = "Subject: e\n\n" + std::string(body, 'e') + "\n";
+        const std::string over = "Subject: o\n\n" + std::string(body + 1, 'o') + "\n";
+        const fs::path limits = write(temp / (crlf ? "LimitsCRLF" : "Limits"), zelt::test::mbox({exact, over, exact}, options));
+        const auto read = messagesOf(limits, 1000);
+        ASSERT_EQ(read.size(), 3u) << crlf;
+        EXPECT_EQ(read[0].size(), 1000u) << crlf;
+        EXPECT_EQ(read[1], "<too large>") << crlf;
+        EXPECT_EQ(read[2].size(), 1000u) << crlf;
+    }
+
     // Lines longer than the reader's block cross its refills whole.
     const std::string longLine = "Subject: long\n\n" + std::string(3'000'000, 'y') + "\nend\n";
     const fs::path longFile = write(temp / "Long", zelt::test::mbox({longLine, "Subject: after\n\nZ\n"}));

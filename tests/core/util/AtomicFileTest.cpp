@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zelt;
@@ -54,4 +55,32 @@ TEST(AtomicFile, NewFilesNeverReplaceExistingOnes) {
     EXPECT_TRUE(moveWithoutReplacing(dir / "other", dir / "moved"));
     EXPECT_EQ(readFile(dir / "moved"), "other");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A new file's write cut off in the user's folders leaves a temporary that backups leave out
+// (our prefix), that no one else can read, and that the stale-temporary sweep knows.
+TEST(AtomicFile, ACutOffNewFileLeavesAPrivateTemporaryOfOurPrefixThatTheSweepRemoves) {
+    test::TempDir dir;
+    const auto target = dir / "2014-03-13 - report.pdf";
+    ASSERT_TRUE(test::cutOffAfterWriting(4096, [&] { writeNewFile(target, std::string(64 << 10, 'x')); }));
+    EXPECT_FALSE(std::filesystem::exists(target));
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    const std::string name = left[0].filename().string();
+    EXPECT_TRUE(name.starts_with(std::string(temporaryPrefix) + "2014-03-13 - report.pdf.")) << name;
+    EXPECT_EQ(modeOf(left[0]), 0600u);
+
+    // Young, it may belong to a write under way; old, it goes, by its target's name or any.
+    for (const std::string_view targetName : {std::string_view("2014-03-13 - report.pdf"), std::string_view()}) {
+        std::filesystem::copy_file(left[0], dir / "copy");
+        removeStaleTemporaries(dir.path(), targetName);
+        EXPECT_TRUE(std::filesystem::exists(left[0]));
+        std::filesystem::last_write_time(left[0], std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        removeStaleTemporaries(dir.path(), targetName, std::chrono::minutes(5));
+        EXPECT_FALSE(std::filesystem::exists(left[0]));
+        std::filesystem::rename(dir / "copy", left[0]);
+    }
+    removeStaleTemporaries(dir.path(), "report.pdf", std::chrono::seconds(0));
+    EXPECT_TRUE(std::filesystem::exists(left[0]));  // another file's temporary stays
 }
