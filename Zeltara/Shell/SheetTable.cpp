@@ -1,6 +1,5 @@
 #include "Zeltara/Shell/SheetTable.hpp"
 
-#include <QDateTime>
 #include <QMessageBox>
 
 #include "Zeltara/Backup/BackupView.hpp"
@@ -9,7 +8,6 @@
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
 #include "Zeltara/MailImport/MailImportSheet.hpp"
-#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
@@ -23,15 +21,6 @@ namespace zeltara {
 namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
-
-// The settings window's "Last backup" line: the newest entry of the open library's history.
-std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
-    const std::optional<BackupRecord> last = backups.last();
-    if (!last) return std::nullopt;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(last->date.time_since_epoch()).count();
-    const QString date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
-    return LastBackup{date.toStdString(), last->bytes, last->encrypted};
-}
 
 // A document sheet of one kind, while the model's `docSheet` asks for that kind; the Documents
 // screen presents the rename sheet itself.
@@ -122,9 +111,7 @@ std::vector<SheetRow> sheetTable() {
                   }),
         flagSheet("settings", &AppModel::showSettings,
                   [](AppModel& model, QWidget& window) -> QDialog* {
-                      SettingsWindow::Desktop desktop = SettingsWindow::systemDesktop();
-                      desktop.lastBackup = [&model] { return lastBackupOf(model.backup()); };
-                      return new SettingsWindow(model, std::move(desktop), &window);
+                      return new SettingsWindow(model, &window);
                   }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),
