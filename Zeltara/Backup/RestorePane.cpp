@@ -91,8 +91,15 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
         openedColumn->addWidget(choice);
     }
     // Without a library (a new computer) there is nothing to add to: everything goes into a new
-    // folder.
-    (model_.library() ? merge_ : newFolder_)->setChecked(true);
+    // folder. The library may open after the window (a backup opened at launch), and the choice
+    // follows it until the user makes one.
+    for (QRadioButton* choice : {merge_, newFolder_})
+        connect(choice, &QRadioButton::clicked, this, [this] { modeChosen_ = true; });
+    const auto preselect = [this] {
+        if (!modeChosen_) (model_.library() ? merge_ : newFolder_)->setChecked(true);
+    };
+    model_.library.onChange(this, preselect);
+    preselect();
 
     auto* actions = new QHBoxLayout;
     verify_ = new QPushButton(QStringLiteral("Verify Checksums"), opened_);

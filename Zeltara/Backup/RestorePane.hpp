@@ -60,6 +60,7 @@ private:
     std::optional<std::filesystem::path> pendingFile_;
     bool checkedEncrypted_ = false;
     std::optional<std::filesystem::path> restoredInto_;
+    bool modeChosen_ = false;  // the user picked merge or new folder
     QPushButton* choose_ = nullptr;
     QLabel* fileName_ = nullptr;
     QWidget* passwordRow_ = nullptr;

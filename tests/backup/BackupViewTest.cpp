@@ -247,6 +247,7 @@ TEST(BackupView, WithoutALibraryTheBackupGoesIntoANewFolderThatIsThenOffered) {
     EXPECT_FALSE(model.showBackupSheet());
     ASSERT_TRUE(waitUntil([&] { return model.library() != nullptr; }));
     EXPECT_EQ(model.library()->paths().root(), zelt::LibraryPaths::standardized(fresh.dir / "Restored"));
+    EXPECT_TRUE(pane.mergeChoice().isChecked()) << "with a library open, adding to it comes first again";
     fresh.settle();
 }
 
