@@ -18,6 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The backup's folders that hold no file (a mail store's empty "new" and "tmp") belong to the
+// tree as much as its files. Something else already at a folder's place is left as it is.
+void restoreFolders(const fs::path& medical, const fs::path& target, const std::stop_token& stop) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(medical, error);
+    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        throwIfCancelled(stop);
+        std::error_code typeError;
+        if (!fs::is_directory(it->symlink_status(typeError))) continue;
+        const std::string relative = it->path().lexically_relative(medical).generic_string();
+        if (!BackupImage::isSafePath(relative)) continue;
+        const fs::path folder = target / relative;
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made && !fs::exists(fs::symlink_status(folder, typeError)))
+            throw fs::filesystem_error("cannot restore", folder, made);
+    }
+    if (error) throw fs::filesystem_error("cannot read", medical, error);
+}
+
 void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const fs::path& medical, Report& report,
                        const Progress& progress, const std::stop_token& stop) {
     fs::create_directories(target);
@@ -28,6 +48,7 @@ void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const f
         reportEntry(progress, "Restoring ", i, manifest.files.size());
         placeFile(entry, medical / entry.path, target / entry.path, report, landing);
     }
+    restoreFolders(medical, target, stop);
     report.databaseAction = "restored with the files";
 }
 

@@ -27,14 +27,14 @@ std::optional<fs::path> executablePath() {
     return exe;
 }
 
+}  // namespace
+
 // "Zelt_ROOT" decides alone when it is set, even to the empty text.
-std::string environmentRoot() {
+std::string LibraryPaths::environmentRoot() {
     if (const char* zelt = std::getenv("Zelt_ROOT")) return zelt;
     if (const char* older = std::getenv("QUORBEL_ROOT")) return older;
     return {};
 }
-
-}  // namespace
 
 LibraryPaths::LibraryPaths(const fs::path& root) : root_(standardized(root)) {}
 

@@ -34,6 +34,9 @@ public:
     // The root to open at start-up: "Zelt_ROOT" (or, when that is unset, "QUORBEL_ROOT"),
     // then the saved choice, then a source checkout near the program, then ~/Documents/Medical.
     static LibraryPaths locate();
+    // The root the environment names for this run ("Zelt_ROOT", else "QUORBEL_ROOT"), as
+    // written; empty when neither is set.
+    static std::string environmentRoot();
     // $XDG_CONFIG_HOME/Zelt (default ~/.config/Zelt). A support folder of an earlier version
     // ("Tamblewick" beside it) is moved here first when "Zelt" does not exist yet.
     static std::filesystem::path supportDir();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Calendar.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -59,7 +60,11 @@ std::string exportFileName(std::string_view title) {
     for (char& c : name) {
         if (c == '/') c = '-';
     }
-    return zelt::text::graphemePrefix(name, 60) + ".md";
+    // The file may go to a USB stick or a shared drive: no "?" or ":" that their file systems
+    // refuse, no blanks at the ends.
+    std::string safe = zelt::MailImport::fileSafe(name, 60);
+    while (zelt::text::contains(safe, "  ")) safe = zelt::text::replaceAll(safe, "  ", " ");
+    return safe + ".md";
 }
 
 std::string relativeDate(zelt::Instant then, zelt::Instant now) {

@@ -37,7 +37,8 @@ std::string cutShortAnswer(std::string_view streamed);
 // `ellipsis` and the question is longer.
 std::string titleFromQuestion(std::string_view question, std::size_t limit, bool ellipsis);
 
-// The file name proposed for an exported conversation.
+// The file name proposed for an exported conversation: the title, each "/" a "-", made safe for
+// common file systems, at most 60 characters, and ".md".
 std::string exportFileName(std::string_view title);
 
 // "yesterday", "3 days ago", "last week": an instant relative to now in words.

@@ -506,7 +506,9 @@ void ChatModel::renameChat(const std::string& id, const std::string& title) {
 void ChatModel::exportConversation() {
     const zelt::ChatTranscript transcript = currentTranscript();
     if (!options_.chooseExportFile) return;
-    const auto target = options_.chooseExportFile(ask::exportFileName(transcript.title));
+    std::optional<std::filesystem::path> medical;
+    if (model_ && model_->library()) medical = model_->library()->paths().root();
+    const auto target = options_.chooseExportFile(ask::exportFileName(transcript.title), medical);
     if (!target) return;
     onFiles(
         [target = *target, text = zelt::ChatStore::markdown(transcript)]() -> std::optional<std::string> {

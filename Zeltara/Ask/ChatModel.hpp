@@ -52,8 +52,10 @@ class ChatModel final : public QObject, public Conversation {
     Q_OBJECT
 public:
     using Message = zelt::ChatTranscript::Message;
-    // Asks where to write an exported conversation, proposing a file name; none: cancelled.
-    using ExportChooser = std::function<std::optional<std::filesystem::path>(const std::string& proposedName)>;
+    // Asks where to write an exported conversation, proposing a file name, never inside the
+    // open library's Medical folder (none while no library is open); none: cancelled.
+    using ExportChooser = std::function<std::optional<std::filesystem::path>(
+        const std::string& proposedName, const std::optional<std::filesystem::path>& medical)>;
 
     struct Options {
         // The model service of every question (its address defaults as the core's client does).

@@ -24,10 +24,11 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
+    // The installed desktop entry registers the backup file type, so a double-click opens it.
     column->addWidget(styledLabel(
         QStringLiteral("Makes one backup file with your whole Medical folder — documents, translations and extracted "
                        "data, the database, saved chats, and the Zelt app itself — plus a checksum for every file. "
-                       "Open it on any computer with Zelt; restore it here."),
+                       "Open it on any computer with Zelt by double-clicking; restore it here."),
         {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, this));
 
     includeImaging_ = new QCheckBox(QStringLiteral("Include imaging (MRI && X-ray CDs, 3D models — about 500 MB)"), this);

@@ -2,10 +2,10 @@
 
 #include <QFileDialog>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/SaveDialog.hpp"
 
 namespace zeltara::backup {
 
@@ -18,34 +18,33 @@ std::optional<std::filesystem::path> chosen(const QString& path) {
     return std::filesystem::path(path.toStdString());
 }
 
-QString desktop() {
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return folders.isEmpty() ? QString() : folders.front();
-}
-
 }  // namespace
 
-BackupPanels systemPanels(QWidget& window) {
+BackupPanels systemPanels(QWidget& window, std::function<std::optional<std::filesystem::path>()> medical) {
     QPointer<QWidget> parent(&window);
     BackupPanels panels;
-    panels.saveLocation = [parent](const std::string& proposed) {
-        QFileDialog dialog(parent, QStringLiteral("Save the backup on an external drive or somewhere outside the "
-                                                  "Medical folder."));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(filter());
-        dialog.setDefaultSuffix(QString::fromUtf8(zelt::Backup::fileExtension).mid(1));
-        if (const QString folder = desktop(); !folder.isEmpty()) dialog.setDirectory(folder);
-        dialog.selectFile(QString::fromStdString(proposed));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::optional<std::filesystem::path>();
-        return chosen(dialog.selectedFiles().front());
+    panels.saveLocation = [parent, medical = std::move(medical)](const std::string& proposed) {
+        return askWhereToSave(parent, {.title = QStringLiteral("Save Backup"),
+                                       .message = QStringLiteral("Save the backup on an external drive or somewhere "
+                                                                 "outside the Medical folder."),
+                                       .proposedName = QString::fromStdString(proposed),
+                                       .filter = filter(),
+                                       .defaultSuffix = QString::fromUtf8(zelt::Backup::fileExtension).mid(1),
+                                       .medical = medical ? medical() : std::nullopt});
     };
     panels.chooseBackup = [parent] {
         return chosen(QFileDialog::getOpenFileName(parent, QStringLiteral("Choose an Zelt backup (.zeltbackup)"),
                                                    QString(), filter()));
     };
-    panels.chooseFolder = [parent] {
-        return chosen(QFileDialog::getExistingDirectory(
-            parent, QStringLiteral("Choose an empty folder to restore the Medical folder into")));
+    panels.chooseFolder = [parent]() -> std::optional<std::filesystem::path> {
+        QFileDialog dialog(parent);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setWindowTitle(QStringLiteral("Restore into a New Folder"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        showDialogMessage(dialog, QStringLiteral("Choose an empty folder to restore the Medical folder into"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return chosen(dialog.selectedFiles().front());
     };
     panels.reveal = [](const std::filesystem::path& file) { workspace::reveal(file); };
     return panels;

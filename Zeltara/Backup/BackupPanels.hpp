@@ -19,7 +19,8 @@ struct BackupPanels {
     std::function<void(const std::filesystem::path&)> reveal;
 };
 
-// The desktop's own file panels over `window`, and the file manager.
-BackupPanels systemPanels(QWidget& window);
+// The file panels over `window`, and the file manager. `medical` names the open library's
+// Medical folder, where a new backup is never proposed.
+BackupPanels systemPanels(QWidget& window, std::function<std::optional<std::filesystem::path>()> medical);
 
 }  // namespace zeltara::backup

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/BackupWidgets.hpp"
 #include "Zeltara/Backup/RestorePane.hpp"
@@ -29,10 +30,20 @@ QToolButton* segment(const QString& title, QWidget* parent) {
     return button;
 }
 
+// The open library's Medical folder, as it is when asked.
+std::function<std::optional<std::filesystem::path>()> medicalFolderOf(AppModel& model) {
+    return [model = &model]() -> std::optional<std::filesystem::path> {
+        if (!model->library()) return std::nullopt;
+        return model->library()->paths().root();
+    };
+}
+
 }  // namespace
 
 BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent, BackupPanels panels)
-    : QDialog(parent), model_(model), panels_(panels.saveLocation ? std::move(panels) : systemPanels(*this)) {
+    : QDialog(parent),
+      model_(model),
+      panels_(panels.saveLocation ? std::move(panels) : systemPanels(*this, medicalFolderOf(model))) {
     setObjectName(QStringLiteral("backupView"));
     setWindowTitle(QStringLiteral("Backup && Restore"));
     auto* column = new QVBoxLayout(this);
@@ -62,6 +73,11 @@ BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent,
     header->addWidget(segments);
     column->addLayout(header);
 
+    // A backup file handed over while the window is open shows on the Restore tab; connected
+    // before the restore pane, which takes the file and clears it.
+    connect(model_.backup().handedFile.signal(), &FieldSignal::changed, this, [this] {
+        if (model_.backup().handedFile()) setTab("restore");
+    });
     backupPane_ = new BackupPane(model_, panels_, this);
     restorePane_ = new RestorePane(model_, panels_, this);
     column->addWidget(backupPane_);

@@ -90,7 +90,16 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
         buttons::outlineVisibly(*choice);
         openedColumn->addWidget(choice);
     }
-    merge_->setChecked(true);
+    // Without a library (a new computer) there is nothing to add to: everything goes into a new
+    // folder. The library may open after the window (a backup opened at launch), and the choice
+    // follows it until the user makes one.
+    for (QRadioButton* choice : {merge_, newFolder_})
+        connect(choice, &QRadioButton::clicked, this, [this] { modeChosen_ = true; });
+    const auto preselect = [this] {
+        if (!modeChosen_) (model_.library() ? merge_ : newFolder_)->setChecked(true);
+    };
+    model_.library.onChange(this, preselect);
+    preselect();
 
     auto* actions = new QHBoxLayout;
     verify_ = new QPushButton(QStringLiteral("Verify Checksums"), opened_);
@@ -111,6 +120,11 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     report_ = new QWidget(this);
     report_->setObjectName(QStringLiteral("report"));
     column->addWidget(report_);
+    openRestored_ = new QPushButton(QStringLiteral("Open Restored Folder"), this);
+    openRestored_->setObjectName(QStringLiteral("openRestored"));
+    openRestored_->setAutoDefault(false);
+    connect(openRestored_, &QPushButton::clicked, this, [this] { openRestored(); });
+    column->addWidget(openRestored_, 0, Qt::AlignLeft);
 
     connect(merge_, &QRadioButton::toggled, this, [this] { refresh(); });
     const BackupController& controller = model_.backup();
@@ -167,6 +181,7 @@ void RestorePane::refresh() {
     restore_->setText(buttonTitle(restoreButtonTitle(merge_->isChecked())));
     restore_->setEnabled(!busy && passwordReady);
     showIconLabel(*report_, "checkmark.circle", controller.restoreReport(), TextStyle::body, std::nullopt);
+    openRestored_->setVisible(restoredInto_ && controller.restoreReport() && !busy);
 }
 
 void RestorePane::chooseBackup() {
@@ -175,6 +190,7 @@ void RestorePane::chooseBackup() {
 
 void RestorePane::take(const fs::path& file) {
     model_.backup().forgetOpened();
+    restoredInto_ = std::nullopt;
     pendingFile_ = file;
     checkedEncrypted_ = false;
     refresh();
@@ -195,7 +211,10 @@ void RestorePane::openPending() {
     model_.backup().open(*pendingFile_, password_->text().toStdString());
 }
 
-void RestorePane::verify() { model_.backup().verify(passwordToPass()); }
+void RestorePane::verify() {
+    restoredInto_ = std::nullopt;
+    model_.backup().verify(passwordToPass());
+}
 
 void RestorePane::runRestore() {
     BackupController& controller = model_.backup();
@@ -206,9 +225,24 @@ void RestorePane::runRestore() {
     }
     const std::optional<fs::path> folder = panels_.chooseFolder();
     if (!folder) return;
-    controller.restore(passwordToPass(), std::nullopt, folder, [reveal = panels_.reveal, folder = *folder] {
-        if (reveal) reveal(folder);
-    });
+    restoredInto_ = std::nullopt;
+    // With a library open the restored folder is shown in the file manager; without one (a new
+    // computer) Zelt offers to open it as the Medical folder.
+    const bool reveal = model_.library() != nullptr;
+    controller.restore(passwordToPass(), std::nullopt, folder,
+                       [self = QPointer<RestorePane>(this), reveal, folder = *folder] {
+                           if (!self) return;
+                           if (reveal && self->panels_.reveal) self->panels_.reveal(folder);
+                           if (!reveal) self->restoredInto_ = folder;
+                           self->refresh();
+                       });
+}
+
+void RestorePane::openRestored() {
+    if (!restoredInto_ || model_.backup().busy()) return;
+    const fs::path folder = *restoredInto_;
+    model_.showBackupSheet = false;
+    model_.finishWelcome(folder);
 }
 
 }  // namespace zeltara::backup

@@ -20,7 +20,8 @@ namespace backup {
 
 // The "Restore" tab: choose a backup file (asking its password when it is encrypted), see its
 // summary, verify its checksums and restore it, merged into the open library or into a new
-// folder. Whether a password is needed comes from the file's check and, once it is opened,
+// folder (preselected while no library is open, and then offered as the Medical folder once
+// restored). Whether a password is needed comes from the file's check and, once it is opened,
 // from its manifest, so a reopened window still asks for it. Main thread only.
 class RestorePane final : public QWidget {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     QPushButton& restoreButton() const { return *restore_; }
     QRadioButton& mergeChoice() const { return *merge_; }
     QRadioButton& newFolderChoice() const { return *newFolder_; }
+    // Shown after a restore into a new folder made while no library is open.
+    QPushButton& openRestoredButton() const { return *openRestored_; }
     bool needsPassword() const;
     const std::optional<std::filesystem::path>& pendingFile() const { return pendingFile_; }
 
@@ -44,6 +47,8 @@ public:
     void openPending();
     void verify();
     void runRestore();
+    // Opens the folder just restored into as the Medical folder.
+    void openRestored();
 
 private:
     void refresh();
@@ -54,6 +59,8 @@ private:
     const BackupPanels& panels_;
     std::optional<std::filesystem::path> pendingFile_;
     bool checkedEncrypted_ = false;
+    std::optional<std::filesystem::path> restoredInto_;
+    bool modeChosen_ = false;  // the user picked merge or new folder
     QPushButton* choose_ = nullptr;
     QLabel* fileName_ = nullptr;
     QWidget* passwordRow_ = nullptr;
@@ -68,6 +75,7 @@ private:
     QPushButton* verify_ = nullptr;
     QPushButton* restore_ = nullptr;
     QWidget* report_ = nullptr;
+    QPushButton* openRestored_ = nullptr;
 };
 
 }  // namespace backup

@@ -9,7 +9,10 @@ namespace zeltara::texts {
 inline constexpr std::string_view keyringNote =
     "The key and saved PDF passwords are kept in the system keyring (items “Zelt: …”), readable by Zelt and its "
     "command-line tool only.";
-inline constexpr std::string_view noKeyringNote = "Development build: secrets stay in the settings file.";
+// Where no keyring answers, the settings keep the secrets in their own file.
+inline constexpr std::string_view noKeyringNote =
+    "No system keyring answers, so the key and saved PDF passwords are kept in ~/.config/Zelt/settings.json "
+    "(mode 600).";
 inline constexpr std::string_view keychainBlocked =
     "A saved key exists in the system keyring, but this copy of Zelt is not on its access list (it was signed "
     "differently). Enter the key again to store it for this copy.";

@@ -12,11 +12,15 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
+#include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Model/KeyTest.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
@@ -104,13 +108,13 @@ std::string comboValue(const QComboBox* combo) { return s(combo->currentData().t
 
 }  // namespace
 
-QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& locale) {
+QString lastBackupText(const std::optional<BackupRecord>& last, const QLocale& locale) {
     if (!last) return QStringLiteral("Never");
-    const QDateTime when = QDateTime::fromString(qt(last->date), Qt::ISODate).toLocalTime();
-    QString text = when.isValid() ? locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                                        locale.toString(when.time(), QLocale::ShortFormat)
-                                  : qt(last->date);
-    text += QStringLiteral(" · ") + locale.formattedDataSize(last->bytes);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(last->date.time_since_epoch()).count();
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    QString text = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                   locale.toString(when.time(), QLocale::ShortFormat);
+    text += QStringLiteral(" · ") + qt(byteCount(last->bytes));
     if (last->encrypted) text += QStringLiteral(" · encrypted");
     return text;
 }
@@ -294,6 +298,10 @@ QWidget* SettingsWindow::buildBackup() {
     QWidget* panel = rows->parentWidget();
     lastBackup_ = styledLabel(QString(), TextStyle::body, std::nullopt, panel);
     lastBackup_->setObjectName(QStringLiteral("lastBackup"));
+    // The history is read after the library opens and grows with every backup, also while
+    // this window is open.
+    connect(model_.backup().history.signal(), &FieldSignal::changed, this, [this] { showLastBackup(); });
+    showLastBackup();
     labelled(QStringLiteral("Last backup"), lastBackup_, *rows, panel);
     auto* buttonRow = new QHBoxLayout;
     auto* backUp = button(QStringLiteral("Back Up Now…"), "backUpNow", panel);
@@ -356,9 +364,6 @@ void SettingsWindow::load() {
     loaded_ = false;
     formArea_->setEnabled(false);
     save_->setEnabled(false);
-    if (desktop_.lastBackup) lastBackup_->setText(lastBackupText(desktop_.lastBackup(), QLocale()));
-    else lastBackup_->setText(lastBackupText(std::nullopt, QLocale()));
-    look::setTextColor(*lastBackup_, desktop_.lastBackup && desktop_.lastBackup() ? SystemColor::text : SystemColor::orange);
     // The keyring may be slow to answer, or not at all for a while: read off the main thread,
     // so the window is there at once.
     struct Loaded {
@@ -516,6 +521,12 @@ void SettingsWindow::rebuild() {
     }
     rebuilding_ = true;
     showRebuilding();
+}
+
+void SettingsWindow::showLastBackup() {
+    const std::optional<BackupRecord> last = model_.backup().last();
+    lastBackup_->setText(lastBackupText(last, QLocale()));
+    look::setTextColor(*lastBackup_, last ? SystemColor::text : SystemColor::orange);
 }
 
 void SettingsWindow::showRebuilding() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Zeltara/Background/NewestJob.hpp"
+#include "Zeltara/Model/BackupRecord.hpp"
 #include "Zeltara/Settings/SettingsForm.hpp"
 
 class QCheckBox;
@@ -24,24 +25,16 @@ namespace zeltara {
 class AppModel;
 class KeyTest;
 
-// The last backup as the settings window shows it.
-struct LastBackup {
-    std::string date;  // ISO 8601
-    std::int64_t bytes = 0;
-    bool encrypted = false;
-
-    bool operator==(const LastBackup&) const = default;
-};
-
-// "Never", or the backup's date and time, its size and whether it is encrypted, joined by
-// middle dots, in `locale`.
-QString lastBackupText(const std::optional<LastBackup>& last, const QLocale& locale);
+// "Never", or the backup's date and time in `locale`, its size as the backup window writes it
+// and whether it is encrypted, joined by middle dots.
+QString lastBackupText(const std::optional<BackupRecord>& last, const QLocale& locale);
 
 // The settings window: a scrolling form of the settings (the key, the models, the PDF
 // passwords, chat and voice) stored only by Save, and actions that act at once (the key test,
 // the backup window, the Medical folder, the sample library, the data folder, the index
-// rebuild). The settings and the keyring are read and written on the thread pool: the window
-// opens at once and fills in when they are read. Main thread only.
+// rebuild), and the newest backup as the history changes. The settings and the keyring are
+// read and written on the thread pool: the window opens at once and fills in when they are
+// read. Main thread only.
 class SettingsWindow final : public QDialog {
     Q_OBJECT
 public:
@@ -49,8 +42,6 @@ public:
         // The folder for "Change Folder…", or none when the user cancels.
         std::function<std::optional<std::filesystem::path>(QWidget& parent)> chooseFolder;
         std::function<void(const std::filesystem::path& file)> reveal;
-        // The backup history's newest entry; none: "Never".
-        std::function<std::optional<LastBackup>()> lastBackup;
     };
     static Desktop systemDesktop();
 
@@ -87,6 +78,8 @@ private:
     void showDataFolder();
     void rebuild();
     void showRebuilding();
+    // The backup history's newest entry, followed as backups are made and the history is read.
+    void showLastBackup();
 
     AppModel& model_;
     Desktop desktop_;

@@ -65,10 +65,10 @@ void requestBackup(AppModel& model, QObject& context) {
     });
 }
 
-// The first ".zeltbackup" file among the words of the command line (the desktop opens backup
-// files with the program) opens in the backup window's "Restore" tab; other files are left alone.
-void requestHandedBackup(AppModel& model) {
-    for (const std::string& word : model.defaults().arguments().files()) {
+}  // namespace
+
+bool openHandedBackup(AppModel& model, const std::vector<std::string>& files) {
+    for (const std::string& word : files) {
         const std::filesystem::path file(word);
         if (zelt::text::asciiLower(file.extension().string()) != ".zeltbackup") continue;
         std::error_code error;
@@ -76,15 +76,14 @@ void requestHandedBackup(AppModel& model) {
         model.backup().handedFile = error ? file : absolute;
         model.backupTab = std::string("restore");
         model.showBackupSheet = true;
-        return;
+        return true;
     }
+    return false;
 }
-
-}  // namespace
 
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context) {
     requestBackup(model, context);
-    requestHandedBackup(model);
+    openHandedBackup(model, model.defaults().arguments().files());
     startSheetLaunchWork(model, context);
     const LaunchArguments& arguments = model.defaults().arguments();
     // The settings window needs no library.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class QObject;
 
 namespace zeltara {
@@ -12,5 +15,9 @@ class AppModel;
 // the Medical folder). A ".zeltbackup" file among the command line's words opens in the backup
 // window's "Restore" tab. Carried out once, for as long as `context` lives.
 void requestSheetsFromLaunchArguments(AppModel& model, QObject& context);
+
+// The first ".zeltbackup" file among `files` (the command line's, or those a later start handed
+// over) opens in the backup window's "Restore" tab; other files are left alone. Whether one did.
+bool openHandedBackup(AppModel& model, const std::vector<std::string>& files);
 
 }  // namespace zeltara

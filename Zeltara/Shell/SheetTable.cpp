@@ -1,6 +1,5 @@
 #include "Zeltara/Shell/SheetTable.hpp"
 
-#include <QDateTime>
 #include <QMessageBox>
 
 #include "Zeltara/Backup/BackupView.hpp"
@@ -10,7 +9,6 @@
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
 #include "Zeltara/MailImport/MailImportSheet.hpp"
-#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
@@ -22,15 +20,6 @@
 
 namespace zeltara {
 namespace {
-
-// The settings window's "Last backup" line: the newest entry of the open library's history.
-std::optional<LastBackup> lastBackupOf(const BackupController& backups) {
-    const std::optional<BackupRecord> last = backups.last();
-    if (!last) return std::nullopt;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(last->date.time_since_epoch()).count();
-    const QString date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
-    return LastBackup{date.toStdString(), last->bytes, last->encrypted};
-}
 
 // A document sheet of one kind, while the model's `docSheet` asks for that kind.
 SheetRow documentSheet(std::string name, DocSheet::Kind kind,
@@ -122,9 +111,7 @@ std::vector<SheetRow> sheetTable() {
                   }),
         flagSheet("settings", &AppModel::showSettings,
                   [](AppModel& model, QWidget& window) -> QDialog* {
-                      SettingsWindow::Desktop desktop = SettingsWindow::systemDesktop();
-                      desktop.lastBackup = [&model] { return lastBackupOf(model.backup()); };
-                      return new SettingsWindow(model, std::move(desktop), &window);
+                      return new SettingsWindow(model, &window);
                   }),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),

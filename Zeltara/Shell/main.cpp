@@ -19,6 +19,8 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
+#include "Zeltara/Shell/SheetLaunchRequests.hpp"
+#include "Zeltara/Shell/SingleInstance.hpp"
 #include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
 
@@ -44,6 +46,13 @@ int main(int argc, char* argv[]) {
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
+    // One Zelt per user: a later start hands its files to the running one and ends here.
+    zeltara::SingleInstance instance(zeltara::SingleInstance::socketPathOfThisRun());
+    if (zeltara::SingleInstance::takesPart(defaults.arguments()) &&
+        instance.start(zeltara::SingleInstance::handedFiles(defaults.arguments())) ==
+            zeltara::SingleInstance::Start::handedOver) {
+        return 0;
+    }
     zeltara::look::apply(app, zeltara::look::chosen(defaults.arguments().value("appearance"), QApplication::palette()));
     QApplication::setWindowIcon(zeltara::look::appIcon());
 
@@ -59,6 +68,16 @@ int main(int argc, char* argv[]) {
     zeltara::MainWindow window(model, defaults);
     windows.setWindow(&window);
     window.show();
+    // A backup file a later start handed over opens here; the window comes to the front.
+    QObject::connect(&instance, &zeltara::SingleInstance::handed, &window, [&model, &window](const QStringList& files) {
+        std::vector<std::string> words;
+        for (const QString& file : files) words.push_back(file.toStdString());
+        zeltara::openHandedBackup(model, words);
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     // A main window is open shortly after launch, whatever happened to the first one.
     QTimer::singleShot(400, &window, [&window] {
         if (!window.isVisible()) window.show();

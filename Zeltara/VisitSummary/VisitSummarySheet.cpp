@@ -1,7 +1,6 @@
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,7 +13,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <iostream>
 
@@ -25,6 +23,7 @@
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/SaveDialog.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
@@ -200,22 +199,19 @@ void VisitSummarySheet::copyAsText() {
     setMessage("Copied");
 }
 
-std::optional<std::filesystem::path> VisitSummarySheet::askForFile(const QString& name, const QString& filter,
-                                                                   const QString& prompt) {
-    QFileDialog dialog(this, prompt);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty()) dialog.setDirectory(desktop);
-    dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+std::optional<std::filesystem::path> VisitSummarySheet::askForFile(const QString& title, const QString& name,
+                                                                   const QString& filter, const QString& prompt) {
+    std::optional<std::filesystem::path> medical;
+    if (model_.library()) medical = model_.library()->paths().root();
+    return askWhereToSave(this, {.title = title, .message = prompt, .proposedName = name, .filter = filter,
+                                 .medical = medical});
 }
 
 void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination) {
     if (!summary_) return;
     if (!destination) {
-        destination = askForFile(qt(proposedPdfName(summary_->generatedOn)), QStringLiteral("PDF (*.pdf)"),
+        destination = askForFile(QStringLiteral("Save as PDF"), qt(proposedPdfName(summary_->generatedOn)),
+                                 QStringLiteral("PDF (*.pdf)"),
                                  QStringLiteral("The summary is your private medical information \u2014 choose where "
                                                 "to keep it."));
     }
@@ -252,7 +248,8 @@ void VisitSummarySheet::openShareChoices(bool popup) {
 void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destination, bool everything) {
     if (!summary_) return;
     if (!destination) {
-        destination = askForFile(qt(proposedPackageName(summary_->generatedOn)), QStringLiteral("Zip archive (*.zip)"),
+        destination = askForFile(QStringLiteral("Share Package"), qt(proposedPackageName(summary_->generatedOn)),
+                                 QStringLiteral("Zip archive (*.zip)"),
                                  QStringLiteral("The package holds your private medical documents \u2014 choose where "
                                                 "to keep it."));
     }

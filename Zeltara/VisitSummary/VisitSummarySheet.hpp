@@ -59,7 +59,9 @@ public:
 
 private:
     void setMessage(const std::string& text);
-    std::optional<std::filesystem::path> askForFile(const QString& name, const QString& filter, const QString& prompt);
+    // `title` heads the dialog, `prompt` explains inside it.
+    std::optional<std::filesystem::path> askForFile(const QString& title, const QString& name, const QString& filter,
+                                                    const QString& prompt);
 
     AppModel& model_;
     PageSize paper_;

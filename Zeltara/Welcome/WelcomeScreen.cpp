@@ -175,12 +175,21 @@ WelcomeScreen::WelcomeScreen(AppModel& model, Desktop desktop, QWidget* parent)
     }
     model_.library.onChange(this, [this] { showFooter(); });
     render();
+    // Where the key will be kept: the keyring may be slow to answer, so it is asked off the main
+    // thread and the key step's note follows the answer.
+    runInBackground(
+        this, [store = model_.settingsStore()] { return !store.keyringCanStore || store.keyringCanStore(); },
+        [this](bool canStore) {
+            keyInFile_ = !canStore;
+            if (keyKept_) keyKept_->setText(qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept));
+        });
 }
 
 std::optional<fs::path> WelcomeScreen::root() const { return welcome::root(state_, model_.sampleLibraryCopy()); }
 
 void WelcomeScreen::render() {
     keyField_ = nullptr;
+    keyKept_ = nullptr;
     checkKey_ = nullptr;
     // The old step leaves the window now (a card of it may be running its click); it is
     // deleted once control is back in the event loop.
@@ -345,7 +354,11 @@ QWidget* WelcomeScreen::buildKeyStep() {
     layout->addWidget(box);
     // A key that could not be saved keeps the flow here, saying why.
     if (QWidget* error = errorLabel()) layout->addWidget(error);
-    layout->addWidget(note("lock.shield", qt(texts::keyKept), SystemColor::secondaryText, page));
+    QWidget* kept = note("lock.shield", qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept),
+                         SystemColor::secondaryText, page);
+    keyKept_ = kept->findChildren<QLabel*>().value(1);  // after the icon
+    if (keyKept_) keyKept_->setObjectName(QStringLiteral("keyKept"));
+    layout->addWidget(kept);
     if (state_.isSample()) layout->addWidget(note("info.circle", qt(texts::sampleSkip), SystemColor::secondaryText, page));
     return page;
 }

@@ -8,6 +8,7 @@
 
 #include "Zeltara/Welcome/WelcomeFlow.hpp"
 
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -78,10 +79,13 @@ private:
     welcome::FlowState state_;
     KeyTest* keyTest_ = nullptr;
     bool busy_ = false;
+    // No keyring answers: the key goes to the settings file.
+    bool keyInFile_ = false;
     QWidget* page_ = nullptr;
     QVBoxLayout* pageHost_ = nullptr;
     QLineEdit* keyField_ = nullptr;
     QPushButton* checkKey_ = nullptr;
+    QLabel* keyKept_ = nullptr;
     welcome::StepDots* dots_ = nullptr;
     QPushButton* leave_ = nullptr;
     QProgressBar* busyBar_ = nullptr;

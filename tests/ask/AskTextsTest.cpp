@@ -21,6 +21,8 @@ TEST(AskTexts, TitlesCountCharactersAsTheUserSeesThem) {
 TEST(AskTexts, ExportNamesReplaceSlashesAndKeepSixtyCharacters) {
     EXPECT_EQ(exportFileName("LDL/HDL trend"), "LDL-HDL trend.md");
     EXPECT_EQ(exportFileName(std::string(80, 'x')), std::string(60, 'x') + ".md");
+    EXPECT_EQ(exportFileName("What is my LDL?"), "What is my LDL.md");
+    EXPECT_EQ(exportFileName("Dose: 5 mg * 2 <am|pm> \"daily\"\\night"), "Dose 5 mg 2 am pm daily night.md");
 }
 
 TEST(AskTexts, StepsLabelFollowsTheLastStepUntilTextArrives) {

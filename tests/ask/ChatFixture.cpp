@@ -10,7 +10,8 @@ namespace zeltara::test {
 ChatFixture::ChatFixture(Arguments arguments, bool withKey) : harness(std::move(arguments)) {
     ChatModel::Options options;
     options.client.baseURL = server.baseURL();
-    options.chooseExportFile = [this](const std::string& proposed) -> std::optional<std::filesystem::path> {
+    options.chooseExportFile = [this](const std::string& proposed, const std::optional<std::filesystem::path>&)
+        -> std::optional<std::filesystem::path> {
         if (!exportTarget) return std::nullopt;
         return exportTarget->has_filename() && exportTarget->extension() == ".md" ? *exportTarget : *exportTarget / proposed;
     };

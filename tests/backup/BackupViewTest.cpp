@@ -200,6 +200,57 @@ TEST(BackupView, TheRestorePaneTakesAHandedBackup) {
     EXPECT_FALSE(pane.needsPassword());
 }
 
+// A backup handed over by a later start while the window shows the Back Up tab: the Restore tab
+// comes forward with it.
+TEST(BackupView, AHandedBackupBringsTheRestoreTabForward) {
+    ViewHarness h;
+    const fs::path plain = h.backUp("plain.zeltbackup");
+    BackupView& view = h.present("backup");
+    h.controller().handedFile = plain;
+    EXPECT_EQ(view.tab(), "restore");
+    EXPECT_TRUE(view.restorePane().isVisibleTo(&view));
+    EXPECT_EQ(view.restorePane().pendingFile(), plain);
+}
+
+// On a new computer no library is open: there is nothing to add to, so the backup goes into a
+// new folder, which Zelt then offers to open as the Medical folder.
+TEST(BackupView, WithoutALibraryTheBackupGoesIntoANewFolderThatIsThenOffered) {
+    BackupHarness made;
+    const fs::path file = made.backUp("plain.zeltbackup");
+    Harness fresh;
+    fresh.needsSetup = true;
+    fs::path saved;
+    fresh.env.saveRoot = [&](const fs::path& root) { saved = root; };
+    fresh.env.locate = [&] { return zelt::LibraryPaths(saved); };
+    AppModel& model = fresh.start();
+    ASSERT_EQ(model.library(), nullptr);
+    FakePanels fake;
+    fake.folder = fresh.dir / "Restored";
+    QWidget window;
+    BackupView view(model, "restore", &window, fake.panels());
+    backup::RestorePane& pane = view.restorePane();
+    model.backup().handedFile = file;
+    ASSERT_TRUE(waitUntil([&] { return model.backup().restoreManifest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }));
+    EXPECT_TRUE(pane.newFolderChoice().isChecked());
+    EXPECT_EQ(pane.restoreButton().text(), QStringLiteral("Choose Folder && Restore…"));
+    EXPECT_FALSE(pane.openRestoredButton().isVisibleTo(&view));
+
+    pane.restoreButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(model.backup().error(), std::nullopt);
+    EXPECT_TRUE(fs::exists(fresh.dir / "Restored/Notes/knee.txt"));
+    EXPECT_TRUE(fake.revealed.empty()) << "offered instead";
+    ASSERT_TRUE(pane.openRestoredButton().isVisibleTo(&view));
+    pane.openRestoredButton().click();
+    EXPECT_EQ(saved, fresh.dir / "Restored");
+    EXPECT_FALSE(model.showBackupSheet());
+    ASSERT_TRUE(waitUntil([&] { return model.library() != nullptr; }));
+    EXPECT_EQ(model.library()->paths().root(), zelt::LibraryPaths::standardized(fresh.dir / "Restored"));
+    EXPECT_TRUE(pane.mergeChoice().isChecked()) << "with a library open, adding to it comes first again";
+    fresh.settle();
+}
+
 TEST(BackupView, QuittingDuringABackupAsksAndThenStopsIt) {
     ViewHarness h;
     BackupView& view = h.present("backup");

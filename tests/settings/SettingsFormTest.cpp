@@ -71,10 +71,11 @@ TEST(SettingsForm, PickersOfferAStoredValueTheyLackFirst) {
 TEST(SettingsForm, LastBackupLine) {
     const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
     EXPECT_EQ(lastBackupText(std::nullopt, locale), QStringLiteral("Never"));
-    const QString line = lastBackupText(LastBackup{"2026-11-20T09:30:00Z", 1536000000, true}, locale);
-    EXPECT_TRUE(line.endsWith(QStringLiteral(" · ") + locale.formattedDataSize(1536000000) + QStringLiteral(" · encrypted")))
-        << line.toStdString();
-    EXPECT_FALSE(lastBackupText(LastBackup{"2026-11-20T09:30:00Z", 2048, false}, locale).contains(QStringLiteral("encrypted")));
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    const QString line = lastBackupText(BackupRecord{at, "b.zeltbackup", 1536000000, 3, true}, locale);
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" · 1.5 GB · encrypted"))) << line.toStdString();
+    EXPECT_FALSE(
+        lastBackupText(BackupRecord{at, "b.zeltbackup", 2048, 3, false}, locale).contains(QStringLiteral("encrypted")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "ZeltCore/library/Library.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -188,6 +189,23 @@ TEST(SettingsWindow, LibraryActions) {
     child<QPushButton>(*window, "changeFolder").click();
     EXPECT_TRUE(fs::is_directory(h.harness.dir / "Other"));
     EXPECT_EQ(h.harness.started.size(), 1U);
+}
+
+// The history is read after the library opens and grows with each backup: "Last backup"
+// follows it while the window is open, with sizes as the backup window writes them.
+TEST(SettingsWindow, LastBackupFollowsTheHistory) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    QLabel& last = child<QLabel>(*window, "lastBackup");
+    EXPECT_EQ(last.text(), QStringLiteral("Never"));
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    model.backup().history = std::vector<BackupRecord>{{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true}};
+    EXPECT_TRUE(last.text().endsWith(QStringLiteral(" · 9.6 MB · encrypted"))) << last.text().toStdString();
+    model.backup().history.modify([&](std::vector<BackupRecord>& records) {
+        records.push_back({at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false});
+    });
+    EXPECT_TRUE(last.text().endsWith(QStringLiteral(" · 1.2 kB"))) << last.text().toStdString();
 }
 
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {

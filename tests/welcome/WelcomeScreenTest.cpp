@@ -11,6 +11,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Welcome/ChoiceCard.hpp"
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
+#include "Zeltara/Welcome/WelcomeTexts.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -229,6 +230,22 @@ TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
     EXPECT_EQ(screen.state().error, "The keyring refused the key.");
     EXPECT_TRUE(allText(screen).contains(QStringLiteral("The keyring refused the key.")));
     EXPECT_FALSE(model.settings().openaiAPIKey);
+}
+
+// The key step says where the key will really be kept: the keyring, or the settings file where
+// no keyring answers.
+TEST(WelcomeScreen, TheKeyStepSaysWhereTheKeyIsKept) {
+    for (const bool keyring : {true, false}) {
+        SCOPED_TRACE(keyring ? "a keyring" : "no keyring");
+        FirstRun run;
+        run.harness.env.keyringCanStore = [keyring] { return keyring; };
+        AppModel& model = run.harness.start();
+        model.welcomeStartStep = 2;
+        WelcomeScreen screen(model, run.desktop());
+        const std::string_view expected = keyring ? welcome::texts::keyKept : welcome::texts::keyKeptInFile;
+        EXPECT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").toStdString() == expected; }))
+            << labelText(screen, "keyKept").toStdString();
+    }
 }
 
 TEST(WelcomeScreen, OverAnOpenLibraryTheFlowOffersTheWayBack) {

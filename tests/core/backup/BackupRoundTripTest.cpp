@@ -146,6 +146,27 @@ TEST(BackupRoundTrip, AFailedBackupLeavesTheExistingOneWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
 }
 
+// A Maildir's "new" and "tmp" are often empty, yet a mail program needs them: a restored copy
+// is the same tree, its empty folders included.
+TEST(BackupRoundTrip, ARestoreIntoANewFolderKeepsEmptyFolders) {
+    test::TestLibrary t;
+    t.file("Mail/INBOX/cur/1.eml", "Subject: results");
+    for (const char* empty : {"Mail/INBOX/new", "Mail/INBOX/tmp", "Scans/To sort/Later"})
+        fs::create_directories(t.root() / empty);
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    Backup::create(t.library(), file, {}, {});
+    const fs::path target = out / "Restored";
+    Backup::restore(file, std::nullopt, Backup::NewFolder{target}, {});
+    for (const char* empty : {"Mail/INBOX/new", "Mail/INBOX/tmp", "Scans/To sort/Later"}) {
+        EXPECT_TRUE(fs::is_directory(target / empty)) << empty;
+        EXPECT_TRUE(fs::is_empty(target / empty)) << empty;
+    }
+    EXPECT_EQ(readFile(target / "Mail/INBOX/cur/1.eml"), "Subject: results");
+    for (const auto& entry : fs::directory_iterator(target))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zelt-")) << entry.path();
+}
+
 // A Stop ends a restore between two files: the one being placed arrives whole.
 TEST(BackupRoundTrip, AStoppedRestoreKeepsWhatItPlacedWhole) {
     test::TestLibrary t;
