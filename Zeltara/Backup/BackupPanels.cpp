@@ -6,6 +6,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/FileDialogMessage.hpp"
 
 namespace zeltara::backup {
 
@@ -29,8 +30,9 @@ BackupPanels systemPanels(QWidget& window) {
     QPointer<QWidget> parent(&window);
     BackupPanels panels;
     panels.saveLocation = [parent](const std::string& proposed) {
-        QFileDialog dialog(parent, QStringLiteral("Save the backup on an external drive or somewhere outside the "
-                                                  "Medical folder."));
+        QFileDialog dialog(parent);
+        setDialogMessage(dialog, QStringLiteral("Save Backup"),
+                         QStringLiteral("Save the backup on an external drive or somewhere outside the Medical folder."));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter(filter());
         dialog.setDefaultSuffix(QString::fromUtf8(zelt::Backup::fileExtension).mid(1));
@@ -40,12 +42,17 @@ BackupPanels systemPanels(QWidget& window) {
         return chosen(dialog.selectedFiles().front());
     };
     panels.chooseBackup = [parent] {
-        return chosen(QFileDialog::getOpenFileName(parent, QStringLiteral("Choose an Zelt backup (.zeltbackup)"),
+        return chosen(QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a Zelt backup (.zeltbackup)"),
                                                    QString(), filter()));
     };
     panels.chooseFolder = [parent] {
-        return chosen(QFileDialog::getExistingDirectory(
-            parent, QStringLiteral("Choose an empty folder to restore the Medical folder into")));
+        QFileDialog dialog(parent);
+        setDialogMessage(dialog, QStringLiteral("Restore into a Folder"),
+                         QStringLiteral("Choose an empty folder to restore the Medical folder into."));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::optional<std::filesystem::path>();
+        return chosen(dialog.selectedFiles().front());
     };
     panels.reveal = [](const std::filesystem::path& file) { workspace::reveal(file); };
     return panels;

@@ -16,6 +16,7 @@
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::backup {
 
@@ -23,7 +24,7 @@ namespace {
 
 QToolButton* segment(const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(title);
+    button->setText(actionTitle(title));
     buttons::makeSegment(*button);
     button->setFixedWidth(110);
     return button;
@@ -34,7 +35,7 @@ QToolButton* segment(const QString& title, QWidget* parent) {
 BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent, BackupPanels panels)
     : QDialog(parent), model_(model), panels_(panels.saveLocation ? std::move(panels) : systemPanels(*this)) {
     setObjectName(QStringLiteral("backupView"));
-    setWindowTitle(QStringLiteral("Backup && Restore"));
+    setWindowTitle(QStringLiteral("Backup & Restore"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);

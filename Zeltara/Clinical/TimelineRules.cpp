@@ -5,6 +5,7 @@
 
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::clinical {
 
@@ -77,7 +78,7 @@ TimelineDomain timelineDomain(const std::vector<TimelineEntry>& entries, const T
 }
 
 std::string timelineCaption(std::size_t count, bool filtered, const std::string& phrase) {
-    return std::to_string(count) + (count == 1 ? " medication " : " medications ") +
+    return zelt::text::counted(static_cast<std::int64_t>(count), "medication") + " " +
            (filtered ? "matching" : "mentioned") + ", " + phrase;
 }
 
@@ -89,7 +90,7 @@ TimelinePlaceholder timelinePlaceholder(const std::string& filter) {
 namespace {
 
 std::string mentionCount(std::int64_t mentions) {
-    return std::to_string(mentions) + (mentions == 1 ? " mention" : " mentions");
+    return zelt::text::counted(mentions, "mention");
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/Thumbnail.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -52,10 +54,10 @@ RowButton* line(const QString& name, const QString& hint, std::function<void()> 
     return button;
 }
 
-QLabel* oneLine(const QString& text, std::optional<SystemColor> color = std::nullopt) {
-    QLabel* label = styledLabel(text, TextStyle::body, color);
+// A title on one line, ending in "…" where the card is too narrow for it.
+QLabel* oneLine(const QString& text, SystemColor color = SystemColor::text) {
+    auto* label = new ElidedLabel(text, TextStyle::body, color);
     label->setMinimumWidth(40);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -175,7 +177,7 @@ QWidget* imagingContent(AppModel& model) {
             buttons->addWidget(view3D);
         }
         const StudyButton choice = studyButton(study);
-        auto* second = new QPushButton(symbols::icon(choice.symbol), qt(choice.title));
+        auto* second = new QPushButton(symbols::icon(choice.symbol), actionTitle(choice.title));
         QObject::connect(second, &QPushButton::clicked, second, [open, mode = choice.mode] { open(mode); });
         buttons->addWidget(second);
         buttons->addStretch(1);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace zeltara {
 
 class AppModel;
+class ElidedLabel;
 class KeyTest;
 
 // The last backup as the settings window shows it.
@@ -116,9 +117,10 @@ private:
     QLineEdit* passwords_ = nullptr;
     QWidget* backupSection_ = nullptr;
     QLabel* lastBackup_ = nullptr;
-    QLabel* recordsFolder_ = nullptr;
+    ElidedLabel* recordsFolder_ = nullptr;
     QPushButton* sample_ = nullptr;
     QPushButton* rebuild_ = nullptr;
+    QLabel* rebuildStatus_ = nullptr;
     QPushButton* save_ = nullptr;
 };
 

@@ -34,13 +34,15 @@
 #include "Zeltara/VisitSummary/SummaryPageView.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/FileDialogMessage.hpp"
 
 namespace zeltara::visitsummary {
 
 namespace {
 
 QPushButton* button(const QString& title, std::string_view symbol) {
-    auto* b = new QPushButton(symbols::icon(symbol), title);
+    auto* b = new QPushButton(symbols::icon(symbol), actionTitle(title));
     b->setAutoDefault(false);
     return b;
 }
@@ -61,8 +63,13 @@ PageSize printerPaper() {
     return paperSize(PageSize{size.width(), size.height()});
 }
 
+FitOptions summaryFitOptions(const StandardDefaults& defaults) {
+    return FitOptions{.forcedLevel = levelHook(defaults.string(keys::summaryLevel.name)),
+                      .reportHeights = flagOf(defaults, keys::summaryHeights)};
+}
+
 VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
-    : QDialog(parent), model_(model), paper_(printerPaper()) {
+    : QDialog(parent), model_(model), paper_(printerPaper()), fitOptions_(summaryFitOptions(model.defaults())) {
     loadPageFonts();
     setWindowTitle(QStringLiteral("Doctor Visit Summary"));
     auto* layout = new QVBoxLayout(this);
@@ -140,9 +147,7 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
 
     // Built once per presentation: a later reload of the library does not replace the page.
     now_ = model_.clock().now();
-    const StandardDefaults& defaults = model_.defaults();
-    const FitOptions options{.forcedLevel = levelHook(defaults.string(keys::summaryLevel.name)),
-                             .reportHeights = flagOf(defaults, keys::summaryHeights)};
+    const FitOptions options = fitOptions_;
     using Build = ScreenLoad<std::optional<BuiltSummary>>;
     new Build(
         model_, *this, {},
@@ -189,6 +194,11 @@ void VisitSummarySheet::showBuilt(BuiltSummary built) {
     }
 }
 
+PdfRequest VisitSummarySheet::pdfRequest() const {
+    // The preview has reported the heights already.
+    return PdfRequest{.paper = paper_, .fit = {.forcedLevel = fitOptions_.forcedLevel}, .now = now_};
+}
+
 std::vector<ShareDocument> VisitSummarySheet::citedDocuments() const {
     if (!summary_) return {};
     return visitsummary::citedDocuments(printedIDs_, model_.documents());
@@ -201,8 +211,9 @@ void VisitSummarySheet::copyAsText() {
 }
 
 std::optional<std::filesystem::path> VisitSummarySheet::askForFile(const QString& name, const QString& filter,
-                                                                   const QString& prompt) {
-    QFileDialog dialog(this, prompt);
+                                                                   const QString& prompt, const QString& title) {
+    QFileDialog dialog(this);
+    setDialogMessage(dialog, title, prompt);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -217,10 +228,11 @@ void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination
     if (!destination) {
         destination = askForFile(qt(proposedPdfName(summary_->generatedOn)), QStringLiteral("PDF (*.pdf)"),
                                  QStringLiteral("The summary is your private medical information \u2014 choose where "
-                                                "to keep it."));
+                                                "to keep it."),
+                                 QStringLiteral("Save Summary as PDF"));
     }
     if (!destination) return;
-    const PdfRequest request{.paper = paper_, .now = now_};
+    const PdfRequest request = pdfRequest();
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination]() -> ExportOutcome {
@@ -254,7 +266,8 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
     if (!destination) {
         destination = askForFile(qt(proposedPackageName(summary_->generatedOn)), QStringLiteral("Zip archive (*.zip)"),
                                  QStringLiteral("The package holds your private medical documents \u2014 choose where "
-                                                "to keep it."));
+                                                "to keep it."),
+                                 QStringLiteral("Save Share Package"));
     }
     if (!destination) return;
     std::vector<ShareDocument> chosen;
@@ -264,7 +277,7 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
     std::optional<std::filesystem::path> medical;
     if (model_.library()) medical = model_.library()->paths().root();
     setMessage("Preparing the package\u2026");
-    const PdfRequest request{.paper = paper_, .now = now_};
+    const PdfRequest request = pdfRequest();
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination, chosen, medical]() -> ExportOutcome {

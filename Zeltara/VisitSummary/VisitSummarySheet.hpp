@@ -16,6 +16,7 @@
 #include "Zeltara/VisitSummary/PageDrawing.hpp"
 #include "Zeltara/VisitSummary/SharePackage.hpp"
 #include "Zeltara/VisitSummary/SummaryFit.hpp"
+#include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,7 @@ class QStackedWidget;
 
 namespace zeltara {
 class AppModel;
+class StandardDefaults;
 }
 
 namespace zeltara::visitsummary {
@@ -43,6 +45,8 @@ public:
 
     const std::optional<zelt::VisitSummary>& summary() const { return summary_; }
     Fit pageFit() const { return pageFit_; }
+    // What Save and Share lay the page out with: the preview's paper and fit options.
+    PdfRequest pdfRequest() const;
     QString message() const;
     std::vector<ShareDocument> citedDocuments() const;
     std::set<std::string>& shareChosen() { return shareChosen_; }
@@ -59,10 +63,12 @@ public:
 
 private:
     void setMessage(const std::string& text);
-    std::optional<std::filesystem::path> askForFile(const QString& name, const QString& filter, const QString& prompt);
+    std::optional<std::filesystem::path> askForFile(const QString& name, const QString& filter, const QString& prompt,
+                                                    const QString& title);
 
     AppModel& model_;
     PageSize paper_;
+    FitOptions fitOptions_;
     zelt::Date now_;
     std::optional<zelt::VisitSummary> summary_;
     Fit pageFit_;
@@ -77,5 +83,9 @@ private:
 
 // The paper of the default printer by the paper rule (A4 when there is none).
 PageSize printerPaper();
+
+// The fit as the user defaults' hooks ask ("summaryLevel", "summaryHeights"): the preview, Save,
+// Share and the unattended export all lay the page out with these.
+FitOptions summaryFitOptions(const StandardDefaults& defaults);
 
 }  // namespace zeltara::visitsummary

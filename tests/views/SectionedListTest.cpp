@@ -55,13 +55,13 @@ std::vector<ListSection> sections(int perSection = 3) {
     return result;
 }
 
-struct Fixture {
+struct ListFixture {
     std::shared_ptr<PaintLog> log = std::make_shared<PaintLog>();
     SectionedList list{std::make_unique<LoggingPainter>(log)};
     std::vector<std::string> selections;
     std::vector<std::pair<std::string, bool>> folds;
 
-    Fixture(std::vector<ListSection> data = sections(), QSize size = {300, 240}) {
+    ListFixture(std::vector<ListSection> data = sections(), QSize size = {300, 240}) {
         QObject::connect(&list, &SectionedList::rowSelected,
                          [this](const std::string& id) { selections.push_back(id); });
         QObject::connect(&list, &SectionedList::foldChanged,
@@ -102,7 +102,7 @@ struct Fixture {
 };
 
 TEST(SectionedListWidget, ClickingHeadersFoldsAndUnfoldsTheirRows) {
-    Fixture f;
+    ListFixture f;
     ASSERT_EQ(f.list.model()->rowCount(), 12);
     f.click(f.centreOf(*f.list.layout().headerEntry(1)));
     EXPECT_TRUE(f.list.isFolded("b"));
@@ -117,7 +117,7 @@ TEST(SectionedListWidget, ClickingHeadersFoldsAndUnfoldsTheirRows) {
 }
 
 TEST(SectionedListWidget, KeyboardSkipsHeaders) {
-    Fixture f;
+    ListFixture f;
     f.list.setFocus();
     f.key(Qt::Key_Down);
     EXPECT_EQ(f.current(), "a0") << "the first row, not the first header";
@@ -144,7 +144,7 @@ TEST(SectionedListWidget, KeyboardSkipsHeaders) {
 }
 
 TEST(SectionedListWidget, SelectionFollowsTheRowIdAcrossNewSections) {
-    Fixture f;
+    ListFixture f;
     f.click(f.centreOfRow("b1"));
     EXPECT_EQ(f.selections, std::vector<std::string>{"b1"});
 
@@ -178,7 +178,7 @@ TEST(SectionedListWidget, SelectionFollowsTheRowIdAcrossNewSections) {
 }
 
 TEST(SectionedListWidget, HeaderOfTheTopSectionStaysPinnedAndTakesItsClicks) {
-    Fixture f(sections(6), {300, 150});
+    ListFixture f(sections(6), {300, 150});
     const SectionedLayout& layout = f.list.layout();
     // Scrolled into the middle of "b": its header is pinned at the top.
     f.list.verticalScrollBar()->setValue(layout.top(*layout.entryOf("b3")));
@@ -209,7 +209,7 @@ TEST(SectionedListWidget, RowsAreDrawnOnlyWhileInViewWithTheirState) {
         for (int r = 0; r < 500; ++r) section.rowIds.push_back("s" + std::to_string(s) + "-" + std::to_string(r));
         many.push_back(std::move(section));
     }
-    Fixture f(many, {300, 300});
+    ListFixture f(many, {300, 300});
     f.list.setSelectedId("s0-2");
     const QPoint over = f.centreOfRow("s0-4");
     QHoverEvent hover(QEvent::HoverMove, over, f.list.viewport()->mapToGlobal(over), QPoint(-1, -1));
@@ -221,7 +221,7 @@ TEST(SectionedListWidget, RowsAreDrawnOnlyWhileInViewWithTheirState) {
 }
 
 TEST(SectionedListWidget, EmptyStateShowsWhileThereAreNoRows) {
-    Fixture f(std::vector<ListSection>{});
+    ListFixture f(std::vector<ListSection>{});
     f.list.setEmptyState("magnifyingglass", QStringLiteral("No Results"), QStringLiteral("Try another word."));
     EXPECT_TRUE(f.list.emptyStateView()->isVisible());
     EXPECT_EQ(f.list.emptyStateView()->title(), QStringLiteral("No Results"));
