@@ -9,7 +9,7 @@ BackupError BackupError::hdiutil(const std::string& message) {
 }
 
 BackupError BackupError::notABackup() {
-    return {Kind::notABackup, "That file isn't an Zelt backup (no “Zelt Backup.json” inside)."};
+    return {Kind::notABackup, "That file isn't a Zelt backup (no “Zelt Backup.json” inside)."};
 }
 
 BackupError BackupError::wrongPassword() { return {Kind::wrongPassword, "The password didn't open this backup."}; }

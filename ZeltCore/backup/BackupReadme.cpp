@@ -1,6 +1,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt::Backup {
 
@@ -12,8 +13,8 @@ std::string readme(const Manifest& manifest) {
     const std::string lines[] = {
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",
-        "Medical/ is a complete copy of your Medical folder: " + numbers::integer(manifest.documents) +
-            " documents (" + numbers::integer(manifest.pages) + " transcribed pages),",
+        "Medical/ is a complete copy of your Medical folder: " + text::counted(manifest.documents, "document") +
+            " (" + text::counted(manifest.pages, "transcribed page") + "),",
         contents,
         "(database, translations, extracted data, saved chats).",
         "",

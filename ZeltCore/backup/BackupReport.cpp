@@ -1,11 +1,12 @@
 #include "ZeltCore/backup/BackupReport.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt::Backup {
 
 std::string Report::description() const {
-    std::string text = "Restored " + numbers::integer(restored) + " files, " + numbers::integer(skippedSame) +
+    std::string text = "Restored " + text::counted(restored, "file") + ", " + numbers::integer(skippedSame) +
                        " already present";
     if (!conflicts.empty()) {
         text += ", " + numbers::integer(static_cast<std::int64_t>(conflicts.size())) +
@@ -16,7 +17,7 @@ std::string Report::description() const {
         text += ")";
     }
     if (!databaseAction.empty()) text += ". Database: " + databaseAction;
-    return text;
+    return text + ".";
 }
 
 }  // namespace zelt::Backup

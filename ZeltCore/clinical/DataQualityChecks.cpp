@@ -8,6 +8,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt::DataQuality::detail {
 namespace {
@@ -153,7 +154,7 @@ std::vector<Finding> conflictingResults(Database& db, ReadFailures* failures) {
         findings.push_back(Finding{
             "conf-" + name + "-" + date,
             name + " on " + date,
-            number(row, "docs") + " documents give different values: " +
+            text::counted(row.integer("docs").value_or(0), "document") + " give different values: " +
                 Clinical::detail::replaceAll(text(row, "vals"), ",", dot),
             row.string("doc_id"),
             row.integer("page"),
@@ -195,7 +196,7 @@ std::vector<Finding> impossibleDates(Database& db, const std::string& today, Rea
             findings.push_back(Finding{
                 "birth-" + text(row, "date"),
                 "Date of birth given as " + text(row, "date"),
-                number(row, "n") + " document(s); Apple Health has " + *birth + ".",
+                text::counted(row.integer("n").value_or(0), "document") + "; Apple Health has " + *birth + ".",
                 row.string("doc_id"),
                 row.integer("page"),
                 std::nullopt,
@@ -258,7 +259,7 @@ std::vector<Finding> hardToReadPages(Database& db, ReadFailures* failures) {
         findings.push_back(Finding{
             "hard-" + text(row, "doc_id") + "-" + numbers::integer(page.value_or(0)),
             titleOrFilename(row) + std::string(dash) + "page " + numbers::integer(page.value_or(1)),
-            "about " + numbers::integer(places) + " places marked illegible or uncertain",
+            "about " + text::counted(places, "place") + " marked illegible or uncertain",
             row.string("doc_id"),
             page,
             std::nullopt,

@@ -20,6 +20,7 @@
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt {
 namespace {
@@ -146,7 +147,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
             const Instant now = clock_();
             if (now - lastProgress > progressInterval) {
                 const std::int64_t records = state.result.recordsSeen;
-                reportProgress(progress, records, 0, "Apple Health: " + grouped(records) + " records read…");
+                reportProgress(progress, records, 0, "Apple Health: " + text::counted(grouped(records), records, "record") + " read…");
                 lastProgress = now;
             }
         }

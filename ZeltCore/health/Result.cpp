@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt::health {
 
@@ -11,10 +12,10 @@ std::string Result::description() const {
     const auto whole = [](double value) {
         return std::isfinite(value) ? numbers::integer(static_cast<std::int64_t>(std::trunc(value))) : std::string("0");
     };
-    return "Apple Health " + mode + " import of export " + exportDate + ": " + numbers::integer(recordsSeen) +
-           " records read, " + numbers::integer(samplesAdded) + " new samples, " + numbers::integer(daysUpdated) +
-           " day×type aggregates updated, " + numbers::integer(workoutsAdded) + " workouts, " +
-           numbers::integer(ecgAdded) + " ECGs (" + whole(seconds) + "s)";
+    return "Apple Health " + mode + " import of export " + exportDate + ": " + text::counted(recordsSeen, "record") +
+           " read, " + text::counted(samplesAdded, "new sample") + ", " + text::counted(daysUpdated, "day×type aggregate") +
+           " updated, " + text::counted(workoutsAdded, "workout") + ", " + text::counted(ecgAdded, "ECG") + " (" +
+           whole(seconds) + "s)";
 }
 
 }  // namespace zelt::health

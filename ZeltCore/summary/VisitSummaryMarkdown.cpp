@@ -4,6 +4,7 @@
 #include "ZeltCore/summary/VisitSummary.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt {
 namespace {
@@ -49,7 +50,7 @@ std::string conditionLine(const Clinical::Condition& c) {
         line += "first noted " + *c.firstMentioned + ", ";
     }
     line += "last " + orUndated(c.lastDate);
-    if (c.mentions >= 2) line += ", " + numbers::integer(c.mentions) + " mentions";
+    if (c.mentions >= 2) line += ", " + text::counted(c.mentions, "mention");
     return line + ")" + src(c.source);
 }
 

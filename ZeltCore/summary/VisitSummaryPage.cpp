@@ -8,6 +8,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt {
 namespace {
@@ -81,7 +82,7 @@ VisitSummaryPage::ConditionLine regionLine(const std::string& region, const std:
     }
     return VisitSummaryPage::ConditionLine{
         .id = "region-" + region,
-        .title = region + " \u2014 " + numbers::integer(static_cast<std::int64_t>(members.size())) + " findings",
+        .title = region + " \u2014 " + text::counted(static_cast<std::int64_t>(members.size()), "finding"),
         .detail = text::join(texts, "; "),
         .date = newest->lastDate,
         .source = newest->source,

@@ -5,6 +5,7 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt::TableImport {
 namespace {
@@ -35,7 +36,7 @@ bool Log::isMeasurementLog() const {
 std::string Log::summary() const {
     if (!isMeasurementLog()) return "No table with a date column and measurement columns was found.";
     std::string text = "Table \u201C" + table + "\u201D with the columns " + headersOf(columns, false);
-    text += "; " + numbers::integer(datedRows) + " dated row" + (datedRows == 1 ? "" : "s");
+    text += "; " + text::counted(datedRows, "dated row");
     if (firstDate && lastDate) {
         text += *firstDate == *lastDate ? " (" + *firstDate + ")" : " (" + *firstDate + " \u2013 " + *lastDate + ")";
     }

@@ -17,6 +17,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/FileDialogMessage.hpp"
 
 namespace zeltara::activity {
 
@@ -32,13 +33,13 @@ ImportFooter::ImportFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
     auto* progressRow = new QHBoxLayout(progress_);
     progressRow->setContentsMargins(0, 0, 0, 0);
     progressRow->setSpacing(6);
-    auto* spinner = new QProgressBar(progress_);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(16, 16);
-    progressRow->addWidget(spinner, 0, Qt::AlignTop);
+    spinner_ = new QProgressBar(progress_);
+    spinner_->setRange(0, 0);
+    spinner_->setTextVisible(false);
+    spinner_->setFixedSize(16, 16);
+    progressRow->addWidget(spinner_, 0, Qt::AlignTop);
     status_ = styledLabel(QString(), {TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true, {}});
-    status_->setMaximumHeight(status_->fontMetrics().lineSpacing() * 2 + 2);
+    status_->setObjectName(QStringLiteral("importStatus"));
     progressRow->addWidget(status_, 1);
     column->addWidget(progress_);
 
@@ -73,6 +74,7 @@ ImportFooter::ImportFooter(AppModel& model, QWidget* parent) : QWidget(parent), 
     column->addLayout(line);
 
     model_.healthImportStatus.onChange(this, [this] { refresh(); });
+    model_.healthImportResult.onChange(this, [this] { refresh(); });
     model_.pendingHealthExports.onChange(this, [this] { refresh(); });
     model_.isImportingHealth.onChange(this, [this] { refresh(); });
     model_.healthDataThrough.onChange(this, [this] { refresh(); });
@@ -88,8 +90,11 @@ void ImportFooter::setLastImport(std::optional<zelt::Row> lastImport) {
 
 void ImportFooter::refresh() {
     const auto status = model_.healthImportStatus();
-    progress_->setVisible(status.has_value());
-    status_->setText(qt(status.value_or("")));
+    const auto result = model_.healthImportResult();
+    // While an import runs, its progress; after it, what it did or why it imported nothing.
+    progress_->setVisible(status.has_value() || result.has_value());
+    spinner_->setVisible(status.has_value());
+    status_->setText(qt(status.value_or(result.value_or(""))));
 
     const auto pending = model_.pendingHealthExports();
     const bool importing = model_.isImportingHealth();
@@ -121,10 +126,12 @@ void ImportFooter::refresh() {
 void ImportFooter::chooseFile() {
     const auto library = model_.library();
     const QString start = library ? QString::fromStdString(library->paths().root().string()) : QString();
-    const QString file = QFileDialog::getOpenFileName(
-        window(), QStringLiteral("Choose the export.zip from Health \u2192 Export All Health Data"), start,
-        QStringLiteral("Zip archives (*.zip)"));
-    if (!file.isEmpty()) model_.importHealth(file.toStdString(), false);
+    QFileDialog dialog(window(), QString(), start, QStringLiteral("Zip archives (*.zip)"));
+    setDialogMessage(dialog, QStringLiteral("Choose export.zip"),
+                     QStringLiteral("Choose the export.zip from Health \u2192 Export All Health Data."));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    model_.importHealth(dialog.selectedFiles().first().toStdString(), false);
 }
 
 void ImportFooter::confirmFullImport() {

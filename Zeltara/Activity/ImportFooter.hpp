@@ -12,6 +12,7 @@
 
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -44,6 +45,7 @@ private:
     AppModel& model_;
     std::optional<zelt::Row> lastImport_;
     QWidget* progress_;
+    QProgressBar* spinner_;
     QLabel* status_;
     QPushButton* newExport_;
     QLabel* through_;

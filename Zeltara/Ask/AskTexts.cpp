@@ -9,6 +9,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::ask {
 
@@ -34,7 +35,7 @@ std::string_view toolSymbol(std::string_view tool) {
 std::string stepsLabel(const std::vector<zelt::ChatStep>& steps, bool busy, bool hasText) {
     if (busy && !hasText && !steps.empty()) return steps.back().summary;
     const std::size_t count = steps.size();
-    return "Looked up " + zelt::numbers::integer(std::int64_t(count)) + " thing" + (count == 1 ? "" : "s");
+    return "Looked up " + zelt::text::counted(std::int64_t(count), "thing");
 }
 
 std::string chipToolTip(const std::optional<std::int64_t>& page) {
@@ -74,11 +75,11 @@ std::string relativeDate(zelt::Instant then, zelt::Instant now) {
     const std::int64_t span = future ? -seconds : seconds;
     const auto phrase = [future](std::int64_t count, const char* unit, const char* last, const char* next) -> std::string {
         if (count == 1) return future ? next : last;
-        const std::string amount = zelt::numbers::integer(count) + " " + unit + "s";
+        const std::string amount = zelt::text::counted(count, unit);
         return future ? "in " + amount : amount + " ago";
     };
     const auto plain = [future](std::int64_t count, const char* unit) -> std::string {
-        const std::string amount = zelt::numbers::integer(count) + " " + unit + (count == 1 ? "" : "s");
+        const std::string amount = zelt::text::counted(count, unit);
         return future ? "in " + amount : amount + " ago";
     };
     if (span < 60) return "now";
@@ -98,7 +99,7 @@ std::string relativeDate(zelt::Instant then, zelt::Instant now) {
 }
 
 std::string historySubtitle(zelt::Instant updatedAt, std::int64_t messageCount, zelt::Instant now) {
-    return relativeDate(updatedAt, now) + " \u00B7 " + zelt::numbers::integer(messageCount) + " messages";
+    return relativeDate(updatedAt, now) + " \u00B7 " + zelt::text::counted(messageCount, "message");
 }
 
 std::string composerPlaceholder(bool voiceOn) {

@@ -8,6 +8,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::ask {
 namespace {
@@ -121,7 +122,7 @@ std::vector<Reading> chartReadings(const zelt::ChatChart& chart, const std::vect
 std::string dataTableLabel(const std::vector<ChartSeries>& series) {
     std::size_t count = 0;
     for (const auto& one : series) count += one.points.size();
-    return "Data table \u00B7 " + zelt::numbers::integer(std::int64_t(count)) + " values";
+    return "Data table \u00B7 " + zelt::text::counted(std::int64_t(count), "value");
 }
 
 }  // namespace zeltara::ask

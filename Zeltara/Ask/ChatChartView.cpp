@@ -12,6 +12,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 
@@ -60,7 +61,7 @@ ChatChartView::ChatChartView(const zelt::ChatChart& chart, const UserDefaults& d
     }
 
     disclosure_ = new QToolButton(panel);
-    disclosure_->setText(QString::fromStdString(ask::dataTableLabel(series)));
+    disclosure_->setText(actionTitle(ask::dataTableLabel(series)));
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure_->setAutoRaise(true);
     disclosure_->setIcon(symbols::icon("chevron.right"));

@@ -15,6 +15,7 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::backup {
 
@@ -31,7 +32,7 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
                        "Open it on any computer with Zelt by double-clicking; restore it here."),
         {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, this));
 
-    includeImaging_ = new QCheckBox(QStringLiteral("Include imaging (MRI && X-ray CDs, 3D models — about 500 MB)"), this);
+    includeImaging_ = new QCheckBox(actionTitle("Include imaging (MRI & X-ray CDs, 3D models — about 500 MB)"), this);
     includeHealthExport_ =
         new QCheckBox(QStringLiteral("Include the Apple Health export.zip (its data is in the database either way)"), this);
     encrypt_ = new QCheckBox(QStringLiteral("Encrypt with a password (AES-256)"), this);
@@ -64,7 +65,7 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     column->addWidget(passwordBlock_);
 
     auto* actions = new QHBoxLayout;
-    backUp_ = new QPushButton(QStringLiteral("Choose Location && Back Up…"), this);
+    backUp_ = new QPushButton(actionTitle("Choose Location & Back Up…"), this);
     backUp_->setObjectName(QStringLiteral("backUp"));
     backUp_->setIcon(symbols::icon("externaldrive"));
     buttons::makeProminent(*backUp_);

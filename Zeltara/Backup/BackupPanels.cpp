@@ -5,6 +5,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/FileDialogMessage.hpp"
 #include "Zeltara/Views/SaveDialog.hpp"
 
 namespace zeltara::backup {
@@ -33,16 +34,15 @@ BackupPanels systemPanels(QWidget& window, std::function<std::optional<std::file
                                        .medical = medical ? medical() : std::nullopt});
     };
     panels.chooseBackup = [parent] {
-        return chosen(QFileDialog::getOpenFileName(parent, QStringLiteral("Choose an Zelt backup (.zeltbackup)"),
+        return chosen(QFileDialog::getOpenFileName(parent, QStringLiteral("Choose a Zelt backup (.zeltbackup)"),
                                                    QString(), filter()));
     };
     panels.chooseFolder = [parent]() -> std::optional<std::filesystem::path> {
         QFileDialog dialog(parent);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setWindowTitle(QStringLiteral("Restore into a New Folder"));
+        setDialogMessage(dialog, QStringLiteral("Restore into a New Folder"),
+                         QStringLiteral("Choose an empty folder to restore the Medical folder into."));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        showDialogMessage(dialog, QStringLiteral("Choose an empty folder to restore the Medical folder into"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return chosen(dialog.selectedFiles().front());
     };

@@ -11,14 +11,9 @@
 #include "Zeltara/Model/BackupRecord.hpp"
 #include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::backup {
-
-namespace {
-
-std::string grouped(std::int64_t count) { return Fmt::grouped(zelt::numbers::integer(count)); }
-
-}  // namespace
 
 bool passwordsOK(bool encrypt, std::string_view password, std::string_view confirm) {
     if (!encrypt) return true;
@@ -47,12 +42,11 @@ std::string lastBackupCaption(const BackupRecord& record) {
 }
 
 Summary summaryOf(const zelt::Backup::Manifest& manifest) {
-    using zelt::numbers::integer;
     Summary summary;
     summary.heading = "Backup of " + dateAndTime(manifest.createdAt, true);
-    summary.counts = integer(manifest.documents) + " documents · " + integer(manifest.pages) + " pages · " +
-                     grouped(manifest.healthSamples) + " Apple Health samples · " +
-                     grouped(static_cast<std::int64_t>(manifest.files.size())) + " files · " +
+    summary.counts = zelt::text::counted(manifest.documents, "document") + " · " + zelt::text::counted(manifest.pages, "page") + " · " +
+                     Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " +
+                     Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +
                      byteCount(manifest.totalBytes);
     std::string contents;
     if (manifest.includesImaging) contents += "imaging · ";

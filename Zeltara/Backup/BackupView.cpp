@@ -17,6 +17,7 @@
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::backup {
 
@@ -24,7 +25,7 @@ namespace {
 
 QToolButton* segment(const QString& title, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(title);
+    button->setText(actionTitle(title));
     buttons::makeSegment(*button);
     button->setFixedWidth(110);
     return button;
@@ -45,7 +46,7 @@ BackupView::BackupView(AppModel& model, const std::string& tab, QWidget* parent,
       model_(model),
       panels_(panels.saveLocation ? std::move(panels) : systemPanels(*this, medicalFolderOf(model))) {
     setObjectName(QStringLiteral("backupView"));
-    setWindowTitle(QStringLiteral("Backup && Restore"));
+    setWindowTitle(QStringLiteral("Backup & Restore"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);

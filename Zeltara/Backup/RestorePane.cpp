@@ -21,17 +21,11 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::backup {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A button title shows "&" only doubled.
-QString buttonTitle(const std::string& text) { return qt(text).replace(QStringLiteral("&"), QStringLiteral("&&")); }
-
-}  // namespace
 
 RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* parent)
     : QWidget(parent), model_(model), panels_(panels) {
@@ -178,7 +172,7 @@ void RestorePane::refresh() {
         contents_->setText(qt(summary.contents));
     }
     verify_->setEnabled(!busy && passwordReady);
-    restore_->setText(buttonTitle(restoreButtonTitle(merge_->isChecked())));
+    restore_->setText(actionTitle(restoreButtonTitle(merge_->isChecked())));
     restore_->setEnabled(!busy && passwordReady);
     showIconLabel(*report_, "checkmark.circle", controller.restoreReport(), TextStyle::body, std::nullopt);
     openRestored_->setVisible(restoredInto_ && controller.restoreReport() && !busy);

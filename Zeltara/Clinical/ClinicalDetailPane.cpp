@@ -21,6 +21,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::clinical {
 namespace {
@@ -36,7 +37,7 @@ QWidget* boxed(QWidget* list, QWidget* parent) {
 }
 
 QPushButton* smallButton(std::string_view symbol, const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(symbols::icon(symbol), title, parent);
+    auto* button = new QPushButton(symbols::icon(symbol), actionTitle(title), parent);
     button->setFont(look::font(TextStyle::callout));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

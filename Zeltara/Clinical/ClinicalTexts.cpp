@@ -3,6 +3,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::clinical {
 
@@ -18,8 +19,8 @@ std::string rowCaption(const ClinicalItem& item) {
     if (item.icd10) parts.push_back(*item.icd10);
     if (item.onset) parts.push_back("since " + Fmt::date(item.onset));
     parts.push_back("last " + Fmt::date(item.last));
-    if (item.mentions >= 2) parts.push_back(std::to_string(item.mentions) + " mentions");
-    if (item.names.size() >= 2) parts.push_back(std::to_string(item.names.size()) + " wordings");
+    if (item.mentions >= 2) parts.push_back(zelt::text::counted(item.mentions, "mention"));
+    if (item.names.size() >= 2) parts.push_back(zelt::text::counted(static_cast<std::int64_t>(item.names.size()), "wording"));
     return joined(parts);
 }
 
@@ -70,7 +71,7 @@ std::string nothingExtractedDescription(ClinicalTab tab) {
 }
 
 std::string mentionsHeading(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " mention" : " mentions") + " in your documents";
+    return zelt::text::counted(static_cast<std::int64_t>(count), "mention") + " in your documents";
 }
 
 std::string searchRequestText(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "Zeltara/Clinical/FilterText.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::clinical {
 
@@ -75,7 +76,7 @@ TimelineDomain timelineDomain(const std::vector<TimelineEntry>& entries, const T
 }
 
 std::string timelineCaption(std::size_t count, bool filtered, const std::string& phrase) {
-    return std::to_string(count) + (count == 1 ? " medication " : " medications ") +
+    return zelt::text::counted(static_cast<std::int64_t>(count), "medication") + " " +
            (filtered ? "matching" : "mentioned") + ", " + phrase;
 }
 
@@ -87,7 +88,7 @@ TimelinePlaceholder timelinePlaceholder(const std::string& filter) {
 namespace {
 
 std::string mentionCount(std::int64_t mentions) {
-    return std::to_string(mentions) + (mentions == 1 ? " mention" : " mentions");
+    return zelt::text::counted(mentions, "mention");
 }
 
 }  // namespace

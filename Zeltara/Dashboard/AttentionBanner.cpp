@@ -1,11 +1,10 @@
 #include "Zeltara/Dashboard/AttentionBanner.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::dashboard {
 namespace {
 
-std::string counted(std::int64_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
+std::string counted(std::int64_t count, const std::string& noun) { return zelt::text::counted(count, noun); }
 
 }  // namespace
 
@@ -14,7 +13,7 @@ std::optional<AttentionBanner> attentionBanner(const PendingCounts& counts) {
     if (counts.processable >= 1) {
         std::string message = counted(counts.processable, "document") + " (" + counted(counts.pages, "page") +
                               ") waiting to be read";
-        if (counts.locked >= 1) message += "; " + std::to_string(counts.locked) + " more need a password";
+        if (counts.locked >= 1) message += "; " + std::to_string(counts.locked) + (counts.locked == 1 ? " more needs" : " more need") + " a password";
         return AttentionBanner{AttentionBanner::Case::documents, "tray.full", message + ".",
                                {BannerButton::review, BannerButton::processNow}};
     }
@@ -39,5 +38,11 @@ std::string buttonTitle(BannerButton button) {
 }
 
 bool processNowEnabled(bool isProcessing, bool hasAPIKey) { return !isProcessing && hasAPIKey; }
+
+std::optional<std::string> processNowBlocked(bool isProcessing, bool hasAPIKey) {
+    if (!hasAPIKey) return "Reading documents needs your OpenAI API key: add it in Settings (Ctrl+,).";
+    if (isProcessing) return "Documents are being read now.";
+    return std::nullopt;
+}
 
 }  // namespace zeltara::dashboard

@@ -39,5 +39,7 @@ std::string buttonTitle(BannerButton button);
 
 // "Process Now" needs a key and no run in progress.
 bool processNowEnabled(bool isProcessing, bool hasAPIKey);
+// Why "Process Now" is off, said beside it; nothing while it is on.
+std::optional<std::string> processNowBlocked(bool isProcessing, bool hasAPIKey);
 
 }  // namespace zeltara::dashboard

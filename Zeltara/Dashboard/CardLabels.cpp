@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "Zeltara/Views/ElidedLabel.hpp"
+
 namespace zeltara::dashboard {
 
 QLabel* secondary(const QString& text, TextStyle style, bool wrap) {
@@ -9,9 +11,8 @@ QLabel* secondary(const QString& text, TextStyle style, bool wrap) {
 }
 
 QLabel* oneLine(const QString& text, std::optional<SystemColor> color) {
-    QLabel* label = styledLabel(text, TextStyle::body, color);
+    auto* label = new ElidedLabel(text, TextStyle::body, color.value_or(SystemColor::text));
     label->setMinimumWidth(40);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The labels the dashboard's cards share: a secondary-coloured text and a line that elides
-// rather than widening its card.
+// The labels the dashboard's cards share: a secondary-coloured text and a line that ends in
+// "…" rather than widening its card.
 
 #include <QString>
 

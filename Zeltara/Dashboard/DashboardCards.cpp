@@ -27,6 +27,8 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/Thumbnail.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -165,7 +167,7 @@ QWidget* imagingContent(AppModel& model) {
             buttons->addWidget(view3D);
         }
         const StudyButton choice = studyButton(study);
-        auto* second = new QPushButton(symbols::icon(choice.symbol), qt(choice.title));
+        auto* second = new QPushButton(symbols::icon(choice.symbol), actionTitle(choice.title));
         QObject::connect(second, &QPushButton::clicked, second, [open, mode = choice.mode] { open(mode); });
         buttons->addWidget(second);
         buttons->addStretch(1);

@@ -1,4 +1,5 @@
 #include "Zeltara/Dashboard/ImageSummary.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -10,14 +11,14 @@ std::string imageSummary(const zelt::ImagingStudy& study) {
     const std::vector<zelt::ImageStack> stacks = study.sliceStacks();
     std::size_t slices = 0;
     for (const zelt::ImageStack& stack : stacks) slices += stack.files.size();
-    if (slices >= 1) parts.push_back(std::to_string(slices) + " slices in " + std::to_string(stacks.size()) + " series");
+    if (slices >= 1) parts.push_back(zelt::text::counted(static_cast<std::int64_t>(slices), "slice") + " in " + zelt::text::counted(static_cast<std::int64_t>(stacks.size()), "series", "series"));
     const std::size_t pictures = study.pictureFiles().size();
     if (pictures >= 1) {
-        parts.push_back(std::to_string(pictures) + (pictures == 1 ? " image" : " images"));
+        parts.push_back(zelt::text::counted(static_cast<std::int64_t>(pictures), "image"));
     } else if (parts.empty()) {
         std::int64_t images = 0;
         for (const zelt::DicomSeries& series : study.dicomSeries) images += series.imageCount;
-        parts.push_back(std::to_string(images) + " DICOM images");
+        parts.push_back(zelt::text::counted(images, "DICOM image"));
     }
     if (study.has3D()) parts.emplace_back("3D");
     std::string text;

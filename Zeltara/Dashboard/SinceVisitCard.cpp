@@ -22,6 +22,8 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -117,12 +119,12 @@ QWidget* SinceVisitCard::buildContent(const SinceVisitView& view) {
 
     auto* header = new QHBoxLayout;
     header->addWidget(styledLabel(QStringLiteral("Compared with")));
-    auto* menuButton = new QPushButton(qt(view.visit->label()));
+    auto* menuButton = new QPushButton(actionTitle(view.visit->label()));
     menuButton->setObjectName(QStringLiteral("sinceVisitMenu"));
     menuButton->setToolTip(plainToolTip(QStringLiteral("Choose the visit to compare with")));
     auto* menu = new QMenu(menuButton);
     for (const VisitRow& visit : state_.visits())
-        menu->addAction(qt(visit.label()), this, [this, key = visit.key()] { chooseVisit(key); });
+        menu->addAction(actionTitle(visit.label()), this, [this, key = visit.key()] { chooseVisit(key); });
     menuButton->setMenu(menu);
     header->addWidget(menuButton);
     header->addStretch(1);

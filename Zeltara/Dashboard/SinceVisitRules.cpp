@@ -8,6 +8,7 @@
 #include "Zeltara/Dashboard/ActivityAverages.hpp"
 #include "Zeltara/Dashboard/FlaggedResults.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -91,7 +92,7 @@ std::optional<Change> healthChange(const HealthComparison& row, std::optional<do
 }
 
 std::string newDocumentsHeading(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " document" : " documents") + " dated after it";
+    return zelt::text::counted(static_cast<std::int64_t>(count), "document") + " dated after it";
 }
 
 std::vector<zelt::Clinical::Medication> newMedications(const std::vector<zelt::Clinical::Medication>& medications,

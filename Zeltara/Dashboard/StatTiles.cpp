@@ -25,9 +25,9 @@ std::vector<StatTile> statTiles(const StatInputs& inputs) {
 
     std::vector<StatTile> tiles{
         {"Documents", "doc.text", std::to_string(inputs.activeDocuments.size()),
-         std::to_string(processed) + " processed \u00B7 " + std::to_string(inputs.pages) + " pages", Target::documents},
+         std::to_string(processed) + " processed \u00B7 " + Fmt::counted(inputs.pages, "page"), Target::documents},
         {"Lab & vital results", "testtube.2", Fmt::grouped(std::to_string(inputs.labs)),
-         std::to_string(inputs.analytes) + " different measurements", Target::labs},
+         Fmt::counted(inputs.analytes, "different measurement"), Target::labs},
         {"Imaging studies", "rotate.3d", std::to_string(inputs.studies.size()), modalityText, Target::imaging},
     };
     if (inputs.nextAppointment)
@@ -35,7 +35,7 @@ std::vector<StatTile> statTiles(const StatInputs& inputs) {
                          inputs.nextAppointment->title.value_or(""), Target::appointment});
     else
         tiles.push_back({"Timeline", "calendar.day.timeline.left",
-                         std::to_string(distinctYears(inputs.activeDocuments)) + " years", "of records",
+                         Fmt::counted(distinctYears(inputs.activeDocuments), "year"), "of records",
                          Target::timeline});
     return tiles;
 }

@@ -9,11 +9,13 @@
 #include "Zeltara/Dashboard/StatTiles.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/RowButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -57,7 +59,9 @@ QWidget* tileWidget(const StatTile& tile, std::function<void()> onClick) {
     value->setFont(font);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(value);
-    QLabel* subtitle = styledLabel(qt(tile.subtitle), TextStyle::caption, SystemColor::secondaryText);
+    // A long appointment title ends in "…" at the tile's width, never mid-word.
+    auto* subtitle = new ElidedLabel(qt(tile.subtitle), TextStyle::caption, SystemColor::secondaryText);
+    subtitle->setObjectName(QStringLiteral("statTileSubtitle"));
     subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lines->addWidget(subtitle);
     outer->addWidget(panel);
@@ -79,13 +83,25 @@ QWidget* attentionBannerRow(AppModel& model) {
     auto* icon = new QLabel;
     icon->setPixmap(symbols::tinted(banner->icon, 20, look::color(SystemColor::orange)));
     row->addWidget(icon);
-    row->addWidget(styledLabel(qt(banner->message), LabelStyle{TextStyle::body, std::nullopt, 1, std::nullopt, true}), 1);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(styledLabel(qt(banner->message), LabelStyle{TextStyle::body, std::nullopt, 1, std::nullopt, true}));
+    row->addLayout(texts, 1);
     for (BannerButton which : banner->buttons) {
-        auto* button = new QPushButton(qt(buttonTitle(which)));
+        auto* button = new QPushButton(actionTitle(buttonTitle(which)));
         button->setAutoDefault(false);
         if (which == BannerButton::processNow) {
             buttons::makeProminent(*button);
             button->setEnabled(processNowEnabled(model.isProcessing(), model.settings().hasAPIKey()));
+            // Off, it says why, under the banner's message and as its own description.
+            if (const auto why = processNowBlocked(model.isProcessing(), model.settings().hasAPIKey())) {
+                QLabel* reason = styledLabel(qt(*why), LabelStyle{TextStyle::caption, SystemColor::secondaryText, 1,
+                                                                  std::nullopt, true});
+                reason->setObjectName(QStringLiteral("processNowBlocked"));
+                texts->addWidget(reason);
+                button->setToolTip(plainToolTip(qt(*why)));
+                button->setAccessibleDescription(qt(*why));
+            }
         }
         if (which == BannerButton::enterPasswords)
             button->setToolTip(plainToolTip(

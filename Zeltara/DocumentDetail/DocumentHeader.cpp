@@ -13,12 +13,14 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/ClampedLabel.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -99,7 +101,7 @@ QWidget* DocumentHeader::titleRow(const DocumentHeaderControls& controls) {
     auto* processMenu = new QMenu(process);
     const std::string id = row_.id;
     const auto item = [&](const char* text, bool force, bool reextract) {
-        connect(processMenu->addAction(QString::fromUtf8(text)), &QAction::triggered, this, [this, id, force, reextract] {
+        connect(processMenu->addAction(actionTitle(text)), &QAction::triggered, this, [this, id, force, reextract] {
             zelt::PipelineOptions options;
             options.force = force;
             options.reextract = reextract;
@@ -233,19 +235,27 @@ QWidget* DocumentHeader::summary() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* text = selectable(styledLabel(qt(*row_.summary), TextStyle::callout, std::nullopt, row));
-    if (!summaryExpanded_) text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
-    layout->addWidget(text, 1);
-    if (doctext::summaryIsLong(*row_.summary)) {
-        QPushButton* more =
-            buttons::link(summaryExpanded_ ? QStringLiteral("Less") : QStringLiteral("More"), TextStyle::callout, row);
-        more->setAccessibleName(summaryExpanded_ ? QStringLiteral("Show less of the summary") : QStringLiteral("Show the whole summary"));
-        more->setToolTip(more->accessibleName());
-        connect(more, &QPushButton::clicked, this, [this] {
-            if (toggleSummary_) toggleSummary_();
-        });
-        layout->addWidget(more, 0, Qt::AlignBottom);
+    QPushButton* more =
+        buttons::link(summaryExpanded_ ? QStringLiteral("Less") : QStringLiteral("More"), TextStyle::callout, row);
+    more->setObjectName(QStringLiteral("summaryMore"));
+    more->setAccessibleName(summaryExpanded_ ? QStringLiteral("Show less of the summary") : QStringLiteral("Show the whole summary"));
+    more->setToolTip(more->accessibleName());
+    connect(more, &QPushButton::clicked, this, [this] {
+        if (toggleSummary_) toggleSummary_();
+    });
+    if (summaryExpanded_) {
+        layout->addWidget(selectable(styledLabel(qt(*row_.summary), TextStyle::callout, std::nullopt, row)), 1);
+    } else {
+        // Two lines at most, the second ending in "…" where the summary goes on at this width;
+        // "More" is offered exactly then.
+        auto* text = new ClampedLabel(qt(*row_.summary), 2, row);
+        text->setObjectName(QStringLiteral("summaryText"));
+        text->setFont(look::font(TextStyle::callout));
+        selectable(text);
+        layout->addWidget(text, 1);
+        text->onClipped([more](bool clipped) { more->setVisible(clipped); });
     }
+    layout->addWidget(more, 0, Qt::AlignBottom);
     return row;
 }
 

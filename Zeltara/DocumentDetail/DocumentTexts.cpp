@@ -5,6 +5,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::doctext {
 namespace {
@@ -69,7 +70,7 @@ std::string processingHelp(const DocRow& row) {
 }
 
 std::string conversationText(std::int64_t messages) {
-    return "Show the conversation (" + zelt::numbers::integer(messages) + " messages)";
+    return "Show the conversation (" + zelt::text::counted(messages, "message") + ")";
 }
 
 std::string attachmentText(std::string_view subject, std::string_view sender) {

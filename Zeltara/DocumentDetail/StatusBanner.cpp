@@ -12,6 +12,7 @@
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -24,7 +25,7 @@ void libraryAction(AppModel& model, std::function<void(zelt::Library&)> action) 
 }
 
 QPushButton* button(const QString& text, const QString& help, QWidget* parent) {
-    auto* result = new QPushButton(text, parent);
+    auto* result = new QPushButton(actionTitle(text), parent);
     result->setToolTip(help);
     result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return result;

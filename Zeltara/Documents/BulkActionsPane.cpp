@@ -17,12 +17,13 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::documents {
 namespace {
 
 QPushButton* actionButton(const QString& title, const char* symbol, QWidget* parent) {
-    auto* button = new QPushButton(symbols::icon(symbol), title, parent);
+    auto* button = new QPushButton(symbols::icon(symbol), actionTitle(title), parent);
     return button;
 }
 

@@ -1,6 +1,7 @@
 #include "Zeltara/Documents/DataQualityRules.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -40,7 +41,7 @@ std::string findingCountText(std::size_t findings) { return findings == 0 ? "not
 
 std::string sectionAccessibilityLabel(const zelt::DataQuality::Section& section) {
     const std::size_t n = section.findings.size();
-    return section.title + ", " + countText(n) + " item" + (n == 1 ? "" : "s");
+    return section.title + ", " + zelt::text::counted(static_cast<std::int64_t>(n), "item");
 }
 
 std::string sectionAccessibilityHint(const zelt::DataQuality::Section& section, bool expanded) {

@@ -5,6 +5,7 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -104,7 +105,7 @@ std::vector<ActionEntry> actionMenu(const std::vector<std::string>& ids, const s
 }
 
 std::string bulkTitle(std::size_t count) {
-    return zelt::numbers::integer(static_cast<std::int64_t>(count)) + " documents selected";
+    return zelt::text::counted(static_cast<std::int64_t>(count), "document") + " selected";
 }
 
 std::string processHelp(const std::vector<DocRow>& rows) {

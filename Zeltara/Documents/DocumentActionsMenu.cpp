@@ -4,6 +4,7 @@
 #include "Zeltara/Documents/DocumentCommands.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -15,7 +16,7 @@ void addEntries(QMenu& menu, AppModel& model, const std::vector<ActionEntry>& en
             menu.addSeparator();
             continue;
         }
-        const QString title = QString::fromStdString(entry.title);
+        const QString title = actionTitle(entry.title);
         if (!entry.children.empty()) {
             QMenu* sub = menu.addMenu(title);
             addEntries(*sub, model, entry.children, ids);

@@ -3,6 +3,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -11,7 +12,7 @@ std::string number(std::int64_t n) { return zelt::numbers::integer(n); }
 
 }  // namespace
 
-std::string counted(std::int64_t n, const std::string& noun) { return number(n) + " " + noun + (n == 1 ? "" : "s"); }
+std::string counted(std::int64_t n, const std::string& noun) { return zelt::text::counted(n, noun); }
 
 std::vector<PickerItem> scopeItems(const std::vector<DocRow>& documents, std::int64_t activeCount) {
     const std::vector<std::pair<std::string, std::string>> scopes{{"Active", "active"},
@@ -33,8 +34,8 @@ std::vector<PickerItem> kindItems(const MailLookup& mail) {
 }
 
 std::string kindTooltip(const MailLookup& mail) {
-    return "Documents, or e-mail correspondence imported from Mail (" + number(mail.emailCount()) +
-           " messages) with its " + number(mail.attachmentCount()) + " attachments";
+    return "Documents, or e-mail correspondence imported from Mail (" + counted(mail.emailCount(), "message") +
+           ") with its " + counted(mail.attachmentCount(), "attachment");
 }
 
 std::string tagMenuLabel(const std::optional<std::string>& tag) { return tag ? "#" + *tag : "Tags"; }
@@ -57,13 +58,13 @@ EmptyState emptyTable(const std::string& filter) {
 }
 
 EmptyState noSelection(std::int64_t activeCount) {
-    return {"Select a document", number(activeCount) +
-                                     " active documents. Select several (Ctrl-click) to tag, merge, ignore or trash them together."};
+    return {"Select a document", counted(activeCount, "active document") +
+                                     ". Select several (Ctrl-click) to tag, merge, ignore or trash them together."};
 }
 
 std::string trashTitle(const std::vector<std::string>& targets, const std::optional<DocRow>& single) {
     if (targets.size() == 1 && single) return "Move \u201C" + single->filename + "\u201D to the Trash?";
-    return "Move " + number(static_cast<std::int64_t>(targets.size())) + " documents to the Trash?";
+    return "Move " + counted(static_cast<std::int64_t>(targets.size()), "document") + " to the Trash?";
 }
 
 TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<std::string, std::int64_t>& threadSizes) {

@@ -32,6 +32,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -212,7 +213,7 @@ QWidget* DocumentsScreen::buildHeader() {
         connect(tags->addAction(QStringLiteral("Any tag")), &QAction::triggered, this, [this] { setTagFilter(std::nullopt); });
         tags->addSeparator();
         for (const std::string& tag : model_.allTags()) {
-            connect(tags->addAction(qt("#" + tag)), &QAction::triggered, this, [this, tag] { setTagFilter(tag); });
+            connect(tags->addAction(actionTitle("#" + tag)), &QAction::triggered, this, [this, tag] { setTagFilter(tag); });
         }
     });
     flow->addWidget(tagButton_);
@@ -358,7 +359,7 @@ void DocumentsScreen::refreshPickers() {
     }
     type_->setCurrentIndex(type_->findData(qt(typeFilter_)));
 
-    tagButton_->setText(qt(tagMenuLabel(tagFilter_)));
+    tagButton_->setText(actionTitle(tagMenuLabel(tagFilter_)));
     tagButton_->setIcon(tagFilter_ ? QIcon() : symbols::icon("tag"));
 }
 

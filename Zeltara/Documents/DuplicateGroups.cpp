@@ -1,6 +1,7 @@
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara {
 
@@ -20,7 +21,7 @@ std::vector<DuplicateGroups::Group> DuplicateGroups::visible(const std::vector<G
 }
 
 std::string DuplicateGroups::caption(const DocRow& row) {
-    return row.filename + " \u00B7 " + zelt::numbers::integer(row.pageCount.value_or(0)) + " pages";
+    return row.filename + " \u00B7 " + zelt::text::counted(row.pageCount.value_or(0), "page");
 }
 
 }  // namespace zeltara

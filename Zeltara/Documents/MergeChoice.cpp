@@ -2,6 +2,7 @@
 
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara {
 namespace {
@@ -40,7 +41,7 @@ std::string MergeChoice::proposedMain(const std::vector<std::string>& ids, const
 }
 
 std::string MergeChoice::caption(const DocRow& row) {
-    return Fmt::date(row.docDate) + middleDot + zelt::numbers::integer(row.pageCount.value_or(0)) + " pages" +
+    return Fmt::date(row.docDate) + middleDot + zelt::text::counted(row.pageCount.value_or(0), "page") +
            middleDot + std::string(zelt::toString(row.status)) + middleDot + row.title;
 }
 

@@ -14,6 +14,7 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -95,7 +96,7 @@ void MergeSheet::showChoices() {
         auto* lines = new QVBoxLayout(choice);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(1);
-        auto* radio = new QRadioButton(QString::fromStdString(row.filename), choice);
+        auto* radio = new QRadioButton(actionTitle(row.filename), choice);
         radio->setChecked(row.id == primary_);
         outlineVisibly(*radio);
         group_->addButton(radio);

@@ -23,6 +23,7 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::activity {
 namespace {
@@ -141,7 +142,7 @@ QWidget* MetricPane::buildControls(QWidget* parent) {
 
     compare_ = new QToolButton(row);
     compare_->setObjectName(QStringLiteral("healthCompare"));
-    compare_->setText(qt(compareLabel(view_.compareType, view_.info)));
+    compare_->setText(actionTitle(compareLabel(view_.compareType, view_.info)));
     compare_->setIcon(symbols::icon("square.split.1x2"));
     compare_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     compare_->setPopupMode(QToolButton::InstantPopup);
@@ -154,16 +155,16 @@ QWidget* MetricPane::buildControls(QWidget* parent) {
     }
     for (const CompareSection& section : compareSections(view_.facts.type, view_.info)) {
         if (section.keys.empty()) continue;
-        menu->addSection(qt(section.title));
+        menu->addSection(actionTitle(section.title));
         for (const std::string& key : section.keys) {
-            menu->addAction(qt(displayName(key, view_.info)), this, [this, key] { actions_.setCompare(key); });
+            menu->addAction(actionTitle(displayName(key, view_.info)), this, [this, key] { actions_.setCompare(key); });
         }
     }
     compare_->setMenu(menu);
     flow->addWidget(compare_);
 
     if (const auto name = labsName(view_.facts, model_.analytes()); name && view_.showsLabsLink) {
-        auto* link = new QPushButton(symbols::icon("chart.xyaxis.line"), QStringLiteral("In Labs && Vitals"), row);
+        auto* link = new QPushButton(symbols::icon("chart.xyaxis.line"), actionTitle("In Labs & Vitals"), row);
         link->setObjectName(QStringLiteral("healthLabsLink"));
         link->setToolTip(plainToolTip(QStringLiteral("Open ") + qt(*name) +
                                       QStringLiteral(" in Labs & Vitals, where it is charted together with clinic "

@@ -1,4 +1,5 @@
 #include "Zeltara/Imaging/DicomViewerRules.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -171,7 +172,7 @@ std::string title(const std::vector<zelt::DICOMFile::Series>& series, const zelt
 
 std::string seriesCaption(const zelt::DICOMFile::Series& series) {
     const std::size_t count = series.files.size();
-    std::string text = std::to_string(count) + (count == 1 ? " image" : " images") + " · ";
+    std::string text = zelt::text::counted(static_cast<std::int64_t>(count), "image") + " · ";
     if (!series.files.empty())
         text += std::to_string(series.files.front().columns()) + "×" + std::to_string(series.files.front().rows());
     return text;

@@ -23,6 +23,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 
@@ -35,7 +36,7 @@ QToolButton* toolButton(const QString& text, const char* symbol, const QString& 
                         const QString& name = {}) {
     auto* button = new QToolButton(parent);
     if (symbol) button->setIcon(symbols::icon(symbol));
-    button->setText(text);
+    button->setText(actionTitle(text));
     button->setToolTip(plainToolTip(tip));
     button->setAccessibleName(name.isEmpty() ? text : name);
     button->setToolButtonStyle(symbol && text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::slices {
 
@@ -37,7 +38,7 @@ int dragStep(double translation) {
 bool isNeighbour(int index, int shown) { return index == shown - 1 || index == shown + 1; }
 
 std::string pickerTitle(const zelt::ImageStack& stack) {
-    return stack.displayName() + " · " + zelt::numbers::integer(std::int64_t(stack.files.size())) + " images";
+    return stack.displayName() + " · " + zelt::text::counted(std::int64_t(stack.files.size()), "image");
 }
 
 std::string counterText(int index, int count) {

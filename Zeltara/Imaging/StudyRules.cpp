@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::study {
 namespace {
@@ -15,10 +16,6 @@ std::string lower(std::string text) {
 }
 
 char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + (n == 1 ? one : many);
-}
 
 const std::string* middleFile(const zelt::ImageStack& stack) {
     if (stack.files.empty()) return nullptr;
@@ -60,14 +57,14 @@ std::vector<ModeCard> cards(const zelt::ImagingStudy& study) {
     const auto stacks = study.sliceStacks();
     if (!pictures.empty()) {
         made.push_back({"pictures", study.modalityName() == "X-ray" ? "X-ray images" : "Images",
-                        counted(pictures.size(), " image", " images"), "photo.on.rectangle", pictures.front(), false});
+                        zelt::text::counted(static_cast<std::int64_t>(pictures.size()), "image"), "photo.on.rectangle", pictures.front(), false});
     }
     if (!stacks.empty()) {
         std::size_t files = 0;
         for (const auto& stack : stacks) files += stack.files.size();
         const auto* biggest = largest(stacks);
         const auto* middle = biggest ? middleFile(*biggest) : nullptr;
-        made.push_back({"slices", "Slices", std::to_string(files) + " images", "square.stack.3d.down.right",
+        made.push_back({"slices", "Slices", zelt::text::counted(static_cast<std::int64_t>(files), "image"), "square.stack.3d.down.right",
                         middle ? std::optional(*middle) : std::nullopt, false});
     }
     for (const auto& viewer : study.viewers) {
@@ -78,7 +75,7 @@ std::vector<ModeCard> cards(const zelt::ImagingStudy& study) {
         made.push_back({"dicom", "Original (DICOM)", "Adjust window / level", "circle.lefthalf.filled", std::nullopt, false});
     const std::size_t documents =
         study.reportDocumentIds.size() + (study.relatedDocumentIds ? study.relatedDocumentIds->size() : 0);
-    made.push_back({"info", "Reports & series", counted(documents, " document", " documents"),
+    made.push_back({"info", "Reports & series", zelt::text::counted(static_cast<std::int64_t>(documents), "document"),
                     "doc.text.magnifyingglass", std::nullopt, false});
     return made;
 }
@@ -151,7 +148,7 @@ std::string seriesNumber(const zelt::DicomSeries& series) {
     return series.number ? "#" + std::to_string(*series.number) : std::string();
 }
 
-std::string imageCount(std::int64_t count) { return std::to_string(count) + (count == 1 ? " image" : " images"); }
+std::string imageCount(std::int64_t count) { return zelt::text::counted(count, "image"); }
 
 std::string rowAccessible(const zelt::ImagingStudy& study) {
     return study.displayTitle() + ", " + Fmt::date(study.studyDate) + (study.has3D() ? ", has 3D views" : "");

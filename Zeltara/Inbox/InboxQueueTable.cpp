@@ -11,6 +11,7 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -117,7 +118,7 @@ QWidget* InboxQueueTable::actionCell(const DocRow& row) {
     buttons->setSpacing(4);
     QFont small = look::font(TextStyle::caption);
     for (const InboxRowAction& action : ProcessingTexts::rowActions(row)) {
-        auto* button = new QPushButton(QString::fromStdString(action.title), cell);
+        auto* button = new QPushButton(actionTitle(action.title), cell);
         button->setFont(small);
         // The small control size: as wide as the title, not the style's minimum of a dialog button.
         button->setFixedWidth(QFontMetrics(small).horizontalAdvance(button->text()) + 22);

@@ -24,12 +24,13 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
 
 QPushButton* button(const QString& title, std::string_view symbol, const QString& help, QWidget* parent) {
-    auto* result = new QPushButton(symbols::icon(symbol), title, parent);
+    auto* result = new QPushButton(symbols::icon(symbol), actionTitle(title), parent);
     if (!help.isEmpty()) result->setToolTip(help);
     return result;
 }
@@ -180,7 +181,7 @@ void InboxScreen::showControls() {
     stop_->setVisible(processing);
     process_->setVisible(!processing);
     const std::int64_t processable = model_.processableCount();
-    process_->setText(QString::fromStdString(ProcessingTexts::processLabel(processable, model_.pendingPages())));
+    process_->setText(actionTitle(ProcessingTexts::processLabel(processable, model_.pendingPages())));
     process_->setToolTip(QString::fromStdString(ProcessingTexts::processHelp(processable, model_.lockedCount())));
     process_->setEnabled(processable > 0);
 

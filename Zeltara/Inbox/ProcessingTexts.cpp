@@ -9,6 +9,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/DocumentDetail/DocumentBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara {
 namespace {
@@ -44,8 +45,7 @@ std::vector<DocRow> ProcessingTexts::queue(const std::vector<DocRow>& documents)
 
 std::string ProcessingTexts::processLabel(std::int64_t processable, std::int64_t pages) {
     if (processable <= 0) return "Nothing to process";
-    return "Process " + zelt::numbers::integer(processable) + " pending (" + zelt::numbers::integer(pages) + " page" +
-           (pages == 1 ? "" : "s") + ")";
+    return "Process " + zelt::numbers::integer(processable) + " pending (" + zelt::text::counted(pages, "page") + ")";
 }
 
 std::string ProcessingTexts::processHelp(std::int64_t processable, std::int64_t locked) {

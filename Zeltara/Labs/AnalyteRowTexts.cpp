@@ -7,7 +7,7 @@
 namespace zeltara::labs {
 
 std::string countLine(const Analyte& analyte) {
-    return Fmt::grouped(std::to_string(analyte.count)) + " result" + (analyte.count == 1 ? "" : "s") + " \u00B7 " +
+    return Fmt::counted(analyte.count, "result") + " \u00B7 " +
            Fmt::date(analyte.last);
 }
 

@@ -3,6 +3,7 @@
 #include "Zeltara/Labs/MealFilters.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::labs {
 namespace {
@@ -79,7 +80,7 @@ std::optional<std::string> otherUnitsNote(const MetricData& filtered) {
         n += other.count;
         units += (units.empty() ? "" : ", ") + other.unit;
     }
-    return std::to_string(n) + " result" + (n == 1 ? "" : "s") + " in other units (" + units + ") " +
+    return zelt::text::counted(n, "result") + " in other units (" + units + ") " +
            (n == 1 ? "is" : "are") + " listed below but not charted with the " +
            (filtered.unit.empty() ? std::string("unitless") : filtered.unit) + " values.";
 }

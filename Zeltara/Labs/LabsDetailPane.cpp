@@ -35,6 +35,7 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::labs {
 namespace {
@@ -59,7 +60,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 QToolButton* toolButton(const QString& text, std::string_view symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(text);
+    button->setText(actionTitle(text));
     button->setIcon(symbols::icon(symbol));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setToolTip(plainToolTip(help));
@@ -352,7 +353,7 @@ void LabsDetailPane::showControls() {
     CompareMenuContent content = compareMenu(model_.analytes(), data_->name, model_.compareMetric());
     // Hundreds of measurements make a large menu: it is rebuilt only when what it lists changes.
     if (content != menuShown_) {
-        compareButton_->setText(qt(content.label));
+        compareButton_->setText(actionTitle(content.label));
         QMenu* menu = compareButton_->menu();
         menu->clear();
         const auto choose = [this](const std::string& name) { return [this, name] { model_.compareMetric = name; }; };
@@ -362,11 +363,11 @@ void LabsDetailPane::showControls() {
         }
         if (!content.suggested.empty()) {
             menu->addSection(QStringLiteral("Suggested"));
-            for (const std::string& name : content.suggested) menu->addAction(qt(name), this, choose(name));
+            for (const std::string& name : content.suggested) menu->addAction(actionTitle(name), this, choose(name));
         }
         for (const CompareSubmenu& submenu : content.categories) {
-            QMenu* sub = menu->addMenu(qt(submenu.category.id()));
-            for (const std::string& name : submenu.names) sub->addAction(qt(name), this, choose(name));
+            QMenu* sub = menu->addMenu(actionTitle(submenu.category.id()));
+            for (const std::string& name : submenu.names) sub->addAction(actionTitle(name), this, choose(name));
         }
         menuShown_ = std::move(content);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::labs {
 
@@ -70,7 +71,7 @@ std::vector<CategorySection> sections(const std::vector<const Analyte*>& visible
 }
 
 std::string headerAccessibilityLabel(const CategorySection& section) {
-    return std::string(section.category.id()) + ", " + std::to_string(section.rows.size()) + " results, " +
+    return std::string(section.category.id()) + ", " + zelt::text::counted(static_cast<std::int64_t>(section.rows.size()), "result") + ", " +
            (section.folded ? "collapsed" : "expanded");
 }
 
@@ -78,7 +79,7 @@ std::string flaggedHelp(std::size_t flagged) { return std::to_string(flagged) + 
 
 std::string emptyDetailDescription(std::size_t analytes) {
     if (analytes == 0) return "Lab values appear after documents are processed.";
-    return std::to_string(analytes) + " different measurements found in your documents and Apple Health.";
+    return zelt::text::counted(static_cast<std::int64_t>(analytes), "different measurement") + " found in your documents and Apple Health.";
 }
 
 }  // namespace zeltara::labs

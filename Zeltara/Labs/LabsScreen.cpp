@@ -50,8 +50,10 @@ LabsScreen::LabsScreen(AppModel& model, QWidget* parent)
         detail_->addWidget(side);
     }
     split->addWidget(detail_);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
+    // The list grows with the window too (a quarter of what it gains), so that long names and
+    // values have room on a wide screen.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
     split->setSizes({310, 900});
 
     load_ = new ScreenLoad<Loaded, LoadKey>(
@@ -86,7 +88,7 @@ LabsScreen::LabsScreen(AppModel& model, QWidget* parent)
 QWidget* LabsScreen::buildListColumn() {
     auto* column = new QWidget(this);
     column->setMinimumWidth(270);
-    column->setMaximumWidth(380);
+    column->setMaximumWidth(640);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::labs {
 namespace {
@@ -29,7 +30,7 @@ std::string mealLabel(MealTime meal) {
 
 std::string MealChipContent::countText() const { return Fmt::grouped(std::to_string(count)); }
 
-std::string MealChipContent::accessibilityLabel() const { return label + ", " + std::to_string(count) + " readings"; }
+std::string MealChipContent::accessibilityLabel() const { return label + ", " + zelt::text::counted(count, "reading"); }
 
 std::vector<MealTime> presentMeals(const MetricData& data) {
     const auto counts = data.mealCounts();

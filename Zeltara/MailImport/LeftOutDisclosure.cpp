@@ -16,6 +16,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::mailimport {
 namespace {
@@ -67,21 +68,24 @@ void LeftOutDisclosure::setExpanded(bool expanded) {
 }
 
 void LeftOutDisclosure::setMessages(const std::vector<const zelt::MailImport::Message*>& leftOut, bool roomy) {
-    toggle_->setText(qt(leftOutTitle(static_cast<std::int64_t>(leftOut.size()))));
+    toggle_->setText(actionTitle(leftOutTitle(static_cast<std::int64_t>(leftOut.size()))));
     clearLayout(*groups_);
     QWidget* content = scroll_->widget();
     for (const LeftOutGroup& group : leftOutGroups(leftOut)) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(styledLabel(qt(groupHeader(group)), {.text = TextStyle::callout, .weight = QFont::Medium}, content));
+        // Headers and notes wrap at the sheet's width; a message's line ends in "…".
+        box->addWidget(
+            styledLabel(qt(groupHeader(group)), {.text = TextStyle::callout, .weight = QFont::Medium, .wrap = true}, content));
         if (listsMessages(group.label)) {
             const std::size_t shown = std::min(group.messages.size(), leftOutRowsShown);
             for (std::size_t i = 0; i < shown; ++i) box->addWidget(messageRow(*group.messages[i], content));
             if (const std::string more = moreLine(group); !more.empty()) {
-                box->addWidget(styledLabel(qt(more), TextStyle::caption, SystemColor::tertiaryText, content));
+                box->addWidget(styledLabel(qt(more), {.text = TextStyle::caption, .color = SystemColor::tertiaryText, .wrap = true}, content));
             }
         } else {
-            box->addWidget(styledLabel(qt(unlistedNote(group.label)), TextStyle::caption, SystemColor::tertiaryText, content));
+            box->addWidget(styledLabel(qt(unlistedNote(group.label)),
+                                       {.text = TextStyle::caption, .color = SystemColor::tertiaryText, .wrap = true}, content));
         }
         groups_->addLayout(box);
     }

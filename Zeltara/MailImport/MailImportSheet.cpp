@@ -27,6 +27,8 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 
 namespace zeltara::mailimport {
 namespace {
@@ -249,7 +251,7 @@ void MailImportSheet::loaded(bool canRead, std::vector<MailImport::Mailbox> foun
         const QSignalBlocker quiet(picker_);
         picker_->clear();
         for (const MailImport::Mailbox& box : s_.mailboxes) {
-            picker_->addItem(qt(pickerEntry(box)), qt(box.id()));
+            picker_->addItem(qt(pickerEntry(box, zelt::LibraryPaths::home())), qt(box.id()));
             picker_->setItemData(picker_->count() - 1, plainToolTip(qt(pickerToolTip(box))), Qt::ToolTipRole);
         }
     }
@@ -292,8 +294,19 @@ void MailImportSheet::scanned(std::vector<MailImport::Message> found) {
 
 void MailImportSheet::showScanProgress(std::int64_t done, std::int64_t total) {
     if (s_.phase != Phase::scanning || total <= 0) return;
+    if (done == total) showMailboxCount(total);  // the scan's last report counts what it read
     spinner_->setRange(0, static_cast<int>(std::min<std::int64_t>(total, 1'000'000'000)));
     spinner_->setValue(static_cast<int>(std::min(done, total)));
+}
+
+void MailImportSheet::showMailboxCount(std::int64_t messages) {
+    // Mail that arrived since the sheet opened (a "Scan Again" later) shows in the picker's count.
+    for (MailImport::Mailbox& box : s_.mailboxes) {
+        if (box.id() != s_.mailboxID || box.messageCount == messages) continue;
+        box.messageCount = messages;
+        const int index = picker_->findData(qt(box.id()));
+        if (index >= 0) picker_->setItemText(index, qt(pickerEntry(box, zelt::LibraryPaths::home())));
+    }
 }
 
 void MailImportSheet::runImport() {
@@ -419,7 +432,7 @@ void MailImportSheet::render() {
         picker_->setCurrentIndex(picker_->findData(qt(s_.mailboxID)));
     }
     picker_->setEnabled(!s_.busy());
-    scanButton_->setText(qt(scanButton(!s_.messages.empty())));
+    scanButton_->setText(actionTitle(scanButton(!s_.messages.empty())));
     scanButton_->setEnabled(s_.mailbox() != nullptr && !s_.busy());
 
     review_->setVisible(s_.reviewing());
@@ -433,7 +446,7 @@ void MailImportSheet::render() {
     showInbox_->setVisible(phase == Phase::done && s_.result && s_.result->messages >= 1);
     const bool importShown = phase == Phase::review || phase == Phase::importing;
     import_->setVisible(importShown);
-    import_->setText(qt(importButton(static_cast<std::int64_t>(s_.chosen.size()))));
+    import_->setText(actionTitle(importButton(static_cast<std::int64_t>(s_.chosen.size()))));
     const bool otherImport = phase != Phase::importing && MailJobs::of(model_).importing();
     import_->setEnabled(importShown && !s_.chosen.empty() && phase != Phase::importing && !otherImport);
     import_->setToolTip(otherImport ? QStringLiteral("An import is still running.") : QString());

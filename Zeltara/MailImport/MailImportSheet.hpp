@@ -74,6 +74,8 @@ private:
     void render();
     void renderContent();
     void showScanProgress(std::int64_t done, std::int64_t total);
+    // The scanned mailbox's count in the picker, as the scan found it.
+    void showMailboxCount(std::int64_t messages);
 
     QWidget* buildHeader();
     QWidget* buildMailboxRow();

@@ -11,16 +11,34 @@ namespace {
 using zelt::MailImport::ExportResult;
 using zelt::MailImport::Message;
 
-std::string plural(std::int64_t count, std::string_view word) {
-    return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
-}
-
 std::string joinedWords(const Message& message) { return zelt::text::join(message.medicalWords, ", "); }
 
 }  // namespace
 
-std::string pickerEntry(const zelt::MailImport::Mailbox& mailbox) {
-    return mailbox.name + "  \u00B7  " + Fmt::grouped(std::to_string(mailbox.messageCount)) + " messages";
+std::string mailStore(const zelt::MailImport::Mailbox& mailbox, const std::filesystem::path& home) {
+    const auto fromHome = [&home](const std::filesystem::path& folder) {
+        const std::filesystem::path relative = folder.lexically_relative(home);
+        if (home.empty() || relative.empty() || relative.begin()->string() == "..") return folder.string();
+        return relative == "." ? std::string("~") : "~/" + relative.string();
+    };
+    switch (mailbox.format) {
+    case zelt::MailImport::MailboxFormat::maildir: {
+        // A Maildir's own messages are its folder; a subfolder (".Doctors") sits in the store's.
+        const std::filesystem::path root = mailbox.name == "Inbox" ? mailbox.path : mailbox.path.parent_path();
+        return (mailbox.account.empty() ? std::string("Maildir") : mailbox.account) + " \u00B7 " + fromHome(root);
+    }
+    case zelt::MailImport::MailboxFormat::mbox:
+        if (!mailbox.account.empty()) return "Thunderbird \u00B7 " + mailbox.account;
+        return "mbox \u00B7 " + fromHome(mailbox.path.parent_path());
+    case zelt::MailImport::MailboxFormat::emlx:
+        return mailbox.account.empty() ? "Mail folder \u00B7 " + fromHome(mailbox.path.parent_path())
+                                       : "Mail folder \u00B7 " + mailbox.account;
+    }
+    return {};
+}
+
+std::string pickerEntry(const zelt::MailImport::Mailbox& mailbox, const std::filesystem::path& home) {
+    return mailbox.name + " (" + mailStore(mailbox, home) + ")  \u00B7  " + Fmt::counted(mailbox.messageCount, "message");
 }
 
 std::string pickerToolTip(const zelt::MailImport::Mailbox& mailbox) {
@@ -28,18 +46,18 @@ std::string pickerToolTip(const zelt::MailImport::Mailbox& mailbox) {
 }
 
 std::string scanningProgress(std::int64_t messageCount) {
-    return "Reading " + Fmt::grouped(std::to_string(messageCount)) + " messages\u2026";
+    return "Reading " + Fmt::counted(messageCount, "message") + "\u2026";
 }
 
-std::string savingProgress(std::int64_t messages) { return "Saving " + std::to_string(messages) + " messages\u2026"; }
+std::string savingProgress(std::int64_t messages) { return "Saving " + Fmt::counted(messages, "message") + "\u2026"; }
 
-std::string importButton(std::int64_t chosen) { return "Import " + plural(chosen, "Message"); }
+std::string importButton(std::int64_t chosen) { return "Import " + Fmt::counted(chosen, "Message"); }
 
 std::string scanButton(bool scannedBefore) { return scannedBefore ? "Scan Again" : "Look for Medical Messages"; }
 
 std::string importLogLine(const ExportResult& result, std::string_view mailboxName) {
-    return "Mail import: added " + std::to_string(result.messages) + " message(s) and " +
-           std::to_string(result.attachments) + " attachment(s) from \u201C" + std::string(mailboxName) + "\u201D.";
+    return "Mail import: added " + Fmt::counted(result.messages, "message") + " and " +
+           Fmt::counted(result.attachments, "attachment") + " from \u201C" + std::string(mailboxName) + "\u201D.";
 }
 
 std::string newChip(std::int64_t candidates) { return std::to_string(candidates) + " new"; }
@@ -47,7 +65,7 @@ std::string importedChip(std::int64_t imported) { return std::to_string(imported
 std::string leftOutChip(std::int64_t leftOut) { return std::to_string(leftOut) + " left out"; }
 
 std::string addedChip(const ExportResult& result) {
-    return "Added " + plural(result.messages, "message") + " and " + plural(result.attachments, "attachment");
+    return "Added " + Fmt::counted(result.messages, "message") + " and " + Fmt::counted(result.attachments, "attachment");
 }
 
 std::string resultLine(const ExportResult& result) {
@@ -79,7 +97,7 @@ std::string filesToolTip(const Message& message) {
 std::string tickLabel(const Message& message) { return "Import \u201C" + message.subject + "\u201D"; }
 
 std::string leftOutTitle(std::int64_t leftOut) {
-    return "Left out \u2014 " + plural(leftOut, "message") + " that will not be imported";
+    return "Left out \u2014 " + Fmt::counted(leftOut, "message") + " that will not be imported";
 }
 
 std::string importFailedText(std::string_view error) { return "Import failed: " + std::string(error); }

@@ -14,8 +14,12 @@
 
 namespace zeltara::mailimport {
 
-// The picker's entry: the name, a middle dot and the grouped count of messages.
-std::string pickerEntry(const zelt::MailImport::Mailbox& mailbox);
+// The store a mailbox comes from, its folders under the home folder written from "~":
+// "Thunderbird · Local Folders", "Maildir · ~/Maildir", "Evolution · ~/.local/share/…".
+std::string mailStore(const zelt::MailImport::Mailbox& mailbox, const std::filesystem::path& home);
+// The picker's entry: the name, its store in parentheses, a middle dot and the grouped count of
+// messages, so that two programs' "Inbox" can be told apart.
+std::string pickerEntry(const zelt::MailImport::Mailbox& mailbox, const std::filesystem::path& home);
 // Where a mailbox lives, for the picker entry's tooltip (several programs may have an "Inbox").
 std::string pickerToolTip(const zelt::MailImport::Mailbox& mailbox);
 

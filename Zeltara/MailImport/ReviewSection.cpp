@@ -17,6 +17,7 @@
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::mailimport {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 // A small button, as wide as its word.
 QToolButton* smallButton(const QString& text, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(text);
+    button->setText(actionTitle(text));
     button->setFont(look::font(TextStyle::caption));
     return button;
 }

@@ -118,6 +118,9 @@ public:
     Field<std::vector<std::filesystem::path>> pendingHealthExports;
     Field<bool> isImportingHealth{false};
     Field<std::optional<std::string>> healthImportStatus;
+    // What the last import of this run did, as the Activity screen says it: its summary line, or
+    // why it imported nothing ("This export (…) was already imported.").
+    Field<std::optional<std::string>> healthImportResult;
     Field<std::optional<std::filesystem::path>> healthExportToImport;
     Field<bool> isScanning{false};
     Field<bool> isProcessing{false};

@@ -78,6 +78,7 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
             // A Stop (a quit, another library) is no failure: no alert, and nothing more to do.
             if (outcome.value) {
                 append(*outcome.value);
+                healthImportResult = *outcome.value;
             } else if (outcome.failure) {
                 alertMessage = "Apple Health import failed: " + *outcome.failure;
             }

@@ -10,6 +10,7 @@
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara {
 namespace {
@@ -269,7 +270,7 @@ void AppModel::retryLockedPDFs() {
             if (outcome.failure) append(retryFailedText + *outcome.failure);
             const std::int64_t count = outcome.value.value_or(0);
             if (count <= 0) return;
-            append(zelt::numbers::integer(count) + " password-protected PDF" + (count == 1 ? "" : "s") +
+            append(zelt::text::counted(count, "password-protected PDF") +
                    " opened with a saved password and can now be processed.");
             reload();
         });

@@ -7,6 +7,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::BackupTexts {
 
@@ -17,17 +18,20 @@ std::string grouped(std::int64_t count) { return Fmt::grouped(zelt::numbers::int
 }  // namespace
 
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes) {
-    using zelt::numbers::integer;
     const auto files = static_cast<std::int64_t>(manifest.files.size());
-    return "Backed up " + grouped(files) + " files — " + integer(manifest.documents) + " documents, " +
-           integer(manifest.pages) + " pages, " + grouped(manifest.healthSamples) + " Apple Health samples — " +
+    return "Backed up " + Fmt::counted(files, "file") + " — " + zelt::text::counted(manifest.documents, "document") + ", " +
+           zelt::text::counted(manifest.pages, "page") + ", " + Fmt::counted(manifest.healthSamples, "Apple Health sample") + " — " +
            byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
 }
 
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report) {
-    if (report.failedFiles.empty()) return "All " + grouped(report.verifiedFiles) + " files match their checksums ✓";
-    std::string text = grouped(static_cast<std::int64_t>(report.failedFiles.size())) + " of " +
-                       grouped(static_cast<std::int64_t>(manifest.files.size())) + " files don't match: ";
+    if (report.failedFiles.empty()) {
+        if (report.verifiedFiles == 1) return "The 1 file matches its checksum ✓";
+        return "All " + Fmt::counted(report.verifiedFiles, "file") + " match their checksums ✓";
+    }
+    const auto failed = static_cast<std::int64_t>(report.failedFiles.size());
+    std::string text = grouped(failed) + " of " + Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") +
+                       (failed == 1 ? " doesn't match: " : " don't match: ");
     const std::size_t shown = std::min<std::size_t>(report.failedFiles.size(), 5);
     for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + report.failedFiles[i];
     return text;

@@ -15,6 +15,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -30,7 +31,7 @@ QLabel* symbolLabel(int size, SystemColor color, QWidget* parent) {
 
 // A remembered search: its text on a capsule of the secondary colour at 12 %.
 QPushButton* capsule(const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(actionTitle(text), parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 11px; padding: 4px 10px; "

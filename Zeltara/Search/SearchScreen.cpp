@@ -28,6 +28,7 @@
 #include "Zeltara/Views/SegmentedControl.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -226,7 +227,7 @@ void SearchScreen::refresh() {
         return;
     }
     summary_->setText(qt(searchTexts::summary(shown.size(), results_.size(), grouped.size())));
-    ask_->setText(qt(searchTexts::assistantButton(query_)));
+    ask_->setText(actionTitle(searchTexts::assistantButton(query_)));
     ask_->setVisible(canAsk());
     std::set<std::string> aboutOther;
     for (const DocRow& row : model_.documents()) {

@@ -4,6 +4,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::searchTexts {
 
@@ -24,9 +25,8 @@ bool offersAllText(std::string_view language) { return language != "all"; }
 std::string summary(std::size_t shownRows, std::size_t resultRows, std::size_t documents) {
     std::string text = zelt::numbers::integer(static_cast<std::int64_t>(shownRows));
     if (resultRows == zelt::DocumentSearch::limit) text += "+";
-    text += shownRows == 1 ? " matching page" : " matching pages";
-    text += " in " + zelt::numbers::integer(static_cast<std::int64_t>(documents));
-    text += documents == 1 ? " document" : " documents";
+    text += " " + zelt::text::plural(static_cast<std::int64_t>(shownRows), "matching page");
+    text += " in " + zelt::text::counted(static_cast<std::int64_t>(documents), "document");
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::settings {
 
@@ -65,7 +66,7 @@ std::vector<std::string> offeredModels(const std::vector<std::string>& ids) {
 }
 
 std::string keyWorksText(std::size_t listed) {
-    return "Key works — " + zelt::numbers::integer(static_cast<std::int64_t>(listed)) + " models available.";
+    return "Key works — " + zelt::text::counted(static_cast<std::int64_t>(listed), "model") + " available.";
 }
 
 std::vector<std::string> pickerEntries(const std::string& current, const std::vector<std::string>& offered) {

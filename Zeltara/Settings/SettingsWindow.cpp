@@ -31,6 +31,8 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 
 namespace zeltara {
 
@@ -63,9 +65,8 @@ QWidget* section(const QString& title, QVBoxLayout** rows) {
 // A titled row: the title leading, the content trailing.
 QHBoxLayout* labelled(const QString& title, QWidget* content, QVBoxLayout& rows, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    // With a buddy, an "&" of the title would mark a mnemonic.
-    auto* label = styledLabel(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), TextStyle::body,
-                              std::nullopt, parent);
+    // With a buddy, a label reads "&" as a mnemonic mark, as a button does.
+    auto* label = styledLabel(actionTitle(title), TextStyle::body, std::nullopt, parent);
     row->addWidget(label);
     row->addStretch(1);
     if (content) row->addWidget(content);
@@ -83,7 +84,7 @@ QLineEdit* lineEdit(const char* name, bool secret, QWidget* parent) {
 }
 
 QPushButton* button(const QString& title, const char* name, QWidget* parent) {
-    auto* result = new QPushButton(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto* result = new QPushButton(actionTitle(title), parent);
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
     return result;
@@ -170,7 +171,7 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
     model_.availableSheets.onChange(this, [this] { backupSection_->setVisible(model_.availableSheets().count("backup") > 0); });
     model_.isRebuilding.onChange(this, [this] { showRebuilding(); });
     model_.library.onChange(this, [this] {
-        recordsFolder_->setText(qt((model_.library() ? model_.library()->paths().root()
+        recordsFolder_->setFullText(qt((model_.library() ? model_.library()->paths().root()
                                                      : zelt::LibraryPaths::locate().root())
                                       .string()));
     });
@@ -329,7 +330,11 @@ QWidget* SettingsWindow::buildLibrary() {
     QWidget* block = section(QStringLiteral("Library"), &rows);
     QWidget* panel = rows->parentWidget();
     const fs::path root = model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
-    recordsFolder_ = selectable(styledLabel(qt(root.string()), TextStyle::body, SystemColor::secondaryText, panel));
+    // One line, cut in the middle where the window is too narrow for the whole path (which the
+    // tooltip shows), never broken over several lines.
+    recordsFolder_ = new ElidedLabel(qt(root.string()), TextStyle::body, SystemColor::secondaryText, panel);
+    recordsFolder_->setElideMode(Qt::ElideMiddle);
+    recordsFolder_->setMinimumWidth(340);
     recordsFolder_->setObjectName(QStringLiteral("recordsFolder"));
     labelled(QStringLiteral("Records folder"), recordsFolder_, *rows, panel);
     auto* folderRow = new QHBoxLayout;
@@ -350,7 +355,10 @@ QWidget* SettingsWindow::buildLibrary() {
     rebuild_ = button(QStringLiteral("Rebuild index from sidecars"), "rebuildIndex", panel);
     connect(rebuild_, &QPushButton::clicked, this, [this] { rebuild(); });
     dataRow->addWidget(rebuild_);
-    dataRow->addStretch(1);
+    // The rebuild's progress and result, beside its button.
+    rebuildStatus_ = styledLabel(QString(), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, panel);
+    rebuildStatus_->setObjectName(QStringLiteral("rebuildStatus"));
+    dataRow->addWidget(rebuildStatus_, 1);
     rows->addLayout(dataRow);
     return block;
 }
@@ -513,10 +521,10 @@ void SettingsWindow::rebuild() {
     const bool started = model_.rebuildIndex(this, [this](const AppModel::ChangeOutcome& outcome) {
         rebuilding_ = false;
         showRebuilding();
-        showMessage(outcome.failure ? "Rebuild failed: " + *outcome.failure : std::string("Index rebuilt."));
+        rebuildStatus_->setText(outcome.failure ? qt("Rebuild failed: " + *outcome.failure) : QStringLiteral("Index rebuilt."));
     });
     if (!started) {
-        showMessage(std::string(texts::rebuildRefused));
+        rebuildStatus_->setText(qt(texts::rebuildRefused));
         return;
     }
     rebuilding_ = true;
@@ -532,6 +540,9 @@ void SettingsWindow::showLastBackup() {
 void SettingsWindow::showRebuilding() {
     const bool running = rebuilding_ || model_.isRebuilding();
     rebuild_->setText(running ? QStringLiteral("Rebuilding…") : QStringLiteral("Rebuild index from sidecars"));
+    const QString busy = QStringLiteral("Rebuilding the index from the sidecar files…");
+    if (running) rebuildStatus_->setText(busy);
+    else if (rebuildStatus_->text() == busy) rebuildStatus_->clear();  // a rebuild started elsewhere has ended
     rebuild_->setEnabled(!running);
 }
 

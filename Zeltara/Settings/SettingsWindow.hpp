@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace zeltara {
 
 class AppModel;
+class ElidedLabel;
 class KeyTest;
 
 // "Never", or the backup's date and time in `locale`, its size as the backup window writes it
@@ -110,9 +111,10 @@ private:
     QLineEdit* passwords_ = nullptr;
     QWidget* backupSection_ = nullptr;
     QLabel* lastBackup_ = nullptr;
-    QLabel* recordsFolder_ = nullptr;
+    ElidedLabel* recordsFolder_ = nullptr;
     QPushButton* sample_ = nullptr;
     QPushButton* rebuild_ = nullptr;
+    QLabel* rebuildStatus_ = nullptr;
     QPushButton* save_ = nullptr;
 };
 

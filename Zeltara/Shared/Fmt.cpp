@@ -9,6 +9,7 @@
 
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
@@ -82,6 +83,10 @@ std::string Fmt::number(double value) {
         }
     }
     return grouped(text);
+}
+
+std::string Fmt::counted(std::int64_t count, std::string_view singular, std::string_view plural) {
+    return zelt::text::counted(grouped(zelt::numbers::integer(count)), count, singular, plural);
 }
 
 std::string Fmt::grouped(std::string_view text) {

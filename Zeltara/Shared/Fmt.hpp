@@ -3,6 +3,7 @@
 // Display text for stored values, the same on every screen and independent of the user's
 // locale: "." as decimal point, U+202F between digit groups, English month abbreviations.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ public:
     static std::string number(double value);
     // The integer digits of a number text grouped in threes with U+202F.
     static std::string grouped(std::string_view text);
+    // A count with its noun, digits grouped: "1 result", "12 345 results" (the plural is
+    // the noun with "s" unless given).
+    static std::string counted(std::int64_t count, std::string_view singular, std::string_view plural = {});
     // A difference to two decimals behind "+", "−" (U+2212) or "±" (zero).
     static std::string signedText(double value);
     // A short chart-axis label ("15.3K" from ten thousand up).

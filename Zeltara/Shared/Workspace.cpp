@@ -15,16 +15,45 @@ namespace {
 // File names are bytes on Linux; the file-name codec keeps them as the system writes them.
 QUrl urlOf(const std::filesystem::path& file) { return QUrl::fromLocalFile(QFile::decodeName(file.c_str())); }
 
+std::function<void(const std::string&)>& refusalHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+void refuse(const std::string& message) {
+    if (refusalHandler()) refusalHandler()(message);
+}
+
+void openFolderURL(const std::filesystem::path& folder) {
+    if (!QDesktopServices::openUrl(urlOf(folder))) refuse(noFolderOpenerText(folder));
+}
+
 }  // namespace
 
-void open(const std::filesystem::path& file) { QDesktopServices::openUrl(urlOf(file)); }
+void setRefusalHandler(std::function<void(const std::string& message)> handler) { refusalHandler() = std::move(handler); }
+
+std::string noFolderOpenerText(const std::filesystem::path& folder) {
+    return "Nothing on this system opens folders: no file manager is installed or set as the default for folders. "
+           "The folder is " + folder.string() + ".";
+}
+
+std::string noFileOpenerText(const std::filesystem::path& file) {
+    return "Nothing on this system opens \u201C" + file.filename().string() + "\u201D: no application is set for its "
+           "type. The file is in " + file.parent_path().string() + ".";
+}
+
+void open(const std::filesystem::path& file) {
+    if (!QDesktopServices::openUrl(urlOf(file))) refuse(noFileOpenerText(file));
+}
+
+void openFolder(const std::filesystem::path& folder) { openFolderURL(folder); }
 
 void reveal(const std::vector<std::filesystem::path>& files) {
     if (files.empty()) return;
-    const QUrl folder = urlOf(files.front().parent_path());
+    const std::filesystem::path folder = files.front().parent_path();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolderURL(folder);
         return;
     }
     QStringList uris;
@@ -36,7 +65,7 @@ void reveal(const std::vector<std::filesystem::path>& files) {
     // Asked without waiting, so a file manager that is slow to answer never holds the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
-        if (done->isError()) QDesktopServices::openUrl(folder);
+        if (done->isError()) openFolderURL(folder);
         done->deleteLater();
     });
 }

@@ -6,15 +6,27 @@
 // FileManager1 D-Bus service. Main thread only; neither call waits for the desktop.
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace zeltara::workspace {
 
 void open(const std::filesystem::path& file);
+// Opens a folder in the file manager.
+void openFolder(const std::filesystem::path& folder);
 
 // Shows the files selected in one file-manager window; when no file manager answers, opens
 // the folder of the first one.
 void reveal(const std::vector<std::filesystem::path>& files);
 void reveal(const std::filesystem::path& file);
+
+// Where it is said that nothing on the system opens a file or a folder (no application for the
+// file's type, no file manager): the application shows it as an alert. Unset, it is dropped.
+void setRefusalHandler(std::function<void(const std::string& message)> handler);
+
+// What is said then.
+std::string noFolderOpenerText(const std::filesystem::path& folder);
+std::string noFileOpenerText(const std::filesystem::path& file);
 
 }  // namespace zeltara::workspace

@@ -8,6 +8,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 
@@ -58,7 +59,7 @@ void DiskAccessBanner::update() {
                       .arg(back.name(QColor::HexArgb), look::color(SystemColor::separator).name()));
 
     const auto addButton = [this](const QString& title, bool prominent, auto action) {
-        auto* button = new QPushButton(title, this);
+        auto* button = new QPushButton(actionTitle(title), this);
         button->setDefault(prominent);
         if (prominent) {
             button->setStyleSheet(

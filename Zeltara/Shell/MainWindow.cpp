@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QProgressBar>
+#include <QPointer>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -30,6 +31,7 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 
 namespace zeltara {
 namespace {
@@ -67,6 +69,10 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     // The screens and sheets the window has, before anything asks for them.
     model_.screens = screenFacts();
     sheets_ = new SheetPresenter(model_, *this, std::move(sheets));
+    // "Open", "Open Folder", "Show in File Manager" with nothing on the system to do it: an alert.
+    workspace::setRefusalHandler([window = QPointer<MainWindow>(this)](const std::string& message) {
+        if (window) window->model_.alertMessage = message;
+    });
     setMinimumSize(kMinimumSize);
     installMenus(*this, model_);
 

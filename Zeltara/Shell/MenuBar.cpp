@@ -10,6 +10,7 @@
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Shell/AboutDialog.hpp"
 #include "Zeltara/Shell/MenuCommands.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -91,9 +92,7 @@ void installMenus(QMainWindow& window, AppModel& model) {
     for (const MenuCommand& command : menuCommands(false)) {
         QMenu* menu = menus.at(command.menu);
         if (command.separatorBefore && !menu->isEmpty()) menu->addSeparator();
-        // An "&" of a title is text ("Labs & Vitals"), not a mnemonic marker.
-        QAction* action =
-            menu->addAction(QString::fromStdString(command.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = menu->addAction(actionTitle(command.title));
         if (!command.shortcut.empty()) {
             action->setShortcut(QKeySequence(QString::fromStdString(command.shortcut), QKeySequence::PortableText));
         }

@@ -23,7 +23,7 @@ bool matchesWords(const QString& text, const QStringList& words) {
 }
 
 std::string countText(std::int64_t count) {
-    return Fmt::grouped(zelt::numbers::integer(count)) + " result" + (count == 1 ? "" : "s");
+    return Fmt::counted(count, "result");
 }
 
 }  // namespace

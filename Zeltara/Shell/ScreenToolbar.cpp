@@ -15,13 +15,14 @@
 #include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
 
 QToolButton* toolButton(const QString& title, const char* symbol, const QString& help, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setText(title);
+    button->setText(actionTitle(title));
     button->setIcon(symbols::icon(symbol));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setToolTip(help);

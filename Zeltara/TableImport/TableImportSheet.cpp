@@ -25,6 +25,7 @@
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::tableimport {
 namespace {
@@ -237,7 +238,7 @@ void TableImportSheet::render() {
     doneText_->setText(qt(done_.value_or("")));
     cancel_->setText(done_ ? QStringLiteral("Done") : QStringLiteral("Cancel"));
     import_->setVisible(!done_ && hasReadings);
-    if (hasReadings) import_->setText(qt(importButton(static_cast<std::int64_t>(log_->readings.size()))));
+    if (hasReadings) import_->setText(actionTitle(importButton(static_cast<std::int64_t>(log_->readings.size()))));
     import_->setEnabled(!busy_);
     // The sheet is as tall as its content at its width; wrapped texts need the width to know.
     layout()->activate();

@@ -27,17 +27,17 @@ std::string valueCell(const zelt::TableImport::Reading& reading) {
 }
 
 std::string importButton(std::int64_t readings) {
-    return "Import " + std::to_string(readings) + " Reading" + (readings == 1 ? "" : "s");
+    return "Import " + Fmt::counted(readings, "Reading");
 }
 
 std::string doneText(std::int64_t added, std::int64_t alreadyThere) {
-    std::string text = "Imported " + std::to_string(added) + " reading" + (added == 1 ? "" : "s");
-    if (alreadyThere >= 1) text += " (" + std::to_string(alreadyThere) + " were already there from another log)";
+    std::string text = "Imported " + Fmt::counted(added, "reading");
+    if (alreadyThere >= 1) text += " (" + Fmt::grouped(std::to_string(alreadyThere)) + (alreadyThere == 1 ? " was" : " were") + " already there from another log)";
     return text + ".";
 }
 
 std::string logLine(std::int64_t added, std::string_view filename) {
-    return "Imported " + std::to_string(added) + " reading(s) from " + std::string(filename) + ".";
+    return "Imported " + Fmt::counted(added, "reading") + " from " + std::string(filename) + ".";
 }
 
 }  // namespace zeltara::tableimport

@@ -8,6 +8,7 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::timeline {
 namespace {
@@ -27,7 +28,8 @@ CategoryChip::CategoryChip(TimelineCategory category, QWidget* parent) : QAbstra
     setFont(look::font(TextStyle::callout));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setText(qt(title(category)));
+    // As a button's title: its "&" is text, never a mnemonic (it is painted as written below).
+    setText(actionTitle(title(category)));
     setState(false, 0);
 }
 
@@ -42,9 +44,11 @@ void CategoryChip::setState(bool on, std::size_t count) {
     }
 }
 
+QString CategoryChip::shownTitle() const { return qt(title(category_)); }
+
 QSize CategoryChip::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int width = paddingX + symbolSize() + gap + metrics.horizontalAdvance(text()) + gap +
+    const int width = paddingX + symbolSize() + gap + metrics.horizontalAdvance(shownTitle()) + gap +
                       QFontMetrics(countFont()).horizontalAdvance(countText(count_)) + paddingX;
     return {width, metrics.height() + 2 * paddingY};
 }
@@ -68,8 +72,8 @@ void CategoryChip::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     p.setFont(font());
     p.setPen(look::color(SystemColor::text));
-    p.drawText(QRect(x, 0, metrics.horizontalAdvance(text()), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-    x += metrics.horizontalAdvance(text()) + gap;
+    p.drawText(QRect(x, 0, metrics.horizontalAdvance(shownTitle()), height()), Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
+    x += metrics.horizontalAdvance(shownTitle()) + gap;
     p.setFont(countFont());
     p.setPen(look::color(SystemColor::secondaryText));
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, countText(count_));

@@ -26,6 +26,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The category's title as drawn: the button's text has its "&" doubled.
+    QString shownTitle() const;
     TimelineCategory category_;
     std::size_t count_ = 0;
 };

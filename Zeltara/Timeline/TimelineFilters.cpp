@@ -4,6 +4,7 @@
 
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::timeline {
 namespace {
@@ -94,20 +95,21 @@ std::map<std::string, std::size_t> categoryCounts(const std::vector<TimelineItem
 }
 
 std::string countText(std::size_t shown, std::size_t total) {
-    return number(shown) + " of " + number(total) + " entries";
+    return number(shown) + " of " + zelt::text::counted(static_cast<std::int64_t>(total), "entry", "entries");
 }
 
 std::string foldingToolTip(std::size_t rawCount, std::size_t total) {
-    return number(rawCount) + " dated mentions in the documents were folded into " + number(total) +
-           " entries: everything a document says about one visit or study on one day is shown together.";
+    return zelt::text::counted(static_cast<std::int64_t>(rawCount), "dated mention") +
+           " in the documents were folded into " + zelt::text::counted(static_cast<std::int64_t>(total), "entry", "entries") +
+           ": everything a document says about one visit or study on one day is shown together.";
 }
 
 std::string chipAccessibleText(TimelineCategory category, std::size_t count) {
-    return std::string(title(category)) + ", " + number(count) + " items";
+    return std::string(title(category)) + ", " + zelt::text::counted(static_cast<std::int64_t>(count), "item");
 }
 
 std::string yearHeaderAccessibleText(std::string_view year, std::size_t count) {
-    return std::string(year) + ", " + number(count) + (count == 1 ? " item" : " items");
+    return std::string(year) + ", " + zelt::text::counted(static_cast<std::int64_t>(count), "item");
 }
 
 EmptyTexts emptyTexts(bool nothingLoaded, std::string_view search) {

@@ -294,6 +294,19 @@ QString TimelineRowPainter::headerText(const ListHeaderRef& header) const {
     return qt(yearHeaderAccessibleText(header.section.title, header.section.rowIds.size()));
 }
 
+std::vector<ListRowControl> TimelineRowPainter::rowControls(const ListRowRef& ref) const {
+    const TimelineItem* entry = item(ref.sectionIndex, ref.row);
+    if (!entry) return {};
+    const Places& p = *places(ref.sectionIndex, ref.row);
+    std::vector<ListRowControl> controls;
+    if (!p.calendar.isEmpty())
+        controls.push_back({p.calendar, qt(calendarButtonAccessibleText(entry->row)), qt(calendarButtonHint)});
+    const std::size_t chips = std::min(entry->extras.size(), shownExtras);
+    for (std::size_t i = 0; i < chips && i < p.extras.size(); ++i)
+        controls.push_back({p.extras[i], qt(extraAccessibleText(entry->extras[i])), qt(extraHint)});
+    return controls;
+}
+
 QString TimelineRowPainter::toolTip(const ListRowRef& ref, QPoint position) const {
     const TimelineItem* entry = item(ref.sectionIndex, ref.row);
     if (!entry) return {};

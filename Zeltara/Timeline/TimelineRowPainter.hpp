@@ -49,6 +49,8 @@ public:
     QString rowText(const ListRowRef& row) const override;
     QString headerText(const ListHeaderRef& header) const override;
     QString toolTip(const ListRowRef& row, QPoint position) const override;
+    // The calendar button, then the extras' chips.
+    std::vector<ListRowControl> rowControls(const ListRowRef& row) const override;
 
 private:
     struct Places {

@@ -55,6 +55,7 @@ bool hasChevron(const DatedRow& row);
 bool showsCalendarButton(const DatedRow& row, std::string_view today);
 std::string calendarEventTitle(const DatedRow& row);
 std::string calendarButtonAccessibleText(const DatedRow& row);
+inline constexpr std::string_view calendarButtonHint = "Hands the appointment to your calendar program, which asks before adding it";
 
 // The extras block: the first five chips and "+N more" for the rest.
 inline constexpr std::size_t shownExtras = 5;
@@ -62,6 +63,7 @@ std::optional<std::string> moreExtrasText(std::size_t extraCount);
 std::string extraChipText(const TimelineExtra& extra);
 std::string extraToolTip(const TimelineExtra& extra);
 std::string extraAccessibleText(const TimelineExtra& extra);
+inline constexpr std::string_view extraHint = "Opens that page";
 
 // "5 Mar 2024, Visits & documents: Cardiology visit, upcoming"
 std::string rowAccessibleText(const DatedRow& row, zelt::Date now);

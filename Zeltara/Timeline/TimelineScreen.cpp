@@ -31,6 +31,7 @@
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "ZeltCore/clinical/CalendarExport.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::timeline {
 namespace {
@@ -239,7 +240,7 @@ void TimelineScreen::rebuildRail(const std::vector<YearGroup>& groups) {
     const QFont font = look::tabularDigits(look::font(TextStyle::caption));
     for (const std::string& year : years) {
         auto* button = new QToolButton(column);
-        button->setText(qt(year));
+        button->setText(actionTitle(year));
         button->setFont(font);
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);

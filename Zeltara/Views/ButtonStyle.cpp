@@ -1,4 +1,5 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -39,7 +40,7 @@ void makeSegment(QAbstractButton& segment) {
 }
 
 QPushButton* link(const QString& text, TextStyle style, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(actionTitle(text), parent);
     button->setFlat(true);
     button->setFont(look::font(style));
     button->setCursor(Qt::PointingHandCursor);

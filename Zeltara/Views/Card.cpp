@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -39,8 +40,7 @@ Card::Card(const QString& title, std::optional<std::string> systemImage, std::op
     header->addStretch(1);
     header->addSpacing(8);
     if (actionTitle && action) {
-        // A button takes "&" for a shortcut mark: "Labs & Vitals" keeps its ampersand.
-        auto* button = new QPushButton(QString(*actionTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto* button = new QPushButton(zeltara::actionTitle(*actionTitle));
         button->setFlat(true);
         button->setFont(look::font(TextStyle::callout));
         button->setIcon(symbols::tinted("chevron.right", 10, look::color(SystemColor::accent)));

@@ -4,6 +4,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ChartDomains.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::trend {
 namespace {
@@ -57,7 +58,7 @@ std::string accessibilitySummary(const std::vector<ChartSeries>& prepared, TimeR
         }
     }
     if (!latest) return "Chart, no data";
-    return "Chart of " + zelt::numbers::integer(static_cast<std::int64_t>(count)) + " values, " +
+    return "Chart of " + zelt::text::counted(static_cast<std::int64_t>(count), "value") + ", " +
            range.phrase(period) + ". Latest " + Fmt::number(latest->value) + " " + latest->unit + " on " +
            dayText(latest->date) + ".";
 }

@@ -25,6 +25,11 @@ void ElidedLabel::setFullText(QString text) {
     elide();
 }
 
+void ElidedLabel::setElideMode(Qt::TextElideMode mode) {
+    mode_ = mode;
+    elide();
+}
+
 QSize ElidedLabel::minimumSizeHint() const { return {20, QLabel::minimumSizeHint().height()}; }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -32,6 +37,6 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
-void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width()))); }
+void ElidedLabel::elide() { setText(fontMetrics().elidedText(full_, mode_, std::max(0, width()))); }
 
 }  // namespace zeltara

@@ -14,6 +14,9 @@ public:
     ElidedLabel(QString text, TextStyle style, SystemColor color, QWidget* parent = nullptr);
 
     void setFullText(QString text);
+    // Where the ellipsis goes: at the end (the default), or in the middle for a path, whose
+    // beginning and end both tell which folder it is.
+    void setElideMode(Qt::TextElideMode mode);
     const QString& fullText() const { return full_; }
 
     QSize minimumSizeHint() const override;
@@ -25,6 +28,7 @@ private:
     void elide();
 
     QString full_;
+    Qt::TextElideMode mode_ = Qt::ElideRight;
 };
 
 }  // namespace zeltara

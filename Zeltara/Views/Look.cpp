@@ -4,11 +4,11 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include <optional>
 
+#include "Zeltara/Views/BusyBarStyle.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 
 namespace zeltara::look {
@@ -85,7 +85,7 @@ QPalette palette(Appearance appearance) {
 
 void apply(QApplication& application, Appearance appearance) {
     applied = appearance;
-    application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyle(new BusyBarStyle);
     application.setPalette(palette(appearance));
 
     loadTabularDigits();

@@ -14,6 +14,7 @@
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -92,7 +93,7 @@ RangePicker::RangePicker(std::string raw, UserDefaults& defaults, std::function<
     auto* quick = new QHBoxLayout;
     quick->setSpacing(6);
     for (auto [title, offset] : {std::pair{"This year", 0}, std::pair{"Last year", -1}}) {
-        auto* button = new QPushButton(QString::fromUtf8(title));
+        auto* button = new QPushButton(actionTitle(title));
         button->setFont(look::font(TextStyle::caption));
         connect(button, &QPushButton::clicked, this, [this, offset = offset] { chooseQuickly(offset); });
         quick->addWidget(button);
@@ -142,7 +143,7 @@ void RangePicker::refresh() {
     const bool custom = raw_ == "Custom";
     if (custom) {
         const QString text = QString::fromStdString(TimeRange::customText({defaults_, now_()}));
-        custom_->setText(text);
+        custom_->setText(actionTitle(text));
         custom_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         custom_->setToolTip(QStringLiteral("Showing ") + text + QStringLiteral(" \u2014 click to change the dates"));
         custom_->setAccessibleName(QStringLiteral("Custom period, ") + text);

@@ -65,9 +65,7 @@ struct KeyColumn {
 
 std::string grouped(std::int64_t n) { return Fmt::grouped(zelt::numbers::integer(n)); }
 
-std::string plural(std::int64_t n, std::string_view noun) {
-    return grouped(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
-}
+std::string plural(std::int64_t n, std::string_view noun) { return Fmt::counted(n, noun); }
 
 std::string csvNumber(const std::optional<double>& value) {
     if (!value) return {};
@@ -190,7 +188,7 @@ std::string coverage(const ReadingRows& rows, Layout layout) {
     }
     const long long span =
         std::max(1LL, zelt::calendar::wholeDaysBetween(zelt::calendar::startOfDay(first), zelt::calendar::startOfDay(last)) + 1);
-    return grouped(d) + " days with data out of " + grouped(span) + " (" + range + ")";
+    return plural(d, "day") + " with data out of " + grouped(span) + " (" + range + ")";
 }
 
 std::string field(std::string_view text, bool isText) {

@@ -24,6 +24,7 @@
 #include "Zeltara/Views/SortArrows.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 ReadingsTable::ReadingsTable(ReadingsTableInputs inputs, const UserDefaults& defaults, DateBinding* selectedDate,
@@ -204,7 +205,7 @@ void ReadingsTable::cellClicked(const QModelIndex& index) {
         menu.setToolTipsVisible(true);
         for (std::size_t i = 1; i < reading.links.size(); ++i) {
             const ReadingLink link = reading.links[i];
-            menu.addAction(QString::fromStdString(readings::linkLabel(link)), this, [this, link] {
+            menu.addAction(actionTitle(readings::linkLabel(link)), this, [this, link] {
                 if (actions_.openLink) actions_.openLink(link.docID, link.page);
             });
         }

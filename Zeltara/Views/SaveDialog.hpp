@@ -31,8 +31,4 @@ std::optional<std::filesystem::path> askWhereToSave(QWidget* parent, const SaveD
 // Sets `dialog` up as askWhereToSave shows it (for tests: without running it).
 void prepareSaveDialog(QFileDialog& dialog, const SaveDialogRequest& request);
 
-// Puts `message` into the dialog's own label above its contents, wrapping, so that a long
-// explanation never becomes a cut window title.
-void showDialogMessage(QFileDialog& dialog, const QString& message);
-
 }  // namespace zeltara

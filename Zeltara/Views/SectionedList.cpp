@@ -1,5 +1,6 @@
 #include "Zeltara/Views/SectionedList.hpp"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +46,7 @@ void SectionedList::setSections(std::vector<ListSection> sections) {
     const int offset = verticalScrollBar()->value();
     painter_->setRowWidth(viewport()->width());
     quiet_ = true;
+    focusedControl_.reset();
     model_->setSections(std::move(sections));
     quiet_ = false;
     setUniformItemSizes(layout().uniformHeights());
@@ -145,9 +147,22 @@ void SectionedList::updateEmptyState() {
 
 void SectionedList::paintEvent(QPaintEvent* event) {
     QListView::paintEvent(event);
+    QPainter painter(viewport());
+    if (focusedControl_ && hasFocus()) {
+        const std::vector<ListRowControl> controls = currentControls();
+        if (*focusedControl_ < controls.size()) {
+            // The focus ring of the control that has the keyboard, in the accent colour.
+            const QRect ring = controls[*focusedControl_].rect.translated(visualRect(currentIndex()).topLeft());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(ring).adjusted(-2, -2, 2, 2), 5, 5);
+            painter.restore();
+        }
+    }
     const auto pinned = pinnedHeader();
     if (!pinned) return;
-    QPainter painter(viewport());
     const ListSection& section = layout().sections()[pinned->section];
     painter_->paintHeader(painter, pinnedRect(), {section, pinned->section, layout().shownFolded(pinned->section)},
                           {false, pinnedHovered_, false});
@@ -195,6 +210,7 @@ bool SectionedList::viewportEvent(QEvent* event) {
 void SectionedList::mousePressEvent(QMouseEvent* event) {
     pressedHeader_.reset();
     pressedRow_.reset();
+    focusControl(std::nullopt);
     if (event->button() == Qt::LeftButton) {
         if (const auto section = headerSectionAt(event->position().toPoint())) {
             // A header is not an item to select: the press only marks it, the release folds.
@@ -239,6 +255,22 @@ void SectionedList::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SectionedList::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && focusedControl_) {
+        const std::vector<ListRowControl> controls = currentControls();
+        const auto id = layout().idOf(std::size_t(currentIndex().row()));
+        if (*focusedControl_ < controls.size() && id) {
+            // Pressed as a click at its centre, the way the screen hit-tests a mouse click.
+            emit rowClicked(*id, controls[*focusedControl_].rect.center());
+            event->accept();
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) && event->modifiers() == Qt::NoModifier &&
+        stepControl(event->key() == Qt::Key_Right)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QModelIndex current = currentIndex();
         if (const auto id = current.isValid() ? layout().idOf(std::size_t(current.row())) : std::nullopt) {
@@ -302,6 +334,53 @@ void SectionedList::focusInEvent(QFocusEvent* event) {
     if (!hadCurrent && selectionModel()->selectedIndexes().isEmpty())
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     quiet_ = false;
+}
+
+void SectionedList::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    focusControl(std::nullopt);
+}
+
+bool SectionedList::focusNextPrevChild(bool next) {
+    if (stepControl(next)) return true;
+    return QListView::focusNextPrevChild(next);
+}
+
+std::vector<ListRowControl> SectionedList::currentControls() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || std::size_t(current.row()) >= layout().entries().size()) return {};
+    const ListEntry& entry = layout().entries()[std::size_t(current.row())];
+    if (entry.kind != ListEntry::Kind::row) return {};
+    return painter_->rowControls({layout().sections()[entry.section], entry.section, entry.row});
+}
+
+bool SectionedList::stepControl(bool forward) {
+    const std::size_t count = currentControls().size();
+    if (count == 0) return false;
+    if (forward) {
+        const std::size_t next = focusedControl_ ? *focusedControl_ + 1 : 0;
+        return next < count && focusControl(next);
+    }
+    if (!focusedControl_) return false;
+    return focusControl(*focusedControl_ == 0 ? std::nullopt : std::optional(*focusedControl_ - 1));
+}
+
+bool SectionedList::focusControl(std::optional<std::size_t> control) {
+    const std::vector<ListRowControl> controls = currentControls();
+    if (control && *control >= controls.size()) return false;
+    if (control == focusedControl_) return true;
+    focusedControl_ = control;
+    const QModelIndex current = currentIndex();
+    model_->setFocusedControl(control ? std::optional(std::pair(std::size_t(current.row()), controls[*control]))
+                                      : std::nullopt);
+    viewport()->update();
+    // Screen readers hear the row again, now read as the control.
+    if (current.isValid() && hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(current.row());
+        QAccessible::updateAccessibility(&focus);
+    }
+    return true;
 }
 
 void SectionedList::scrollTo(const QModelIndex& index, ScrollHint hint) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Zeltara/Views/SectionedLayout.hpp"
+#include "Zeltara/Views/SectionedListPainter.hpp"
 
 namespace zeltara {
 
@@ -64,6 +65,9 @@ public:
     std::optional<SectionedLayout::Pinned> pinnedHeader() const;
     // The rectangle of an entry (header or row) in the viewport.
     QRect entryRect(std::size_t entry) const;
+    // The control of the current row that has the keyboard, by its place among the row's
+    // controls; none while the row itself has it.
+    std::optional<std::size_t> focusedControl() const { return focusedControl_; }
 
 signals:
     // The user chose a row, by mouse or keyboard.
@@ -88,6 +92,9 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void focusInEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Tab and Shift+Tab step through the current row's controls before they leave the list.
+    bool focusNextPrevChild(bool next) override;
 
 public:
     // Keeps a row that scrolls into view clear of the pinned header.
@@ -100,6 +107,11 @@ private:
     void toggle(std::size_t section);
     void showSelection();
     void updateEmptyState();
+    std::vector<ListRowControl> currentControls() const;
+    // Gives the keyboard to a control of the current row, or back to the row; false when the
+    // row has no such control.
+    bool focusControl(std::optional<std::size_t> control);
+    bool stepControl(bool forward);
 
     std::unique_ptr<SectionedListPainter> painter_;
     SectionedListModel* model_;
@@ -109,6 +121,7 @@ private:
     std::optional<std::size_t> pressedHeader_;
     std::optional<std::string> pressedRow_;
     bool pinnedHovered_ = false;
+    std::optional<std::size_t> focusedControl_;
 };
 
 }  // namespace zeltara

@@ -14,6 +14,7 @@ SectionedLayout SectionedListModel::build(std::vector<ListSection> sections) con
 
 void SectionedListModel::setSections(std::vector<ListSection> sections) {
     beginResetModel();
+    focusedControl_.reset();
     layout_ = build(std::move(sections));
     endResetModel();
 }
@@ -47,6 +48,14 @@ bool SectionedListModel::setFolded(const std::string& key, bool folded) {
     return true;
 }
 
+void SectionedListModel::setFocusedControl(std::optional<std::pair<std::size_t, ListRowControl>> control) {
+    const auto before = focusedControl_ ? std::optional(focusedControl_->first) : std::nullopt;
+    focusedControl_ = std::move(control);
+    for (const auto entry : {before, focusedControl_ ? std::optional(focusedControl_->first) : std::nullopt}) {
+        if (entry && int(*entry) < rowCount()) emit dataChanged(index(int(*entry)), index(int(*entry)));
+    }
+}
+
 int SectionedListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(layout_.entries().size());
 }
@@ -56,14 +65,18 @@ QVariant SectionedListModel::data(const QModelIndex& index, int role) const {
     const ListEntry& entry = layout_.entries()[std::size_t(index.row())];
     const ListSection& section = layout_.sections()[entry.section];
     const bool header = entry.kind == ListEntry::Kind::header;
+    const bool control = focusedControl_ && focusedControl_->first == std::size_t(index.row());
     switch (role) {
     case Qt::AccessibleTextRole:
+        if (control) return focusedControl_->second.name;
         return header ? painter_.headerText({section, entry.section, layout_.shownFolded(entry.section)})
                       : painter_.rowText({section, entry.section, entry.row});
     case Qt::DisplayRole:
         // Rows only, so that typing a row's first letters never lands on a header.
         if (header) return {};
         return painter_.rowText({section, entry.section, entry.row});
+    case Qt::AccessibleDescriptionRole:
+        return control ? QVariant(focusedControl_->second.hint) : QVariant();
     case Qt::SizeHintRole:
         return QSize(0, layout_.height(std::size_t(index.row())));
     default:

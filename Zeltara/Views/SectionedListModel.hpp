@@ -2,11 +2,14 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "Zeltara/Views/SectionedLayout.hpp"
+#include "Zeltara/Views/SectionedListPainter.hpp"
 
 namespace zeltara {
 
@@ -28,6 +31,9 @@ public:
     const std::set<std::string>& folded() const { return folded_; }
     // Returns whether the stored state changed.
     bool setFolded(const std::string& key, bool folded);
+    // The control inside a row (by its entry) that has the keyboard: while it has, the row reads
+    // out as that control, its name and its hint.
+    void setFocusedControl(std::optional<std::pair<std::size_t, ListRowControl>> control);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -37,6 +43,7 @@ private:
     SectionedLayout build(std::vector<ListSection> sections) const;
 
     const SectionedListPainter& painter_;
+    std::optional<std::pair<std::size_t, ListRowControl>> focusedControl_;
     std::set<std::string> folded_;
     SectionedLayout layout_;
 };

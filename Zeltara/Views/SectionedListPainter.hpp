@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Zeltara/Views/ListSection.hpp"
 
@@ -40,6 +41,17 @@ struct ListHeaderRef {
     bool folded;  // as shown
 };
 
+// A control drawn inside a row (a button, a chip): where it is, relative to the row's top left
+// corner, and what assistive technologies say for it. The list lets the keyboard reach it (Tab
+// or Right from its row) and presses it as a click at its centre.
+struct ListRowControl {
+    QRect rect;
+    QString name;
+    QString hint;
+
+    bool operator==(const ListRowControl&) const = default;
+};
+
 class SectionedListPainter {
 public:
     virtual ~SectionedListPainter() = default;
@@ -62,6 +74,8 @@ public:
     // The texts read out for a row and a header; the header's is its title and its count.
     virtual QString rowText(const ListRowRef& row) const;
     virtual QString headerText(const ListHeaderRef& header) const;
+    // The row's controls in the order the keyboard reaches them; none by default.
+    virtual std::vector<ListRowControl> rowControls(const ListRowRef& row) const;
     // A tooltip for a point of a row, relative to the row's top left corner.
     virtual QString toolTip(const ListRowRef& row, QPoint position) const;
     // A tooltip for a point of a header, relative to its top left corner; pinned or not.

@@ -139,7 +139,7 @@ constexpr std::array<Entry, 137> entries{{
     {"stop.circle.fill", "media-playback-stop"},
     {"stop.fill", "media-playback-stop"},
     {"sun.max", "brightness-high"},
-    {"syringe", "appointment-reminder"},
+    {"syringe", "color-picker"},
     {"tablecells", "insert-table"},
     {"tag", "tag"},
     {"testtube.2", "applications-science"},

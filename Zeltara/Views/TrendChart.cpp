@@ -14,6 +14,7 @@
 #include "Zeltara/Views/LegendItem.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 namespace {
@@ -134,7 +135,7 @@ QWidget* TrendChart::buildKey() {
         flow->addWidget(pill);
     }
     if (const auto title = trend::keyToggleTitle(items.size(), showAllEvents_)) {
-        auto* toggle = new QPushButton(QString::fromStdString(*title));
+        auto* toggle = new QPushButton(actionTitle(*title));
         toggle->setFlat(true);
         toggle->setFont(look::font(TextStyle::caption));
         toggle->setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
 
@@ -29,7 +30,7 @@ QToolButton* barButton(const QString& text, const char* symbol, const QString& t
         button->setIcon(symbols::icon(symbol));
         button->setIconSize(QSize(14, 14));
     } else {
-        button->setText(text);
+        button->setText(actionTitle(text));
     }
     button->setToolTip(plainToolTip(tip));
     button->setAccessibleName(name);

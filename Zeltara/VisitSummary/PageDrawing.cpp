@@ -8,6 +8,7 @@ namespace zeltara::visitsummary {
 void PageDrawing::translate(QPointF offset) {
     for (PageText& text : texts) text.origin += offset;
     for (PageRect& rect : rects) rect.rect.translate(offset);
+    for (PageElement& element : elements) element.rect.translate(offset);
 }
 
 void PageDrawing::append(const PageDrawing& other, QPointF offset) {
@@ -18,6 +19,10 @@ void PageDrawing::append(const PageDrawing& other, QPointF offset) {
     for (PageRect rect : other.rects) {
         rect.rect.translate(offset);
         rects.push_back(rect);
+    }
+    for (PageElement element : other.elements) {
+        element.rect.translate(offset);
+        elements.push_back(std::move(element));
     }
 }
 

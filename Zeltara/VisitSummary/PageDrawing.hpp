@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <QTextLayout>
 #include <memory>
 #include <vector>
@@ -27,9 +28,18 @@ struct PageRect {
     QColor color;
 };
 
+// What a screen reader finds on the page: the headings, each row read as one element (its
+// reference mark as "source N"), the sources paragraph.
+struct PageElement {
+    QRectF rect;  // in the page's points before its scale
+    QString name;
+    bool heading = false;
+};
+
 struct PageDrawing {
     std::vector<PageText> texts;
     std::vector<PageRect> rects;
+    std::vector<PageElement> elements;
     double width = 0;   // the paper's width (finished) or the laid-out width (natural)
     double height = 0;  // the paper's height (finished) or the natural height
     double scale = 1;   // the content is laid out at 1/scale of the paper and shrunk by this

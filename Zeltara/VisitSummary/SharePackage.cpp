@@ -6,6 +6,7 @@
 #include "ZeltCore/platform/ZipWriter.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::visitsummary {
 
@@ -64,12 +65,11 @@ std::string proposedPackageName(const std::string& generatedOn) { return "Health
 
 std::string shareCountText(std::size_t chosen, std::size_t total) {
     return zelt::numbers::integer(static_cast<std::int64_t>(chosen)) + " of " +
-           zelt::numbers::integer(static_cast<std::int64_t>(total)) + " documents";
+           zelt::text::counted(static_cast<std::int64_t>(total), "document");
 }
 
 std::string packageSavedMessage(const std::string& fileName, int copied) {
-    return "Saved " + fileName + " (summary + " + zelt::numbers::integer(copied) + " document" + (copied == 1 ? "" : "s") +
-           ")";
+    return "Saved " + fileName + " (summary + " + zelt::text::counted(copied, "document") + ")";
 }
 
 std::string contentsText(const std::string& generatedOn, const std::vector<PackedDocument>& packed) {

@@ -38,7 +38,8 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             if (!summary || *done) return;
             *done = true;
             loadPageFonts();
-            const PdfRequest request{.paper = printerPaper(), .now = model.clock().now()};
+            const PdfRequest request{
+                .paper = printerPaper(), .fit = summaryFitOptions(model.defaults()), .now = model.clock().now()};
             runInBackground(
                 job,
                 [summary = std::move(*summary), request, target]() -> std::optional<std::string> {

@@ -90,6 +90,21 @@ Block text(const QString& s, const QFont& font, double width, QColor color = pri
     return textBlock({{s, font}}, width, color, wrap);
 }
 
+// A text that a screen reader finds as a heading.
+Block headingText(const QString& s, const QFont& font, double width) {
+    Block block = text(s, font, width, primary);
+    block.drawing.elements.push_back({QRectF(0, 0, block.width, block.height), s, true});
+    return block;
+}
+
+// A reference mark as spoken: "[3]" is "source 3"; no mark, nothing.
+QString sourceLabel(const std::string& ref) {
+    QString mark = qt(ref);
+    mark.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    mark = mark.trimmed();
+    return mark.isEmpty() ? QString() : QStringLiteral("source ") + mark;
+}
+
 // Places blocks one below the other with a gap (a block may carry extra space above it).
 struct Stack {
     Block result;
@@ -154,7 +169,14 @@ Block line(const std::string& bold, const std::string& rest, const std::optional
     items.emplace_back(mainX, std::move(main));
     Block mark = text(qt(ref), pageFont(7), 0, secondary, false);
     items.emplace_back(width - mark.width, std::move(mark));
-    return baselineRow(items);
+    Block row = baselineRow(items);
+    QStringList spoken;
+    for (const std::string& part : {bold, rest, date ? Fmt::date(date) : std::string()}) {
+        if (!part.empty()) spoken << qt(part);
+    }
+    if (const QString source = sourceLabel(ref); !source.isEmpty()) spoken << source;
+    row.drawing.elements.push_back({QRectF(0, 0, width, row.height), spoken.join(QStringLiteral(", ")), false});
+    return row;
 }
 
 Block section(const std::string& title, const std::optional<std::string>& note, const std::vector<Block>& content,
@@ -162,6 +184,7 @@ Block section(const std::string& title, const std::optional<std::string>& note, 
     QFont heading = pageFont(9, QFont::Bold);
     heading.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     Block titleBlock = text(qt(title).toUpper(), heading, 0, primary, false);
+    titleBlock.drawing.elements.push_back({QRectF(0, 0, titleBlock.width, titleBlock.height), qt(title), true});
     std::vector<std::pair<double, Block>> row{{0, titleBlock}};
     if (note) {
         const QFont noteFont = pageFont(7.5);
@@ -213,7 +236,7 @@ Block twoColumns(const std::vector<Item>& items, int (*weight)(const Item&), dou
 Block header(const VisitSummary& summary, double width) {
     const Block prepared = text(qt(preparedText(summary.generatedOn)), pageFont(9), 0, secondary, false);
     Stack left{.gap = 2};
-    left.add(text(QStringLiteral("Health summary"), pageFont(20, QFont::Bold), width, primary));
+    left.add(headingText(QStringLiteral("Health summary"), pageFont(20, QFont::Bold), width));
     left.add(text(qt(profileLine(summary.profile)), pageFont(9), std::max(1.0, width - prepared.width - 8), secondary));
     // Aligned on the last baselines.
     const double baseline = std::max(left.result.lastBaseline, prepared.lastBaseline);
@@ -332,8 +355,12 @@ Block imaging(const VisitSummary& summary, const VisitSummaryPage::Level& level,
 Block footer(const std::vector<Source>& printed, double width) {
     Stack stack{.gap = 3};
     stack.add(rule(width, 0.5, QColor(0, 0, 0, 64)));
-    stack.add(text(QStringLiteral("Sources"), pageFont(8, QFont::DemiBold), width));
-    stack.add(paragraph(sourcesParagraph(printed), width, 7));
+    stack.add(headingText(QStringLiteral("Sources"), pageFont(8, QFont::DemiBold), width));
+    Block sources = paragraph(sourcesParagraph(printed), width, 7);
+    if (!printed.empty()) {
+        sources.drawing.elements.push_back({QRectF(0, 0, width, sources.height), qt(sourcesAccessibleText(printed)), false});
+    }
+    stack.add(sources);
     stack.add(paragraph(disclaimer, width, 7));
     return stack.result;
 }

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "Zeltara/VisitSummary/SummaryPageAccessible.hpp"
+
 namespace zeltara::visitsummary {
 namespace {
 constexpr int padding = 24;
@@ -11,7 +13,16 @@ constexpr int shadowRadius = 8;
 }  // namespace
 
 SummaryPageView::SummaryPageView(QWidget* parent) : QWidget(parent) {
+    installSummaryPageAccessibility();
     setAccessibleName(QStringLiteral("Health summary"));
+}
+
+QRect SummaryPageView::elementRect(std::size_t index) const {
+    if (!page_ || index >= page_->elements.size()) return {};
+    const QRectF rect = page_->elements[index].rect;
+    const double scale = page_->scale;
+    return QRectF(padding + rect.x() * scale, padding + rect.y() * scale, rect.width() * scale, rect.height() * scale)
+        .toAlignedRect();
 }
 
 void SummaryPageView::setPage(PageDrawing page) {

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <iostream>
 #include <regex>
 
 #include "ZeltCore/platform/PDFDocument.hpp"
@@ -19,6 +20,7 @@ namespace zeltara::visitsummary {
 PageDrawing fittedPage(const zelt::VisitSummary& summary, const PdfRequest& request) {
     zelt::VisitSummaryPage page{.summary = summary, .level = 0, .now = request.now};
     const FitOutcome outcome = fitPage(page, request.paper, request.fit);
+    if (outcome.heightsLine) std::cerr << *outcome.heightsLine << '\n';
     if (!outcome.fits) throw SummaryExportError();
     page.level = outcome.fit.level;
     return layoutPage(page, request.paper, false, outcome.fit.scale);

@@ -33,13 +33,14 @@
 #include "Zeltara/VisitSummary/SummaryPageView.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara::visitsummary {
 
 namespace {
 
 QPushButton* button(const QString& title, std::string_view symbol) {
-    auto* b = new QPushButton(symbols::icon(symbol), title);
+    auto* b = new QPushButton(symbols::icon(symbol), actionTitle(title));
     b->setAutoDefault(false);
     return b;
 }
@@ -60,8 +61,13 @@ PageSize printerPaper() {
     return paperSize(PageSize{size.width(), size.height()});
 }
 
+FitOptions summaryFitOptions(const StandardDefaults& defaults) {
+    return FitOptions{.forcedLevel = levelHook(defaults.string(keys::summaryLevel.name)),
+                      .reportHeights = flagOf(defaults, keys::summaryHeights)};
+}
+
 VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
-    : QDialog(parent), model_(model), paper_(printerPaper()) {
+    : QDialog(parent), model_(model), paper_(printerPaper()), fitOptions_(summaryFitOptions(model.defaults())) {
     loadPageFonts();
     setWindowTitle(QStringLiteral("Doctor Visit Summary"));
     auto* layout = new QVBoxLayout(this);
@@ -139,9 +145,7 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
 
     // Built once per presentation: a later reload of the library does not replace the page.
     now_ = model_.clock().now();
-    const StandardDefaults& defaults = model_.defaults();
-    const FitOptions options{.forcedLevel = levelHook(defaults.string(keys::summaryLevel.name)),
-                             .reportHeights = flagOf(defaults, keys::summaryHeights)};
+    const FitOptions options = fitOptions_;
     using Build = ScreenLoad<std::optional<BuiltSummary>>;
     new Build(
         model_, *this, {},
@@ -188,6 +192,11 @@ void VisitSummarySheet::showBuilt(BuiltSummary built) {
     }
 }
 
+PdfRequest VisitSummarySheet::pdfRequest() const {
+    // The preview has reported the heights already.
+    return PdfRequest{.paper = paper_, .fit = {.forcedLevel = fitOptions_.forcedLevel}, .now = now_};
+}
+
 std::vector<ShareDocument> VisitSummarySheet::citedDocuments() const {
     if (!summary_) return {};
     return visitsummary::citedDocuments(printedIDs_, model_.documents());
@@ -216,7 +225,7 @@ void VisitSummarySheet::savePdf(std::optional<std::filesystem::path> destination
                                                 "to keep it."));
     }
     if (!destination) return;
-    const PdfRequest request{.paper = paper_, .now = now_};
+    const PdfRequest request = pdfRequest();
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination]() -> ExportOutcome {
@@ -261,7 +270,7 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
     std::optional<std::filesystem::path> medical;
     if (model_.library()) medical = model_.library()->paths().root();
     setMessage("Preparing the package\u2026");
-    const PdfRequest request{.paper = paper_, .now = now_};
+    const PdfRequest request = pdfRequest();
     runInBackground(
         this,
         [summary = *summary_, request, target = *destination, chosen, medical]() -> ExportOutcome {

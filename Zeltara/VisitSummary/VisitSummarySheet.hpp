@@ -16,6 +16,7 @@
 #include "Zeltara/VisitSummary/PageDrawing.hpp"
 #include "Zeltara/VisitSummary/SharePackage.hpp"
 #include "Zeltara/VisitSummary/SummaryFit.hpp"
+#include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 
 class QLabel;
 class QPushButton;
@@ -24,6 +25,7 @@ class QStackedWidget;
 
 namespace zeltara {
 class AppModel;
+class StandardDefaults;
 }
 
 namespace zeltara::visitsummary {
@@ -43,6 +45,8 @@ public:
 
     const std::optional<zelt::VisitSummary>& summary() const { return summary_; }
     Fit pageFit() const { return pageFit_; }
+    // What Save and Share lay the page out with: the preview's paper and fit options.
+    PdfRequest pdfRequest() const;
     QString message() const;
     std::vector<ShareDocument> citedDocuments() const;
     std::set<std::string>& shareChosen() { return shareChosen_; }
@@ -65,6 +69,7 @@ private:
 
     AppModel& model_;
     PageSize paper_;
+    FitOptions fitOptions_;
     zelt::Date now_;
     std::optional<zelt::VisitSummary> summary_;
     Fit pageFit_;
@@ -79,5 +84,9 @@ private:
 
 // The paper of the default printer by the paper rule (A4 when there is none).
 PageSize printerPaper();
+
+// The fit as the user defaults' hooks ask ("summaryLevel", "summaryHeights"): the preview, Save,
+// Share and the unattended export all lay the page out with these.
+FitOptions summaryFitOptions(const StandardDefaults& defaults);
 
 }  // namespace zeltara::visitsummary

@@ -8,6 +8,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::welcome {
 namespace fs = std::filesystem;
@@ -81,7 +82,7 @@ std::optional<std::string> keyToStore(const FlowState& state, const std::optiona
 }
 
 std::string keyWorksText(std::size_t models) {
-    return "The key works (" + zelt::numbers::integer(static_cast<std::int64_t>(models)) + " models available).";
+    return "The key works (" + zelt::text::counted(static_cast<std::int64_t>(models), "model") + " available).";
 }
 
 std::string readyTitle(const FlowState& state) {

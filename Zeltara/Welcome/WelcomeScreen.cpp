@@ -32,6 +32,9 @@
 #include "Zeltara/Welcome/WelcomePieces.hpp"
 #include "Zeltara/Welcome/WelcomeTexts.hpp"
 #include "Zeltara/Views/QtText.hpp"
+#include "Zeltara/Views/ActionTitle.hpp"
+#include "Zeltara/Views/FileDialogMessage.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 
 namespace zeltara {
 
@@ -73,7 +76,7 @@ QWidget* centredText(QLabel* label, int maxWidth, QWidget* parent) {
 }
 
 QPushButton* largeButton(const QString& title, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new QPushButton(actionTitle(title), parent);
     button->setObjectName(QLatin1String(name));
     button->setMinimumHeight(30);
     button->setMinimumWidth(96);
@@ -90,7 +93,9 @@ WelcomeScreen::Desktop WelcomeScreen::systemDesktop() {
                             QStringLiteral("Use This Folder"));
     };
     desktop.chooseNewLocation = [](QWidget& parent, const fs::path& suggested) {
-        QFileDialog dialog(&parent, QStringLiteral("Name the new records folder and choose where it goes"));
+        QFileDialog dialog(&parent);
+        setDialogMessage(dialog, QStringLiteral("New Records Folder"),
+                         QStringLiteral("Name the new records folder and choose where it goes."));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDirectory(qPath(suggested.parent_path()));
@@ -100,10 +105,15 @@ WelcomeScreen::Desktop WelcomeScreen::systemDesktop() {
         return fromDialog(dialog.selectedFiles().first());
     };
     desktop.chooseExport = [](QWidget& parent) {
-        return fromDialog(QFileDialog::getOpenFileName(&parent, QStringLiteral("Choose the export.zip from the Health app"),
-                                                       QString(), QStringLiteral("Zip archives (*.zip)")));
+        QFileDialog dialog(&parent);
+        setDialogMessage(dialog, QStringLiteral("Choose export.zip"),
+                         QStringLiteral("Choose the export.zip from the Health app."));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(QStringLiteral("Zip archives (*.zip)"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::optional<fs::path>();
+        return fromDialog(dialog.selectedFiles().first());
     };
-    desktop.openFolder = [](const fs::path& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(qPath(folder))); };
+    desktop.openFolder = [](const fs::path& folder) { workspace::openFolder(folder); };
     return desktop;
 }
 
@@ -229,7 +239,7 @@ void WelcomeScreen::showFooter() {
     leave_->setVisible(model_.library() != nullptr);
     back_->setVisible(footer.back);
     skip_->setVisible(footer.skip);
-    primary_->setText(qt(footer.primary));
+    primary_->setText(actionTitle(footer.primary));
     primary_->setEnabled(footer.primaryEnabled && !busy_);
     back_->setEnabled(!busy_);
     skip_->setEnabled(!busy_);

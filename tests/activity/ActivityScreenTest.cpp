@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QTableWidget>
 #include <QThreadPool>
@@ -56,6 +58,23 @@ TEST_F(ActivityScreenTest, AnEmptyLibraryShowsTheOnboardingOnceItsFirstReadIsIn)
     // An import in progress keeps the split view with its progress line.
     model.healthImportStatus = std::string("Reading export.zip\u2026");
     EXPECT_FALSE(screen.showsOnboarding());
+}
+
+// An import that imported nothing says why where its progress was, once it has ended.
+TEST_F(ActivityScreenTest, AnImportThatImportedNothingSaysWhy) {
+    healthData();
+    ActivityScreen screen(model);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded(); }));
+    auto* status = screen.findChild<QLabel*>(QStringLiteral("importStatus"));
+    ASSERT_NE(status, nullptr);
+    model.healthImportStatus = std::string("Reading export.zip\u2026");
+    EXPECT_EQ(status->text(), QStringLiteral("Reading export.zip\u2026"));
+    model.healthImportResult = std::string("This export (2024-05-01) was already imported.");
+    model.healthImportStatus = std::nullopt;
+    EXPECT_EQ(status->text(), QStringLiteral("This export (2024-05-01) was already imported."));
+    EXPECT_TRUE(status->isVisibleTo(&screen));
 }
 
 TEST_F(ActivityScreenTest, AStoredSelectionInNoGroupGoesBackToStepCountsAndTheListShowsTheGroups) {

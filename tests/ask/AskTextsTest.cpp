@@ -47,7 +47,7 @@ TEST(AskTexts, RelativeDatesAndTheOtherLines) {
     EXPECT_EQ(relativeDate(now - days(8), now), "last week");
     EXPECT_EQ(relativeDate(now - days(70), now), "2 months ago");
     EXPECT_EQ(relativeDate(now - days(800), now), "2 years ago");
-    EXPECT_EQ(historySubtitle(now - days(3), 1, now), "3 days ago \u00B7 1 messages");
+    EXPECT_EQ(historySubtitle(now - days(3), 1, now), "3 days ago \u00B7 1 message");
 
     EXPECT_EQ(chipToolTip(std::nullopt), "Open the cited document");
     EXPECT_EQ(chipToolTip(4), "Open the cited document at page 4");

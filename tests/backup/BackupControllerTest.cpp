@@ -147,7 +147,7 @@ TEST(BackupController, BacksUpOpensVerifiesAndMergesWithAndWithoutAPassword) {
         h.waitIdle();
         ASSERT_EQ(controller.error(), std::nullopt);
         EXPECT_EQ(reloads, 1);
-        EXPECT_TRUE(controller.restoreReport()->starts_with("Restored 1 files")) << *controller.restoreReport();
+        EXPECT_TRUE(controller.restoreReport()->starts_with("Restored 1 file,")) << *controller.restoreReport();
         EXPECT_TRUE(fs::exists(h.root / "Notes/knee.txt"));
     }
 }

@@ -46,6 +46,9 @@ TEST(AttentionBanner, CasesMessagesAndButtons) {
     EXPECT_TRUE(processNowEnabled(false, true));
     EXPECT_FALSE(processNowEnabled(true, true));
     EXPECT_FALSE(processNowEnabled(false, false));
+    EXPECT_EQ(processNowBlocked(false, true), std::nullopt);
+    EXPECT_NE(processNowBlocked(false, false).value_or("").find("OpenAI API key"), std::string::npos);
+    EXPECT_TRUE(processNowBlocked(true, true).has_value());
 }
 
 zelt::DocRow document(std::optional<std::string> date, zelt::IndexStatus status = zelt::IndexStatus::processed) {
@@ -85,6 +88,12 @@ TEST(StatTiles, ValuesSubtitlesAndTheFourthTile) {
     EXPECT_EQ(withAppointment[2].subtitle, "");
     EXPECT_EQ(withAppointment[3], (StatTile{"Next appointment", "calendar.badge.clock", "3 Dec 2026", "",
                                             StatTile::Target::appointment}));
+
+    // A count of one takes the singular.
+    const auto single = statTiles({{document("2021-03-01")}, 1, 1, 1, none, std::nullopt});
+    EXPECT_EQ(single[0].subtitle, "1 processed \u00B7 1 page");
+    EXPECT_EQ(single[1].subtitle, "1 different measurement");
+    EXPECT_EQ(single[3].value, "1 year");
 }
 
 Analyte flaggedAnalyte(std::string name, std::optional<std::string> flag, std::optional<std::string> last) {
@@ -139,7 +148,7 @@ TEST(ImageSummary, PartsAndTheOfferedButton) {
     const zelt::ImagingStudy dicomOnly = study({}, {12, 8}, false);
     EXPECT_EQ(imageSummary(dicomOnly), "20 DICOM images");
     EXPECT_EQ(studyButton(dicomOnly), (StudyButton{"Slices", "square.stack.3d.down.right", "slices"}));
-    EXPECT_EQ(imageSummary(study({}, {1}, false)), "1 DICOM images");
+    EXPECT_EQ(imageSummary(study({}, {1}, false)), "1 DICOM image");
 
     // Slices and a single picture: both counts, the pictures win the button; a viewer adds "3D".
     const zelt::ImagingStudy mixed =

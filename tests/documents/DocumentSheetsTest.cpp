@@ -77,7 +77,7 @@ TEST(MergeChoice, RowsFollowTheIdsAndCaptionsNameDatePagesStatusAndTitle) {
     DocRow dated = rows[1];
     dated.docDate = "2024-03-05";
     dated.pageCount = 1;
-    EXPECT_EQ(MergeChoice::caption(dated), "5 Mar 2024 · 1 pages · new · Title of a");
+    EXPECT_EQ(MergeChoice::caption(dated), "5 Mar 2024 · 1 page · new · Title of a");
 }
 
 TEST(DuplicateGroups, SkippedGroupsDisappearByTheirJoinedKey) {

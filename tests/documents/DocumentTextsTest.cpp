@@ -43,14 +43,14 @@ TEST(DocumentTexts, PickerItems) {
     std::map<std::string, std::string> attachments{{"p", "m1"}};
     const MailLookup mail{emails, attachments};
     EXPECT_EQ(kindItems(mail)[2], (PickerItem{"Messages & attachments (3)", "messages"}));
-    EXPECT_EQ(kindTooltip(mail), "Documents, or e-mail correspondence imported from Mail (2 messages) with its 1 attachments");
+    EXPECT_EQ(kindTooltip(mail), "Documents, or e-mail correspondence imported from Mail (2 messages) with its 1 attachment");
 }
 
 TEST(DocumentTexts, TrashTitleNamesTheFileNotTheTitle) {
     DocRow row = doc("a", "Blood count");
     row.filename = "scan 14.pdf";
     EXPECT_EQ(trashTitle({"a"}, row), "Move \u201Cscan 14.pdf\u201D to the Trash?");
-    EXPECT_EQ(trashTitle({"gone"}, std::nullopt), "Move 1 documents to the Trash?");
+    EXPECT_EQ(trashTitle({"gone"}, std::nullopt), "Move 1 document to the Trash?");
     EXPECT_EQ(trashTitle({"a", "b"}, row), "Move 2 documents to the Trash?");
 }
 

@@ -68,7 +68,7 @@ TEST(LabsList, SectionsSortByValuesThenReadingsAndFoldOnlyWithoutSearch) {
     EXPECT_EQ(shown[2].category, LabCategory::other);
     EXPECT_TRUE(shown[2].folded);
     EXPECT_EQ(shown[2].flagged, 1u);
-    EXPECT_EQ(headerAccessibilityLabel(shown[1]), "Urine, 1 results, collapsed");
+    EXPECT_EQ(headerAccessibilityLabel(shown[1]), "Urine, 1 result, collapsed");
     EXPECT_EQ(headerAccessibilityLabel(shown[0]), "Lipids, 4 results, expanded");
     EXPECT_EQ(flaggedHelp(shown[2].flagged), "1 flagged in the latest document");
 

@@ -47,6 +47,21 @@ TEST_F(LabsScreenTest, SelectsHbA1cAndShowsItsPane) {
     EXPECT_TRUE(screen.list()->isFolded("Urine"));
 }
 
+// The list column takes a share of a wider window, so that long names and values are not cut
+// on a large screen, and keeps its minimum on a small one.
+TEST_F(LabsScreenTest, TheListGrowsWithTheWindow) {
+    rows({analyte("ALT"), analyte("HbA1c")});
+    LabsScreen screen(model);
+    screen.resize(1366, 720);
+    screen.show();
+    QApplication::processEvents();
+    const int small = screen.list()->width();
+    EXPECT_GE(small, 250);
+    screen.resize(2560, 1400);
+    QApplication::processEvents();
+    EXPECT_GT(screen.list()->width(), small + 150);
+}
+
 TEST_F(LabsScreenTest, AGlucoseWordingFromElsewhereOpensTheFamilyFiltered) {
     rows({analyte("Glucose"), analyte("HbA1c")});
     LabsScreen screen(model);

@@ -116,7 +116,9 @@ TEST(MailImportSheet, PicksAMedicalMailboxAndScansOnlyWhenAsked) {
     ASSERT_NE(state.mailbox(), nullptr);
     EXPECT_EQ(state.mailbox()->name, "Medical");
     auto* picker = sheet->findChild<QComboBox*>(QStringLiteral("mailboxPicker"));
-    EXPECT_EQ(picker->currentText(), QString::fromUtf8("Medical  \u00B7  1 messages"));
+    // The name, the store it comes from and its count.
+    EXPECT_TRUE(picker->currentText().startsWith(QStringLiteral("Medical (Maildir \u00B7 "))) << picker->currentText().toStdString();
+    EXPECT_TRUE(picker->currentText().endsWith(QString::fromUtf8("  \u00B7  1 message"))) << picker->currentText().toStdString();
     EXPECT_EQ(button(*sheet, "scanMailbox").text(), QStringLiteral("Look for Medical Messages"));
     EXPECT_TRUE(button(*sheet, "importMessages").isHidden());
     EXPECT_TRUE(state.messages.empty());
@@ -156,7 +158,7 @@ TEST(MailImportSheet, ImportsTheTickedMessagesAndShowsThemImportedAfterwards) {
     EXPECT_EQ(state.result->attachments, 1);
     EXPECT_EQ(fixture.mailFiles().size(), 2u);
     EXPECT_TRUE(logHas(fixture.model(),
-                       "Mail import: added 1 message(s) and 1 attachment(s) from \u201CInbox\u201D."));
+                       "Mail import: added 1 message and 1 attachment from \u201CInbox\u201D."));
     // The rescan shows the saved message as imported; nothing is ticked; the table is closed.
     EXPECT_EQ(state.importedCount(), 1);
     EXPECT_TRUE(state.chosen.empty());
@@ -269,7 +271,7 @@ TEST(MailImportSheet, AReopenedSheetCannotStartASecondImport) {
     release = true;
     // The closed sheet's import still ends: its log line, then the library's scan.
     ASSERT_TRUE(waitUntil([&] { return !jobs.importing(); }));
-    EXPECT_TRUE(logHas(fixture.model(), "Mail import: added 2 message(s)"));
+    EXPECT_TRUE(logHas(fixture.model(), "Mail import: added 2 messages"));
     EXPECT_EQ(runs, 1);
     ASSERT_TRUE(waitUntil([&] { return button(*second, "importMessages").isEnabled(); }));
 }

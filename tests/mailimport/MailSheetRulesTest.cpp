@@ -57,15 +57,44 @@ TEST(MailSheetTexts, CountsTakeTheSingularOnlyForOne) {
     many.messages = 3;
     many.attachments = 1;
     EXPECT_EQ(addedChip(many), "Added 3 messages and 1 attachment");
-    EXPECT_EQ(importLogLine(many, "Inbox"), "Mail import: added 3 message(s) and 1 attachment(s) from \u201CInbox\u201D.");
+    EXPECT_EQ(importLogLine(many, "Inbox"), "Mail import: added 3 messages and 1 attachment from \u201CInbox\u201D.");
     EXPECT_EQ(resultLine(ExportResult{}), "Nothing was added.");
+}
+
+// Two programs' "Inbox" tell apart by the store each comes from.
+TEST(MailSheetTexts, TheStoreOfEachMailbox) {
+    struct Case {
+        zelt::MailImport::MailboxFormat format;
+        const char* name;
+        const char* path;
+        const char* account;
+        const char* store;
+    };
+    using enum zelt::MailImport::MailboxFormat;
+    const Case cases[] = {
+        {mbox, "INBOX", "/home/me/.thunderbird/x.default/Mail/Local Folders/Inbox", "Local Folders",
+         "Thunderbird \u00B7 Local Folders"},
+        {maildir, "Inbox", "/home/me/Maildir", "Maildir", "Maildir \u00B7 ~/Maildir"},
+        {maildir, "Doctors", "/home/me/Maildir/.Doctors", "Maildir", "Maildir \u00B7 ~/Maildir"},
+        {maildir, "Inbox", "/home/me/.local/share/evolution/mail/local", "Evolution",
+         "Evolution \u00B7 ~/.local/share/evolution/mail/local"},
+        {mbox, "export", "/srv/mail/export.mbox", "", "mbox \u00B7 /srv/mail"},
+    };
+    for (const Case& c : cases) {
+        Mailbox box = mailbox(c.name, c.path);
+        box.format = c.format;
+        box.account = c.account;
+        EXPECT_EQ(mailStore(box, "/home/me"), c.store) << c.path;
+    }
 }
 
 TEST(MailSheetTexts, PickerGroupsLargeCountsAndProgressSaysMessages) {
     Mailbox box = mailbox("Doctors", "/mail/Doctors");
     box.messageCount = 12345;
-    EXPECT_EQ(pickerEntry(box), "Doctors  \u00B7  12\u202F345 messages");
-    EXPECT_EQ(scanningProgress(1), "Reading 1 messages\u2026");
+    EXPECT_EQ(pickerEntry(box, "/home/me"), "Doctors (Mail folder \u00B7 /mail)  \u00B7  12\u202F345 messages");
+    box.messageCount = 1;
+    EXPECT_EQ(pickerEntry(box, "/home/me"), "Doctors (Mail folder \u00B7 /mail)  \u00B7  1 message");
+    EXPECT_EQ(scanningProgress(1), "Reading 1 message\u2026");
     EXPECT_EQ(savingProgress(2), "Saving 2 messages\u2026");
 }
 
@@ -231,7 +260,7 @@ TEST(MailSheetState, AnImportKeepsTheRulesOfTheSheetAndEndsDoneAfterItsRescan) {
     const std::vector<Mailbox> boxes{mailbox("Inbox", "/i")};
     MailSheetState state = reviewing(boxes, {message("med", Kind::medical)});
     ASSERT_TRUE(state.startImport());
-    EXPECT_EQ(state.progress, "Saving 1 messages\u2026");
+    EXPECT_EQ(state.progress, "Saving 1 message\u2026");
     // A scan would show the messages half saved; the import's own rescan follows it.
     EXPECT_FALSE(state.startScan());
     state.ruleWords = "Ema";

@@ -89,6 +89,8 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     EXPECT_EQ(health->libraries, std::vector<const zelt::Library*>{model.library().get()});
     EXPECT_TRUE(logHas(model, "Apple Health full import of export 2024-05-01"));
     EXPECT_FALSE(model.healthImportStatus());
+    // What it did stays for the Activity screen to say.
+    EXPECT_EQ(model.healthImportResult(), "Apple Health full import of export 2024-05-01: 10 records read");
     EXPECT_FALSE(model.alertMessage());
 
     const auto lines = model.log().size();

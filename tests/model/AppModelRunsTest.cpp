@@ -135,7 +135,7 @@ TEST(AppModelRuns, AScanThatChangesNothingDoesNotReload) {
     ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
     spin(300ms);  // several watcher cycles
     EXPECT_EQ(model.revision(), revision);
-    EXPECT_EQ(linesWith(model, "Scan: 1 documents (0 new, 0 moved/renamed, 0 missing)"), 1U);
+    EXPECT_EQ(linesWith(model, "Scan: 1 document (0 new, 0 moved/renamed, 0 missing)"), 1U);
 
     // A moved document changes its path, and so the signature.
     std::filesystem::create_directories(harness.root / "2024");

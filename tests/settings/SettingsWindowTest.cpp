@@ -14,6 +14,7 @@
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -147,19 +148,23 @@ TEST(SettingsWindow, RebuildRunsOnTheWriterAndIsRefusedBesideAnotherJob) {
     AppModel& model = h.harness.startAndSettle();
     auto window = shown(model);
     auto& rebuild = child<QPushButton>(*window, "rebuildIndex");
+    // What the rebuild says is said beside its button.
+    auto& status = child<QLabel>(*window, "rebuildStatus");
+    EXPECT_EQ(status.parentWidget(), rebuild.parentWidget());
 
     model.backupBusy = true;
     rebuild.click();
-    EXPECT_EQ(window->message().toStdString(), texts::rebuildRefused);
+    EXPECT_EQ(status.text().toStdString(), texts::rebuildRefused);
     EXPECT_TRUE(rebuild.isEnabled());
     model.backupBusy = false;
 
     rebuild.click();
     EXPECT_EQ(rebuild.text(), QStringLiteral("Rebuilding…"));
     EXPECT_FALSE(rebuild.isEnabled());
+    EXPECT_TRUE(status.text().startsWith(QStringLiteral("Rebuilding")));
     model.scan();
     EXPECT_FALSE(model.isScanning()) << "no scan beside the rebuild";
-    ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Index rebuilt."); }));
+    ASSERT_TRUE(waitUntil([&] { return status.text() == QStringLiteral("Index rebuilt."); }));
     EXPECT_EQ(rebuild.text(), QStringLiteral("Rebuild index from sidecars"));
     EXPECT_TRUE(rebuild.isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !model.isReloading(); }));
@@ -176,7 +181,12 @@ TEST(SettingsWindow, LibraryActions) {
     desktop.chooseFolder = [&](QWidget&) { return std::optional(h.harness.dir / "Other"); };
     auto window = shown(model, desktop);
 
-    EXPECT_EQ(child<QLabel>(*window, "recordsFolder").text().toStdString(), model.library()->paths().root().string());
+    // The whole path, on one line: cut in the middle with "…" where it is too long to show.
+    const auto& folder = child<ElidedLabel>(*window, "recordsFolder");
+    EXPECT_EQ(folder.fullText().toStdString(), model.library()->paths().root().string());
+    EXPECT_FALSE(folder.wordWrap());
+    EXPECT_LE(folder.fontMetrics().horizontalAdvance(folder.text()), folder.width());
+    EXPECT_TRUE(folder.text() == folder.fullText() || folder.text().contains(QChar(0x2026)));
     child<QPushButton>(*window, "showDataFolder").click();
     EXPECT_EQ(revealed, std::vector<fs::path>{model.library()->paths().databasePath()});
 

@@ -26,6 +26,12 @@ TEST(Fmt, NumberDropsZerosAndGroupsDigits) {
     for (const auto& c : cases) EXPECT_EQ(Fmt::number(c.value), c.text) << c.value;
 }
 
+TEST(Fmt, CountedGroupsDigitsAndTakesTheSingularForOne) {
+    EXPECT_EQ(Fmt::counted(1, "message"), "1 message");
+    EXPECT_EQ(Fmt::counted(0, "message"), "0 messages");
+    EXPECT_EQ(Fmt::counted(12345, "entry", "entries"), "12" + nb + "345 entries");
+}
+
 TEST(Fmt, GroupedOnlyTouchesPlainIntegerDigits) {
     EXPECT_EQ(Fmt::grouped("12345.678"), "12" + nb + "345.678");
     EXPECT_EQ(Fmt::grouped(minus + "1234"), minus + "1" + nb + "234");

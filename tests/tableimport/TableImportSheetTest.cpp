@@ -55,8 +55,8 @@ TEST(TableImportTexts, CellsAndCounts) {
     EXPECT_EQ(importButton(250), "Import 250 Readings");
     EXPECT_EQ(doneText(1, 0), "Imported 1 reading.");
     EXPECT_EQ(doneText(9, 3), "Imported 9 readings (3 were already there from another log).");
-    EXPECT_EQ(doneText(0, 1), "Imported 0 readings (1 were already there from another log).");
-    EXPECT_EQ(logLine(9, "log.xlsx"), "Imported 9 reading(s) from log.xlsx.");
+    EXPECT_EQ(doneText(0, 1), "Imported 0 readings (1 was already there from another log).");
+    EXPECT_EQ(logLine(9, "log.xlsx"), "Imported 9 readings from log.xlsx.");
 }
 
 #ifdef ZELT_SAMPLE_LIBRARY
@@ -103,10 +103,10 @@ TEST(TableImportSheet, PreviewsTheSampleLogAndImportsItOnce) {
     ASSERT_TRUE(sheet.done()) << sheet.error().value_or("");
     const std::string added = std::to_string(readings.size());
     EXPECT_EQ(*sheet.done(), "Imported " + added + " readings.");
-    EXPECT_TRUE(logHas(model, "Imported " + added + " reading(s) from Domáci tlak a hmotnosť.xlsx."));
+    EXPECT_TRUE(logHas(model, "Imported " + added + " readings from Domáci tlak a hmotnosť.xlsx."));
     EXPECT_TRUE(import.isHidden());
     int lines = 0;
-    for (const std::string& line : model.log()) lines += line.find("reading(s) from") != std::string::npos;
+    for (const std::string& line : model.log()) lines += line.find("readings from") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

@@ -87,7 +87,7 @@ TEST(FilterBar, CountsAndTexts) {
     EXPECT_EQ(foldingToolTip(9, 7),
               "9 dated mentions in the documents were folded into 7 entries: everything a document says about one "
               "visit or study on one day is shown together.");
-    EXPECT_EQ(chipAccessibleText(TimelineCategory::labs, 1), "Lab dates, 1 items");
+    EXPECT_EQ(chipAccessibleText(TimelineCategory::labs, 1), "Lab dates, 1 item");
     EXPECT_EQ(yearHeaderAccessibleText("2024", 1), "2024, 1 item");
     EXPECT_EQ(yearHeaderAccessibleText("2024", 2), "2024, 2 items");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -169,6 +170,51 @@ TEST_F(TimelineScreenTest, RowsLeadToTheirDocumentPageAndToTheEcg) {
     EXPECT_EQ(model.selectedMetric(), std::optional<std::string>("ECG recordings"));
     EXPECT_EQ(model.compareMetric(), std::nullopt);
     EXPECT_EQ(model.selection(), SidebarItem::labs);
+}
+
+// A row's calendar button and extra chips are reached with Tab (or Right) from the row, read out
+// with their labels and hints, and pressed with Return.
+TEST_F(TimelineScreenTest, TheKeyboardReachesARowsCalendarButtonAndChips) {
+    loadSample();
+    SectionedList* list = screen.list();
+    QAbstractItemModel* rows = list->model();
+    const auto rowOf = [&](const QString& title) {
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data(Qt::AccessibleTextRole).toString().contains(title)) return rows->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    const auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+    };
+    const auto spoken = [&](const QModelIndex& index) {
+        return std::pair(index.data(Qt::AccessibleTextRole).toString().toStdString(),
+                         index.data(Qt::AccessibleDescriptionRole).toString().toStdString());
+    };
+
+    const QModelIndex visit = rowOf(QStringLiteral("Cardiology visit"));
+    ASSERT_TRUE(visit.isValid());
+    list->setCurrentIndex(visit);
+    EXPECT_EQ(list->focusedControl(), std::nullopt);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(list->focusedControl(), std::optional<std::size_t>(0));
+    EXPECT_EQ(spoken(visit), std::pair(std::string("Also on this date: result: Troponin, page 2"), std::string("Opens that page")));
+    key(Qt::Key_Right);
+    EXPECT_EQ(spoken(visit).first, "Also on this date: planned: echo, page 3");
+    key(Qt::Key_Return);
+    EXPECT_EQ(model.requestedPage(), std::optional<std::int64_t>(3));
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(list->focusedControl(), std::nullopt) << "back on the row";
+    EXPECT_EQ(spoken(visit).first, screen.list()->model()->index(visit.row(), 0).data(Qt::DisplayRole).toString().toStdString());
+
+    const QModelIndex checkup = rowOf(QStringLiteral("Skin check"));
+    ASSERT_TRUE(checkup.isValid());
+    list->setCurrentIndex(checkup);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(spoken(checkup).first, "Add \u201CSkin check\u201D to your calendar program");
+    EXPECT_FALSE(spoken(checkup).second.empty());
 }
 
 TEST_F(TimelineScreenTest, ALoadOverwrittenByANewerOneNeverComesBack) {

@@ -89,7 +89,7 @@ TEST(ReadingsTableRules, CoverageSortHeightsAndNames) {
     const std::vector<Reading> daily{reading(1, local(2024, 3, 1), 1), reading(2, local(2024, 3, 5), 1),
                                      reading(3, local(2024, 3, 10), 1)};
     EXPECT_EQ(readings::coverage(daily, readings::Layout::daily), "3 days with data out of 10 (1 Mar 2024 \u2013 10 Mar 2024)");
-    EXPECT_EQ(readings::coverage({one}, readings::Layout::totals), "1 days with data out of 1 (5 Mar 2024 \u2013 5 Mar 2024)");
+    EXPECT_EQ(readings::coverage({one}, readings::Layout::totals), "1 day with data out of 1 (5 Mar 2024 \u2013 5 Mar 2024)");
     EXPECT_EQ(readings::coverage(std::vector<Reading>{}, readings::Layout::readings), "No readings in this period");
 
     for (auto [n, h] : {std::pair{0, 86.0}, {1, 86.0}, {2, 86.0}, {11, 320.0}, {12, 330.0}, {500, 330.0}})

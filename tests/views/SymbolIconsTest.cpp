@@ -139,6 +139,15 @@ TEST(SymbolIcons, EverySymbolTheScreensNameIsInTheTable) {
     for (const QString& symbol : named) EXPECT_TRUE(symbols::known(symbol.toStdString())) << symbol.toStdString();
 }
 
+// A picture stands for one kind of thing: the vaccination card's syringe is not the reminder's
+// bell, nor any other symbol's picture.
+TEST(SymbolIcons, TheSyringeHasAPictureOfItsOwn) {
+    for (const symbols::Entry& entry : symbols::table()) {
+        if (entry.symbol == std::string_view("syringe")) continue;
+        EXPECT_NE(qt(entry.themeIcon), symbols::themeName("syringe")) << entry.symbol;
+    }
+}
+
 TEST(SymbolIcons, UnknownSymbolFallsBackToTheInformationIcon) {
     EXPECT_FALSE(symbols::known("no.such.symbol"));
     EXPECT_EQ(symbols::themeName("no.such.symbol"), QStringLiteral("emblem-information"));

@@ -41,6 +41,31 @@ TEST(Workspace, RevealWithoutAFileManagerOpensTheFolder) {
     EXPECT_EQ(opened.urls[1], QUrl::fromLocalFile(QStringLiteral("/tmp/Medical/Labs/2024 report.pdf")));
 }
 
+// With nothing on the system to open a folder or a file (the offscreen platform opens nothing),
+// the refusal is said, naming what could not be opened.
+TEST(Workspace, NothingToOpenAFolderOrAFileIsSaid) {
+    std::vector<std::string> said;
+    zeltara::workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
+    const std::filesystem::path folder = "/tmp/Medical/Labs";
+    zeltara::workspace::openFolder(folder);
+    zeltara::workspace::open(folder / "2024 report.pdf");
+    zeltara::workspace::setRefusalHandler({});
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], zeltara::workspace::noFolderOpenerText(folder));
+    EXPECT_NE(said[0].find("/tmp/Medical/Labs"), std::string::npos);
+    EXPECT_EQ(said[1], zeltara::workspace::noFileOpenerText(folder / "2024 report.pdf"));
+
+    // Where the desktop opens them, nothing is said.
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    zeltara::workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
+    zeltara::workspace::openFolder(folder);
+    zeltara::workspace::setRefusalHandler({});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(said.size(), 2u);
+    EXPECT_EQ(opened.urls.size(), 1u);
+}
+
 }  // namespace
 
 #include "WorkspaceTest.moc"

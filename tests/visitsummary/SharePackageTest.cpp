@@ -28,7 +28,7 @@ TEST(SharePackageTexts, NamesCountsMessagesAndContents) {
     EXPECT_EQ(proposedPdfName("2026-12-10"), "Health summary 2026-12-10.pdf");
     EXPECT_EQ(proposedPackageName("2026-12-10"), "Health summary 2026-12-10.zip");
     EXPECT_EQ(shareCountText(2, 5), "2 of 5 documents");
-    EXPECT_EQ(shareCountText(1, 1), "1 of 1 documents");
+    EXPECT_EQ(shareCountText(1, 1), "1 of 1 document");
     EXPECT_EQ(packageSavedMessage("p.zip", 3), "Saved p.zip (summary + 3 documents)");
     EXPECT_EQ(packageSavedMessage("p.zip", 1), "Saved p.zip (summary + 1 document)");
     EXPECT_EQ(packageSavedMessage("p.zip", 0), "Saved p.zip (summary + 0 documents)");

@@ -49,6 +49,19 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
     EXPECT_TRUE(archive.contains("Health summary " + sheet.summary()->generatedOn + "/Health summary.pdf"));
 }
 
+// The level hook lays out the preview, Save, Share and the unattended export alike.
+TEST(VisitSummarySheet, TheLevelHookReachesEveryOutput) {
+    zeltara::test::Harness harness(zeltara::test::Arguments{{"summaryLevel", "3"}});
+    harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    AppModel& model = harness.startAndSettle();
+    EXPECT_EQ(summaryFitOptions(model.defaults()).forcedLevel, 3) << "the unattended export's fit";
+    VisitSummarySheet sheet(model);
+    sheet.show();
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }, 20s));
+    EXPECT_EQ(sheet.pageFit().level, 3);
+    EXPECT_EQ(sheet.pdfRequest().fit.forcedLevel, 3) << "Save and Share";
+}
+
 TEST(VisitSummarySheet, ThePackageHookWritesAsSoonAsTheSummaryIsBuilt) {
     zeltara::test::Harness harness;
     const auto zip = harness.dir / "hook.zip";

@@ -89,7 +89,7 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         const fs::path target = out / "Restored";
         const Backup::Report report = Backup::restore(file, password, Backup::NewFolder{target}, [](auto&) {});
         EXPECT_EQ(report.description(), "Restored " + numbers::integer(manifest.files.size()) +
-                                            " files, 0 already present. Database: restored with the files");
+                                            " files, 0 already present. Database: restored with the files.");
         std::map<std::string, std::string> expected = test::filesUnder(t.root());
         for (const char* left : {"Zelt/Data/health.sqlite", "Zelt/Data/health.sqlite-journal",
                                  "Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite"})

@@ -82,11 +82,11 @@ TEST(BackupRules, ReportText) {
         std::string text;
     };
     const Case cases[] = {
-        {0, "", "Restored 3 files, 1 already present"},
-        {5, "", "Restored 3 files, 1 already present, 5 kept as-is because they differ (c1, c2, c3, c4, c5)"},
+        {0, "", "Restored 3 files, 1 already present."},
+        {5, "", "Restored 3 files, 1 already present, 5 kept as-is because they differ (c1, c2, c3, c4, c5)."},
         {6, "restored with the files",
          "Restored 3 files, 1 already present, 6 kept as-is because they differ (c1, c2, c3, c4, c5…). Database: "
-         "restored with the files"},
+         "restored with the files."},
     };
     for (const Case& c : cases) {
         Backup::Report report;
@@ -98,6 +98,10 @@ TEST(BackupRules, ReportText) {
         report.databaseAction = c.action;
         EXPECT_EQ(report.description(), c.text);
     }
+    Backup::Report one;
+    one.restored = 1;
+    one.databaseAction = "restored with the files";
+    EXPECT_EQ(one.description(), "Restored 1 file, 0 already present. Database: restored with the files.");
 }
 
 TEST(BackupRules, ManifestKeysAndStrictReading) {

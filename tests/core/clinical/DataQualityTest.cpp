@@ -188,7 +188,7 @@ TEST_F(DataQualityReport, DatesBeforeBirthAndInTheFuture) {
                                 "\u201CControl\u201D dated 2024-07-01 \u2014 a visit in the future",
                             }));
     EXPECT_EQ(with.findings[0].detail, "Old visit \u00B7 Discharge");
-    EXPECT_EQ(with.findings[2].detail, "1 document(s); Apple Health has 1980-05-01.");
+    EXPECT_EQ(with.findings[2].detail, "1 document; Apple Health has 1980-05-01.");
     EXPECT_EQ(with.findings[2].id, "birth-1975-01-01");
 }
 
@@ -230,7 +230,7 @@ TEST_F(DataQualityReport, HardToReadPages) {
                                                    "Scan \u2014 page 2"}));
     EXPECT_EQ(s.findings[0].detail, "about 6 places marked illegible or uncertain");
     EXPECT_EQ(s.findings[0].id, "hard-scan-3");
-    EXPECT_EQ(s.findings[2].detail, "about 1 places marked illegible or uncertain");
+    EXPECT_EQ(s.findings[2].detail, "about 1 place marked illegible or uncertain");
 }
 
 TEST_F(DataQualityReport, HardToReadPagesStopAt40) {

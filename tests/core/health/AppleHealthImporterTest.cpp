@@ -80,7 +80,7 @@ HealthExport mayExport() {
 TEST_F(HealthImport, ImportsAnExportIntoEveryTable) {
     const auto result = import(mayExport());
     EXPECT_EQ(result.description(), "Apple Health full import of export 2026-05-20T08:00:00+02:00: 9 records read, "
-                                    "2 new samples, 4 day×type aggregates updated, 1 workouts, 1 ECGs (2s)");
+                                    "2 new samples, 4 day×type aggregates updated, 1 workout, 1 ECG (2s)");
 
     EXPECT_EQ(cell("SELECT metadata FROM health_samples WHERE type LIKE '%Glucose'"),
               R"({"HKTimeZone":"Europe\/Bratislava"})");

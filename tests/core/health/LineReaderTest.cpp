@@ -302,7 +302,7 @@ TEST(HealthResult, WritesTheActivityLogLine) {
     result.ecgAdded = 2;
     result.seconds = 75.9;
     EXPECT_EQ(result.description(), "Apple Health delta import of export 2026-05-20T08:00:00+02:00: 1234567 records "
-                                    "read, 12 new samples, 3 day×type aggregates updated, 1 workouts, 2 ECGs (75s)");
+                                    "read, 12 new samples, 3 day×type aggregates updated, 1 workout, 2 ECGs (75s)");
     result.alreadyImported = true;
     EXPECT_EQ(result.description(), "This export (2026-05-20T08:00:00+02:00) was already imported.");
 
