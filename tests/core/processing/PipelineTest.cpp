@@ -101,6 +101,21 @@ TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
     EXPECT_TRUE(std::filesystem::exists(folder / "document.en.md"));
 }
 
+TEST_F(PipelineTest, TheModelServicesRetriesReachTheProgress) {
+    const RecordFile record = addPDF("scan.pdf", 2);
+    // The first page request is turned away once.
+    server.enqueue(Reply::error(503, "busy"));
+    pipeline.setSettings(settings(1));
+
+    process(record.id);
+
+    const std::string retry = "scan.pdf: The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)";
+    EXPECT_THAT(progress, ElementsAre("scan.pdf: preparing pages", retry, "scan.pdf: transcribed page 1/2",
+                                      "scan.pdf: transcribed page 2/2", "scan.pdf: extracting dates, labs, diagnoses",
+                                      "scan.pdf: done (1200 in / 220 out tokens)"));
+    EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
+}
+
 TEST_F(PipelineTest, ContinuesWithTheMissingPages) {
     const RecordFile record = addPDF("five.pdf", 5);
     for (int page = 1; page <= 3; ++page) library.write(storedPage(page), library.pagePath(record.id, page));
