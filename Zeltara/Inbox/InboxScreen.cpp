@@ -51,6 +51,7 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->setSpacing(10);
     column->addWidget(buildControlRow());
     column->addWidget(buildHealthBanner());
+    column->addWidget(buildRefusalBanner());
     explanation_ = styledLabel(QString(), TextStyle::callout, SystemColor::secondaryText, upper);
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
@@ -72,7 +73,9 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     showControls();
     showSheetControls();
     showHealthBanner();
+    showRefusal();
     showExplanation();
+    model_.serviceRefusal.onChange(this, [this] { showRefusal(); });
     model_.availableSheets.onChange(this, [this] { showSheetControls(); });
     for (const FieldSignal* signal : {model_.documents.signal(), model_.isScanning.signal(), model_.isProcessing.signal(),
                                       model_.settings.signal()}) {
@@ -172,6 +175,28 @@ QFrame* InboxScreen::buildHealthBanner() {
     });
     row->addWidget(bannerImport_);
     return banner_;
+}
+
+QFrame* InboxScreen::buildRefusalBanner() {
+    refusal_ = new QFrame(this);
+    refusal_->setObjectName(QStringLiteral("serviceRefusal"));
+    refusal_->setStyleSheet(QStringLiteral("#serviceRefusal { background: %1; border-radius: 8px; }")
+                                .arg(look::color(SystemColor::red, 0.10).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(refusal_);
+    row->setContentsMargins(10, 8, 10, 8);
+    auto* icon = new QLabel(refusal_);
+    icon->setPixmap(symbols::tinted("key", 16, look::color(SystemColor::red)));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    refusalText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, refusal_);
+    refusalText_->setWordWrap(true);
+    row->addWidget(refusalText_, 1);
+    return refusal_;
+}
+
+void InboxScreen::showRefusal() {
+    const auto refusal = model_.serviceRefusal();
+    refusal_->setVisible(refusal.has_value());
+    refusalText_->setText(QString::fromStdString(refusal.value_or("")));
 }
 
 void InboxScreen::showControls() {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ZeltCore/processing/PipelineBusy.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
@@ -43,4 +48,54 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
     // Once the first run has ended, the pipeline takes the next document.
     pipeline.process(waiting.id);
     EXPECT_EQ(library.loadRecord(waiting.id)->status, DocumentStatus::processed);
+}
+
+TEST_F(PipelineConcurrency, NoticesOfConcurrentPageRequestsReachTheProgressOneAtATime) {
+    const RecordFile record = addPDF("scan.pdf", 3);
+    pipeline.setSettings(settings(3));
+    // Every page request is turned away once, so that the three retries are told from three
+    // page threads; the held answers make them overlap.
+    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
+    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
+    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
+    model.hold = std::chrono::milliseconds(20);
+
+    process(record.id);
+
+    const std::size_t retries = static_cast<std::size_t>(std::count(
+        progress.begin(), progress.end(),
+        "scan.pdf: The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)"));
+    EXPECT_EQ(retries, 3u);
+    EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
+}
+
+TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
+    test::FakeModelServer server;
+    std::atomic<int> answered{0};
+    server.respondWith([&](const test::FakeModelServer::Request&) {
+        // Every other request is turned away; the rest answer after a short silence.
+        if (++answered % 2 == 1) return test::FakeModelServer::Reply::error(503, "busy");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return test::FakeModelServer::Reply::json({{"ok", 1}});
+    });
+    std::mutex lock;
+    std::vector<std::string> notices;
+    const OpenAIClient client(server.apiKey(),
+                              {.baseURL = server.baseURL(),
+                               .waiter = [](std::chrono::seconds, std::stop_token) {},
+                               .timeouts = {.tick = std::chrono::milliseconds(1)},
+                               .onNotice = [&](const std::string& notice) {
+                                   std::lock_guard guard(lock);
+                                   notices.push_back(notice);
+                               },
+                               .stillWaitingAfter = std::chrono::milliseconds(5)});
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([copy = client] {
+            for (int round = 0; round < 3; ++round) EXPECT_EQ(copy.post("responses", {{"input", "hi"}}), (nlohmann::json{{"ok", 1}}));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(notices.empty());
 }
