@@ -53,8 +53,8 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
 TEST_F(PipelineConcurrency, NoticesOfConcurrentPageRequestsReachTheProgressOneAtATime) {
     const RecordFile record = addPDF("scan.pdf", 3);
     pipeline.setSettings(settings(3));
-    // Every page request is turned away once, so that the three retries are told from three
-    // page threads; the held answers make them overlap.
+    // Three page requests are turned away, so that retries are told from several page
+    // threads; the held answers make them overlap.
     server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
     server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
     server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
@@ -62,9 +62,10 @@ TEST_F(PipelineConcurrency, NoticesOfConcurrentPageRequestsReachTheProgressOneAt
 
     process(record.id);
 
-    const std::size_t retries = static_cast<std::size_t>(std::count(
-        progress.begin(), progress.end(),
-        "scan.pdf: The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)"));
+    // Which request meets which turned-away answer depends on the order they arrive in.
+    const std::size_t retries = static_cast<std::size_t>(std::count_if(progress.begin(), progress.end(), [](const std::string& line) {
+        return line.starts_with("scan.pdf: The model service is busy (HTTP 503); trying again in ");
+    }));
     EXPECT_EQ(retries, 3u);
     EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
 }
@@ -92,7 +93,7 @@ TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([copy = client] {
-            for (int round = 0; round < 3; ++round) EXPECT_EQ(copy.post("responses", {{"input", "hi"}}), (nlohmann::json{{"ok", 1}}));
+            for (int round = 0; round < 3; ++round) EXPECT_EQ(copy.post("responses", {{"model", "gpt-5-mini"}, {"input", "hi"}}), (nlohmann::json{{"ok", 1}}));
         });
     }
     for (std::thread& thread : threads) thread.join();
