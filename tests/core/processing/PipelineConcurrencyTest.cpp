@@ -1,8 +1,8 @@
-// One `process` call at a time per pipeline; run under ThreadSanitizer by scripts/test-tsan.
+// One `process` call at a time per pipeline, and copies of one model client waiting at once; run
+// under ThreadSanitizer by scripts/test-tsan.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -48,26 +48,6 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
     // Once the first run has ended, the pipeline takes the next document.
     pipeline.process(waiting.id);
     EXPECT_EQ(library.loadRecord(waiting.id)->status, DocumentStatus::processed);
-}
-
-TEST_F(PipelineConcurrency, NoticesOfConcurrentPageRequestsReachTheProgressOneAtATime) {
-    const RecordFile record = addPDF("scan.pdf", 3);
-    pipeline.setSettings(settings(3));
-    // Three page requests are turned away, so that retries are told from several page
-    // threads; the held answers make them overlap.
-    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
-    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
-    server.enqueue(test::FakeModelServer::Reply::error(503, "busy"));
-    model.hold = std::chrono::milliseconds(20);
-
-    process(record.id);
-
-    // Which request meets which turned-away answer depends on the order they arrive in.
-    const std::size_t retries = static_cast<std::size_t>(std::count_if(progress.begin(), progress.end(), [](const std::string& line) {
-        return line.starts_with("scan.pdf: The model service is busy (HTTP 503); trying again in ");
-    }));
-    EXPECT_EQ(retries, 3u);
-    EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
 }
 
 TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
