@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view conditionsSQL =
     "SELECT c.id, c.name, c.name_original, c.icd10, c.status, c.date, c.doc_id, c.page, d.title, d.path, d.doc_date\n"
-    "  FROM conditions c JOIN documents d ON d.id = c.doc_id WHERE d.about_other IS NULL";
+    "  FROM conditions c JOIN documents d ON d.id = c.doc_id WHERE d.about_other IS NULL AND d.status <> 'missing'";
 
 // Windows of the list: recent mentions name a condition, and only they make it active.
 constexpr int windowMonths = 36;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view medicationsSQL =
     "SELECT m.id, m.name, m.dose, m.frequency, m.status, m.date, m.doc_id, m.page, d.title, d.path, d.doc_date\n"
-    "  FROM medications m JOIN documents d ON d.id = m.doc_id WHERE d.about_other IS NULL "
+    "  FROM medications m JOIN documents d ON d.id = m.doc_id WHERE d.about_other IS NULL AND d.status <> 'missing' "
     "ORDER BY COALESCE(m.date, d.doc_date) DESC, m.id DESC";
 
 const std::set<std::string> activeStatuses{"current", "started", "changed", "recommended"};

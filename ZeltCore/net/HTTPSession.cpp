@@ -5,7 +5,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -43,12 +46,39 @@ struct Transfer {
     const HTTPSession::DataHandler* onData = nullptr;
     int status = -1;
     bool stoppedEarly = false;
+    bool answering = false;  // a byte of the answer (its headers included) has arrived
     std::exception_ptr failure;
+    std::vector<std::string>* headers = nullptr;
 };
+
+size_t headerCallback(char* data, size_t size, size_t count, void* context) {
+    auto* transfer = static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    transfer->answering = true;
+    if (!transfer->headers) return bytes;
+    std::string line(data, bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    // A new status line starts the headers of another answer (after a "100 Continue", say).
+    if (line.starts_with("HTTP/")) {
+        transfer->headers->clear();
+    } else if (!line.empty()) {
+        transfer->headers->push_back(std::move(line));
+    }
+    return bytes;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+}
 
 size_t writeCallback(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
+    transfer->answering = true;
     try {
         if (transfer->status < 0) {
             long code = 0;
@@ -82,8 +112,10 @@ NetworkError networkError(CURLcode code, CURL* easy, const char* message) {
         long osError = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
         if (osError == ENETUNREACH || osError == ENETDOWN) return {NetworkError::Kind::notConnected, description};
-        return {NetworkError::Kind::other, description};
+        return {NetworkError::Kind::unreachable, description};
     }
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return {NetworkError::Kind::unreachable, description};
     default:
         return {NetworkError::Kind::other, description};
     }
@@ -134,18 +166,35 @@ HTTPSession::HTTPSession(Timeouts timeouts) : timeouts_(timeouts), pool_(std::ma
 
 HTTPSession::~HTTPSession() = default;
 
-HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token stop) const {
+std::optional<std::string> HTTPResponse::header(std::string_view name) const {
+    for (const std::string& line : headers) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || !sameLetters(std::string_view(line).substr(0, colon), name)) continue;
+        const std::size_t start = line.find_first_not_of(" \t", colon + 1);
+        return start == std::string::npos ? std::string() : line.substr(start);
+    }
+    return std::nullopt;
+}
+
+HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token stop, const WaitHandler& onWait) const {
     HTTPResponse response;
-    response.status = stream(request, std::move(stop), [&](int, std::string_view bytes) {
+    const DataHandler collect = [&](int, std::string_view bytes) {
         if (response.body.size() + bytes.size() > maximumAnswerSize)
             throw NetworkError(NetworkError::Kind::other, "The answer is larger than 64 MiB.");
         response.body.append(bytes);
         return true;
-    });
+    };
+    response.status = perform(request, std::move(stop), collect, onWait, &response.headers);
     return response;
 }
 
-int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData) const {
+int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
+                        const WaitHandler& onWait) const {
+    return perform(request, std::move(stop), onData, onWait, nullptr);
+}
+
+int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
+                         const WaitHandler& onWait, std::vector<std::string>* answerHeaders) const {
     throwIfCancelled(stop);
 
     EasyHandle easy;
@@ -160,6 +209,7 @@ int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const 
     Transfer transfer;
     transfer.easy = handle;
     transfer.onData = &onData;
+    transfer.headers = answerHeaders;
     char message[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -169,6 +219,8 @@ int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const 
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &writeCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &headerCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     // An answer that is not HTTP is handed on with status 0 instead of failing the transfer.
     curl_easy_setopt(handle, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.total.count()));
@@ -190,6 +242,7 @@ int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const 
 
     CURLcode result = CURLE_OK;
     bool finished = false;
+    const int pollTimeout = static_cast<int>(std::clamp<std::int64_t>(timeouts_.tick.count(), 1, 1000));
     {
         // The progress callback alone would notice a Stop only about once a second on an idle
         // stream; waking the poll makes cancellation immediate.
@@ -212,7 +265,16 @@ int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const 
             }
             if (running == 0) finished = true;  // done without a message: keep the outcome so far
             if (finished) break;
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, pollTimeout, nullptr);
+            if (onWait) {
+                try {
+                    onWait(transfer.answering);
+                } catch (...) {
+                    transfer.failure = std::current_exception();
+                    finished = true;
+                    break;
+                }
+            }
         }
     }
     curl_multi_remove_handle(multi, handle);

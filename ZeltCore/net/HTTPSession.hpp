@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct HTTPRequest {
 struct HTTPResponse {
     int status = 0;  // 0 when the answer is not HTTP
     std::string body;
+    std::vector<std::string> headers;  // "Name: value", of the final answer
+
+    // The value of the first header of that name (compared without regard to case).
+    std::optional<std::string> header(std::string_view name) const;
 
     bool operator==(const HTTPResponse&) const = default;
 };
@@ -34,7 +39,13 @@ public:
     struct Timeouts {
         std::chrono::seconds idle{600};            // waiting for more data
         std::chrono::milliseconds total{1'200'000};  // one whole request
+        std::chrono::milliseconds tick{1'000};       // how often a request's WaitHandler is called
     };
+
+    // Called on the request's thread about every `tick` while the request runs, with whether
+    // any of the answer has arrived yet; it may throw to end the request (the exception is
+    // rethrown).
+    using WaitHandler = std::function<void(bool answering)>;
 
     // Bodies beyond this size are refused rather than held in memory.
     static constexpr std::size_t maximumAnswerSize = 64 * 1024 * 1024;
@@ -45,15 +56,19 @@ public:
     HTTPSession& operator=(const HTTPSession&) = delete;
 
     // Receives the whole answer. Throws NetworkError or Cancelled.
-    HTTPResponse send(const HTTPRequest& request, std::stop_token stop) const;
+    HTTPResponse send(const HTTPRequest& request, std::stop_token stop, const WaitHandler& onWait = {}) const;
 
     // Hands the answer's bytes to `onData` as they arrive, together with the status. `onData`
     // returns false to stop reading early (not an error); an exception it throws ends the
     // transfer and is rethrown. Returns the status. Throws NetworkError or Cancelled.
     using DataHandler = std::function<bool(int status, std::string_view bytes)>;
-    int stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData) const;
+    int stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
+               const WaitHandler& onWait = {}) const;
 
 private:
+    int perform(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData, const WaitHandler& onWait,
+                std::vector<std::string>* answerHeaders) const;
+
     struct Pool;
     Timeouts timeouts_;
     std::unique_ptr<Pool> pool_;

@@ -2,14 +2,18 @@
 
 // When a request that failed in a way that may pass is tried again: at most `maximumAttempts`
 // attempts, waiting `firstWait` before the second, then twice as long each time, never more
-// than `longestWait`. The wait goes through an injectable waiter, so tests need not sleep.
+// than `longestWait`. A server that asks for a pause (Retry-After) gets at least that pause; one
+// that asks for more than `longestWait` is not asked again. The wait goes through an injectable
+// waiter, so tests need not sleep.
 //
 // Threads: a policy is a value that any thread may copy and use; each request takes its own
 // Attempts from it.
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stop_token>
+#include <string_view>
 
 namespace zelt {
 
@@ -24,12 +28,19 @@ public:
         std::chrono::seconds longestWait{60};
     };
 
+    // Told the pause before it starts: its length, the number of the attempt that failed and
+    // the number of attempts allowed.
+    using Announcer = std::function<void(std::chrono::seconds wait, int failed, int allowed)>;
+
     // One request's course through the policy.
     class Attempts final {
     public:
-        // After a failed attempt: false when it was the last one allowed; otherwise waits the
-        // next pause and returns true. Throws Cancelled when `stop` is requested.
-        bool waitBeforeNext(const std::stop_token& stop);
+        // After a failed attempt: false when it was the last one allowed, or when the server
+        // asked for a longer pause than the longest wait; otherwise announces and waits the next
+        // pause (the longer of `serverAsked` and the back-off) and returns true. Throws
+        // Cancelled when `stop` is requested.
+        bool waitBeforeNext(const std::stop_token& stop, std::optional<std::chrono::seconds> serverAsked = {},
+                            const Announcer& announce = {});
 
     private:
         friend class RetryPolicy;
@@ -51,6 +62,10 @@ public:
     // Statuses that say the server may answer another attempt (time-out, conflict, too many
     // requests, server errors).
     static bool isRetryableStatus(int status);
+    // The pause a "Retry-After" header asks for, in seconds or as an HTTP date after `now`;
+    // none when the value is neither.
+    static std::optional<std::chrono::seconds> retryAfter(std::string_view value,
+                                                          std::chrono::system_clock::time_point now);
 
     Attempts start() const { return Attempts(*this); }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 namespace zelt {
 
@@ -23,13 +24,33 @@ bool worthRetrying(int status, const std::string& body) {
     return RetryPolicy::isRetryableStatus(status) && body.find("insufficient_quota") == std::string::npos;
 }
 
-// The answer of a 200: an object is the result; a list is an unexpected answer; anything
-// else is the reader's own error.
+// The start of an answer that is not JSON, for the user: the reader's own message says little.
+OpenAIError unreadable(const std::string& text) { return OpenAIError::badResponse(text::graphemePrefix(text, 200)); }
+
+// The answer of a 200: an object is the result; a list, or anything that is not JSON with an
+// object or a list at the top, is an unexpected answer.
 json objectFromAnswer(const std::string& text) {
-    json answer = parseBoundedJSON(text);
+    json answer;
+    try {
+        answer = parseBoundedJSON(text);
+    } catch (const json::exception&) {
+        throw unreadable(text);
+    }
     if (answer.is_object()) return answer;
     if (answer.is_array()) throw OpenAIError::badResponse(text);
-    throw json::parse_error::create(101, 0, "the top-level value is neither an object nor an array", nullptr);
+    throw unreadable(text);
+}
+
+// Why an attempt that may pass failed, in the user's words.
+std::string transportReason(const NetworkError& error) {
+    switch (error.kind()) {
+        case NetworkError::Kind::timedOut: return "The model service did not answer in time";
+        case NetworkError::Kind::connectionLost: return "The connection to the model service was lost";
+        case NetworkError::Kind::notConnected: return "There is no network connection";
+        case NetworkError::Kind::unreachable:
+        case NetworkError::Kind::other: break;
+    }
+    return "The request to the model service failed";
 }
 
 // A list whose elements are all objects; anything else counts as empty.
@@ -86,12 +107,99 @@ std::string OpenAIClient::defaultBaseURL() {
     return url;
 }
 
+struct OpenAIClient::Watch {
+    std::mutex lock;
+    int listening = 0;  // requests waiting for their answer
+    std::chrono::steady_clock::time_point heard;
+};
+
 OpenAIClient::OpenAIClient(std::string apiKey, Options options)
     : apiKey_(std::move(apiKey)),
       baseURL_(options.baseURL.empty() ? defaultBaseURL() : std::move(options.baseURL)),
       retry_(std::move(options.waiter)),
-      session_(std::make_shared<const HTTPSession>(options.timeouts)) {
+      session_(std::make_shared<const HTTPSession>(options.timeouts)),
+      onNotice_(std::move(options.onNotice)),
+      stillWaitingAfter_(options.stillWaitingAfter),
+      watch_(std::make_shared<Watch>()) {
     while (baseURL_.ends_with('/')) baseURL_.pop_back();
+}
+
+void OpenAIClient::notify(const std::string& notice) const {
+    if (onNotice_) onNotice_(notice);
+}
+
+std::shared_ptr<void> OpenAIClient::listen() const {
+    {
+        // The silence is counted from the first of the requests that wait at once.
+        std::lock_guard guard(watch_->lock);
+        if (watch_->listening++ == 0) watch_->heard = std::chrono::steady_clock::now();
+    }
+    return std::shared_ptr<void>(nullptr, [watch = watch_](void*) {
+        std::lock_guard guard(watch->lock);
+        --watch->listening;
+    });
+}
+
+void OpenAIClient::heardNow() const {
+    std::lock_guard guard(watch_->lock);
+    watch_->heard = std::chrono::steady_clock::now();
+}
+
+HTTPSession::WaitHandler OpenAIClient::listening() const {
+    if (!onNotice_) return {};
+    return [this](bool answering) {
+        const auto now = std::chrono::steady_clock::now();
+        bool silent = false;
+        {
+            std::lock_guard guard(watch_->lock);
+            if (answering || now - watch_->heard < stillWaitingAfter_) {
+                if (answering) watch_->heard = now;
+            } else {
+                // Counted again from now, so that concurrent requests say it once between them.
+                watch_->heard = now;
+                silent = true;
+            }
+        }
+        if (silent) notify(stillWaiting);
+    };
+}
+
+void OpenAIClient::rethrowUnreachable(const NetworkError& error) const {
+    if (error.kind() != NetworkError::Kind::unreachable) throw;
+    // The library's own text names ports and milliseconds; the address says what matters.
+    throw NetworkError(NetworkError::Kind::unreachable,
+                       "The model service could not be reached (no connection to " + baseURL_ + ")");
+}
+
+HTTPResponse OpenAIClient::send(const HTTPRequest& sent, const std::stop_token& stop) const {
+    const auto waiting = listen();
+    try {
+        HTTPResponse response = session_->send(sent, stop, listening());
+        heardNow();
+        return response;
+    } catch (const NetworkError& error) {
+        rethrowUnreachable(error);
+    }
+}
+
+int OpenAIClient::stream(const HTTPRequest& sent, const std::stop_token& stop,
+                         const HTTPSession::DataHandler& onData) const {
+    const auto waiting = listen();
+    try {
+        const int status = session_->stream(sent, stop, onData, listening());
+        heardNow();
+        return status;
+    } catch (const NetworkError& error) {
+        rethrowUnreachable(error);
+    }
+}
+
+bool OpenAIClient::pauseBeforeRetry(RetryPolicy::Attempts& attempts, const std::string& reason,
+                                    std::optional<std::chrono::seconds> serverAsked, const std::stop_token& stop) const {
+    return attempts.waitBeforeNext(stop, serverAsked, [&](std::chrono::seconds wait, int failed, int allowed) {
+        notify(reason + "; trying again in " + std::to_string(wait.count()) + " s (attempt " + std::to_string(failed) +
+               " of " + std::to_string(allowed) + ")");
+    });
 }
 
 HTTPRequest OpenAIClient::request(std::string method, std::string_view path, std::string body) const {
@@ -111,14 +219,21 @@ json OpenAIClient::post(std::string_view path, const nlohmann::json& body, std::
     for (;;) {
         HTTPResponse response;
         try {
-            response = session_->send(sent, stop);
+            response = send(sent, stop);
         } catch (const NetworkError& error) {
-            if (!error.isTransient() || !attempts.waitBeforeNext(stop)) throw;
+            if (!error.isTransient() || !pauseBeforeRetry(attempts, transportReason(error), std::nullopt, stop)) throw;
             continue;
         }
         std::string text = text::toValidUTF8(response.body);
         if (response.status == 200) return objectFromAnswer(text);
-        if (worthRetrying(response.status, text) && attempts.waitBeforeNext(stop)) continue;
+        if (worthRetrying(response.status, text)) {
+            // A pause asked for that is longer than the policy's longest wait ends the attempts.
+            std::optional<std::chrono::seconds> asked;
+            if (const auto header = response.header("Retry-After"))
+                asked = RetryPolicy::retryAfter(*header, std::chrono::system_clock::now());
+            const std::string reason = "The model service is busy (HTTP " + std::to_string(response.status) + ")";
+            if (pauseBeforeRetry(attempts, reason, asked, stop)) continue;
+        }
         throw OpenAIError::http(response.status, std::move(text));
     }
 }
@@ -188,9 +303,15 @@ OpenAIError OpenAIClient::decodeFailed(const std::exception& error, const std::s
 }
 
 std::vector<std::string> OpenAIClient::listModels(std::stop_token stop) const {
-    const HTTPResponse response = session_->send(request("GET", "models", {}), stop);
-    if (response.status != 200) throw OpenAIError::http(response.status, text::toValidUTF8(response.body));
-    const json answer = parseBoundedJSON(response.body);
+    const HTTPResponse response = send(request("GET", "models", {}), stop);
+    const std::string text = text::toValidUTF8(response.body);
+    if (response.status != 200) throw OpenAIError::http(response.status, text);
+    json answer;
+    try {
+        answer = parseBoundedJSON(text);
+    } catch (const json::exception&) {
+        throw unreadable(text);
+    }
 
     std::vector<std::string> identifiers;
     for (const json& model : objectList(answer, "data"))
@@ -208,7 +329,7 @@ json OpenAIClient::streamResponse(const nlohmann::json& body, const TextHandler&
 
     ResponseStream events(onTextDelta, stop);
     std::string errorBytes;
-    const int status = session_->stream(sent, stop, [&](int status, std::string_view bytes) {
+    const int status = stream(sent, stop, [&](int status, std::string_view bytes) {
         if (status == 200) {
             events.feed(bytes);
             return true;

@@ -2,6 +2,7 @@
 
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/net/HTTPSession.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/net/RetryPolicy.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/processing/TokenUsage.hpp"
@@ -27,6 +28,13 @@ struct OpenAIClientOptions {
     // A waiter should return early (or throw Cancelled) when the stop token is requested.
     RetryPolicy::Waiter waiter;
     HTTPSession::Timeouts timeouts;
+    // Told what a request is waiting for, for the user: the reason and length of each pause
+    // before another attempt ("The model service is busy (HTTP 503); trying again in 8 s
+    // (attempt 3 of 6)"), and "Still waiting for the model service…" after every
+    // `stillWaitingAfter` in which no request of this client (and its copies) heard an answer.
+    // Called on the thread of the request, so concurrent requests may call it at once.
+    std::function<void(const std::string& notice)> onNotice;
+    std::chrono::milliseconds stillWaitingAfter{60'000};
 };
 
 // The one gateway to the OpenAI API (Responses API and model list). A value: copies share one
@@ -103,13 +111,35 @@ public:
     // The description of a structured answer that does not decode.
     static OpenAIError decodeFailed(const std::exception& error, const std::string& outputText);
 
+    static constexpr const char* stillWaiting = "Still waiting for the model service\u2026";
+
 private:
+    struct Watch;
+
     HTTPRequest request(std::string method, std::string_view path, std::string body) const;
+    // The session's send and stream, watched for silence; a host that cannot be reached throws
+    // NetworkError with this client's own description.
+    HTTPResponse send(const HTTPRequest& request, const std::stop_token& stop) const;
+    int stream(const HTTPRequest& request, const std::stop_token& stop, const HTTPSession::DataHandler& onData) const;
+    // Counts one request as waiting for its answer until the returned value goes.
+    std::shared_ptr<void> listen() const;
+    void heardNow() const;
+    // Says "still waiting" when no request of this client has heard an answer for a while.
+    HTTPSession::WaitHandler listening() const;
+    [[noreturn]] void rethrowUnreachable(const NetworkError& error) const;
+    // Announces and waits the pause before another attempt; false when none is left.
+    bool pauseBeforeRetry(RetryPolicy::Attempts& attempts, const std::string& reason,
+                          std::optional<std::chrono::seconds> serverAsked, const std::stop_token& stop) const;
+    void notify(const std::string& notice) const;
 
     std::string apiKey_;
     std::string baseURL_;
     RetryPolicy retry_;
     std::shared_ptr<const HTTPSession> session_;
+    std::function<void(const std::string&)> onNotice_;
+    std::chrono::milliseconds stillWaitingAfter_;
+    // Shared by the copies: when any of their requests last heard from the service.
+    std::shared_ptr<Watch> watch_;
 };
 
 template <class Record>

@@ -1,6 +1,11 @@
 #include "ZeltCore/processing/OpenAIError.hpp"
 
+#include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Text.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
 
 #include <utility>
 
@@ -9,8 +14,31 @@ namespace zelt {
 OpenAIError::OpenAIError(Kind kind, int status, std::string payload, const std::string& description)
     : Error(description), kind_(kind), status_(status), payload_(std::move(payload)) {}
 
+namespace {
+
+// The "message" of the service's own error answer ({"error": {"message": ...}}), which says
+// what went wrong in a sentence; none for any other body.
+std::optional<std::string> serviceMessage(const std::string& body) {
+    if (body.empty() || body.front() != '{') return std::nullopt;
+    try {
+        const nlohmann::json answer = parseBoundedJSON(body);
+        const auto error = answer.find("error");
+        if (error == answer.end() || !error->is_object()) return std::nullopt;
+        const auto message = error->find("message");
+        if (message == error->end() || !message->is_string() || message->get_ref<const std::string&>().empty())
+            return std::nullopt;
+        return message->get<std::string>();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 OpenAIError OpenAIError::http(int status, std::string body) {
-    std::string description = "OpenAI HTTP " + std::to_string(status) + ": " + text::graphemePrefix(body, 500);
+    const std::optional<std::string> message = serviceMessage(body);
+    std::string description =
+        "OpenAI HTTP " + std::to_string(status) + ": " + text::graphemePrefix(message ? *message : body, 500);
     return {Kind::http, status, std::move(body), description};
 }
 
@@ -22,6 +50,12 @@ OpenAIError OpenAIError::badResponse(std::string text) {
 OpenAIError OpenAIError::incomplete(std::string reason) {
     std::string description = "OpenAI response incomplete: " + reason;
     return {Kind::incomplete, 0, std::move(reason), description};
+}
+
+bool OpenAIError::refusesKey() const { return kind_ == Kind::http && (status_ == 401 || status_ == 403); }
+
+bool OpenAIError::quotaUsedUp() const {
+    return kind_ == Kind::http && payload_.find("insufficient_quota") != std::string::npos;
 }
 
 OpenAIError OpenAIError::missingKey() {

@@ -21,6 +21,10 @@ public:
     int status() const { return status_; }
     // The whole payload: the body of `http`, the text of `badResponse`, the reason of `incomplete`.
     const std::string& payload() const { return payload_; }
+    // The service refused the API key (HTTP 401 or 403): every later request fails the same way.
+    bool refusesKey() const;
+    // The key's quota is used up (an answer naming "insufficient_quota"): likewise.
+    bool quotaUsedUp() const;
 
 private:
     OpenAIError(Kind kind, int status, std::string payload, const std::string& description);

@@ -49,13 +49,37 @@ bool hasTranslation(const PageFile& page) { return page.translationEn && !page.t
 
 }  // namespace
 
+// The run's lines for the caller. The model client's notices (its retries and waits) come from
+// the threads of the page requests as well, so a lock keeps the calls one at a time; a notice
+// repeats the counts of the line before it.
+struct Pipeline::Reporter {
+    Reporter(const Progress& to, std::string name) : progress(to), filename(std::move(name)) {}
+
+    const Progress& progress;
+    std::string filename;
+    std::mutex lock;
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+
+    void step(std::int64_t finished, std::int64_t of, std::string text) {
+        std::lock_guard guard(lock);
+        done = finished;
+        total = of;
+        reportProgress(progress, done, total, std::move(text));
+    }
+    void notice(const std::string& text) {
+        std::lock_guard guard(lock);
+        reportProgress(progress, done, total, filename + ": " + text);
+    }
+};
+
 struct Pipeline::Run {
     std::string id;
     RecordFile record;
     std::int64_t total = 0;
     std::int64_t finished = 0;
     TokenUsage usage;
-    const Progress& progress;
+    Reporter& reporter;
 };
 
 Pipeline::Pipeline(Library& library, Settings settings, Environment environment)
@@ -96,12 +120,15 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
 
     const Settings atStart = settings();
     if (!atStart.hasAPIKey()) throw OpenAIError::missingKey();
-    const OpenAIClient client(*atStart.openaiAPIKey, environment_.client);
+    Reporter reporter(progress, loaded->filename);
+    OpenAIClient::Options clientOptions = environment_.client;
+    clientOptions.onNotice = [&reporter](const std::string& notice) { reporter.notice(notice); };
+    const OpenAIClient client(*atStart.openaiAPIKey, std::move(clientOptions));
     // A Stop puts the document back where it was, so it is not recorded as "failed".
     const DocumentStatus statusBefore =
         loaded->status == DocumentStatus::processing ? DocumentStatus::new_ : loaded->status;
     const std::optional<std::string> detailBefore = loaded->statusDetail;
-    Run run{id, std::move(*loaded), 0, 0, {}, progress};
+    Run run{id, std::move(*loaded), 0, 0, {}, reporter};
     RecordFile& record = run.record;
 
     record.status = DocumentStatus::processing;
@@ -109,7 +136,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     save(record);
 
     try {
-        reportProgress(progress, 0, 0, record.filename + ": preparing pages");
+        reporter.step(0, 0, record.filename + ": preparing pages");
         // The stop token reaches the office converter, so a Stop ends a conversion that hangs.
         const std::vector<PreparedPage> prepared =
             Renderer::prepare(library_.paths().absolute(record.path), record.fileType, settings(), stop);
@@ -129,7 +156,7 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         const bool keepExtraction =
             toSend.empty() && !options.reextract && !options.force && library_.loadExtraction(id).has_value();
         if (!keepExtraction) {
-            reportProgress(progress, run.finished, run.total, record.filename + ": extracting dates, labs, diagnoses");
+            reporter.step(run.finished, run.total, record.filename + ": extracting dates, labs, diagnoses");
             ExtractionResult result = extract(kept, record.filename, client, stop);
             run.usage += result.usage;
             library_.write(result.extraction, library_.extractionPath(id));
@@ -165,9 +192,9 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     } catch (const std::exception&) {
         // The marks are refreshed again by the next scan or processing run.
     }
-    reportProgress(progress, run.total, run.total,
-                   record.filename + ": done (" + std::to_string(run.usage.input) + " in / " +
-                       std::to_string(run.usage.output) + " out tokens)");
+    reporter.step(run.total, run.total,
+                  record.filename + ": done (" + std::to_string(run.usage.input) + " in / " +
+                      std::to_string(run.usage.output) + " out tokens)");
 }
 
 void Pipeline::sendPages(Run& run, const std::vector<const PreparedPage*>& toSend, const OpenAIClient& client,
@@ -237,9 +264,9 @@ void Pipeline::sendPages(Run& run, const std::vector<const PreparedPage*>& toSen
         library_.write(page, library_.pagePath(run.id, page.page));
         run.usage += arrival.result->usage;
         ++run.finished;
-        reportProgress(run.progress, run.finished, run.total,
-                       run.record.filename + ": transcribed page " + std::to_string(run.finished) + "/" +
-                           std::to_string(run.total));
+        run.reporter.step(run.finished, run.total,
+                          run.record.filename + ": transcribed page " + std::to_string(run.finished) + "/" +
+                              std::to_string(run.total));
         if (next < toSend.size()) {
             start(arrival.slot);
             ++running;

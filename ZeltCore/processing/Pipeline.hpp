@@ -91,7 +91,8 @@ public:
     // Throws PipelineBusy, touching nothing, while another `process` call on this pipeline runs.
     // `progress` gets the run's lines for the activity log, each naming the document, with the
     // pages transcribed so far of all its pages (0 of 0 before they are known); it is called on
-    // the thread that runs `process`.
+    // the thread that runs `process`, and for the model service's notices (a retry's pause, a
+    // long wait for an answer) also on the threads of the page requests, never twice at once.
     void process(const std::string& id, const Options& options = {}, const Progress& progress = {},
                  std::stop_token stop = {});
 
@@ -125,6 +126,7 @@ public:
     void refreshPageCounts();
 
 private:
+    struct Reporter;
     struct Run;
 
     void sendPages(Run& run, const std::vector<const PreparedPage*>& toSend, const OpenAIClient& client,

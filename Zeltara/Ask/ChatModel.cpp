@@ -204,7 +204,13 @@ std::shared_ptr<zelt::ChatAgent> ChatModel::ensureAgent() {
     if (!agent_) {
         try {
             agentLibrary_ = model_->library();
-            agent_ = std::make_shared<zelt::ChatAgent>(*agentLibrary_, model_->settings(), options_.client);
+            zelt::OpenAIClient::Options client = options_.client;
+            client.onNotice = [self = QPointer<ChatModel>(this)](const std::string& notice) {
+                onMainThread(self, [notice](ChatModel& model) {
+                    if (model.chatBusy()) model.waitNotice = notice;
+                });
+            };
+            agent_ = std::make_shared<zelt::ChatAgent>(*agentLibrary_, model_->settings(), std::move(client));
         } catch (const std::exception&) {
             agentLibrary_.reset();
             return nullptr;
@@ -247,6 +253,7 @@ void ChatModel::sendChat(const std::string& question) {
     const std::string answerID = answer.id;
     answerID_ = answerID;
     append(std::move(answer));
+    waitNotice = std::nullopt;
     chatBusy = true;
     advance();
 
@@ -316,6 +323,7 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
         // An answer of a conversation left meanwhile must not end the answer that runs now.
         if (task == answers_) {
             chatBusy = false;
+            waitNotice = std::nullopt;
             answerStop_.reset();
             answerID_.clear();
         }

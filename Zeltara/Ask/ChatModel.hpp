@@ -81,6 +81,9 @@ public:
     Field<zelt::ChatTranscript> chat;
     Field<std::vector<Message>> chatMessages;
     Field<bool> chatBusy{false};
+    // What the answer being written waits for, when the model service is slow to answer or
+    // turned a request away ("Still waiting for the model service…"); none otherwise.
+    Field<std::optional<std::string>> waitNotice;
     // Advanced after every change of the conversation on screen, each streamed piece included.
     Field<std::int64_t> chatRevision{0};
     Field<std::vector<zelt::ChatStore::Summary>> chatList;

@@ -104,6 +104,7 @@ void MessageView::rebuild() {
     sources_ = nullptr;
     followUps_ = nullptr;
     copyButton_ = nullptr;
+    thinking_ = nullptr;
     built_ = true;
     if (message_.role == "user") {
         buildQuestion();
@@ -187,6 +188,15 @@ QWidget* MessageView::buildSteps() {
     return group;
 }
 
+void MessageView::setWaitNotice(const std::optional<std::string>& notice) {
+    waitNotice_ = notice;
+    if (thinking_) thinking_->setText(thinkingText());
+}
+
+QString MessageView::thinkingText() const {
+    return waitNotice_ ? QString::fromStdString(*waitNotice_) : QStringLiteral("Thinking\u2026");
+}
+
 void MessageView::setStepsExpanded(bool expanded) {
     showSteps_ = expanded;
     if (stepsList_) stepsList_->setVisible(expanded);
@@ -202,8 +212,9 @@ void MessageView::buildAnswer() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(smallProgress(thinking));
-        row->addWidget(styledLabel(QStringLiteral("Thinking\u2026"), TextStyle::body, SystemColor::secondaryText, thinking));
-        row->addStretch(1);
+        thinking_ = styledLabel(thinkingText(), TextStyle::body, SystemColor::secondaryText, thinking);
+        thinking_->setWordWrap(true);
+        row->addWidget(thinking_, 1);
         layout_->addWidget(thinking);
     }
     for (const zelt::ChatStep& step : message_.steps) {

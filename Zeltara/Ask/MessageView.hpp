@@ -44,6 +44,10 @@ public:
     // Shows the message; an answer being written (`busy`) grows in place.
     void present(const zelt::ChatTranscript::Message& message, bool busy, bool isLast);
 
+    // What an answer being written waits for, in place of "Thinking…" (none: "Thinking…").
+    void setWaitNotice(const std::optional<std::string>& notice);
+    QString thinkingText() const;
+
     const std::string& messageID() const { return message_.id; }
     bool stepsExpanded() const { return showSteps_; }
     void setStepsExpanded(bool expanded);
@@ -83,6 +87,8 @@ private:
     QWidget* sources_ = nullptr;
     QWidget* followUps_ = nullptr;
     QToolButton* copyButton_ = nullptr;
+    QLabel* thinking_ = nullptr;
+    std::optional<std::string> waitNotice_;
 };
 
 }  // namespace zeltara

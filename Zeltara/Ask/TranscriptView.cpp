@@ -67,6 +67,9 @@ TranscriptView::TranscriptView(ChatModel& chat, MessageContext context, QWidget*
     chat_.chatRevision.onChange(this, [this] { scheduleSync(); });
     chat_.chatMessages.onChange(this, [this] { scheduleSync(); });
     chat_.chatBusy.onChange(this, [this] { scheduleSync(); });
+    chat_.waitNotice.onChange(this, [this] {
+        if (!views_.empty()) views_.back()->setWaitNotice(chat_.waitNotice());
+    });
     // At the end, the view stays there while the heights of new text settle over the next
     // turns of the event loop; scrolled up, it stays where the reader put it.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -86,6 +89,7 @@ void TranscriptView::scheduleSync() {
 
 MessageView* TranscriptView::makeView(const Message& message, bool busy, bool isLast, int at) {
     auto* view = new MessageView(context_, column_);
+    if (busy) view->setWaitNotice(chat_.waitNotice());
     view->present(message, busy, isLast);
     layout_->insertWidget(at, view);
     // Shown now rather than on the next turn of the event loop, so the layout counts it at once.

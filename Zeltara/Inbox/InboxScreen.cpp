@@ -35,6 +35,20 @@ QPushButton* button(const QString& title, std::string_view symbol, const QString
     return result;
 }
 
+// Makes `banner` a rounded panel on a tint of `tone`, led by the symbol in that tone; gives
+// the row that holds the rest.
+QHBoxLayout* tintedBanner(QFrame& banner, const QString& name, SystemColor tone, double tint, std::string_view symbol) {
+    banner.setObjectName(name);
+    banner.setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+                             .arg(name, look::color(tone, tint).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(&banner);
+    row->setContentsMargins(10, 8, 10, 8);
+    auto* icon = new QLabel(&banner);
+    icon->setPixmap(symbols::tinted(symbol, 16, look::color(tone)));
+    row->addWidget(icon);
+    return row;
+}
+
 }  // namespace
 
 InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -52,6 +66,7 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->setSpacing(10);
     column->addWidget(buildControlRow());
     column->addWidget(buildHealthBanner());
+    column->addWidget(buildRefusalBanner());
     explanation_ = styledLabel(QString(), TextStyle::callout, SystemColor::secondaryText, upper);
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
@@ -73,7 +88,9 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     showControls();
     showSheetControls();
     showHealthBanner();
+    showRefusal();
     showExplanation();
+    model_.serviceRefusal.onChange(this, [this] { showRefusal(); });
     model_.availableSheets.onChange(this, [this] { showSheetControls(); });
     for (const FieldSignal* signal : {model_.documents.signal(), model_.isScanning.signal(), model_.isProcessing.signal(),
                                       model_.settings.signal()}) {
@@ -143,14 +160,7 @@ QWidget* InboxScreen::buildControlRow() {
 
 QFrame* InboxScreen::buildHealthBanner() {
     banner_ = new QFrame(this);
-    banner_->setObjectName(QStringLiteral("healthBanner"));
-    banner_->setStyleSheet(QStringLiteral("#healthBanner { background: %1; border-radius: 8px; }")
-                               .arg(look::color(SystemColor::orange, 0.12).name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(banner_);
-    row->setContentsMargins(10, 8, 10, 8);
-    auto* icon = new QLabel(banner_);
-    icon->setPixmap(symbols::tinted("heart.text.square", 16, look::color(SystemColor::orange)));
-    row->addWidget(icon);
+    QHBoxLayout* row = tintedBanner(*banner_, QStringLiteral("healthBanner"), SystemColor::orange, 0.12, "heart.text.square");
     bannerText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, banner_);
     row->addWidget(bannerText_, 1);
 
@@ -173,6 +183,21 @@ QFrame* InboxScreen::buildHealthBanner() {
     });
     row->addWidget(bannerImport_);
     return banner_;
+}
+
+QFrame* InboxScreen::buildRefusalBanner() {
+    refusal_ = new QFrame(this);
+    QHBoxLayout* row = tintedBanner(*refusal_, QStringLiteral("serviceRefusal"), SystemColor::red, 0.10, "key");
+    refusalText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, refusal_);
+    refusalText_->setWordWrap(true);
+    row->addWidget(refusalText_, 1);
+    return refusal_;
+}
+
+void InboxScreen::showRefusal() {
+    const auto refusal = model_.serviceRefusal();
+    refusal_->setVisible(refusal.has_value());
+    refusalText_->setText(QString::fromStdString(refusal.value_or("")));
 }
 
 void InboxScreen::showControls() {

@@ -24,6 +24,9 @@ public:
 private:
     QWidget* buildControlRow();
     QFrame* buildHealthBanner();
+    // Why the last run stopped early (a refused key, a used-up quota), while it holds.
+    QFrame* buildRefusalBanner();
+    void showRefusal();
     void showControls();
     void showSheetControls();
     void showHealthBanner();
@@ -44,6 +47,8 @@ private:
     QWidget* bannerProgress_ = nullptr;
     QLabel* bannerStatus_ = nullptr;
     QPushButton* bannerImport_ = nullptr;
+    QFrame* refusal_ = nullptr;
+    QLabel* refusalText_ = nullptr;
     QLabel* explanation_ = nullptr;
     InboxQueueTable* queue_ = nullptr;
 };

@@ -124,6 +124,9 @@ public:
     Field<std::optional<std::filesystem::path>> healthExportToImport;
     Field<bool> isScanning{false};
     Field<bool> isProcessing{false};
+    // Why the last processing run stopped early: the model service refused the API key or its
+    // quota is used up. Cleared when the next run starts.
+    Field<std::optional<std::string>> serviceRefusal;
 
     // ---- Full Disk Access and welcome ----
     Field<bool> hasFullDiskAccess{true};
@@ -361,6 +364,9 @@ private:
     PipelineJob pipelineJob() const;
     void processNext(std::shared_ptr<ProcessingRun> run);
     void finishProcessing(const std::shared_ptr<ProcessingRun>& run);
+    // Sets `documents`: the document in work shows "processing", any other left "processing"
+    // (by a run that a crash ended) shows as waiting ("new").
+    void showDocuments(std::vector<DocRow> rows);
     // Disk access
     void startDiskAccessChecks();
     void diskAccessGranted();
@@ -384,6 +390,8 @@ private:
     std::uint64_t generation_ = 0;
     std::optional<std::string> voiceDemoFile_;
     std::shared_ptr<std::stop_source> processingStop_;
+    // The document the processing run works on now.
+    std::optional<std::string> inWork_;
     std::shared_ptr<std::stop_source> diskAccessStop_;
     // The Stop of every other job on the open library (scan, imports, the trash): requested when
     // the application quits or another library opens, so no job goes on writing to a library

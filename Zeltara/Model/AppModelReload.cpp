@@ -50,7 +50,7 @@ void AppModel::reload() {
         [this, keep, db, paths, generation, clock](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {
             if (generation != generation_) return;
             logReadFailures(read.second);
-            documents = std::move(read.first);
+            showDocuments(std::move(read.first));
             offerTableImport();
             runInBackground(
                 this, [keep, db, paths, clock] { return DataSnapshot::load(*db, paths, clock.now()); },

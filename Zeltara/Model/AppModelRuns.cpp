@@ -3,6 +3,7 @@
 #include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -29,6 +30,21 @@ Attempt<std::int64_t> retryLocked(zelt::Library& writer, const zelt::Settings& s
 }
 
 constexpr const char retryFailedText[] = "Retrying password-protected PDFs failed: ";
+
+// Every later document would fail the same way: the key is refused, or its quota used up.
+std::optional<std::string> refusalNotice(const zelt::OpenAIError& error) {
+    const std::string status = " (HTTP " + zelt::numbers::integer(error.status()) + ")";
+    const std::string where = ". Processing stopped; the key is set in Settings \u2192 OpenAI.";
+    if (error.quotaUsedUp()) return "The quota of your OpenAI API key is used up" + status + where;
+    if (error.refusesKey()) return "The model service refused your OpenAI API key" + status + where;
+    return std::nullopt;
+}
+
+// How one document of a run ended, and whether the service refused the key.
+struct DocumentOutcome {
+    Attempt<std::monostate> attempt;
+    std::optional<std::string> refusal;
+};
 
 // What the pending job found: the ids to process, and the document list when the retry has
 // reopened a PDF, so that the run does not take it for locked still.
@@ -160,6 +176,7 @@ void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions optio
         return;
     }
     isProcessing = true;
+    serviceRefusal = std::nullopt;
     auto run = std::make_shared<ProcessingRun>();
     run->ids = std::move(ids);
     run->options = options;
@@ -182,6 +199,8 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
     const auto row = document(id);
     const std::string name = row ? row->filename : id;
     activity = position + name;
+    inWork_ = id;
+    showDocuments(documents());
 
     const QPointer<AppModel> model(this);
     runInBackground(
@@ -193,10 +212,21 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
                     self.append(message);
                 });
             };
-            return attempt([&] { run->pipeline->process(id, run->options, progress, run->stop->get_token()); });
+            DocumentOutcome outcome;
+            outcome.attempt = attempt([&] {
+                try {
+                    run->pipeline->process(id, run->options, progress, run->stop->get_token());
+                } catch (const zelt::OpenAIError& error) {
+                    outcome.refusal = refusalNotice(error);
+                    throw;
+                }
+            });
+            return outcome;
         },
-        [this, run, name](Attempt<std::monostate> outcome) {
+        [this, run, name](DocumentOutcome result) {
+            const Attempt<std::monostate>& outcome = result.attempt;
             ++run->next;
+            inWork_.reset();
             if (outcome.stopped) {
                 append("Cancelled.");
                 finishProcessing(run);
@@ -208,6 +238,13 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
                 append(name + ": FAILED — " + *outcome.failure);
             }
             reload();
+            if (result.refusal) {
+                // The documents not tried yet stay as they are: each would only fail the same way.
+                append(*result.refusal);
+                serviceRefusal = result.refusal;
+                finishProcessing(run);
+                return;
+            }
             processNext(run);
         });
 }
@@ -217,7 +254,24 @@ void AppModel::finishProcessing(const std::shared_ptr<ProcessingRun>& run) {
            zelt::numbers::integer(static_cast<std::int64_t>(run->ids.size())) + " documents.");
     isProcessing = false;
     activity = std::nullopt;
+    inWork_.reset();
+    showDocuments(documents());
     reload();
+}
+
+void AppModel::showDocuments(std::vector<DocRow> rows) {
+    for (DocRow& row : rows) {
+        if (inWork_ && row.id == *inWork_) {
+            // Shown from the start of its work, before the run's own save reaches the index.
+            if (zelt::waitsForProcessing(row.status) || row.status == zelt::IndexStatus::processed) {
+                row.status = zelt::IndexStatus::processing;
+                row.statusDetail.reset();
+            }
+        } else if (row.status == zelt::IndexStatus::processing) {
+            row.status = zelt::IndexStatus::new_;
+        }
+    }
+    documents = std::move(rows);
 }
 
 void AppModel::stopProcessing() {
@@ -251,7 +305,7 @@ void AppModel::processPending() {
             if (library() != writer) return;  // the list is of a library left meanwhile
             if (pending.retryFailure) append(retryFailedText + *pending.retryFailure);
             logReadFailures(pending.failures);
-            if (pending.rows) documents = std::move(*pending.rows);
+            if (pending.rows) showDocuments(std::move(*pending.rows));
             process(std::move(pending.ids), {});
         });
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
@@ -15,6 +14,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
+#include "Zeltara/Views/ClampedLabel.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -158,14 +158,13 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     spinner->setRange(0, 0);
     spinner->setFixedSize(16, 6);
     spinner->setTextVisible(false);
-    activity_ = new QLabel(strip_);
-    activity_->setTextFormat(Qt::PlainText);
-    activity_->setWordWrap(true);
+    // Two lines at most: a long file name is cut with an ellipsis rather than cut in half.
+    activity_ = new ClampedLabel(QString(), 2, strip_);
+    activity_->setObjectName(QStringLiteral("activityText"));
     QFont caption = activity_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     activity_->setFont(caption);
     activity_->setStyleSheet(QStringLiteral("color: %1;").arg(look::color(SystemColor::secondaryText).name()));
-    activity_->setMaximumHeight(activity_->fontMetrics().lineSpacing() * 2 + 2);
     stripRow->addWidget(spinner, 0, Qt::AlignVCenter);
     stripRow->addWidget(activity_, 1);
     column->addWidget(strip_);
@@ -220,7 +219,7 @@ void Sidebar::showTools() {
 void Sidebar::showActivity() {
     const auto activity = model_.activity();
     strip_->setVisible(activity.has_value());
-    activity_->setText(activity ? QString::fromStdString(*activity) : QString());
+    activity_->setFullText(activity ? QString::fromStdString(*activity) : QString());
 }
 
 }  // namespace zeltara

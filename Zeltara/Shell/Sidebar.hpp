@@ -7,13 +7,13 @@
 
 #include "Zeltara/Model/DocRow.hpp"
 
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace zeltara {
 
 class AppModel;
+class ClampedLabel;
 
 // The sidebar of the main window: the screens in the "Health" and "Records" sections, the
 // "Tools" section with the visit summary, and the strip of the running background activity.
@@ -40,7 +40,7 @@ private:
     QTreeWidgetItem* inbox_ = nullptr;
     QTreeWidgetItem* tool_ = nullptr;
     QWidget* strip_ = nullptr;
-    QLabel* activity_ = nullptr;
+    ClampedLabel* activity_ = nullptr;
     bool updating_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/WindowSnapshot.hpp"
+#include "Zeltara/Views/ClampedLabel.hpp"
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 #include "tests/support/WaitUntil.hpp"
 #include "tests/app/ShellHarness.hpp"
@@ -197,6 +198,47 @@ TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
     EXPECT_EQ(sidebar.inboxBadge(), QString());
     harness.model->documents = documents;
     EXPECT_EQ(sidebar.inboxBadge(), QStringLiteral("3"));
+}
+
+TEST(Sidebar, ActivityTextTakesAtMostTwoLinesAtTheLabelsWidth) {
+    zeltara::test::ShellHarness harness;
+    zeltara::Sidebar sidebar(*harness.model);
+    sidebar.resize(210, 700);  // the window's standard sidebar width
+    sidebar.show();
+    auto* label = sidebar.findChild<zeltara::ClampedLabel*>(QStringLiteral("activityText"));
+    ASSERT_NE(label, nullptr);
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool whole;  // shown without an ellipsis
+    };
+    const std::vector<Case> cases = {
+        {"short", "Scanning Medical folder…", true},
+        {"exactly two lines", "[2/5] note.txt: extracting dates, labs", true},
+        {"three lines' worth", "[2/5] odporucanie-dermatologia.docx: extracting dates, labs, diagnoses", false},
+        {"a long file name without spaces",
+         "[1/1] 2024-11-20_vysledky_laboratornych_vysetreni_krvny_obraz_biochemia_moc.pdf: transcribed page 3/12", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.model->activity = c.text;
+        QApplication::processEvents();
+        const QFontMetrics metrics(label->font());
+        const int width = label->contentsRect().width();
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        // As tall as its lines, so that none is cut.
+        EXPECT_GE(label->height(), int(lines.size()) * metrics.lineSpacing());
+        if (c.whole) {
+            EXPECT_EQ(QString(label->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), c.text);
+        } else {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        }
+        EXPECT_EQ(label->fullText().toStdString(), c.text);
+    }
+    EXPECT_EQ(label->text().count(QLatin1Char('\n')), 1);  // the long name does take both lines
 }
 
 }  // namespace

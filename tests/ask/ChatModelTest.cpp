@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -158,6 +161,20 @@ TEST(ChatModel, AServiceFailureBecomesAnErrorAnswerThatIsSaved) {
     EXPECT_TRUE(answer.isError);
     EXPECT_FALSE(answer.text.empty());
     EXPECT_TRUE(f.store().load(f.chat->chat().id));
+}
+
+TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
+    ChatFixture f;
+    f.server.enqueue(Reply::error(503, "busy"));  // the streamed request
+    f.server.enqueue(Reply::error(503, "busy"));  // the ordinary request that follows it, once
+    f.server.enqueue(Reply::output("Fine."));
+    std::vector<std::optional<std::string>> notices;
+    f.chat->waitNotice.onChange(f.chat.get(), [&] { notices.push_back(f.chat->waitNotice()); });
+    f.askAndWait("How am I?");
+    EXPECT_THAT(notices, ElementsAre("The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)",
+                                     std::nullopt));
+    EXPECT_EQ(f.chat->chatMessages()[1].text, "Fine.");
+    EXPECT_FALSE(f.chat->waitNotice());
 }
 
 TEST(ChatModel, SavingFollowsTheSettingUnlessForcedAndKeepsOnlyConversationsWithAQuestion) {

@@ -125,6 +125,24 @@ TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     EXPECT_EQ(process->toolTip().toStdString(), "Read every new file with the language model");
 }
 
+TEST(InboxScreen, ARunThatTheServiceStoppedSaysWhyAboveTheQueue) {
+    Harness harness;
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    auto* banner = view.findChild<QWidget*>(QStringLiteral("serviceRefusal"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isHidden());
+    const std::string why = "The model service refused your OpenAI API key (HTTP 401). Processing stopped; the key is "
+                            "set in Settings \u2192 OpenAI.";
+    model.serviceRefusal = why;
+    EXPECT_FALSE(banner->isHidden());
+    bool said = false;
+    for (QLabel* label : banner->findChildren<QLabel*>()) said = said || label->text().toStdString() == why;
+    EXPECT_TRUE(said);
+    model.serviceRefusal = std::nullopt;
+    EXPECT_TRUE(banner->isHidden());
+}
+
 }  // namespace
 }  // namespace zeltara::test
 

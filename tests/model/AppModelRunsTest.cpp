@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Extraction.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/DocumentFixtures.hpp"
@@ -143,6 +146,87 @@ TEST(AppModelRuns, AScanThatChangesNothingDoesNotReload) {
     model.scan();
     ASSERT_TRUE(waitUntil([&] { return model.revision() == revision + 1 && !model.isReloading(); }));
     EXPECT_EQ(model.documents().front().path, "2024/a.txt");
+}
+
+TEST(AppModelRuns, ARefusedKeyOrAUsedUpQuotaEndsTheRunAtItsFirstAnswer) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"wrong key", 401, R"({"error": {"message": "Incorrect API key provided.", "code": "invalid_api_key"}})",
+         "The model service refused your OpenAI API key (HTTP 401). Processing stopped; the key is set in Settings "
+         "\u2192 OpenAI."},
+        {"no access", 403, "forbidden", "The model service refused your OpenAI API key (HTTP 403)."},
+        {"quota", 429, R"({"error": {"message": "You exceeded your current quota.", "code": "insufficient_quota"}})",
+         "The quota of your OpenAI API key is used up (HTTP 429)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server;
+        server.respondWith([&](const FakeModelServer::Request&) { return FakeModelServer::Reply::error(c.status, c.body); });
+        Harness harness;
+        harness.settings.openaiAPIKey = server.apiKey();
+        harness.env.pipeline.client.baseURL = server.baseURL();
+        harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token) {};
+        harness.put("2024-01-a.txt", "alpha");
+        harness.put("2024-02-b.txt", "beta");
+        harness.put("2024-03-c.txt", "gamma");
+        AppModel& model = harness.startAndSettle();
+
+        model.processPending();
+        ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished "); }));
+        ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
+        EXPECT_EQ(server.requestCount(), 1U);
+        EXPECT_EQ(linesWith(model, c.notice), 1U);
+        EXPECT_EQ(linesWith(model, "Settings \u2192 OpenAI"), 1U);
+        EXPECT_EQ(linesWith(model, "Finished 0/3 documents."), 1U);
+        ASSERT_TRUE(model.serviceRefusal());
+        EXPECT_NE(model.serviceRefusal()->find(c.notice), std::string::npos);
+        std::map<std::string, zelt::IndexStatus> statuses;
+        for (const auto& row : model.documents()) statuses[row.filename] = row.status;
+        EXPECT_EQ(statuses["2024-01-a.txt"], zelt::IndexStatus::failed);
+        EXPECT_EQ(statuses["2024-02-b.txt"], zelt::IndexStatus::new_);
+        EXPECT_EQ(statuses["2024-03-c.txt"], zelt::IndexStatus::new_);
+    }
+}
+
+TEST(AppModelRuns, ADocumentIsProcessingOnlyWhileItsWorkRuns) {
+    FakeModelServer server;
+    server.respondWith([](const FakeModelServer::Request&) { return FakeModelServer::Reply::stalled(); });
+    Harness harness;
+    harness.settings.openaiAPIKey = server.apiKey();
+    harness.env.pipeline.client.baseURL = server.baseURL();
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    const auto status = [&] { return model.documents().front().status; };
+
+    // A run that a crash ended left the record "processing": it is shown and counted as waiting.
+    const std::string id = model.documents().front().id;
+    auto record = model.library()->loadRecord(id);
+    ASSERT_TRUE(record);
+    record->status = zelt::DocumentStatus::processing;
+    model.library()->saveRecord(*record);
+    model.library()->index(id);
+    const auto revision = model.revision();
+    model.reload();
+    ASSERT_TRUE(waitUntil([&] { return model.revision() > revision && !model.isReloading(); }));
+    EXPECT_EQ(status(), zelt::IndexStatus::new_);
+    EXPECT_EQ(model.processableCount(), 1);
+
+    // Its work starting shows it as processing, before the run's first answer.
+    model.processPending();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(status(), zelt::IndexStatus::processing);
+    model.reload();  // a reload during the run keeps showing it so
+    ASSERT_TRUE(waitUntil([&] { return !model.isReloading(); }));
+    EXPECT_EQ(status(), zelt::IndexStatus::processing);
+
+    model.stopProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
+    EXPECT_EQ(status(), zelt::IndexStatus::new_);
 }
 
 }  // namespace

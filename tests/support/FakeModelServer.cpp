@@ -160,6 +160,12 @@ FakeModelServer::Reply FakeModelServer::Reply::expecting(Expectation expectation
     return copy;
 }
 
+FakeModelServer::Reply FakeModelServer::Reply::withHeader(std::string name, std::string value) const {
+    Reply copy = *this;
+    copy.headers[std::move(name)] = std::move(value);
+    return copy;
+}
+
 FakeModelServer::Reply FakeModelServer::Reply::json(const nlohmann::json& body, int status) {
     Reply reply;
     reply.status = status;
@@ -327,6 +333,7 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
         }
 
         response.status = reply.status;
+        for (const auto& [name, value] : reply.headers) response.set_header(name, value);
         if (reply.chunks.empty()) {
             if (reply.ending == Reply::Ending::stall) {
                 state.waitUntilReleased();

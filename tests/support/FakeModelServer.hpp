@@ -51,9 +51,12 @@ public:
         std::vector<std::string> chunks;  // sent one after another with chunked transfer encoding
         Ending ending = Ending::complete;
         Expectation expect;
+        std::map<std::string, std::string> headers;  // sent besides Content-Type (say, "Retry-After")
 
         // The same reply, checking the request against `expectation`.
         Reply expecting(Expectation expectation) const;
+        // The same reply with one more header.
+        Reply withHeader(std::string name, std::string value) const;
 
         // A JSON answer with the given status.
         static Reply json(const nlohmann::json& body, int status = 200);

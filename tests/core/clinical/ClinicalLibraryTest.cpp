@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ZeltCore/clinical/ConditionList.hpp"
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/clinical/MedicationList.hpp"
@@ -185,6 +187,30 @@ TEST_F(ClinicalLibrary, DataQualityReport) {
     EXPECT_EQ(sections[4].findings[4].page, 2);
     EXPECT_EQ(sections[5].findings[0].id, "hard-d15-1");
     EXPECT_EQ(sections[8].findings[0].docID, "d01");
+}
+
+TEST_F(ClinicalLibrary, MissingDocumentsLeaveConditionsAndMedications) {
+    // The knee note is deleted from the folder; the GP check-up still stands beside its sibling.
+    library.db().execute("UPDATE documents SET status = 'missing' WHERE id IN ('d06', 'd02')");
+    const auto fromMissing = [](const Source& source) { return source.docID == "d06" || source.docID == "d02"; };
+
+    const auto conditionList = conditions(library.db(), today);
+    for (const Condition& condition : conditionList) {
+        EXPECT_NE(condition.name, "Right knee arthrosis");
+        EXPECT_FALSE(fromMissing(condition.source)) << condition.name;
+        for (const Mention& mention : condition.mentionList) EXPECT_FALSE(fromMissing(mention.source)) << condition.name;
+    }
+    const auto hypertension = std::find_if(conditionList.begin(), conditionList.end(),
+                                           [](const Condition& c) { return c.icd10 == "I10"; });
+    ASSERT_NE(hypertension, conditionList.end());
+    EXPECT_EQ(hypertension->mentions, 1);
+
+    const auto medicationList = medications(library.db(), today);
+    for (const Medication& medication : medicationList) {
+        EXPECT_EQ(medication.name.find("Aulin"), std::string::npos) << medication.name;
+        EXPECT_FALSE(fromMissing(medication.source)) << medication.name;
+        for (const DoseEntry& entry : medication.doseHistory) EXPECT_FALSE(fromMissing(entry.source)) << medication.name;
+    }
 }
 
 }  // namespace

@@ -140,7 +140,10 @@ TEST_F(OpenAIClientTest, AnswersOf200ThatAreNoObject) {
     const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
     for (const std::string& body : {std::string("not json"), std::string("\"text\""), std::string("42"), std::string(), deep}) {
         server.enqueue(Reply::error(200, body));
-        EXPECT_THROW(client.post("responses", request), nlohmann::json::exception) << body.substr(0, 20);
+        auto unexpected = openAIErrorOf([&] { client.post("responses", request); });
+        ASSERT_TRUE(unexpected);
+        EXPECT_EQ(unexpected->kind(), OpenAIError::Kind::badResponse) << body.substr(0, 20);
+        EXPECT_EQ(unexpected->payload(), body.substr(0, 200));
     }
     EXPECT_THAT(waits, IsEmpty());
     EXPECT_EQ(server.requestCount(), 6u);
@@ -327,7 +330,7 @@ TEST_F(OpenAIClientTest, ListModelsFailuresAreNotRetried) {
     server.setModels({{"error", {{"message", "Incorrect API key"}}}}, 401);
     auto error = openAIErrorOf([&] { client.listModels(); });
     ASSERT_TRUE(error);
-    EXPECT_STREQ(error->what(), R"(OpenAI HTTP 401: {"error":{"message":"Incorrect API key"}})");
+    EXPECT_STREQ(error->what(), "OpenAI HTTP 401: Incorrect API key");
 
     server.setModels({}, 503);
     error = openAIErrorOf([&] { client.listModels(); });

@@ -1,10 +1,15 @@
-// One `process` call at a time per pipeline; run under ThreadSanitizer by scripts/test-tsan.
+// One `process` call at a time per pipeline, and copies of one model client waiting at once; run
+// under ThreadSanitizer by scripts/test-tsan.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ZeltCore/processing/PipelineBusy.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
@@ -43,4 +48,35 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
     // Once the first run has ended, the pipeline takes the next document.
     pipeline.process(waiting.id);
     EXPECT_EQ(library.loadRecord(waiting.id)->status, DocumentStatus::processed);
+}
+
+TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
+    test::FakeModelServer server;
+    std::atomic<int> answered{0};
+    server.respondWith([&](const test::FakeModelServer::Request&) {
+        // Every other request is turned away; the rest answer after a short silence.
+        if (++answered % 2 == 1) return test::FakeModelServer::Reply::error(503, "busy");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        return test::FakeModelServer::Reply::json({{"ok", 1}});
+    });
+    std::mutex lock;
+    std::vector<std::string> notices;
+    const OpenAIClient client(server.apiKey(),
+                              {.baseURL = server.baseURL(),
+                               .waiter = [](std::chrono::seconds, std::stop_token) {},
+                               .timeouts = {.tick = std::chrono::milliseconds(1)},
+                               .onNotice = [&](const std::string& notice) {
+                                   std::lock_guard guard(lock);
+                                   notices.push_back(notice);
+                               },
+                               .stillWaitingAfter = std::chrono::milliseconds(5)});
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([copy = client] {
+            for (int round = 0; round < 3; ++round) EXPECT_EQ(copy.post("responses", {{"model", "gpt-5-mini"}, {"input", "hi"}}), (nlohmann::json{{"ok", 1}}));
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::lock_guard guard(lock);
+    EXPECT_FALSE(notices.empty());
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stop_token>
 #include <thread>
@@ -99,6 +100,43 @@ TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
     const auto folder = library.paths().recordDir(record.id);
     EXPECT_TRUE(std::filesystem::exists(folder / "document.md"));
     EXPECT_TRUE(std::filesystem::exists(folder / "document.en.md"));
+}
+
+TEST_F(PipelineTest, TheModelServicesRetriesReachTheProgress) {
+    const RecordFile record = addPDF("scan.pdf", 2);
+    // The first page request is turned away once.
+    server.enqueue(Reply::error(503, "busy"));
+    pipeline.setSettings(settings(1));
+
+    process(record.id);
+
+    const std::string retry = "scan.pdf: The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)";
+    EXPECT_THAT(progress, ElementsAre("scan.pdf: preparing pages", retry, "scan.pdf: transcribed page 1/2",
+                                      "scan.pdf: transcribed page 2/2", "scan.pdf: extracting dates, labs, diagnoses",
+                                      "scan.pdf: done (1200 in / 220 out tokens)"));
+    EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
+}
+
+// Concurrent page requests tell their notices from several threads. (Not a ThreadSanitizer
+// suite: the PDF renderer's own threads are not instrumented.)
+TEST_F(PipelineTest, NoticesOfConcurrentPageRequestsReachTheProgressOneAtATime) {
+    const RecordFile record = addPDF("scan.pdf", 3);
+    pipeline.setSettings(settings(3));
+    // Three page requests are turned away, so that retries are told from several page
+    // threads; the held answers make them overlap.
+    server.enqueue(Reply::error(503, "busy"));
+    server.enqueue(Reply::error(503, "busy"));
+    server.enqueue(Reply::error(503, "busy"));
+    model.hold = 20ms;
+
+    process(record.id);
+
+    // Which request meets which turned-away answer depends on the order they arrive in.
+    const std::size_t retries = static_cast<std::size_t>(std::count_if(progress.begin(), progress.end(), [](const std::string& line) {
+        return line.starts_with("scan.pdf: The model service is busy (HTTP 503); trying again in ");
+    }));
+    EXPECT_EQ(retries, 3u);
+    EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
 }
 
 TEST_F(PipelineTest, ContinuesWithTheMissingPages) {

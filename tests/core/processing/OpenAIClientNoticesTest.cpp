@@ -1,0 +1,198 @@
+// What the model client tells the user while it waits (its retries, Retry-After, a long
+// silence), and the descriptions of its failures.
+
+#include "ZeltCore/processing/OpenAIClient.hpp"
+
+#include "ZeltCore/net/NetworkError.hpp"
+#include "tests/support/FakeModelServer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelt {
+namespace {
+
+using json = nlohmann::json;
+using test::FakeModelServer;
+using Reply = FakeModelServer::Reply;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace std::chrono_literals;
+
+const json plainRequest = {{"model", "gpt-5-mini"}, {"input", "hi"}};
+
+// A client of the fake server whose waits and notices are recorded instead of slept and shown.
+class Recorded {
+public:
+    explicit Recorded(const FakeModelServer& server, OpenAIClient::Options options = {}) {
+        options.baseURL = server.baseURL();
+        options.waiter = [this](std::chrono::seconds wait, std::stop_token) {
+            std::lock_guard guard(lock_);
+            waits_.push_back(wait);
+        };
+        options.onNotice = [this](const std::string& notice) {
+            std::lock_guard guard(lock_);
+            notices_.push_back(notice);
+        };
+        client.emplace(server.apiKey(), std::move(options));
+    }
+    std::vector<std::chrono::seconds> waits() const {
+        std::lock_guard guard(lock_);
+        return waits_;
+    }
+    std::vector<std::string> notices() const {
+        std::lock_guard guard(lock_);
+        return notices_;
+    }
+
+    std::optional<OpenAIClient> client;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::chrono::seconds> waits_;
+    std::vector<std::string> notices_;
+};
+
+std::string descriptionOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(OpenAIClientNotices, EachRetryIsAnnouncedWithItsReasonPauseAndAttempt) {
+    FakeModelServer server;
+    Recorded recorded(server);
+    server.enqueue(Reply::error(503, "busy"));
+    server.enqueue(Reply::error(429, "slow down"));
+    server.enqueue(Reply::json({{"ok", 1}}));
+    EXPECT_EQ(recorded.client->post("responses", plainRequest), (json{{"ok", 1}}));
+    EXPECT_THAT(recorded.notices(),
+                ElementsAre("The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)",
+                            "The model service is busy (HTTP 429); trying again in 4 s (attempt 2 of 6)"));
+}
+
+TEST(OpenAIClientNotices, RetryAfterSetsTheLeastPause) {
+    struct Case {
+        const char* name;
+        std::string retryAfter;
+        std::vector<std::chrono::seconds> waits;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases = {
+        {"longer than the back-off", "30", {30s}, 2},
+        {"shorter than the back-off", "1", {2s}, 2},
+        {"the longest allowed", "60", {60s}, 2},
+        {"longer than a minute ends the attempts", "61", {}, 1},
+        {"a date long past", "Wed, 21 Oct 2015 07:28:00 GMT", {2s}, 2},
+        {"not a pause", "soon", {2s}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server;
+        Recorded recorded(server);
+        server.enqueue(Reply::error(429, "rate limited").withHeader("Retry-After", c.retryAfter));
+        server.enqueue(Reply::json({{"ok", 1}}));
+        if (c.waits.empty()) {
+            EXPECT_EQ(descriptionOf([&] { recorded.client->post("responses", plainRequest); }), "OpenAI HTTP 429: rate limited");
+            EXPECT_THAT(recorded.notices(), IsEmpty());
+        } else {
+            EXPECT_EQ(recorded.client->post("responses", plainRequest), (json{{"ok", 1}}));
+            EXPECT_THAT(recorded.notices(), ElementsAre("The model service is busy (HTTP 429); trying again in " +
+                                                        std::to_string(c.waits[0].count()) + " s (attempt 1 of 6)"));
+        }
+        EXPECT_EQ(recorded.waits(), c.waits);
+        EXPECT_EQ(server.requestCount(), c.requests);
+    }
+}
+
+TEST(OpenAIClientNotices, RetryAfterParsing) {
+    const auto now = std::chrono::system_clock::from_time_t(1'445'412'450);  // 21 Oct 2015 07:27:30 GMT
+    EXPECT_EQ(RetryPolicy::retryAfter(" 12 ", now), 12s);
+    EXPECT_EQ(RetryPolicy::retryAfter("Wed, 21 Oct 2015 07:28:00 GMT", now), 30s);
+    EXPECT_EQ(RetryPolicy::retryAfter("99999999999999999999", now), 86'400s);
+    EXPECT_EQ(RetryPolicy::retryAfter("-5", now), std::nullopt);
+    EXPECT_EQ(RetryPolicy::retryAfter("", now), std::nullopt);
+}
+
+TEST(OpenAIClientNotices, ASilentServiceIsReportedAtEachIntervalUntilItAnswers) {
+    FakeModelServer server;
+    Recorded recorded(server, {.timeouts = {.tick = 10ms}, .stillWaitingAfter = 30ms});
+    server.enqueue(Reply::stalled());
+    server.enqueue(Reply::json({{"ok", 1}}));
+    std::optional<json> answer;
+    std::thread waiting([&] { answer = recorded.client->post("responses", plainRequest); });
+    const auto stillWaiting = [&] {
+        std::size_t count = 0;
+        for (const std::string& notice : recorded.notices()) count += notice == OpenAIClient::stillWaiting;
+        return count;
+    };
+    for (int i = 0; i < 2000 && stillWaiting() < 2; ++i) std::this_thread::sleep_for(10ms);
+    server.releaseStalled();  // the stalled answer ends as a 500, and the next attempt is answered
+    waiting.join();
+    EXPECT_GE(stillWaiting(), 2u);
+    EXPECT_EQ(std::string(OpenAIClient::stillWaiting), "Still waiting for the model service\u2026");
+    EXPECT_EQ(answer, (json{{"ok", 1}}));
+}
+
+TEST(OpenAIClientNotices, FailureDescriptionsSayWhatTheServiceSaid) {
+    FakeModelServer server;
+    Recorded recorded(server);
+    const std::string serviceError =
+        R"({"error": {"message": "Incorrect API key provided: sk-test. You can find your API key at the dashboard.", "type": "invalid_request_error", "code": "invalid_api_key"}})";
+    const std::string garbage = "<html>" + std::string(300, 'x') + "</html>";
+    struct Case {
+        const char* name;
+        Reply reply;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {"the service's own error", Reply::error(401, serviceError),
+         "OpenAI HTTP 401: Incorrect API key provided: sk-test. You can find your API key at the dashboard."},
+        {"an error without a message", Reply::error(400, R"({"error": {"code": "x"}})"),
+         R"(OpenAI HTTP 400: {"error": {"code": "x"}})"},
+        {"a plain body", Reply::error(404, "no such route"), "OpenAI HTTP 404: no such route"},
+        {"an answer that is not JSON", Reply::error(200, garbage),
+         "Unexpected OpenAI response: " + garbage.substr(0, 200)},
+        {"a JSON text", Reply::error(200, "\"text\""), "Unexpected OpenAI response: \"text\""},
+    };
+    for (const Case& c : cases) {
+        server.enqueue(c.reply);
+        EXPECT_EQ(descriptionOf([&] { recorded.client->post("responses", plainRequest); }), c.description) << c.name;
+    }
+
+    std::string unused;
+    {
+        FakeModelServer gone;
+        unused = gone.baseURL();
+    }
+    OpenAIClient refused("k", {.baseURL = unused});
+    try {
+        refused.post("responses", plainRequest);
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError& error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::unreachable);
+        EXPECT_EQ(std::string(error.what()), "The model service could not be reached (no connection to " + unused + ")");
+    }
+}
+
+TEST(OpenAIClientNotices, RefusedKeysAndUsedUpQuotasAreTold) {
+    EXPECT_TRUE(OpenAIError::http(401, "").refusesKey());
+    EXPECT_TRUE(OpenAIError::http(403, "").refusesKey());
+    EXPECT_FALSE(OpenAIError::http(404, "").refusesKey());
+    EXPECT_TRUE(OpenAIError::http(429, R"({"error": {"code": "insufficient_quota"}})").quotaUsedUp());
+    EXPECT_FALSE(OpenAIError::http(429, "rate limited").quotaUsedUp());
+    EXPECT_FALSE(OpenAIError::badResponse("insufficient_quota").quotaUsedUp());
+}
+
+}  // namespace
+}  // namespace zelt
