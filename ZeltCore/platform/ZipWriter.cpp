@@ -28,7 +28,7 @@ zip_int64_t failWith(ArchiveFile& file, int zipError) {
     return -1;
 }
 
-zip_int64_t writeAll(ArchiveFile& file, const char* bytes, zip_uint64_t length) {
+zip_int64_t writeToArchive(ArchiveFile& file, const char* bytes, zip_uint64_t length) {
     zip_uint64_t left = length;
     while (left > 0) {
         const ssize_t written = ::write(file.fd, bytes, left);
@@ -66,7 +66,7 @@ zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip
         if (::ftruncate(file.fd, 0) != 0 || ::lseek(file.fd, 0, SEEK_SET) < 0) return failWith(file, ZIP_ER_WRITE);
         return 0;
     case ZIP_SOURCE_WRITE:
-        return writeAll(file, static_cast<const char*>(data), length);
+        return writeToArchive(file, static_cast<const char*>(data), length);
     case ZIP_SOURCE_SEEK_WRITE: {
         const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &file.error);
         if (!seek) return -1;

@@ -163,7 +163,7 @@ TEST_F(ClinicalLibrary, DataQualityReport) {
 ## Dates that cannot be right — 5
 - 1908-09-09 — before your date of birth: Sample taken · Lab
 - 1975 — before your date of birth: Childhood asthma · Surgery discharge
-- Date of birth given as 1979-05-01: 1 document(s); Apple Health has 1980-05-01.
+- Date of birth given as 1979-05-01: 1 document; Apple Health has 1980-05-01.
 - Weight dated 2025-01-01 — in the future: Referral
 - “Cardiology control” dated 2024-07-01 — a visit in the future: Referral
 
