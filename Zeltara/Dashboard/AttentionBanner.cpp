@@ -39,10 +39,5 @@ std::string buttonTitle(BannerButton button) {
 
 bool processNowEnabled(bool isProcessing, bool hasAPIKey) { return !isProcessing && hasAPIKey; }
 
-std::optional<std::string> processNowBlocked(bool isProcessing, bool hasAPIKey) {
-    if (!hasAPIKey) return "Reading documents needs your OpenAI API key: add it in Settings (Ctrl+,).";
-    if (isProcessing) return "Documents are being read now.";
-    return std::nullopt;
-}
 
 }  // namespace zeltara::dashboard

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Zeltara/Shared/ProcessNow.hpp"
+
 namespace zeltara::dashboard {
 
 struct PendingCounts {
@@ -39,7 +41,7 @@ std::string buttonTitle(BannerButton button);
 
 // "Process Now" needs a key and no run in progress.
 bool processNowEnabled(bool isProcessing, bool hasAPIKey);
-// Why "Process Now" is off, said beside it; nothing while it is on.
-std::optional<std::string> processNowBlocked(bool isProcessing, bool hasAPIKey);
+// Why "Process Now" is off, said beside it (the document pane says the same).
+using zeltara::processNowBlocked;
 
 }  // namespace zeltara::dashboard

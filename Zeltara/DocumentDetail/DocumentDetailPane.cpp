@@ -28,6 +28,7 @@
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/ZoomableImage.hpp"
+#include "Zeltara/Shared/ProcessNow.hpp"
 
 namespace zeltara {
 namespace {
@@ -293,7 +294,9 @@ void DocumentDetailPane::rebuildPreview() {
 
 void DocumentDetailPane::rebuildTab(bool force) {
     if (!row_) return;
-    const bool canProcess = !model_.isProcessing() && model_.settings().hasAPIKey();
+    const std::optional<std::string> processBlocked =
+        processNowBlocked(model_.isProcessing(), model_.settings().hasAPIKey());
+    const bool canProcess = !processBlocked;
     TabInputs inputs{tab_, *row_, tab_ == "en" || tab_ == "orig" ? pages_ : std::vector<zelt::PageFile>{},
                      tab_ == "data" ? extraction_ : std::nullopt, canProcess};
     // The Details tab reads its record once, when chosen; a reload only shows the row's new
@@ -310,7 +313,7 @@ void DocumentDetailPane::rebuildTab(bool force) {
     editView_ = nullptr;
     if (tab_ == "en" || tab_ == "orig") {
         const std::string id = row_->id;
-        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, canProcess,
+        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, processBlocked,
                                       {choosePage, [this, id] { model_.process({id}, {}); }});
         textPane_ = pane;
         content = pane;

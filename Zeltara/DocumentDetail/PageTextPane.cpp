@@ -27,7 +27,7 @@ constexpr std::size_t batch = 12;
 }  // namespace
 
 PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                           bool canProcess, Actions actions, QWidget* parent)
+                           std::optional<std::string> processBlocked, Actions actions, QWidget* parent)
     : QWidget(parent), pages_(std::move(pages)), tab_(std::move(tab)), page_(page), actions_(std::move(actions)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,13 +49,19 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
             break;
         case pane::TextCase::notTranscribed: {
             auto* process = new QPushButton(QStringLiteral("Process Now"));
-            process->setEnabled(canProcess);
+            process->setObjectName(QStringLiteral("processNow"));
+            process->setEnabled(!processBlocked);
             connect(process, &QPushButton::clicked, this, [this] {
                 if (actions_.process) actions_.process();
             });
-            layout->addWidget(new EmptyStateView(
-                "text.viewfinder", QStringLiteral("Not transcribed yet"),
-                QStringLiteral("Run OCR + translation to get searchable text for this document."), process, this));
+            QString message = QStringLiteral("Run OCR + translation to get searchable text for this document.");
+            // A button that is off says why, where the user looks for it.
+            if (processBlocked) {
+                message += QStringLiteral("\n\n") + QString::fromStdString(*processBlocked);
+                process->setToolTip(QString::fromStdString(*processBlocked));
+            }
+            layout->addWidget(
+                new EmptyStateView("text.viewfinder", QStringLiteral("Not transcribed yet"), message, process, this));
             break;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace zeltara {
 class RoundedPanel;
 
 // The "English" and "Original" tabs: every page under the other with its number and text,
-// the current page highlighted and scrolled to; or, without page text, why there is none.
+// the current page highlighted and scrolled to; or, without page text, why there is none (and,
+// where "Process Now" is off, why: `processBlocked`).
 // Entries are built as they scroll into view. Main thread only.
 class PageTextPane final : public QWidget {
 public:
@@ -30,7 +32,7 @@ public:
     };
 
     PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                 bool canProcess, Actions actions, QWidget* parent = nullptr);
+                 std::optional<std::string> processBlocked, Actions actions, QWidget* parent = nullptr);
 
     // Highlights the page's entry and scrolls it to the top (animated unless `instantly`).
     void setCurrentPage(std::int64_t page, bool instantly = false);

@@ -96,7 +96,7 @@ TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
         "|---|---|---|---|---|---|\n"
         "| Haemoglobin | 138 | g/L | 120-160 | normal | measured twice, the second sample was haemolysed |\n"
         "After the table.";
-    PageTextPane pane(row, {page}, "orig", 1, false, {});
+    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, {});
     pane.resize(260, 600);
     pane.show();
     QApplication::processEvents();
@@ -120,6 +120,29 @@ TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
     EXPECT_GE(table->height(), table->widget()->minimumSizeHint().height() + table->horizontalScrollBar()->height());
     // Scrolled to its end, the last column is in view.
     EXPECT_GE(table->horizontalScrollBar()->maximum() + table->viewport()->width(), table->widget()->minimumSizeHint().width());
+}
+
+TEST(DetailLayout, AnOffProcessNowSaysWhy) {
+    DocRow row;
+    row.id = "d";
+    row.fileType = zelt::FileType::pdf;
+    const std::string noKey = "Reading documents needs your OpenAI API key: add it in Settings (Ctrl+,).";
+    const struct {
+        std::optional<std::string> blocked;
+        bool enabled;
+    } cases[] = {{std::nullopt, true}, {noKey, false}, {"Documents are being read now.", false}};
+    for (const auto& c : cases) {
+        PageTextPane pane(row, {}, "en", 1, c.blocked, {});
+        const auto* button = pane.findChild<QPushButton*>(QStringLiteral("processNow"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), c.enabled);
+        bool said = false;
+        for (const QLabel* label : pane.findChildren<QLabel*>()) {
+            if (c.blocked && label->text().contains(QString::fromStdString(*c.blocked))) said = true;
+        }
+        EXPECT_EQ(said, c.blocked.has_value()) << c.blocked.value_or("on");
+        EXPECT_EQ(button->toolTip().toStdString(), c.blocked.value_or(""));
+    }
 }
 
 }  // namespace
