@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -180,6 +183,240 @@ bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const
     return made;
 }
 
+// The files of the walk that may be documents; nullopt when the Medical folder cannot be
+// listed. A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it
+// is: the file or folder is passed over, the same way at every scan.
+std::optional<std::vector<ScanCandidate>> walkCandidates(const LibraryPaths& paths,
+                                                         const std::vector<std::string>& roots,
+                                                         ScanSummary& summary) {
+    std::vector<ScanCandidate> candidates;
+    auto validName = [&](const folders::Entry& entry, const std::string& relative) {
+        if (text::isValidUTF8(entry.name)) return true;
+        summary.unreadable.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
+        return false;
+    };
+    const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
+        std::string relative = paths.relative(entry.path);
+        if (entry.isFolder) return !skipsFolder(entry, relative, roots) && validName(entry, relative);
+        const auto type = fileType(text::lower(folders::extension(entry.name)));
+        if (!type || isIgnoredName(entry.name) || entry.name.ends_with(".en.md")) return false;
+        // Reports lying in a disc folder are documents; the disc's pictures and files are not.
+        if (insideDisc(relative, roots) && *type != FileType::pdf && *type != FileType::office) return false;
+        if (!validName(entry, relative)) return false;
+        candidates.push_back(ScanCandidate{entry.path, std::move(relative), entry.name, *type});
+        return false;
+    });
+    if (!walked) return std::nullopt;
+    return candidates;
+}
+
+// The records side of one scan: the files are identified chunk by chunk, and while the pool
+// hashes one chunk, the records of the chunk before are written. A file that cannot be read is
+// passed over (and its record is not taken for missing).
+//
+// Records are written and indexed in batches of transactions (a commit per document would cost
+// more than the document); each document's rows stay atomic within. No batch is open while the
+// scan waits for the pool, so other work on the connection goes on meanwhile.
+class ScanPass {
+public:
+    ScanPass(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer,
+             const Clock& clock, std::stop_token stop, ScanSummary& summary)
+        : paths_(paths), db_(db), records_(records), indexer_(indexer), clock_(clock), stop_(std::move(stop)),
+          summary_(summary), rules_(MailImport::State::load(paths).rules) {}
+
+    // Identifies every candidate and brings the records of those it can up to date.
+    void identify(const std::vector<ScanCandidate>& candidates, const Progress& progress) {
+        const auto candidateCount = static_cast<std::int64_t>(candidates.size());
+        // Declared before the pool, which is stopped first: its workers may still hold a job.
+        std::array<Chunk, 2> chunks;
+        hashing::HashingPool pool;
+        std::size_t next = 0;
+        Chunk* hashed = &chunks[0];
+        lookUp(db_, candidates, next, *hashed);
+        pool.start(hashed->jobs);
+        while (!hashed->files.empty()) {
+            pool.wait();
+            Chunk& chunk = *hashed;
+            takeHashes(chunk);
+            throwIfCancelled(stop_);
+            reportProgress(progress, static_cast<std::int64_t>(next), candidateCount, "Identifying files");
+            takeIdentities(chunk);
+
+            hashed = &chunk == &chunks[0] ? &chunks[1] : &chunks[0];
+            lookUp(db_, candidates, next, *hashed);
+            pool.start(hashed->jobs);
+
+            writeRecords(chunk);
+        }
+    }
+
+    // Once every file is identified: the records that waited for it, then the records whose
+    // file is gone; and the leftovers of cut-off writes in the record folders.
+    void settle() {
+        TransactionBatch batch(db_);
+        flushNewRecordsBeforeCommit(batch);
+        for (const Identified& file : waiting_) update(batch, file, true);
+        for (const std::string& id : records_.allRecordIDs()) {
+            throwIfCancelled(stop_);
+            if (!made_.count(id)) {
+                removeStaleTemporaries(paths_.recordDir(id));
+                removeStaleTemporaries(records_.pagesDir(id));
+            }
+            if (!seen_.count(id) && markMissing(id)) batch.unitDone();
+        }
+        batch.commit();
+    }
+
+    std::int64_t identified() const { return identified_; }
+    std::int64_t documentCount() const { return static_cast<std::int64_t>(seen_.size()); }
+
+private:
+    void passOver(const ScanCandidate& candidate, const std::string& reason) {
+        log::write("Scan: passed over " + candidate.relative + ": " + reason);
+        summary_.unreadable.push_back(candidate.relative + ": " + reason);
+        unreadablePaths_.insert(candidate.relative);
+    }
+
+    // Gives each hashed file of the chunk its id, and passes over the others.
+    void takeIdentities(Chunk& chunk) {
+        for (Identified& file : chunk.files) {
+            if (!file.error.empty()) {
+                passOver(*file.candidate, file.error);
+                continue;
+            }
+            file.id = file.hash.substr(0, 16);
+            pathsByID_[file.id].push_back(file.candidate->relative);
+            seen_.insert(file.id);
+            identified_ += 1;
+        }
+    }
+
+    // The hashes learnt and the records of one identified chunk, in one batch.
+    void writeRecords(const Chunk& chunk) {
+        TransactionBatch batch(db_);
+        flushNewRecordsBeforeCommit(batch);
+        for (const Identified& file : chunk.files) {
+            if (file.hashedNow) {
+                hashing::storeHash(db_, file.candidate->relative, file.size, hashing::cacheTime(file.modified),
+                                   file.hash);
+            }
+        }
+        for (const Identified& file : chunk.files) {
+            if (file.error.empty() && !update(batch, file, false)) waiting_.push_back(file);
+        }
+        batch.commit();
+    }
+
+    // The new records of a batch are flushed to disk together, before the rows that refer to
+    // them are committed: two flushes for each of thousands of new files would take longer
+    // than everything else the scan does.
+    void flushNewRecordsBeforeCommit(TransactionBatch& batch) {
+        batch.beforeCommit([this] {
+            if (!std::exchange(unflushed_, false)) return;
+            flushFileSystem(paths_.recordsDir());
+        });
+    }
+
+    // Brings the record of an identified file up to date, in the open batch: a new record, a
+    // moved or returning one, or a row missing from the index. Identical copies share one record,
+    // which keeps its path while that path is one of the copies instead of following whichever
+    // copy was listed last; a record whose path is not a copy seen so far waits (false) until
+    // every file is identified (`complete`), as its path may yet turn out to be one.
+    bool update(TransactionBatch& batch, const Identified& file, bool complete) {
+        throwIfCancelled(stop_);
+        const ScanCandidate& candidate = *file.candidate;
+        bool waits = false;
+        // The record as written is indexed as it is, without reading it back.
+        std::optional<RecordFile> changed;
+        // A document being processed or edited keeps its record; the next scan brings its
+        // path up to date. Only tried: the batch holds the connection, which the writer that
+        // holds the document's lock may be waiting for.
+        const auto found = records_.tryUpdate(
+            file.id,
+            [&](RecordFile& record) {
+                const bool wasMissing = record.status == DocumentStatus::missing;
+                const std::vector<std::string>& copies = pathsByID_[file.id];
+                const bool keepsPath = std::find(copies.begin(), copies.end(), record.path) != copies.end();
+                if (!keepsPath && !complete) {
+                    waits = true;
+                    return false;
+                }
+                if (!wasMissing && keepsPath) return false;
+                if (!keepsPath) {
+                    record.path = candidate.relative;
+                    record.filename = candidate.name;
+                }
+                if (wasMissing) record.status = record.statusWhenFoundAgain();
+                changed = record;
+                return true;
+            },
+            [&](RecordStore::Found outcome) {
+                if (waits) return;
+                if (outcome == RecordStore::Found::saved) {
+                    summary_.moved += 1;
+                    indexer_.index(*changed, rules_);
+                } else if (outcome == RecordStore::Found::unchanged) {
+                    if (!indexer_.hasRows(file.id)) indexer_.index(file.id, rules_);
+                } else {
+                    addRecord(file);
+                }
+            });
+        if (found != RecordStore::Found::busy) batch.unitDone();
+        return !waits;
+    }
+
+    // The record of a file seen for the first time.
+    void addRecord(const Identified& file) {
+        const ScanCandidate& candidate = *file.candidate;
+        const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified,
+                               clock_);
+        const bool madeFolder = writeNewRecord(records_, paths_, fresh);
+        if (madeFolder) made_.insert(file.id);
+        unflushed_ = true;
+        indexer_.index(fresh, rules_, madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
+        summary_.added += 1;
+    }
+
+    // Marks the record of a file no longer found missing, unless it is already, or its file
+    // was there but could not be read. True when it was marked.
+    bool markMissing(const std::string& id) {
+        std::optional<RecordFile> changed;
+        const auto found = records_.tryUpdate(
+            id,
+            [&](RecordFile& record) {
+                if (record.status == DocumentStatus::missing || unreadablePaths_.count(record.path)) return false;
+                record.status = DocumentStatus::missing;
+                changed = record;
+                return true;
+            },
+            [&](RecordStore::Found outcome) {
+                if (outcome == RecordStore::Found::saved) indexer_.index(*changed, rules_);
+            });
+        if (found != RecordStore::Found::saved) return false;
+        summary_.missing += 1;
+        return true;
+    }
+
+    const LibraryPaths& paths_;
+    Database& db_;
+    const RecordStore& records_;
+    Indexer& indexer_;
+    const Clock& clock_;
+    std::stop_token stop_;
+    ScanSummary& summary_;
+    const MailImport::Rules rules_;
+    std::unordered_set<std::string> unreadablePaths_;
+    // The paths of each id, most often one.
+    std::unordered_map<std::string, std::vector<std::string>> pathsByID_;
+    std::unordered_set<std::string> seen_;
+    // Record folders made by this scan: nothing was cut off in them.
+    std::unordered_set<std::string> made_;
+    // Files whose record waits for every file to be identified.
+    std::vector<Identified> waiting_;
+    std::int64_t identified_ = 0;
+    bool unflushed_ = false;
+};
+
 }  // namespace
 
 std::string FolderScanner::sha256(const fs::path& file) {
@@ -206,188 +443,16 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     const auto roots = imaging_.findImagingRoots();
     // The walk passes over hidden names, so what a cut-off mail export left is swept here.
     MailImport::removeStaleExportTemporaries(paths_);
+    const auto candidates = walkCandidates(paths_, roots, summary);
+    if (!candidates) return summary;
 
-    std::vector<ScanCandidate> candidates;
-    // A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the
-    // file or folder is passed over, the same way at every scan.
-    auto validName = [&](const folders::Entry& entry, const std::string& relative) {
-        if (text::isValidUTF8(entry.name)) return true;
-        summary.unreadable.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
-        return false;
-    };
-    const bool walked = folders::walk(paths_.root(), [&](const folders::Entry& entry) {
-        std::string relative = paths_.relative(entry.path);
-        if (entry.isFolder) return !skipsFolder(entry, relative, roots) && validName(entry, relative);
-        const auto type = fileType(text::lower(folders::extension(entry.name)));
-        if (!type || isIgnoredName(entry.name) || entry.name.ends_with(".en.md")) return false;
-        // Reports lying in a disc folder are documents; the disc's pictures and files are not.
-        if (insideDisc(relative, roots) && *type != FileType::pdf && *type != FileType::office) return false;
-        if (!validName(entry, relative)) return false;
-        candidates.push_back(ScanCandidate{entry.path, std::move(relative), entry.name, *type});
-        return false;
-    });
-    if (!walked) return summary;
-
-    // The files are identified chunk by chunk: while the pool hashes one chunk, the records of
-    // the chunk before are written. A file that cannot be read is passed over (and its record is
-    // not taken for missing).
-    std::unordered_set<std::string> unreadablePaths;
-    // The paths of each id, most often one.
-    std::unordered_map<std::string, std::vector<std::string>> pathsByID;
-    std::unordered_set<std::string> seen;
-    auto passOver = [&](const ScanCandidate& candidate, const std::string& reason) {
-        log::write("Scan: passed over " + candidate.relative + ": " + reason);
-        summary.unreadable.push_back(candidate.relative + ": " + reason);
-        unreadablePaths.insert(candidate.relative);
-    };
-
-    const MailImport::Rules rules = MailImport::State::load(paths_).rules;
-    // The new records of a batch are flushed to disk together, before the rows that refer to
-    // them are committed: two flushes for each of thousands of new files would take longer
-    // than everything else the scan does.
-    bool unflushed = false;
-    const auto flushNewRecords = [&] {
-        if (!std::exchange(unflushed, false)) return;
-        flushFileSystem(paths_.recordsDir());
-    };
-    // Record folders made by this scan: nothing was cut off in them.
-    std::unordered_set<std::string> made;
-
-    // Brings the record of an identified file up to date, in the open batch: a new record, a
-    // moved or returning one, or a row missing from the index. Identical copies share one record,
-    // which keeps its path while that path is one of the copies instead of following whichever
-    // copy was listed last; a record whose path is not a copy seen so far waits (false) until
-    // every file is identified (`complete`), as its path may yet turn out to be one.
-    const auto update = [&](TransactionBatch& batch, const Identified& file, bool complete) {
-        throwIfCancelled(stop);
-        const ScanCandidate& candidate = *file.candidate;
-        bool waits = false;
-        // The record as written is indexed as it is, without reading it back.
-        std::optional<RecordFile> changed;
-        // A document being processed or edited keeps its record; the next scan brings its
-        // path up to date. Only tried: the batch holds the connection, which the writer that
-        // holds the document's lock may be waiting for.
-        const auto found = records_.tryUpdate(
-            file.id,
-            [&](RecordFile& record) {
-                const bool wasMissing = record.status == DocumentStatus::missing;
-                const std::vector<std::string>& copies = pathsByID[file.id];
-                const bool keepsPath = std::find(copies.begin(), copies.end(), record.path) != copies.end();
-                if (!keepsPath && !complete) {
-                    waits = true;
-                    return false;
-                }
-                if (!wasMissing && keepsPath) return false;
-                if (!keepsPath) {
-                    record.path = candidate.relative;
-                    record.filename = candidate.name;
-                }
-                if (wasMissing) record.status = record.statusWhenFoundAgain();
-                changed = record;
-                return true;
-            },
-            [&](RecordStore::Found outcome) {
-                if (waits) return;
-                if (outcome == RecordStore::Found::saved) {
-                    summary.moved += 1;
-                    indexer_.index(*changed, rules);
-                } else if (outcome == RecordStore::Found::unchanged) {
-                    if (!indexer_.hasRows(file.id)) indexer_.index(file.id, rules);
-                } else {
-                    const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size,
-                                           file.modified, clock);
-                    const bool madeFolder = writeNewRecord(records_, paths_, fresh);
-                    if (madeFolder) made.insert(file.id);
-                    unflushed = true;
-                    indexer_.index(fresh, rules, madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
-                    summary.added += 1;
-                }
-            });
-        if (found != RecordStore::Found::busy) batch.unitDone();
-        return !waits;
-    };
-
-    // Records are written and indexed in batches of transactions (a commit per document would
-    // cost more than the document); each document's rows stay atomic within. No batch is open
-    // while the scan waits for the pool, so other work on the connection goes on meanwhile.
-    std::vector<Identified> waiting;
-    std::int64_t identified = 0;
-    const auto candidateCount = static_cast<std::int64_t>(candidates.size());
-    {
-        // Declared before the pool, which is stopped first: its workers may still hold a job.
-        std::array<Chunk, 2> chunks;
-        hashing::HashingPool pool;
-        std::size_t next = 0;
-        Chunk* hashed = &chunks[0];
-        lookUp(db_, candidates, next, *hashed);
-        pool.start(hashed->jobs);
-        while (!hashed->files.empty()) {
-            pool.wait();
-            Chunk& chunk = *hashed;
-            takeHashes(chunk);
-            throwIfCancelled(stop);
-            reportProgress(progress, static_cast<std::int64_t>(next), candidateCount, "Identifying files");
-            for (Identified& file : chunk.files) {
-                if (!file.error.empty()) {
-                    passOver(*file.candidate, file.error);
-                    continue;
-                }
-                file.id = file.hash.substr(0, 16);
-                pathsByID[file.id].push_back(file.candidate->relative);
-                seen.insert(file.id);
-                identified += 1;
-            }
-
-            hashed = &chunk == &chunks[0] ? &chunks[1] : &chunks[0];
-            lookUp(db_, candidates, next, *hashed);
-            pool.start(hashed->jobs);
-
-            TransactionBatch batch(db_);
-            batch.beforeCommit(flushNewRecords);
-            for (const Identified& file : chunk.files) {
-                if (file.hashedNow) {
-                    hashing::storeHash(db_, file.candidate->relative, file.size, hashing::cacheTime(file.modified),
-                                       file.hash);
-                }
-            }
-            for (const Identified& file : chunk.files) {
-                if (file.error.empty() && !update(batch, file, false)) waiting.push_back(file);
-            }
-            batch.commit();
-        }
-    }
-
-    TransactionBatch batch(db_);
-    batch.beforeCommit(flushNewRecords);
-    for (const Identified& file : waiting) update(batch, file, true);
-    for (const std::string& id : records_.allRecordIDs()) {
-        throwIfCancelled(stop);
-        if (!made.count(id)) {
-            removeStaleTemporaries(paths_.recordDir(id));
-            removeStaleTemporaries(records_.pagesDir(id));
-        }
-        if (seen.count(id)) continue;
-        std::optional<RecordFile> changed;
-        const auto found = records_.tryUpdate(
-            id,
-            [&](RecordFile& record) {
-                if (record.status == DocumentStatus::missing || unreadablePaths.count(record.path)) return false;
-                record.status = DocumentStatus::missing;
-                changed = record;
-                return true;
-            },
-            [&](RecordStore::Found outcome) {
-                if (outcome == RecordStore::Found::saved) indexer_.index(*changed, rules);
-            });
-        if (found != RecordStore::Found::saved) continue;
-        summary.missing += 1;
-        batch.unitDone();
-    }
-    batch.commit();
-    reportProgress(progress, identified, identified, "Updating records");
+    ScanPass pass(paths_, db_, records_, indexer_, clock, stop, summary);
+    pass.identify(*candidates, progress);
+    pass.settle();
+    reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);
-    summary.total = static_cast<std::int64_t>(seen.size());
+    summary.total = pass.documentCount();
     return summary;
 }
 

@@ -5,21 +5,18 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 #include "ZeltCore/agent/ChatAgent.hpp"
-#include "ZeltCore/agent/ChatTools.hpp"
-#include "ZeltCore/audio/AudioBackend.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/voice/VoiceSession.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
+#include "Zeltara/Ask/ChatVoice.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
-#include "Zeltara/Model/StandardDefaults.hpp"
 
 namespace zeltara {
 
@@ -40,55 +37,13 @@ ChatModel::ChatModel(Options options)
     chatBusy.onChange(this, [this] { stateMayHaveChanged(); });
     chatList.onChange(this, [this] { stateMayHaveChanged(); });
     voiceState.onChange(this, [this] { stateMayHaveChanged(); });
-    voice_ = makeVoiceSession();
+    voice_ = std::make_unique<ChatVoice>(*this, options_.voice, options_.audioBackend);
 }
 
 ChatModel::~ChatModel() {
     if (answerStop_) answerStop_->request_stop();
     // Ends a live voice conversation while the conversation it writes into still exists.
     voice_.reset();
-}
-
-std::unique_ptr<zelt::VoiceSession> ChatModel::makeVoiceSession() {
-    QPointer<ChatModel> self(this);
-    zelt::VoiceSession::Host host{
-        .post = [self](std::function<void()> task) { onMainThread(self, [task = std::move(task)](ChatModel&) { task(); }); },
-        .messages = [this]() -> const std::vector<Message>& { return chatMessages(); },
-        .editMessages = [this](const std::function<void(std::vector<Message>&)>& change) { chatMessages.update(change); },
-        .conversationChanged = [this] { advance(); },
-        .save = [this] { persistChat(false); },
-        .note = [this](const std::string& role, const std::string& text) { noteTurn(role, text); },
-        .cancelTypedAnswer = [this] { stopAnswer(); },
-        .openTools =
-            [this]() -> std::shared_ptr<zelt::ChatTools> {
-                std::shared_ptr<zelt::Library> library;
-                {
-                    std::lock_guard lock(voiceLibraryMutex_);
-                    library = voiceLibrary_;
-                }
-                if (!library) throw std::runtime_error(databaseFailed);
-                // The tools read through a read-only connection of their own.
-                return std::make_shared<zelt::ChatTools>(*library);
-            },
-        .audioBackend = options_.audioBackend,
-    };
-    zelt::VoiceSession::Observer observer{
-        .stateChanged =
-            [this](zelt::VoiceState state) {
-                voicePushToTalk = voice_->pushToTalk();
-                voiceState = state;
-            },
-        .errorChanged = [this](const std::optional<std::string>& error) { voiceError = error; },
-        .levelsChanged =
-            [this](float input, float output) {
-                voiceInLevel = input;
-                voiceOutLevel = output;
-            },
-        .talkingChanged = [this](bool talking) { voiceTalking = talking; },
-    };
-    zelt::VoiceSession::Options options = options_.voice;
-    if (!options.clock) options.clock = [this] { return clock()(); };
-    return std::make_unique<zelt::VoiceSession>(std::move(host), std::move(observer), std::move(options));
 }
 
 void ChatModel::noteTurn(const std::string& role, const std::string& text) {
@@ -99,41 +54,21 @@ void ChatModel::noteTurn(const std::string& role, const std::string& text) {
 }
 
 void ChatModel::startVoice() {
-    if (voiceState() != zelt::VoiceState::off) return;
-    if (!model_ || !model_->library()) return;
-    // The settings already held; read again off the main thread for the next time.
-    const zelt::Settings settings = model_->settings();
-    model_->refreshSettings();
-    {
-        std::lock_guard lock(voiceLibraryMutex_);
-        voiceLibrary_ = model_->library();
-    }
-    // "-voiceDemo FILE" streams the file in place of the microphone.
-    std::optional<std::filesystem::path> demo;
-    if (const auto file = model_->defaults().arguments().value("voiceDemo")) demo = std::filesystem::path(*file);
-    voice_->start(settings, demo);
+    if (model_) voice_->start(*model_);
 }
 
 void ChatModel::stopVoice() { voice_->stop(); }
 
+bool ChatModel::voiceLive() const { return voice_->live(); }
+
 void ChatModel::setTalking(bool talking) { voice_->setTalking(talking); }
 
-void ChatModel::setVoiceMuted(bool muted) {
-    voice_->setMuted(muted);
-    voiceMuted = voice_->muted();
-}
+void ChatModel::setVoiceMuted(bool muted) { voice_->setMuted(muted); }
 
-void ChatModel::dismissVoiceError() {
-    voice_->clearError();
-    voiceError = std::nullopt;
-}
+void ChatModel::dismissVoiceError() { voice_->dismissError(); }
 
 void ChatModel::showVoiceForPicture(zelt::VoiceState state, float input, float output, bool pushToTalk, bool talking) {
-    voicePushToTalk = pushToTalk;
-    voiceState = state;
-    voiceInLevel = input;
-    voiceOutLevel = output;
-    voiceTalking = talking;
+    voice_->showForPicture(state, input, output, pushToTalk, talking);
 }
 
 void ChatModel::attach(AppModel& model) {

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -31,6 +30,7 @@ class Library;
 namespace zeltara {
 
 class AppModel;
+class ChatVoice;
 
 // The conversation the Ask screen shows and everything done to it: a typed question becomes a
 // streamed answer from the chat agent, and conversations are saved, opened, renamed, deleted and
@@ -44,10 +44,7 @@ class AppModel;
 // guards its history itself; its settings are assigned on the worker, just before each question.
 // Conversation files are read and written on a second worker (`files_`), in the order asked, so
 // the main thread never waits for the disk; their outcomes come back the same way.
-// The voice conversation is a VoiceSession whose host and observer this model is: what the
-// realtime client and the audio engine report is posted to the main thread as queued calls,
-// and the session's worker opens the tools on the library that `voiceLibrary_` holds (the one
-// value it shares with the main thread, behind `voiceLibraryMutex_`).
+// The voice conversation is hosted by a ChatVoice (`voice_`), which says how its threads meet.
 class ChatModel final : public QObject, public Conversation {
     Q_OBJECT
 public:
@@ -118,7 +115,7 @@ public:
     // The error bar's dismissal.
     void dismissVoiceError();
     // A typed question now goes into the voice conversation.
-    bool voiceLive() const { return voice_->live(); }
+    bool voiceLive() const;
     // Shows the voice fields as given, without a conversation: the pictures' hook.
     void showVoiceForPicture(zelt::VoiceState state, float input, float output, bool pushToTalk, bool talking);
 
@@ -143,6 +140,8 @@ public:
     void openNewest() override;
 
 private:
+    // The voice conversation writes into this conversation.
+    friend class ChatVoice;
     struct Outcome;
     enum class SaveFailure { log, alert };
 
@@ -166,7 +165,6 @@ private:
     void onFiles(Work work, Then then);
     void libraryChanged();
     void stateMayHaveChanged();
-    std::unique_ptr<zelt::VoiceSession> makeVoiceSession();
     void noteTurn(const std::string& role, const std::string& text);
 
     Options options_;
@@ -180,9 +178,7 @@ private:
     std::string cutAnswerID_;  // the answer cut short, which takes no more steps or text
     int filesPending_ = 0;
     bool hadMessages_ = false;
-    std::mutex voiceLibraryMutex_;
-    std::shared_ptr<zelt::Library> voiceLibrary_;  // the library the voice tools open on
-    std::unique_ptr<zelt::VoiceSession> voice_;
+    std::unique_ptr<ChatVoice> voice_;
     // Declared last: destroyed first, so their threads end before the state they report to.
     zelt::SerialWorker files_;
     zelt::SerialWorker asker_;

@@ -48,15 +48,30 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     split->setChildrenCollapsible(false);
     split->setHandleWidth(1);
     outer->addWidget(split);
+    split->addWidget(buildList(split));
+    split->addWidget(buildPanes(split));
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({400, 760});
+    watchModel();
+    refresh();
+}
 
-    auto* list = new QWidget(split);
+QWidget* DocumentsScreen::buildList(QWidget* parent) {
+    auto* list = new QWidget(parent);
     list->setMinimumWidth(300);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
+    column->addWidget(buildBanner(list));
+    column->addWidget(buildTable(list), 1);
+    column->addWidget(buildFooter());
+    return list;
+}
 
-    banner_ = new QWidget(list);
+QWidget* DocumentsScreen::buildBanner(QWidget* parent) {
+    banner_ = new QWidget(parent);
     auto* bannerPad = new QVBoxLayout(banner_);
     bannerPad->setContentsMargins(8, 0, 8, 6);
     auto* bannerPanel = new RoundedPanel(8, SystemColor::orange, 0.12, banner_);
@@ -76,9 +91,11 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     connect(review, &QPushButton::clicked, this, [this] { model_.docSheet = DocSheet::duplicates(); });
     bannerRow->addWidget(review);
     bannerPad->addWidget(bannerPanel);
-    column->addWidget(banner_);
+    return banner_;
+}
 
-    auto* tableArea = new QStackedWidget(list);
+QWidget* DocumentsScreen::buildTable(QWidget* parent) {
+    auto* tableArea = new QStackedWidget(parent);
     table_ = new QTableView(tableArea);
     tableModel_ = new DocumentTableModel(table_);
     table_->setModel(tableModel_);
@@ -102,6 +119,14 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     sortarrows::pointAtOrder(*table_->horizontalHeader());
     table_->setContextMenuPolicy(Qt::CustomContextMenu);
     table_->installEventFilter(this);
+    wireTable();
+    emptyTable_ = new EmptyStateView("doc.text.magnifyingglass", tableArea);
+    tableArea->addWidget(table_);
+    tableArea->addWidget(emptyTable_);
+    return tableArea;
+}
+
+void DocumentsScreen::wireTable() {
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         // The date column keeps between 84 and 110 points.
         if (section == DocumentTableModel::dateColumn && (size > 110 || size < 84)) {
@@ -119,14 +144,10 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
         }
         model_.selectedDocIDs = ids;
     });
-    emptyTable_ = new EmptyStateView("doc.text.magnifyingglass", tableArea);
-    tableArea->addWidget(table_);
-    tableArea->addWidget(emptyTable_);
-    column->addWidget(tableArea, 1);
-    column->addWidget(buildFooter());
-    split->addWidget(list);
+}
 
-    right_ = new QStackedWidget(split);
+QWidget* DocumentsScreen::buildPanes(QWidget* parent) {
+    right_ = new QStackedWidget(parent);
     right_->setMinimumWidth(480);
     right_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     noSelection_ = new EmptyStateView("doc.text.magnifyingglass", right_);
@@ -135,11 +156,10 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     right_->addWidget(noSelection_);
     right_->addWidget(detail_);
     right_->addWidget(bulk_);
-    split->addWidget(right_);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({400, 760});
+    return right_;
+}
 
+void DocumentsScreen::watchModel() {
     for (const FieldSignal* signal : {model_.documents.signal(), model_.emails.signal(), model_.attachmentOf.signal(),
                                       model_.documentScope.signal(), model_.documentThread.signal(),
                                       model_.selectedDocIDs.signal(), model_.isProcessing.signal()}) {
@@ -155,7 +175,6 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
         if (key.toStdString() == keys::documentsKind.name) refresh();
     });
-    refresh();
 }
 
 QWidget* DocumentsScreen::buildHeader() {

@@ -71,8 +71,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The document list: the toolbar (search, pickers, conversation strip), the duplicates
+    // banner, the table and its footer.
+    QWidget* buildList(QWidget* parent);
     QWidget* buildHeader();
+    QWidget* buildBanner(QWidget* parent);
+    QWidget* buildTable(QWidget* parent);
+    void wireTable();
     QWidget* buildFooter();
+    // The right side: no selection, one document's pane, or the bulk actions.
+    QWidget* buildPanes(QWidget* parent);
+    // Refreshes on every model field the list shows.
+    void watchModel();
     void refresh();
     void refreshPickers();
     void refreshSelection();

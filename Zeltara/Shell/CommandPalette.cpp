@@ -13,7 +13,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/PaletteRun.hpp"
 #include "Zeltara/Views/Look.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
@@ -62,8 +62,7 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     auto* search = new QHBoxLayout;
     search->setContentsMargins(14, 14, 14, 14);
     search->setSpacing(8);
-    auto* glass = new QLabel(this);
-    glass->setPixmap(symbols::icon("magnifyingglass").pixmap(18, 18));
+    QLabel* glass = symbolLabel("magnifyingglass", 18, this);
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setPlaceholderText(QStringLiteral("Jump to a screen, measurement, document… or type a question"));
@@ -187,10 +186,9 @@ void CommandPalette::rebuild() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 6, 12, 6);
         layout->setSpacing(10);
-        auto* icon = new QLabel(row);
+        QLabel* icon = symbolLabel(item.icon, 18, row);
         icon->setObjectName(QStringLiteral("icon"));
         icon->setFixedWidth(22);
-        icon->setPixmap(symbols::icon(item.icon).pixmap(18, 18));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto* title = new QLabel(qt(item.title), row);

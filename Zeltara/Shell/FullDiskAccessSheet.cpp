@@ -13,7 +13,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Look.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
@@ -36,8 +36,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, StandardDefaults& defa
     column->setSpacing(14);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(this);
-    icon->setPixmap(symbols::icon("lock.shield").pixmap(22, 22));
+    QLabel* icon = symbolLabel("lock.shield", 22, this);
     auto* title = new QLabel(QStringLiteral("Give Zelt Full Disk Access"), this);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.3);

@@ -128,8 +128,7 @@ QWidget* MainWindow::buildDetail() {
     column->addWidget(new DiskAccessBanner(model_, detail));
 
     state_ = new QStackedWidget(detail);
-    auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(symbols::icon("exclamationmark.triangle").pixmap(48, 48));
+    QLabel* errorIcon = symbolLabel("exclamationmark.triangle", 48);
     errorText_ = styledLabel(QString(), pageText(1.0, true));
     errorText_->setMaximumWidth(520);
     errorPage_ = centred(state_, {errorIcon, styledLabel(QStringLiteral("Could not open the library"), pageText(1.4)), errorText_}, 10);

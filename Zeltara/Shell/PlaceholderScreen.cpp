@@ -5,7 +5,7 @@
 
 #include "Zeltara/Shell/ScreenTable.hpp"
 #include "Zeltara/Views/Look.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
+#include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 
@@ -15,8 +15,7 @@ PlaceholderScreen::PlaceholderScreen(SidebarItem screen, QWidget* parent) : QWid
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(12);
     layout->addStretch();
-    auto* icon = new QLabel(this);
-    icon->setPixmap(symbols::icon(row.icon).pixmap(48, 48));
+    QLabel* icon = symbolLabel(row.icon, 48, this);
     icon->setAlignment(Qt::AlignCenter);
     auto* title = new QLabel(QString::fromUtf8(row.title.data(), static_cast<qsizetype>(row.title.size())), this);
     title->setTextFormat(Qt::PlainText);

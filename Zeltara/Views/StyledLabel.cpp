@@ -31,6 +31,12 @@ QLabel* selectable(QLabel* label, bool wrap) {
     return label;
 }
 
+QLabel* symbolLabel(std::string_view symbol, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(symbols::icon(symbol).pixmap(size, size));
+    return label;
+}
+
 QWidget* iconLabel(std::string_view symbol, const QString& text, TextStyle style, std::optional<SystemColor> color,
                    bool wrap, QWidget* parent) {
     auto* row = new QWidget(parent);

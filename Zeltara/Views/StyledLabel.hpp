@@ -38,6 +38,9 @@ QLabel* selectable(QLabel* label, bool wrap = true);
 QWidget* iconLabel(std::string_view symbol, const QString& text, TextStyle style,
                    std::optional<SystemColor> color = std::nullopt, bool wrap = true, QWidget* parent = nullptr);
 
+// A symbol shown as a label, `size` pixels square, in the theme's own colours.
+QLabel* symbolLabel(std::string_view symbol, int size, QWidget* parent = nullptr);
+
 // A tooltip that shows `text` as it is: tooltips take text that looks like markup as markup.
 QString plainToolTip(const QString& text);
 
