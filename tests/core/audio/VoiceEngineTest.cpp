@@ -257,8 +257,10 @@ TEST(VoiceEngineConcurrency, TheOwnerPlaysAndFlushesWhileTheStreamRuns) {
     engine.setGateOpen(true);
     const std::uint64_t flushes = engine.flushCount();
     EXPECT_EQ(flushes, 43u);
-    ASSERT_TRUE(log.waitFor([&] { return !log.idles_.empty() && log.idles_.back() == flushes; }));
-    EXPECT_EQ(engine.pendingBuffers(), 0);
+    // A buffer played out between two of the loop's last plays already reports this flush count:
+    // the report that counts is the one after the last buffer, when nothing is pending.
+    ASSERT_TRUE(log.waitFor(
+        [&] { return engine.pendingBuffers() == 0 && !log.idles_.empty() && log.idles_.back() == flushes; }));
     ASSERT_TRUE(log.waitFor([&] { return !log.inputs_.empty(); }));
     engine.stop();
     for (const std::uint64_t reported : log.idles()) EXPECT_LE(reported, flushes);
