@@ -2,23 +2,21 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "ZeltCore/util/AtomicFile.hpp"
-#include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/UserDefaults.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingList.hpp"
+#include "Zeltara/Views/SaveDialog.hpp"
 #include "Zeltara/Views/ReadingsCellDelegate.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
 #include "Zeltara/Views/SortArrows.hpp"
@@ -239,20 +237,20 @@ void ReadingsTable::contextMenu(const QPoint& position) {
 void ReadingsTable::copyCSV() {
     QApplication::clipboard()->clear();
     QApplication::clipboard()->setText(QString::fromStdString(sortedCSV()));
-    message_ = QStringLiteral("Copied ") +
-               QString::fromStdString(Fmt::grouped(zelt::numbers::integer(std::int64_t(rows_->size())))) +
-               QStringLiteral(" rows");
+    message_ = QStringLiteral("Copied ") + QString::fromStdString(Fmt::counted(std::int64_t(rows_->size()), "row"));
     messageLabel_->setText(*message_);
     messageLabel_->show();
 }
 
 void ReadingsTable::exportCSV() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString name = QString::fromStdString(readings::suggestedFileName(inputs_.name.toStdString(), inputs_.period.toStdString()));
-    const QString path = QFileDialog::getSaveFileName(this, QString(), folder.isEmpty() ? name : folder + u'/' + name,
-                                                      QStringLiteral("Comma-separated text (*.csv)"));
-    if (path.isEmpty()) return;
-    saveCSV(path);
+    // The one save dialog for what the user takes away: desktop, else home, never the last folder.
+    const auto path = askWhereToSave(this, {.title = QStringLiteral("Export"),
+                                            .proposedName = name,
+                                            .filter = QStringLiteral("Comma-separated text (*.csv)"),
+                                            .defaultSuffix = QStringLiteral("csv")});
+    if (!path) return;
+    saveCSV(QString::fromStdString(path->string()));
 }
 
 void ReadingsTable::saveCSV(const QString& path) {

@@ -226,6 +226,16 @@ Reading row(std::int64_t id, zelt::Date date, double value) {
     return r;
 }
 
+TEST(ReadingsTable, OneCopiedRowIsSaidInTheSingular) {
+    InMemoryUserDefaults defaults;
+    DateBinding selected;
+    ReadingsTableInputs in;
+    in.readings = {row(1, local(2024, 3, 1), 1)};
+    ReadingsTable table(in, defaults, &selected, {});
+    table.copyCSV();
+    EXPECT_EQ(table.message(), QStringLiteral("Copied 1 row"));
+}
+
 TEST(ReadingsTable, CopiesSortedRowsAndLinksItsSelectionToTheChart) {
     InMemoryUserDefaults defaults;
     DateBinding selected;
