@@ -11,6 +11,7 @@
 
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ClickablePanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
@@ -26,14 +27,9 @@ constexpr int gap = 10;
 StartingScreen::StartingScreen(std::function<void(const std::string& question)> send, std::function<void()> startVoice,
                                QWidget* parent)
     : QScrollArea(parent) {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24 + 40, 24, 24);
-    column->setSpacing(18);
+    auto* column = scrollColumn(*this, {.margins = {24, 24 + 40, 24, 24}, .spacing = 18,
+                                        .scroll = {.bar = Qt::ScrollBarAlwaysOn}});
+    QWidget* content = widget();
 
     auto* picture = new QLabel(content);
     const int size = QFontMetrics(look::font(TextStyle::body)).height() * 40 / 13 + 8;
@@ -86,7 +82,6 @@ StartingScreen::StartingScreen(std::function<void(const std::string& question)> 
                            content);
     column->addWidget(caption_);
     column->addStretch(1);
-    setWidget(content);
     arrange();
 }
 

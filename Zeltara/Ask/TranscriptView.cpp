@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Ask/ChatModel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 
 namespace zeltara {
 namespace {
@@ -36,10 +37,7 @@ bool messageChanged(const Message& a, const Message& b) {
 
 TranscriptView::TranscriptView(ChatModel& chat, MessageContext context, QWidget* parent)
     : QScrollArea(parent), chat_(chat), context_(std::move(context)) {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scrollVertically(*this, {.bar = Qt::ScrollBarAlwaysOn});
 
     auto* canvas = new TranscriptCanvas(this);
     auto* centre = new QHBoxLayout(canvas);

@@ -18,6 +18,7 @@
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -57,12 +58,9 @@ ClinicalDetailPane::ClinicalDetailPane(AppModel& model, QWidget* parent) : QWidg
     stack_->addWidget(empty_);
 
     scroll_ = new QScrollArea(stack_);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(12);
+    auto* column = scrollColumn(*scroll_, {.margins = {20, 16, 20, 20}, .spacing = 12,
+                                           .scroll = {.sideways = Qt::ScrollBarAsNeeded}});
+    content_ = scroll_->widget();
     auto* headerHost = new QWidget(content_);
     header_ = new QVBoxLayout(headerHost);
     header_->setContentsMargins(0, 0, 0, 0);
@@ -85,7 +83,6 @@ ClinicalDetailPane::ClinicalDetailPane(AppModel& model, QWidget* parent) : QWidg
                        "grouped."),
         {TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true}, content_));
     column->addStretch(1);
-    scroll_->setWidget(content_);
     stack_->addWidget(scroll_);
     setMinimumWidth(380);
 }

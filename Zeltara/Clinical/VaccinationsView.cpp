@@ -12,6 +12,7 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -23,8 +24,7 @@ VaccinationsView::VaccinationsView(AppModel& model, QWidget* parent) : QWidget(p
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    scrollVertically(*scroll, {.sideways = Qt::ScrollBarAsNeeded});
     outer->addWidget(scroll);
     auto* page = new QWidget;
     auto* pageRow = new QHBoxLayout(page);

@@ -24,6 +24,7 @@
 #include "Zeltara/Views/Card.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
 
@@ -62,9 +63,7 @@ DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scrollVertically(*scroll, {.bar = Qt::ScrollBarAlwaysOn, .sideways = Qt::ScrollBarAsNeeded});
     outer->addWidget(scroll);
 
     // At most 1500 wide, centred in a wider window.

@@ -25,6 +25,7 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/PdfPageView.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/SegmentButton.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/ZoomableImage.hpp"
@@ -274,8 +275,8 @@ void DocumentDetailPane::rebuildPreview() {
             break;
         case pane::Preview::text: {
             auto* scroll = new QScrollArea;
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
+            // A transcription keeps its lines: a long one scrolls sideways.
+            scrollVertically(*scroll, {.sideways = Qt::ScrollBarAsNeeded});
             QLabel* text =
                 selectable(styledLabel(QString::fromStdString(pages_.front().transcription), TextStyle::body));
             QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -19,6 +19,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/WrappingButton.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -62,18 +63,11 @@ DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll_ = scroll;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     // Everything wraps within the column: it never scrolls sideways.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(14);
+    auto* column = scrollColumn(*scroll, {.margins = {12, 10, 12, 10}, .spacing = 14});
     column->addWidget(editsSection());
     column->addWidget(fileSection());
     column->addStretch(1);
-    scroll->setWidget(content);
     outer->addWidget(scroll);
 
     if (info_) {

@@ -10,6 +10,7 @@
 #include "Zeltara/DocumentDetail/ExtractedRows.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
@@ -94,13 +95,8 @@ ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extr
         return;
     }
     auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(4);
+    auto* column = scrollColumn(*scroll, {.margins = {12, 10, 12, 10}, .spacing = 4});
+    QWidget* content = scroll->widget();
     for (const ExtractedSection& section : extractedSections(*extraction)) {
         if (column->count() > 0) column->addSpacing(10);
         column->addWidget(styledLabel(QString::fromStdString(section.header), TextStyle::headline,
@@ -117,7 +113,6 @@ ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extr
         }
     }
     column->addStretch(1);
-    scroll->setWidget(content);
     layout->addWidget(scroll);
 }
 

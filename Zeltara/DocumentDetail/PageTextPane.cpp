@@ -16,6 +16,7 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
@@ -69,20 +70,14 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
 
 QWidget* PageTextPane::buildList() {
     scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(12, 10, 12, 10);
-    column_->setSpacing(18);
+    column_ = scrollColumn(*scroll_, {.margins = {12, 10, 12, 10}, .spacing = 18});
+    QWidget* content = scroll_->widget();
     if (pane::showsEnglishNote(pages_, tab_)) {
         column_->addWidget(iconLabel("info.circle",
                                      QStringLiteral("Original is in English — showing the transcription."),
                                      TextStyle::caption, SystemColor::secondaryText, true, content));
     }
     column_->addStretch(1);
-    scroll_->setWidget(content);
     buildEntries(batch);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= scroll_->verticalScrollBar()->maximum() - scroll_->viewport()->height()) buildEntries(built_ + batch);

@@ -15,6 +15,7 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/ActionTitle.hpp"
@@ -91,13 +92,8 @@ BulkActionsPane::BulkActionsPane(AppModel& model, QWidget* parent) : QWidget(par
     });
 
     auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    list_ = new QWidget(scroll);
-    listColumn_ = new QVBoxLayout(list_);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    listColumn_->setSpacing(0);
-    scroll->setWidget(list_);
+    listColumn_ = scrollColumn(*scroll, {.scroll = {.sideways = Qt::ScrollBarAsNeeded}});
+    list_ = scroll->widget();
     column->addWidget(scroll, 1);
     model_.isProcessing.onChange(this, [this] { refreshButtons(); });
 }

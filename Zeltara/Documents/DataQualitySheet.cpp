@@ -21,6 +21,7 @@
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 
@@ -143,14 +144,10 @@ DataQualitySheet::DataQualitySheet(AppModel& model, QWidget* parent) : QDialog(p
     waitingColumn->addStretch();
     body_->addWidget(waiting);
     auto* scroll = new QScrollArea(body_);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    review_ = new QWidget(scroll);
-    reviewColumn_ = new QVBoxLayout(review_);
-    reviewColumn_->setContentsMargins(18, 18, 18, 18);
-    reviewColumn_->setSpacing(10);
-    scroll->setWidget(review_);
+    reviewColumn_ = scrollColumn(
+        *scroll, {.margins = {18, 18, 18, 18}, .spacing = 10,
+                  .scroll = {.bar = Qt::ScrollBarAlwaysOn, .sideways = Qt::ScrollBarAsNeeded}});
+    review_ = scroll->widget();
     body_->addWidget(scroll);
     column->addWidget(body_, 1);
 

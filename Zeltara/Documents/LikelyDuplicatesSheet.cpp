@@ -1,8 +1,6 @@
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,51 +10,21 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/ElidedLabel.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
-#include "Zeltara/Views/SymbolIcons.hpp"
 
 namespace zeltara {
 namespace {
 
-// A title that keeps to one line, cut with an ellipsis to the width it gets.
-class ElidedLabel final : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setTextFormat(Qt::PlainText);  // a title read by the model is never markup
-        setToolTip(plainToolTip(full_));
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
-
 QWidget* emptyState(QWidget* parent) {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("noDuplicates"));
-    box->setFixedHeight(160);
-    auto* column = new QVBoxLayout(box);
-    column->addStretch();
-    auto* icon = new QLabel(box);
-    QIcon symbol = symbols::icon("checkmark.circle");
-    if (symbol.isNull()) symbol = QIcon::fromTheme(QStringLiteral("emblem-checked"));
-    icon->setPixmap(symbol.pixmap(36, 36));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    auto* title = styledLabel(QStringLiteral("No likely duplicates"), TextStyle::headline, SystemColor::text, box);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
-    column->addStretch();
-    return box;
+    auto* view = new EmptyStateView("checkmark.circle", QStringLiteral("No likely duplicates"), QString(), nullptr, parent);
+    view->setObjectName(QStringLiteral("noDuplicates"));
+    view->setFixedHeight(160);
+    return view;
 }
 
 }  // namespace
@@ -76,15 +44,8 @@ LikelyDuplicatesSheet::LikelyDuplicatesSheet(AppModel& model, QWidget* parent) :
         TextStyle::callout, SystemColor::secondaryText, this));
 
     scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setMaximumHeight(480);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll_);
-    cards_ = new QVBoxLayout(content);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(10);
-    scroll_->setWidget(content);
+    cards_ = scrollColumn(*scroll_, {.spacing = 10});
     column->addWidget(scroll_);
     empty_ = emptyState(this);
     column->addWidget(empty_);

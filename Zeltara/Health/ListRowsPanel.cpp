@@ -9,6 +9,7 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Shared/SeriesColor.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -16,12 +17,8 @@
 namespace zeltara::activity {
 
 QVBoxLayout* listColumn(QScrollArea& area, const QString& title, QWidget* trailing, const QString& explanation) {
-    area.setWidgetResizable(true);
-    area.setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(&area);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(10);
+    auto* column = scrollColumn(area, {.margins = {18, 18, 18, 18}, .spacing = 10,
+                                       .scroll = {.sideways = Qt::ScrollBarAsNeeded}});
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(styledLabel(title, {TextStyle::title2, std::nullopt, 1, QFont::DemiBold, false, {}}), 0,
@@ -30,7 +27,6 @@ QVBoxLayout* listColumn(QScrollArea& area, const QString& title, QWidget* traili
     header->addStretch(1);
     column->addLayout(header);
     column->addWidget(styledLabel(explanation, {TextStyle::callout, SystemColor::secondaryText, 1, std::nullopt, true, {}}));
-    area.setWidget(content);
     return column;
 }
 

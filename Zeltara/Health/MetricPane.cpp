@@ -18,6 +18,7 @@
 #include "Zeltara/Views/DateBinding.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -43,13 +44,8 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
                        MetricActions actions, QWidget* parent)
     : QScrollArea(parent), model_(model), view_(std::move(view)), actions_(std::move(actions)), linked_(linked) {
     setObjectName(QStringLiteral("metricPane"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(this);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
+    auto* column = scrollColumn(*this, {.margins = {18, 18, 18, 18}, .spacing = 14});
+    QWidget* content = widget();
 
     const PeriodContext period{model_.defaults(), model_.clock().now()};
     static const std::vector<ChartSeries> noSeries;
@@ -121,7 +117,6 @@ MetricPane::MetricPane(AppModel& model, MetricView view, DateBinding* selectedDa
     table_ = new ReadingsTable(std::move(table), model_.defaults(), selectedDate, tableActions, content);
     tableColumn->addWidget(table_);
     column->addStretch(1);
-    setWidget(content);
     view_.daily = nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Zeltara/Imaging/DicomDetails.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 
@@ -12,10 +13,7 @@ namespace zeltara {
 
 DicomDetailsPanel::DicomDetailsPanel(QWidget* parent) : QScrollArea(parent) {
     setFixedWidth(215);
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollVertically(*this, {.bar = Qt::ScrollBarAlwaysOn});
 }
 
 void DicomDetailsPanel::setDetails(const zelt::DICOMFile& file, const zelt::DICOMPixels* pixels) {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Imaging/DicomDetailsPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 
 namespace zeltara {
 
@@ -13,9 +14,7 @@ DicomDetailsPopover::DicomDetailsPopover(QWidget* parent) : QFrame(parent, Qt::P
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scrollVertically(*scroll, {.bar = Qt::ScrollBarAlwaysOn, .sideways = Qt::ScrollBarAsNeeded});
     layout->addWidget(scroll);
 }
 

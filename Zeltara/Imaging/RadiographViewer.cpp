@@ -20,6 +20,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -238,14 +239,8 @@ QWidget* RadiographViewer::buildToolbar() {
 
 QWidget* RadiographViewer::buildGallery() {
     gallery_ = new QScrollArea(this);
-    gallery_->setFrameShape(QFrame::NoFrame);
-    gallery_->setWidgetResizable(true);
-    gallery_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    gallery_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* content = new QWidget(gallery_);
-    auto* list = new QVBoxLayout(content);
-    list->setContentsMargins(8, 8, 8, 8);
-    list->setSpacing(8);
+    auto* list = scrollColumn(*gallery_, {.margins = {8, 8, 8, 8}, .spacing = 8});
+    QWidget* content = gallery_->widget();
     for (int position = 0; position < int(state_.files.size()); ++position) {
         const std::string& file = state_.files[std::size_t(position)];
         const auto url = fileURL(file);
@@ -256,7 +251,6 @@ QWidget* RadiographViewer::buildGallery() {
         list->addWidget(item, 0, Qt::AlignHCenter);
     }
     list->addStretch(1);
-    gallery_->setWidget(content);
     return gallery_;
 }
 

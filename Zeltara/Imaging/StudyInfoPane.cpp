@@ -12,6 +12,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -33,12 +34,9 @@ StudyInfoPane::StudyInfoPane(AppModel& model, zelt::ImagingStudy study,
                              std::function<void(const std::string&)> openHere, QWidget* parent)
     : QScrollArea(parent), model_(model), study_(std::move(study)), openHere_(std::move(openHere)) {
     setObjectName(QStringLiteral("studyInfoPane"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(this);
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(16, 8, 16, 16);
-    column_->setSpacing(6);
+    column_ = scrollColumn(*this, {.margins = {16, 8, 16, 16}, .spacing = 6,
+                                   .scroll = {.sideways = Qt::ScrollBarAsNeeded}});
+    QWidget* content = widget();
     const auto& documents = model_.documents();
 
     section(QStringLiteral("Reports stored with this study"));
@@ -68,7 +66,6 @@ StudyInfoPane::StudyInfoPane(AppModel& model, zelt::ImagingStudy study,
     if (study_.bodyPart) detailRow(QStringLiteral("DICOM body part"), *study_.bodyPart);
     if (study_.institution) detailRow(QStringLiteral("Institution"), *study_.institution);
     column_->addStretch(1);
-    setWidget(content);
 }
 
 void StudyInfoPane::section(const QString& title) {

@@ -30,6 +30,7 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -107,16 +108,11 @@ LabsDetailPane::LabsDetailPane(AppModel& model, DateBinding& selectedDate, QWidg
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
 
-    auto* content = new QWidget(scroll_);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(14);
+    auto* column = scrollColumn(*scroll_, {.margins = {20, 16, 20, 20}, .spacing = 14,
+                                           .scroll = {.bar = Qt::ScrollBarAlwaysOn}});
+    QWidget* content = scroll_->widget();
     column->addWidget(buildHeader());
     column->addWidget(buildControls());
     mealRow_ = new QWidget(content);
@@ -175,7 +171,6 @@ LabsDetailPane::LabsDetailPane(AppModel& model, DateBinding& selectedDate, QWidg
     column->addWidget(glucoseCaption_);
     column->addWidget(caption(qt(std::string_view(sourcesText)), content));
     column->addStretch(1);
-    scroll_->setWidget(content);
 
     connect(&model_.defaults(), &StandardDefaults::changed, this, [this](const QString& key) {
         const std::string name = key.toStdString();

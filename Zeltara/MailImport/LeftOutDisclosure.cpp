@@ -13,6 +13,7 @@
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ElidedLabel.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -46,15 +47,7 @@ LeftOutDisclosure::LeftOutDisclosure(QWidget* parent) : QWidget(parent) {
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("leftOutList"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto* content = new QWidget(scroll_);
-    groups_ = new QVBoxLayout(content);
-    groups_->setContentsMargins(0, 0, 0, 0);
-    groups_->setSpacing(6);
-    scroll_->setWidget(content);
+    groups_ = scrollColumn(*scroll_, {.spacing = 6, .scroll = {.bar = Qt::ScrollBarAlwaysOn}});
     scroll_->hide();
     column->addWidget(scroll_);
 }

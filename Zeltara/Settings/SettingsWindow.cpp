@@ -28,6 +28,7 @@
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/FolderDialog.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/QtText.hpp"
@@ -140,13 +141,8 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    formArea_ = new QWidget(scroll);
-    auto* column = new QVBoxLayout(formArea_);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(18);
+    auto* column = scrollColumn(*scroll, {.margins = {20, 20, 20, 20}, .spacing = 18});
+    formArea_ = scroll->widget();
     column->addWidget(buildOpenAI());
     column->addWidget(buildChat());
     column->addWidget(buildVoice());
@@ -154,7 +150,6 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
     column->addWidget(buildBackup());
     column->addWidget(buildLibrary());
     column->addStretch(1);
-    scroll->setWidget(formArea_);
     outer->addWidget(scroll, 1);
 
     auto* saveRow = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shell/PaletteRun.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
 
@@ -80,18 +81,12 @@ CommandPalette::CommandPalette(AppModel& model, QWidget* parent) : QFrame(parent
     column->addWidget(divider(this));
 
     scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
     scroll_->setMaximumHeight(380);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    list_ = new QWidget(scroll_);
+    rows_ = scrollColumn(*scroll_, {.margins = {6, 6, 6, 6}});
+    list_ = scroll_->widget();
     list_->setObjectName(QStringLiteral("paletteList"));
     list_->setStyleSheet(QStringLiteral("#paletteList { background: transparent; }"));
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(6, 6, 6, 6);
-    rows_->setSpacing(0);
-    scroll_->setWidget(list_);
     column->addWidget(scroll_);
     empty_ = new QLabel(QStringLiteral("No matches"), this);
     empty_->setAlignment(Qt::AlignCenter);

@@ -24,6 +24,7 @@
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/Look.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -145,10 +146,7 @@ QWidget* TimelineScreen::buildBody() {
     railRow->addWidget(line);
     rail_ = new QScrollArea(railHost_);
     rail_->setFixedWidth(railWidth);
-    rail_->setFrameShape(QFrame::NoFrame);
-    rail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rail_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rail_->setWidgetResizable(true);
+    scrollVertically(*rail_, {.bar = Qt::ScrollBarAlwaysOff});
     rail_->setAutoFillBackground(true);
     QPalette railPalette = rail_->palette();
     railPalette.setColor(QPalette::Window, look::color(SystemColor::secondaryBackground));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/QtText.hpp"
 
@@ -27,10 +28,8 @@ SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::strin
                                                  "want to hand over."),
                                   LabelStyle{.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}));
 
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(4);
+    auto* scroll = new QScrollArea;
+    auto* rows = scrollColumn(*scroll, {.spacing = 4});
     for (const ShareDocument& document : cited_) {
         auto* row = new QWidget;
         auto* rowLayout = new QHBoxLayout(row);
@@ -56,13 +55,8 @@ SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::strin
         });
     }
     rows->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(220);
-    scroll->setMinimumHeight(std::min(220, list->sizeHint().height()));
+    scroll->setMinimumHeight(std::min(220, scroll->widget()->sizeHint().height()));
     layout->addWidget(scroll);
 
     auto* bottom = new QHBoxLayout;

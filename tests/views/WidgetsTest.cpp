@@ -4,15 +4,19 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPdfWriter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -26,6 +30,7 @@
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/ReadingsTable.hpp"
 #include "Zeltara/Views/ReadingsTableModel.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "Zeltara/Views/SnippetHighlight.hpp"
 #include "Zeltara/Views/Thumbnail.hpp"
@@ -67,6 +72,27 @@ TEST(FlowLayoutWidget, PlacesChildrenInRows) {
     EXPECT_EQ(a->geometry(), QRect(0, 0, 40, 10));
     EXPECT_EQ(b->geometry(), QRect(50, 0, 30, 20));
     EXPECT_EQ(c->geometry(), QRect(0, 24, 20, 10));  // wrapped below the taller child
+}
+
+// Blocks added after the area is shown still follow its width: wrapped text never scrolls
+// sideways, and a column taller than the area scrolls up and down.
+TEST(ScrollColumn, BlocksAddedLaterFollowTheWidthAndScrollOnlyVertically) {
+    QScrollArea area;
+    QVBoxLayout* column = scrollColumn(area, {.margins = {12, 10, 12, 10}, .spacing = 4});
+    ASSERT_EQ(column->parentWidget(), area.widget());
+    area.resize(300, 200);
+    area.show();
+    for (int i = 0; i < 12; ++i) {
+        auto* text = new QLabel(QStringLiteral("words that wrap to the width given ").repeated(6));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    column->addStretch(1);
+    ASSERT_TRUE(waitUntil([&] { return area.verticalScrollBar()->maximum() > 0; }));
+    EXPECT_EQ(area.frameShape(), QFrame::NoFrame);
+    EXPECT_FALSE(area.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(area.widget()->width(), area.viewport()->width());
+    EXPECT_LE(column->itemAt(0)->widget()->width(), area.viewport()->width() - 24);
 }
 
 TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
