@@ -330,6 +330,12 @@ QWidget* SettingsWindow::buildLibrary() {
     recordsFolder_ = new ElidedLabel(qt(root.string()), TextStyle::body, SystemColor::secondaryText, panel);
     recordsFolder_->setElideMode(Qt::ElideMiddle);
     recordsFolder_->setMinimumWidth(340);
+    // A label that ignores its text's width is given no width by a row unless it stretches, and
+    // then its minimum would overflow the panel: it shares the row's room, its text trailing.
+    QSizePolicy sharesTheRow = recordsFolder_->sizePolicy();
+    sharesTheRow.setHorizontalStretch(1);
+    recordsFolder_->setSizePolicy(sharesTheRow);
+    recordsFolder_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     recordsFolder_->setObjectName(QStringLiteral("recordsFolder"));
     labelled(QStringLiteral("Records folder"), recordsFolder_, *rows, panel);
     auto* folderRow = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 
 #include <condition_variable>
@@ -187,6 +188,11 @@ TEST(SettingsWindow, LibraryActions) {
     EXPECT_FALSE(folder.wordWrap());
     EXPECT_LE(folder.fontMetrics().horizontalAdvance(folder.text()), folder.width());
     EXPECT_TRUE(folder.text() == folder.fullText() || folder.text().contains(QChar(0x2026)));
+    // ...and all of it within the width of the window's scrolling column, never cut at its edge.
+    const QWidget& viewport = *window->findChild<QScrollArea*>()->viewport();
+    const int left = folder.mapTo(&viewport, QPoint(0, 0)).x();
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + folder.width(), viewport.width()) << "at " << left << ", " << folder.width() << " wide";
     child<QPushButton>(*window, "showDataFolder").click();
     EXPECT_EQ(revealed, std::vector<fs::path>{model.library()->paths().databasePath()});
 
