@@ -18,13 +18,13 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::activity {
 namespace {
 
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
-using zeltara::test::holdUntil;
 using zeltara::test::spin;
 
 struct ActivityScreenTest : ::testing::Test {
@@ -44,7 +44,10 @@ struct ActivityScreenTest : ::testing::Test {
                      {"2026-11-0" + std::to_string(d), std::string(stepCount), 1000.0 * d});
         }
         db().run("INSERT INTO health_imports (export_date, mode, records_seen) VALUES ('2026-11-19', 'full', 1234)", {});
+        // Until the new revision is out: a revision that lands later starts every shown pane's
+        // load again, beside the one a test holds.
         model.reload();
+        ASSERT_TRUE(waitUntil([&] { return !model.isReloading(); }));
     }
     void setPeriod(const std::string& raw) { model.defaults().set(keys::healthRange.name, raw); }
 };
@@ -99,22 +102,21 @@ TEST_F(ActivityScreenTest, APaneShowsOnlyResultsOfItsCurrentPeriodTypeAndRevisio
     // The load started for the year finishes after the period became "All" and after the load
     // for "All"; then after a load of the next revision.
     std::atomic<int> loads{0};
-    std::atomic<bool> release{false};
+    zelt::test::JobGate gate;
     const PaneTicket all{std::string(stepCount), {"0000", "9999"}, model.revision()};
-    load->setLoader([&loads, &release, all](const ReadContext& read) {
+    load->setLoader([&loads, &gate, all](const ReadContext& read) {
         if (loads++ > 0) return readPane(read.db, all, nullptr);
-        holdUntil(release);
+        gate.wait();
         PaneData held;
         held.ticket.type = "held";
         return held;
     });
     pane.show();
-    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; })) << loads << " loads started";
     setPeriod("All");
     ASSERT_TRUE(waitUntil([&] { return pane.loaded(); }));
-    release = true;
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(50));
+    gate.open();
+    zelt::test::drainJobs();
     EXPECT_EQ(pane.data().ticket.type, std::string(stepCount));
     ASSERT_EQ(pane.data().daily.size(), 1u);
     EXPECT_EQ(pane.data().daily[0].points.size(), 9u);

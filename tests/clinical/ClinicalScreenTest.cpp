@@ -16,6 +16,7 @@
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::clinical {
 namespace {
@@ -23,7 +24,6 @@ namespace {
 using zeltara::test::Arguments;
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
-using zeltara::test::holdUntil;
 using zeltara::test::spin;
 
 // A model whose library holds two documents with medications and procedures written in
@@ -107,10 +107,10 @@ TEST(ClinicalScreen, AMentionLoadForAnEarlierSelectionIsDropped) {
     // The load for the selected medication finishes only after the library changed, and after
     // the load for the new revision.
     std::atomic<int> loads{0};
-    std::atomic<bool> release{false};
-    load->setLoader([&loads, &release](const ReadContext&) {
+    zelt::test::JobGate gate;
+    load->setLoader([&loads, &gate](const ReadContext&) {
         if (loads++ > 0) return ClinicalScreen::LoadedMentions{{MentionRow{}}};
-        holdUntil(release);
+        gate.wait();
         return ClinicalScreen::LoadedMentions{{MentionRow{}, MentionRow{}, MentionRow{}}};
     });
     screen.select(std::nullopt);
@@ -118,9 +118,8 @@ TEST(ClinicalScreen, AMentionLoadForAnEarlierSelectionIsDropped) {
     ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
     fixture.model.revision = fixture.model.revision() + 1;
     ASSERT_TRUE(waitUntil([&] { return screen.mentions().size() == 1; }));
-    release = true;
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(50));
+    gate.open();
+    zelt::test::drainJobs();
     EXPECT_EQ(screen.mentions().size(), 1u);
 }
 

@@ -19,13 +19,13 @@
 #include "Zeltara/Views/TrendChart.hpp"
 #include "tests/labs/LabsSamples.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::labs::test {
 namespace {
 
 using zeltara::test::Harness;
 using zeltara::test::waitUntil;
-using zeltara::test::holdUntil;
 using zeltara::test::spin;
 
 struct LabsScreenTest : ::testing::Test {
@@ -120,20 +120,19 @@ TEST_F(LabsScreenTest, ALoadForAnOlderRevisionIsDropped) {
     // The first load finishes only after the library changed; the load for the new revision
     // finishes first.
     std::atomic<int> loads{0};
-    std::atomic<bool> release{false};
-    load->setLoader([&loads, &release](const ReadContext&) {
+    zelt::test::JobGate gate;
+    load->setLoader([&loads, &gate](const ReadContext&) {
         auto data = std::make_shared<MetricData>();
         data->name = loads++ == 0 ? "old" : "HbA1c";
-        if (data->name == "old") holdUntil(release);
+        if (data->name == "old") gate.wait();
         return LabsScreen::Loaded{data, nullptr};
     });
     screen.show();
     ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
     model.revision = model.revision() + 1;
     ASSERT_TRUE(waitUntil([&] { return screen.pane()->data() != nullptr; }));
-    release = true;
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(50));
+    gate.open();
+    zelt::test::drainJobs();
     EXPECT_EQ(screen.pane()->data()->name, "HbA1c");
 }
 

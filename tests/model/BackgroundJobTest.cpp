@@ -21,6 +21,7 @@
 #include "Zeltara/Background/GuiWatchdog.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -41,11 +42,11 @@ struct OneThread {
 TEST(BackgroundJob, AWaitingJobOfHigherPriorityStartsFirst) {
     OneThread pool;
     QObject owner;
-    std::atomic<bool> release{false};
+    zelt::test::JobGate gate;
     std::mutex mutex;
     std::vector<std::string> order;
     std::vector<std::string> handed;
-    runInBackground(&owner, [&release] { holdUntil(release); return 0; }, [](int) {});
+    runInBackground(&owner, [&gate] { gate.wait(); return 0; }, [](int) {});
     const auto job = [&](const std::string& name, JobPriority priority) {
         runInBackground(
             &owner,
@@ -60,7 +61,7 @@ TEST(BackgroundJob, AWaitingJobOfHigherPriorityStartsFirst) {
     job("list", JobPriority::normal);
     job("on screen", JobPriority::visible);
     job("another list", JobPriority::normal);
-    release = true;
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 4; }));
     EXPECT_EQ(order, (std::vector<std::string>{"on screen", "list", "another list", "later page"}));
 }
@@ -87,8 +88,7 @@ TEST(BackgroundJob, ANewestJobHandsOverOnlyTheNewestResultAndStopsTheOneBefore) 
     EXPECT_TRUE(job.isRunning());
     job.run([] { return std::string("second"); }, [&handed](std::string result) { handed.push_back(std::move(result)); });
     ASSERT_TRUE(waitUntil([&] { return !handed.empty(); }));
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(20));
+    zelt::test::drainJobs();
     EXPECT_EQ(handed, std::vector<std::string>{"second"});
     EXPECT_TRUE(firstStopped);
     EXPECT_FALSE(job.isRunning());
@@ -100,8 +100,7 @@ TEST(BackgroundJob, ANewestJobHandsOverOnlyTheNewestResultAndStopsTheOneBefore) 
     auto orphan = std::make_unique<NewestJob>(gone.get());
     orphan->run([] { return std::string("orphan"); }, [&handed](std::string result) { handed.push_back(std::move(result)); });
     gone.reset();
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(20));
+    zelt::test::drainJobs();
     EXPECT_EQ(handed, std::vector<std::string>{"second"});
 }
 

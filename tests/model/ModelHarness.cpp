@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 
-#include <thread>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
@@ -36,11 +35,6 @@ void spin(std::chrono::milliseconds span) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < span.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void holdUntil(const std::atomic<bool>& release) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!release && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 Harness::Harness(Arguments arguments) {

@@ -27,9 +27,6 @@ using zelt::test::waitUntil;
 bool logHas(const AppModel& model, const std::string& text);
 // Runs the event loop for `span`.
 void spin(std::chrono::milliseconds span);
-// Worker thread: waits until `release` is set, for a load held back while the test moves the
-// owner on; the safeguard keeps a fault from hanging the suite.
-void holdUntil(const std::atomic<bool>& release);
 
 struct Harness {
     zelt::test::TempDir dir;

@@ -18,6 +18,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -94,8 +95,7 @@ TEST(ScreenLoad, TheNewestLoadWinsAndASupersededOneIsInterruptedAndDropped) {
     key = "new";
     load->invalidate();
     ASSERT_TRUE(waitUntil([&] { return !owner.applied.empty() && oldInterruptedOnItsConnection; }));
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(50));
+    zelt::test::drainJobs();
     EXPECT_EQ(owner.applied, std::vector<std::string>{"new"});
     EXPECT_FALSE(load->isLoading());
     // Being superseded is no failure of the library.
@@ -109,8 +109,7 @@ TEST(ScreenLoad, TheNewestLoadWinsAndASupersededOneIsInterruptedAndDropped) {
     });
     load->invalidate();
     load->cancel();
-    QThreadPool::globalInstance()->waitForDone();
-    spin(std::chrono::milliseconds(50));
+    zelt::test::drainJobs();
     EXPECT_EQ(owner.applied, std::vector<std::string>{"new"});
 }
 
@@ -120,17 +119,13 @@ TEST(ScreenLoad, AKeyedLoadDropsTheResultOfAnOlderKeyAndLoadsTheCurrentOne) {
     QObject object;
     std::vector<std::string> applied;
     std::string key = "a";
-    std::atomic<bool> release{false};
+    zelt::test::JobGate gate;
     auto* load = new ScreenLoad<std::string, std::string>(
         model, object, [] { return true; }, [&key] { return key; },
-        [&release](const std::string& loadKey) {
-            return [loadKey, &release](const ReadContext&) {
-                // The first key's load waits until the owner has moved on; the safeguard keeps a
-                // fault from hanging the suite.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (loadKey == "a" && !release && std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+        [&gate](const std::string& loadKey) {
+            return [loadKey, &gate](const ReadContext&) {
+                // The first key's load waits until the owner has moved on.
+                if (loadKey == "a") gate.wait();
                 return "loaded " + loadKey;
             };
         },
@@ -142,7 +137,7 @@ TEST(ScreenLoad, AKeyedLoadDropsTheResultOfAnOlderKeyAndLoadsTheCurrentOne) {
 
     // The key changes without the owner asking for a load; the result for "a" comes too late.
     key = "b";
-    release = true;
+    gate.open();
     ASSERT_TRUE(waitUntil([&] { return !applied.empty(); }));
     EXPECT_EQ(applied, std::vector<std::string>{"loaded b"});
     EXPECT_EQ(load->loadsStarted(), 2u);
@@ -163,7 +158,7 @@ TEST(ScreenLoad, AHiddenOwnerOnlyMarksItselfStaleAndLoadsOnceWhenShown) {
     owner.shown = false;
     Load* load = owner.watch(model, counting());
     for (int reload = 0; reload < 3; ++reload) model.revision = model.revision() + 1;
-    spin(std::chrono::milliseconds(20));
+    zelt::test::drainJobs();
     EXPECT_EQ(load->loadsStarted(), 0u);
     EXPECT_TRUE(load->isStale());
 

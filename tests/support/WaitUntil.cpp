@@ -17,4 +17,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+void drainJobs() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // A result handed over may start the next job (a reload's second half); so until both are
+    // quiet.
+    do {
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    } while (pool->activeThreadCount() > 0);
+}
+
 }  // namespace zelt::test

@@ -12,4 +12,8 @@ namespace zelt::test {
 // builds: a condition that holds returns as soon as it does.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// Until every job of the thread pool has ended and every result it handed to the main thread has
+// been delivered: after it, nothing late can land. No job may be held then.
+void drainJobs();
+
 }  // namespace zelt::test

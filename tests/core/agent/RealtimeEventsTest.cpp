@@ -119,7 +119,10 @@ TEST_F(RealtimeEvents, AnswersToolCallsInOrderThenAsksOnce) {
         {"type": "function_call", "name": "search_records", "arguments": "{\"query\": \"glucose\"}", "call_id": "c1"},
         {"type": "message", "role": "assistant"},
         {"type": "function_call", "name": "read_pages", "arguments": "{not json"}]}})");
-    EXPECT_EQ(test::without(exchange({done}), {Kind::raw}), (std::vector<Event>{Event::responseDone({{"tool_calls", 2}})}));
+    // The tools run on their own thread, so their steps may be reported before or after the
+    // exchange's mark; they are checked once the server has the answer that follows them.
+    EXPECT_EQ(test::without(exchange({done}), {Kind::raw, Kind::toolStep}),
+              (std::vector<Event>{Event::responseDone({{"tool_calls", 2}})}));
     ASSERT_FALSE(server.waitFor("response.create").is_null());
 
     const std::vector<Event> steps = [&] {

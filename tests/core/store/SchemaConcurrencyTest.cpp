@@ -17,7 +17,10 @@ using zelt::Database;
 namespace Schema = zelt::Schema;
 
 // The migration drops the views and makes them anew; a reader on another connection must never
-// find one missing in between.
+// find one missing in between. Every writing open migrates, so the reader meets each migration
+// while it reads; the writer waits for a finished read between two migrations, as the program
+// never migrates twice in a row, so that no single read sees more schema changes than SQLite
+// re-prepares for, however slow either thread runs.
 TEST(SchemaConcurrency, AReaderNeverSeesTheViewsMissingWhileAnotherConnectionMigrates) {
     zelt::test::TempDir dir;
     const auto path = dir / "health.sqlite";
@@ -28,20 +31,28 @@ TEST(SchemaConcurrency, AReaderNeverSeesTheViewsMissingWhileAnotherConnectionMig
     Database reader(path, true);
 
     std::atomic<bool> done{false};
-    std::string failure;
+    std::atomic<int> reads{0};
+    std::string failure;  // written by the reader before its last count
     std::thread reading([&] {
-        while (!done && failure.empty()) {
+        while (!done) {
             try {
                 reader.scalar("SELECT COUNT(*) FROM measurements", {});
                 reader.scalar("SELECT COUNT(*) FROM timeline", {});
             } catch (const zelt::DatabaseError& error) {
                 failure = error.what();
+                done = true;
             }
+            reads.fetch_add(1);
+            reads.notify_all();
         }
     });
     {
         Database writer(path, false);
-        for (int round = 0; round < 100; ++round) Schema::migrate(writer);
+        for (int round = 0; round < 20 && !done; ++round) {
+            const int seen = reads.load();
+            reads.wait(seen);  // one more read has finished since the last migration
+            if (!done) Schema::migrate(writer);
+        }
     }
     done = true;
     reading.join();
