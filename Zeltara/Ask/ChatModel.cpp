@@ -322,6 +322,9 @@ void ChatModel::persistWith(bool force, SaveFailure failure) {
     const auto firstQuestion =
         std::find_if(kept.begin(), kept.end(), [](const Message& message) { return message.role == "user"; });
     if (firstQuestion == kept.end()) return;
+    // Leaving a conversation as it was opened or last saved writes nothing: a save would only
+    // give it a new update time and move it to the top of the list. A failed save is retried.
+    if (!force && kept == chat().messages && unsavedID_ != chat().id) return;
     const std::string question = firstQuestion->text;
     chat.modify([&](zelt::ChatTranscript& transcript) {
         if (transcript.title == untitled) transcript.title = ask::titleFromQuestion(question, 70, true);
@@ -330,7 +333,12 @@ void ChatModel::persistWith(bool force, SaveFailure failure) {
     });
     std::optional<zelt::ChatTranscript> transcript = chat();
     onFiles([files = *files, transcript] { return writeAndList(files, transcript); },
-            [failure](ChatModel& model, Written written) {
+            [failure, id = transcript->id](ChatModel& model, Written written) {
+                if (written.error) {
+                    model.unsavedID_ = id;
+                } else if (model.unsavedID_ == id) {
+                    model.unsavedID_.clear();
+                }
                 if (written.error && model.model_) {
                     if (failure == SaveFailure::log) {
                         model.model_->append("Could not save the conversation: " + *written.error);

@@ -176,6 +176,8 @@ private:
     std::uint64_t answers_ = 0;
     std::string answerID_;  // the answer being written, while chatBusy
     std::string cutAnswerID_;  // the answer cut short, which takes no more steps or text
+    // The conversation whose last save failed, which is saved again even when unchanged.
+    std::string unsavedID_;
     int filesPending_ = 0;
     bool hadMessages_ = false;
     std::unique_ptr<ChatVoice> voice_;

@@ -8,6 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
+
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
@@ -62,7 +65,8 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     column->addWidget(list_, 1);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (filling_ || row < 0 || row >= int(chat_.chatList().size())) return;
-        chat_.openChat(chat_.chatList()[std::size_t(row)].id);
+        const std::string id = chat_.chatList()[std::size_t(row)].id;
+        chat_.openChat(id);
     });
     connect(list_, &QListWidget::customContextMenuRequested, this, &HistoryColumn::contextMenu);
 
@@ -135,17 +139,22 @@ void HistoryColumn::showSelection() {
 
 void HistoryColumn::contextMenu(const QPoint& position) {
     const int row = list_->row(list_->itemAt(position));
-    if (row < 0) return;
+    if (row < 0 || row >= int(chat_.chatList().size())) return;
+    // The menu acts on the conversation it was opened on, by its id: while it is open a save can
+    // list the conversations again, and the row may then be another one.
+    const std::string id = chat_.chatList()[std::size_t(row)].id;
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Rename\u2026"), this, [this, row] { rename(row); });
-    QAction* remove = menu.addAction(QStringLiteral("Delete"), this, [this, row] { this->remove(row); });
+    menu.addAction(QStringLiteral("Rename\u2026"), this, [this, id] { rename(id); });
+    QAction* remove = menu.addAction(QStringLiteral("Delete"), this, [this, id] { this->remove(id); });
     remove->setIcon(symbols::icon("trash"));
     menu.exec(list_->viewport()->mapToGlobal(position));
 }
 
-void HistoryColumn::rename(int row) {
-    if (row < 0 || row >= int(chat_.chatList().size())) return;
-    const auto summary = chat_.chatList()[std::size_t(row)];
+void HistoryColumn::rename(const std::string& id) {
+    const auto& list = chat_.chatList();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const auto& summary) { return summary.id == id; });
+    if (found == list.end()) return;
+    const auto summary = *found;
     if (prompt_) prompt_->deleteLater();
     prompt_ = new QInputDialog(window());
     prompt_->setWindowTitle(QStringLiteral("Rename Conversation"));
@@ -160,9 +169,9 @@ void HistoryColumn::rename(int row) {
     prompt_->open();
 }
 
-void HistoryColumn::remove(int row) {
-    if (row < 0 || row >= int(chat_.chatList().size())) return;
-    chat_.deleteChat(chat_.chatList()[std::size_t(row)].id);
+void HistoryColumn::remove(const std::string& id) {
+    // A copy: deleting lists the conversations again.
+    chat_.deleteChat(std::string(id));
 }
 
 }  // namespace zeltara

@@ -6,6 +6,7 @@
 #include "Zeltara/Views/RoundedPanel.hpp"
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,10 @@ public:
                   QWidget* parent = nullptr);
 
     QListWidget* list() const { return list_; }
-    // Opens the rename prompt of row `row` (the context menu's "Rename…").
-    void rename(int row);
+    // Opens the rename prompt of a saved conversation (the context menu's "Rename…").
+    void rename(const std::string& id);
     QInputDialog* renamePrompt() const { return prompt_.data(); }
-    void remove(int row);
+    void remove(const std::string& id);
 
 private:
     void refill();

@@ -22,6 +22,7 @@
 #include "Zeltara/Shared/CalendarHandOver.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Card.hpp"
+#include "Zeltara/Views/FocusPlace.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "Zeltara/Views/ScrollColumn.hpp"
@@ -32,9 +33,14 @@ namespace zeltara::dashboard {
 namespace {
 
 void fill(QWidget* slot, QWidget* content) {
+    // The cards are rebuilt as the library changes, often just after a click on one of them
+    // ("Process Now" starts a run): the focus stays in its card instead of travelling down the
+    // page, which would scroll the page with it.
+    FocusPlace focus(*slot);
     clearLayout(*slot->layout());
     if (content) slot->layout()->addWidget(content);
     slot->setVisible(content != nullptr);
+    focus.restore();
 }
 
 QWidget* cardRow(std::initializer_list<QWidget*> cards) {

@@ -9,7 +9,10 @@
 
 namespace zeltara {
 
-void AppModel::open(const std::string& id, std::optional<std::int64_t> page) {
+void AppModel::open(const std::string& wanted, std::optional<std::int64_t> page) {
+    // A copy: the caller's id often lives in a screen's list, and the changes below notify
+    // screens that may replace that list before the id is read again.
+    const std::string id = wanted;
     selectedDocIDs = std::set<std::string>{id};
     requestedPage = page;
     if (const auto row = document(id)) {

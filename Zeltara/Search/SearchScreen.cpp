@@ -145,7 +145,10 @@ QWidget* SearchScreen::buildResults() {
     connect(list_, &SectionedList::headerClicked, this, [this](const std::string& key) { openDocument(key); });
     const auto openRow = [this](const std::string& id) {
         const auto place = list_->layout().find(id);
-        if (place && place->first < painter_->groups().size()) openHit(painter_->groups()[place->first].id, place->second);
+        if (!place || place->first >= painter_->groups().size()) return;
+        // A copy: opening remembers the query, and the refresh that follows replaces the groups.
+        const std::string document = painter_->groups()[place->first].id;
+        openHit(document, place->second);
     };
     connect(list_, &SectionedList::rowClicked, this, [openRow](const std::string& id, QPoint) { openRow(id); });
     connect(list_, &SectionedList::rowActivated, this, openRow);
@@ -245,19 +248,27 @@ void SearchScreen::refresh() {
     body_->setCurrentWidget(resultsPage_);
 }
 
-void SearchScreen::openDocument(const std::string& id) {
+void SearchScreen::openDocument(const std::string& wanted) {
+    const std::string id = wanted;  // remember() may replace the list `wanted` lives in
     remember();
     model_.open(id);
 }
 
-void SearchScreen::openHit(const std::string& id, std::size_t index) {
+void SearchScreen::openHit(const std::string& wanted, std::size_t index) {
+    // Copies of the id and the page: remember() refreshes the list, which replaces the groups
+    // that `wanted` may point into.
+    const std::string id = wanted;
+    std::optional<std::int64_t> page;
+    bool found = false;
     for (const DocumentSearch::Group& group : painter_->groups()) {
         if (group.id != id || index >= group.hits.size()) continue;
-        const std::int64_t page = group.hits[index].page;
-        remember();
-        model_.open(id, page > 0 ? std::optional<std::int64_t>(page) : std::nullopt);
-        return;
+        if (group.hits[index].page > 0) page = group.hits[index].page;
+        found = true;
+        break;
     }
+    if (!found) return;
+    remember();
+    model_.open(id, page);
 }
 
 void SearchScreen::askAssistant() {

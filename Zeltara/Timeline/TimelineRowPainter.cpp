@@ -290,6 +290,11 @@ QString TimelineRowPainter::rowText(const ListRowRef& ref) const {
     return entry ? qt(rowAccessibleText(entry->row, now_)) : QString();
 }
 
+QString TimelineRowPainter::rowHint(const ListRowRef& ref) const {
+    const TimelineItem* entry = item(ref.sectionIndex, ref.row);
+    return entry ? qt(rowAccessibleHint(entry->row)) : QString();
+}
+
 QString TimelineRowPainter::headerText(const ListHeaderRef& header) const {
     return qt(yearHeaderAccessibleText(header.section.title, header.section.rowIds.size()));
 }

@@ -47,6 +47,7 @@ public:
     void paintHeader(QPainter& painter, const QRect& rect, const ListHeaderRef& header,
                      const ListRowState& state) const override;
     QString rowText(const ListRowRef& row) const override;
+    QString rowHint(const ListRowRef& row) const override;
     QString headerText(const ListHeaderRef& header) const override;
     QString toolTip(const ListRowRef& row, QPoint position) const override;
     // The calendar button, then the extras' chips.

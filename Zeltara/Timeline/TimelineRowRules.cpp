@@ -142,4 +142,6 @@ std::string rowAccessibleText(const DatedRow& row, zelt::Date now) {
     return text;
 }
 
+std::string rowAccessibleHint(const DatedRow& row) { return row.docId ? "Opens the document" : ""; }
+
 }  // namespace zeltara::timeline

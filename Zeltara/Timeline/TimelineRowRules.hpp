@@ -67,5 +67,7 @@ inline constexpr std::string_view extraHint = "Opens that page";
 
 // "5 Mar 2024, Visits & documents: Cardiology visit, upcoming"
 std::string rowAccessibleText(const DatedRow& row, zelt::Date now);
+// What the row itself does, said after its text: only a row of a document says it.
+std::string rowAccessibleHint(const DatedRow& row);
 
 }  // namespace zeltara::timeline

@@ -151,11 +151,14 @@ void SectionedList::paintEvent(QPaintEvent* event) {
     if (focusedControl_ && hasFocus()) {
         const std::vector<ListRowControl> controls = currentControls();
         if (*focusedControl_ < controls.size()) {
-            // The focus ring of the control that has the keyboard, in the accent colour.
-            const QRect ring = controls[*focusedControl_].rect.translated(visualRect(currentIndex()).topLeft());
+            // The focus ring of the control that has the keyboard: in the accent colour, and on
+            // a selected row (drawn in the accent colour) in the selection's text colour.
+            const QModelIndex current = currentIndex();
+            const QRect ring = controls[*focusedControl_].rect.translated(visualRect(current).topLeft());
+            const bool onSelection = selectionModel()->isSelected(current);
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setPen(QPen(palette().color(onSelection ? QPalette::HighlightedText : QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(ring).adjusted(-2, -2, 2, 2), 5, 5);
             painter.restore();

@@ -76,7 +76,8 @@ QVariant SectionedListModel::data(const QModelIndex& index, int role) const {
         if (header) return {};
         return painter_.rowText({section, entry.section, entry.row});
     case Qt::AccessibleDescriptionRole:
-        return control ? QVariant(focusedControl_->second.hint) : QVariant();
+        if (control) return focusedControl_->second.hint;
+        return header ? QVariant() : QVariant(painter_.rowHint({section, entry.section, entry.row}));
     case Qt::SizeHintRole:
         return QSize(0, layout_.height(std::size_t(index.row())));
     default:

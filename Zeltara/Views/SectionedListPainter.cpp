@@ -51,6 +51,8 @@ QString SectionedListPainter::headerText(const ListHeaderRef& header) const {
     return qt(header.section.title) + QStringLiteral(", ") + QString::number(header.section.rowIds.size());
 }
 
+QString SectionedListPainter::rowHint(const ListRowRef&) const { return {}; }
+
 std::vector<ListRowControl> SectionedListPainter::rowControls(const ListRowRef&) const { return {}; }
 
 QString SectionedListPainter::toolTip(const ListRowRef&, QPoint) const { return {}; }

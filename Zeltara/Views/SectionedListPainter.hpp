@@ -74,6 +74,8 @@ public:
     // The texts read out for a row and a header; the header's is its title and its count.
     virtual QString rowText(const ListRowRef& row) const;
     virtual QString headerText(const ListHeaderRef& header) const;
+    // What choosing a row does, read after its text; none by default.
+    virtual QString rowHint(const ListRowRef& row) const;
     // The row's controls in the order the keyboard reaches them; none by default.
     virtual std::vector<ListRowControl> rowControls(const ListRowRef& row) const;
     // A tooltip for a point of a row, relative to the row's top left corner.

@@ -2,12 +2,20 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "Zeltara/Ask/AnswerTextView.hpp"
 #include "Zeltara/Ask/AskScreen.hpp"
@@ -184,6 +192,93 @@ TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConve
     list->setCurrentRow(0);
     ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == first; }));
     EXPECT_EQ(f.screen->focusWidget(), field) << "after opening a conversation";
+}
+
+// Opening a saved conversation from the list, typing a question without sending it and opening
+// another leaves the first exactly as it was saved, in its place in the list: nothing unsent
+// changes a saved conversation.
+TEST(AskScreen, LeavingAnOpenedConversationWithAnUnsentQuestionDoesNotSaveItAgain) {
+    ScreenFixture f;
+    f.server.enqueue(Reply::streamedTurn({"First answer."}));
+    f.askAndWait("First question");
+    const std::string first = f.chat->chat().id;
+    f.chat->newChat();
+    f.server.enqueue(Reply::streamedTurn({"Second answer."}));
+    f.askAndWait("Second question");
+    const std::string second = f.chat->chat().id;
+    const auto order = [&] {
+        std::vector<std::string> ids;
+        for (const auto& summary : f.chat->chatList()) ids.push_back(summary.id);
+        return ids;
+    };
+    ASSERT_EQ(order(), (std::vector<std::string>{second, first}));
+    const auto fileOf = [&](const std::string& id) {
+        std::ifstream in(f.store().directory() / (id + ".json"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string firstSaved = fileOf(first);
+    const std::string secondSaved = fileOf(second);
+
+    QListWidget* list = f.screen->history()->list();
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    clickRow(1);
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == first; }));
+    QTest::keyClicks(f.screen->composer()->field(), "And the knee?");
+    clickRow(0);
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == second; }));
+    f.settleFiles();
+    EXPECT_EQ(fileOf(first), firstSaved);
+    EXPECT_EQ(fileOf(second), secondSaved);
+    EXPECT_EQ(order(), (std::vector<std::string>{second, first}));
+
+    // A question that is sent changes it, and it goes to the top.
+    f.server.enqueue(Reply::streamedTurn({"Third answer."}));
+    f.askAndWait("Third question");
+    EXPECT_NE(fileOf(second), secondSaved);
+    EXPECT_EQ(order(), (std::vector<std::string>{second, first}));
+}
+
+// A row's menu acts on the conversation it was opened on, also when a save lists the
+// conversations again while the menu is open and another one then takes that row.
+TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
+    ScreenFixture f;
+    f.server.enqueue(Reply::streamedTurn({"First answer."}));
+    f.askAndWait("First question");
+    const std::string first = f.chat->chat().id;
+    f.chat->newChat();
+    f.server.enqueue(Reply::streamedTurn({"Second answer."}));
+    f.askAndWait("Second question");
+    const std::string second = f.chat->chat().id;
+    f.chat->newChat();
+    f.chat->chatMessages = {zelt::ChatTranscript::Message("user", "Third question", false)};
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 2);  // the second, then the first
+
+    bool deleted = false;
+    QTimer::singleShot(0, list, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        // The third conversation is saved and goes to the top: the first is now on row 2.
+        f.chat->persistChat(true);
+        f.settleFiles();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Delete")) {
+                action->trigger();
+                deleted = true;
+            }
+        }
+        menu->close();
+    });
+    const QPoint onFirst = list->visualItemRect(list->item(1)).center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, onFirst, list->viewport()->mapToGlobal(onFirst));
+    QApplication::sendEvent(list->viewport(), &request);
+    ASSERT_TRUE(deleted);
+    f.settleFiles();
+    EXPECT_FALSE(f.store().load(first)) << "the conversation the menu was opened on is deleted";
+    EXPECT_TRUE(f.store().load(second));
+    EXPECT_EQ(f.chat->chatList().size(), 2u);
 }
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "ZeltCore/library/Library.hpp"
@@ -13,6 +16,7 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/RowButton.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeModelServer.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -89,6 +93,58 @@ TEST_F(DashboardScreenTest, TheTrendsFollowEveryChangeOfTheirPeriod) {
     model.stepRange(+1);
     model.stepRange(+1);
     EXPECT_TRUE(waitUntil([&] { return shows(screen, QStringLiteral("Last 10 years")); }));
+}
+
+// "Process Now" starts a run, and the cards are rebuilt: the banner then says why the button is
+// off, and the focus stays in the banner, on the button beside it, instead of travelling down
+// the page to the trends' period picker and scrolling the banner out of sight.
+TEST(DashboardProcessNow, ARunStartedFromTheBannerKeepsThePageAndTheFocusInTheBanner) {
+    using zelt::test::FakeModelServer;
+    FakeModelServer server;
+    server.respondWith([](const FakeModelServer::Request&) { return FakeModelServer::Reply::stalled(); });
+    Harness harness{{{"now", "2026-11-20"}}};
+    harness.settings.openaiAPIKey = server.apiKey();
+    harness.env.pipeline.client.baseURL = server.baseURL();
+    harness.put("2026-11-02 letter.txt", "A letter to read");
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.processableCount(), 1);
+    zelt::Database& db = model.library()->db();
+    db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
+           "VALUES ('d', 'dd', 'lab.pdf', 'lab.pdf', 'pdf', 'processed', 'Lab report', '2026-05-01', "
+           "'2024-01-01T00:00:00Z')", {});
+    db.run("INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
+           "VALUES ('d', 1, '2026-05-01', 'lab', 'HbA1c', 6.1, '%', 6.1, '%')", {});
+    model.trendNames = std::vector<std::string>{"HbA1c"};
+
+    DashboardScreen screen(model);
+    screen.resize(1366, 560);
+    screen.show();
+    screen.activateWindow();
+    model.selection = SidebarItem::dashboard;
+    const auto button = [&](const QString& title) -> QPushButton* {
+        for (QPushButton* candidate : screen.findChildren<QPushButton*>())
+            if (candidate->text() == title && candidate->isVisibleTo(&screen)) return candidate;
+        return nullptr;
+    };
+    QScrollBar* scroll = screen.findChild<QScrollArea*>()->verticalScrollBar();
+    // Laid out, and taller than the window.
+    ASSERT_TRUE(waitUntil([&] {
+        return screen.loaded() && shows(screen, QStringLiteral("Last 5 years")) && button(QStringLiteral("Process Now")) &&
+               QApplication::activeWindow() == &screen && scroll->maximum() > 0;
+    }));
+    ASSERT_EQ(scroll->value(), 0);
+
+    QPushButton* processNow = button(QStringLiteral("Process Now"));
+    processNow->setFocus(Qt::TabFocusReason);
+    processNow->click();
+    ASSERT_TRUE(waitUntil([&] { return model.isProcessing() && shows(screen, QStringLiteral("Documents are being read now.")); }));
+    EXPECT_FALSE(button(QStringLiteral("Process Now"))->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("Review")));
+    EXPECT_EQ(scroll->value(), 0);
+
+    model.stopProcessing();
+    server.releaseStalled();
+    EXPECT_TRUE(waitUntil([&] { return !model.isProcessing(); }));
 }
 
 TEST_F(DashboardScreenTest, FlaggedLinesOpenLabsWithoutTheComparison) {

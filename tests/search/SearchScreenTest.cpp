@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,6 +229,53 @@ TEST(SearchScreen, OpeningRemembersAndGoesToTheDocumentPage) {
     ASSERT_LT(meta, lab->hits.size());
     screen.openHit(library.lab(), meta);
     EXPECT_EQ(model.requestedPage(), std::nullopt);
+}
+
+// A click on a hit of a query that was typed but never searched with Return: opening remembers
+// the query, which lays the list out again under the click; the hit still opens its document at
+// its page. Return on a hit does the same.
+TEST(SearchScreen, AHitOfANewQueryOpensItsDocumentAtItsPageByClickAndByReturn) {
+    SearchLibrary library;
+    AppModel& model = library.model();
+    SearchScreen screen(model);
+    screen.resize(900, 600);
+    screen.show();
+    SectionedList* list = screen.list();
+    const auto firstHit = [&] {
+        const std::string id = list->layout().sections().front().rowIds.front();
+        return list->entryRect(*list->layout().entryOf(id)).center();
+    };
+    const auto click = [&](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+    };
+
+    type(screen, "ferr");  // the lab report's page 2 only
+    settle(screen);
+    ASSERT_TRUE(screen.recent().empty());
+    ASSERT_EQ(groupIds(screen), std::vector<std::string>{library.lab()});
+    click(firstHit());
+    EXPECT_EQ(model.selection(), SidebarItem::documents);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.lab()});
+    EXPECT_EQ(model.requestedPage(), 2);
+    EXPECT_EQ(screen.recent(), std::vector<std::string>{"ferr"});
+
+    model.selection = SidebarItem::search;
+    model.selectedDocIDs = std::set<std::string>{};
+    type(screen, "knee");
+    settle(screen);
+    ASSERT_EQ(groupIds(screen), std::vector<std::string>{library.letter()});
+    list->setFocus();
+    list->setCurrentIndex(list->indexAt(firstHit()));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.letter()});
+    EXPECT_EQ(model.requestedPage(), 3);
+    EXPECT_EQ(screen.recent(), (std::vector<std::string>{"knee", "ferr"}));
 }
 
 TEST(SearchScreen, RecentSearchesRunWithoutMovingAndClearForGood) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "Zeltara/Timeline/TimelineScreen.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SearchField.hpp"
+#include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/timeline/TimelineRows.hpp"
@@ -215,6 +217,60 @@ TEST_F(TimelineScreenTest, TheKeyboardReachesARowsCalendarButtonAndChips) {
     key(Qt::Key_Tab);
     EXPECT_EQ(spoken(checkup).first, "Add \u201CSkin check\u201D to your calendar program");
     EXPECT_FALSE(spoken(checkup).second.empty());
+}
+
+// Tab from a selected row to its first chip marks the chip: a ring that stands out from the
+// selection beneath it. The row itself says what choosing it does, when it opens a document.
+TEST_F(TimelineScreenTest, AControlReachedWithTabIsMarkedOnTheSelectedRowAndTheRowSaysWhatItOpens) {
+    loadSample();
+    screen.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &screen; }));
+    SectionedList* list = screen.list();
+    QAbstractItemModel* rows = list->model();
+    const auto rowOf = [&](const QString& title) {
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data(Qt::AccessibleTextRole).toString().contains(title)) return rows->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    const auto hint = [&](const QString& title) {
+        return rowOf(title).data(Qt::AccessibleDescriptionRole).toString().toStdString();
+    };
+    EXPECT_EQ(hint(QStringLiteral("Cardiology visit")), "Opens the document");
+    EXPECT_EQ(hint(QStringLiteral("Skin check")), "");
+    EXPECT_EQ(hint(QStringLiteral("ECG: sinus rhythm")), "");
+
+    const QModelIndex visit = rowOf(QStringLiteral("Cardiology visit"));
+    const QPalette system = QApplication::palette();
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(look::palette(appearance));
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(visit);
+        ASSERT_TRUE(list->hasFocus());
+        ASSERT_TRUE(list->selectionModel()->isSelected(visit));
+        ASSERT_EQ(list->focusedControl(), std::nullopt);
+        const QRect row = list->visualRect(visit);
+        const QImage before = list->viewport()->grab().toImage().copy(row);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(list, &tab);
+        ASSERT_EQ(list->focusedControl(), std::optional<std::size_t>(0));
+        const QImage after = list->viewport()->grab().toImage().copy(row);
+        ASSERT_EQ(before.size(), after.size());
+        // Pixels that clearly changed: a mark in a colour close to the selection's is no mark.
+        int marked = 0;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                const QColor a = before.pixelColor(x, y);
+                const QColor b = after.pixelColor(x, y);
+                marked += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 150;
+            }
+        }
+        // A ring two pixels wide around a chip some 110 by 16 pixels.
+        EXPECT_GT(marked, 200) << "the chip that has the keyboard is marked, appearance " << int(appearance);
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(list, &left);
+    }
+    QApplication::setPalette(system);
 }
 
 TEST_F(TimelineScreenTest, ALoadOverwrittenByANewerOneNeverComesBack) {
