@@ -87,7 +87,8 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         const bool ended = waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); },
                                      std::chrono::seconds(60));
         const std::string errors = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(ended) << "the run never ended";
+        EXPECT_TRUE(ended) << "the run never ended";
+        if (!ended) continue;
         if (!c.said) {
             EXPECT_EQ(harness.terminated, 1);
             EXPECT_TRUE(harness.exits.empty());

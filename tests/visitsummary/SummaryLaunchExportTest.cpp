@@ -104,7 +104,8 @@ TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
         exportSummaryIfAsked(model, context, 0ms);
         const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); }, 30s);
         const std::string errors = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(ended) << "the run never ended";
+        EXPECT_TRUE(ended) << "the run never ended";
+        if (!ended) continue;
         EXPECT_EQ(harness.exits, std::vector<int>{1});
         EXPECT_EQ(harness.terminated, 0);
         for (const std::string& text : c.said) EXPECT_NE(errors.find(text), std::string::npos) << errors;
