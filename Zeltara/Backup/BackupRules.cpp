@@ -1,14 +1,10 @@
 #include "Zeltara/Backup/BackupRules.hpp"
 
-#include <QDateTime>
-#include <QLocale>
-
-#include <chrono>
-
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Model/BackupRecord.hpp"
+#include "Zeltara/Model/BackupTexts.hpp"
 #include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "ZeltCore/util/Plural.hpp"
@@ -28,22 +24,13 @@ std::string proposedFileName(zelt::Date today) {
     return "Zelt Backup " + zelt::calendar::isoDay(today) + std::string(zelt::Backup::fileExtension);
 }
 
-std::string dateAndTime(zelt::Instant instant, bool longMonth) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(instant.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    // The C locale's names are English whatever the user's locale.
-    return QLocale::c().toString(local, longMonth ? QStringLiteral("d MMMM yyyy 'at' HH:mm")
-                                                  : QStringLiteral("d MMM yyyy 'at' HH:mm"))
-        .toStdString();
-}
-
 std::string lastBackupCaption(const BackupRecord& record) {
-    return "Last backup " + dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
+    return "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
 }
 
 Summary summaryOf(const zelt::Backup::Manifest& manifest) {
     Summary summary;
-    summary.heading = "Backup of " + dateAndTime(manifest.createdAt, true);
+    summary.heading = "Backup of " + BackupTexts::dateAndTime(manifest.createdAt, true);
     summary.counts = zelt::text::counted(manifest.documents, "document") + " · " + zelt::text::counted(manifest.pages, "page") + " · " +
                      Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " +
                      Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "ZeltCore/util/Calendar.hpp"
-#include "ZeltCore/util/Clock.hpp"
 
 namespace zelt::Backup {
 struct Manifest;
@@ -47,8 +46,5 @@ std::string restoreButtonTitle(bool mergeMode);
 // A password is asked for an image whose check said so, and for an opened backup whose manifest
 // says it is encrypted (so a reopened window still passes the password along).
 bool needsPassword(bool checkedEncrypted, const zelt::Backup::Manifest* opened);
-
-// "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
-std::string dateAndTime(zelt::Instant instant, bool longMonth);
 
 }  // namespace zeltara::backup

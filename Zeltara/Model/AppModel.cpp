@@ -198,12 +198,6 @@ void AppModel::toggleFavorite(const std::string& name) {
     setTrendNames(std::move(names));
 }
 
-const zelt::Settings& AppModel::reloadSettings() {
-    settingsJob_.cancel();  // an older answer must not replace this one
-    settings = env_->loadSettings();
-    return settings();
-}
-
 void AppModel::refreshSettings() {
     // Settings saved meanwhile (the settings window, the welcome flow) are newer than the answer.
     settingsJob_.run([load = env_->loadSettings] { return load(); },

@@ -80,9 +80,6 @@ public:
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
     Field<zelt::Settings> settings;
-    // Reads the settings again (the file and the keyring) into `settings`. Waits for the
-    // keyring: never on the main thread where a screen waits.
-    const zelt::Settings& reloadSettings();
     // Reads them again on the thread pool; `settings` changes when the keyring has answered.
     // The screens keep using what `settings` holds meanwhile.
     void refreshSettings();
@@ -309,8 +306,12 @@ public:
     void quitNow();
     // The confirmed quit during a backup: cancels it and quits once it has cleaned up.
     void quitAnyway();
-    // The end of an unattended run (a launch argument's work): quits as quitNow does with exit
-    // status 0, or ends the process with `status` once running work is put away.
+    // An unattended command of this run (a launch argument's work) begins. The run ends once
+    // every command that began has finished.
+    void beginUnattended();
+    // A command finished with `status`. After the last one: quits as quitNow does when all
+    // ended with 0, otherwise ends the process with 1 once running work is put away. A
+    // finish without a begin ends the run at once.
     void finishUnattended(int status);
     void restartApp();
     static std::string restartScript(long pid, const std::string& executable);
@@ -398,6 +399,9 @@ private:
     // the user has left. Made anew for each opened library.
     std::shared_ptr<std::stop_source> sessionStop_;
     bool quitting_ = false;
+    // The unattended commands still running, and the worst status of those that finished.
+    int unattendedRunning_ = 0;
+    int unattendedStatus_ = 0;
     // Declared last: it stops its operations before the rest of the model goes.
     std::unique_ptr<BackupController> backup_;
     NewestJob settingsJob_{this};

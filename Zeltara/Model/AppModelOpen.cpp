@@ -1,19 +1,28 @@
 #include <QTimer>
 
+#include <filesystem>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Error.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zeltara {
 namespace {
+
+class MissingMedicalFolder final : public zelt::Error {
+public:
+    using zelt::Error::Error;
+};
 
 // The keys whose presence on the command line makes this run's screen choice a request.
 constexpr std::array<const char*, 18> launchRequestKeys{
@@ -73,12 +82,20 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
 void AppModel::openLibrary(const LaunchArguments& arguments) {
     const std::uint64_t generation = ++generation_;
     auto locate = env_->locate;
+    const bool existingOnly = unattended::asked(arguments);
     runInBackground(
         this,
-        [locate] {
+        [locate, existingOnly] {
             OpenResult result;
             try {
-                result.session = zelt::LibrarySession::open(locate());
+                const zelt::LibraryPaths paths = locate();
+                // An unattended command works on the records that are there: a path that leads
+                // nowhere (a mistyped "Zelt_ROOT") would otherwise become an empty library.
+                std::error_code error;
+                if (existingOnly && !std::filesystem::is_directory(paths.root(), error)) {
+                    throw MissingMedicalFolder("The Medical folder " + paths.root().string() + " does not exist.");
+                }
+                result.session = zelt::LibrarySession::open(paths);
                 // What killed backups and restores left behind goes before the first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());
             } catch (const std::exception& error) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
@@ -71,15 +73,20 @@ void AppModel::quitAnyway() {
     poll->start();
 }
 
+void AppModel::beginUnattended() { ++unattendedRunning_; }
+
 void AppModel::finishUnattended(int status) {
-    if (status == 0) {
+    unattendedStatus_ = std::max(unattendedStatus_, status);
+    // Quitting under a command still at work would cut its file short.
+    if (unattendedRunning_ > 0 && --unattendedRunning_ > 0) return;
+    if (unattendedStatus_ == 0) {
         quitNow();
         return;
     }
     quitting_ = true;
     prepareToQuit();
     if (env_->windows) env_->windows->closeSheetsAndPanels();
-    QTimer::singleShot(0, this, [this, status] { env_->exitProcess(status); });
+    QTimer::singleShot(0, this, [this, status = unattendedStatus_] { env_->exitProcess(status); });
 }
 
 void AppModel::terminateAndExit() {

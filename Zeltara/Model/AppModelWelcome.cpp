@@ -68,7 +68,8 @@ void AppModel::finishWelcome(const std::filesystem::path& root) {
         showWelcome = false;
         return;
     }
-    settings = env_->loadSettings();
+    // The key the flow saved is read back with the keyring off the GUI thread.
+    refreshSettings();
     showWelcome = false;
     if (library()) {
         if (zelt::LibraryPaths::standardized(library()->paths().root()) != zelt::LibraryPaths::standardized(root)) {

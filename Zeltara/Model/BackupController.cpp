@@ -64,7 +64,7 @@ void BackupController::setBusy(bool value) {
 
 template <class Value>
 void BackupController::run(std::string opening, std::function<Value(const zelt::Progress&, std::stop_token)> work,
-                           std::function<void(Value&)> success) {
+                           std::function<void(Value&)> success, std::function<void(const std::string&)> failed) {
     setBusy(true);
     status = std::move(opening);
     stop_ = std::make_shared<std::stop_source>();
@@ -80,21 +80,24 @@ void BackupController::run(std::string opening, std::function<Value(const zelt::
         [work = std::move(work), progress = std::move(progress), stop = stop_->get_token()] {
             return attempt([&] { return work(progress, stop); });
         },
-        [this, success = std::move(success)](Attempt<Value> outcome) {
+        [this, success = std::move(success), failed = std::move(failed)](Attempt<Value> outcome) {
             stop_.reset();
             setBusy(false);
             status = std::nullopt;
             if (outcome.failure) {
                 error = *outcome.failure;
+                if (failed) failed(*outcome.failure);
             } else if (outcome.stopped) {
                 model_.append("Backup stopped.");
+                if (failed) failed("Backup stopped.");
             } else if (outcome.value) {
                 success(*outcome.value);
             }
         });
 }
 
-void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& to, const Backup::Options& options) {
+void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& to, const Backup::Options& options,
+                              BackupEnded ended) {
     error = std::nullopt;
     lastResult = std::nullopt;
     const zelt::Clock clock = model_.clock().source();
@@ -106,7 +109,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
             written.bytes = sizeOf(to);
             return written;
         },
-        [this, paths, to, clock](Written& written) {
+        [this, paths, to, clock, ended](Written& written) {
             // Whole seconds, as the history file keeps them.
             const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()), to.string(), written.bytes,
                                       static_cast<std::int64_t>(written.manifest.files.size()),
@@ -119,7 +122,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
             const fs::path file = BackupHistory::fileOf(paths);
             const std::uint64_t generation = historyGeneration_;
             QPointer<BackupController> self(this);
-            historyJobs_->post([self, file, record, clock, shown, generation](std::stop_token) {
+            historyJobs_->post([self, file, record, clock, shown, generation, ended](std::stop_token) {
                 Appended appended{BackupHistory::load(file, clock), std::nullopt};
                 appended.history.records.push_back(record);
                 try {
@@ -127,7 +130,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 } catch (const std::exception& failure) {
                     appended.failure = failure.what();
                 }
-                onMainThread(self, [appended, shown, generation](BackupController& controller) {
+                onMainThread(self, [appended, shown, generation, ended](BackupController& controller) {
                     if (appended.history.keptAside) {
                         controller.model_.append("The backup history could not be read; it was kept as " +
                                                  appended.history.keptAside->filename().string() + ".");
@@ -138,8 +141,12 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                     if (shown && generation == controller.historyGeneration_) {
                         controller.history = appended.history.records;
                     }
+                    if (ended) ended(std::nullopt);
                 });
             });
+        },
+        [ended](const std::string& failure) {
+            if (ended) ended(failure);
         });
 }
 

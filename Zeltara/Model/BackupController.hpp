@@ -57,12 +57,17 @@ public:
     // restore pane takes it as if the user had chosen it, and clears it.
     Field<std::optional<std::filesystem::path>> handedFile;
 
-    // The newest record of `history`; among equal dates the first.
+    // The newest record of `history`; among equal dates the last appended.
     std::optional<BackupRecord> last() const;
     // The Medical folder the history belongs to; none while no library is open.
     const std::optional<std::filesystem::path>& historyRoot() const { return historyRoot_; }
 
-    void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options);
+    // How a backup ended: none once the file is complete and its record is in the history
+    // file (or could not be put there), else why it was not made.
+    using BackupEnded = std::function<void(const std::optional<std::string>& failure)>;
+    // `ended` hears the outcome on the main thread, unless the controller is gone by then.
+    void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options,
+                BackupEnded ended = {});
     void open(const std::filesystem::path& file, const std::optional<std::string>& password);
     // Nothing happens without an opened backup.
     void verify(const std::optional<std::string>& password);
@@ -76,10 +81,11 @@ public:
 
 private:
     // The shared pattern of the four operations: the opening status, `work` on the pool, then
-    // on the main thread the end of `busy` and `status`, and the failure or `success`.
+    // on the main thread the end of `busy` and `status`, and the failure or `success`. `failed`
+    // hears a failure's text, or "Backup stopped." after a Stop.
     template <class Value>
     void run(std::string opening, std::function<Value(const zelt::Progress&, std::stop_token)> work,
-             std::function<void(Value&)> success);
+             std::function<void(Value&)> success, std::function<void(const std::string&)> failed = {});
     void setBusy(bool value);
     // Follows the open library: its history replaces the one shown.
     void followLibrary();

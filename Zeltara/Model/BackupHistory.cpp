@@ -67,8 +67,10 @@ void save(const fs::path& file, const std::vector<BackupRecord>& records) {
 
 std::optional<BackupRecord> last(const std::vector<BackupRecord>& records) {
     std::optional<BackupRecord> latest;
+    // Dates are kept in whole seconds: of two backups made within one second, the one
+    // appended later is the newer.
     for (const BackupRecord& record : records) {
-        if (!latest || record.date > latest->date) latest = record;
+        if (!latest || record.date >= latest->date) latest = record;
     }
     return latest;
 }

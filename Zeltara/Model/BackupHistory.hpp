@@ -34,7 +34,7 @@ Loaded load(const std::filesystem::path& file, const zelt::Clock& clock);
 // Writes the whole history atomically. Throws FileWriteError.
 void save(const std::filesystem::path& file, const std::vector<BackupRecord>& records);
 
-// The record with the latest date; among equal dates the first in the list.
+// The record with the latest date; among equal dates the last in the list (appended later).
 std::optional<BackupRecord> last(const std::vector<BackupRecord>& records);
 
 }  // namespace zeltara::BackupHistory

@@ -1,6 +1,10 @@
 #include "Zeltara/Model/BackupTexts.hpp"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
+#include <chrono>
 
 #include "ZeltCore/backup/BackupManifest.hpp"
 #include "ZeltCore/backup/BackupReport.hpp"
@@ -16,6 +20,15 @@ namespace {
 std::string grouped(std::int64_t count) { return Fmt::grouped(zelt::numbers::integer(count)); }
 
 }  // namespace
+
+std::string dateAndTime(zelt::Instant instant, bool longMonth) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(instant.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    // The C locale's names are English whatever the user's locale.
+    return QLocale::c().toString(local, longMonth ? QStringLiteral("d MMMM yyyy 'at' HH:mm")
+                                                  : QStringLiteral("d MMM yyyy 'at' HH:mm"))
+        .toStdString();
+}
 
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes) {
     const auto files = static_cast<std::int64_t>(manifest.files.size());

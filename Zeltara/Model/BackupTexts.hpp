@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ZeltCore/util/Clock.hpp"
+
 namespace zelt::Backup {
 struct Manifest;
 struct Report;
@@ -14,6 +16,10 @@ namespace zeltara::BackupTexts {
 
 // "Backed up 1 234 files — 12 documents, 30 pages, 5 Apple Health samples — 1.2 MB, encrypted."
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes);
+
+// "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
+// The backup window and the settings window's "Last backup" show backups in this one form.
+std::string dateAndTime(zelt::Instant instant, bool longMonth);
 
 // "All N files match their checksums ✓", or "K of N files don't match: " and the first five paths.
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report);

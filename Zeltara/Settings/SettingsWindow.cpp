@@ -2,17 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <chrono>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -20,6 +16,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Model/BackupTexts.hpp"
 #include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Model/KeyTest.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
@@ -110,15 +107,11 @@ std::string comboValue(const QComboBox* combo) { return s(combo->currentData().t
 
 }  // namespace
 
-QString lastBackupText(const std::optional<BackupRecord>& last, const QLocale& locale) {
+QString lastBackupText(const std::optional<BackupRecord>& last) {
     if (!last) return QStringLiteral("Never");
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(last->date.time_since_epoch()).count();
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
-    QString text = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                   locale.toString(when.time(), QLocale::ShortFormat);
-    text += QStringLiteral(" · ") + qt(byteCount(last->bytes));
-    if (last->encrypted) text += QStringLiteral(" · encrypted");
-    return text;
+    std::string text = BackupTexts::dateAndTime(last->date, false) + " · " + byteCount(last->bytes);
+    if (last->encrypted) text += " · encrypted";
+    return qt(text);
 }
 
 SettingsWindow::Desktop SettingsWindow::systemDesktop() {
@@ -534,7 +527,7 @@ void SettingsWindow::rebuild() {
 
 void SettingsWindow::showLastBackup() {
     const std::optional<BackupRecord> last = model_.backup().last();
-    lastBackup_->setText(lastBackupText(last, QLocale()));
+    lastBackup_->setText(lastBackupText(last));
     look::setTextColor(*lastBackup_, last ? SystemColor::text : SystemColor::orange);
 }
 

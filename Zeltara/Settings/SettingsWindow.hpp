@@ -26,9 +26,9 @@ class AppModel;
 class ElidedLabel;
 class KeyTest;
 
-// "Never", or the backup's date and time in `locale`, its size as the backup window writes it
-// and whether it is encrypted, joined by middle dots.
-QString lastBackupText(const std::optional<BackupRecord>& last, const QLocale& locale);
+// "Never", or the backup's date and time, its size and whether it is encrypted as the backup
+// window writes them, joined by middle dots: "20 Nov 2026 at 10:15 · 1.2 GB · encrypted".
+QString lastBackupText(const std::optional<BackupRecord>& last);
 
 // The settings window: a scrolling form of the settings (the key, the models, the PDF
 // passwords, chat and voice) stored only by Save, and actions that act at once (the key test,

@@ -97,7 +97,10 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     setCentralWidget(content_);
     toolbar_ = buildToolbar();
 
-    model_.showWelcome.onChange(this, [this] { showContent(); });
+    model_.showWelcome.onChange(this, [this] {
+        showContent();
+        showTitle();
+    });
     model_.loadError.onChange(this, [this] { showState(); });
     model_.isOpening.onChange(this, [this] { showState(); });
     model_.selection.onChange(this, [this] { showTitle(); });
@@ -206,6 +209,11 @@ void MainWindow::showState() {
 }
 
 void MainWindow::showTitle() {
+    // The flow stands in for the whole window, screens and sidebar alike.
+    if (model_.showWelcome()) {
+        setWindowTitle(QStringLiteral("Welcome to Zelt"));
+        return;
+    }
     const std::string_view title = screenRow(model_.selection().value_or(SidebarItem::dashboard)).title;
     setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }

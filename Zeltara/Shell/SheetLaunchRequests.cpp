@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
 
 namespace zeltara {
@@ -37,16 +39,50 @@ void requestQuickLook(AppModel& model, const std::string& wanted) {
     if (found != documents.end() && model.library()) model.quickLookURL = model.library()->paths().root() / found->path;
 }
 
+// The unattended backup: FILE is written without a password once the library is open, then
+// the run ends, with status 0 only once the backup is complete and in the history.
+void backUpUnattended(AppModel& model, QObject& context, const std::string& file) {
+    model.beginUnattended();
+    const auto failed = [&model](const std::string& reason) { unattended::fail(model, "Backup failed: " + reason); };
+    if (file.empty()) {
+        QTimer::singleShot(0, &context, [failed] { failed("No backup file was named."); });
+        return;
+    }
+    // The history keeps where the backup is, whatever folder the run started in.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    const std::filesystem::path target = error ? std::filesystem::path(file) : absolute;
+    unattended::whenOpen(
+        model, context,
+        [&model, target, failed] {
+            model.backup().backUp(model.library()->paths(), target, {},
+                                  [&model, target, failed](const std::optional<std::string>& failure) {
+                                      if (failure) {
+                                          failed(*failure);
+                                          return;
+                                      }
+                                      model.append("Wrote backup to " + target.string());
+                                      model.finishUnattended(0);
+                                  });
+        },
+        failed);
+}
+
 // "backup" (the tab: "backup" or "restore") presents the backup window; "backUpTo" (a file)
 // backs the library up without a password and "backupOpen" (a file) opens an unencrypted
-// backup, once the library is open.
+// backup, once the library is open. A run that takes no picture ends after "backUpTo".
 void requestBackup(AppModel& model, QObject& context) {
     const LaunchArguments& arguments = model.defaults().arguments();
     if (const auto tab = arguments.value("backup")) {
         model.backupTab = *tab;
         model.showBackupSheet = true;
     }
-    const auto backUpTo = arguments.value("backUpTo");
+    auto backUpTo = arguments.value("backUpTo");
+    // A picture's run writes the backup for the picture and ends with the picture.
+    if (backUpTo && !arguments.contains("snapshot")) {
+        backUpUnattended(model, context, *backUpTo);
+        backUpTo = std::nullopt;
+    }
     const auto backupOpen = arguments.value("backupOpen");
     if (!backUpTo && !backupOpen) return;
     auto connection = std::make_shared<QMetaObject::Connection>();

@@ -76,7 +76,7 @@ QString SingleInstance::socketPathOfThisRun() {
 }
 
 bool SingleInstance::takesPart(const LaunchArguments& arguments) {
-    return !arguments.contains("snapshot") && !arguments.contains("exportSummary");
+    return !arguments.contains("snapshot") && !arguments.contains("exportSummary") && !arguments.contains("backUpTo");
 }
 
 QStringList SingleInstance::handedFiles(const LaunchArguments& arguments) {

@@ -33,8 +33,9 @@ public:
     // The same for this process: the runtime folder, the settings folder and the environment
     // of this run.
     static QString socketPathOfThisRun();
-    // Runs that take pictures or export unattended neither hand over nor listen: they must do
-    // their own work whatever else runs.
+    // Runs that take pictures, export or back up unattended neither hand over nor listen: they
+    // must do their own work whatever else runs, and report its outcome by their exit status
+    // (a hand-over carries files only).
     static bool takesPart(const LaunchArguments& arguments);
     // The files among the command line's words, absolute (the running Zelt has another
     // working folder).

@@ -75,7 +75,7 @@ void TrendPlot::setData(const TrendChartInputs& inputs, std::vector<ChartSeries>
     setAccessibleName(QString::fromStdString(summary));
     if (!inputs.compact) {
         setAccessibleDescription(QStringLiteral(
-            "Use the left and right arrow keys, or adjust with VoiceOver, to go through the values one by one. "
+            "Use the left and right arrow keys, or adjust with your screen reader, to go through the values one by one. "
             "Every value is also in the table below."));
     }
     update();

@@ -2,17 +2,19 @@
 
 #include <QObject>
 #include <QTimer>
+
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/summary/VisitSummary.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
-#include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
@@ -20,48 +22,71 @@
 namespace zeltara::visitsummary {
 namespace {
 
-// Builds once and writes once; deletes itself when the file is written or has failed.
+constexpr const char* exportFailed = "Visit summary export failed: ";
+
+// The summary, or why it could not be built.
+struct Built {
+    std::optional<zelt::VisitSummary> summary;
+    std::optional<std::string> failure;
+};
+
+void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& target, zelt::VisitSummary summary) {
+    loadPageFonts();
+    const PdfRequest request{
+        .paper = printerPaper(), .fit = summaryFitOptions(model.defaults()), .now = model.clock().now()};
+    runInBackground(
+        &job,
+        [summary = std::move(summary), request, target]() -> std::optional<std::string> {
+            try {
+                writeSummaryPdf(summary, target, request);
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [&model, &job, target](const std::optional<std::string>& failure) {
+            job.deleteLater();
+            if (failure) {
+                unattended::fail(model, exportFailed + *failure);
+                return;
+            }
+            model.append("Wrote visit summary to " + target.string());
+            model.finishUnattended(0);
+        });
+}
+
+// Builds the summary on a library of the open session's readers, then writes it; every path
+// ends the run. The work lives as long as `context`.
 void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::path& target) {
     auto* job = new QObject(&context);
-    using Build = ScreenLoad<std::optional<zelt::VisitSummary>>;
-    auto done = std::make_shared<bool>(false);
-    new Build(
-        model, *job, {},
-        [done]() -> Build::Loader {
-            if (*done) return {};
-            return [](const ReadContext& read) -> std::optional<zelt::VisitSummary> {
-                return zelt::VisitSummary::build(read.library, read.now);
-            };
+    runInBackground(
+        job,
+        [session = model.session(), library = model.readingLibrary(), today = model.clock().now()]() -> Built {
+            try {
+                if (session) {
+                    zelt::ReaderPool::Lease lease = session->readers().lease();
+                    return {zelt::VisitSummary::build(lease.library(), today), std::nullopt};
+                }
+                if (library) return {zelt::VisitSummary::build(*library, today), std::nullopt};
+                // Another folder is being opened in its place.
+                return {std::nullopt, std::string("No library is open.")};
+            } catch (const std::exception& error) {
+                return {std::nullopt, std::string(error.what())};
+            }
         },
-        [&model, job, done, target](std::optional<zelt::VisitSummary> summary) {
-            // No library to read yet: the next reload tries again.
-            if (!summary || *done) return;
-            *done = true;
-            loadPageFonts();
-            const PdfRequest request{
-                .paper = printerPaper(), .fit = summaryFitOptions(model.defaults()), .now = model.clock().now()};
-            runInBackground(
-                job,
-                [summary = std::move(*summary), request, target]() -> std::optional<std::string> {
-                    try {
-                        writeSummaryPdf(summary, target, request);
-                        return std::nullopt;
-                    } catch (const std::exception& error) {
-                        return std::string(error.what());
-                    }
-                },
-                [&model, job, target](const std::optional<std::string>& failure) {
-                    // The caller of an unattended run learns the outcome from the exit status;
-                    // 0 only once the file is complete in its place.
-                    if (failure) {
-                        model.append("Visit summary export failed: " + *failure);
-                        std::cerr << "Visit summary export failed: " << *failure << std::endl;
-                    } else {
-                        model.append("Wrote visit summary to " + target.string());
-                    }
-                    job->deleteLater();
-                    model.finishUnattended(failure ? 1 : 0);
-                });
+        [&model, job, target](Built built) {
+            // A read that failed left a part of the page empty: such a page is not the summary.
+            if (built.summary && !built.summary->failures.empty()) {
+                model.logReadFailures(built.summary->failures);
+                built.failure = "Could not read the library: " + built.summary->failures.front();
+                built.summary.reset();
+            }
+            if (!built.summary) {
+                job->deleteLater();
+                unattended::fail(model, exportFailed + built.failure.value_or("No library is open."));
+                return;
+            }
+            writeBuilt(model, *job, target, std::move(*built.summary));
         });
 }
 
@@ -69,21 +94,19 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
 
 void exportSummaryIfAsked(AppModel& model, QObject& context, std::chrono::milliseconds wait) {
     const auto path = model.defaults().arguments().value("exportSummary");
-    if (!path || path->empty()) return;
-    const std::filesystem::path target(*path);
-    const auto start = [&model, &context, target, wait] {
-        QTimer::singleShot(wait, &context, [&model, &context, target] { buildAndWrite(model, context, target); });
-    };
-    if (model.library()) {
-        start();
+    if (!path) return;
+    model.beginUnattended();
+    if (path->empty()) {
+        QTimer::singleShot(0, &context, [&model] { unattended::fail(model, std::string(exportFailed) + "No file was named."); });
         return;
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = model.library.onChange(&context, [&model, connection, start] {
-        if (!model.library()) return;
-        QObject::disconnect(*connection);
-        start();
-    });
+    const std::filesystem::path target(*path);
+    unattended::whenOpen(
+        model, context,
+        [&model, &context, target, wait] {
+            QTimer::singleShot(wait, &context, [&model, &context, target] { buildAndWrite(model, context, target); });
+        },
+        [&model](const std::string& reason) { unattended::fail(model, exportFailed + reason); });
 }
 
 }  // namespace zeltara::visitsummary

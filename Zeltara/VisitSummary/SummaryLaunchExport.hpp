@@ -3,8 +3,9 @@
 // The unattended export: with the launch argument "exportSummary" FILE, once a library is
 // open, waits a moment, builds the summary off the GUI thread, writes its checked one-page
 // PDF to FILE and logs "Wrote visit summary to " FILE or "Visit summary export failed: " and
-// the reason, which also goes to standard error. Then the application ends: with exit status
-// 0 once the file is complete in its place, 1 after a failure. Main thread; the work lives as
+// the reason, which also goes to standard error. A run whose library cannot be opened (or
+// that has none chosen) fails the same way. Then the application ends: with exit status 0
+// once the file is complete in its place, 1 after a failure. Main thread; the work lives as
 // long as `context`.
 
 #include <chrono>

@@ -11,7 +11,9 @@
 namespace zeltara::welcome {
 namespace {
 
-constexpr double partBody = 13;  // the body size the Part's point sizes are measured against
+// The flow's type sizes are given in points against a 13-point body text; they scale with the
+// platform's body font, so the large titles keep their proportion to it.
+constexpr double welcomeBodyPoints = 13;
 
 // An icon of the tint colour in a fixed-width column, aligned with the first line of text.
 QLabel* tintedIcon(std::string_view symbol, int size, int width, QWidget* parent) {
@@ -38,7 +40,7 @@ QWidget* titled(const QString& title, const QString& text, int spacing, QWidget*
 QLabel* sizedLabel(const QString& text, double points, bool bold, QWidget* parent) {
     return styledLabel(text,
                        {.text = TextStyle::body,
-                        .scale = points / partBody,
+                        .scale = points / welcomeBodyPoints,
                         .weight = bold ? std::optional(QFont::Bold) : std::nullopt,
                         .wrap = true},
                        parent);

@@ -14,7 +14,8 @@ class QWidget;
 
 namespace zeltara::welcome {
 
-// A label in a size given in points of the Part's 13-point body text, bold or not.
+// A label in a size given in points against a 13-point body text (scaled to the platform's
+// body font), bold or not.
 QLabel* sizedLabel(const QString& text, double points, bool bold, QWidget* parent = nullptr);
 // Secondary text in the third title style, wrapping, centred or leading.
 QLabel* leadText(const QString& text, bool centred, QWidget* parent = nullptr);

@@ -31,7 +31,7 @@ inline constexpr std::array<Item, 4> features{{
 
 inline constexpr std::string_view folderTitle = "Where are your records?";
 inline constexpr std::string_view folderText =
-    "Zelt works from one folder. It reads every file you put there, in any subfolder, and keeps what it learns in an "
+    "Zelt works from one folder. It reads every file you put there, in any subfolder, and keeps what it learns in a "
     "Zelt folder inside it. Your files are never moved or changed.";
 inline constexpr std::string_view existingCard =
     "Pick the folder where you keep scans, PDFs and other health documents.";

@@ -278,10 +278,14 @@ TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
     window.show();
     const auto welcome = [&] { return window.findChild<zeltara::WelcomeScreen*>(); };
     EXPECT_EQ(welcome(), nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dashboard"));
     command(window, QStringLiteral("Welcome to Zelt…"))->trigger();
     ASSERT_TRUE(zelt::test::waitUntil([&] { return welcome() && welcome()->isVisible(); }));
+    // The flow takes the whole window: the title is the flow's, not the screen's behind it.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Welcome to Zelt"));
     QPointer<zeltara::WelcomeScreen> first = welcome();
     harness.model->showWelcome = false;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dashboard"));
     // The ended flow is deleted once control is back in the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());

@@ -3,13 +3,19 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupManifest.hpp"
+#include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Shell/SheetLaunchRequests.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/model/ModelHarness.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -45,6 +51,59 @@ TEST(SheetLaunchRequests, ABackupFileOnTheCommandLineOpensTheRestoreTab) {
         EXPECT_EQ(shell.model->showBackupSheet(), c.handed.has_value());
         if (c.handed) {
             EXPECT_EQ(shell.model->backupTab(), "restore");
+        }
+    }
+}
+
+// "-backUpTo FILE" without a picture is a command for scripts: once the library is open the
+// backup is written, recorded in the history, and the run ends with status 0; a backup that
+// cannot be made, or a library that cannot be opened, ends it with 1 and the reason on
+// standard error. It never goes on running, nor reports success for a backup not made.
+TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
+    struct Case {
+        const char* name;
+        std::string file;                              // relative to the test's folder
+        std::function<void(Harness&)> arrange;
+        std::optional<std::string> said;               // on standard error; none: success
+    };
+    const std::vector<Case> cases{
+        {"a backup made", "Zelt Backup.zeltbackup", [](Harness&) {}, std::nullopt},
+        {"a folder that is not there", "missing/Zelt Backup.zeltbackup", [](Harness&) {}, "Backup failed: "},
+        {"a damaged database", "Zelt Backup.zeltbackup",
+         [](Harness& h) { h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a')); },
+         "Backup failed: Could not open the library: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::TempDir out;
+        const fs::path file = out / c.file;
+        Harness harness({{"backUpTo", file.string()}});
+        harness.put("Labs/2024-03-05 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        c.arrange(harness);
+        QObject context;
+        testing::internal::CaptureStderr();
+        AppModel& model = harness.start();
+        requestSheetsFromLaunchArguments(model, context);
+        const bool ended = waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); },
+                                     std::chrono::seconds(60));
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << "the run never ended";
+        if (!ended) continue;
+        if (!c.said) {
+            EXPECT_EQ(harness.terminated, 1);
+            EXPECT_TRUE(harness.exits.empty());
+            EXPECT_EQ(errors.find("Backup failed"), std::string::npos) << errors;
+            ASSERT_TRUE(model.backup().last());
+            EXPECT_EQ(static_cast<std::int64_t>(zelt::Backup::manifestOf(file, std::nullopt).files.size()),
+                      model.backup().last()->files);
+            const auto history = BackupHistory::load(BackupHistory::fileOf(model.library()->paths()), zelt::systemClock());
+            ASSERT_EQ(history.records.size(), 1U) << "the backup is in the history before the run ends";
+            EXPECT_EQ(history.records.front().path, file.string());
+        } else {
+            EXPECT_EQ(harness.terminated, 0);
+            EXPECT_EQ(harness.exits, std::vector<int>{1});
+            EXPECT_NE(errors.find(*c.said), std::string::npos) << errors;
+            EXPECT_FALSE(fs::exists(file));
         }
     }
 }

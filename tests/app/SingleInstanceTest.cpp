@@ -94,11 +94,15 @@ TEST(SingleInstance, RunsWithTheirOwnSettingsOrLibraryNeverMeet) {
     EXPECT_EQ(first, test);
     EXPECT_NE(first, second);
 
-    // Pictures and unattended exports do their own work whatever runs.
+    // Pictures, unattended exports and backups do their own work whatever runs: a hand-over
+    // carries files only, so the running Zelt would drop the command and the start would end
+    // with status 0 for work not done.
     EXPECT_TRUE(SingleInstance::takesPart(LaunchArguments(std::vector<std::string>{"Zeltara", "b.zeltbackup"})));
-    EXPECT_FALSE(SingleInstance::takesPart(LaunchArguments(std::vector<std::string>{"Zeltara", "-snapshot", "a.png"})));
-    EXPECT_FALSE(
-        SingleInstance::takesPart(LaunchArguments(std::vector<std::string>{"Zeltara", "-exportSummary", "s.pdf"})));
+    for (const std::vector<std::string>& own : {std::vector<std::string>{"Zeltara", "-snapshot", "a.png"},
+                                                std::vector<std::string>{"Zeltara", "-exportSummary", "s.pdf"},
+                                                std::vector<std::string>{"Zeltara", "-backUpTo", "b.zeltbackup"}}) {
+        EXPECT_FALSE(SingleInstance::takesPart(LaunchArguments(own))) << own[1];
+    }
 }
 
 // A Zelt that crashed leaves its socket behind: the next start listens in its place.

@@ -24,11 +24,14 @@ std::vector<fs::path> corruptCopies(const fs::path& dataDir) {
     return found;
 }
 
-TEST(BackupHistoryFile, LastIsTheLatestAndTheFirstOfEquals) {
+// Dates are whole seconds, so two backups made within one second tie: the one appended later
+// is the newer.
+TEST(BackupHistoryFile, LastIsTheLatestAndTheLaterAppendedOfEquals) {
     EXPECT_EQ(BackupHistory::last({}), std::nullopt);
     const std::vector<BackupRecord> records{
-        {at(100), "/b/first", 1, 1, false}, {at(300), "/b/later", 2, 2, false}, {at(300), "/b/same", 3, 3, true}};
-    EXPECT_EQ(BackupHistory::last(records)->path, "/b/later");
+        {at(100), "/b/first", 1, 1, false}, {at(300), "/b/later", 2, 2, false}, {at(300), "/b/same", 3, 3, true},
+        {at(200), "/b/older", 4, 4, false}};
+    EXPECT_EQ(BackupHistory::last(records)->path, "/b/same");
 }
 
 TEST(BackupHistoryFile, RoundTripsAndKeepsACorruptFileAside) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QLocale>
 
 #include "Zeltara/Settings/SettingsForm.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
@@ -68,14 +67,15 @@ TEST(SettingsForm, PickersOfferAStoredValueTheyLackFirst) {
     EXPECT_EQ(steppedConcurrency(4, +1), 5);
 }
 
+// The backup window's form of the date, whatever the user's locale; the tests' zone is
+// Central European (UTC+1 in November).
 TEST(SettingsForm, LastBackupLine) {
-    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    EXPECT_EQ(lastBackupText(std::nullopt, locale), QStringLiteral("Never"));
+    EXPECT_EQ(lastBackupText(std::nullopt), QStringLiteral("Never"));
     const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
-    const QString line = lastBackupText(BackupRecord{at, "b.zeltbackup", 1536000000, 3, true}, locale);
-    EXPECT_TRUE(line.endsWith(QStringLiteral(" · 1.5 GB · encrypted"))) << line.toStdString();
-    EXPECT_FALSE(
-        lastBackupText(BackupRecord{at, "b.zeltbackup", 2048, 3, false}, locale).contains(QStringLiteral("encrypted")));
+    EXPECT_EQ(lastBackupText(BackupRecord{at, "b.zeltbackup", 1536000000, 3, true}),
+              QStringLiteral("20 Nov 2026 at 01:00 · 1.5 GB · encrypted"));
+    EXPECT_EQ(lastBackupText(BackupRecord{at + std::chrono::seconds(59), "b.zeltbackup", 2048, 3, false}),
+              QStringLiteral("20 Nov 2026 at 01:00 · 2.0 kB"));
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST(SettingsWindow, LibraryActions) {
 }
 
 // The history is read after the library opens and grows with each backup: "Last backup"
-// follows it while the window is open, with sizes as the backup window writes them.
+// follows it while the window is open, written as the backup window writes its date and
+// size. Two backups within one second have the same date: the later one is the last.
 TEST(SettingsWindow, LastBackupFollowsTheHistory) {
     SettingsHarness h;
     AppModel& model = h.harness.startAndSettle();
@@ -217,11 +218,15 @@ TEST(SettingsWindow, LastBackupFollowsTheHistory) {
     EXPECT_EQ(last.text(), QStringLiteral("Never"));
     const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
     model.backup().history = std::vector<BackupRecord>{{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true}};
-    EXPECT_TRUE(last.text().endsWith(QStringLiteral(" · 9.6 MB · encrypted"))) << last.text().toStdString();
+    EXPECT_EQ(last.text(), QStringLiteral("20 Nov 2026 at 01:00 · 9.6 MB · encrypted"));
     model.backup().history.modify([&](std::vector<BackupRecord>& records) {
         records.push_back({at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false});
     });
-    EXPECT_TRUE(last.text().endsWith(QStringLiteral(" · 1.2 kB"))) << last.text().toStdString();
+    EXPECT_EQ(last.text(), QStringLiteral("20 Nov 2026 at 02:00 · 1.2 kB"));
+    model.backup().history.modify([&](std::vector<BackupRecord>& records) {
+        records.push_back({at + std::chrono::hours(1), "/media/usb/c.zeltbackup", 5'000, 12, true});
+    });
+    EXPECT_EQ(last.text(), QStringLiteral("20 Nov 2026 at 02:00 · 5.0 kB · encrypted"));
 }
 
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {

@@ -213,6 +213,10 @@ TEST(TrendChartWidget, ScreenReaderStepsLikeTheArrowKeys) {
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(h.chart->plot());
     ASSERT_TRUE(element);
     EXPECT_TRUE(element->text(QAccessible::Name).startsWith(QStringLiteral("Chart of 10 values")));
+    // The hint names no one platform's screen reader.
+    EXPECT_EQ(element->text(QAccessible::Description),
+              QStringLiteral("Use the left and right arrow keys, or adjust with your screen reader, to go through the "
+                             "values one by one. Every value is also in the table below."));
     EXPECT_TRUE(element->text(QAccessible::Value).isEmpty());
     ASSERT_TRUE(element->actionInterface());
     element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());

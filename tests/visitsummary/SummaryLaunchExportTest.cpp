@@ -3,9 +3,11 @@
 #include <QObject>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ZeltCore/platform/PDFDocument.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
@@ -62,6 +64,53 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
             EXPECT_TRUE(test::logHas(model, failed));
             EXPECT_FALSE(std::filesystem::exists(target.parent_path()));
         }
+    }
+}
+
+// An unattended run ends whatever keeps the library from opening: a damaged database, a
+// Medical folder that is not there (which is never made), or no folder chosen yet. It ends
+// with status 1 and the reason on standard error, and writes nothing.
+TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
+    struct Case {
+        const char* name;
+        std::function<void(test::Harness&)> arrange;
+        std::vector<std::string> said;  // on standard error
+    };
+    const std::vector<Case> cases{
+        {"a damaged database",
+         [](test::Harness& h) {
+             h.put("Labs/2026-10-01 Blood count.txt", "Blood count\n");
+             h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a') + "not a database");
+         },
+         {"Visit summary export failed: Could not open the library: "}},
+        {"a Medical folder that is not there",
+         [](test::Harness& h) {
+             h.env.locate = [&h] { return zelt::LibraryPaths(h.dir / "Nowhere" / "Medical"); };
+         },
+         {"Visit summary export failed: Could not open the library: The Medical folder ",
+          "Nowhere/Medical does not exist."}},
+        {"no folder chosen yet", [](test::Harness& h) { h.needsSetup = true; },
+         {"Visit summary export failed: No Medical folder has been chosen yet"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::TempDir out;
+        const auto target = out / "Health summary.pdf";
+        test::Harness harness({{"exportSummary", target.string()}});
+        c.arrange(harness);
+        QObject context;
+        testing::internal::CaptureStderr();
+        AppModel& model = harness.start();
+        exportSummaryIfAsked(model, context, 0ms);
+        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); }, 30s);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << "the run never ended";
+        if (!ended) continue;
+        EXPECT_EQ(harness.exits, std::vector<int>{1});
+        EXPECT_EQ(harness.terminated, 0);
+        for (const std::string& text : c.said) EXPECT_NE(errors.find(text), std::string::npos) << errors;
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_FALSE(std::filesystem::exists(harness.dir / "Nowhere"));
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -34,6 +37,8 @@ struct FirstRun {
     fs::path picked = harness.dir / "My Health";
     fs::path exportZip = harness.dir / "Downloads" / "export.zip";
     std::vector<fs::path> opened;
+    // Reads of the settings (and so of the keyring) that held up the GUI thread.
+    std::atomic<int> loadsOnGuiThread{0};
 
     FirstRun() {
         harness.needsSetup = true;
@@ -42,7 +47,10 @@ struct FirstRun {
         harness.env.bundledSample = [this] { return std::optional(sample); };
         harness.env.saveRoot = [this](const fs::path& root) { saved = root; };
         harness.env.locate = [this] { return zelt::LibraryPaths(saved); };
-        harness.env.loadSettings = [this] { return stored.value_or(zelt::Settings{}); };
+        harness.env.loadSettings = [this] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++loadsOnGuiThread;
+            return stored.value_or(zelt::Settings{});
+        };
         harness.env.saveSettings = [this](const zelt::Settings& settings) {
             if (saveFails) throw std::runtime_error("The keyring refused the key.");
             stored = settings;
@@ -94,6 +102,7 @@ TEST(WelcomeScreen, TheSampleLibraryIsCopiedAndOpenedWithoutTheSourcesStep) {
     EXPECT_TRUE(button(screen, "welcomeLeave").isHidden()) << "no library to go back to";
     button(screen, "welcomePrimary").click();
     ASSERT_EQ(screen.state().step, Step::folder);
+    EXPECT_TRUE(allText(screen).contains(QStringLiteral("keeps what it learns in a Zelt folder inside it.")));
     EXPECT_FALSE(button(screen, "welcomePrimary").isEnabled());
     card(screen, "choice-sample").clicked();
     EXPECT_TRUE(card(screen, "choice-sample").isSelected());
@@ -173,9 +182,13 @@ TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary)
     button(screen, "welcomePrimary").click();
     ASSERT_EQ(screen.state().step, Step::ready);
     EXPECT_TRUE(labelText(screen, "readyText").startsWith(QStringLiteral("Zelt will look through My Health now.")));
+    // "Open Zelt" reads the settings back without waiting for the keyring on the GUI thread.
+    const int waitedBefore = run.loadsOnGuiThread;
     button(screen, "welcomePrimary").click();
     ASSERT_TRUE(waitUntil([&] { return model.library() && !model.isOpening(); }));
+    EXPECT_EQ(run.loadsOnGuiThread, waitedBefore);
     EXPECT_EQ(run.saved, run.picked);
+    EXPECT_EQ(model.settings().openaiAPIKey, server.apiKey());
     run.harness.settle();
 }
 

@@ -1,0 +1,63 @@
+#include "Zeltara/Model/UnattendedRun.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <iostream>
+#include <memory>
+
+#include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/LaunchArguments.hpp"
+
+namespace zeltara::unattended {
+namespace {
+
+// Why the open left the run without a library.
+std::string withoutLibrary(const AppModel& model) {
+    if (const auto& error = model.loadError()) return "Could not open the library: " + *error;
+    return "No Medical folder has been chosen yet; start Zelt once to choose one.";
+}
+
+}  // namespace
+
+bool asked(const LaunchArguments& arguments) {
+    // A picture's run ends with its picture, whatever else it does.
+    return arguments.contains("exportSummary") || (arguments.contains("backUpTo") && !arguments.contains("snapshot"));
+}
+
+void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
+              std::function<void(const std::string& reason)> failed) {
+    struct Waiting {
+        bool settled = false;
+        QMetaObject::Connection library;
+        QMetaObject::Connection opening;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    // The library arrives before the open ends; an open that ends without one has failed.
+    const auto settle = [&model, &context, waiting, opened = std::move(opened), failed = std::move(failed)] {
+        if (waiting->settled) return;
+        std::function<void()> call;
+        if (model.library()) {
+            call = opened;
+        } else if (!model.isOpening()) {
+            call = [failed, reason = withoutLibrary(model)] { failed(reason); };
+        } else {
+            return;
+        }
+        waiting->settled = true;
+        QObject::disconnect(waiting->library);
+        QObject::disconnect(waiting->opening);
+        QTimer::singleShot(0, &context, call);
+    };
+    waiting->library = model.library.onChange(&context, settle);
+    waiting->opening = model.isOpening.onChange(&context, settle);
+    settle();
+}
+
+void fail(AppModel& model, const std::string& line) {
+    model.append(line);
+    std::cerr << line << std::endl;
+    model.finishUnattended(1);
+}
+
+}  // namespace zeltara::unattended

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the unattended commands share ("exportSummary" FILE, and "backUpTo" FILE in a run that
+// takes no picture): each waits for the library and then ends the run on every path, with exit
+// status 0 only once its file is complete in its place, otherwise 1 with the reason on
+// standard error. A caller that runs them from a script learns the outcome from the status.
+//
+// Threads: main thread only; the callbacks run there too.
+
+#include <functional>
+#include <string>
+
+class QObject;
+
+namespace zeltara {
+
+class AppModel;
+class LaunchArguments;
+
+namespace unattended {
+
+// Whether the run carries out an unattended command. Such a run opens only a Medical folder
+// that is there: it never makes an empty library where a path leads nowhere.
+bool asked(const LaunchArguments& arguments);
+
+// Calls `opened` once the library is open, or `failed` with the reason when the run has none to
+// give: the open failed or no Medical folder has been chosen yet. Exactly one of them is called,
+// on a later turn of the event loop, while `context` lives.
+void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
+              std::function<void(const std::string& reason)> failed);
+
+// A command that ended without its file: `line` goes to the activity log and to standard
+// error, and the command finishes with status 1.
+void fail(AppModel& model, const std::string& line);
+
+}  // namespace unattended
+}  // namespace zeltara
