@@ -204,6 +204,12 @@ TEST(OpenAIClientNotices, FailureDescriptionsSayWhatTheServiceSaid) {
 TEST(OpenAIClientNotices, RefusedKeysAndUsedUpQuotasAreTold) {
     EXPECT_TRUE(OpenAIError::http(401, "").refusesKey());
     EXPECT_TRUE(OpenAIError::http(403, "").refusesKey());
+    EXPECT_FALSE(OpenAIError::http(403, "").deniesAccess());
+    const OpenAIError noAccess =
+        OpenAIError::http(403, R"({"error": {"message": "Project `p` does not have access to model `m`"}})");
+    EXPECT_FALSE(noAccess.refusesKey());
+    EXPECT_TRUE(noAccess.deniesAccess());
+    EXPECT_EQ(noAccess.serviceMessage(), "Project `p` does not have access to model `m`");
     EXPECT_FALSE(OpenAIError::http(404, "").refusesKey());
     EXPECT_TRUE(OpenAIError::http(429, R"({"error": {"code": "insufficient_quota"}})").quotaUsedUp());
     EXPECT_FALSE(OpenAIError::http(429, "rate limited").quotaUsedUp());
