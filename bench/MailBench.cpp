@@ -1,11 +1,16 @@
 // The mail import on a generated mbox file: lists it as a mailbox (one pass to count its
 // messages), then scans it (every message read, classified and given a status) with progress,
 // and prints both times and the program's peak memory, which must not grow with the file.
+// Then it imports M of the messages the scan offers into an empty library, alternately with
+// the export alone (the texts and attachments, nothing recorded), and prints the median times
+// and the median of the pair-by-pair ratios import / export: what keeping the import state
+// costs (goal: at most 1.30 for 3,000 messages).
 //
-//   zelt_mail_bench [--messages N] [--dir FOLDER]
+//   zelt_mail_bench [--messages N] [--import M] [--pairs P] [--dir FOLDER]
 //
 // N messages (default 10,000): letters from clinics, laboratories, shops and friends, one in
 // ten carrying a PDF of about 300 KB, some quoting "From " lines, some without a Message-ID.
+// M defaults to 3,000 (0 leaves the import out), P to 5 pairs.
 // The file is written inside FOLDER (default: $TMPDIR, else /tmp) and removed at the end.
 
 #include <sys/resource.h>
@@ -16,6 +21,7 @@
 #include <iostream>
 #include <string>
 
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/util/Base64.hpp"
@@ -91,9 +97,12 @@ std::string wrappedBase64(std::size_t bytes) {
 
 int main(int argc, char** argv) {
     int count = 10'000;
+    std::size_t importCount = 3'000;
     bench::RunOptions options = bench::parseRunOptions(argc, argv, 0);
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--messages") count = static_cast<int>(numbers::parseInteger(argv[i + 1]).value_or(count));
+        if (std::string(argv[i]) == "--import")
+            importCount = static_cast<std::size_t>(numbers::parseInteger(argv[i + 1]).value_or(3'000));
     }
     const bench::WorkFolder folder(options, "zelt-mail-bench-");
     if (!folder.path) return 1;
@@ -130,5 +139,36 @@ int main(int argc, char** argv) {
               << numbers::fixed(static_cast<double>(result.messages.size()) / scanning, 0) << " messages/s\n";
     std::cout << "peak memory " << mb(peakMemory()) << " for a file of " << mb(static_cast<double>(fs::file_size(mbox)))
               << "\n";
+    if (importCount == 0) return 0;
+
+    std::vector<MailImport::Message> chosen;
+    for (const MailImport::Message& m : result.messages) {
+        if (m.canImport() && chosen.size() < importCount) chosen.push_back(m);
+    }
+    const fs::path medical = *folder.path / "Medical";
+    const LibraryPaths paths(medical);
+    // Each run starts from an empty library; emptying it is not timed.
+    const auto fresh = [&] {
+        fs::remove_all(medical);
+        fs::create_directories(paths.dataDir());
+    };
+    std::int64_t written = 0;
+    const bench::Pairs times = bench::alternate(
+        options.pairs,
+        [&] {
+            fresh();
+            return seconds([&] { written = MailImport::importMessages(chosen, boxes[0], paths, false).result.messages; });
+        },
+        [&] {
+            fresh();
+            MailImport::State state;
+            return seconds([&] {
+                MailImport::exportMessages(chosen, boxes[0].name, boxes[0].path, MailImport::exportFolder(paths), state, false);
+            });
+        });
+    fs::remove_all(medical);
+    std::cout << "import of " << written << " messages: " << bench::describeSeconds(times.a) << "; the export alone "
+              << bench::describeSeconds(times.b) << "; import / export "
+              << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size()) << "; goal \u2264 1.30\n";
     return 0;
 }

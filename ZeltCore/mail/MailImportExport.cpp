@@ -155,7 +155,8 @@ void removeStaleExportTemporaries(const LibraryPaths& paths) { removeStaleTempor
 
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName, const fs::path&,
                             const fs::path& to, State& state, bool useMail, const Progress& progress,
-                            std::stop_token stop, AttachmentFetcher& fetcher, const std::function<void()>& recorded) {
+                            std::stop_token stop, AttachmentFetcher& fetcher,
+                            const std::function<void(const std::string&, const std::string&)>& recorded) {
     std::error_code error;
     fs::create_directories(to, error);
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
@@ -251,7 +252,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         state.imported[message.id] = textName;
         ++result.messages;
         result.files.push_back(textName);
-        if (recorded) recorded();
+        if (recorded) recorded(message.id, textName);
     }
     if (!result.missingAttachments.empty()) result.note = useMail ? kNoteUseMail : kNoteNoMail;
     return result;

@@ -58,8 +58,9 @@ std::filesystem::path exportFolder(const LibraryPaths& paths);
 void removeStaleExportTemporaries(const LibraryPaths& paths);
 
 // Exports the messages whose `canImport` is true and records each written text in
-// `state.imported`, calling `recorded` (when given) right after each, so the caller can keep
-// what was exported as it goes; what `recorded` throws ends the export. `mailbox` (the mailbox folder) is not used. Before each message it
+// `state.imported`, calling `recorded` (when given) with the message's identifier and text
+// file right after each, so the caller can keep what was exported as it goes; what `recorded`
+// throws ends the export. `mailbox` (the mailbox folder) is not used. Before each message it
 // reports "Saving " and the subject, with the messages done of those to export. Throws
 // zelt::FileWriteError when the folder cannot be created or a file cannot be written, and
 // Cancelled at a Stop, which ends the export between two messages; either way, files and
@@ -68,7 +69,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
                             const std::filesystem::path& mailbox, const std::filesystem::path& to, State& state,
                             bool useMail, const Progress& progress = {}, std::stop_token stop = {},
                             AttachmentFetcher& fetcher = defaultAttachmentFetcher(),
-                            const std::function<void()>& recorded = {});
+                            const std::function<void(const std::string& id, const std::string& textFile)>& recorded = {});
 
 // A text that can stand in a file name: runs of \ / : * ? " < > | line breaks, tabs and NUL
 // become one space, blanks are trimmed, at most `limit` characters (and 200 bytes, so a

@@ -1,5 +1,9 @@
 #include "ZeltCore/mail/MailImportRun.hpp"
 
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Log.hpp"
+
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -31,13 +35,17 @@ ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox
     }
 
     removeStaleExportTemporaries(paths);
-    // The export records each message it writes here, and nothing else. Each is saved in the
-    // stored state at once, so that an import killed midway never writes a message again.
+    // The export records each message it writes here, and nothing else. Each is also added to
+    // the stored state's journal at once, so that an import killed midway never writes a
+    // message again; the journal is folded into the state file at the end.
     State exported;
     ImportOutcome outcome;
+    const auto journal = [&](const std::string& id, const std::string& textFile) {
+        State::record(paths, id, textFile, mailbox.name);
+    };
     try {
         outcome.result = exportMessages(chosen, mailbox.name, mailbox.path, exportFolder(paths), exported, useMail,
-                                        progress, stop, fetcher, [&] { record(paths, exported, mailbox.name); });
+                                        progress, stop, fetcher, journal);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         try {
@@ -49,6 +57,21 @@ ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox
     }
     outcome.state = record(paths, exported, mailbox.name);
     return outcome;
+}
+
+void recordRecognised(const LibraryPaths& paths, const std::map<std::string, std::string>& recognised) {
+    const auto missing = [&](const State& stored) {
+        return std::any_of(recognised.begin(), recognised.end(),
+                           [&](const auto& entry) { return !stored.imported.contains(entry.first); });
+    };
+    if (recognised.empty() || !missing(State::load(paths))) return;
+    try {
+        State::update(paths, [&](State& stored) {
+            for (const auto& [id, textFile] : recognised) stored.imported.emplace(id, textFile);
+        });
+    } catch (const FileWriteError& error) {
+        log::write(std::string("Mail import: could not record the messages found by their Message-ID: ") + error.what());
+    }
 }
 
 }  // namespace zelt::MailImport

@@ -225,6 +225,7 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
             knownFile[i] = it->second;
         } else if (const auto byID = known.byID.find(id); byID != known.byID.end()) {
             knownFile[i] = byID->second;
+            outcome.recognised.emplace(id, byID->second);
         }
         if (!knownFile[i]) continue;
         if (const auto key = keyOfFile.find(*knownFile[i]); key != keyOfFile.end()) {

@@ -31,6 +31,10 @@ Existing existing(const std::filesystem::path& folder);
 struct ScanResult {
     std::vector<Message> messages;         // later day first, then subject descending
     std::vector<std::string> passedOver;   // one line per message too large to be read
+    // Message-ID → text file, for each message whose text the folder holds under its
+    // Message-ID while the state does not record it (an import cut off between writing the
+    // text and recording it): see `recordRecognised`.
+    std::map<std::string, std::string> recognised;
 
     bool operator==(const ScanResult&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 
+#include "ZeltCore/mail/MailImportJournal.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
@@ -83,8 +84,9 @@ std::string State::encode() const { return encodeJSON(jsonRecord::encode(*this))
 
 State State::load(const LibraryPaths& paths) {
     const std::optional<std::string> content = readFile(filePath(paths));
-    if (!content) return State{};
-    return decode(*content).value_or(State{});
+    State state = content ? decode(*content).value_or(State{}) : State{};
+    journal::applyTo(journal::filePath(paths), state);
+    return state;
 }
 
 void State::save(const LibraryPaths& paths) const {
@@ -97,7 +99,14 @@ State State::update(const LibraryPaths& paths, const std::function<void(State&)>
     State state = load(paths);
     change(state);
     state.saveLocked(paths);
+    journal::remove(journal::filePath(paths));
     return state;
+}
+
+void State::record(const LibraryPaths& paths, const std::string& id, const std::string& textFile,
+                   const std::string& mailboxName) {
+    const std::lock_guard lock(writerLock());
+    journal::append(journal::filePath(paths), id, textFile, mailboxName);
 }
 
 void State::saveLocked(const LibraryPaths& paths) const {

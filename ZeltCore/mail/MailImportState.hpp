@@ -3,10 +3,15 @@
 // What the mail import remembers per library, kept in "Zelt/Data/mail-import.json" with the
 // property names as keys (not the snake-case form of the library's other JSON files).
 //
-// Threads: the file has one writer. `save` and `update` from any thread take one lock of the
-// process in turn, so an import that records its messages and an edit of the rules made
-// meanwhile both end up in the file (each `update` changes the state as stored at that
-// moment). `load` takes no lock: the file is replaced atomically.
+// A running import records each message in a journal beside the file (MailImportJournal.hpp)
+// rather than rewriting the whole file for each; `load` reads the two as one state, and
+// `update` folds the journal into the file.
+//
+// Threads: the files have one writer. `save`, `update` and `record` from any thread take one
+// lock of the process in turn, so an import that records its messages and an edit of the
+// rules made meanwhile both end up in the file (each `update` changes the state as stored at
+// that moment). `load` takes no lock: the file is replaced atomically, and the journal only
+// grows by whole lines (a line still being written does not decode and is passed over).
 
 #include "ZeltCore/mail/MailImportRules.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -30,17 +35,24 @@ struct State {
 
     // "mail-import.json" in the library's "Zelt/Data" folder.
     static std::filesystem::path filePath(const LibraryPaths& paths);
-    // The stored state; the default state when the file is missing, unreadable or does not
-    // decode (nothing of such a file is used).
+    // The stored state with the journal's messages applied; the default state (with the
+    // journal's messages) when the file is missing, unreadable or does not decode (nothing of
+    // such a file is used).
     static State load(const LibraryPaths& paths);
     // Writes the state atomically; "Zelt/Data" must exist. A file there that does not decode
     // holds the user's rules, so it is first moved aside to "mail-import.json.bad" (or
     // "mail-import.json.2.bad", …) rather than replaced. Throws zelt::FileWriteError.
     void save(const LibraryPaths& paths) const;
-    // Loads the stored state, applies `change` to it and saves it, all under the writer's lock;
-    // gives the state saved. Throws zelt::FileWriteError (the file is then unchanged) and
-    // whatever `change` throws (then nothing is saved).
+    // Loads the stored state, applies `change` to it and saves it, all under the writer's lock,
+    // then removes the journal, whose messages the saved state now holds; gives the state
+    // saved. Throws zelt::FileWriteError (the files are then unchanged) and whatever `change`
+    // throws (then nothing is saved).
     static State update(const LibraryPaths& paths, const std::function<void(State&)>& change);
+    // Records one exported message (identifier → its text file) and `mailboxName` as the last
+    // mailbox by appending to the journal: the cost does not grow with what is stored. Throws
+    // zelt::FileWriteError.
+    static void record(const LibraryPaths& paths, const std::string& id, const std::string& textFile,
+                       const std::string& mailboxName);
 
     // Strict decoding: a wrong type anywhere gives nothing; unknown keys are ignored.
     static std::optional<State> decode(std::string_view json);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace zelt {
 
@@ -46,7 +47,7 @@ struct Transfer {
     const HTTPSession::DataHandler* onData = nullptr;
     int status = -1;
     bool stoppedEarly = false;
-    bool answering = false;  // a byte of the answer (its headers included) has arrived
+    bool heard = false;  // a byte of the answer (its headers included) arrived since the last wait report
     std::exception_ptr failure;
     std::vector<std::string>* headers = nullptr;
 };
@@ -54,7 +55,7 @@ struct Transfer {
 size_t headerCallback(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
-    transfer->answering = true;
+    transfer->heard = true;
     if (!transfer->headers) return bytes;
     std::string line(data, bytes);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -78,7 +79,7 @@ bool sameLetters(std::string_view a, std::string_view b) {
 size_t writeCallback(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
-    transfer->answering = true;
+    transfer->heard = true;
     try {
         if (transfer->status < 0) {
             long code = 0;
@@ -268,7 +269,8 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
             curl_multi_poll(multi, nullptr, 0, pollTimeout, nullptr);
             if (onWait) {
                 try {
-                    onWait(transfer.answering);
+                    // Reset first: silence counts from the last byte received, not the first.
+                    onWait(std::exchange(transfer.heard, false));
                 } catch (...) {
                     transfer.failure = std::current_exception();
                     finished = true;

@@ -43,9 +43,10 @@ public:
     };
 
     // Called on the request's thread about every `tick` while the request runs, with whether
-    // any of the answer has arrived yet; it may throw to end the request (the exception is
-    // rethrown).
-    using WaitHandler = std::function<void(bool answering)>;
+    // any byte of the answer (its status line and headers included) arrived since the previous
+    // call, so that an answer whose headers came and whose body stalls counts as silent again;
+    // it may throw to end the request (the exception is rethrown).
+    using WaitHandler = std::function<void(bool heard)>;
 
     // Bodies beyond this size are refused rather than held in memory.
     static constexpr std::size_t maximumAnswerSize = 64 * 1024 * 1024;

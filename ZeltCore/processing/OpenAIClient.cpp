@@ -147,13 +147,13 @@ void OpenAIClient::heardNow() const {
 
 HTTPSession::WaitHandler OpenAIClient::listening() const {
     if (!onNotice_) return {};
-    return [this](bool answering) {
+    return [this](bool heard) {
         const auto now = std::chrono::steady_clock::now();
         bool silent = false;
         {
             std::lock_guard guard(watch_->lock);
-            if (answering || now - watch_->heard < stillWaitingAfter_) {
-                if (answering) watch_->heard = now;
+            if (heard || now - watch_->heard < stillWaitingAfter_) {
+                if (heard) watch_->heard = now;
             } else {
                 // Counted again from now, so that concurrent requests say it once between them.
                 watch_->heard = now;

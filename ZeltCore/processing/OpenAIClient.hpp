@@ -31,7 +31,8 @@ struct OpenAIClientOptions {
     // Told what a request is waiting for, for the user: the reason and length of each pause
     // before another attempt ("The model service is busy (HTTP 503); trying again in 8 s
     // (attempt 3 of 6)"), and "Still waiting for the model service…" after every
-    // `stillWaitingAfter` in which no request of this client (and its copies) heard an answer.
+    // `stillWaitingAfter` in which no request of this client (and its copies) received a byte,
+    // also when an answer's headers came and its body stalls.
     // Called on the thread of the request, so concurrent requests may call it at once.
     std::function<void(const std::string& notice)> onNotice;
     std::chrono::milliseconds stillWaitingAfter{60'000};

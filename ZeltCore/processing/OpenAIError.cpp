@@ -18,7 +18,7 @@ namespace {
 
 // The "message" of the service's own error answer ({"error": {"message": ...}}), which says
 // what went wrong in a sentence; none for any other body.
-std::optional<std::string> serviceMessage(const std::string& body) {
+std::optional<std::string> serviceMessageIn(const std::string& body) {
     if (body.empty() || body.front() != '{') return std::nullopt;
     try {
         const nlohmann::json answer = parseBoundedJSON(body);
@@ -36,7 +36,7 @@ std::optional<std::string> serviceMessage(const std::string& body) {
 }  // namespace
 
 OpenAIError OpenAIError::http(int status, std::string body) {
-    const std::optional<std::string> message = serviceMessage(body);
+    const std::optional<std::string> message = serviceMessageIn(body);
     std::string description =
         "OpenAI HTTP " + std::to_string(status) + ": " + text::graphemePrefix(message ? *message : body, 500);
     return {Kind::http, status, std::move(body), description};
@@ -52,7 +52,15 @@ OpenAIError OpenAIError::incomplete(std::string reason) {
     return {Kind::incomplete, 0, std::move(reason), description};
 }
 
-bool OpenAIError::refusesKey() const { return kind_ == Kind::http && (status_ == 401 || status_ == 403); }
+bool OpenAIError::refusesKey() const {
+    return kind_ == Kind::http && (status_ == 401 || (status_ == 403 && !serviceMessage()));
+}
+
+bool OpenAIError::deniesAccess() const { return kind_ == Kind::http && status_ == 403 && serviceMessage(); }
+
+std::optional<std::string> OpenAIError::serviceMessage() const {
+    return kind_ == Kind::http ? serviceMessageIn(payload_) : std::nullopt;
+}
 
 bool OpenAIError::quotaUsedUp() const {
     return kind_ == Kind::http && payload_.find("insufficient_quota") != std::string::npos;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZeltCore/util/Error.hpp"
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,8 +22,15 @@ public:
     int status() const { return status_; }
     // The whole payload: the body of `http`, the text of `badResponse`, the reason of `incomplete`.
     const std::string& payload() const { return payload_; }
-    // The service refused the API key (HTTP 401 or 403): every later request fails the same way.
+    // The service refused the API key (HTTP 401, or a 403 without a message of its own): every
+    // later request fails the same way.
     bool refusesKey() const;
+    // A 403 whose reason the service gives (no access to the model, say): later requests of
+    // the same kind fail the same way, and its message says why.
+    bool deniesAccess() const;
+    // The "message" of the service's own error answer ({"error": {"message": ...}}), which
+    // says in a sentence what went wrong; none for any other payload.
+    std::optional<std::string> serviceMessage() const;
     // The key's quota is used up (an answer naming "insufficient_quota"): likewise.
     bool quotaUsedUp() const;
 

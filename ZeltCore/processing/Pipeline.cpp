@@ -124,10 +124,11 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     OpenAIClient::Options clientOptions = environment_.client;
     clientOptions.onNotice = [&reporter](const std::string& notice) { reporter.notice(notice); };
     const OpenAIClient client(*atStart.openaiAPIKey, std::move(clientOptions));
-    // A Stop puts the document back where it was, so it is not recorded as "failed".
-    const DocumentStatus statusBefore =
-        loaded->status == DocumentStatus::processing ? DocumentStatus::new_ : loaded->status;
-    const std::optional<std::string> detailBefore = loaded->statusDetail;
+    // A Stop is no failure: the document goes back where it was. A failed one goes back to
+    // waiting, without its failure text, which told of an earlier attempt than this one.
+    const bool waitsAgain = loaded->status == DocumentStatus::processing || loaded->status == DocumentStatus::failed;
+    const DocumentStatus statusBefore = waitsAgain ? DocumentStatus::new_ : loaded->status;
+    const std::optional<std::string> detailBefore = waitsAgain ? std::nullopt : loaded->statusDetail;
     Run run{id, std::move(*loaded), 0, 0, {}, reporter};
     RecordFile& record = run.record;
 

@@ -9,6 +9,7 @@
 
 #include "ZeltCore/agent/ChatAgent.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -16,6 +17,7 @@
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ChatVoice.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/RefusalText.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 
 namespace zeltara {
@@ -224,6 +226,10 @@ void ChatModel::sendChat(const std::string& question) {
             outcome.kind = Outcome::Kind::answered;
         } catch (const zelt::Cancelled&) {
             outcome.kind = Outcome::Kind::stopped;
+        } catch (const zelt::OpenAIError& error) {
+            // A refused key is told as processing tells it, with where the key is set.
+            outcome.kind = Outcome::Kind::failed;
+            outcome.text = refusalText(error, {}).value_or(error.what());
         } catch (const std::exception& error) {
             outcome.kind = Outcome::Kind::failed;
             outcome.text = error.what();

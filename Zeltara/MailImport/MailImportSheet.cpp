@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "Zeltara/MailImport/MailJobs.hpp"
@@ -271,22 +272,26 @@ void MailImportSheet::scan() {
     spinner_->setRange(0, 0);
     render();
     scanJob_.run(
-        [self = QPointer<MailImportSheet>(this), mailbox = *s_.mailbox(),
-         destination = model_.library()->paths().root() / "Mail", state = s_.state](std::stop_token stop) {
+        [self = QPointer<MailImportSheet>(this), mailbox = *s_.mailbox(), paths = model_.library()->paths(),
+         state = s_.state](std::stop_token stop) {
             // The progress of a superseded scan is dropped with its result.
             zelt::Progress progress = [self, stop](const zelt::ProgressStep& step) {
                 onMainThread(self, [stop, step](MailImportSheet& sheet) {
                     if (!stop.stop_requested()) sheet.showScanProgress(step.done, step.total);
                 });
             };
-            return MailImport::scan(mailbox, destination, state, progress, stop).messages;
+            MailImport::ScanResult result = MailImport::scan(mailbox, paths.root() / "Mail", state, progress, stop);
+            MailImport::recordRecognised(paths, result.recognised);
+            return result;
         },
-        [this](std::vector<MailImport::Message> found) { scanned(std::move(found)); });
+        [this](MailImport::ScanResult result) { scanned(std::move(result)); });
 }
 
-void MailImportSheet::scanned(std::vector<MailImport::Message> found) {
+void MailImportSheet::scanned(MailImport::ScanResult result) {
     if (s_.phase != Phase::scanning) return;
-    s_.scanned(std::move(found));
+    // What the scan recorded in the stored state, so the next scan need not record it again.
+    s_.state.imported.merge(result.recognised);
+    s_.scanned(std::move(result.messages));
     renderContent();
     render();
     stepForPictures();
@@ -357,7 +362,10 @@ void MailImportSheet::rescanAfterImport(std::optional<MailImport::ExportResult> 
             rescan.stored = MailImport::State::load(paths);
             MailImport::State state = rescan.stored;
             state.rules = rules;
-            rescan.messages = MailImport::scan(mailbox, paths.root() / "Mail", state, {}, stop).messages;
+            MailImport::ScanResult result = MailImport::scan(mailbox, paths.root() / "Mail", state, {}, stop);
+            MailImport::recordRecognised(paths, result.recognised);
+            rescan.stored.imported.merge(result.recognised);
+            rescan.messages = std::move(result.messages);
             return rescan;
         },
         [this, result = std::move(result), failure = std::move(failure)](Rescan rescan) {

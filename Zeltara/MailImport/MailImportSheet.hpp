@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 
+#include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailPlaces.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/MailImport/MailSheetState.hpp"
@@ -65,7 +66,7 @@ signals:
 private:
     void load();
     void loaded(bool canRead, std::vector<zelt::MailImport::Mailbox> found, zelt::MailImport::State stored);
-    void scanned(std::vector<zelt::MailImport::Message> found);
+    void scanned(zelt::MailImport::ScanResult result);
     // Reads the mailbox again once an import has ended, so that what it saved shows as
     // imported; then shows its result or its failure.
     void rescanAfterImport(std::optional<zelt::MailImport::ExportResult> result, std::optional<std::string> failure);

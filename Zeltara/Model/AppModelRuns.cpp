@@ -10,6 +10,7 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
+#include "Zeltara/Model/RefusalText.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "ZeltCore/util/Plural.hpp"
 
@@ -31,13 +32,10 @@ Attempt<std::int64_t> retryLocked(zelt::Library& writer, const zelt::Settings& s
 
 constexpr const char retryFailedText[] = "Retrying password-protected PDFs failed: ";
 
-// Every later document would fail the same way: the key is refused, or its quota used up.
+// Every later document would fail the same way: the key is refused, its quota used up, or
+// the service denies it what the run needs.
 std::optional<std::string> refusalNotice(const zelt::OpenAIError& error) {
-    const std::string status = " (HTTP " + zelt::numbers::integer(error.status()) + ")";
-    const std::string where = ". Processing stopped; the key is set in Settings \u2192 OpenAI.";
-    if (error.quotaUsedUp()) return "The quota of your OpenAI API key is used up" + status + where;
-    if (error.refusesKey()) return "The model service refused your OpenAI API key" + status + where;
-    return std::nullopt;
+    return refusalText(error, "Processing stopped");
 }
 
 // How one document of a run ended, and whether the service refused the key.

@@ -156,6 +156,42 @@ TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
     EXPECT_EQ(views[1]->followUpsColumn(), nullptr);
 }
 
+// A question typed and sent with a key the service refuses: the answer says so as processing
+// does, with where the key is set; a 403 that says why is told in the service's words.
+TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string body;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"wrong key", 401, R"({"error": {"message": "Incorrect API key provided: sk-test.", "code": "invalid_api_key"}})",
+         "The model service refused your OpenAI API key (HTTP 401). The key is set in Settings \u2192 OpenAI."},
+        // (The answer's code spans lose their back-ticks on the screen.)
+        {"no access to the model", 403,
+         R"({"error": {"message": "Project `proj_abc` does not have access to model `gpt-5`", "code": "model_not_found"}})",
+         "The model service refused the request (HTTP 403): Project proj_abc does not have access to model gpt-5. "
+         "The key and the models are set in Settings \u2192 OpenAI."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture f;
+        f.server.enqueue(Reply::error(c.status, c.body));
+        QPlainTextEdit* field = f.screen->composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
+        QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && !f.chat->chatBusy(); }));
+        f.screen->transcript()->syncNow();
+        const auto views = f.screen->transcript()->messageViews();
+        ASSERT_EQ(views.size(), 2u);
+        EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), c.answer);
+        EXPECT_TRUE(f.chat->chatMessages()[1].isError);
+        f.settleFiles();
+    }
+}
+
 // After any send (a follow-up clicked, the send button) and after a conversation is opened
 // from the list, the question field has the focus, wherever the click put it.
 TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConversation) {

@@ -5,6 +5,11 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 #include "ZeltCore/store/Extraction.hpp"
 #include "Zeltara/Inbox/ActivityLogView.hpp"
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
@@ -34,6 +39,13 @@ QPushButton* buttonNamed(QWidget& root, const char* name) {
     auto* button = root.findChild<QPushButton*>(QString::fromLatin1(name));
     EXPECT_NE(button, nullptr) << name;
     return button;
+}
+
+std::size_t logCount(const AppModel& model, const std::string& text) {
+    const std::vector<std::string> lines = model.log();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    }));
 }
 
 // The enabled state of the row buttons titled `title`, one per row that has one.
@@ -91,6 +103,50 @@ TEST(InboxScreen, CountsThePendingFilesAndStopsARunInFlight) {
     ignore.front()->click();
     ASSERT_TRUE(waitUntil([&] { return queue.rowCount() == 2 && !model.isReloading(); }));
     EXPECT_FALSE(model.alertMessage());
+}
+
+// A document that failed once is processed again; the service is busy, and the user stops the
+// run during the pause before the next attempt. The earlier failure's text does not come back:
+// the document waits again, as it would had it never been tried.
+TEST(InboxScreen, AStopDuringAPauseBringsBackNoEarlierFailure) {
+    FakeModelServer server;
+    std::atomic<bool> busy{false};
+    server.respondWith([&](const FakeModelServer::Request&) {
+        return busy ? FakeModelServer::Reply::error(503, "busy")
+                    : FakeModelServer::Reply::error(400, R"({"error": {"message": "Invalid image."}})");
+    });
+    Harness harness;
+    harness.settings.openaiAPIKey = server.apiKey();
+    harness.env.pipeline.client.baseURL = server.baseURL();
+    // The pause before another attempt lasts until Stop.
+    harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token stop) {
+        std::mutex lock;
+        std::condition_variable_any stopped;
+        std::unique_lock held(lock);
+        stopped.wait(held, stop, [] { return false; });
+    };
+    harness.put("2024-01 a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    auto& queue = *view.findChild<InboxQueueTable*>();
+    QPushButton* process = buttonNamed(view, "processPending");
+    QPushButton* stop = buttonNamed(view, "stopProcessing");
+    ASSERT_TRUE(process && stop);
+    const auto detail = [&] { return queue.rowCount() == 1 ? queue.item(0, 3)->text().toStdString() : std::string(); };
+
+    process->click();
+    ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished 0/1 documents.") && !model.isReloading(); }));
+    ASSERT_EQ(detail(), "OpenAI HTTP 400: Invalid image.");
+    ASSERT_EQ(model.documents().front().status, zelt::IndexStatus::failed);
+
+    busy = true;
+    process->click();
+    ASSERT_TRUE(waitUntil([&] { return logHas(model, "The model service is busy (HTTP 503)"); }));
+    stop->click();
+    ASSERT_TRUE(waitUntil([&] { return logCount(model, "Finished 0/1 documents.") == 2 && !model.isReloading(); }));
+    EXPECT_EQ(model.documents().front().status, zelt::IndexStatus::new_);
+    EXPECT_EQ(detail().find("Invalid image"), std::string::npos) << detail();
+    EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
 }
 
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {

@@ -187,6 +187,42 @@ TEST(MailImportSheet, ImportsTheTickedMessagesAndShowsThemImportedAfterwards) {
     EXPECT_EQ(again->state().importedCount(), 1);
 }
 
+// An import cut off between writing a text and recording it leaves the text without its
+// entry in the import state. The scan knows the text by its Message-ID and records it, so the
+// message stays imported after the user files the text away from the Mail folder.
+TEST(MailImportSheet, ATextACutOffImportLeftIsRecordedSoFilingItAwayKeepsItImported) {
+    Fixture fixture(Arguments{{"mailImport", "Inbox"}});
+    const zelt::LibraryPaths paths(fixture.harness.root);
+    {
+        // The export alone writes the text and records nothing: what the cut leaves.
+        const std::vector<MailImport::Mailbox> boxes = MailImport::mailboxes(fixture.places);
+        const auto inbox = std::find_if(boxes.begin(), boxes.end(), [](const auto& box) { return box.name == "Inbox"; });
+        ASSERT_NE(inbox, boxes.end());
+        std::vector<MailImport::Message> lab;
+        for (const MailImport::Message& message : MailImport::scan(*inbox, paths.root() / "Mail", {}).messages) {
+            if (message.id == "lab@example") lab.push_back(message);
+        }
+        ASSERT_EQ(lab.size(), 1u);
+        MailImport::State unsaved;
+        MailImport::exportMessages(lab, inbox->name, inbox->path, paths.root() / "Mail", unsaved, false);
+        ASSERT_TRUE(MailImport::State::load(paths).imported.empty());
+    }
+
+    auto sheet = fixture.open();
+    const MailSheetState& state = sheet->state();
+    ASSERT_TRUE(waitUntil([&] { return state.phase == Phase::review; }));
+    EXPECT_EQ(state.importedCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return MailImport::State::load(paths).imported.contains("lab@example"); }));
+    EXPECT_EQ(MailImport::State::load(paths).imported.at("lab@example"), "2024-03-05 - Výsledky krvi.txt");
+
+    // Filed away, the text is gone from the Mail folder; the scan still counts its message imported.
+    fs::rename(paths.root() / "Mail", fixture.harness.dir / "Filed");
+    button(*sheet, "scanMailbox").click();
+    ASSERT_TRUE(waitUntil([&] { return state.phase == Phase::review && !state.messages.empty(); }));
+    EXPECT_EQ(state.importedCount(), 1);
+    EXPECT_EQ(ids(state.candidates()), (std::set<std::string>{"letter@example", "one@example"}));
+}
+
 TEST(MailImportSheet, ChangingTheMailboxClearsTheReview) {
     Fixture fixture(Arguments{{"mailImport", "Inbox"}});
     auto sheet = fixture.open();

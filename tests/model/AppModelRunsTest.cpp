@@ -159,7 +159,12 @@ TEST(AppModelRuns, ARefusedKeyOrAUsedUpQuotaEndsTheRunAtItsFirstAnswer) {
         {"wrong key", 401, R"({"error": {"message": "Incorrect API key provided.", "code": "invalid_api_key"}})",
          "The model service refused your OpenAI API key (HTTP 401). Processing stopped; the key is set in Settings "
          "\u2192 OpenAI."},
-        {"no access", 403, "forbidden", "The model service refused your OpenAI API key (HTTP 403)."},
+        {"forbidden", 403, "forbidden", "The model service refused your OpenAI API key (HTTP 403)."},
+        // A 403 that says why is told in the service's words, not as a refused key.
+        {"no access to the model", 403,
+         R"({"error": {"message": "Project `proj_abc` does not have access to model `gpt-5-mini`", "code": "model_not_found"}})",
+         "The model service refused the request (HTTP 403): Project `proj_abc` does not have access to model "
+         "`gpt-5-mini`. Processing stopped; the key and the models are set in Settings \u2192 OpenAI."},
         {"quota", 429, R"({"error": {"message": "You exceeded your current quota.", "code": "insufficient_quota"}})",
          "The quota of your OpenAI API key is used up (HTTP 429)."},
     };

@@ -242,6 +242,13 @@ FakeModelServer::Reply FakeModelServer::Reply::stalled() {
     return reply;
 }
 
+FakeModelServer::Reply FakeModelServer::Reply::stalledAfterHeaders() {
+    Reply reply;
+    reply.headersFirst = true;
+    reply.ending = Ending::stall;
+    return reply;
+}
+
 FakeModelServer::Reply FakeModelServer::Reply::streamedTurn(const std::vector<std::string>& deltas,
                                                             const std::vector<nlohmann::json>& calls,
                                                             const std::string& reasoning) {
@@ -334,7 +341,7 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
 
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) response.set_header(name, value);
-        if (reply.chunks.empty()) {
+        if (reply.chunks.empty() && !reply.headersFirst) {
             if (reply.ending == Reply::Ending::stall) {
                 state.waitUntilReleased();
                 response.status = 500;

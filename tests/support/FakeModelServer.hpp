@@ -52,6 +52,7 @@ public:
         Ending ending = Ending::complete;
         Expectation expect;
         std::map<std::string, std::string> headers;  // sent besides Content-Type (say, "Retry-After")
+        bool headersFirst = false;  // without chunks: the headers go out before the body is known
 
         // The same reply, checking the request against `expectation`.
         Reply expecting(Expectation expectation) const;
@@ -77,6 +78,9 @@ public:
         static Reply streamedOutput(const std::vector<std::string>& deltas, TokenUsage usage = {});
         // An answer that never comes (until releaseStalled() or the end of the server).
         static Reply stalled();
+        // An answer whose status line and headers come at once and whose body never does (until
+        // releaseStalled(), which then breaks the connection).
+        static Reply stalledAfterHeaders();
         // A streamed turn of the tool loop: the text deltas, then the completed response whose
         // output is a reasoning item (with `reasoning` as its encrypted content, when not empty),
         // a message holding the joined deltas (when there are any) and the given function calls.

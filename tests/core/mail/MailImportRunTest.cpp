@@ -132,6 +132,24 @@ TEST_F(ImportRun, AKilledImportHasSavedWhatItExportedSoFar) {
     EXPECT_EQ(files(), (std::vector<std::string>{"2024-03-05 - Výsledky moču.txt", "2024-03-05 - moč.pdf"}));
 }
 
+// What an import records per message does not grow with what the state holds: the state file
+// is written once, when the import ends, instead of read and rewritten after every message.
+TEST_F(ImportRun, TheStateFileIsWrittenOnceWhenTheImportEnds) {
+    State::update(paths, [](State& state) { state.rules.excludeWords = {"reklama"}; });
+    const std::optional<std::string> before = zelt::readFile(State::filePath(paths));
+    std::vector<bool> unchanged;
+    const zelt::Progress watch = [&](const zelt::ProgressStep&) {
+        unchanged.push_back(zelt::readFile(State::filePath(paths)) == before);
+    };
+    Fetcher fetcher;
+    importMessages(candidates(), mailbox(), paths, true, watch, {}, fetcher);
+    EXPECT_EQ(unchanged, (std::vector<bool>{true, true}));
+    const State saved = State::decode(*zelt::readFile(State::filePath(paths))).value_or(State{});
+    EXPECT_EQ(saved.imported.size(), 2u);
+    EXPECT_EQ(saved.rules.excludeWords, std::vector<std::string>{"reklama"});
+    EXPECT_EQ(saved, State::load(paths));
+}
+
 TEST_F(ImportRunConcurrency, RulesSavedDuringAnImportAreKept) {
     const std::vector<Message> messages = candidates();
     Fetcher fetcher;

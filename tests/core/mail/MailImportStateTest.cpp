@@ -160,3 +160,34 @@ TEST(MailImportState, AFileThatDoesNotDecodeIsMovedAsideBeforeSaving) {
     edited.save(library);
     EXPECT_FALSE(fs::exists(temp / "Zelt" / "Data" / "mail-import.json.3.bad"));
 }
+
+// An import records its messages in a journal beside the state file; loading reads the two as
+// one state, and the next update folds the journal into the file.
+TEST(MailImportState, TheImportsJournalIsPartOfTheStateUntilAnUpdateFoldsItIn) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    writeState(library, R"({"imported": {"old@lab": "2024-01-02 - Old.txt"}, "lastMailbox": "Archive",
+                           "rules": {"excludeWords": ["reklama"]}})");
+    const std::string before = *zelt::readFile(State::filePath(library));
+    State::record(library, "first@lab", "2024-03-05 - First.txt", "INBOX");
+    State::record(library, "second@lab", "2024-03-06 - Second.txt", "INBOX");
+    // A line that a crash cut short, then one recorded after it: only the cut one is lost.
+    const fs::path journal = temp / "Zelt" / "Data" / "mail-import.journal";
+    std::ofstream(journal, std::ios::binary | std::ios::app) << R"({"id": "cut@lab", "fi)";
+    State::record(library, "third@lab", "2024-03-07 - Third.txt", "Doctors");
+    // Recording leaves the state file as it was: each message costs one line, not a rewrite.
+    EXPECT_EQ(*zelt::readFile(State::filePath(library)), before);
+
+    State expected;
+    expected.imported = {{"old@lab", "2024-01-02 - Old.txt"}, {"first@lab", "2024-03-05 - First.txt"},
+                         {"second@lab", "2024-03-06 - Second.txt"}, {"third@lab", "2024-03-07 - Third.txt"}};
+    expected.rules.excludeWords = {"reklama"};
+    expected.lastMailbox = "Doctors";
+    EXPECT_EQ(State::load(library), expected);
+
+    const State updated = State::update(library, [](State& state) { state.rules.excludeSenders = {"shop.example"}; });
+    expected.rules.excludeSenders = {"shop.example"};
+    EXPECT_EQ(updated, expected);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(State::decode(*zelt::readFile(State::filePath(library))), expected);
+}

@@ -125,23 +125,39 @@ TEST(OpenAIClientNotices, RetryAfterParsing) {
 }
 
 TEST(OpenAIClientNotices, ASilentServiceIsReportedAtEachIntervalUntilItAnswers) {
-    FakeModelServer server;
-    Recorded recorded(server, {.timeouts = {.tick = 10ms}, .stillWaitingAfter = 30ms});
-    server.enqueue(Reply::stalled());
-    server.enqueue(Reply::json({{"ok", 1}}));
-    std::optional<json> answer;
-    std::thread waiting([&] { answer = recorded.client->post("responses", plainRequest); });
-    const auto stillWaiting = [&] {
-        std::size_t count = 0;
-        for (const std::string& notice : recorded.notices()) count += notice == OpenAIClient::stillWaiting;
-        return count;
+    // Silence counts from the last byte received, whatever came before it.
+    Reply partial = Reply::json({{"ok", 1}});
+    partial.chunks = {R"({"ok")"};
+    partial.ending = Reply::Ending::stall;
+    struct Case {
+        const char* name;
+        Reply reply;
     };
-    for (int i = 0; i < 2000 && stillWaiting() < 2; ++i) std::this_thread::sleep_for(10ms);
-    server.releaseStalled();  // the stalled answer ends as a 500, and the next attempt is answered
-    waiting.join();
-    EXPECT_GE(stillWaiting(), 2u);
+    const std::vector<Case> cases = {
+        {"nothing at all", Reply::stalled()},
+        {"headers, then nothing", Reply::stalledAfterHeaders()},
+        {"part of the body, then nothing", partial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server;
+        Recorded recorded(server, {.timeouts = {.tick = 10ms}, .stillWaitingAfter = 30ms});
+        server.enqueue(c.reply);
+        server.enqueue(Reply::json({{"ok", 1}}));
+        std::optional<json> answer;
+        std::thread waiting([&] { answer = recorded.client->post("responses", plainRequest); });
+        const auto stillWaiting = [&] {
+            std::size_t count = 0;
+            for (const std::string& notice : recorded.notices()) count += notice == OpenAIClient::stillWaiting;
+            return count;
+        };
+        for (int i = 0; i < 2000 && stillWaiting() < 2; ++i) std::this_thread::sleep_for(10ms);
+        server.releaseStalled();  // the stalled answer ends (a 500, or a broken connection), and the retry is answered
+        waiting.join();
+        EXPECT_GE(stillWaiting(), 2u);
+        EXPECT_EQ(answer, (json{{"ok", 1}}));
+    }
     EXPECT_EQ(std::string(OpenAIClient::stillWaiting), "Still waiting for the model service\u2026");
-    EXPECT_EQ(answer, (json{{"ok", 1}}));
 }
 
 TEST(OpenAIClientNotices, FailureDescriptionsSayWhatTheServiceSaid) {
@@ -188,6 +204,12 @@ TEST(OpenAIClientNotices, FailureDescriptionsSayWhatTheServiceSaid) {
 TEST(OpenAIClientNotices, RefusedKeysAndUsedUpQuotasAreTold) {
     EXPECT_TRUE(OpenAIError::http(401, "").refusesKey());
     EXPECT_TRUE(OpenAIError::http(403, "").refusesKey());
+    EXPECT_FALSE(OpenAIError::http(403, "").deniesAccess());
+    const OpenAIError noAccess =
+        OpenAIError::http(403, R"({"error": {"message": "Project `p` does not have access to model `m`"}})");
+    EXPECT_FALSE(noAccess.refusesKey());
+    EXPECT_TRUE(noAccess.deniesAccess());
+    EXPECT_EQ(noAccess.serviceMessage(), "Project `p` does not have access to model `m`");
     EXPECT_FALSE(OpenAIError::http(404, "").refusesKey());
     EXPECT_TRUE(OpenAIError::http(429, R"({"error": {"code": "insufficient_quota"}})").quotaUsedUp());
     EXPECT_FALSE(OpenAIError::http(429, "rate limited").quotaUsedUp());

@@ -393,18 +393,20 @@ TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
 }
 
 // A Stop is not a failure: the document gets back the status it had before the run (a leftover
-// "processing" becomes "new"), stays pending, and its index row says the same.
+// "processing" and an earlier failure become "new"), stays pending, and its index row says the same.
 TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
     struct Case {
         std::string name;
         std::string statusBefore;
         std::optional<std::string> detailBefore;
         std::string statusAfter;
+        std::optional<std::string> detailAfter;
     };
+    // An earlier attempt's failure text does not come back: the stopped attempt replaced it.
     const std::vector<Case> cases = {
-        {"new.pdf", "new", std::nullopt, "new"},
-        {"failed.pdf", "failed", "HTTP 500", "failed"},
-        {"leftover.pdf", "processing", std::nullopt, "new"},
+        {"new.pdf", "new", std::nullopt, "new", std::nullopt},
+        {"failed.pdf", "failed", "HTTP 500", "new", std::nullopt},
+        {"leftover.pdf", "processing", std::nullopt, "new", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -430,7 +432,7 @@ TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
         const auto saved = library.loadRecord(record.id);
         ASSERT_TRUE(saved);
         EXPECT_EQ(toString(saved->status), c.statusAfter);
-        EXPECT_EQ(saved->statusDetail, c.detailBefore);
+        EXPECT_EQ(saved->statusDetail, c.detailAfter);
         EXPECT_EQ(library.db().query("SELECT status FROM documents WHERE id = ?", {record.id}).at(0).string("status"),
                   c.statusAfter);
         EXPECT_THAT(Pipeline::pendingIDs(library.db()), ::testing::Contains(record.id));
