@@ -1,5 +1,6 @@
 #include "ZeltCore/health/ECGRecordings.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -100,11 +101,16 @@ std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, s
         }
     }
 
-    std::vector<ECG> records;
+    // By name: a folder's listing order differs from one folder to the next, and the order of
+    // the records gives their rows' ids.
+    std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const fs::path& file = it->path();
-        if (text::lower(file.extension().string()) != ".csv") continue;
+        if (text::lower(it->path().extension().string()) == ".csv") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<ECG> records;
+    for (const fs::path& file : files) {
         if (auto record = readECGHeader(file, paths)) records.push_back(std::move(*record));
     }
     return records;

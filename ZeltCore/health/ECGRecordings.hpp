@@ -33,9 +33,10 @@ void removeStaleECGTemporaries(const LibraryPaths& paths);
 
 // Removes the temporary files that cut-off writes left in the ECG folder, copies every entry
 // under "apple_health_export/electrocardiograms/" into it (replacing files of the same name
-// atomically), then reads the header of every CSV file there, earlier imports' included, in
-// listing order. Entries that cannot be read are left out; the folder not being creatable is
-// thrown (std::filesystem::filesystem_error).
+// atomically), then reads the header of every CSV file there, earlier imports' included, in the
+// order of their names (the order gives their rows' ids, which must not depend on how the file
+// system lists the folder). Entries that cannot be read are left out; the folder not being
+// creatable is thrown (std::filesystem::filesystem_error).
 std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop);
 
 // The header of one recording file; nothing when it cannot be read.

@@ -117,12 +117,15 @@ TEST(VoiceEngine, FlushSilencesAtOnceAndItsBuffersReportNothing) {
     engine.play(tone(3.0));  // more than the ring holds
     ASSERT_TRUE(log.waitFor([&] { return lastSound.load() > 5; }));
 
-    const std::size_t flushedAt = buffers.load();
+    // Counted once the flush is in: the audio thread may render any number of buffers while
+    // this thread waits to run, before or after the count.
     engine.flushPlayback();
+    const std::size_t flushedAt = buffers.load();
     EXPECT_EQ(engine.pendingBuffers(), 0);
     EXPECT_EQ(engine.flushCount(), 1u);
     ASSERT_TRUE(log.waitFor([&] { return buffers.load() > flushedAt + 10; }));
-    // The buffer being filled when the flush came may still sound; the next one is silent.
+    // A buffer rendered before the flush may be counted after it and still sound; the ones
+    // after it are silent.
     EXPECT_LE(lastSound.load(), flushedAt + 2);
 
     // The player is ready for the next answer without another start; only its end is reported.

@@ -256,8 +256,10 @@ TEST_F(HealthImport, ReportsProgressAndStops) {
     EXPECT_EQ(count("health_imports"), 1);
 }
 
-// The digest of what the import stored from the sample library's export before its samples
-// were written on a thread of their own.
+// The digest of what the import stores from the sample library's export: the rows as they were
+// before the samples were written on a thread of their own, with the ECG recordings numbered in
+// the order of their names (before, in the order the folder happened to list them, which
+// changed with the folder the library was in).
 TEST_F(HealthImport, StoresTheSampleExportAsBefore) {
 #ifdef ZELT_SAMPLE_LIBRARY
     const fs::path sample = fs::path(ZELT_SAMPLE_LIBRARY) / "Health" / "export.zip";
@@ -267,7 +269,7 @@ TEST_F(HealthImport, StoresTheSampleExportAsBefore) {
     if (sample.empty() || !fs::exists(sample)) GTEST_SKIP() << "this build made no sample library";
     fs::copy_file(sample, zip());
     importer.run(zip(), true, {}, {});
-    EXPECT_EQ(test::healthTablesDigest(library.db()), "de52ced05737aa3ba6ece5697fae162321fa0c753346f5bba2b366f278da0336");
+    EXPECT_EQ(test::healthTablesDigest(library.db()), "31a957d611b79096a19c215fe461bcf38c2910c80be76612f58074da4531cce4");
 }
 
 TEST_F(HealthImport, FindsExportsAtTheTopAndOneFolderDown) {

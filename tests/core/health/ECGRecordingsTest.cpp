@@ -53,8 +53,8 @@ TEST(HealthECG, CopiesRecordingsIntoTheECGFolderOnly) {
     data.write(medical / "export.zip");
     test::put(ecgFolder(paths) / "earlier.csv", test::ecgCSV({"Classification,"}, {"3"}));
 
-    std::vector<ECG> records = extractECGs(ZipArchive(medical / "export.zip"), paths, {});
-    std::sort(records.begin(), records.end(), [](const ECG& a, const ECG& b) { return a.file < b.file; });
+    // In the order of their names, whatever order the folder lists them in.
+    const std::vector<ECG> records = extractECGs(ZipArchive(medical / "export.zip"), paths, {});
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].file, "earlier.csv");
     EXPECT_EQ(records[1], (ECG{"ecg_1.csv", "2026-05-01T10:00:00+02:00", "Sinus Rhythm", std::nullopt, 512, "Watch7,1",

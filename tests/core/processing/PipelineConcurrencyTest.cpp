@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,10 +53,16 @@ TEST_F(PipelineConcurrency, ASecondCallWhileOneRunsIsRefusedAndTouchesNothing) {
 
 TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
     test::FakeModelServer server;
-    std::atomic<int> answered{0};
-    server.respondWith([&](const test::FakeModelServer::Request&) {
-        // Every other request is turned away; the rest answer after a short silence.
-        if (++answered % 2 == 1) return test::FakeModelServer::Reply::error(503, "busy");
+    std::mutex seenLock;
+    std::set<std::string> seen;
+    server.respondWith([&](const test::FakeModelServer::Request& request) {
+        // Each question is turned away once, then answered after a short silence: by the
+        // question, not by the order of arrival, so that no copy is turned away more often than
+        // its retries allow however the threads are scheduled.
+        {
+            std::lock_guard guard(seenLock);
+            if (seen.insert(request.json.value("input", "")).second) return test::FakeModelServer::Reply::error(503, "busy");
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         return test::FakeModelServer::Reply::json({{"ok", 1}});
     });
@@ -72,8 +79,11 @@ TEST(ModelServiceNoticeConcurrency, CopiesOfOneClientShareTheWatchForSilence) {
                                .stillWaitingAfter = std::chrono::milliseconds(5)});
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
-        threads.emplace_back([copy = client] {
-            for (int round = 0; round < 3; ++round) EXPECT_EQ(copy.post("responses", {{"model", "gpt-5-mini"}, {"input", "hi"}}), (nlohmann::json{{"ok", 1}}));
+        threads.emplace_back([copy = client, i] {
+            for (int round = 0; round < 3; ++round) {
+                const std::string question = "hi " + std::to_string(i) + "." + std::to_string(round);
+                EXPECT_EQ(copy.post("responses", {{"model", "gpt-5-mini"}, {"input", question}}), (nlohmann::json{{"ok", 1}}));
+            }
         });
     }
     for (std::thread& thread : threads) thread.join();

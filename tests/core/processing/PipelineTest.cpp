@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 
@@ -58,13 +60,25 @@ class PipelineTest : public test::PipelineFixture {};
 
 TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
     pipeline.setSettings(settings(2));
-    model.hold = 150ms;
+    // The first two page requests are answered only once both are at the server, which they
+    // can only be when they are sent at once; the safeguard keeps a fault from hanging the suite.
+    std::mutex arrival;
+    std::condition_variable arrived;
+    int firstTwo = 0;
+    bool overlapped = false;
+    model.beforePage = [&](int) {
+        std::unique_lock guard(arrival);
+        if (++firstTwo > 2) return;
+        arrived.notify_all();
+        if (arrived.wait_for(guard, 20s, [&] { return firstTwo >= 2; })) overlapped = true;
+    };
     const RecordFile record = addPDF("Labs/blood count.pdf", 3);
 
     process(record.id);
 
     EXPECT_THAT(pageRequests(), UnorderedElementsAre(1, 2, 3));
-    EXPECT_EQ(model.mostInFlight.load(), 2);
+    EXPECT_TRUE(overlapped) << "two page requests were at the server at once";
+    EXPECT_LE(model.mostInFlight.load(), 2) << "never more than the concurrency setting";
     EXPECT_EQ(extractionRequests(), 1u);
     const auto requests = server.requests();
     for (const auto& request : requests) {
