@@ -31,6 +31,8 @@ struct DocRow {
     std::optional<std::string> tags;
     std::optional<std::string> duplicateOf;
     std::optional<std::string> aboutOther;
+    // A spreadsheet that has been imported as a measurement log: nothing about it waits any more.
+    bool importedLog = false;
 
     // `tags` split at every ",", empty pieces dropped, nothing trimmed.
     std::vector<std::string> tagList() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -41,10 +42,17 @@ std::optional<DocRow> docRowOf(const Row& row) {
 }  // namespace
 
 std::vector<DocRow> listed(Database& db) {
+    std::set<std::string> importedLogs;
+    for (const Row& row : db.query("SELECT file FROM manual_imports", {})) {
+        if (auto file = row.string("file")) importedLogs.insert(std::move(*file));
+    }
     std::vector<DocRow> rows;
     for (const Row& row :
          db.query("SELECT * FROM documents WHERE status <> 'missing' ORDER BY doc_date DESC, filename", {})) {
-        if (auto doc = docRowOf(row)) rows.push_back(std::move(*doc));
+        if (auto doc = docRowOf(row)) {
+            doc->importedLog = importedLogs.contains(doc->path);
+            rows.push_back(std::move(*doc));
+        }
     }
     return rows;
 }

@@ -16,7 +16,8 @@ class Database;
 namespace zelt::DocumentReads {
 
 // Every document that is not missing, newest document date first, then by file name; a row
-// whose status or file type this program does not know is left out.
+// whose status or file type this program does not know is left out. A row whose file has been
+// imported as a measurement log says so.
 std::vector<DocRow> listed(Database& db);
 
 // The documents under "Mail/" that are not missing, in no particular order.

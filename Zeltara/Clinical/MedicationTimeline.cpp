@@ -115,8 +115,9 @@ void MedicationTimeline::recompute() {
     const std::string raw = textOf(model_.defaults(), keys::medsRange);
     const TimelinePeriod period = timelinePeriod(raw, context);
     auto medications = std::make_shared<const std::vector<zelt::Clinical::Medication>>(model_.medications());
-    std::vector<TimelineEntry> entries = timelineEntries(*medications, period, filter_);
-    domain_ = timelineDomain(entries, period, context.now);
+    TimelineShown shown = timelineShown(*medications, period, filter_, context.now);
+    std::vector<TimelineEntry> entries = std::move(shown.entries);
+    domain_ = shown.domain;
     caption_->setText(qt(timelineCaption(entries.size(), !filter_.empty(), period.range.phrase(context))));
     if (entries.empty()) {
         const TimelinePlaceholder texts = timelinePlaceholder(filter_);

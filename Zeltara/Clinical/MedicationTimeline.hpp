@@ -44,6 +44,7 @@ public:
     TimelineRowsView* rows() const { return rows_; }
     QLabel* caption() const { return caption_; }
     QLabel* line() const { return line_; }
+    TimelineAxisStrip* axis() const { return axis_; }
     EmptyStateView* placeholder() const { return placeholder_; }
     bool showsPlaceholder() const;
     const TimelineDomain& domain() const { return domain_; }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
 
@@ -20,14 +22,15 @@ void TimelineAxisStrip::setDomain(TimelineDomain domain) {
 void TimelineAxisStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFont font = look::tabularDigits(look::font(TextStyle::caption));
-    const QFontMetrics metrics(font);
     painter.setFont(font);
     painter.setPen(look::color(SystemColor::secondaryText));
     for (const TimelineTick& tick : ticks(domain_)) {
         const QString label = QString::fromStdString(tick.label);
-        const int labelWidth = metrics.horizontalAdvance(label);
+        const int labelWidth = look::textWidth(font, label);
         const double x = xPosition(domain_, tick.date, width());
-        painter.drawText(QRectF(x - labelWidth / 2.0, 0, labelWidth, height()), Qt::AlignCenter, label);
+        // Centred on its tick, but kept inside the strip: a tick near an end would cut its label.
+        const double left = std::clamp(x - labelWidth / 2.0, 0.0, std::max(0.0, double(width() - labelWidth)));
+        painter.drawText(QRectF(left, 0, labelWidth, height()), Qt::AlignCenter, label);
     }
 }
 

@@ -85,4 +85,16 @@ std::vector<TimelineSegment> segments(const Medication& medication) {
     return result;
 }
 
+bool drawsWithin(const Medication& medication, const TimelineDomain& domain) {
+    const auto inside = [&](zelt::Date date) { return domain.lower <= date && date <= domain.upper; };
+    const auto taken = takenMarks(medication);
+    if (std::any_of(taken.begin(), taken.end(), [&](const TakenMark& mark) { return inside(mark.date); })) return true;
+    const auto other = otherMarks(medication);
+    if (std::any_of(other.begin(), other.end(), inside)) return true;
+    const auto bars = segments(medication);
+    return std::any_of(bars.begin(), bars.end(), [&](const TimelineSegment& bar) {
+        return bar.from < bar.to && bar.from < domain.upper && bar.to > domain.lower;
+    });
+}
+
 }  // namespace zeltara::clinical

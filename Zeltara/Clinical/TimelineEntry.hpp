@@ -9,6 +9,7 @@
 
 #include "ZeltCore/clinical/Medication.hpp"
 #include "ZeltCore/util/Calendar.hpp"
+#include "Zeltara/Clinical/TimelineAxis.hpp"
 
 namespace zeltara::clinical {
 
@@ -39,6 +40,8 @@ std::vector<zelt::Date> otherMarks(const zelt::Clinical::Medication& medication)
 // The bars: taken marks at most 1,098 days apart are joined; a bar ends at a "stopped" mark; a
 // dose given once never makes a bar.
 std::vector<TimelineSegment> segments(const zelt::Clinical::Medication& medication);
+// Whether the medication's row draws anything on the axis: a dot inside it or a bar across it.
+bool drawsWithin(const zelt::Clinical::Medication& medication, const TimelineDomain& domain);
 // The dose text describes a single dose ("once", "jednorazovo", "single dose").
 bool describesSingleDose(const std::string& detail);
 

@@ -69,10 +69,20 @@ TimelineDomain timelineDomain(const std::vector<TimelineEntry>& entries, const T
     TimelineDomain domain;
     domain.lower = period.start ? *period.start : earliest.value_or(now) - 90 * day;
     domain.upper = period.end ? *period.end + day : now + 45 * day;
-    // Mentions all further ahead than the axis would reach: end it after the latest one.
-    if (domain.lower >= domain.upper && latest) domain.upper = *latest + 45 * day;
+    // All time holds the mentions ahead as well: the axis ends after the latest one.
+    if (!period.start && !period.end && latest && *latest + 45 * day > domain.upper) domain.upper = *latest + 45 * day;
     if (domain.lower >= domain.upper) domain.upper = domain.lower + day;
     return domain;
+}
+
+TimelineShown timelineShown(const std::vector<Medication>& medications, const TimelinePeriod& period,
+                            std::string_view filter, Date now) {
+    TimelineShown shown{timelineEntries(medications, period, filter), {}};
+    const TimelineDomain first = timelineDomain(shown.entries, period, now);
+    std::erase_if(shown.entries, [&](const TimelineEntry& entry) { return entry.med && !drawsWithin(*entry.med, first); });
+    // Without the rows left out the axis can only narrow, and it still holds every kept row's marks.
+    shown.domain = timelineDomain(shown.entries, period, now);
+    return shown;
 }
 
 std::string timelineCaption(std::size_t count, bool filtered, const std::string& phrase) {

@@ -30,9 +30,19 @@ TimelinePeriod timelinePeriod(std::string_view raw, const PeriodContext& context
 std::vector<TimelineEntry> timelineEntries(const std::vector<zelt::Clinical::Medication>& medications,
                                            const TimelinePeriod& period, std::string_view filter);
 // The axis shared by every row: 90 days before the earliest mention (or the period's start)
-// to 45 days after now (or a day after the period's end). When every mention lies so far
-// ahead that this would be empty or inverted, the axis ends 45 days after the latest one.
+// to 45 days after now (or a day after the period's end). Over all time it reaches 45 days
+// past the latest mention when that is later, so that a mention ahead is on the axis too.
 TimelineDomain timelineDomain(const std::vector<TimelineEntry>& entries, const TimelinePeriod& period, zelt::Date now);
+
+// The rows as the view shows them, with their axis: those of `timelineEntries` that draw
+// something on the axis. A row whose marks all lie outside it would be an empty chart, so a
+// period with nothing to draw shows the placeholder instead of blank rows.
+struct TimelineShown {
+    std::vector<TimelineEntry> entries;
+    TimelineDomain domain;
+};
+TimelineShown timelineShown(const std::vector<zelt::Clinical::Medication>& medications, const TimelinePeriod& period,
+                            std::string_view filter, zelt::Date now);
 
 // "12 medications mentioned, all time".
 std::string timelineCaption(std::size_t count, bool filtered, const std::string& phrase);

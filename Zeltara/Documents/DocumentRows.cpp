@@ -38,7 +38,7 @@ std::int64_t scopeCount(const std::string& scope, const std::vector<DocRow>& doc
         return static_cast<std::int64_t>(documents.size());
     }
     return std::count_if(documents.begin(), documents.end(),
-                         [&](const DocRow& row) { return AppModel::inScope(scope, row.status); });
+                         [&](const DocRow& row) { return AppModel::inScope(scope, row); });
 }
 
 std::string effectiveKind(const std::string& stored, bool pickerShown) {
@@ -47,7 +47,7 @@ std::string effectiveKind(const std::string& stored, bool pickerShown) {
 }
 
 bool passes(const DocRow& row, const DocumentFilter& filter, const MailLookup& mail) {
-    if (!AppModel::inScope(filter.scope, row.status)) return false;
+    if (!AppModel::inScope(filter.scope, row)) return false;
     if (filter.type != "all" && row.documentType != filter.type) return false;
     const bool email = mail.isEmail(row.id);
     const bool attachment = mail.isAttachment(row.id);

@@ -50,8 +50,10 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
     outer->addWidget(split);
     split->addWidget(buildList(split));
     split->addWidget(buildPanes(split));
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
+    // The list keeps its share of the window as it grows, up to its maximum, so that titles have
+    // room on a wide screen; the pane keeps the larger part.
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
     split->setSizes({400, 760});
     watchModel();
     refresh();
@@ -60,6 +62,7 @@ DocumentsScreen::DocumentsScreen(AppModel& model, QWidget* parent) : QWidget(par
 QWidget* DocumentsScreen::buildList(QWidget* parent) {
     auto* list = new QWidget(parent);
     list->setMinimumWidth(300);
+    list->setMaximumWidth(720);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

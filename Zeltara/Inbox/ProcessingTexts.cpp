@@ -34,9 +34,7 @@ std::string_view trimSeparators(std::string_view text) {
 
 std::vector<DocRow> ProcessingTexts::queue(const std::vector<DocRow>& documents) {
     std::vector<DocRow> rows;
-    const auto& attention = AppModel::attentionStatuses();
-    std::copy_if(documents.begin(), documents.end(), std::back_inserter(rows),
-                 [&](const DocRow& row) { return attention.contains(row.status); });
+    std::copy_if(documents.begin(), documents.end(), std::back_inserter(rows), AppModel::needsAttention);
     std::stable_sort(rows.begin(), rows.end(), [](const DocRow& a, const DocRow& b) {
         return zelt::text::compareCodePoints(a.filename, b.filename) < 0;
     });

@@ -25,8 +25,9 @@ struct InboxRowAction {
 struct ProcessingTexts final {
     ProcessingTexts() = delete;
 
-    // The rows of `documents` in an attention status, stably sorted by file name in plain text
-    // order (code points after NFC).
+    // The rows of `documents` that need attention (AppModel::needsAttention: a measurement log
+    // once imported does not), stably sorted by file name in plain text order (code points
+    // after NFC).
     static std::vector<DocRow> queue(const std::vector<DocRow>& documents);
 
     // "Process 3 pending (12 pages)", or "Nothing to process" when nothing is processable.

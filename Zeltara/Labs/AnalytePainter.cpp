@@ -35,8 +35,7 @@ QFont valueFont() { return look::tabularDigits(look::font(TextStyle::callout)); 
 RowGeometry geometry(const Analyte& analyte, const QRect& rect) {
     const QRect area = rect.adjusted(sideMargin, 4, -sideMargin, -4);
     RowGeometry g;
-    const int valueWidth =
-        std::max(valueMinimum, QFontMetrics(valueFont()).horizontalAdvance(qt(analyte.latestText)));
+    const int valueWidth = std::max(valueMinimum, look::textWidth(valueFont(), qt(analyte.latestText)));
     g.value = QRect(area.right() - valueWidth + 1, area.top(), valueWidth, area.height());
     int right = g.value.left() - 6;
     if (showsSparkline(analyte)) {

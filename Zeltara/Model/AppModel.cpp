@@ -107,9 +107,14 @@ const std::set<zelt::IndexStatus>& AppModel::attentionStatuses() {
     return statuses;
 }
 
-bool AppModel::inScope(const std::string& scope, zelt::IndexStatus status) {
+bool AppModel::needsAttention(const DocRow& row) {
+    return attentionStatuses().count(row.status) > 0 && !row.importedLog;
+}
+
+bool AppModel::inScope(const std::string& scope, const DocRow& row) {
+    const zelt::IndexStatus status = row.status;
     if (scope == "active") return zelt::isActive(status);
-    if (scope == "attention") return attentionStatuses().count(status) > 0;
+    if (scope == "attention") return needsAttention(row);
     if (scope == "ignored") return status == zelt::IndexStatus::ignored;
     if (scope == "duplicates") return status == zelt::IndexStatus::duplicate;
     return true;

@@ -186,9 +186,12 @@ public:
     Field<std::optional<std::string>> documentThread;
 
     static const std::set<zelt::IndexStatus>& attentionStatuses();
+    // A document in an attention status, unless it is a spreadsheet already imported as a
+    // measurement log: the Inbox's queue and the "attention" scope.
+    static bool needsAttention(const DocRow& row);
     // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
-    // "all" and any other text hold everything) shows a document of this status.
-    static bool inScope(const std::string& scope, zelt::IndexStatus status);
+    // "all" and any other text hold everything) shows this document.
+    static bool inScope(const std::string& scope, const DocRow& row);
 
     // ---- Opening (AppModelOpen.cpp) ----
     void openLibrary(const LaunchArguments& arguments);

@@ -16,7 +16,7 @@ void AppModel::open(const std::string& wanted, std::optional<std::int64_t> page)
     selectedDocIDs = std::set<std::string>{id};
     requestedPage = page;
     if (const auto row = document(id)) {
-        if (!inScope(documentScope(), row->status)) documentScope = std::string("all");
+        if (!inScope(documentScope(), *row)) documentScope = std::string("all");
 
         const bool isMail = emails().count(id) > 0 || attachmentOf().count(id) > 0;
         const std::string kind = textOf(*env_->defaults, keys::documentsKind);

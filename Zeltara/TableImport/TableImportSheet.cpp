@@ -241,8 +241,10 @@ void TableImportSheet::render() {
     if (hasReadings) import_->setText(actionTitle(importButton(static_cast<std::int64_t>(log_->readings.size()))));
     import_->setEnabled(!busy_);
     // The sheet is as tall as its content at its width; wrapped texts need the width to know.
+    // Without a wrapped text in view (while the file is read) there is no height for a width.
     layout()->activate();
-    setFixedHeight(layout()->totalHeightForWidth(width()));
+    const int forWidth = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : -1;
+    setFixedHeight(forWidth > 0 ? forWidth : layout()->totalSizeHint().height());
     emit changed();
 }
 

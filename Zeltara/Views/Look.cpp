@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QPalette>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 #include "Zeltara/Views/BusyBarStyle.hpp"
@@ -124,6 +126,10 @@ QFont font(TextStyle style) {
         case TextStyle::caption2: f.setPointSizeF(base * 0.78); break;
     }
     return f;
+}
+
+int textWidth(const QFont& font, const QString& text) {
+    return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
 namespace {

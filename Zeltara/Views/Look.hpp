@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -42,6 +43,11 @@ QColor color(SystemColor color, double opacity = 1);
 
 // The application font at the size and weight of a text style.
 QFont font(TextStyle style);
+
+// The whole pixels `text` needs in `font` to be drawn uncut. QFontMetrics::horizontalAdvance
+// rounds to the nearest pixel, and a box that wide can be a fraction too narrow, so that
+// elidedText cuts the text it was measured for.
+int textWidth(const QFont& font, const QString& text);
 
 // A label's text colour; the widget keeps it when the palette changes.
 void setTextColor(QWidget& widget, SystemColor color);

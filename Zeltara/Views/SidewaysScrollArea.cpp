@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace zeltara {
 
 SidewaysScrollArea::SidewaysScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -10,7 +12,10 @@ SidewaysScrollArea::SidewaysScrollArea(QWidget* content, QWidget* parent) : QScr
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Fixed in height unless the block's height follows its width; then the page asks for it.
+    QSizePolicy policy(QSizePolicy::Expanding, content->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(content->hasHeightForWidth());
+    setSizePolicy(policy);
     // The page behind shows through around the block.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -33,6 +38,15 @@ QSize SidewaysScrollArea::sizeHint() const {
 QSize SidewaysScrollArea::minimumSizeHint() const {
     // Any width: what does not fit scrolls.
     return {0, sizeHint().height()};
+}
+
+bool SidewaysScrollArea::hasHeightForWidth() const { return widget() && widget()->hasHeightForWidth(); }
+
+int SidewaysScrollArea::heightForWidth(int width) const {
+    if (!hasHeightForWidth()) return QScrollArea::heightForWidth(width);
+    const int least = widget()->minimumSizeHint().width();
+    const int bar = least > width ? horizontalScrollBar()->sizeHint().height() : 0;
+    return widget()->heightForWidth(std::max(width, least)) + bar;
 }
 
 void SidewaysScrollArea::resizeEvent(QResizeEvent* event) {

@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QThreadPool>
 
 #include <atomic>
 
+#include "ZeltCore/clinical/ClinicalDates.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "Zeltara/Clinical/ClinicalDetailPane.hpp"
 #include "Zeltara/Clinical/ClinicalScreen.hpp"
 #include "Zeltara/Clinical/LinkRowList.hpp"
 #include "Zeltara/Clinical/MedicationTimeline.hpp"
+#include "Zeltara/Clinical/TimelineAxisStrip.hpp"
 #include "Zeltara/Clinical/TimelineRowsView.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Views/RangePicker.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DrawnTexts.hpp"
 #include "tests/support/JobGate.hpp"
 
 namespace zeltara::clinical {
@@ -158,6 +163,62 @@ TEST(ClinicalScreen, TheTimelineFollowsEveryChangeOfItsPeriod) {
     EXPECT_TRUE(timeline.showsPlaceholder());
     fixture.model.stepRange(+1);
     EXPECT_TRUE(timeline.caption()->text().endsWith(QStringLiteral("last 3 months")));
+}
+
+// Chooses a period as the user does, with the picker's button.
+void choosePeriod(MedicationTimeline& timeline, const QString& title) {
+    for (QAbstractButton* button : timeline.findChild<RangePicker*>()->findChildren<QAbstractButton*>()) {
+        if (button->text() == title) return button->click();
+    }
+    ADD_FAILURE() << "no period button " << title.toStdString();
+}
+
+// The last year of the axis sits at its right edge; its label is drawn whole, inside the strip.
+TEST(ClinicalScreen, TheTimelinesAxisLabelsStayWithinTheStrip) {
+    Fixture fixture(Arguments{{"clinicalTab", "timeline"}, {"now", "2026-11-20"}});
+    ClinicalScreen screen(fixture.model);
+    for (const QSize size : {QSize(1160, 700), QSize(1720, 1000), QSize(2360, 1340)}) {
+        screen.resize(size);
+        screen.show();
+        MedicationTimeline& timeline = *screen.timeline();
+        choosePeriod(timeline, QStringLiteral("3Y"));
+        QApplication::processEvents();
+        TimelineAxisStrip* axis = timeline.axis();
+        ASSERT_NE(axis, nullptr);
+        zelt::test::DrawnTexts drawn(axis->size());
+        axis->render(&drawn);
+        EXPECT_EQ(drawn.joined().toStdString(), "2024|2025|2026|2027");
+        for (const zelt::test::DrawnText& label : drawn.texts()) {
+            EXPECT_GE(label.box.left(), 0) << label.text.toStdString();
+            EXPECT_LE(label.box.right(), axis->width()) << label.text.toStdString() << " at " << size.width();
+        }
+    }
+}
+
+// A medication whose only mention lies ahead of the axis would be a row with an empty chart in
+// a short period: the period shows that nothing falls into it. All time shows the mention.
+TEST(ClinicalScreen, APeriodWithNothingToDrawShowsThePlaceholder) {
+    Fixture fixture(Arguments{{"clinicalTab", "timeline"}, {"now", "2026-11-20"}});
+    zelt::Database& db = fixture.model.library()->db();
+    db.run("INSERT INTO medications (doc_id, page, date, name, dose, frequency, status) VALUES "
+           "('d1', 1, '2027-06-01', 'Metformin', '500 mg', '1-0-1', 'recommended')", {});
+    const auto before = fixture.model.revision();
+    fixture.model.reload();
+    ASSERT_TRUE(waitUntil([&] { return fixture.model.revision() > before && fixture.model.medications().size() == 2; }));
+    ClinicalScreen screen(fixture.model);
+    screen.resize(1160, 700);
+    screen.show();
+    MedicationTimeline& timeline = *screen.timeline();
+    choosePeriod(timeline, QStringLiteral("1M"));
+    EXPECT_TRUE(timeline.showsPlaceholder());
+    EXPECT_TRUE(timeline.rows()->rows().empty());
+    EXPECT_EQ(timeline.caption()->text().toStdString(), "0 medications mentioned, last month");
+
+    choosePeriod(timeline, QStringLiteral("All"));
+    ASSERT_EQ(timeline.rows()->rows().size(), 2u);
+    EXPECT_FALSE(timeline.showsPlaceholder());
+    const TimelineDomain domain = timeline.domain();
+    EXPECT_GE(domain.upper, *zelt::Clinical::day("2027-06-01"));
 }
 
 }  // namespace

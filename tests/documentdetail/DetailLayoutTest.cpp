@@ -122,6 +122,48 @@ TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
     EXPECT_GE(table->horizontalScrollBar()->maximum() + table->viewport()->width(), table->widget()->minimumSizeHint().width());
 }
 
+// The page text column of a 1366 × 768 window, and a table a little wider than it: the widest
+// column wraps before anything is cut, so the table needs no sideways bar and every cell shows
+// whole. With room for it, no cell wraps.
+TEST(DetailLayout, ATableSizesItsColumnsToTheirContentBeforeScrolling) {
+    DocRow row;
+    row.id = "d";
+    row.fileType = zelt::FileType::text;
+    zelt::PageFile page;
+    page.page = 1;
+    page.transcription =
+        "Blood taken: 09.11.2026 07:40, fasting\n"
+        "| Test | Result | Unit | Reference range |\n"
+        "|---|---|---|---|\n"
+        "| Glucose (fasting) | 5,9 | mmol/l | 3,9 – 5,6 |\n"
+        "| Total cholesterol | 4,05 | mmol/l | < 5,00 |\n"
+        "| eGFR | 89 | ml/min/1,73 m² | > 90 |";
+    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, {});
+    pane.show();
+    for (const int width : {386, 900}) {
+        pane.resize(width, 600);
+        QApplication::processEvents();
+        auto* scroll = pane.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        auto* table = scroll->widget()->findChild<SidewaysScrollArea*>();
+        ASSERT_NE(table, nullptr);
+        EXPECT_FALSE(table->scrolls()) << width;
+        EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << width;
+        const QWidget* viewport = table->viewport();
+        for (const QLabel* cell : table->widget()->findChildren<QLabel*>()) {
+            const std::string text = cell->text().toStdString();
+            const QRect shown(cell->mapTo(viewport, QPoint(0, 0)), cell->size());
+            EXPECT_LE(shown.right(), viewport->width()) << text << " at " << width;
+            EXPECT_LE(shown.bottom(), viewport->height()) << text << " at " << width;
+            EXPECT_GE(cell->width(), cell->minimumSizeHint().width()) << text << " at " << width;
+            EXPECT_GE(cell->height(), cell->heightForWidth(cell->width())) << text << " at " << width;
+            if (width == 900) {
+                EXPECT_EQ(cell->heightForWidth(cell->width()), cell->heightForWidth(10000)) << text << " wraps";
+            }
+        }
+    }
+}
+
 TEST(DetailLayout, AnOffProcessNowSaysWhy) {
     DocRow row;
     row.id = "d";

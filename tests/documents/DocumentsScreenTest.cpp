@@ -418,16 +418,23 @@ TEST(DocumentsScreen, TheTypePickerDividesAllTypesFromTheTypes) {
     EXPECT_EQ(type.itemText(3), QStringLiteral("Lab Report"));
 }
 
-TEST(DocumentsScreen, TheListKeepsItsWidthOnAWideWindow) {
+// The list keeps about its ideal width on a small screen and takes a share of a wider one, so
+// that titles are not cut beside a pane with room to spare; the pane keeps the larger part.
+TEST(DocumentsScreen, TheListTakesAShareOfAWideWindow) {
     zeltara::test::ShellHarness harness;
     harness.model->documents = threeLetters("Blood count");
     DocumentsScreen screen(*harness.model);
-    screen.resize(2300, 1300);
+    screen.resize(1160, 700);  // the screen's part of a 1366 × 768 window
     screen.show();
     QApplication::processEvents();
-    const int list = screen.table()->width();
-    EXPECT_GE(list, 300);
-    EXPECT_LE(list, 420);
+    const int small = screen.table()->width();
+    EXPECT_GE(small, 300);
+    EXPECT_LE(small, 420);
+    screen.resize(2350, 1300);  // of a 2560 × 1440 window
+    QApplication::processEvents();
+    const int wide = screen.table()->width();
+    EXPECT_GE(wide, 600);
+    EXPECT_GT(screen.width() - wide, 2 * wide);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ TEST(ProcessingTexts, TheQueueKeepsAttentionStatusesSortedByPlainFileName) {
     EXPECT_EQ(queue[3].status, IndexStatus::locked);
     EXPECT_EQ(queue[4].status, IndexStatus::new_);
     EXPECT_TRUE(ProcessingTexts::queue({row("done.pdf", IndexStatus::processed)}).empty());
+    // A spreadsheet already imported as a measurement log waits for nothing.
+    DocRow imported = row("log.xlsx", IndexStatus::unsupported);
+    imported.importedLog = true;
+    EXPECT_TRUE(ProcessingTexts::queue({imported}).empty());
 }
 
 TEST(ProcessingTexts, TheProcessButtonCountsDocumentsAndPages) {

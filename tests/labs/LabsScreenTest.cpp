@@ -18,6 +18,7 @@
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/TrendChart.hpp"
 #include "tests/labs/LabsSamples.hpp"
+#include "tests/support/DrawnTexts.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/JobGate.hpp"
 
@@ -60,6 +61,30 @@ TEST_F(LabsScreenTest, TheListGrowsWithTheWindow) {
     screen.resize(2560, 1400);
     QApplication::processEvents();
     EXPECT_GT(screen.list()->width(), small + 150);
+}
+
+// On a wide screen the rows have room for every latest value: none is cut, whatever fraction
+// of a pixel its text is wide.
+TEST_F(LabsScreenTest, AWideRowShowsItsLatestValueWhole) {
+    const std::vector<std::string> values{"89 mL/min/1.73 m\u00B2", "4.91 \u00D710\u00B9\u00B2/L", "1.26 mmol/L",
+                                          "236 \u00D710\u2079/L", "5.9 % DCCT", "70.29 bpm", "25.8 kg/m\u00B2"};
+    std::vector<Analyte> list;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        list.push_back(analyte("Result " + std::to_string(i)));
+        list.back().category = LabCategory::kidney;
+        list.back().latestText = values[i];
+    }
+    rows(list);
+    LabsScreen screen(model);
+    screen.resize(2560, 1400);
+    screen.show();
+    QApplication::processEvents();
+    QWidget* viewport = screen.list()->viewport();
+    zelt::test::DrawnTexts drawn(viewport->size());
+    viewport->render(&drawn);
+    const QString shown = drawn.joined(QString());
+    EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    for (const std::string& value : values) EXPECT_TRUE(shown.contains(QString::fromStdString(value))) << value;
 }
 
 TEST_F(LabsScreenTest, AGlucoseWordingFromElsewhereOpensTheFamilyFiltered) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <fstream>
 
+#include "Zeltara/Inbox/InboxQueueTable.hpp"
+#include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/TableImport/TableImportTexts.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -108,6 +112,53 @@ TEST(TableImportSheet, PreviewsTheSampleLogAndImportsItOnce) {
     int lines = 0;
     for (const std::string& line : model.log()) lines += line.find("readings from") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+// What Qt warns of while it lives (sizes it was asked for and refused, say).
+struct QtWarnings {
+    static inline std::vector<std::string> seen;
+    QtMessageHandler previous;
+    QtWarnings() : previous(qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        // The offscreen platform's note on every window shown is no fault of the window.
+        if (type == QtDebugMsg || type == QtInfoMsg || text.contains(QStringLiteral("propagateSizeHints"))) return;
+        seen.push_back(text.toStdString());
+    })) {
+        seen.clear();
+    }
+    ~QtWarnings() { qInstallMessageHandler(previous); }
+};
+
+// The log is imported from its row in the Inbox, as the user does it; once it is, the row no
+// longer waits there as an unsupported file to import. The sheet takes the height of what it
+// shows at every step, asking Qt for no impossible size.
+TEST(TableImportSheet, AnImportedLogLeavesTheInbox) {
+    Fixture fixture;
+    ASSERT_FALSE(fixture.row.id.empty());
+    AppModel& model = *fixture.harness.model;
+    InboxScreen inbox(model);
+    inbox.show();
+    auto* queue = inbox.findChild<InboxQueueTable*>();
+    ASSERT_NE(queue, nullptr);
+    const auto queued = [&] {
+        const auto& rows = queue->rows();
+        return std::any_of(rows.begin(), rows.end(), [&](const DocRow& row) { return row.id == fixture.row.id; });
+    };
+    ASSERT_TRUE(queued());
+    auto* importRow = inbox.findChild<QPushButton*>(QStringLiteral("row-Import\u2026"));
+    ASSERT_NE(importRow, nullptr);
+    importRow->click();
+    ASSERT_TRUE(model.tableImportDoc());
+
+    QtWarnings warnings;
+    TableImportSheet sheet(model, *model.tableImportDoc());  // as the window presents it
+    sheet.show();
+    EXPECT_GT(sheet.height(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    sheet.importControl().click();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done().has_value(); })) << sheet.error().value_or("");
+    EXPECT_TRUE(waitUntil([&] { return !queued(); }));
+    EXPECT_GE(sheet.height(), sheet.layout()->totalHeightForWidth(sheet.width()));
+    for (const std::string& warning : warnings.seen) ADD_FAILURE() << warning;
 }
 
 TEST(TableImportSheet, AFileItCannotReadShowsTheReadersMessage) {
