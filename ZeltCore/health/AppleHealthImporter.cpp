@@ -9,6 +9,7 @@
 #include "ZeltCore/health/ExportStream.hpp"
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/health/ImportSaver.hpp"
+#include "ZeltCore/health/ImportStage.hpp"
 #include "ZeltCore/health/ImportState.hpp"
 #include "ZeltCore/health/ImportWriter.hpp"
 #include "ZeltCore/health/LineReader.hpp"
@@ -108,7 +109,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
                                                      std::stop_token stop) {
     const auto send = [&](std::string text) { reportProgress(progress, 0, 0, std::move(text)); };
     // Every attempt clears what a killed one left, also one that is then skipped or fails.
-    health::removeStaleECGTemporaries(library_.paths());
+    removeLeftovers(library_.paths());
     const Instant start = clock_();
     ExportFile file = fileFacts(zip);
     file.relativePath = library_.paths().relative(zip);
@@ -127,9 +128,11 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     }
     if (!archive->contains(exportEntry)) throw AppleHealthError(zipName);
 
-    // The samples are stored in the import's transaction while the export is still read; the
-    // writer rolls it all back unless the import is committed at the end.
-    ImportWriter writer(library_.db(), state.cutoff, stop);
+    // The samples are staged while the export is still read; the library's database is written
+    // only by the last step, in one short transaction.
+    const std::int64_t stagedImportId = nextImportId(library_.db());
+    ImportStage stage(library_.paths(), library_.db());
+    ImportWriter writer(stage.db(), stagedImportId, stop);
     state.handOff = [&](std::vector<SampleRow> batch) { writer.write(std::move(batch)); };
     LineReader reader(state);
     LineSplitter lines([&](std::string_view line) { reader.processLine(line); });
@@ -175,15 +178,31 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
              result.recordsSeen, std::chrono::duration<double>(clock_() - start).count()});
         return result;
     }
+    writer.finish();
+    std::int64_t daysUpdated = 0;
+    stage.db().transaction([&] { daysUpdated = insertDaily(stage.db(), state, stop); });
+    stage.close();
+    state.seenKeys = KeySet();  // needed only while reading
 
     send("Apple Health: reading ECG recordings…");
     const std::vector<ECG> ecgs = extractECGs(*archive, library_.paths(), stop);
     send("Apple Health: saving…");
     throwIfCancelled(stop);
-    writer.commit([&](Database& db, std::int64_t importId, std::int64_t samplesAdded) {
-        saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded);
+    Database& db = library_.db();
+    stage.attachedTo(db, [&] {
+        db.transaction([&] {
+            const std::int64_t importId = beginImport(db, state.cutoff);
+            const std::int64_t samplesAdded = stage.copySamples(db, stagedImportId, importId);
+            stage.copyDaily(db);
+            saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded, daysUpdated);
+        });
     });
     return result;
+}
+
+void AppleHealthImporter::removeLeftovers(const LibraryPaths& paths) {
+    health::removeStaleECGTemporaries(paths);
+    ImportStage::removeStale(paths);
 }
 
 std::vector<fs::path> AppleHealthImporter::findExports() const {

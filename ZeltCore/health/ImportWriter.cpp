@@ -3,22 +3,17 @@
 #include "ZeltCore/health/ImportSaver.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
-#include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::health {
 namespace {
 
 constexpr std::size_t stopCheckSamples = 4096;
-// Pages kept in memory while an import writes (KiB): most of the samples' key index, whose keys
-// are random, so that an insert seldom reads and writes a page; bounded, as the import's memory is.
-constexpr int importCacheKiB = 10 * 1024;
-constexpr const char* countSamples = "SELECT COUNT(*) FROM health_samples";
 
 }  // namespace
 
-ImportWriter::ImportWriter(Database& db, std::optional<std::string> cutoff, std::stop_token stop)
-    : db_(db), stop_(std::move(stop)) {
-    thread_ = std::thread([this, cutoff = std::move(cutoff)] { work(cutoff); });
+ImportWriter::ImportWriter(Database& stage, std::int64_t importId, std::stop_token stop)
+    : stage_(stage), importId_(importId), stop_(std::move(stop)) {
+    thread_ = std::thread([this] { work(); });
 }
 
 ImportWriter::~ImportWriter() { abandon(); }
@@ -43,11 +38,10 @@ void ImportWriter::throwIfFailed() {
     std::rethrow_exception(failure_);
 }
 
-void ImportWriter::commit(Rest rest) {
+void ImportWriter::finish() {
     {
         std::lock_guard guard(lock_);
         readingEnded_ = true;
-        rest_ = std::move(rest);
         changed_.notify_all();
     }
     join();
@@ -78,18 +72,26 @@ std::optional<std::vector<SampleRow>> ImportWriter::next() {
     return batch;
 }
 
-void ImportWriter::work(std::optional<std::string> cutoff) {
+void ImportWriter::work() {
     std::exception_ptr failure;
     try {
-        const std::int64_t cache = db_.scalar("PRAGMA cache_size", {});
-        db_.execute("PRAGMA cache_size = -" + numbers::integer(importCacheKiB) + ";");
-        try {
-            save(cutoff);
-        } catch (...) {
-            db_.execute("PRAGMA cache_size = " + numbers::integer(cache) + ";");
-            throw;
-        }
-        db_.execute("PRAGMA cache_size = " + numbers::integer(cache) + ";");
+        // One transaction for the whole stage: nobody else reads it, and a commit per batch
+        // would only cost time.
+        stage_.transaction([&] {
+            std::optional<std::vector<SampleRow>> batch;
+            std::size_t at = 0;
+            std::size_t done = 0;
+            stage_.runEach(sampleInsert, [&](Database::Arguments& arguments) {
+                while (!batch || at == batch->size()) {
+                    batch = next();
+                    at = 0;
+                    if (!batch) return false;
+                }
+                if (done++ % stopCheckSamples == 0) throwIfCancelled(stop_);
+                sampleArguments((*batch)[at++], importId_, arguments);
+                return true;
+            });
+        });
     } catch (const Abandoned&) {
     } catch (...) {
         failure = std::current_exception();
@@ -99,36 +101,6 @@ void ImportWriter::work(std::optional<std::string> cutoff) {
     finished_ = true;
     queued_.clear();
     changed_.notify_all();
-}
-
-void ImportWriter::save(const std::optional<std::string>& cutoff) {
-    db_.transaction([&] {
-        const std::int64_t importId = beginImport(db_, cutoff);
-        const std::int64_t before = db_.scalar(countSamples, {});
-        std::optional<std::vector<SampleRow>> batch;
-        std::size_t at = 0;
-        std::size_t done = 0;
-        db_.runEach(sampleInsert, [&](Database::Arguments& arguments) {
-            while (!batch || at == batch->size()) {
-                batch = next();
-                at = 0;
-                if (!batch) return false;
-            }
-            if (done++ % stopCheckSamples == 0) throwIfCancelled(stop_);
-            sampleArguments((*batch)[at++], importId, arguments);
-            return true;
-        });
-        const std::int64_t added = db_.scalar(countSamples, {}) - before;
-
-        Rest rest;
-        {
-            std::unique_lock guard(lock_);
-            changed_.wait(guard, [&] { return rest_ || abandoned_; });
-            if (abandoned_) throw Abandoned{};
-            rest = std::move(*rest_);
-        }
-        rest(db_, importId, added);
-    });
 }
 
 }  // namespace zelt::health
