@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -79,8 +80,10 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
             OpenResult result;
             try {
                 result.session = zelt::LibrarySession::open(locate());
-                // What killed backups and restores left behind goes before the first scan.
+                // What killed backups, restores and health imports left behind goes before the
+                // first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());
+                zelt::AppleHealthImporter::removeLeftovers(result.session->paths());
             } catch (const std::exception& error) {
                 result.error = error.what();
             }
