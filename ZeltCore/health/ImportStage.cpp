@@ -71,4 +71,12 @@ void ImportStage::copyDaily(Database& library) const {
 
 void ImportStage::removeStale(const LibraryPaths& paths) { LockedTemporary::removeStale(paths.dataDir(), prefix); }
 
+bool ImportStage::anyHeld(const LibraryPaths& paths) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(paths.dataDir(), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with(prefix)) return true;
+    }
+    return false;
+}
+
 }  // namespace zelt::health

@@ -15,14 +15,16 @@ class LibraryPaths;
 
 namespace zelt::health {
 
-// Where an import keeps its samples and day rows until its last step: a private database file
-// in the library's Data folder (".zelt-health-import-XXXXXX", owner-only, held under
-// LockedTemporary's lock so that the next open can tell one a killed import left behind, and
-// named as every temporary of ours is, so that backups leave it out), with
-// health_samples and health_daily tables made by the library's own statements for them. The
-// library's database is not written while the export is read, so its readers and writers never
-// wait for the reading; the import's last step copies each staged table into the library in one
-// statement, which for a table emptied by a full import copies its pages' rows as they are.
+// Where an import keeps its day rows, and its samples when they do not go to a shadow table
+// (ImportShadow), until its last step: a private database file in the library's Data folder
+// (".zelt-health-import-XXXXXX", owner-only, named as every temporary of ours is, so that
+// backups leave it out) with health_samples and health_daily tables made by the library's own
+// statements for them. The library's database is not written for it while the export is read,
+// so its readers and writers never wait for the reading; the import's last step copies each
+// staged table into the library in one statement, which for a table emptied by a full import
+// copies its rows and index entries as they are. The file is held under LockedTemporary's lock
+// while the import runs: the next open tells a killed import's leftovers by their stage no
+// longer being held.
 //
 // The stage's file keeps its journal in memory and does not wait for the disk: it is thrown
 // away, never repaired, after a failure, a Stop or a kill.
@@ -60,6 +62,8 @@ public:
 
     // Removes the stages of imports that a kill or a crash cut off. Never throws.
     static void removeStale(const LibraryPaths& paths);
+    // Whether a stage is still there after `removeStale`: an import runs, in this process or another.
+    static bool anyHeld(const LibraryPaths& paths);
 
 private:
     LockedTemporary file_;

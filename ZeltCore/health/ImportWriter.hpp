@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,26 +20,42 @@ class Database;
 
 namespace zelt::health {
 
-// Stores the samples of one import in its stage (ImportStage) on a thread of its own, so that
-// they are written while the rest of the export is still being read: the import then takes
-// about as long as the slower of the two, not their sum. The library's database is not used.
+// Stores the samples of one import where they wait for its last step (ImportShadow in the
+// library, or ImportStage beside it) on a thread of its own, so that they are written while the
+// rest of the export is still being read: the import then takes about as long as the slower of
+// the two, not their sum.
 //
-// Threads: from the constructor until `finish` or `abandon` returns, only the writer's thread
-// uses the stage's connection. The reading thread hands batches of samples over with `write`;
-// their repeated texts are views of the reader's text pool, which only grows meanwhile and never
-// moves a text. The queue of batches, the reading's end and the thread's failure are shared
-// under `lock_`; everything else belongs to one thread.
+// Threads: from the constructor until `finish` or `abandon` returns, the writer's thread writes
+// through the target's connection; into the library's connection it writes in transactions of
+// `rowsPerCommit` samples at most, between which others' calls on that connection go ahead.
+// The reading thread hands batches of samples over with `write`; their repeated texts are views
+// of the reader's text pool, which only grows meanwhile and never moves a text. The queue of
+// batches, the reading's end and the thread's failure are shared under `lock_`; everything else
+// belongs to one thread.
 class ImportWriter final {
 public:
-    // Starts the thread, which stores every sample with `importId`. `stage` must outlive the
-    // writer.
-    ImportWriter(Database& stage, std::int64_t importId, std::stop_token stop);
+    // Where the samples go: `insert` (the library's statement for one sample, on the target's
+    // table) run on `db`, in one transaction or, with `rowsPerCommit`, in transactions of that
+    // many samples at most; with `cacheKiB`, the connection's page cache has that size meanwhile.
+    // The reading waits while `maxQueued` batches wait for the thread.
+    struct Target {
+        Database& db;
+        std::string insert;
+        std::size_t rowsPerCommit = 0;
+        int cacheKiB = 0;
+        std::size_t maxQueued = 4;
+    };
+
+    // Starts the thread, which stores every sample with `importId`. The target's connection
+    // must outlive the writer.
+    ImportWriter(Target target, std::int64_t importId, std::stop_token stop);
     // Abandons the staging unless it was finished.
     ~ImportWriter();
     ImportWriter(const ImportWriter&) = delete;
     ImportWriter& operator=(const ImportWriter&) = delete;
 
-    // Queues samples in reading order; waits while the thread is `maxQueued` batches behind.
+    // Queues samples in reading order; waits while the thread is the target's `maxQueued`
+    // batches behind.
     // Returns false, dropping them, once the thread has failed.
     bool write(std::vector<SampleRow> batch);
     // Whether the thread has failed (its failure is thrown by `finish` or `throwIfFailed`).
@@ -50,8 +67,6 @@ public:
     // Ends the thread without storing what is queued; throws nothing.
     void abandon();
 
-    static constexpr std::size_t maxQueued = 4;
-
 private:
     struct Abandoned {};
     void work();
@@ -59,7 +74,9 @@ private:
     std::optional<std::vector<SampleRow>> next();
     void join();
 
-    Database& stage_;
+    void store();
+
+    Target target_;
     std::int64_t importId_;
     std::stop_token stop_;
     std::mutex lock_;

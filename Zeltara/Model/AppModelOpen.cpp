@@ -83,7 +83,7 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 // What killed backups, restores and health imports left behind goes before the
                 // first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());
-                zelt::AppleHealthImporter::removeLeftovers(result.session->paths());
+                zelt::AppleHealthImporter::removeLeftovers(result.session->writer());
             } catch (const std::exception& error) {
                 result.error = error.what();
             }
