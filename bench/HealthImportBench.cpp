@@ -1,7 +1,10 @@
 // The health import on a generated export, beside `unzip -p export.zip
 // apple_health_export/export.xml | wc -l` on the same zip: a full import into a fresh library
 // and the pipe run alternately, P times each, and the median of the pair-by-pair ratios is
-// printed with its spread, the median times and the import's peak memory.
+// printed with its spread, the median times and the import's peak memory. Beside every import a
+// reader of the screens' kind asks the documents and the measurements view every 100 ms on a
+// connection of its own; its slowest query (lock waits included) and its failures are printed
+// after the ratio.
 //
 //   zelt_health_bench [--bytes B] [--dir FOLDER] [--pairs P]
 //
@@ -25,6 +28,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "bench/Alternation.hpp"
 #include "bench/BenchRun.hpp"
+#include "bench/ReaderBeside.hpp"
 #include "bench/SyntheticHealthExport.hpp"
 
 using namespace zelt;
@@ -66,12 +70,16 @@ int main(int argc, char** argv) {
     std::int64_t lines = 0;
     const auto pipe = [&] { return seconds([&] { lines = unzipLineCount(zip); }); };
     AppleHealthImporter::Result result;
+    bench::ReaderFigures reader;
     // Every import goes into a fresh library; removing the last one is not timed.
     const auto import = [&] {
         std::filesystem::remove_all(medical / "Zelt");
         Library library(LibraryPaths(medical), false);
         AppleHealthImporter importer(library);
-        return seconds([&] { result = importer.run(zip, true); });
+        bench::ReaderBeside beside(library.paths());
+        const double taken = seconds([&] { result = importer.run(zip, true); });
+        reader.add(beside.stop());
+        return taken;
     };
     (void)pipe();  // not counted: brings the zip into the page cache for both alike
     const bench::Pairs times = bench::alternate(options.pairs, import, pipe);
@@ -83,5 +91,7 @@ int main(int argc, char** argv) {
               << mb(static_cast<double>(usage.ru_maxrss) * 1024) << "\n";
     std::cout << "ratio, import to the pipe: " << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size())
               << " x the pipe's time\n";
+    std::cout << reader.line() << "; peak memory " << mb(static_cast<double>(usage.ru_maxrss) * 1024) << "\n";
+    if (!reader.firstFailure.empty()) std::cout << "first failure: " << reader.firstFailure << "\n";
     return 0;
 }

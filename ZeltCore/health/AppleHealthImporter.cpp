@@ -9,6 +9,8 @@
 #include "ZeltCore/health/ExportStream.hpp"
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/health/ImportSaver.hpp"
+#include "ZeltCore/health/ImportShadow.hpp"
+#include "ZeltCore/health/ImportStage.hpp"
 #include "ZeltCore/health/ImportState.hpp"
 #include "ZeltCore/health/ImportWriter.hpp"
 #include "ZeltCore/health/LineReader.hpp"
@@ -31,6 +33,12 @@ using namespace health;
 constexpr const char* exportEntry = "apple_health_export/export.xml";
 constexpr double deltaLookback = 2'592'000;  // 30 days, in seconds
 constexpr auto progressInterval = std::chrono::seconds(1);
+// Samples per transaction of the shadow: few commits, each short for the library's readers.
+constexpr std::size_t shadowRowsPerCommit = 32768;
+// The library's page cache while the shadow is written (KiB): its key index, whose keys are
+// random, and one transaction's new pages, so that a transaction writes the file only at its
+// commit, when the readers wait for it.
+constexpr int shadowCacheKiB = 32 * 1024;
 
 // Size and modification time; throws when the file cannot be asked.
 ExportFile fileFacts(const fs::path& file) {
@@ -108,7 +116,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
                                                      std::stop_token stop) {
     const auto send = [&](std::string text) { reportProgress(progress, 0, 0, std::move(text)); };
     // Every attempt clears what a killed one left, also one that is then skipped or fails.
-    health::removeStaleECGTemporaries(library_.paths());
+    removeLeftovers(library_);
     const Instant start = clock_();
     ExportFile file = fileFacts(zip);
     file.relativePath = library_.paths().relative(zip);
@@ -127,9 +135,21 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     }
     if (!archive->contains(exportEntry)) throw AppleHealthError(zipName);
 
-    // The samples are stored in the import's transaction while the export is still read; the
-    // writer rolls it all back unless the import is committed at the end.
-    ImportWriter writer(library_.db(), state.cutoff, stop);
+    // The samples are stored while the export is still read where no reader looks: into an
+    // empty health_samples through a shadow table of the library, written in short
+    // transactions; otherwise into the stage beside the library. The day rows wait in the
+    // stage. The library's tables change only in the last step, one short transaction.
+    Database& db = library_.db();
+    const std::int64_t stagedImportId = nextImportId(db);
+    // Held until the end: while it is, nobody takes the shadow for a killed import's.
+    ImportStage stage(library_.paths(), db);
+    const std::unique_ptr<ImportShadow> shadow = ImportShadow::make(db);
+    // Into the shadow, one transaction's samples may wait while the one before is written, so
+    // that the reading goes on meanwhile.
+    ImportWriter writer(shadow ? ImportWriter::Target{db, shadow->insertStatement(), shadowRowsPerCommit, shadowCacheKiB,
+                                                      shadowRowsPerCommit / state.handOffAbove + 4}
+                               : ImportWriter::Target{stage.db(), std::string(sampleInsert)},
+                        stagedImportId, stop);
     state.handOff = [&](std::vector<SampleRow> batch) { writer.write(std::move(batch)); };
     LineReader reader(state);
     LineSplitter lines([&](std::string_view line) { reader.processLine(line); });
@@ -175,15 +195,34 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
              result.recordsSeen, std::chrono::duration<double>(clock_() - start).count()});
         return result;
     }
+    writer.finish();
+    std::int64_t daysUpdated = 0;
+    stage.db().transaction([&] { daysUpdated = insertDaily(stage.db(), state, stop); });
+    stage.close();
+    state.seenKeys = KeySet();  // needed only while reading
 
     send("Apple Health: reading ECG recordings…");
     const std::vector<ECG> ecgs = extractECGs(*archive, library_.paths(), stop);
     send("Apple Health: saving…");
     throwIfCancelled(stop);
-    writer.commit([&](Database& db, std::int64_t importId, std::int64_t samplesAdded) {
-        saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded);
+    stage.attachedTo(db, [&] {
+        db.transaction([&] {
+            const std::int64_t importId = beginImport(db, state.cutoff);
+            const std::int64_t samplesAdded =
+                shadow ? shadow->putInPlace(stagedImportId, importId) : stage.copySamples(db, stagedImportId, importId);
+            stage.copyDaily(db);
+            saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded, daysUpdated);
+        });
     });
+    if (shadow) shadow->placed();
     return result;
+}
+
+void AppleHealthImporter::removeLeftovers(Library& library) {
+    health::removeStaleECGTemporaries(library.paths());
+    ImportStage::removeStale(library.paths());
+    // A running import holds its stage; without one, a shadow is a killed import's.
+    if (!ImportStage::anyHeld(library.paths())) ImportShadow::removeStale(library.db());
 }
 
 std::vector<fs::path> AppleHealthImporter::findExports() const {

@@ -21,9 +21,12 @@ class Library;
 // Imports the phone's health export ("export.zip") into the library's seven health tables:
 // in full, as a delta from 30 days before the last imported export, or not at all when the
 // export is not newer. One synchronous call: the export is read on the caller's thread while a
-// writer thread of the run (ImportWriter) stores its samples in the import's one transaction,
-// which it holds from the start of the reading to the end; the library's database is not used
-// by the caller meanwhile. Keeps nothing between runs. Use one importer from one thread at a
+// writer thread of the run (ImportWriter) stores its samples where no reader looks: into an
+// empty samples table through a shadow table of the library (ImportShadow), written in short
+// transactions, otherwise into a stage beside the library (ImportStage). The library's tables
+// change only in the last step, one short transaction that puts the shadow in place or copies
+// the staged samples in one statement, so that readers and other writers of the library never
+// wait long for an import. Keeps nothing between runs. Use one importer from one thread at a
 // time; the progress callback is called on that thread.
 class AppleHealthImporter final {
 public:
@@ -35,14 +38,21 @@ public:
     explicit AppleHealthImporter(Library& library, Clock clock = systemClock());
 
     // Streams "apple_health_export/export.xml" out of `zip` line by line, its stored readings
-    // written as they are read, and writes the rest once read, all in one transaction that a
-    // skipped export, a failure or a Stop rolls back. Throws AppleHealthError for a zip that is
-    // broken or holds no export, std::filesystem::filesystem_error when the zip's facts or the
+    // written aside as they are read, and puts everything in the library once read, in one
+    // transaction; a skipped export, a failure or a Stop leaves the library's tables as they
+    // were, and a kill leaves them so once the library is opened again and its leftovers are
+    // removed (removeLeftovers). Throws AppleHealthError for a zip that is broken or holds no
+    // export, std::filesystem::filesystem_error when the zip's facts or the
     // ECG folder fail, DatabaseError when writing fails (rolled back), and Cancelled at Stop
     // (nothing written to the database; ECG files already extracted stay, as after a failure).
     // Progress texts come at most about once a second; while the export is read, a step's
     // `done` counts the records read so far (the total is not known).
     Result run(const std::filesystem::path& zip, bool full, const Progress& progress = {}, std::stop_token stop = {});
+
+    // Removes what imports cut off by a kill or a crash left in the library and beside it: a
+    // shadow of the samples table, their stages and half-written ECG recordings. Never throws;
+    // safe while another import runs. `library` must be a writing one.
+    static void removeLeftovers(Library& library);
 
     // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside
     // its folders other than "Zelt", in listing order. Never fails.

@@ -68,6 +68,32 @@ std::function<bool(Database::Arguments&)> each(const Rows& rows, Bind bind) {
     };
 }
 
+void saveProfileAndTypes(Database& db, const ImportState& state) {
+    for (const auto& [key, value] : state.profile) {
+        db.run("INSERT OR REPLACE INTO health_profile(key, value) VALUES (?,?)", {key, value});
+    }
+    db.run("INSERT OR REPLACE INTO health_profile(key, value) VALUES ('ExportDate', ?)", {state.result.exportDate});
+    for (const std::string& type : state.types) {
+        const TypeInfo facts = info(type);
+        db.run("INSERT INTO health_types(type, name, kind, measurement, unit) VALUES (?,?,?,?,?)\n"
+               "ON CONFLICT(type) DO UPDATE SET name = excluded.name, kind = excluded.kind, "
+               "measurement = excluded.measurement",
+               {type, facts.name, facts.kind, facts.measurement, std::nullopt});
+    }
+    db.execute(
+        "UPDATE health_types SET "
+        "unit = COALESCE((SELECT d.unit FROM health_daily d WHERE d.type = health_types.type AND d.unit IS NOT NULL "
+        "AND d.unit <> '' LIMIT 1), (SELECT s.unit FROM health_samples s WHERE s.type = health_types.type LIMIT 1)), "
+        "sample_count = COALESCE((SELECT SUM(d.count) FROM health_daily d WHERE d.type = health_types.type), "
+        "(SELECT COUNT(*) FROM health_samples s WHERE s.type = health_types.type)), "
+        "first_date = COALESCE((SELECT MIN(d.date) FROM health_daily d WHERE d.type = health_types.type), "
+        "(SELECT MIN(substr(s.start_at, 1, 10)) FROM health_samples s WHERE s.type = health_types.type)), "
+        "last_date = COALESCE((SELECT MAX(d.date) FROM health_daily d WHERE d.type = health_types.type), "
+        "(SELECT MAX(substr(s.start_at, 1, 10)) FROM health_samples s WHERE s.type = health_types.type));");
+}
+
+}  // namespace
+
 std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token stop) {
     std::int64_t written = 0;
     auto entry = state.aggregates.begin();
@@ -98,39 +124,17 @@ std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token
     return written;
 }
 
-void saveProfileAndTypes(Database& db, const ImportState& state) {
-    for (const auto& [key, value] : state.profile) {
-        db.run("INSERT OR REPLACE INTO health_profile(key, value) VALUES (?,?)", {key, value});
-    }
-    db.run("INSERT OR REPLACE INTO health_profile(key, value) VALUES ('ExportDate', ?)", {state.result.exportDate});
-    for (const std::string& type : state.types) {
-        const TypeInfo facts = info(type);
-        db.run("INSERT INTO health_types(type, name, kind, measurement, unit) VALUES (?,?,?,?,?)\n"
-               "ON CONFLICT(type) DO UPDATE SET name = excluded.name, kind = excluded.kind, "
-               "measurement = excluded.measurement",
-               {type, facts.name, facts.kind, facts.measurement, std::nullopt});
-    }
-    db.execute(
-        "UPDATE health_types SET "
-        "unit = COALESCE((SELECT d.unit FROM health_daily d WHERE d.type = health_types.type AND d.unit IS NOT NULL "
-        "AND d.unit <> '' LIMIT 1), (SELECT s.unit FROM health_samples s WHERE s.type = health_types.type LIMIT 1)), "
-        "sample_count = COALESCE((SELECT SUM(d.count) FROM health_daily d WHERE d.type = health_types.type), "
-        "(SELECT COUNT(*) FROM health_samples s WHERE s.type = health_types.type)), "
-        "first_date = COALESCE((SELECT MIN(d.date) FROM health_daily d WHERE d.type = health_types.type), "
-        "(SELECT MIN(substr(s.start_at, 1, 10)) FROM health_samples s WHERE s.type = health_types.type)), "
-        "last_date = COALESCE((SELECT MAX(d.date) FROM health_daily d WHERE d.type = health_types.type), "
-        "(SELECT MAX(substr(s.start_at, 1, 10)) FROM health_samples s WHERE s.type = health_types.type));");
-}
-
-}  // namespace
-
 std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff) {
     if (cutoff) {
         db.run("DELETE FROM health_daily WHERE date >= ?", {*cutoff});
     } else {
         db.execute("DELETE FROM health_samples; DELETE FROM health_daily; DELETE FROM health_workouts;");
     }
-    // The id SQLite gives the next row; nothing else writes the history in this transaction.
+    return nextImportId(db);
+}
+
+std::int64_t nextImportId(Database& db) {
+    // The id SQLite gives the next row.
     return db.scalar("SELECT COALESCE(MAX(id), 0) + 1 FROM health_imports", {});
 }
 
@@ -156,14 +160,15 @@ std::optional<std::string> metadataJSON(const std::map<std::string, std::string>
 }
 
 void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, const ExportFile& file, Instant start,
-                const Clock& clock, std::stop_token stop, std::int64_t importId, std::int64_t samplesAdded) {
+                const Clock& clock, std::stop_token stop, std::int64_t importId, std::int64_t samplesAdded,
+                std::int64_t daysUpdated) {
     Result& result = state.result;
     db.run("INSERT INTO health_imports(id, file, file_size, file_mtime, export_date, imported_at, mode, cutoff, "
            "records_seen) VALUES (?,?,?,?,?,?,?,?,?)",
            {importId, file.relativePath, file.size, file.mtime, result.exportDate, ISO::now(clock), result.mode,
             state.cutoff, result.recordsSeen});
     result.samplesAdded = samplesAdded;
-    result.daysUpdated = insertDaily(db, state, stop);
+    result.daysUpdated = daysUpdated;
     result.workoutsAdded = insertNew(
         db, "health_workouts",
         "INSERT OR IGNORE INTO health_workouts(key, activity, start_at, end_at, duration_min, distance_km, "

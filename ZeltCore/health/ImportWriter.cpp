@@ -9,23 +9,19 @@ namespace zelt::health {
 namespace {
 
 constexpr std::size_t stopCheckSamples = 4096;
-// Pages kept in memory while an import writes (KiB): most of the samples' key index, whose keys
-// are random, so that an insert seldom reads and writes a page; bounded, as the import's memory is.
-constexpr int importCacheKiB = 10 * 1024;
-constexpr const char* countSamples = "SELECT COUNT(*) FROM health_samples";
 
 }  // namespace
 
-ImportWriter::ImportWriter(Database& db, std::optional<std::string> cutoff, std::stop_token stop)
-    : db_(db), stop_(std::move(stop)) {
-    thread_ = std::thread([this, cutoff = std::move(cutoff)] { work(cutoff); });
+ImportWriter::ImportWriter(Target target, std::int64_t importId, std::stop_token stop)
+    : target_(std::move(target)), importId_(importId), stop_(std::move(stop)) {
+    thread_ = std::thread([this] { work(); });
 }
 
 ImportWriter::~ImportWriter() { abandon(); }
 
 bool ImportWriter::write(std::vector<SampleRow> batch) {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return queued_.size() < maxQueued || finished_; });
+    changed_.wait(guard, [&] { return queued_.size() < target_.maxQueued || finished_; });
     if (finished_) return false;
     queued_.push_back(std::move(batch));
     changed_.notify_all();
@@ -43,11 +39,10 @@ void ImportWriter::throwIfFailed() {
     std::rethrow_exception(failure_);
 }
 
-void ImportWriter::commit(Rest rest) {
+void ImportWriter::finish() {
     {
         std::lock_guard guard(lock_);
         readingEnded_ = true;
-        rest_ = std::move(rest);
         changed_.notify_all();
     }
     join();
@@ -78,18 +73,23 @@ std::optional<std::vector<SampleRow>> ImportWriter::next() {
     return batch;
 }
 
-void ImportWriter::work(std::optional<std::string> cutoff) {
+void ImportWriter::work() {
     std::exception_ptr failure;
     try {
-        const std::int64_t cache = db_.scalar("PRAGMA cache_size", {});
-        db_.execute("PRAGMA cache_size = -" + numbers::integer(importCacheKiB) + ";");
-        try {
-            save(cutoff);
-        } catch (...) {
-            db_.execute("PRAGMA cache_size = " + numbers::integer(cache) + ";");
-            throw;
+        Database& db = target_.db;
+        if (target_.cacheKiB > 0) {
+            const std::string restore = "PRAGMA cache_size = " + numbers::integer(db.scalar("PRAGMA cache_size", {})) + ";";
+            db.execute("PRAGMA cache_size = -" + numbers::integer(target_.cacheKiB) + ";");
+            try {
+                store();
+            } catch (...) {
+                db.execute(restore);
+                throw;
+            }
+            db.execute(restore);
+        } else {
+            store();
         }
-        db_.execute("PRAGMA cache_size = " + numbers::integer(cache) + ";");
     } catch (const Abandoned&) {
     } catch (...) {
         failure = std::current_exception();
@@ -101,34 +101,62 @@ void ImportWriter::work(std::optional<std::string> cutoff) {
     changed_.notify_all();
 }
 
-void ImportWriter::save(const std::optional<std::string>& cutoff) {
-    db_.transaction([&] {
-        const std::int64_t importId = beginImport(db_, cutoff);
-        const std::int64_t before = db_.scalar(countSamples, {});
-        std::optional<std::vector<SampleRow>> batch;
-        std::size_t at = 0;
-        std::size_t done = 0;
-        db_.runEach(sampleInsert, [&](Database::Arguments& arguments) {
-            while (!batch || at == batch->size()) {
-                batch = next();
-                at = 0;
-                if (!batch) return false;
-            }
-            if (done++ % stopCheckSamples == 0) throwIfCancelled(stop_);
-            sampleArguments((*batch)[at++], importId, arguments);
-            return true;
+void ImportWriter::store() {
+    Database& db = target_.db;
+    std::size_t done = 0;
+    const auto bind = [&](const SampleRow& row, Database::Arguments& arguments) {
+        if (done++ % stopCheckSamples == 0) throwIfCancelled(stop_);
+        sampleArguments(row, importId_, arguments);
+    };
+    if (target_.rowsPerCommit == 0) {
+        // One transaction, waiting for the reading inside it: nobody else uses this connection.
+        db.transaction([&] {
+            std::optional<std::vector<SampleRow>> batch;
+            std::size_t at = 0;
+            db.runEach(target_.insert, [&](Database::Arguments& arguments) {
+                while (!batch || at == batch->size()) {
+                    batch = next();
+                    at = 0;
+                    if (!batch) return false;
+                }
+                bind((*batch)[at++], arguments);
+                return true;
+            });
         });
-        const std::int64_t added = db_.scalar(countSamples, {}) - before;
-
-        Rest rest;
-        {
-            std::unique_lock guard(lock_);
-            changed_.wait(guard, [&] { return rest_ || abandoned_; });
-            if (abandoned_) throw Abandoned{};
-            rest = std::move(*rest_);
+        return;
+    }
+    // The samples of one transaction are gathered first, so that the connection is held while
+    // they are written, never while the reading is waited for.
+    std::vector<std::vector<SampleRow>> chunk;
+    for (bool ended = false; !ended;) {
+        chunk.clear();
+        std::size_t rows = 0;
+        while (rows < target_.rowsPerCommit) {
+            std::optional<std::vector<SampleRow>> batch = next();
+            if (!batch) {
+                ended = true;
+                break;
+            }
+            rows += batch->size();
+            chunk.push_back(std::move(*batch));
         }
-        rest(db_, importId, added);
-    });
+        if (rows == 0) break;
+        db.transaction([&] {
+            std::size_t batchAt = 0;
+            std::size_t at = 0;
+            db.runEach(target_.insert, [&](Database::Arguments& arguments) {
+                while (batchAt < chunk.size() && at == chunk[batchAt].size()) {
+                    ++batchAt;
+                    at = 0;
+                }
+                if (batchAt == chunk.size()) return false;
+                bind(chunk[batchAt][at++], arguments);
+                return true;
+            });
+        });
+        // Others waiting for the connection take their turn between two transactions.
+        std::this_thread::yield();
+    }
 }
 
 }  // namespace zelt::health

@@ -257,6 +257,25 @@ void Database::atomically(std::string_view begin, std::string_view end, std::str
     }
 }
 
+void Database::withAttached(const std::filesystem::path& path, std::string_view schema,
+                            const std::function<void()>& body) {
+    std::lock_guard guard(lock_);
+    const std::string name(schema);
+    run("ATTACH DATABASE ? AS " + name, {path.string()});
+    try {
+        execute("PRAGMA " + name + ".journal_mode = OFF;");
+        body();
+    } catch (...) {
+        try {
+            execute("DETACH DATABASE " + name + ";");
+        } catch (...) {
+            // The body's error is the one worth reporting; the name goes with the connection.
+        }
+        throw;
+    }
+    execute("DETACH DATABASE " + name + ";");
+}
+
 bool Database::inTransaction() {
     std::lock_guard guard(lock_);
     return sqlite3_get_autocommit(handle_) == 0;

@@ -70,6 +70,12 @@ public:
     // work is undone) and the body's error is rethrown. Inside an open transaction this makes
     // the body atomic without ending that transaction.
     void savepoint(const std::function<void()>& body);
+    // Attaches the database file at `path` as `schema` for the length of `body`, holding the
+    // connection's lock throughout (no other thread's call sees the name), and detaches it on
+    // every path. The attached file is only to be read: its journal is off, so that a
+    // transaction begun on every attached file (as "BEGIN IMMEDIATE;" begins one) still commits
+    // as one file, without a super-journal. Throws DatabaseError and what `body` throws.
+    void withAttached(const std::filesystem::path& path, std::string_view schema, const std::function<void()>& body);
     // True from BEGIN to COMMIT or ROLLBACK.
     bool inTransaction();
     // Caps the bytes of any text or blob a statement may make or read ("string or blob too

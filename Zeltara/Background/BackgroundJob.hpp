@@ -3,6 +3,13 @@
 // The one way the application runs work off the GUI thread: a job on the global thread pool
 // whose result comes back to the main thread by a queued call.
 //
+// The pool has as many threads as the process may use cores, and the screens' loads,
+// thumbnails and searches need them at once. Long work (an import, a scan, one document of a
+// processing run, a backup) would hold one for minutes, so it runs as a long job: while it
+// runs, the pool may start one thread more than its limit, and the other jobs keep every thread
+// they had. A long job is still a job of the global pool, so whoever waits for the pool (the
+// program's end, the tests) waits for it too.
+//
 // Threads: `work` runs on a pool thread with only what it captured by value; `done` and the
 // steps of onMainThread run on the main thread. Nothing here is shared between threads but the
 // result, which is handed over once.
@@ -62,6 +69,26 @@ void runInBackground(QObject* owner, Work work, Done done, JobPriority priority 
                 Qt::QueuedConnection);
         },
         static_cast<int>(priority));
+}
+
+// As runInBackground, for work that may take long (seconds to minutes): it does not count
+// against the pool's threads while it runs. Started before waiting jobs of lower priority.
+template <class Work, class Done>
+void runLongInBackground(QObject* owner, Work work, Done done) {
+    runInBackground(
+        owner,
+        [work = std::move(work)]() mutable {
+            // The pool's own way for a job that holds its thread a long time: its place is given
+            // back while it runs, and taken again on every way out.
+            QThreadPool* pool = QThreadPool::globalInstance();
+            pool->releaseThread();
+            struct TakeBack {
+                QThreadPool* pool;
+                ~TakeBack() { pool->reserveThread(); }
+            } takeBack{pool};
+            return work();
+        },
+        std::move(done), JobPriority::visible);
 }
 
 // Hands `step` (called with the owner) to the main thread by a queued call, in the order sent,

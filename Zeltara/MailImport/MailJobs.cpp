@@ -43,7 +43,7 @@ bool MailJobs::startImport(std::vector<zelt::MailImport::Message> messages, zelt
     importing_ = true;
     emit importingChanged(true);
     const std::string name = mailbox.name;
-    runInBackground(
+    runLongInBackground(
         this,
         [work = work_, messages = std::move(messages), mailbox = std::move(mailbox), paths = model_.library()->paths(),
          stop = stop_.get_token()] {

@@ -64,7 +64,7 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
     const std::shared_ptr<HealthImports> health = env_->health;
     const std::stop_token stop = sessionStopToken();
     const QPointer<AppModel> model(this);
-    runInBackground(
+    runLongInBackground(
         this,
         [writer, archive, fully, health, stop, model] {
             const zelt::Progress progress = [model](const zelt::ProgressStep& step) {

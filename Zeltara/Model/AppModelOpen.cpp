@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -96,8 +97,10 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                     throw MissingMedicalFolder("The Medical folder " + paths.root().string() + " does not exist.");
                 }
                 result.session = zelt::LibrarySession::open(paths);
-                // What killed backups and restores left behind goes before the first scan.
+                // What killed backups, restores and health imports left behind goes before the
+                // first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());
+                zelt::AppleHealthImporter::removeLeftovers(result.session->writer());
             } catch (const std::exception& error) {
                 result.error = error.what();
             }

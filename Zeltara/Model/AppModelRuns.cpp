@@ -119,7 +119,7 @@ void AppModel::scan() {
     if (!library() || isScanning() || isRebuilding()) return;
     isScanning = true;
     activity = std::string("Scanning Medical folder…");
-    runInBackground(
+    runLongInBackground(
         this,
         [job = pipelineJob()] {
             ScanResult result;
@@ -201,7 +201,8 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
     showDocuments(documents());
 
     const QPointer<AppModel> model(this);
-    runInBackground(
+    // A document may wait minutes on the model service.
+    runLongInBackground(
         this,
         [run, id, position, model] {
             const zelt::Progress progress = [model, position](const zelt::ProgressStep& step) {
@@ -282,7 +283,7 @@ void AppModel::processPending() {
     // saved password opens now are sent back to the queue, so that this run processes them too;
     // then the pending list is read. The current settings, not a fresh load, give the passwords.
     const PipelineJob job = pipelineJob();
-    runInBackground(
+    runLongInBackground(
         this,
         [job] {
             PendingList pending;
@@ -315,7 +316,7 @@ void AppModel::retryLockedPDFs() {
     const LibraryRef writer = library();
     const auto loadSettings = env_->loadSettings;
     const zelt::Pipeline::Environment pipelineEnvironment = env_->pipeline;
-    runInBackground(
+    runLongInBackground(
         this, [writer, loadSettings, pipelineEnvironment] { return retryLocked(*writer, loadSettings(), pipelineEnvironment); },
         [this](Attempt<std::int64_t> outcome) {
             // A retry that failed opens nothing; it says why in the log rather than nothing.

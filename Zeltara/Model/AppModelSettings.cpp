@@ -23,7 +23,7 @@ bool AppModel::rebuildIndex(const QObject* context, RebuildDone done) {
     if (!library() || isOpening() || writerBusy()) return false;
     isRebuilding = true;
     activity = std::string("Rebuilding the index…");
-    runInBackground(
+    runLongInBackground(
         this,
         [writer = library(), stop = sessionStopToken()] {
             return attempt([&] {

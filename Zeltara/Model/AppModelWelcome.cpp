@@ -49,7 +49,7 @@ bool AppModel::hasBundledSample() const { return env_->bundledSample().has_value
 std::filesystem::path AppModel::prepareSampleLibrary() { return copySample(env_->bundledSample(), sampleLibraryCopy()); }
 
 void AppModel::prepareSampleLibrary(const QObject* context, SampleDone done) {
-    runInBackground(
+    runLongInBackground(
         this,
         [bundled = env_->bundledSample(), destination = sampleLibraryCopy()] {
             return attempt([&] { return copySample(bundled, destination); });

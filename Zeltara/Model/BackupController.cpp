@@ -75,7 +75,7 @@ void BackupController::run(std::string opening, std::function<Value(const zelt::
             if (controller.busy()) controller.status = text;
         });
     };
-    runInBackground(
+    runLongInBackground(
         this,
         [work = std::move(work), progress = std::move(progress), stop = stop_->get_token()] {
             return attempt([&] { return work(progress, stop); });

@@ -271,7 +271,7 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
     if (model_.library()) medical = model_.library()->paths().root();
     setMessage("Preparing the package\u2026");
     const PdfRequest request = pdfRequest();
-    runInBackground(
+    runLongInBackground(
         this,
         [summary = *summary_, request, target = *destination, chosen, medical]() -> ExportOutcome {
             try {

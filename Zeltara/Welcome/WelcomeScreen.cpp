@@ -539,7 +539,7 @@ void WelcomeScreen::pickHealthExport() {
     const auto chosen = desktop_.chooseExport(*this);
     if (!chosen) return;
     setBusy(true);
-    runInBackground(
+    runLongInBackground(
         this, [chosen = *chosen, folder = *folder] { return attempt([&] { stageHealthExport(chosen, folder); }); },
         [this](Attempt<std::monostate> outcome) {
             setBusy(false);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <map>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Extraction.hpp"
+#include "Zeltara/Model/HealthImports.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeModelServer.hpp"
@@ -232,6 +236,62 @@ TEST(AppModelRuns, ADocumentIsProcessingOnlyWhileItsWorkRuns) {
     model.stopProcessing();
     ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
     EXPECT_EQ(status(), zelt::IndexStatus::new_);
+}
+
+// The pool of a computer with two cores, for one test.
+struct TwoCorePool {
+    int before = QThreadPool::globalInstance()->maxThreadCount();
+    TwoCorePool() {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+    }
+    ~TwoCorePool() {
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(before);
+    }
+};
+
+// A health import that runs until the test lets it end.
+struct HeldHealthImport final : HealthImports {
+    std::atomic<bool> running{false};
+    std::atomic<bool> release{false};
+    std::vector<std::filesystem::path> findExports(zelt::Library&) override { return {}; }
+    std::vector<std::filesystem::path> pendingExports(zelt::Library&) override { return {}; }
+    std::string run(zelt::Library&, const std::filesystem::path&, bool, const zelt::Progress&, std::stop_token) override {
+        running = true;
+        holdUntil(release);
+        return "Apple Health full import of export 2024-05-01: 10 records read";
+    }
+};
+
+// On two cores the pool has two threads. A health import and a document waiting on a stalled
+// model service hold theirs for minutes; the screens' loads still get threads meanwhile.
+TEST(AppModelRuns, LoadsGoOnWhileAnImportAndAProcessingRunHoldTheirThreads) {
+    TwoCorePool pool;
+    FakeModelServer server;
+    server.respondWith([](const FakeModelServer::Request&) { return FakeModelServer::Reply::stalled(); });
+    auto health = std::make_shared<HeldHealthImport>();
+    Harness harness;
+    harness.settings.openaiAPIKey = server.apiKey();
+    harness.env.pipeline.client.baseURL = server.baseURL();
+    harness.env.health = health;
+    harness.put("a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+
+    model.importHealth(harness.root / "export.zip", false);
+    ASSERT_TRUE(waitUntil([&] { return health->running.load(); }));
+    model.processPending();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+
+    const auto revision = model.revision();
+    model.reload();
+    EXPECT_TRUE(waitUntil([&] { return model.revision() > revision && !model.isReloading(); }, 5s));
+    EXPECT_TRUE(model.isImportingHealth());
+    EXPECT_TRUE(model.isProcessing());
+
+    health->release = true;
+    model.stopProcessing();
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth() && !model.isProcessing(); }));
 }
 
 }  // namespace

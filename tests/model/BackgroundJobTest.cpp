@@ -66,6 +66,24 @@ TEST(BackgroundJob, AWaitingJobOfHigherPriorityStartsFirst) {
     EXPECT_EQ(order, (std::vector<std::string>{"on screen", "list", "another list", "later page"}));
 }
 
+// A long job (an import, a document waiting on the model service) gives its place in the pool
+// back while it runs: on a pool of one thread, a load still runs beside it; and waiting for the
+// pool waits for the long job too.
+TEST(BackgroundJob, ALongJobLeavesThePoolsThreadsToTheOthers) {
+    OneThread pool;
+    QObject owner;
+    std::atomic<bool> release{false};
+    std::atomic<bool> longDone{false};
+    bool loaded = false;
+    runLongInBackground(&owner, [&release, &longDone] { holdUntil(release); longDone = true; }, [] {});
+    runInBackground(&owner, [] { return 1; }, [&loaded](int) { loaded = true; });
+    EXPECT_TRUE(waitUntil([&] { return loaded; }));
+    EXPECT_FALSE(longDone);
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(longDone);
+}
+
 TEST(BackgroundJob, ANewestJobHandsOverOnlyTheNewestResultAndStopsTheOneBefore) {
     QObject owner;
     std::vector<std::string> handed;

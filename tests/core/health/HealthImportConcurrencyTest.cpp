@@ -1,10 +1,12 @@
-// The import reads the export on the caller's thread while a writer thread stores its samples in
-// the open transaction: what it stores, and that a cut-off or failed import stores nothing.
+// The import reads the export on the caller's thread while a writer thread stages its samples
+// beside the library: what it stores, that a cut-off or failed import stores nothing, and that
+// the library stays open to others while the export is read.
 
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "tests/support/HealthTables.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -69,7 +71,33 @@ TEST_F(HealthImportConcurrency, ACutOffImportLeavesWhatWasThere) {
     EXPECT_EQ(digest(), stored);
 }
 
-// A failure of the writer midway ends the reading and rolls every table back.
+// While the export is read the library is neither locked nor held: another connection writes
+// it (as a scan or a user's change does) and reads it without waiting, and the import then
+// stores its rows beside what was written meanwhile.
+TEST_F(HealthImportConcurrency, OthersWriteAndReadTheLibraryWhileTheExportIsRead) {
+    Database other(library.paths().databasePath(), false);
+    std::optional<std::int64_t> readMeanwhile;
+    std::string failure;
+    const auto whileReading = [&](const ProgressStep& step) {
+        if (readMeanwhile || step.done == 0 || !failure.empty()) return;
+        try {
+            other.transaction([&] {
+                other.run("INSERT INTO file_cache(path, byte_size, mtime, sha256) VALUES ('a.pdf', 1, 2, 'c')", {});
+            });
+            readMeanwhile = other.scalar("SELECT COUNT(*) FROM measurements", {});
+        } catch (const DatabaseError& error) {
+            failure = error.what();
+        }
+    };
+    const auto result = import(test::glucoseSensorExport(40), true, whileReading);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(readMeanwhile, 0);
+    EXPECT_EQ(count("file_cache"), 1);
+    EXPECT_EQ(count("health_samples"), result.samplesAdded);
+    EXPECT_EQ(result.samplesAdded, 40 * 288 + 40);
+}
+
+// A statement that fails while the import is written rolls every table back.
 TEST_F(HealthImportConcurrency, AFailedWriteLeavesNothing) {
     import(test::glucoseSensorExport(3), true);
     const std::string stored = digest();
