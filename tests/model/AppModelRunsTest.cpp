@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -253,13 +255,14 @@ struct TwoCorePool {
 
 // A health import that runs until the test lets it end.
 struct HeldHealthImport final : HealthImports {
+    explicit HeldHealthImport(zelt::test::JobGate& gate) : gate(gate) {}
+    zelt::test::JobGate& gate;
     std::atomic<bool> running{false};
-    std::atomic<bool> release{false};
     std::vector<std::filesystem::path> findExports(zelt::Library&) override { return {}; }
     std::vector<std::filesystem::path> pendingExports(zelt::Library&) override { return {}; }
     std::string run(zelt::Library&, const std::filesystem::path&, bool, const zelt::Progress&, std::stop_token) override {
         running = true;
-        holdUntil(release);
+        gate.wait();
         return "Apple Health full import of export 2024-05-01: 10 records read";
     }
 };
@@ -270,13 +273,16 @@ TEST(AppModelRuns, LoadsGoOnWhileAnImportAndAProcessingRunHoldTheirThreads) {
     TwoCorePool pool;
     FakeModelServer server;
     server.respondWith([](const FakeModelServer::Request&) { return FakeModelServer::Reply::stalled(); });
-    auto health = std::make_shared<HeldHealthImport>();
     Harness harness;
+    zelt::test::JobGate gate;  // goes first: lets the import end before the harness waits for it
+    auto health = std::make_shared<HeldHealthImport>(gate);
     harness.settings.openaiAPIKey = server.apiKey();
     harness.env.pipeline.client.baseURL = server.baseURL();
     harness.env.health = health;
     harness.put("a.txt", "alpha");
     AppModel& model = harness.startAndSettle();
+    // On every way out the run is stopped first, so that the gate's wait for the pool ends.
+    const auto stopFirst = qScopeGuard([&] { model.stopProcessing(); });
 
     model.importHealth(harness.root / "export.zip", false);
     ASSERT_TRUE(waitUntil([&] { return health->running.load(); }));
@@ -285,11 +291,11 @@ TEST(AppModelRuns, LoadsGoOnWhileAnImportAndAProcessingRunHoldTheirThreads) {
 
     const auto revision = model.revision();
     model.reload();
-    EXPECT_TRUE(waitUntil([&] { return model.revision() > revision && !model.isReloading(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return model.revision() > revision && !model.isReloading(); }));
     EXPECT_TRUE(model.isImportingHealth());
     EXPECT_TRUE(model.isProcessing());
 
-    health->release = true;
+    gate.open();
     model.stopProcessing();
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth() && !model.isProcessing(); }));
 }

@@ -72,14 +72,14 @@ TEST(BackgroundJob, AWaitingJobOfHigherPriorityStartsFirst) {
 TEST(BackgroundJob, ALongJobLeavesThePoolsThreadsToTheOthers) {
     OneThread pool;
     QObject owner;
-    std::atomic<bool> release{false};
+    zelt::test::JobGate gate;
     std::atomic<bool> longDone{false};
     bool loaded = false;
-    runLongInBackground(&owner, [&release, &longDone] { holdUntil(release); longDone = true; }, [] {});
+    runLongInBackground(&owner, [&gate, &longDone] { gate.wait(); longDone = true; }, [] {});
     runInBackground(&owner, [] { return 1; }, [&loaded](int) { loaded = true; });
     EXPECT_TRUE(waitUntil([&] { return loaded; }));
     EXPECT_FALSE(longDone);
-    release = true;
+    gate.open();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(longDone);
 }
