@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Zeltara/Ask/AnswerTextView.hpp"
@@ -52,6 +53,18 @@ struct ScreenFixture : ChatFixture {
         chat->persistChat(true);
         settleFiles();
         return screen->history()->list();
+    }
+
+    // Asks and answers one question in each of two conversations, the second after the first,
+    // and gives their ids in that order; the second stays open.
+    std::pair<std::string, std::string> saveTwoConversations() {
+        server.enqueue(Reply::streamedTurn({"First answer."}));
+        askAndWait("First question");
+        std::string first = chat->chat().id;
+        chat->newChat();
+        server.enqueue(Reply::streamedTurn({"Second answer."}));
+        askAndWait("Second question");
+        return {std::move(first), chat->chat().id};
     }
 };
 
@@ -235,13 +248,7 @@ TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConve
 // changes a saved conversation.
 TEST(AskScreen, LeavingAnOpenedConversationWithAnUnsentQuestionDoesNotSaveItAgain) {
     ScreenFixture f;
-    f.server.enqueue(Reply::streamedTurn({"First answer."}));
-    f.askAndWait("First question");
-    const std::string first = f.chat->chat().id;
-    f.chat->newChat();
-    f.server.enqueue(Reply::streamedTurn({"Second answer."}));
-    f.askAndWait("Second question");
-    const std::string second = f.chat->chat().id;
+    const auto [first, second] = f.saveTwoConversations();
     const auto order = [&] {
         std::vector<std::string> ids;
         for (const auto& summary : f.chat->chatList()) ids.push_back(summary.id);
@@ -280,13 +287,7 @@ TEST(AskScreen, LeavingAnOpenedConversationWithAnUnsentQuestionDoesNotSaveItAgai
 // conversations again while the menu is open and another one then takes that row.
 TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
     ScreenFixture f;
-    f.server.enqueue(Reply::streamedTurn({"First answer."}));
-    f.askAndWait("First question");
-    const std::string first = f.chat->chat().id;
-    f.chat->newChat();
-    f.server.enqueue(Reply::streamedTurn({"Second answer."}));
-    f.askAndWait("Second question");
-    const std::string second = f.chat->chat().id;
+    const auto [first, second] = f.saveTwoConversations();
     f.chat->newChat();
     f.chat->chatMessages = {zelt::ChatTranscript::Message("user", "Third question", false)};
     QListWidget* list = f.screen->history()->list();

@@ -36,6 +36,17 @@ RowButton* rowNamed(const QWidget& root, const QString& prefix) {
     return nullptr;
 }
 
+// A processed lab report of May 2026 with one HbA1c reading, pinned as the one trend.
+void pinOneHbA1cReading(AppModel& model) {
+    zelt::Database& db = model.library()->db();
+    db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
+           "VALUES ('d', 'dd', 'lab.pdf', 'lab.pdf', 'pdf', 'processed', 'Lab report', '2026-05-01', "
+           "'2024-01-01T00:00:00Z')", {});
+    db.run("INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
+           "VALUES ('d', 1, '2026-05-01', 'lab', 'HbA1c', 6.1, '%', 6.1, '%')", {});
+    model.trendNames = std::vector<std::string>{"HbA1c"};
+}
+
 struct DashboardScreenTest : ::testing::Test {
     Harness harness{{{"now", "2026-11-20"}}};
     AppModel& model = harness.startAndSettle();
@@ -76,13 +87,7 @@ TEST_F(DashboardScreenTest, PinningReloadsAndThePeriodDoesNot) {
 // The View menu's shorter and longer period change the stored period; the trends follow at
 // once, without a reload.
 TEST_F(DashboardScreenTest, TheTrendsFollowEveryChangeOfTheirPeriod) {
-    zelt::Database& db = model.library()->db();
-    db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
-           "VALUES ('d', 'dd', 'lab.pdf', 'lab.pdf', 'pdf', 'processed', 'Lab report', '2026-05-01', "
-           "'2024-01-01T00:00:00Z')", {});
-    db.run("INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
-           "VALUES ('d', 1, '2026-05-01', 'lab', 'HbA1c', 6.1, '%', 6.1, '%')", {});
-    model.trendNames = std::vector<std::string>{"HbA1c"};
+    pinOneHbA1cReading(model);
     DashboardScreen screen(model);
     screen.resize(1200, 900);
     screen.show();
@@ -108,13 +113,7 @@ TEST(DashboardProcessNow, ARunStartedFromTheBannerKeepsThePageAndTheFocusInTheBa
     harness.put("2026-11-02 letter.txt", "A letter to read");
     AppModel& model = harness.startAndSettle();
     ASSERT_EQ(model.processableCount(), 1);
-    zelt::Database& db = model.library()->db();
-    db.run("INSERT INTO documents (id, sha256, path, filename, file_type, status, title, doc_date, added_at) "
-           "VALUES ('d', 'dd', 'lab.pdf', 'lab.pdf', 'pdf', 'processed', 'Lab report', '2026-05-01', "
-           "'2024-01-01T00:00:00Z')", {});
-    db.run("INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
-           "VALUES ('d', 1, '2026-05-01', 'lab', 'HbA1c', 6.1, '%', 6.1, '%')", {});
-    model.trendNames = std::vector<std::string>{"HbA1c"};
+    pinOneHbA1cReading(model);
 
     DashboardScreen screen(model);
     screen.resize(1366, 560);

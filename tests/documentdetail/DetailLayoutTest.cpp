@@ -12,6 +12,9 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <string>
+#include <utility>
+
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/PageTextPane.hpp"
@@ -32,6 +35,17 @@ void expectWithin(const QScrollArea& scroll, const char* what) {
         EXPECT_GE(shown.left(), 0) << what;
         EXPECT_LE(shown.right(), viewport->width()) << what << ' ' << widget->metaObject()->className();
     }
+}
+
+// A text document of one page with the given transcription.
+std::pair<DocRow, zelt::PageFile> textDocument(std::string transcription) {
+    DocRow row;
+    row.id = "d";
+    row.fileType = zelt::FileType::text;
+    zelt::PageFile page;
+    page.page = 1;
+    page.transcription = std::move(transcription);
+    return {row, page};
 }
 
 bool hasLabel(const QWidget& widget, const QString& text) {
@@ -84,18 +98,13 @@ TEST(DetailLayout, TheDetailsTabFitsTheNarrowestColumnAndShowsARenamedRow) {
 }
 
 TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
-    DocRow row;
-    row.id = "d";
-    row.fileType = zelt::FileType::text;
-    zelt::PageFile page;
-    page.page = 1;
-    page.transcription =
+    const auto [row, page] = textDocument(
         "The patient was seen for a routine check of blood pressure and reported no complaints since the last "
         "visit in the spring.\n"
         "| Analyte | Result | Unit | Reference range | Flag | Comment from the laboratory |\n"
         "|---|---|---|---|---|---|\n"
         "| Haemoglobin | 138 | g/L | 120-160 | normal | measured twice, the second sample was haemolysed |\n"
-        "After the table.";
+        "After the table.");
     PageTextPane pane(row, {page}, "orig", 1, std::nullopt, {});
     pane.resize(260, 600);
     pane.show();
@@ -126,18 +135,13 @@ TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
 // column wraps before anything is cut, so the table needs no sideways bar and every cell shows
 // whole. With room for it, no cell wraps.
 TEST(DetailLayout, ATableSizesItsColumnsToTheirContentBeforeScrolling) {
-    DocRow row;
-    row.id = "d";
-    row.fileType = zelt::FileType::text;
-    zelt::PageFile page;
-    page.page = 1;
-    page.transcription =
+    const auto [row, page] = textDocument(
         "Blood taken: 09.11.2026 07:40, fasting\n"
         "| Test | Result | Unit | Reference range |\n"
         "|---|---|---|---|\n"
         "| Glucose (fasting) | 5,9 | mmol/l | 3,9 – 5,6 |\n"
         "| Total cholesterol | 4,05 | mmol/l | < 5,00 |\n"
-        "| eGFR | 89 | ml/min/1,73 m² | > 90 |";
+        "| eGFR | 89 | ml/min/1,73 m² | > 90 |");
     PageTextPane pane(row, {page}, "orig", 1, std::nullopt, {});
     pane.show();
     for (const int width : {386, 900}) {

@@ -41,6 +41,17 @@ QPushButton* buttonNamed(QWidget& root, const char* name) {
     return button;
 }
 
+// The queue and the two buttons that start and stop a run.
+struct InboxParts {
+    InboxQueueTable& queue;
+    QPushButton* process;
+    QPushButton* stop;
+};
+
+InboxParts partsOf(InboxScreen& view) {
+    return {*view.findChild<InboxQueueTable*>(), buttonNamed(view, "processPending"), buttonNamed(view, "stopProcessing")};
+}
+
 std::size_t logCount(const AppModel& model, const std::string& text) {
     const std::vector<std::string> lines = model.log();
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -66,10 +77,7 @@ TEST(InboxScreen, CountsThePendingFilesAndStopsARunInFlight) {
     harness.put("talk.pptx", "slides");
     AppModel& model = harness.startAndSettle();
     InboxScreen view(model);
-    auto& queue = *view.findChild<InboxQueueTable*>();
-
-    QPushButton* process = buttonNamed(view, "processPending");
-    QPushButton* stop = buttonNamed(view, "stopProcessing");
+    const auto [queue, process, stop] = partsOf(view);
     ASSERT_TRUE(process && stop);
     EXPECT_EQ(process->text().toStdString(), "Process 2 pending (2 pages)");
     EXPECT_TRUE(process->isEnabled());
@@ -128,9 +136,7 @@ TEST(InboxScreen, AStopDuringAPauseBringsBackNoEarlierFailure) {
     harness.put("2024-01 a.txt", "alpha");
     AppModel& model = harness.startAndSettle();
     InboxScreen view(model);
-    auto& queue = *view.findChild<InboxQueueTable*>();
-    QPushButton* process = buttonNamed(view, "processPending");
-    QPushButton* stop = buttonNamed(view, "stopProcessing");
+    const auto [queue, process, stop] = partsOf(view);
     ASSERT_TRUE(process && stop);
     const auto detail = [&] { return queue.rowCount() == 1 ? queue.item(0, 3)->text().toStdString() : std::string(); };
 

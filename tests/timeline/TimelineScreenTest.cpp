@@ -36,6 +36,14 @@ using zeltara::test::waitUntil;
 
 // Entries of three years, one of every kind the default chips switch, and one lab date
 // (off by default).
+// The first row whose spoken text names the title, or an invalid index.
+QModelIndex rowTitled(const QAbstractItemModel& rows, const QString& title) {
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        if (rows.index(i, 0).data(Qt::AccessibleTextRole).toString().contains(title)) return rows.index(i, 0);
+    }
+    return QModelIndex();
+}
+
 std::vector<TimelineItem> screenSample() {
     std::vector<TimelineItem> items;
     const auto add = [&](DatedRow row, std::vector<TimelineExtra> extras = {}) {
@@ -180,12 +188,7 @@ TEST_F(TimelineScreenTest, TheKeyboardReachesARowsCalendarButtonAndChips) {
     loadSample();
     SectionedList* list = screen.list();
     QAbstractItemModel* rows = list->model();
-    const auto rowOf = [&](const QString& title) {
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->index(i, 0).data(Qt::AccessibleTextRole).toString().contains(title)) return rows->index(i, 0);
-        }
-        return QModelIndex();
-    };
+    const auto rowOf = [&](const QString& title) { return rowTitled(*rows, title); };
     const auto key = [&](Qt::Key k) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(list, &press);
@@ -227,12 +230,7 @@ TEST_F(TimelineScreenTest, AControlReachedWithTabIsMarkedOnTheSelectedRowAndTheR
     ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &screen; }));
     SectionedList* list = screen.list();
     QAbstractItemModel* rows = list->model();
-    const auto rowOf = [&](const QString& title) {
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->index(i, 0).data(Qt::AccessibleTextRole).toString().contains(title)) return rows->index(i, 0);
-        }
-        return QModelIndex();
-    };
+    const auto rowOf = [&](const QString& title) { return rowTitled(*rows, title); };
     const auto hint = [&](const QString& title) {
         return rowOf(title).data(Qt::AccessibleDescriptionRole).toString().toStdString();
     };
