@@ -54,7 +54,14 @@ std::vector<MeasurementRow> rowsOf(const std::vector<Row>& rows, Convert convert
 }  // namespace
 
 std::vector<MeasurementRow> listRows(Database& db) {
-    return rowsOf(db.query(std::string(listColumns) + "measurements", {}), listRowOf);
+    // Streamed: with a sensor's readings the view has hundreds of thousands of rows, and a
+    // generic row of each beside its converted one would double what the read holds.
+    std::vector<MeasurementRow> out;
+    db.each(std::string(listColumns) + "measurements", {}, [&](const std::vector<std::string>&, const Row& row) {
+        out.push_back(listRowOf(row));
+        return true;
+    });
+    return out;
 }
 
 std::vector<MeasurementRow> dailyListRows(Database& db, std::string_view name, std::string_view type) {

@@ -98,7 +98,12 @@ ActivityScreen::ActivityScreen(AppModel& model, QWidget* parent)
         },
         [this](ActivityOverview overview) { applyOverview(std::move(overview)); });
 
-    model_.healthImportStatus.onChange(this, [this] { showSide(); });
+    model_.healthImportStatus.onChange(this, [this] {
+        // An ended import loads the overview at once: the library's reload that follows it
+        // reads every measurement and can take long after a sensor's years of readings.
+        if (!model_.healthImportStatus()) load_->invalidate();
+        showSide();
+    });
     model_.focusSearchTick.onChange(this, [this] {
         const auto selection = model_.selection();
         search_->findRequested(selection ? std::optional<std::string>(std::string(rawID(*selection))) : std::nullopt);

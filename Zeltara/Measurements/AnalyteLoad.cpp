@@ -18,16 +18,23 @@ namespace {
 
 using Row = zelt::MeasurementRow;
 
-Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
+// `members` are the positions in `all` of the measurement's rows. A sensor brings hundreds of
+// thousands of them: they are sorted and grouped by reference, never copied.
+Analyte analyteOf(const std::string& key, const std::vector<Row>& all, const std::vector<std::size_t>& members) {
     Analyte analyte;
     analyte.name = key;
-    std::stable_sort(rows.begin(), rows.end(), Analyte::oldestFirst);
+    std::vector<const Row*> rows;
+    rows.reserve(members.size());
+    for (const std::size_t member : members) rows.push_back(&all[member]);
+    std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return Analyte::oldestFirst(*a, *b); });
     std::reverse(rows.begin(), rows.end());
-    const std::vector<ReadingGroup> readings = ResultGrouping::group(rows, key == MetricFamily::glucose);
+    const std::vector<std::vector<std::size_t>> readings =
+        ResultGrouping::groupPositions(rows, key == MetricFamily::glucose);
+    const auto first = [&](const std::vector<std::size_t>& reading) -> const Row& { return *rows[reading.front()]; };
     analyte.count = static_cast<std::int64_t>(readings.size());
 
-    for (const Row& row : rows) {
-        if (ResultGrouping::isDocument(row)) {
+    for (const Row* const row : rows) {
+        if (ResultGrouping::isDocument(*row)) {
             analyte.hasDocs = true;
         } else {
             analyte.hasHealth = true;
@@ -37,9 +44,8 @@ Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
     // The sparkline follows the unit of the newest numeric reading.
     std::vector<std::pair<double, std::string>> numeric;
     for (auto reading = readings.rbegin(); reading != readings.rend(); ++reading) {
-        const Row& first = reading->front();
-        const auto value = first.value;
-        if (value && first.date) numeric.emplace_back(*value, zelt::UnitKey::of(first.unit));
+        const Row& row = first(*reading);
+        if (row.value && row.date) numeric.emplace_back(*row.value, zelt::UnitKey::of(row.unit));
     }
     if (!numeric.empty()) {
         const std::string unitKey = numeric.back().second;
@@ -51,18 +57,18 @@ Analyte analyteOf(const std::string& key, std::vector<Row> rows) {
         analyte.spark = Sparkline::condense(values, 28);
     }
 
-    for (const ReadingGroup& reading : readings) {
-        const Row& first = reading.front();
-        const auto date = first.date;
+    for (const std::vector<std::size_t>& reading : readings) {
+        const Row& row = first(reading);
+        const auto date = row.date;
         if (!date) continue;
         analyte.last = date;
-        if (const auto value = first.value) {
+        if (const auto value = row.value) {
             analyte.latestText = zelt::text::trimSpacesAndTabs(Fmt::number(zelt::numbers::roundHalfAway(*value, 2)) + " " +
-                                                            first.unit.value_or(""));
+                                                            row.unit.value_or(""));
         } else {
-            analyte.latestText = first.valueText.value_or("");
+            analyte.latestText = row.valueText.value_or("");
         }
-        if (ResultGrouping::isDocument(first)) analyte.latestFlag = first.flag;
+        if (ResultGrouping::isDocument(row)) analyte.latestFlag = row.flag;
         break;
     }
     analyte.category = LabCategory::of(key);
@@ -93,16 +99,21 @@ std::vector<Analyte> Analyte::loadAll(zelt::Database& db, zelt::ReadFailures* fa
         rows.insert(rows.end(), std::make_move_iterator(daily.begin()), std::make_move_iterator(daily.end()));
     }
 
-    std::unordered_map<std::string, std::vector<Row>> byKey;
-    for (Row& row : rows) {
-        std::string key = row.name.value_or("");
-        if (MetricFamily::of(key)) key = std::string(MetricFamily::glucose);
-        byKey[key].push_back(std::move(row));
+    // Rows are grouped by position; a name's key is worked out once, not once a row.
+    std::unordered_map<std::string, std::vector<std::size_t>> byKey;
+    std::unordered_map<std::string, std::string> keyOfName;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string name = rows[i].name.value_or("");
+        auto known = keyOfName.find(name);
+        if (known == keyOfName.end()) {
+            known = keyOfName.emplace(name, MetricFamily::of(name) ? std::string(MetricFamily::glucose) : name).first;
+        }
+        byKey[known->second].push_back(i);
     }
 
     std::vector<Analyte> analytes;
     analytes.reserve(byKey.size() + 2);
-    for (auto& [key, members] : byKey) analytes.push_back(analyteOf(key, std::move(members)));
+    for (const auto& [key, members] : byKey) analytes.push_back(analyteOf(key, rows, members));
 
     const zelt::HealthRecordSummary ecg = zelt::readOrNothing([&] { return reads::ecgRecordings(db); }, failures);
     if (ecg.count >= 1) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ namespace ResultGrouping {
 // The readings of `rows` (given in display order), in the order of their first rows.
 // `withMeals` keeps readings of different meal times apart.
 std::vector<ReadingGroup> group(const std::vector<zelt::MeasurementRow>& rows, bool withMeals);
+
+// The same readings as positions in `rows`, for callers that group many rows they keep
+// themselves (a sensor's years of readings) and need not copy them.
+std::vector<std::vector<std::size_t>> groupPositions(const std::vector<const zelt::MeasurementRow*>& rows,
+                                                     bool withMeals);
 
 // The row comes from a document or a measurement log.
 bool isDocument(const zelt::MeasurementRow& row);

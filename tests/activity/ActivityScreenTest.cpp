@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Activity/ActivityScreen.hpp"
@@ -61,6 +62,30 @@ TEST_F(ActivityScreenTest, AnEmptyLibraryShowsTheOnboardingOnceItsFirstReadIsIn)
     // An import in progress keeps the split view with its progress line.
     model.healthImportStatus = std::string("Reading export.zip\u2026");
     EXPECT_FALSE(screen.showsOnboarding());
+}
+
+// What an import stored shows as soon as it has ended, without the library's reload after it
+// (which reads every measurement: long after a sensor's years of readings). The watcher, which
+// would reload on the writes below, looks only once an hour here.
+TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLibrarysReload) {
+    Harness harness{{{"now", "2026-11-20"}}};
+    harness.env.timings.watcher = std::chrono::hours(1);
+    AppModel& model = harness.startAndSettle();
+    ActivityScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded(); }));
+    ASSERT_TRUE(screen.showsOnboarding());
+    const std::int64_t revision = model.revision();
+    model.healthImportStatus = std::string("Reading export.zip\u2026");
+    zelt::Database& db = model.library()->db();
+    db.run("INSERT INTO health_types (type, name, kind, measurement, unit) VALUES (?, 'Steps', 'cumulative', 'daily', "
+           "'count')",
+           {std::string(stepCount)});
+    db.run("INSERT INTO health_imports (export_date, mode, records_seen) VALUES ('2026-11-19', 'full', 1234)", {});
+    model.healthImportResult = std::string("Apple Health full import of export 2026-11-19");
+    model.healthImportStatus = std::nullopt;
+    EXPECT_TRUE(waitUntil([&] { return !screen.showsOnboarding(); }));
+    EXPECT_EQ(model.revision(), revision) << "no reload of the library was needed";
 }
 
 // An import that imported nothing says why where its progress was, once it has ended.

@@ -59,8 +59,8 @@ TEST_F(VoiceSessionConcurrency, ASpokenTurnFromTheDemoFileToTheSavedConversation
            audioDelta(0.3), event("response.output_audio_transcript.done",
                                   {{"item_id", "answer"}, {"transcript", "Your glucose was 5.4 mmol/L."}}),
            responseDone()});
-    // Played to the end (silently in the demo), then the assistant listens again.
-    EXPECT_EQ(session->state(), State::speaking);
+    // Played to the end (silently in the demo), then the assistant listens again. The answer's
+    // 0.3 s may already be over when the events are applied: the states below say it spoke.
     ASSERT_TRUE(waitForState(State::listening));
 
     EXPECT_THAT(shown(), ElementsAre("user (spoken): What was my glucose?",
