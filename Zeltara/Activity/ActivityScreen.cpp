@@ -99,9 +99,12 @@ ActivityScreen::ActivityScreen(AppModel& model, QWidget* parent)
         [this](ActivityOverview overview) { applyOverview(std::move(overview)); });
 
     model_.healthImportStatus.onChange(this, [this] {
-        // An ended import loads the overview at once: the library's reload that follows it
-        // reads every measurement and can take long after a sensor's years of readings.
-        if (!model_.healthImportStatus()) load_->invalidate();
+        // An ended import loads the overview and the pane at once: the library's reload that
+        // follows it reads every measurement and can take long after a sensor's years of readings.
+        if (!model_.healthImportStatus()) {
+            load_->invalidate();
+            showPane();
+        }
         showSide();
     });
     model_.focusSearchTick.onChange(this, [this] {

@@ -12,6 +12,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Model/DataSnapshot.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -105,7 +106,12 @@ void ImportFooter::refresh() {
         newExport_->setToolTip(plainToolTip(QStringLiteral("New export found: ") + qt(where)));
     }
 
-    const auto through = model_.healthDataThrough();
+    // The screen's own read of the newest import comes as soon as an import ends; the library's
+    // reload, which also says it, can come much later.
+    std::optional<std::string> through = model_.healthDataThrough();
+    if (const auto date = lastImport_ ? lastImport_->string("export_date") : std::nullopt) {
+        through = DataSnapshot::throughText(*date);
+    }
     through_->setText(through ? QStringLiteral("Data through ") + qt(*through) : QStringLiteral("No export imported yet"));
     records_->setVisible(lastImport_.has_value());
     if (lastImport_) {

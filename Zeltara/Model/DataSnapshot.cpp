@@ -44,8 +44,12 @@ void loadMail(zelt::Database& db, const zelt::LibraryPaths& paths, DataSnapshot&
 std::optional<std::string> DataSnapshot::healthThrough(zelt::Database& db, zelt::ReadFailures* failures) {
     const auto date = zelt::readOrNothing([&] { return zelt::HealthImportReads::newestExportDate(db); }, failures);
     if (!date) return std::nullopt;
-    std::string text = Fmt::date(date->substr(0, 10));
-    if (date->size() >= 16 && (*date)[10] == 'T') text += ", " + date->substr(11, 5);
+    return throughText(*date);
+}
+
+std::string DataSnapshot::throughText(const std::string& exportDate) {
+    std::string text = Fmt::date(exportDate.substr(0, 10));
+    if (exportDate.size() >= 16 && exportDate[10] == 'T') text += ", " + exportDate.substr(11, 5);
     return text;
 }
 

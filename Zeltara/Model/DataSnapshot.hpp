@@ -46,6 +46,8 @@ struct DataSnapshot {
     // The display text of the newest imported health export date; none also when the read
     // fails (its message then goes to `failures` when given).
     static std::optional<std::string> healthThrough(zelt::Database& db, zelt::ReadFailures* failures = nullptr);
+    // "Data through" of an import's export date (ISO): the day, and the time when it has one.
+    static std::string throughText(const std::string& exportDate);
 };
 
 }  // namespace zeltara

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -64,7 +65,8 @@ TEST_F(ActivityScreenTest, AnEmptyLibraryShowsTheOnboardingOnceItsFirstReadIsIn)
     EXPECT_FALSE(screen.showsOnboarding());
 }
 
-// What an import stored shows as soon as it has ended, without the library's reload after it
+// What an import stored shows as soon as it has ended, in the list, the pane and the footer,
+// without the library's reload after it
 // (which reads every measurement: long after a sensor's years of readings). The watcher, which
 // would reload on the writes below, looks only once an hour here.
 TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLibrarysReload) {
@@ -85,6 +87,15 @@ TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLib
     model.healthImportResult = std::string("Apple Health full import of export 2026-11-19");
     model.healthImportStatus = std::nullopt;
     EXPECT_TRUE(waitUntil([&] { return !screen.showsOnboarding(); }));
+    // The footer and the pane say it too.
+    const auto shows = [&](const QString& start) {
+        const auto labels = screen.findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+            return label->isVisibleTo(&screen) && label->text().startsWith(start);
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Data through ")); }));
+    EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Steps")); }));
     EXPECT_EQ(model.revision(), revision) << "no reload of the library was needed";
 }
 
