@@ -92,9 +92,8 @@ TEST(AppModelWelcome, FinishingOpensInPlaceKeepsTheOpenFolderOrRestarts) {
 
         model.finishWelcome(harness.dir / "Other");
         ASSERT_EQ(harness.started.size(), 1U);
-        EXPECT_EQ(harness.terminated, 0);
-        spin(20ms);
-        EXPECT_EQ(harness.terminated, 1);
+        EXPECT_EQ(harness.terminated, 0);  // the old one ends at the next turn of the event loop
+        EXPECT_TRUE(waitUntil([&] { return harness.terminated == 1; }));
     }
     Unopened harness;
     zelt::test::put(harness.dir / "file", "x");

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
+#include <QObject>
 #include <QUrl>
 
 #include <cstdlib>
 #include <optional>
 
 #include "Zeltara/Shared/Workspace.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 namespace {
 
@@ -31,11 +31,10 @@ TEST(Workspace, RevealWithoutAFileManagerOpensTheFolder) {
     zeltara::workspace::reveal(
         std::vector<std::filesystem::path>{"/tmp/Medical/Labs/2024 report.pdf", "/tmp/Medical/other.pdf"});
     zeltara::workspace::open("/tmp/Medical/Labs/2024 report.pdf");
-    QElapsedTimer timer;
-    timer.start();
-    while (opened.urls.size() < 2 && timer.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool both = zelt::test::waitUntil([&] { return opened.urls.size() >= 2; });
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+    ASSERT_TRUE(both);
     ASSERT_EQ(opened.urls.size(), 2u);
     EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(QStringLiteral("/tmp/Medical/Labs")));
     EXPECT_EQ(opened.urls[1], QUrl::fromLocalFile(QStringLiteral("/tmp/Medical/Labs/2024 report.pdf")));
