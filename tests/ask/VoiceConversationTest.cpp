@@ -28,6 +28,7 @@ TEST(VoiceConversation, ASpokenTurnOnTheSampleLibraryIsAnsweredWithItsRecordsAnd
     ASSERT_TRUE(f.realtime.waitFor("input_audio_buffer.append").is_object());
     EXPECT_FALSE(f.chat->voicePushToTalk());
 
+    const std::int64_t beforeTurn = f.chat->chatRevision();
     f.apply({voiceEvent("input_audio_buffer.speech_started"), voiceEvent("input_audio_buffer.speech_stopped"),
              voiceEvent("input_audio_buffer.committed", {{"item_id", "user1"}}),
              voiceEvent("conversation.item.input_audio_transcription.completed",
@@ -40,6 +41,9 @@ TEST(VoiceConversation, ASpokenTurnOnTheSampleLibraryIsAnsweredWithItsRecordsAnd
     ASSERT_TRUE(output.is_object());
     EXPECT_THAT(output["item"]["output"].get<std::string>(), HasSubstr("Lipid and glucose control"));
     ASSERT_TRUE(waitUntil([&] { return f.chat->voiceState() == State::thinking; }));
+    // The search's step is one more event, reported before its output went out: it is applied
+    // before the answer's events are counted, or it would count as one of them.
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chatRevision() >= beforeTurn + 7; }));
 
     f.apply({voiceEvent("response.created"), voiceAudio(0.2, "answer"),
              voiceEvent("response.output_audio_transcript.done",
