@@ -226,7 +226,9 @@ void VoiceEngine::send(std::stop_token stop, std::string demo) {
             continue;
         }
 
-        while (captured_->readable() >= chunkSamples) {
+        // Only what was captured when the sender looked: on a busy machine the audio thread can
+        // capture as fast as this sends, and the playback's top-up and end above must not wait.
+        for (std::size_t chunks = captured_->readable() / chunkSamples; chunks > 0 && !stop.stop_requested(); --chunks) {
             captured_->read(chunk.data(), chunkSamples);
             const bool muted = muted_.load(std::memory_order_relaxed);
             report(muted ? 0.0f : level(sumOfSquares(chunk.data(), chunkSamples), chunkSamples, inputGain));

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "ZeltCore/audio/AudioError.hpp"
 #include "ZeltCore/audio/NullAudioBackend.hpp"
@@ -98,6 +99,21 @@ TEST(VoiceEngine, CountsQueuedBuffersAndReportsTheEndOfPlaybackOnce) {
 
     engine.stop();
     engine.play(beep);  // after stop: nothing
+    EXPECT_EQ(engine.pendingBuffers(), 0);
+}
+
+// A sender slower than the microphone (a busy machine) still tops up a long answer and reports
+// its end: the capture it forwards on one turn is what it found waiting.
+TEST(VoiceEngine, PlaybackEndsWhileCaptureOutrunsTheSender) {
+    EngineLog log;
+    VoiceEngine::Handlers handlers = log.handlers();
+    // The device captures a 20 ms chunk every 4 ms; sending one takes 10 ms.
+    handlers.onInput = [](std::string_view) { std::this_thread::sleep_for(10ms); };
+    VoiceEngine engine(std::make_unique<NullAudioBackend>(NullAudioBackend::Options{.input = true, .period = 2ms}),
+                       std::move(handlers));
+    engine.start(std::nullopt, false);
+    engine.play(tone(3.0));  // more than the ring holds: the sender tops it up
+    ASSERT_TRUE(log.waitFor([&] { return !log.idles_.empty(); }));
     EXPECT_EQ(engine.pendingBuffers(), 0);
 }
 
