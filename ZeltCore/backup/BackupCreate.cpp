@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -75,6 +76,18 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
         if (folder) walk(source, top + "/" + part + "/", keep, items, stop);
     }
     return items;
+}
+
+// A file removed since the listing is no longer the library's and is passed over: another
+// save's temporary renamed into place meanwhile, or a file the user deleted. The writer opens
+// the file before it writes anything of it, so the stream holds nothing of a file passed over.
+std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item) {
+    try {
+        return writer.addFile("Medical/" + item.path, item.source);
+    } catch (const fs::filesystem_error& failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        throw;
+    }
 }
 
 // A count that cannot be taken is written as 0 on purpose: the manifest's counts only
@@ -154,9 +167,13 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
                 writer.addFolder("Medical/" + item.path, known ? info.st_mode : 0700, known ? info.st_mtim.tv_sec : 0);
                 continue;
             }
-            const BackupImage::Written written = writer.addFile("Medical/" + item.path, item.source);
-            manifest.files.push_back({item.path, written.size, written.sha256});
-            manifest.totalBytes += written.size;
+            // The snapshot is ours and must be there; a file of the library may have gone.
+            const std::optional<BackupImage::Written> written = item.source == snapshot
+                                                                    ? writer.addFile("Medical/" + item.path, snapshot)
+                                                                    : addUnlessGone(writer, item);
+            if (!written) continue;
+            manifest.files.push_back({item.path, written->size, written->sha256});
+            manifest.totalBytes += written->size;
         }
         std::stable_sort(manifest.files.begin(), manifest.files.end(),
                          [](const FileEntry& a, const FileEntry& b) { return a.path < b.path; });

@@ -14,13 +14,15 @@ BackupHarness::BackupHarness() {
 }
 
 void BackupHarness::waitIdle() const {
-    ASSERT_TRUE(waitUntil([this] { return !controller().busy(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([this] { return !controller().busy(); }));
 }
 
 std::filesystem::path BackupHarness::backUp(const std::string& name, std::optional<std::string> password) {
     const std::filesystem::path file = outside(name);
     controller().backUp(model->library()->paths(), file, {true, true, std::move(password)});
     waitIdle();
+    // A failure here, not later as a backup that will not open.
+    EXPECT_EQ(controller().error(), std::nullopt) << name;
     return file;
 }
 

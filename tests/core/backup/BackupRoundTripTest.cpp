@@ -146,6 +146,27 @@ TEST(BackupRoundTrip, AFailedBackupLeavesTheExistingOneWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1);
 }
 
+// Another save in the library (the last backup's history, a record edited meanwhile) renames
+// its temporary into place while the backup runs: the temporary was listed and is gone by the
+// time its bytes are read. The backup goes on without it.
+TEST(BackupRoundTrip, AFileRenamedAwayAfterTheListingIsPassedOver) {
+    test::TestLibrary t;
+    fill(t);
+    const fs::path temporary = t.root() / "Zelt/Data/.backup-history.json.Ab12Cd";
+    t.file("Zelt/Data/.backup-history.json.Ab12Cd", "[]");
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    const auto saveMeanwhile = [&](const ProgressStep& step) {
+        if (step.text == "Snapshotting the database…") fs::rename(temporary, t.root() / "Zelt/Data/backup-history.json");
+    };
+    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, saveMeanwhile);
+    std::vector<std::string> paths;
+    for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Zelt/Data/.backup-history.json.Ab12Cd"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
+    EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
+}
+
 // A Maildir's "new" and "tmp" are often empty, yet a mail program needs them: a restored copy
 // is the same tree, its empty folders included.
 TEST(BackupRoundTrip, ARestoreIntoANewFolderKeepsEmptyFolders) {
