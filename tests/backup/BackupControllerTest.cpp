@@ -103,7 +103,7 @@ TEST(BackupController, ACorruptHistoryIsKeptAsideAndTheNextBackupStartsAFreshOne
     ASSERT_EQ(corruptCopies(file.parent_path()).size(), 1u);
 
     controller.backUp(plain.model->library()->paths(), plain.dir / "b.zeltbackup", {});
-    ASSERT_TRUE(waitUntil([&] { return !controller.busy(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return !controller.busy(); }));
     ASSERT_TRUE(waitUntil([&] { return fs::exists(file); }));
     EXPECT_EQ(BackupHistory::load(file, zelt::systemClock()).records.size(), 1u);
     EXPECT_EQ(zelt::readFile(corruptCopies(file.parent_path()).front()), "[{\"bytes\": 1,");

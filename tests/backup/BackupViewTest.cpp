@@ -237,7 +237,7 @@ TEST(BackupView, WithoutALibraryTheBackupGoesIntoANewFolderThatIsThenOffered) {
     EXPECT_FALSE(pane.openRestoredButton().isVisibleTo(&view));
 
     pane.restoreButton().click();
-    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }));
     EXPECT_EQ(model.backup().error(), std::nullopt);
     EXPECT_TRUE(fs::exists(fresh.dir / "Restored/Notes/knee.txt"));
     EXPECT_TRUE(fake.revealed.empty()) << "offered instead";

@@ -87,7 +87,7 @@ TEST(AppModelChanges, AChangeDuringALongWriteReturnsAtOnceAndCompletesAfterIt) {
     EXPECT_TRUE(model.isChanging());
     bool ticked = false;
     QTimer::singleShot(0, [&] { ticked = true; });
-    ASSERT_TRUE(waitUntil([&] { return ticked; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return ticked; }));
     EXPECT_FALSE(done);
 
     const std::int64_t before = model.revision();

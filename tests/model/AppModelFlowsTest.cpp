@@ -123,7 +123,7 @@ TEST(AppModelQuit, QuittingClosesEverySheetAndSavesTheConversationOnce) {
     EXPECT_FALSE(model.docSheet());
     EXPECT_FALSE(model.showTrashConfirm());
     EXPECT_EQ(harness.persisted, 1);
-    ASSERT_TRUE(waitUntil([&] { return !harness.exits.empty(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return !harness.exits.empty(); }));
     EXPECT_EQ(harness.terminated, 1);
     EXPECT_EQ(harness.exits, std::vector<int>{0});
 }
@@ -145,7 +145,7 @@ TEST(AppModelQuit, ABackupIsNeverCutInHalf) {
     EXPECT_EQ(harness.terminated, 0);
 
     model.backupBusy = false;  // the backup's cancellation has finished
-    ASSERT_TRUE(waitUntil([&] { return !harness.exits.empty(); }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return !harness.exits.empty(); }));
     EXPECT_EQ(harness.terminated, 1);
 }
 
@@ -228,7 +228,7 @@ TEST(AppModelDiskAccess, TheSheetArgumentShowsItAndAWaitingFlagFinishes) {
     EXPECT_TRUE(model.forceDiskAccessSheet());
     EXPECT_EQ(harness.stored.string("fullDiskAccessWaiting"), "0");
     // Granted, then cleared a moment later.
-    EXPECT_TRUE(waitUntil([&] { return model.diskAccessNotice() == std::nullopt; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return model.diskAccessNotice() == std::nullopt; }));
 
     model.refreshFullDiskAccess();
     spin(50ms);
@@ -237,7 +237,7 @@ TEST(AppModelDiskAccess, TheSheetArgumentShowsItAndAWaitingFlagFinishes) {
     model.openFullDiskAccessSettings();
     EXPECT_FALSE(model.showFullDiskAccessPrompt());
     EXPECT_EQ(model.diskAccessNotice(), AppModel::DiskAccessNotice::waiting);
-    ASSERT_TRUE(waitUntil([&] { return model.diskAccessNotice() != AppModel::DiskAccessNotice::waiting; }, 2s));
+    ASSERT_TRUE(waitUntil([&] { return model.diskAccessNotice() != AppModel::DiskAccessNotice::waiting; }));
     model.dismissDiskAccessNotice();
     EXPECT_EQ(model.diskAccessNotice(), std::nullopt);
 }

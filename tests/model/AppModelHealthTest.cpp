@@ -50,25 +50,25 @@ TEST(AppModelHealth, TheCheckOffersThePendingTheLatestImportedOrTheFirstExport) 
     AppModel& model = harness.startAndSettle();
     // Every export imported, no import recorded: the first export found. The check runs in the
     // background after the open, so it may land after the open has settled.
-    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Health/export.zip"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Health/export.zip"; }));
     EXPECT_TRUE(model.pendingHealthExports().empty());
 
     model.library()->db().run(
         "INSERT INTO health_imports (file, mode, export_date) VALUES (?, 'full', '2024-05-01T10:20:00+02:00')",
         {std::string("Older/export.zip")});
     model.checkHealthExports();
-    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Older/export.zip"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport() == harness.root / "Older/export.zip"; }));
 
     health->pending = {harness.root / "Health/export.zip"};
     model.checkHealthExports();
-    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().size() == 1; }));
     EXPECT_EQ(model.healthExportToImport(), harness.root / "Health/export.zip");
     EXPECT_EQ(model.pendingCount(), 1);
 
     // A check that cannot tell what is pending says so in the log and offers what it can.
     health->checkFailure = "disk I/O error";
     model.checkHealthExports();
-    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().empty(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.pendingHealthExports().empty(); }));
     EXPECT_TRUE(logHas(model, "Reading the library failed: disk I/O error"));
     EXPECT_EQ(model.healthExportToImport(), harness.root / "Older/export.zip");
 }
@@ -83,7 +83,7 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     EXPECT_TRUE(model.isImportingHealth());
     EXPECT_EQ(model.healthImportStatus(), "Starting Apple Health import…");
     model.importHealth(harness.root / "export.zip", false);  // ignored while one runs
-    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     EXPECT_EQ(health->runs, std::vector<bool>{true});
     // It writes through the open library's writing library, not a library of its own.
     EXPECT_EQ(health->libraries, std::vector<const zelt::Library*>{model.library().get()});
@@ -96,7 +96,7 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     const auto lines = model.log().size();
     health->failure = "export.zip doesn't look like an Apple Health export (no apple_health_export/export.xml).";
     model.importHealth(harness.root / "export.zip", false);
-    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     EXPECT_EQ(model.alertMessage(), "Apple Health import failed: " + *health->failure);
     // A failed import logs nothing of its own; the reload after the first import may still add
     // its scan's line meanwhile, so only the import's lines are counted.
@@ -112,10 +112,10 @@ TEST(AppModelHealth, QuittingStopsAnImportWithoutAnAlert) {
     AppModel& model = harness.startAndSettle();
 
     model.importHealth(harness.root / "export.zip", false);
-    ASSERT_TRUE(waitUntil([&] { return model.healthImportStatus() == "Apple Health: saving…"; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.healthImportStatus() == "Apple Health: saving…"; }));
     const auto lines = model.log().size();
     model.prepareToQuit();
-    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     EXPECT_FALSE(model.alertMessage());
     EXPECT_FALSE(model.healthImportStatus());
     const auto& log = model.log();
@@ -126,9 +126,9 @@ TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) 
     Harness harness;
     harness.put("export.zip", "not a zip archive");
     AppModel& model = harness.startAndSettle();  // the core's importer
-    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport().has_value(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return model.healthExportToImport().has_value(); }));
     model.importHealth(*model.healthExportToImport(), false);
-    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     ASSERT_TRUE(model.alertMessage());
     EXPECT_EQ(model.alertMessage()->rfind("Apple Health import failed: ", 0), 0U);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZeltCore/processing/TokenUsage.hpp"
+#include "tests/support/Patience.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -133,7 +134,7 @@ public:
     // Requests of the wrong shape, each as a short description.
     std::vector<std::string> problems() const;
     // Waits until `count` requests have arrived; false when the time runs out first.
-    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = patience) const;
     // When on, a request whose input holds a "function_call" without a "function_call_output"
     // of the same "call_id" is refused with 400 and listed in problems(), as the real service
     // refuses it.

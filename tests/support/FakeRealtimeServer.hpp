@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Patience.hpp"
+
 namespace zelt::test {
 
 // A stand-in for the realtime voice service: a plain websocket server on 127.0.0.1 at a free
@@ -22,7 +24,8 @@ namespace zelt::test {
 //   const nlohmann::json update = server.waitFor("session.update");
 //
 // Threads: the server runs on a thread of its own; every member may be called from the test's
-// thread. The waits give up after `wait` (5 s unless set) and report that through their result.
+// thread. The waits give up after `wait` (the tests' patience unless set) and report that
+// through their result.
 class FakeRealtimeServer final {
 public:
     struct Message {
@@ -74,7 +77,7 @@ public:
     bool waitForEnd();
     std::optional<int> clientCloseCode() const;
 
-    std::chrono::milliseconds wait{5000};
+    std::chrono::milliseconds wait{patience};
 
     struct State;
 

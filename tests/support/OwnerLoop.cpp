@@ -12,9 +12,9 @@ void OwnerLoop::post(std::function<void()> task) {
     posted_.notify_all();
 }
 
-bool OwnerLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
+bool OwnerLoop::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + patience;
+    const auto deadline = Clock::now() + limit;
     for (;;) {
         if (done()) return true;
         std::function<void()> task;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <mutex>
 
+#include "tests/support/Patience.hpp"
+
 namespace zelt::test {
 
 // The owner's thread of a voice session (the application's main thread) for the tests and
@@ -14,9 +16,9 @@ namespace zelt::test {
 class OwnerLoop final {
 public:
     void post(std::function<void()> task);
-    // Runs posted tasks until `done` holds; false after `patience`. `done` is looked at after
+    // Runs posted tasks until `done` holds; false after `limit`. `done` is looked at after
     // every task and at least every 5 ms.
-    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(10));
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
 
     // How long the tasks run so far took: the longest and the total, and how many ran.
     std::chrono::nanoseconds longestTask{0};

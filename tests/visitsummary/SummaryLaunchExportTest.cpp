@@ -45,7 +45,7 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
         exportSummaryIfAsked(model, context, 0ms);
         const std::string wrote = "Wrote visit summary to " + target.string();
         const std::string failed = "Visit summary export failed: ";
-        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); }, 30s);
+        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); });
         const std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ended);
         if (c.writable) {
@@ -102,7 +102,7 @@ TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
         testing::internal::CaptureStderr();
         AppModel& model = harness.start();
         exportSummaryIfAsked(model, context, 0ms);
-        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); }, 30s);
+        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); });
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended) << "the run never ended";
         if (!ended) continue;

@@ -20,7 +20,7 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
     AppModel& model = harness.startAndSettle();
     VisitSummarySheet sheet(model);
     sheet.show();
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }));
     EXPECT_EQ(sheet.pageFit(), (Fit{0, 1.0})) << "a short record fits at the loosest level";
 
     sheet.copyAsText();
@@ -29,7 +29,7 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
 
     const auto pdf = harness.dir / "Health summary.pdf";
     sheet.savePdf(pdf);
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved "); }, 20s)) << sheet.message().toStdString();
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved "); })) << sheet.message().toStdString();
     EXPECT_EQ(sheet.message(), "Saved Health summary.pdf");
     const auto document = zelt::PDFDocument::open(pdf);
     ASSERT_TRUE(document);
@@ -37,12 +37,12 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
 
     const auto unwritable = harness.dir / "no such folder" / "x.pdf";
     sheet.savePdf(unwritable);
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Could not save: "); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Could not save: "); }));
 
     const auto zip = harness.dir / "package.zip";
     sheet.sharePackage(zip, true);
     EXPECT_EQ(sheet.message(), "Preparing the package\u2026");
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved package.zip"); }, 20s))
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved package.zip"); }))
         << sheet.message().toStdString();
     EXPECT_TRUE(zeltara::test::logHas(model, "Share package written to " + zip.string()));
     zelt::ZipArchive archive(zip);
@@ -57,7 +57,7 @@ TEST(VisitSummarySheet, TheLevelHookReachesEveryOutput) {
     EXPECT_EQ(summaryFitOptions(model.defaults()).forcedLevel, 3) << "the unattended export's fit";
     VisitSummarySheet sheet(model);
     sheet.show();
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }));
     EXPECT_EQ(sheet.pageFit().level, 3);
     EXPECT_EQ(sheet.pdfRequest().fit.forcedLevel, 3) << "Save and Share";
 }
@@ -69,8 +69,8 @@ TEST(VisitSummarySheet, ThePackageHookWritesAsSoonAsTheSummaryIsBuilt) {
     AppModel& model = harness.startAndSettle();
     VisitSummarySheet sheet(model);
     sheet.show();
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return std::filesystem::exists(zip); }, 30s));
-    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved hook.zip"); }, 20s));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return std::filesystem::exists(zip); }));
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved hook.zip"); }));
     EXPECT_EQ(sheet.message(), "Saved hook.zip (summary + 0 documents)");
 }
 

@@ -1,5 +1,6 @@
 #include "tests/core/agent/RealtimeFixture.hpp"
 
+#include "tests/support/Patience.hpp"
 #include "tests/support/RecordFixture.hpp"
 
 namespace zelt {
@@ -12,7 +13,6 @@ namespace zelt::test {
 
 namespace {
 
-constexpr std::chrono::seconds patience{5};
 const char* const markType = "test.mark";
 
 }  // namespace

@@ -37,7 +37,7 @@ public:
     RealtimeClient::EventHandler handler();
     std::vector<Event> all() const;
     std::size_t size() const;
-    // Waits until some event from position `from` on satisfies `test`; false after 5 s.
+    // Waits until some event from position `from` on satisfies `test`; false when it never does.
     bool waitFor(const std::function<bool(const Event&)>& test, std::size_t from = 0);
     bool waitFor(Kind kind, std::size_t from = 0);
     std::size_t count(Kind kind) const;

@@ -9,6 +9,7 @@
 
 #include "ZeltCore/audio/AudioError.hpp"
 #include "ZeltCore/audio/NullAudioBackend.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/SyntheticSpeech.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -27,10 +28,10 @@ public:
             .onPlaybackIdle = [this](std::uint64_t flushes) { record([&] { idles_.push_back(flushes); }); },
         };
     }
-    // Waits until `test` holds for the log; false after 10 s.
+    // Waits until `test` holds for the log.
     bool waitFor(const std::function<bool()>& test) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, test);
+        return changed_.wait_for(lock, test::patience, test);
     }
     template <class Read>
     auto read(Read&& reader) {

@@ -15,6 +15,7 @@
 #include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zelt {
@@ -23,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A safeguard only: the tests wait for conditions, this keeps a fault from hanging the run.
-constexpr auto patience = 20s;
+using test::patience;
 
 const char* const endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n";
 

@@ -11,6 +11,7 @@
 #include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 using namespace zelt;
@@ -70,7 +71,7 @@ TEST_F(PipelineTest, ProcessesAPDFWithOverlappingPageRequests) {
         std::unique_lock guard(arrival);
         if (++firstTwo > 2) return;
         arrived.notify_all();
-        if (arrived.wait_for(guard, 20s, [&] { return firstTwo >= 2; })) overlapped = true;
+        if (arrived.wait_for(guard, test::patience, [&] { return firstTwo >= 2; })) overlapped = true;
     };
     const RecordFile record = addPDF("Labs/blood count.pdf", 3);
 
@@ -230,7 +231,7 @@ TEST_F(PipelineTest, StopKeepsTheArrivedPagesAndTheNextRunSendsTheRest) {
                      },
                      stop.get_token()),
                  Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::patience);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), (ProgressStep{0, 0, "stopped.pdf: preparing pages"}));
     EXPECT_EQ(seen.back(), (ProgressStep{2, 3, "stopped.pdf: transcribed page 2/3"}));
@@ -387,7 +388,7 @@ TEST_F(PipelineTest, EditsMadeDuringARunAreKept) {
 
 TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
     test::TempDir tools;
-    test::writeScript(tools / "antiword", "exec sleep 30");
+    test::writeScript(tools / "antiword", "exec sleep 600");
     test::ScopedEnvironment environment;
     environment.set("PATH", tools.path().string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
     const RecordFile record = addDocument("letter.doc", FileType::office, std::string("\xD0\xCF\x11\xE0", 4) + "old word");
@@ -399,7 +400,7 @@ TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
     });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(process(record.id, {}, stop.get_token()), Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, test::patience);
     const auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->status, DocumentStatus::new_);
