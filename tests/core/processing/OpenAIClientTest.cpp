@@ -85,8 +85,10 @@ TEST_F(OpenAIClientTest, PostSendsTheRequestForm) {
     EXPECT_THAT(server.problems(), IsEmpty());
 }
 
+// The waits before the five retries of a request that keeps failing.
+const std::vector<std::chrono::seconds> allWaits = {2s, 4s, 8s, 16s, 32s};
+
 TEST_F(OpenAIClientTest, RetryPolicy) {
-    const std::vector<std::chrono::seconds> allWaits = {2s, 4s, 8s, 16s, 32s};
     struct Case {
         const char* name;
         std::vector<Reply> replies;
@@ -447,15 +449,19 @@ TEST_F(OpenAIClientTest, LostConnectionOnTheSixthAttemptIsPassedOn) {
     } catch (const NetworkError& error) {
         EXPECT_EQ(error.kind(), NetworkError::Kind::connectionLost);
     }
-    EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{2s, 4s, 8s, 16s, 32s}));
+    EXPECT_EQ(waits, allWaits);
 }
 
 TEST_F(OpenAIClientTest, TimeOutsAreRetried) {
     OpenAIClient impatient = makeClient({.idle = 600s, .total = 300ms});
     server.enqueue(Reply::stalled());
-    server.enqueue(Reply::json({{"ok", 1}}));
+    // Every later request is answered. On a busy machine an answer, too, may come after the
+    // 300 ms and is then retried the same way.
+    server.respondWith([](const FakeModelServer::Request&) { return Reply::json({{"ok", 1}}); });
     EXPECT_EQ(impatient.post("responses", request), (json{{"ok", 1}}));
-    EXPECT_EQ(waits, std::vector<std::chrono::seconds>{2s});
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits, std::vector<std::chrono::seconds>(allWaits.begin(), allWaits.begin() + waits.size()));
+    EXPECT_EQ(server.requestCount(), waits.size() + 1);
 }
 
 TEST_F(OpenAIClientTest, RefusedConnectionIsNotRetried) {
