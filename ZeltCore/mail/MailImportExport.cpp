@@ -2,6 +2,7 @@
 
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/mail/ThunderbirdStore.hpp"
 #include "ZeltCore/mail/MailboxReader.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -90,6 +91,23 @@ void writeOrThrow(const fs::path& target, std::string_view bytes) {
     }
 }
 
+// The program whose store a message is in, for the first line of its text: the ".emlx"
+// layout is Apple Mail's; a mailbox below a profile's "Mail" or "ImapMail" folder is
+// Thunderbird's (in mbox files or Maildir folders); other mbox files and Maildir folders are
+// written by many programs alike.
+bool inThunderbirdProfile(const fs::path& mailbox) {
+    for (fs::path folder = mailbox; folder.has_relative_path(); folder = folder.parent_path()) {
+        const std::string name = folder.filename().string();
+        if ((name == "Mail" || name == "ImapMail") && thunderbird::isProfile(folder.parent_path())) return true;
+    }
+    return false;
+}
+
+std::string mailProgramOf(MailboxFormat format, bool thunderbird) {
+    if (format == MailboxFormat::emlx) return "Apple Mail";
+    return thunderbird ? "Thunderbird" : "your mail program";
+}
+
 class MailProgramFetcher final : public AttachmentFetcher {
 public:
     bool fetch(const std::string& messageID, const std::string& mailboxName, const std::string& attachment,
@@ -153,8 +171,8 @@ fs::path exportFolder(const LibraryPaths& paths) { return paths.root() / "Mail";
 
 void removeStaleExportTemporaries(const LibraryPaths& paths) { removeStaleTemporaries(exportFolder(paths)); }
 
-ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName, const fs::path&,
-                            const fs::path& to, State& state, bool useMail, const Progress& progress,
+ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName,
+                            const fs::path& mailbox, const fs::path& to, State& state, bool useMail, const Progress& progress,
                             std::stop_token stop, AttachmentFetcher& fetcher,
                             const std::function<void(const std::string&, const std::string&)>& recorded) {
     std::error_code error;
@@ -162,6 +180,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
 
     ExportResult result;
+    const bool thunderbird = inThunderbirdProfile(mailbox);
     const auto total = static_cast<std::int64_t>(
         std::count_if(messages.begin(), messages.end(), [](const Message& message) { return message.canImport(); }));
     std::int64_t done = 0;
@@ -227,7 +246,8 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
             }
         }
 
-        std::string text = "E-mail from the owner's \"" + mail::oneLine(mailboxName) + "\" mailbox (Apple Mail)\n";
+        std::string text = "E-mail from the owner's \"" + mail::oneLine(mailboxName) + "\" mailbox (" +
+                           mailProgramOf(message.format, thunderbird) + ")\n";
         text += "From: " + mail::oneLine(message.from) + "\n";
         text += "To: " + mail::oneLine(message.to) + "\n";
         text += "Date: " + mail::oneLine(message.dateHeader) + "\n";
