@@ -2,8 +2,8 @@
 
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
-#include "ZeltCore/mail/ThunderbirdStore.hpp"
 #include "ZeltCore/mail/MailboxReader.hpp"
+#include "ZeltCore/mail/ThunderbirdStore.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -91,10 +91,7 @@ void writeOrThrow(const fs::path& target, std::string_view bytes) {
     }
 }
 
-// The program whose store a message is in, for the first line of its text: the ".emlx"
-// layout is Apple Mail's; a mailbox below a profile's "Mail" or "ImapMail" folder is
-// Thunderbird's (in mbox files or Maildir folders); other mbox files and Maildir folders are
-// written by many programs alike.
+// Below a profile's "Mail" or "ImapMail" folder: Thunderbird's, in mbox files or Maildir folders.
 bool inThunderbirdProfile(const fs::path& mailbox) {
     for (fs::path folder = mailbox; folder.has_relative_path(); folder = folder.parent_path()) {
         const std::string name = folder.filename().string();
@@ -103,6 +100,9 @@ bool inThunderbirdProfile(const fs::path& mailbox) {
     return false;
 }
 
+// The program whose store a message is in, for the first line of its text: the ".emlx" layout
+// is Apple Mail's; other mbox files and Maildir folders than Thunderbird's are written by many
+// programs alike.
 std::string mailProgramOf(MailboxFormat format, bool thunderbird) {
     if (format == MailboxFormat::emlx) return "Apple Mail";
     return thunderbird ? "Thunderbird" : "your mail program";
@@ -172,8 +172,8 @@ fs::path exportFolder(const LibraryPaths& paths) { return paths.root() / "Mail";
 void removeStaleExportTemporaries(const LibraryPaths& paths) { removeStaleTemporaries(exportFolder(paths)); }
 
 ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName,
-                            const fs::path& mailbox, const fs::path& to, State& state, bool useMail, const Progress& progress,
-                            std::stop_token stop, AttachmentFetcher& fetcher,
+                            const fs::path& mailbox, const fs::path& to, State& state, bool useMail,
+                            const Progress& progress, std::stop_token stop, AttachmentFetcher& fetcher,
                             const std::function<void(const std::string&, const std::string&)>& recorded) {
     std::error_code error;
     fs::create_directories(to, error);

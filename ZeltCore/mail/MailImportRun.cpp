@@ -72,7 +72,8 @@ void recordRecognised(const LibraryPaths& paths, const std::map<std::string, std
             for (const auto& [id, textFile] : recognised) stored.imported.emplace(id, textFile);
         });
     } catch (const FileWriteError& error) {
-        log::write(std::string("Mail import: could not record the messages whose texts the scan found: ") + error.what());
+        log::write(std::string("Mail import: could not record the messages whose texts the scan found: ") +
+                   error.what());
     }
 }
 

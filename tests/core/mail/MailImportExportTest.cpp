@@ -123,9 +123,7 @@ TEST_F(Export, EachTextIsWholeOnDiskWhenItIsRecorded) {
     add(second);
     State state;
     std::map<std::string, std::string> onDisk;
-    const auto recorded = [&](const std::string& id, const std::string& textFile) {
-        onDisk[id] = read(textFile);
-    };
+    const auto recorded = [&](const std::string& id, const std::string& textFile) { onDisk[id] = read(textFile); };
     const ExportResult result = exportMessages(scanned(), "INBOX", box, destination, state, false, {}, {},
                                                defaultAttachmentFetcher(), recorded);
     ASSERT_EQ(result.messages, 2);

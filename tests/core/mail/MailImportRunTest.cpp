@@ -169,8 +169,8 @@ TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything)
     for (const auto& c : cases) {
         fs::remove_all(journalFile);
         if (c.type == fs::file_type::symlink) {
-            std::ofstream(elsewhere, std::ios::binary) << R"({"id": "first@lab", "file": "2024-03-06 - Výsledky krvi.txt"})"
-                                                       << "\n";
+            std::ofstream(elsewhere, std::ios::binary)
+                << R"({"id": "first@lab", "file": "2024-03-06 - Výsledky krvi.txt"})" << '\n';
             fs::create_symlink(elsewhere, journalFile);
         } else {
             fs::create_directory(journalFile);
@@ -180,7 +180,8 @@ TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything)
             importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
             ADD_FAILURE() << c.what << ": the import went on";
         } catch (const zelt::FileWriteError& error) {
-            EXPECT_EQ(error.what(), "Could not read the mail import's journal " + journalFile.string() + ": " + c.reason);
+            EXPECT_EQ(error.what(),
+                      "Could not read the mail import's journal " + journalFile.string() + ": " + c.reason);
         }
         EXPECT_FALSE(fs::exists(destination)) << c.what;
         EXPECT_EQ(fs::symlink_status(journalFile).type(), c.type) << c.what;

@@ -205,12 +205,14 @@ TEST(MailImportState, JournalLinesNamingATextOutsideTheMailFolderArePassedOver) 
     TempDir temp;
     const zelt::LibraryPaths library = makeDataFolder(temp);
     const char* const outside[] = {
-        R"("../../../etc/passwd")", R"("/etc/passwd")", R"("Filed/2024-03-05 - A.txt")", R"("..")", R"(".")",
-        R"("")", R"("a\u0000b.txt")", R"("..\/x.txt")",
+        R"("../../../etc/passwd")", R"("/etc/passwd")", R"("Filed/2024-03-05 - A.txt")", R"("..")", R"(".")", R"("")",
+        R"("a\u0000b.txt")",        R"("..\/x.txt")",
     };
     std::ofstream lines(zelt::MailImport::journal::filePath(library), std::ios::binary);
-    for (const char* file : outside) lines << R"({"id": "crafted@x", "file": )" << file << R"(, "mailbox": "Crafted"})" << "\n";
-    lines << R"({"id": "kept@lab", "file": "2024-03-05 - ..Kept.txt", "mailbox": "INBOX"})" << "\n";
+    for (const char* file : outside) {
+        lines << R"({"id": "crafted@x", "file": )" << file << R"(, "mailbox": "Crafted"})" << '\n';
+    }
+    lines << R"({"id": "kept@lab", "file": "2024-03-05 - ..Kept.txt", "mailbox": "INBOX"})" << '\n';
     lines.close();
 
     const State loaded = State::load(library);
@@ -225,9 +227,9 @@ TEST(MailImportState, AJournalLineLongerThanAnyAnImportWritesIsPassedOver) {
     const zelt::LibraryPaths library = makeDataFolder(temp);
     const std::string huge(std::size_t{9} << 20, 'x');
     std::ofstream(zelt::MailImport::journal::filePath(library), std::ios::binary)
-        << R"({"id": "first@lab", "file": "2024-03-05 - First.txt", "mailbox": "INBOX"})" << "\n"
-        << R"({"id": ")" << huge << R"(", "file": "2024-03-05 - Huge.txt", "mailbox": "Huge"})" << "\n"
-        << R"({"id": "after@lab", "file": "2024-03-06 - After.txt", "mailbox": "INBOX"})" << "\n"
+        << R"({"id": "first@lab", "file": "2024-03-05 - First.txt", "mailbox": "INBOX"})" << '\n'
+        << R"({"id": ")" << huge << R"(", "file": "2024-03-05 - Huge.txt", "mailbox": "Huge"})" << '\n'
+        << R"({"id": "after@lab", "file": "2024-03-06 - After.txt", "mailbox": "INBOX"})" << '\n'
         << R"({"id": "cut@lab", "file": ")" << huge;
     const State loaded = State::load(library);
     // Not compared whole: a failure would print the huge identifier.
@@ -237,7 +239,7 @@ TEST(MailImportState, AJournalLineLongerThanAnyAnImportWritesIsPassedOver) {
         if (id.size() < 100) shortOnes[id] = file;
     }
     EXPECT_EQ(shortOnes, (std::map<std::string, std::string>{{"first@lab", "2024-03-05 - First.txt"},
-                                                              {"after@lab", "2024-03-06 - After.txt"}}));
+                                                             {"after@lab", "2024-03-06 - After.txt"}}));
     EXPECT_EQ(loaded.lastMailbox, "INBOX");
 }
 
@@ -248,7 +250,8 @@ TEST(MailImportState, AJournalThatCannotBeReadStaysWhereItIs) {
     const zelt::LibraryPaths library = makeDataFolder(temp);
     const fs::path journal = zelt::MailImport::journal::filePath(library);
     const fs::path elsewhere = temp / "elsewhere.journal";
-    std::ofstream(elsewhere, std::ios::binary) << R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})" << "\n";
+    std::ofstream(elsewhere, std::ios::binary) << R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})"
+                                               << "\n";
     const struct {
         const char* what;
         fs::file_type type;
@@ -270,10 +273,11 @@ TEST(MailImportState, AJournalThatCannotBeReadStaysWhereItIs) {
         EXPECT_EQ(updated.rules.excludeWords, std::vector<std::string>{"reklama"}) << c.what;
         EXPECT_EQ(State::load(library), updated) << c.what;
         EXPECT_EQ(fs::symlink_status(journal).type(), c.type) << c.what;
-        EXPECT_EQ(log.lines(), std::vector<std::string>{"Mail import: Could not read the mail import's journal " +
-                                                        journal.string() + ": " + c.reason +
-                                                        "; it stays where it is until it can be read."})
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"Mail import: Could not read the mail import's journal " + journal.string() +
+                                           ": " + c.reason + "; it stays where it is until it can be read."})
             << c.what;
     }
-    EXPECT_EQ(zelt::readFile(elsewhere), R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})" "\n");
+    EXPECT_EQ(zelt::readFile(elsewhere), R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})"
+                                         "\n");
 }

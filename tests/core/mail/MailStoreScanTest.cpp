@@ -231,7 +231,8 @@ TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThe
     const std::vector<Message> later = scan(inbox, library.mailFolder(), State::load(library.paths)).messages;
     for (const Message& m : later) {
         const auto known = recorded.find(m.id);
-        EXPECT_EQ(m.status, known == recorded.end() ? Status::newMessage() : Status::imported(known->second)) << m.subject;
+        EXPECT_EQ(m.status, known == recorded.end() ? Status::newMessage() : Status::imported(known->second))
+            << m.subject;
     }
     const ImportOutcome again = importMessages(later, inbox, library.paths, false);
     EXPECT_EQ(again.result.files, std::vector<std::string>{"2024-03-05 - Kardiológia.txt"});
@@ -257,19 +258,25 @@ TEST(MailStoreScan, EachTextNamesTheProgramWhoseStoreItCameFrom) {
         std::string mailboxName;
         std::string firstLine;
     } cases[] = {
-        {{library.temp / "none", thunderbirdFolder}, "INBOX", "E-mail from the owner's \"INBOX\" mailbox (Thunderbird)"},
-        {{library.temp / "none", thunderbirdFolder}, "Doctors", "E-mail from the owner's \"Doctors\" mailbox (Thunderbird)"},
-        {{library.temp / "none", mutt.parent_path()}, "medical",
+        {{library.temp / "none", thunderbirdFolder},
+         "INBOX",
+         "E-mail from the owner's \"INBOX\" mailbox (Thunderbird)"},
+        {{library.temp / "none", thunderbirdFolder},
+         "Doctors",
+         "E-mail from the owner's \"Doctors\" mailbox (Thunderbird)"},
+        {{library.temp / "none", mutt.parent_path()},
+         "medical",
          "E-mail from the owner's \"medical\" mailbox (your mail program)"},
         {{library.temp / "none", maildir}, "Inbox", "E-mail from the owner's \"Inbox\" mailbox (your mail program)"},
     };
     for (const auto& c : cases) {
         const std::vector<Mailbox> found = mailboxes(c.places);
-        const auto box = std::find_if(found.begin(), found.end(), [&](const Mailbox& m) { return m.name == c.mailboxName; });
+        const auto box =
+            std::find_if(found.begin(), found.end(), [&](const Mailbox& m) { return m.name == c.mailboxName; });
         ASSERT_NE(box, found.end()) << c.mailboxName;
         State state;
-        const ExportResult result =
-            exportMessages(scan(*box, library.mailFolder(), state).messages, box->name, box->path, library.mailFolder(), state, false);
+        const ExportResult result = exportMessages(scan(*box, library.mailFolder(), state).messages, box->name,
+                                                   box->path, library.mailFolder(), state, false);
         ASSERT_EQ(result.files.size(), 1u) << c.mailboxName;
         const std::string text = library.text(result.files.front());
         EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
