@@ -3,6 +3,7 @@
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "ZeltCore/mail/MailText.hpp"
 #include "ZeltCore/mail/MailboxReader.hpp"
+#include "ZeltCore/mail/ThunderbirdStore.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -90,6 +91,23 @@ void writeOrThrow(const fs::path& target, std::string_view bytes) {
     }
 }
 
+// Below a profile's "Mail" or "ImapMail" folder: Thunderbird's, in mbox files or Maildir folders.
+bool inThunderbirdProfile(const fs::path& mailbox) {
+    for (fs::path folder = mailbox; folder.has_relative_path(); folder = folder.parent_path()) {
+        const std::string name = folder.filename().string();
+        if ((name == "Mail" || name == "ImapMail") && thunderbird::isProfile(folder.parent_path())) return true;
+    }
+    return false;
+}
+
+// The program whose store a message is in, for the first line of its text: the ".emlx" layout
+// is Apple Mail's; other mbox files and Maildir folders than Thunderbird's are written by many
+// programs alike.
+std::string mailProgramOf(MailboxFormat format, bool thunderbird) {
+    if (format == MailboxFormat::emlx) return "Apple Mail";
+    return thunderbird ? "Thunderbird" : "your mail program";
+}
+
 class MailProgramFetcher final : public AttachmentFetcher {
 public:
     bool fetch(const std::string& messageID, const std::string& mailboxName, const std::string& attachment,
@@ -153,15 +171,16 @@ fs::path exportFolder(const LibraryPaths& paths) { return paths.root() / "Mail";
 
 void removeStaleExportTemporaries(const LibraryPaths& paths) { removeStaleTemporaries(exportFolder(paths)); }
 
-ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName, const fs::path&,
-                            const fs::path& to, State& state, bool useMail, const Progress& progress,
-                            std::stop_token stop, AttachmentFetcher& fetcher,
+ExportResult exportMessages(const std::vector<Message>& messages, const std::string& mailboxName,
+                            const fs::path& mailbox, const fs::path& to, State& state, bool useMail,
+                            const Progress& progress, std::stop_token stop, AttachmentFetcher& fetcher,
                             const std::function<void(const std::string&, const std::string&)>& recorded) {
     std::error_code error;
     fs::create_directories(to, error);
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
 
     ExportResult result;
+    const bool thunderbird = inThunderbirdProfile(mailbox);
     const auto total = static_cast<std::int64_t>(
         std::count_if(messages.begin(), messages.end(), [](const Message& message) { return message.canImport(); }));
     std::int64_t done = 0;
@@ -227,7 +246,8 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
             }
         }
 
-        std::string text = "E-mail from the owner's \"" + mail::oneLine(mailboxName) + "\" mailbox (Apple Mail)\n";
+        std::string text = "E-mail from the owner's \"" + mail::oneLine(mailboxName) + "\" mailbox (" +
+                           mailProgramOf(message.format, thunderbird) + ")\n";
         text += "From: " + mail::oneLine(message.from) + "\n";
         text += "To: " + mail::oneLine(message.to) + "\n";
         text += "Date: " + mail::oneLine(message.dateHeader) + "\n";

@@ -59,8 +59,10 @@ void removeStaleExportTemporaries(const LibraryPaths& paths);
 
 // Exports the messages whose `canImport` is true and records each written text in
 // `state.imported`, calling `recorded` (when given) with the message's identifier and text
-// file right after each, so the caller can keep what was exported as it goes; what `recorded`
-// throws ends the export. `mailbox` (the mailbox folder) is not used. Before each message it
+// file right after each text is written whole, so the caller can keep what was exported as it
+// goes; what `recorded` throws ends the export. Each text's first line names the mailbox and
+// the program whose store `mailbox` (the mailbox's folder or file) is in, or "your mail
+// program" for mbox files and Maildir folders that many programs write. Before each message it
 // reports "Saving " and the subject, with the messages done of those to export. Throws
 // zelt::FileWriteError when the folder cannot be created or a file cannot be written, and
 // Cancelled at a Stop, which ends the export between two messages; either way, files and

@@ -28,7 +28,9 @@ State record(const LibraryPaths& paths, const State& exported, const std::string
 ImportOutcome importMessages(const std::vector<Message>& messages, const Mailbox& mailbox, const LibraryPaths& paths,
                              bool useMail, const Progress& progress, std::stop_token stop, AttachmentFetcher& fetcher) {
     const std::lock_guard lock(importLock());
-    const State stored = State::load(paths);
+    // A journal that cannot be read or written stops the import here, before anything is
+    // exported: its messages would be exported again, or the new ones not recorded.
+    const State stored = State::loadForImport(paths);
     std::vector<Message> chosen;
     for (const Message& message : messages) {
         if (!stored.imported.contains(message.id)) chosen.push_back(message);
@@ -70,7 +72,8 @@ void recordRecognised(const LibraryPaths& paths, const std::map<std::string, std
             for (const auto& [id, textFile] : recognised) stored.imported.emplace(id, textFile);
         });
     } catch (const FileWriteError& error) {
-        log::write(std::string("Mail import: could not record the messages found by their Message-ID: ") + error.what());
+        log::write(std::string("Mail import: could not record the messages whose texts the scan found: ") +
+                   error.what());
     }
 }
 

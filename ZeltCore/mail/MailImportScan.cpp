@@ -241,7 +241,10 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
         if (knownFile[i]) {
             message.status = Status::imported(*knownFile[i]);
         } else if (auto it = known.byHeader.find(scanned[i].headerKey); it != known.byHeader.end() && !it->second.empty()) {
+            // Known only by its day and subject (a text without a Message-ID line, of a message
+            // without one): shown as imported, so recorded as well.
             message.status = Status::imported(it->second.front());
+            outcome.recognised.emplace(message.id, it->second.front());
             it->second.erase(it->second.begin());
         }
         result.push_back(std::move(message));

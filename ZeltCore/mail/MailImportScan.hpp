@@ -31,9 +31,10 @@ Existing existing(const std::filesystem::path& folder);
 struct ScanResult {
     std::vector<Message> messages;         // later day first, then subject descending
     std::vector<std::string> passedOver;   // one line per message too large to be read
-    // Message-ID → text file, for each message whose text the folder holds under its
-    // Message-ID while the state does not record it (an import cut off between writing the
-    // text and recording it): see `recordRecognised`.
+    // Identifier → text file, for each message the state does not record whose text the
+    // folder holds, found by its Message-ID or else by its day and subject (an import cut off
+    // between writing the text and recording it): the messages shown as imported for those
+    // texts, to be recorded by `recordRecognised`.
     std::map<std::string, std::string> recognised;
 
     bool operator==(const ScanResult&) const = default;
@@ -44,8 +45,8 @@ struct ScanResult {
 // what is read is passed over with a line in `passedOver` (also written to the log).
 // Reports (done, total) messages, without text, every 20 messages and once at the end with
 // the number read, on the scanning thread; the total of an mbox file is the count its
-// mailbox was listed with. Reads only: a Stop (Cancelled) between two messages leaves
-// nothing behind.
+// mailbox was listed with. Reads only (the caller records `recognised`): a Stop (Cancelled)
+// between two messages leaves nothing behind.
 ScanResult scan(const Mailbox& mailbox, const std::filesystem::path& destination, const State& state,
                 const Progress& progress = {}, std::stop_token stop = {});
 

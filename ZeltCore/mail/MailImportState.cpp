@@ -5,6 +5,7 @@
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
+#include "ZeltCore/util/Log.hpp"
 
 #include <mutex>
 #include <system_error>
@@ -65,6 +66,24 @@ void moveAside(const fs::path& file) {
     }
 }
 
+// The journal is read before the file: a fold in between has put the journal's messages into
+// the file by the time it is read, where the other order would miss them in both. A journal
+// that cannot be read throws, or with `unread` given is passed over and its reason kept there.
+State loadWithJournal(const LibraryPaths& paths, std::optional<std::string>* unread) {
+    State journalled;
+    try {
+        journalled = journal::read(journal::filePath(paths));
+    } catch (const FileWriteError& error) {
+        if (!unread) throw;
+        *unread = error.what();
+    }
+    const std::optional<std::string> content = readFile(State::filePath(paths));
+    State state = content ? State::decode(*content).value_or(State{}) : State{};
+    for (auto& [id, textFile] : journalled.imported) state.imported[id] = std::move(textFile);
+    if (journalled.lastMailbox) state.lastMailbox = std::move(journalled.lastMailbox);
+    return state;
+}
+
 }  // namespace
 
 fs::path State::filePath(const LibraryPaths& paths) { return paths.dataDir() / "mail-import.json"; }
@@ -83,23 +102,28 @@ std::optional<State> State::decode(std::string_view text) {
 std::string State::encode() const { return encodeJSON(jsonRecord::encode(*this)) + "\n"; }
 
 State State::load(const LibraryPaths& paths) {
-    const std::optional<std::string> content = readFile(filePath(paths));
-    State state = content ? decode(*content).value_or(State{}) : State{};
-    journal::applyTo(journal::filePath(paths), state);
-    return state;
+    std::optional<std::string> unread;
+    return loadWithJournal(paths, &unread);
 }
 
-void State::save(const LibraryPaths& paths) const {
+State State::loadForImport(const LibraryPaths& paths) {
     const std::lock_guard lock(writerLock());
-    saveLocked(paths);
+    State state = loadWithJournal(paths, nullptr);
+    journal::checkWritable(journal::filePath(paths));
+    return state;
 }
 
 State State::update(const LibraryPaths& paths, const std::function<void(State&)>& change) {
     const std::lock_guard lock(writerLock());
-    State state = load(paths);
+    std::optional<std::string> unread;
+    State state = loadWithJournal(paths, &unread);
     change(state);
     state.saveLocked(paths);
-    journal::remove(journal::filePath(paths));
+    if (unread) {
+        log::write("Mail import: " + *unread + "; it stays where it is until it can be read.");
+    } else {
+        journal::remove(journal::filePath(paths));
+    }
     return state;
 }
 

@@ -7,11 +7,13 @@
 // rather than rewriting the whole file for each; `load` reads the two as one state, and
 // `update` folds the journal into the file.
 //
-// Threads: the files have one writer. `save`, `update` and `record` from any thread take one
-// lock of the process in turn, so an import that records its messages and an edit of the
+// Threads: the files have one writer per process. `update`, `record` and `loadForImport` take
+// one lock of the process in turn, so an import that records its messages and an edit of the
 // rules made meanwhile both end up in the file (each `update` changes the state as stored at
-// that moment). `load` takes no lock: the file is replaced atomically, and the journal only
-// grows by whole lines (a line still being written does not decode and is passed over).
+// that moment). `load` takes no lock: it reads the journal first and the file second, so a
+// fold between the two reads finds the journal's messages in the file; the file is replaced
+// atomically, and the journal only grows by whole lines (a line still being written does not
+// decode and is passed over).
 
 #include "ZeltCore/mail/MailImportRules.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -37,16 +39,23 @@ struct State {
     static std::filesystem::path filePath(const LibraryPaths& paths);
     // The stored state with the journal's messages applied; the default state (with the
     // journal's messages) when the file is missing, unreadable or does not decode (nothing of
-    // such a file is used).
+    // such a file is used). A journal that cannot be read is passed over here: the import
+    // refuses to start with it (`loadForImport`) and `update` leaves it in place.
     static State load(const LibraryPaths& paths);
-    // Writes the state atomically; "Zelt/Data" must exist. A file there that does not decode
-    // holds the user's rules, so it is first moved aside to "mail-import.json.bad" (or
-    // "mail-import.json.2.bad", …) rather than replaced. Throws zelt::FileWriteError.
-    void save(const LibraryPaths& paths) const;
-    // Loads the stored state, applies `change` to it and saves it, all under the writer's lock,
-    // then removes the journal, whose messages the saved state now holds; gives the state
-    // saved. Throws zelt::FileWriteError (the files are then unchanged) and whatever `change`
-    // throws (then nothing is saved).
+    // The stored state for an import about to record its messages: as `load`, but throws
+    // zelt::FileWriteError, saying why, when the journal cannot be read or appended to (a
+    // folder, a link or a pipe in its place, no permission), so that the import stops before
+    // it exports anything: an unread journal may hold messages it would export again. Creates
+    // an empty journal when there is none.
+    static State loadForImport(const LibraryPaths& paths);
+    // Loads the stored state, applies `change` to it and saves it atomically, all under the
+    // writer's lock, then removes the journal, whose messages the saved state now holds; gives
+    // the state saved. "Zelt/Data" must exist. A file there that does not decode holds the
+    // user's rules, so it is first moved aside to "mail-import.json.bad" (or
+    // "mail-import.json.2.bad", …) rather than replaced. A journal that cannot be read stays
+    // where it is (and is logged): its messages are not in the state saved. Throws
+    // zelt::FileWriteError (the files are then unchanged) and whatever `change` throws (then
+    // nothing is saved).
     static State update(const LibraryPaths& paths, const std::function<void(State&)>& change);
     // Records one exported message (identifier → its text file) and `mailboxName` as the last
     // mailbox by appending to the journal: the cost does not grow with what is stored. Throws

@@ -358,7 +358,7 @@ TEST(LibraryIndex, AboutOtherByTheMailRules) {
     MailImport::State state;
     state.rules.familyMembers = {"Anna"};
     state.rules.ownerNames = {"Peter"};
-    state.save(t.library().paths());
+    MailImport::State::update(t.library().paths(), [&](MailImport::State& stored) { stored = state; });
 
     const struct {
         const char* name;

@@ -79,7 +79,7 @@ struct MailFixture {
         MailImport::State state;
         state.rules.familyMembers = {"Anna"};
         state.rules.ownerNames = {"Peter"};
-        state.save(t.library().paths());
+        MailImport::State::update(t.library().paths(), [&](MailImport::State& stored) { stored = state; });
 
         std::string names;
         int n = 0;

@@ -109,6 +109,31 @@ TEST_F(Export, TextFileLayoutAndState) {
     EXPECT_EQ(exportMessages(again, "INBOX", box, destination, copy, false).messages, 0);
 }
 
+// The import writes a message's journal line when `recorded` is called: by then its text must
+// be whole on disk, or a kill between the two would leave a line naming a text that is not there.
+TEST_F(Export, EachTextIsWholeOnDiskWhenItIsRecorded) {
+    TestMail first;
+    first.messageID = "<first@lab>";
+    first.subject = "Výsledky krvi";
+    first.attachments = {{"krv.pdf", "application/pdf", "%PDF blood"}};
+    TestMail second;
+    second.messageID = "<second@lab>";
+    second.subject = "Výsledky moču";
+    add(first);
+    add(second);
+    State state;
+    std::map<std::string, std::string> onDisk;
+    const auto recorded = [&](const std::string& id, const std::string& textFile) { onDisk[id] = read(textFile); };
+    const ExportResult result = exportMessages(scanned(), "INBOX", box, destination, state, false, {}, {},
+                                               defaultAttachmentFetcher(), recorded);
+    ASSERT_EQ(result.messages, 2);
+    ASSERT_EQ(onDisk.size(), 2u);
+    for (const auto& [id, textFile] : state.imported) {
+        EXPECT_NE(onDisk.at(id).find("Message-ID: " + id + "\n"), std::string::npos) << onDisk.at(id);
+        EXPECT_EQ(onDisk.at(id), read(textFile));
+    }
+}
+
 TEST_F(Export, SameDaySubjectsAndAttachmentNames) {
     TestMail first;
     first.attachments = {{"report.pdf", "application/pdf", "same bytes"}, {"scan.pdf", "application/pdf", "first scan"}};

@@ -153,7 +153,7 @@ TEST(MailRoundTrip, ScanExportRecogniseAndReadBack) {
     State state = State::load(library);
     state.lastMailbox = boxes[0].name;
     const ExportResult result = exportMessages(scanned, boxes[0].name, boxes[0].path, f.mailFolder, state, false);
-    state.save(library);
+    State::update(library, [&](State& stored) { stored = state; });
     EXPECT_EQ(result.messages, 9);
     EXPECT_EQ(result.attachments, 7);
     EXPECT_TRUE(result.missingAttachments.empty());

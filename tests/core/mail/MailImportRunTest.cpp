@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZeltCore/mail/MailImportJournal.hpp"
 #include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -148,6 +149,43 @@ TEST_F(ImportRun, TheStateFileIsWrittenOnceWhenTheImportEnds) {
     EXPECT_EQ(saved.imported.size(), 2u);
     EXPECT_EQ(saved.rules.excludeWords, std::vector<std::string>{"reklama"});
     EXPECT_EQ(saved, State::load(paths));
+}
+
+// A journal that cannot be read may hold messages an earlier import exported, and one that
+// cannot be written would not record the new ones: the import stops before it exports
+// anything, says why, and leaves the journal where it is.
+TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything) {
+    const fs::path journalFile = journal::filePath(paths);
+    const fs::path elsewhere = temp / "elsewhere.journal";
+    const struct {
+        const char* what;
+        fs::file_type type;
+        std::string reason;
+    } cases[] = {
+        {"a link", fs::file_type::symlink, "it is a link, not a file"},
+        {"a folder", fs::file_type::directory, "it is a folder, not a file"},
+    };
+    const std::vector<Message> messages = candidates();
+    for (const auto& c : cases) {
+        fs::remove_all(journalFile);
+        if (c.type == fs::file_type::symlink) {
+            std::ofstream(elsewhere, std::ios::binary)
+                << R"({"id": "first@lab", "file": "2024-03-06 - Výsledky krvi.txt"})" << '\n';
+            fs::create_symlink(elsewhere, journalFile);
+        } else {
+            fs::create_directory(journalFile);
+        }
+        Fetcher fetcher;
+        try {
+            importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
+            ADD_FAILURE() << c.what << ": the import went on";
+        } catch (const zelt::FileWriteError& error) {
+            EXPECT_EQ(error.what(),
+                      "Could not read the mail import's journal " + journalFile.string() + ": " + c.reason);
+        }
+        EXPECT_FALSE(fs::exists(destination)) << c.what;
+        EXPECT_EQ(fs::symlink_status(journalFile).type(), c.type) << c.what;
+    }
 }
 
 TEST_F(ImportRunConcurrency, RulesSavedDuringAnImportAreKept) {

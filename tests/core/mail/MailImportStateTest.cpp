@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ZeltCore/mail/MailImportJournal.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +24,11 @@ zelt::LibraryPaths makeDataFolder(const TempDir& temp) {
 
 void writeState(const zelt::LibraryPaths& paths, const std::string& text) {
     std::ofstream(State::filePath(paths), std::ios::binary) << text;
+}
+
+// Saves `state` as the whole stored state.
+void saveWhole(const zelt::LibraryPaths& paths, const State& state) {
+    State::update(paths, [&](State& stored) { stored = state; });
 }
 
 }  // namespace
@@ -67,7 +74,7 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
     const zelt::LibraryPaths library = makeDataFolder(temp);
     State state;
     state.imported["/Users/x/Library/Mail/V10/1.emlx"] = "2024-03-05 - a/b.txt";
-    state.save(library);
+    saveWhole(library, state);
     const std::string text = zelt::readFile(State::filePath(library)).value();
     EXPECT_EQ(text.find("lastMailbox"), std::string::npos);
     EXPECT_EQ(text.find("\\/"), std::string::npos);
@@ -82,7 +89,7 @@ TEST(MailImportState, SavingWritesSortedPropertyNames) {
 
     state.lastMailbox = "INBOX";
     state.rules.ownerNames = {"Nováková"};
-    state.save(library);
+    saveWhole(library, state);
     EXPECT_EQ(State::load(library), state);
     EXPECT_LT(zelt::readFile(State::filePath(library))->find("\"lastMailbox\""),
               zelt::readFile(State::filePath(library))->find("\"rules\""));
@@ -135,7 +142,7 @@ TEST(MailImportState, TodaysFileReadsAndWritesBackUnchanged) {
 
 TEST(MailImportState, SavingNeedsTheDataFolder) {
     TempDir temp;
-    EXPECT_THROW(State{}.save(zelt::LibraryPaths(temp.path())), zelt::FileWriteError);
+    EXPECT_THROW(saveWhole(zelt::LibraryPaths(temp.path()), State{}), zelt::FileWriteError);
     EXPECT_FALSE(fs::exists(temp / "Zelt"));
 }
 
@@ -147,17 +154,17 @@ TEST(MailImportState, AFileThatDoesNotDecodeIsMovedAsideBeforeSaving) {
     State edited = State::load(library);
     EXPECT_EQ(edited, State{});
     edited.rules.excludeWords = {"newsletter"};
-    edited.save(library);
+    saveWhole(library, edited);
     EXPECT_EQ(State::load(library), edited);
     EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
 
     writeState(library, "{broken");
-    edited.save(library);
+    saveWhole(library, edited);
     EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.bad"), precious);
     EXPECT_EQ(zelt::readFile(temp / "Zelt" / "Data" / "mail-import.json.2.bad"), "{broken");
 
     // A file that decodes is simply replaced.
-    edited.save(library);
+    saveWhole(library, edited);
     EXPECT_FALSE(fs::exists(temp / "Zelt" / "Data" / "mail-import.json.3.bad"));
 }
 
@@ -190,4 +197,87 @@ TEST(MailImportState, TheImportsJournalIsPartOfTheStateUntilAnUpdateFoldsItIn) {
     EXPECT_EQ(updated, expected);
     EXPECT_FALSE(fs::exists(journal));
     EXPECT_EQ(State::decode(*zelt::readFile(State::filePath(library))), expected);
+}
+
+// Journal lines are read as they were written, never trusted: a line is taken only when its
+// text is a file of the "Mail" folder itself.
+TEST(MailImportState, JournalLinesNamingATextOutsideTheMailFolderArePassedOver) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const char* const outside[] = {
+        R"("../../../etc/passwd")", R"("/etc/passwd")", R"("Filed/2024-03-05 - A.txt")", R"("..")", R"(".")", R"("")",
+        R"("a\u0000b.txt")",        R"("..\/x.txt")",
+    };
+    std::ofstream lines(zelt::MailImport::journal::filePath(library), std::ios::binary);
+    for (const char* file : outside) {
+        lines << R"({"id": "crafted@x", "file": )" << file << R"(, "mailbox": "Crafted"})" << '\n';
+    }
+    lines << R"({"id": "kept@lab", "file": "2024-03-05 - ..Kept.txt", "mailbox": "INBOX"})" << '\n';
+    lines.close();
+
+    const State loaded = State::load(library);
+    EXPECT_EQ(loaded.imported, (std::map<std::string, std::string>{{"kept@lab", "2024-03-05 - ..Kept.txt"}}));
+    EXPECT_EQ(loaded.lastMailbox, "INBOX");
+}
+
+// A damaged journal may hold a line of hundreds of megabytes: one longer than any line an
+// import writes is passed over to its end, and the lines after it are read.
+TEST(MailImportState, AJournalLineLongerThanAnyAnImportWritesIsPassedOver) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const std::string huge(std::size_t{9} << 20, 'x');
+    std::ofstream(zelt::MailImport::journal::filePath(library), std::ios::binary)
+        << R"({"id": "first@lab", "file": "2024-03-05 - First.txt", "mailbox": "INBOX"})" << '\n'
+        << R"({"id": ")" << huge << R"(", "file": "2024-03-05 - Huge.txt", "mailbox": "Huge"})" << '\n'
+        << R"({"id": "after@lab", "file": "2024-03-06 - After.txt", "mailbox": "INBOX"})" << '\n'
+        << R"({"id": "cut@lab", "file": ")" << huge;
+    const State loaded = State::load(library);
+    // Not compared whole: a failure would print the huge identifier.
+    EXPECT_FALSE(loaded.imported.contains(huge));
+    std::map<std::string, std::string> shortOnes;
+    for (const auto& [id, file] : loaded.imported) {
+        if (id.size() < 100) shortOnes[id] = file;
+    }
+    EXPECT_EQ(shortOnes, (std::map<std::string, std::string>{{"first@lab", "2024-03-05 - First.txt"},
+                                                             {"after@lab", "2024-03-06 - After.txt"}}));
+    EXPECT_EQ(loaded.lastMailbox, "INBOX");
+}
+
+// A journal that cannot be read may hold messages whose texts the user has filed away: an
+// update (rules saved, texts a scan recognised) saves the state but never removes it unread.
+TEST(MailImportState, AJournalThatCannotBeReadStaysWhereItIs) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const fs::path journal = zelt::MailImport::journal::filePath(library);
+    const fs::path elsewhere = temp / "elsewhere.journal";
+    std::ofstream(elsewhere, std::ios::binary) << R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})"
+                                               << "\n";
+    const struct {
+        const char* what;
+        fs::file_type type;
+        std::string reason;
+    } cases[] = {
+        {"a link", fs::file_type::symlink, "it is a link, not a file"},
+        {"a folder", fs::file_type::directory, "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(journal);
+        fs::remove(State::filePath(library));
+        if (c.type == fs::file_type::symlink) {
+            fs::create_symlink(elsewhere, journal);
+        } else {
+            fs::create_directory(journal);
+        }
+        zelt::test::LogCapture log;
+        const State updated = State::update(library, [](State& state) { state.rules.excludeWords = {"reklama"}; });
+        EXPECT_EQ(updated.rules.excludeWords, std::vector<std::string>{"reklama"}) << c.what;
+        EXPECT_EQ(State::load(library), updated) << c.what;
+        EXPECT_EQ(fs::symlink_status(journal).type(), c.type) << c.what;
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"Mail import: Could not read the mail import's journal " + journal.string() +
+                                           ": " + c.reason + "; it stays where it is until it can be read."})
+            << c.what;
+    }
+    EXPECT_EQ(zelt::readFile(elsewhere), R"({"id": "first@lab", "file": "2024-03-05 - First.txt"})"
+                                         "\n");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZeltCore/mail/MailImportJournal.hpp"
 #include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
@@ -13,6 +14,7 @@
 #include "tests/support/MailTreeBuilder.hpp"
 #include "tests/support/TempDir.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -186,4 +188,97 @@ TEST(MailStoreScan, MessagesTooLargeToReadArePassedOverWithALine) {
     const std::string line = "Passed over message 1 of \u201CInbox\u201D: 257 MB, larger than the limit of 256 MB";
     EXPECT_EQ(result.passedOver, std::vector<std::string>{line});
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Mail import: " + line});
+}
+
+// A message without a Message-ID is known by its text's day and subject alone. A kill between
+// its text and its journal line, or a line that a power cut took, leaves it unrecorded: the
+// next scan shows it as imported and records it, so that once the user files the texts away
+// the next import does not export it again.
+TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThemImported) {
+    Library library;
+    const fs::path maildir = library.temp / "Maildir";
+    zelt::test::maildirMessage(maildir, "cur", "1.a:2,S", medical("", "Recept na lieky").build());
+    zelt::test::maildirMessage(maildir, "cur", "2.b:2,S", medical("", "Výsledky krvi").build());
+    zelt::test::maildirMessage(maildir, "cur", "3.c:2,S", medical("", "Kardiológia").build());
+    const Mailbox inbox = only({library.temp / "none", maildir});
+    std::map<std::string, Message> bySubject;
+    for (const Message& m : scan(inbox, library.mailFolder(), State{}).messages) bySubject[m.subject] = m;
+    ASSERT_EQ(bySubject.size(), 3u);
+
+    // Killed between the text and its line: the export alone writes the text and records nothing.
+    State exported;
+    exportMessages({bySubject.at("Recept na lieky")}, inbox.name, inbox.path, library.mailFolder(), exported, false);
+    // The line of the next one is cut short by a power cut.
+    const auto journalLine = [&](const std::string& id, const std::string& textFile) {
+        State::record(library.paths, id, textFile, inbox.name);
+    };
+    exportMessages({bySubject.at("Výsledky krvi")}, inbox.name, inbox.path, library.mailFolder(), exported, false, {},
+                   {}, defaultAttachmentFetcher(), journalLine);
+    const fs::path journalFile = journal::filePath(library.paths);
+    fs::resize_file(journalFile, fs::file_size(journalFile) - 12);
+    ASSERT_TRUE(State::load(library.paths).imported.empty());
+
+    // The next scan, as the mail import sheet runs it, records what it shows as imported.
+    const ScanResult rerun = scan(inbox, library.mailFolder(), State::load(library.paths));
+    recordRecognised(library.paths, rerun.recognised);
+    const std::map<std::string, std::string> recorded = {
+        {bySubject.at("Recept na lieky").id, "2024-03-05 - Recept na lieky.txt"},
+        {bySubject.at("Výsledky krvi").id, "2024-03-05 - Výsledky krvi.txt"},
+    };
+    EXPECT_EQ(State::load(library.paths).imported, recorded);
+
+    fs::rename(library.mailFolder(), library.temp / "Filed");
+    const std::vector<Message> later = scan(inbox, library.mailFolder(), State::load(library.paths)).messages;
+    for (const Message& m : later) {
+        const auto known = recorded.find(m.id);
+        EXPECT_EQ(m.status, known == recorded.end() ? Status::newMessage() : Status::imported(known->second))
+            << m.subject;
+    }
+    const ImportOutcome again = importMessages(later, inbox, library.paths, false);
+    EXPECT_EQ(again.result.files, std::vector<std::string>{"2024-03-05 - Kardiológia.txt"});
+}
+
+// The first line of an exported text names the mail program whose store the message came from,
+// or says "your mail program" where many programs keep mail alike.
+TEST(MailStoreScan, EachTextNamesTheProgramWhoseStoreItCameFrom) {
+    Library library;
+    const fs::path thunderbirdFolder = library.temp / ".thunderbird";
+    const zelt::test::ThunderbirdBuilder thunderbird(thunderbirdFolder);
+    thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX",
+                        zelt::test::mbox({medical("imap@example", "Alergológia").build()}));
+    zelt::test::maildirMessage(thunderbird.profile() / "Mail" / "Local Folders" / "Doctors", "cur", "1.a:2,S",
+                               medical("local@example", "Dermatológia").build());
+    const fs::path mutt = library.temp / "stores" / "mutt" / "medical";
+    writeScannedFile(mutt, zelt::test::mbox({medical("mutt@example", "Kardiológia").build()}));
+    const fs::path maildir = library.temp / "Maildir";
+    zelt::test::maildirMessage(maildir, "cur", "1.b:2,S", medical("maildir@example", "Neurológia").build());
+
+    const struct {
+        MailPlaces places;
+        std::string mailboxName;
+        std::string firstLine;
+    } cases[] = {
+        {{library.temp / "none", thunderbirdFolder},
+         "INBOX",
+         "E-mail from the owner's \"INBOX\" mailbox (Thunderbird)"},
+        {{library.temp / "none", thunderbirdFolder},
+         "Doctors",
+         "E-mail from the owner's \"Doctors\" mailbox (Thunderbird)"},
+        {{library.temp / "none", mutt.parent_path()},
+         "medical",
+         "E-mail from the owner's \"medical\" mailbox (your mail program)"},
+        {{library.temp / "none", maildir}, "Inbox", "E-mail from the owner's \"Inbox\" mailbox (your mail program)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Mailbox> found = mailboxes(c.places);
+        const auto box =
+            std::find_if(found.begin(), found.end(), [&](const Mailbox& m) { return m.name == c.mailboxName; });
+        ASSERT_NE(box, found.end()) << c.mailboxName;
+        State state;
+        const ExportResult result = exportMessages(scan(*box, library.mailFolder(), state).messages, box->name,
+                                                   box->path, library.mailFolder(), state, false);
+        ASSERT_EQ(result.files.size(), 1u) << c.mailboxName;
+        const std::string text = library.text(result.files.front());
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    }
 }
