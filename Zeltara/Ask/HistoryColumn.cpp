@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -69,6 +70,7 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
         chat_.openChat(id);
     });
     connect(list_, &QListWidget::customContextMenuRequested, this, &HistoryColumn::contextMenu);
+    list_->viewport()->installEventFilter(this);
 
     column->addWidget(divider(this, SystemColor::separator, 1));
     QLabel* footnote = styledLabel(QStringLiteral("Text only \u2014 audio is never saved."), TextStyle::caption2,
@@ -80,6 +82,24 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     chat_.chatList.onChange(this, [this] { refill(); });
     chat_.chat.onChange(this, [this] { showSelection(); });
     refill();
+}
+
+bool HistoryColumn::eventFilter(QObject* watched, QEvent* event) {
+    // The list makes the row under any button current, which would open that conversation (and
+    // cut off the answer being written) before the right button's menu even shows. The menu
+    // comes from its own event, which still arrives.
+    if (watched == list_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return RoundedPanel::eventFilter(watched, event);
 }
 
 void HistoryColumn::refill() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -316,6 +317,62 @@ TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
     EXPECT_FALSE(f.store().load(first)) << "the conversation the menu was opened on is deleted";
     EXPECT_TRUE(f.store().load(second));
     EXPECT_EQ(f.chat->chatList().size(), 2u);
+}
+
+// A right click on another conversation's row while an answer streams, as the window system
+// sends it (the button's press, the menu's request, the release): the open conversation and its
+// answer are left alone, and the menu renames the row it was opened on.
+TEST(AskScreen, ARightClickOnAnotherConversationLeavesTheOpenOneAndItsAnswerAlone) {
+    ScreenFixture f;
+    f.screen->resize(1366, 768);
+    const auto [first, second] = f.saveTwoConversations();
+    Reply streaming = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}}}, false);
+    streaming.ending = Reply::Ending::stall;
+    f.server.enqueue(streaming);
+    f.chat->sendChat("Third question");
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 4 && f.chat->chatMessages()[3].text == "Half an "; }));
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 2);  // the second, open, then the first
+    ASSERT_EQ(list->currentRow(), 0);
+
+    bool renameChosen = false;
+    QTimer::singleShot(0, list, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Rename\u2026")) {
+                action->trigger();
+                renameChosen = true;
+            }
+        }
+        menu->close();
+    });
+    const QPoint onFirst = list->visualItemRect(list->item(1)).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, onFirst);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, onFirst, list->viewport()->mapToGlobal(onFirst));
+    QApplication::sendEvent(list->viewport(), &request);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, onFirst);
+    ASSERT_TRUE(renameChosen);
+    f.settleFiles();
+
+    EXPECT_EQ(list->currentRow(), 0);
+    ASSERT_EQ(f.chat->chat().id, second);
+    EXPECT_TRUE(f.chat->chatBusy());
+    ASSERT_EQ(f.chat->chatMessages().size(), 4u);
+    EXPECT_EQ(f.chat->chatMessages()[3].text, "Half an ");
+    const auto saved = f.store().load(second);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->messages.size(), 2u) << "the running answer was not saved as cut off";
+
+    QInputDialog* prompt = f.screen->history()->renamePrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->textValue(), QStringLiteral("First question"));
+    prompt->setTextValue(QStringLiteral("Knees"));
+    prompt->accept();
+    f.settleFiles();
+    EXPECT_EQ(f.store().load(first)->title, "Knees");
+    EXPECT_EQ(f.chat->chat().id, second);
+    EXPECT_TRUE(f.chat->chatBusy());
 }
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {
