@@ -1,8 +1,12 @@
 #include "Zeltara/Ask/HistoryColumn.hpp"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -15,6 +19,7 @@
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/WrappedLines.hpp"
@@ -26,6 +31,18 @@ constexpr int historyColumnWidth = 230;
 // A row's cell, and the room for its lines inside it.
 constexpr int historyRowWidth = historyColumnWidth - 16;
 constexpr int historyRowPadding = 8;
+
+// The width a title bar needs for the whole title of `window`: the title as the window manager
+// gets it (" — " and the application's name added) in a bold font, a fifth more for a title
+// font larger than the window's, and room for its buttons and margins.
+int historyPromptTitleBarWidth(const QWidget& window) {
+    QFont font = window.font();
+    font.setBold(true);
+    const QString shown = window.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int button = 2 * QFontMetrics(font).height();
+    return look::textWidth(font, shown) * 6 / 5 + 4 * button;
+}
+
 }  // namespace
 
 HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now, std::function<void()> focusQuestion,
@@ -183,6 +200,12 @@ void HistoryColumn::rename(const std::string& id) {
     prompt_->setOkButtonText(QStringLiteral("Rename"));
     prompt_->setCancelButtonText(QStringLiteral("Cancel"));
     prompt_->setWindowModality(Qt::WindowModal);
+    // Only as wide as its field, the prompt had its title cut to "Rena… — Zelt". Its layout
+    // sizes it to its contents, so the room is given to the field.
+    if (auto* field = prompt_->findChild<QLineEdit*>()) {
+        const QMargins margins = prompt_->layout() ? prompt_->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(historyPromptTitleBarWidth(*prompt_) - margins.left() - margins.right());
+    }
     connect(prompt_, &QInputDialog::textValueSelected, this,
             [this, id = summary.id](const QString& title) { chat_.renameChat(id, title.toStdString()); });
     connect(prompt_, &QDialog::finished, prompt_, &QObject::deleteLater);
