@@ -3,6 +3,7 @@
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/Patience.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ void expectCancelledInFlight(FakeModelServer& server, std::size_t requestsBefore
     ASSERT_TRUE(server.waitForRequests(requestsBefore + 1));
     stop.request_stop();
     // Generous: this checks that the call returns at all, not how fast.
-    const bool returned = result.wait_for(60s) == std::future_status::ready;
+    const bool returned = result.wait_for(test::patience) == std::future_status::ready;
     if (!returned) server.releaseStalled();
     ASSERT_TRUE(returned);
     EXPECT_THROW(result.get(), Cancelled);
