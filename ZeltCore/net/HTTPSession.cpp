@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace zelt {
@@ -48,6 +50,7 @@ struct Transfer {
     int status = -1;
     bool stoppedEarly = false;
     bool heard = false;  // a byte of the answer (its headers included) arrived since the last wait report
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();  // sent or received
     std::exception_ptr failure;
     std::vector<std::string>* headers = nullptr;
 };
@@ -56,6 +59,7 @@ size_t headerCallback(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
     transfer->heard = true;
+    transfer->lastByte = std::chrono::steady_clock::now();
     if (!transfer->headers) return bytes;
     std::string line(data, bytes);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -80,6 +84,7 @@ size_t writeCallback(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
     transfer->heard = true;
+    transfer->lastByte = std::chrono::steady_clock::now();
     try {
         if (transfer->status < 0) {
             long code = 0;
@@ -95,6 +100,12 @@ size_t writeCallback(char* data, size_t size, size_t count, void* context) {
         return 0;
     }
     return bytes;
+}
+
+// "for 600 s", "for 250 ms".
+std::string silenceLength(std::chrono::milliseconds idle) {
+    if (idle.count() % 1000 == 0) return std::to_string(idle.count() / 1000) + " s";
+    return std::to_string(idle.count()) + " ms";
 }
 
 NetworkError networkError(CURLcode code, CURL* easy, const char* message) {
@@ -190,8 +201,8 @@ HTTPResponse HTTPSession::send(const HTTPRequest& request, std::stop_token stop,
 }
 
 int HTTPSession::stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
-                        const WaitHandler& onWait) const {
-    return perform(request, std::move(stop), onData, onWait, nullptr);
+                        const WaitHandler& onWait, std::vector<std::string>* answerHeaders) const {
+    return perform(request, std::move(stop), onData, onWait, answerHeaders);
 }
 
 int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
@@ -225,8 +236,6 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
     // An answer that is not HTTP is handed on with status 0 instead of failing the transfer.
     curl_easy_setopt(handle, CURLOPT_HTTP09_ALLOWED, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.total.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeouts_.idle.count()));
     if (request.method == "POST") {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
@@ -243,7 +252,11 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
 
     CURLcode result = CURLE_OK;
     bool finished = false;
-    const int pollTimeout = static_cast<int>(std::clamp<std::int64_t>(timeouts_.tick.count(), 1, 1000));
+    // The idle limit is kept here rather than by libcurl's low-speed limit, which averages over
+    // seconds: a request's own upload kept that average up for seconds after the answer stalled.
+    bool silent = false;
+    curl_off_t sent = 0;
+    const auto tick = std::chrono::milliseconds(std::clamp<std::int64_t>(timeouts_.tick.count(), 1, 1000));
     {
         // The progress callback alone would notice a Stop only about once a second on an idle
         // stream; waking the poll makes cancellation immediate.
@@ -266,7 +279,23 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
             }
             if (running == 0) finished = true;  // done without a message: keep the outcome so far
             if (finished) break;
-            curl_multi_poll(multi, nullptr, 0, pollTimeout, nullptr);
+            // Checked after libcurl has read what arrived, so that an answer waiting to be read
+            // is never taken for silence.
+            curl_off_t sentNow = 0;
+            curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &sentNow);
+            if (sentNow != sent) {
+                sent = sentNow;
+                transfer.lastByte = std::chrono::steady_clock::now();
+            }
+            const auto quiet =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - transfer.lastByte);
+            if (quiet >= timeouts_.idle) {
+                silent = true;
+                finished = true;
+                break;
+            }
+            const std::chrono::milliseconds pause = std::clamp(timeouts_.idle - quiet, std::chrono::milliseconds(1), tick);
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(pause.count()), nullptr);
             if (onWait) {
                 try {
                     // Reset first: silence counts from the last byte received, not the first.
@@ -284,6 +313,7 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
 
     if (transfer.failure) std::rethrow_exception(transfer.failure);
     if (!finished) throw Cancelled();
+    if (silent) throw NetworkError(NetworkError::Kind::timedOut, "Nothing arrived for " + silenceLength(timeouts_.idle));
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stoppedEarly))
         throw networkError(result, handle, message);
 

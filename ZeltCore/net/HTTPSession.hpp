@@ -37,7 +37,8 @@ struct HTTPResponse {
 class HTTPSession final {
 public:
     struct Timeouts {
-        std::chrono::seconds idle{600};            // waiting for more data
+        // No byte sent or received for this long (the answer's headers included) is a time-out.
+        std::chrono::milliseconds idle{600'000};
         std::chrono::milliseconds total{1'200'000};  // one whole request
         std::chrono::milliseconds tick{1'000};       // how often a request's WaitHandler is called
     };
@@ -61,10 +62,11 @@ public:
 
     // Hands the answer's bytes to `onData` as they arrive, together with the status. `onData`
     // returns false to stop reading early (not an error); an exception it throws ends the
-    // transfer and is rethrown. Returns the status. Throws NetworkError or Cancelled.
+    // transfer and is rethrown. Returns the status; the final answer's headers ("Name: value")
+    // go to `answerHeaders` when given. Throws NetworkError or Cancelled.
     using DataHandler = std::function<bool(int status, std::string_view bytes)>;
     int stream(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData,
-               const WaitHandler& onWait = {}) const;
+               const WaitHandler& onWait = {}, std::vector<std::string>* answerHeaders = nullptr) const;
 
 private:
     int perform(const HTTPRequest& request, std::stop_token stop, const DataHandler& onData, const WaitHandler& onWait,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace zelt {
 
@@ -182,11 +183,11 @@ HTTPResponse OpenAIClient::send(const HTTPRequest& sent, const std::stop_token& 
     }
 }
 
-int OpenAIClient::stream(const HTTPRequest& sent, const std::stop_token& stop,
-                         const HTTPSession::DataHandler& onData) const {
+int OpenAIClient::stream(const HTTPRequest& sent, const std::stop_token& stop, const HTTPSession::DataHandler& onData,
+                         std::vector<std::string>* answerHeaders) const {
     const auto waiting = listen();
     try {
-        const int status = session_->stream(sent, stop, onData, listening());
+        const int status = session_->stream(sent, stop, onData, listening(), answerHeaders);
         heardNow();
         return status;
     } catch (const NetworkError& error) {
@@ -212,30 +213,41 @@ HTTPRequest OpenAIClient::request(std::string method, std::string_view path, std
     return request;
 }
 
+OpenAIClient::Answer OpenAIClient::withRetries(const std::function<Answer()>& attempt, const std::stop_token& stop,
+                                               const std::function<bool()>& mayRetry) const {
+    RetryPolicy::Attempts attempts = retry_.start();
+    for (;;) {
+        Answer answer;
+        try {
+            answer = attempt();
+        } catch (const NetworkError& error) {
+            if (!error.isTransient() || (mayRetry && !mayRetry()) ||
+                !pauseBeforeRetry(attempts, transportReason(error), std::nullopt, stop))
+                throw;
+            continue;
+        }
+        if (answer.status == 200) return answer;
+        if (worthRetrying(answer.status, answer.text) && (!mayRetry || mayRetry())) {
+            // A pause asked for that is longer than the policy's longest wait ends the attempts.
+            std::optional<std::chrono::seconds> asked;
+            if (answer.retryAfter) asked = RetryPolicy::retryAfter(*answer.retryAfter, std::chrono::system_clock::now());
+            const std::string reason = "The model service is busy (HTTP " + std::to_string(answer.status) + ")";
+            if (pauseBeforeRetry(attempts, reason, asked, stop)) continue;
+        }
+        throw OpenAIError::http(answer.status, std::move(answer.text));
+    }
+}
+
 json OpenAIClient::post(std::string_view path, const nlohmann::json& body, std::stop_token stop) const {
     // dump() throws on text that is not UTF-8, before anything is sent.
     const HTTPRequest sent = request("POST", path, body.dump());
-    RetryPolicy::Attempts attempts = retry_.start();
-    for (;;) {
-        HTTPResponse response;
-        try {
-            response = send(sent, stop);
-        } catch (const NetworkError& error) {
-            if (!error.isTransient() || !pauseBeforeRetry(attempts, transportReason(error), std::nullopt, stop)) throw;
-            continue;
-        }
-        std::string text = text::toValidUTF8(response.body);
-        if (response.status == 200) return objectFromAnswer(text);
-        if (worthRetrying(response.status, text)) {
-            // A pause asked for that is longer than the policy's longest wait ends the attempts.
-            std::optional<std::chrono::seconds> asked;
-            if (const auto header = response.header("Retry-After"))
-                asked = RetryPolicy::retryAfter(*header, std::chrono::system_clock::now());
-            const std::string reason = "The model service is busy (HTTP " + std::to_string(response.status) + ")";
-            if (pauseBeforeRetry(attempts, reason, asked, stop)) continue;
-        }
-        throw OpenAIError::http(response.status, std::move(text));
-    }
+    const Answer answer = withRetries(
+        [&] {
+            HTTPResponse response = send(sent, stop);
+            return Answer{response.status, text::toValidUTF8(response.body), response.header("Retry-After")};
+        },
+        stop);
+    return objectFromAnswer(answer.text);
 }
 
 OpenAIClient::StructuredOutput OpenAIClient::structuredOutput(const std::string& model, const std::string& instructions,
@@ -327,21 +339,34 @@ json OpenAIClient::streamResponse(const nlohmann::json& body, const TextHandler&
     HTTPRequest sent = request("POST", "responses", streamed.dump());
     sent.headers.emplace_back("Accept: text/event-stream");
 
-    ResponseStream events(onTextDelta, stop);
-    std::string errorBytes;
-    const int status = stream(sent, stop, [&](int status, std::string_view bytes) {
-        if (status == 200) {
-            events.feed(bytes);
-            return true;
-        }
-        errorBytes.append(bytes.substr(0, streamedErrorBytes - errorBytes.size()));
-        return errorBytes.size() < streamedErrorBytes;
-    });
-    if (status == 200) return events.finish();
-
-    std::string text = text::toValidUTF8(errorBytes);
-    if (worthRetrying(status, text)) return post("responses", body, std::move(stop));
-    throw OpenAIError::http(status, std::move(text));
+    // Each attempt reads its own stream; the text passed on so far decides whether another
+    // attempt may follow.
+    bool passedOn = false;
+    const TextHandler passOn = [&](const std::string& delta) {
+        passedOn = true;
+        onTextDelta(delta);
+    };
+    std::optional<ResponseStream> events;
+    withRetries(
+        [&] {
+            events.emplace(passOn, stop);
+            std::string errorBytes;
+            HTTPResponse head;
+            head.status = stream(
+                sent, stop,
+                [&](int status, std::string_view bytes) {
+                    if (status == 200) {
+                        events->feed(bytes);
+                        return true;
+                    }
+                    errorBytes.append(bytes.substr(0, streamedErrorBytes - errorBytes.size()));
+                    return errorBytes.size() < streamedErrorBytes;
+                },
+                &head.headers);
+            return Answer{head.status, text::toValidUTF8(errorBytes), head.header("Retry-After")};
+        },
+        stop, [&] { return !passedOn; });
+    return events->finish();
 }
 
 }  // namespace zelt

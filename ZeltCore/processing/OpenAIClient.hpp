@@ -104,8 +104,10 @@ public:
     std::vector<std::string> listModels(std::stop_token stop = {}) const;
 
     // Sends `body` with "stream": true and passes each text delta to `onTextDelta` as it
-    // arrives (on the calling thread); returns the completed (or incomplete) response. A
-    // retryable status falls back to one ordinary `post` of the unchanged body.
+    // arrives (on the calling thread); returns the completed (or incomplete) response. Until a
+    // delta has been passed on, a lost connection, a time-out (no byte for the idle limit) and a
+    // retryable status are tried again by the retry policy, with post's waits and notices;
+    // after one, a failure ends the request (another attempt would repeat the text).
     nlohmann::json streamResponse(const nlohmann::json& body, const TextHandler& onTextDelta,
                                   std::stop_token stop = {}) const;
 
@@ -116,12 +118,27 @@ public:
 
 private:
     struct Watch;
+    // What one attempt came back with: its status, its body (of an error: as much as was read)
+    // and the pause its "Retry-After" header asks for.
+    struct Answer {
+        int status = 0;
+        std::string text;
+        std::optional<std::string> retryAfter;
+    };
 
     HTTPRequest request(std::string method, std::string_view path, std::string body) const;
     // The session's send and stream, watched for silence; a host that cannot be reached throws
     // NetworkError with this client's own description.
     HTTPResponse send(const HTTPRequest& request, const std::stop_token& stop) const;
-    int stream(const HTTPRequest& request, const std::stop_token& stop, const HTTPSession::DataHandler& onData) const;
+    int stream(const HTTPRequest& request, const std::stop_token& stop, const HTTPSession::DataHandler& onData,
+               std::vector<std::string>* answerHeaders) const;
+    // The one retry policy of every request to the service: repeats `attempt` until it answers
+    // 200, and returns that answer. A transient transport failure, or a retryable status (not a
+    // used-up quota), is announced and waited for while the policy allows another attempt and
+    // `mayRetry` (when given) agrees; anything else is thrown: the transport's error, or
+    // OpenAIError::http with the answer's status and text.
+    Answer withRetries(const std::function<Answer()>& attempt, const std::stop_token& stop,
+                       const std::function<bool()>& mayRetry = {}) const;
     // Counts one request as waiting for its answer until the returned value goes.
     std::shared_ptr<void> listen() const;
     void heardNow() const;

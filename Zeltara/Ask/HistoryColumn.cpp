@@ -1,10 +1,15 @@
 #include "Zeltara/Ask/HistoryColumn.hpp"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +19,7 @@
 #include "Zeltara/Ask/AskTexts.hpp"
 #include "Zeltara/Ask/ChatModel.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/WrappedLines.hpp"
@@ -25,6 +31,18 @@ constexpr int historyColumnWidth = 230;
 // A row's cell, and the room for its lines inside it.
 constexpr int historyRowWidth = historyColumnWidth - 16;
 constexpr int historyRowPadding = 8;
+
+// The width a title bar needs for the whole title of `window`: the title as the window manager
+// gets it (" — " and the application's name added) in a bold font, a fifth more for a title
+// font larger than the window's, and room for its buttons and margins.
+int historyPromptTitleBarWidth(const QWidget& window) {
+    QFont font = window.font();
+    font.setBold(true);
+    const QString shown = window.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int button = 2 * QFontMetrics(font).height();
+    return look::textWidth(font, shown) * 6 / 5 + 4 * button;
+}
+
 }  // namespace
 
 HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now, std::function<void()> focusQuestion,
@@ -69,6 +87,7 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
         chat_.openChat(id);
     });
     connect(list_, &QListWidget::customContextMenuRequested, this, &HistoryColumn::contextMenu);
+    list_->viewport()->installEventFilter(this);
 
     column->addWidget(divider(this, SystemColor::separator, 1));
     QLabel* footnote = styledLabel(QStringLiteral("Text only \u2014 audio is never saved."), TextStyle::caption2,
@@ -80,6 +99,24 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     chat_.chatList.onChange(this, [this] { refill(); });
     chat_.chat.onChange(this, [this] { showSelection(); });
     refill();
+}
+
+bool HistoryColumn::eventFilter(QObject* watched, QEvent* event) {
+    // The list makes the row under any button current, which would open that conversation (and
+    // cut off the answer being written) before the right button's menu even shows. The menu
+    // comes from its own event, which still arrives.
+    if (watched == list_->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return RoundedPanel::eventFilter(watched, event);
 }
 
 void HistoryColumn::refill() {
@@ -163,6 +200,12 @@ void HistoryColumn::rename(const std::string& id) {
     prompt_->setOkButtonText(QStringLiteral("Rename"));
     prompt_->setCancelButtonText(QStringLiteral("Cancel"));
     prompt_->setWindowModality(Qt::WindowModal);
+    // Only as wide as its field, the prompt had its title cut to "Rena… — Zelt". Its layout
+    // sizes it to its contents, so the room is given to the field.
+    if (auto* field = prompt_->findChild<QLineEdit*>()) {
+        const QMargins margins = prompt_->layout() ? prompt_->layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(historyPromptTitleBarWidth(*prompt_) - margins.left() - margins.right());
+    }
     connect(prompt_, &QInputDialog::textValueSelected, this,
             [this, id = summary.id](const QString& title) { chat_.renameChat(id, title.toStdString()); });
     connect(prompt_, &QDialog::finished, prompt_, &QObject::deleteLater);

@@ -22,7 +22,9 @@ class ChatModel;
 
 // The column of saved conversations: "Conversations" with a button for a new one, one row per
 // saved conversation (title, when it changed and its message count), the open one selected;
-// a row's menu renames (through a prompt) or deletes it. Main thread only.
+// a row's menu renames (through a prompt) or deletes it. Only a left click or a key chooses a
+// row, and so opens its conversation; the right button's menu leaves the open one (and the
+// answer it may be writing) alone. Main thread only.
 class HistoryColumn final : public RoundedPanel {
     Q_OBJECT
 public:
@@ -34,6 +36,9 @@ public:
     void rename(const std::string& id);
     QInputDialog* renamePrompt() const { return prompt_.data(); }
     void remove(const std::string& id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refill();

@@ -84,8 +84,7 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         testing::internal::CaptureStderr();
         AppModel& model = harness.start();
         requestSheetsFromLaunchArguments(model, context);
-        const bool ended = waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); },
-                                     std::chrono::seconds(60));
+        const bool ended = waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); });
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(ended) << "the run never ended";
         if (!ended) continue;

@@ -132,17 +132,17 @@ TEST(TitleAmpersands, EveryMenuButtonAndWindowTitleShowsAmpersandsAsText) {
                         if (button->isVisible() && button->menu() && !button->menu()->isEmpty()) return true;
                     }
                     return false;
-                },
-                20s));
+                }));
         }
-        spin(100ms);
+        // Until the screen's loads have ended and shown what they read.
+        zelt::test::drainJobs();
         walk.widget(window);
     }
 
     for (const SheetRow& row : sheetTable()) {
         std::unique_ptr<QDialog> sheet(row.make ? row.make(model, window) : nullptr);
         if (!sheet) continue;
-        spin(50ms);
+        zelt::test::drainJobs();
         walk.widget(*sheet);
     }
 

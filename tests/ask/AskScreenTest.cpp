@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -65,6 +68,30 @@ struct ScreenFixture : ChatFixture {
         server.enqueue(Reply::streamedTurn({"Second answer."}));
         askAndWait("Second question");
         return {std::move(first), chat->chat().id};
+    }
+
+    // Right-clicks a row of the history as the window system sends it (the button's press, the
+    // menu's request, the release) and chooses `action` in the menu; false when it is not there.
+    bool chooseInRowMenu(int row, const QString& action) {
+        QListWidget* list = screen->history()->list();
+        bool chosen = false;
+        QTimer::singleShot(0, list, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* item : menu->actions()) {
+                if (item->text() == action) {
+                    item->trigger();
+                    chosen = true;
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &request);
+        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+        return chosen;
     }
 };
 
@@ -316,6 +343,67 @@ TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
     EXPECT_FALSE(f.store().load(first)) << "the conversation the menu was opened on is deleted";
     EXPECT_TRUE(f.store().load(second));
     EXPECT_EQ(f.chat->chatList().size(), 2u);
+}
+
+// A right click on another conversation's row while an answer streams: the open conversation
+// and its answer are left alone, and the menu renames the row it was opened on.
+TEST(AskScreen, ARightClickOnAnotherConversationLeavesTheOpenOneAndItsAnswerAlone) {
+    ScreenFixture f;
+    f.screen->resize(1366, 768);
+    const auto [first, second] = f.saveTwoConversations();
+    Reply streaming = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}}}, false);
+    streaming.ending = Reply::Ending::stall;
+    f.server.enqueue(streaming);
+    f.chat->sendChat("Third question");
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 4 && f.chat->chatMessages()[3].text == "Half an "; }));
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 2);  // the second, open, then the first
+    ASSERT_EQ(list->currentRow(), 0);
+
+    ASSERT_TRUE(f.chooseInRowMenu(1, QStringLiteral("Rename\u2026")));
+    f.settleFiles();
+    EXPECT_EQ(list->currentRow(), 0);
+    ASSERT_EQ(f.chat->chat().id, second);
+    EXPECT_TRUE(f.chat->chatBusy());
+    ASSERT_EQ(f.chat->chatMessages().size(), 4u);
+    EXPECT_EQ(f.chat->chatMessages()[3].text, "Half an ");
+    const auto saved = f.store().load(second);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->messages.size(), 2u) << "the running answer was not saved as cut off";
+
+    QInputDialog* prompt = f.screen->history()->renamePrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->textValue(), QStringLiteral("First question"));
+    prompt->setTextValue(QStringLiteral("Knees"));
+    QPushButton* rename = nullptr;
+    for (QPushButton* button : prompt->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Rename")) rename = button;
+    ASSERT_NE(rename, nullptr);
+    QTest::mouseClick(rename, Qt::LeftButton);
+    f.settleFiles();
+    EXPECT_EQ(f.store().load(first)->title, "Knees");
+    EXPECT_EQ(f.chat->chat().id, second);
+    EXPECT_TRUE(f.chat->chatBusy());
+}
+
+// The window manager shows the prompt's title with the application's name after it, in its
+// title font, beside its buttons: the prompt is wide enough for all of it.
+TEST(AskScreen, TheRenamePromptIsWideEnoughForItsWholeTitle) {
+    ScreenFixture f(false);
+    f.screen->resize(1366, 768);
+    QListWidget* list = f.saveOneConversation();
+    ASSERT_EQ(list->count(), 1);
+    ASSERT_TRUE(f.chooseInRowMenu(0, QStringLiteral("Rename\u2026")));
+    QInputDialog* prompt = f.screen->history()->renamePrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return prompt->isVisible(); }));
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Rename Conversation"));
+    QFont titleFont = prompt->font();
+    titleFont.setBold(true);
+    const QString shown = prompt->windowTitle() + QStringLiteral(" \u2014 Zelt");
+    constexpr int titleBarButtons = 100;  // three buttons and the margins of a usual title bar
+    EXPECT_GE(prompt->width(), QFontMetrics(titleFont).horizontalAdvance(shown) + titleBarButtons);
+    prompt->reject();
 }
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {

@@ -7,9 +7,11 @@
 
 namespace zeltara::test {
 
-ChatFixture::ChatFixture(Arguments arguments, bool withKey) : harness(std::move(arguments)) {
+ChatFixture::ChatFixture(Arguments arguments, bool withKey, zelt::HTTPSession::Timeouts timeouts)
+    : harness(std::move(arguments)) {
     ChatModel::Options options;
     options.client.baseURL = server.baseURL();
+    options.client.timeouts = timeouts;
     options.client.waiter = [](std::chrono::seconds, std::stop_token) {};  // retries without sleeping
     options.chooseExportFile = [this](const std::string& proposed, const std::optional<std::filesystem::path>&)
         -> std::optional<std::filesystem::path> {

@@ -21,7 +21,8 @@ struct ChatFixture {
     std::shared_ptr<ChatModel> chat;
     std::optional<std::filesystem::path> exportTarget;
 
-    explicit ChatFixture(Arguments arguments = {}, bool withKey = true);
+    // `timeouts`: the model client's (a test of a silent service sets a short idle limit).
+    explicit ChatFixture(Arguments arguments = {}, bool withKey = true, zelt::HTTPSession::Timeouts timeouts = {});
     ~ChatFixture();
 
     AppModel& model() { return *harness.model; }

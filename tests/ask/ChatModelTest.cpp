@@ -163,18 +163,48 @@ TEST(ChatModel, AServiceFailureBecomesAnErrorAnswerThatIsSaved) {
     EXPECT_TRUE(f.store().load(f.chat->chat().id));
 }
 
+// What the answer waits for is shown in place of "Thinking": the question is asked again as
+// processing asks again, with the same waits and words, and its answer still streams.
 TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
-    ChatFixture f;
-    f.server.enqueue(Reply::error(503, "busy"));  // the streamed request
-    f.server.enqueue(Reply::error(503, "busy"));  // the ordinary request that follows it, once
-    f.server.enqueue(Reply::output("Fine."));
-    std::vector<std::optional<std::string>> notices;
-    f.chat->waitNotice.onChange(f.chat.get(), [&] { notices.push_back(f.chat->waitNotice()); });
-    f.askAndWait("How am I?");
-    EXPECT_THAT(notices, ElementsAre("The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)",
-                                     std::nullopt));
-    EXPECT_EQ(f.chat->chatMessages()[1].text, "Fine.");
-    EXPECT_FALSE(f.chat->waitNotice());
+    struct Case {
+        const char* name;
+        Reply failure;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"a busy service", Reply::error(503, "busy"),
+         "The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)"},
+        {"the connection closed before any byte", Reply::closed(),
+         "The connection to the model service was lost; trying again in 2 s (attempt 1 of 6)"},
+        {"an idle time-out", Reply::stalled(),
+         "The model service did not answer in time; trying again in 2 s (attempt 1 of 6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatFixture f({}, true, {.idle = std::chrono::seconds(1)});
+        f.server.enqueue(c.failure.expecting({.stream = true}));
+        // Every later request is answered: on a loaded machine an answer, too, may fall silent for
+        // the short idle limit and is then asked for again the same way.
+        f.server.respondWith([](const FakeModelServer::Request&) {
+            return Reply::streamedTurn({"Fi", "ne."}).expecting({.stream = true});
+        });
+        std::vector<std::optional<std::string>> notices;
+        f.chat->waitNotice.onChange(f.chat.get(), [&] { notices.push_back(f.chat->waitNotice()); });
+        std::vector<std::string> texts;
+        f.chat->chatMessages.onChange(f.chat.get(), [&] {
+            if (f.chat->chatMessages().size() == 2) texts.push_back(f.chat->chatMessages()[1].text);
+        });
+        f.askAndWait("How am I?");
+        EXPECT_EQ(notices.empty() ? std::nullopt : notices.front(), c.notice);
+        EXPECT_EQ(notices.size() < 2 ? std::optional<std::string>("(no end)") : notices.back(), std::nullopt);
+        EXPECT_FALSE(f.chat->waitNotice());
+        const auto& answer = f.chat->chatMessages()[1];
+        EXPECT_EQ(answer.text, "Fine.");
+        EXPECT_FALSE(answer.isError);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Fi"), texts.end()) << "the answer streamed";
+        EXPECT_EQ(f.server.requestCount(), notices.size());
+        EXPECT_THAT(f.server.problems(), IsEmpty());
+    }
 }
 
 TEST(ChatModel, SavingFollowsTheSettingUnlessForcedAndKeepsOnlyConversationsWithAQuestion) {

@@ -75,7 +75,8 @@ TEST(DocumentDetailPane, ALoadThatFinishesLateNeverOverwritesANewerOne) {
     pane.setLoader(quick);
     model.revision = model.revision() + 1;
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
-    spin(500ms);
+    // Until the slow load, too, has ended and handed over what it read.
+    zelt::test::drainJobs();
     EXPECT_EQ(shownText(pane), a + " quick");
 
     // Another document shown while the first one's load still runs.
@@ -85,7 +86,7 @@ TEST(DocumentDetailPane, ALoadThatFinishesLateNeverOverwritesANewerOne) {
     pane.setLoader(quick);
     pane.showDocument(QString::fromStdString(b));
     ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
-    spin(500ms);
+    zelt::test::drainJobs();
     EXPECT_EQ(pane.documentID(), b);
     EXPECT_EQ(shownText(pane), b + " quick");
 }
@@ -116,7 +117,7 @@ TEST(DocumentDetailPane, StateKeepsForAReloadAndStartsAgainForAnotherDocument) {
     pane.setTab("data");
     pane.setPage(3);
     model.revision = model.revision() + 1;
-    spin(100ms);
+    zelt::test::drainJobs();  // the reload has ended
     pane.showDocument(QString::fromStdString(harness.idOf("a.txt")));
     EXPECT_EQ(pane.tab(), "data");
     EXPECT_EQ(pane.page(), 3);
@@ -236,11 +237,11 @@ TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow
 
     banner.resize(1200, 60);
     banner.show();
-    spin(50ms);
+    waitUntil([&] { return field->width() == 180; });
     EXPECT_EQ(field->width(), 180);
     const int wideTop = field->mapTo(&banner, QPoint()).y();
     banner.resize(420, 120);
-    spin(50ms);
+    waitUntil([&] { return field->mapTo(&banner, QPoint()).y() > wideTop; });
     EXPECT_GT(field->mapTo(&banner, QPoint()).y(), wideTop);  // the controls moved below the label
     EXPECT_GE(field->width(), 110);
     EXPECT_LE(field->width(), 180);

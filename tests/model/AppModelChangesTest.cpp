@@ -15,6 +15,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/UserEdits.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -44,7 +45,7 @@ public:
                 holding_ = true;
                 changed_.notify_all();
                 // The safeguard lets a main thread that waits for the writer (the fault) go on.
-                changed_.wait_for(guard, 20s, [this] { return released_; });
+                changed_.wait_for(guard, zelt::test::patience, [this] { return released_; });
             });
         });
         std::unique_lock guard(lock_);

@@ -7,6 +7,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -33,7 +34,9 @@ struct FakeHealth final : HealthImports {
         runs.push_back(full);
         libraries.push_back(&library);
         zelt::reportProgress(progress, 0, 0, "Apple Health: saving…");
-        for (int i = 0; waitForStop && i < 2000 && !stop.stop_requested(); ++i) std::this_thread::sleep_for(5ms);
+        const auto deadline = std::chrono::steady_clock::now() + zelt::test::patience;
+        while (waitForStop && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
         zelt::throwIfCancelled(stop);
         if (failure) throw std::runtime_error(*failure);
         return "Apple Health full import of export 2024-05-01: 10 records read";

@@ -22,6 +22,7 @@
 #include "Zeltara/Background/NewestJob.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/JobGate.hpp"
+#include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -94,7 +95,7 @@ TEST(BackgroundJob, ANewestJobHandsOverOnlyTheNewestResultAndStopsTheOneBefore) 
         [&firstStarted, &firstStopped](std::stop_token stop) {
             firstStarted = true;
             // Runs until its Stop; the safeguard keeps a fault from hanging the suite.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline = std::chrono::steady_clock::now() + zelt::test::patience;
             while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }

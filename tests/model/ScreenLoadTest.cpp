@@ -19,6 +19,7 @@
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/JobGate.hpp"
+#include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -76,7 +77,7 @@ TEST(ScreenLoad, TheNewestLoadWinsAndASupersededOneIsInterruptedAndDropped) {
             if (key == "new") return "new";
             oldStarted = true;
             // Runs until something ends it; the safeguard keeps a fault from hanging the suite.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline = std::chrono::steady_clock::now() + zelt::test::patience;
             try {
                 read.db.each(
                     endless, {}, [](const std::vector<std::string>&, const zelt::Row&) { return true; },

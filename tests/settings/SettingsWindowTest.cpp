@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,7 +131,8 @@ TEST(SettingsWindow, TheKeyTestListsReadingModelsAndKeepsOnlyTheNewestAnswer) {
     ASSERT_TRUE(waitUntil([&] { return window->message().startsWith(QStringLiteral("Key works")); }));
     EXPECT_EQ(window->message(), QStringLiteral("Key works — 4 models available."));
     h.server.releaseStalled();
-    spin(std::chrono::milliseconds(200));
+    // Until the older test's job has ended and handed over what it had.
+    zelt::test::drainJobs();
     EXPECT_EQ(window->message(), QStringLiteral("Key works — 4 models available."));
 
     auto& picker = child<QComboBox>(*window, "pickFromAccount");
@@ -234,19 +236,29 @@ TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
     std::mutex lock;
     std::condition_variable changed;
     bool answer = true;
+    int asked = 0;
     h.harness.env.loadSettings = [&] {
         std::unique_lock guard(lock);
+        ++asked;
+        changed.notify_all();
         changed.wait(guard, [&] { return answer; });
         return zelt::Settings::load(h.support, h.keyring);
     };
     AppModel& model = h.harness.startAndSettle();
+    int askedBefore = 0;
     {
         std::lock_guard guard(lock);
         answer = false;
+        askedBefore = asked;
     }
     SettingsWindow window(model);
     window.show();
-    spin(std::chrono::milliseconds(50));
+    // Until the window's read of the settings waits for the keyring.
+    {
+        std::unique_lock guard(lock);
+        EXPECT_TRUE(changed.wait_for(guard, zelt::test::patience, [&] { return asked > askedBefore; }));
+    }
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.isLoaded());
     EXPECT_FALSE(child<QPushButton>(window, "save").isEnabled()) << "nothing to save before the form is read";

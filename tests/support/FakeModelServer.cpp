@@ -2,8 +2,14 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -125,6 +131,29 @@ std::vector<std::string> unansweredCalls(const FakeModelServer::Request& request
     return calls;
 }
 
+// Ends the connection that the server accepted on `serverPort` from `peerPort`, before a byte
+// of the answer: the server's library hands its handlers no socket, so it is found among this
+// process's sockets. Shut down rather than closed, so the server closes its own descriptor.
+// False when it is not found.
+bool closeConnection(int serverPort, int peerPort) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int descriptor = -1;
+        const std::string name = entry.path().filename().string();
+        if (std::from_chars(name.data(), name.data() + name.size(), descriptor).ec != std::errc()) continue;
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t size = sizeof local;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+            continue;
+        size = sizeof peer;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+        if (ntohs(local.sin_port) == serverPort && ntohs(peer.sin_port) == peerPort) {
+            return ::shutdown(descriptor, SHUT_RDWR) == 0;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string FakeModelServer::Request::header(const std::string& lowerCaseName) const {
@@ -242,6 +271,12 @@ FakeModelServer::Reply FakeModelServer::Reply::stalled() {
     return reply;
 }
 
+FakeModelServer::Reply FakeModelServer::Reply::closed() {
+    Reply reply;
+    reply.ending = Ending::close;
+    return reply;
+}
+
 FakeModelServer::Reply FakeModelServer::Reply::stalledAfterHeaders() {
     Reply reply;
     reply.headersFirst = true;
@@ -339,6 +374,13 @@ FakeModelServer::FakeModelServer(std::string apiKey) : apiKey_(std::move(apiKey)
             return;
         }
 
+        if (reply.ending == Reply::Ending::close) {
+            if (closeConnection(state.port, incoming.remote_port)) return;  // the answer written then goes nowhere
+            std::lock_guard lock(state.mutex);
+            state.problems.emplace_back("the connection to close was not found");
+            response.status = 400;
+            return;
+        }
         response.status = reply.status;
         for (const auto& [name, value] : reply.headers) response.set_header(name, value);
         if (reply.chunks.empty() && !reply.headersFirst) {

@@ -44,6 +44,7 @@ public:
             complete,  // the answer ends normally
             stall,     // no answer (or, after chunks, no more) until releaseStalled() or the server ends
             drop,      // after the chunks, the connection breaks without ending the answer
+            close,     // the connection closes before any byte of the answer, its status line included
         };
 
         int status = 200;
@@ -79,6 +80,8 @@ public:
         static Reply streamedOutput(const std::vector<std::string>& deltas, TokenUsage usage = {});
         // An answer that never comes (until releaseStalled() or the end of the server).
         static Reply stalled();
+        // No answer at all: the connection closes as soon as the request has been read.
+        static Reply closed();
         // An answer whose status line and headers come at once and whose body never does (until
         // releaseStalled(), which then breaks the connection).
         static Reply stalledAfterHeaders();

@@ -1,6 +1,33 @@
 #include "tests/core/agent/AgentLibrary.hpp"
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/Patience.hpp"
+
 namespace zelt::test {
+
+bool waitForAReader(const std::filesystem::path& path) {
+    // No reader allows an exclusive lock, and without a busy time-out it is refused at once.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + patience;
+    bool read = false;
+    while (!read && std::chrono::steady_clock::now() < end) {
+        read = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
+        if (!read) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // leaves the lock free for the reader to take
+        }
+    }
+    sqlite3_close(db);
+    return read;
+}
 
 ExtractedObservation reading(const std::string& name, const std::string& date, double value, const std::string& unit) {
     ExtractedObservation observation;

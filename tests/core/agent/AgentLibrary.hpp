@@ -4,6 +4,7 @@
 // indexed as the pipeline would leave them; Apple Health, log and imaging rows go straight into
 // their tables.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct AgentDocument {
     std::string status = "processed";
     std::optional<std::string> aboutOther;
 };
+
+// Whether a statement of another connection reads the library at `path` within the patience
+// (tests/support/Patience.hpp): so a test stops a statement while it runs.
+bool waitForAReader(const std::filesystem::path& path);
 
 // A reading of the `measurements` view that comes from a document.
 ExtractedObservation reading(const std::string& name, const std::string& date, double value, const std::string& unit);

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <future>
 #include <thread>
@@ -26,27 +25,6 @@ using namespace std::chrono_literals;
 // Reads the documents table for as long as it runs, so that another connection can see it run.
 const std::string forever =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n, documents";
-
-// Whether a statement of another connection reads the library at `path` before `limit` passes:
-// no reader allows an exclusive lock, and without a busy time-out it is refused at once.
-bool waitForAReader(const std::filesystem::path& path, std::chrono::seconds limit = 20s) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    const auto end = std::chrono::steady_clock::now() + limit;
-    bool read = false;
-    while (!read && std::chrono::steady_clock::now() < end) {
-        read = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
-        if (!read) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            std::this_thread::sleep_for(1ms);  // leaves the lock free for the reader to take
-        }
-    }
-    sqlite3_close(db);
-    return read;
-}
 
 json call(const std::string& name, const json& arguments, const std::string& id) {
     return FakeModelServer::functionCall(name, arguments, id);
@@ -129,7 +107,7 @@ TEST_F(ChatAgentTest, StopDuringAToolCallLeavesEveryCallAnsweredSoTheNextQuestio
     std::stop_source stop;
     auto asked = std::async(std::launch::async, [&] { return ask(agent, "Count forever", stop.get_token()); });
     // Stopped while the first call's statement runs.
-    ASSERT_TRUE(waitForAReader(library.library().paths().databasePath()));
+    ASSERT_TRUE(test::waitForAReader(library.library().paths().databasePath()));
     stop.request_stop();
     EXPECT_THROW(asked.get(), Cancelled);
     ASSERT_EQ(steps.size(), 1u);

@@ -116,8 +116,9 @@ TEST_F(ChatToolsTest, ANeverEndingStatementIsEndedAfterItsTimeLimitAndAtOnceOnSt
 
     ChatTools patient(library.library());  // the usual ten seconds
     std::stop_source stop;
-    auto answer = std::async(std::launch::async, [&] { return patient.runSQL(forever, stop.get_token()); });
-    std::this_thread::sleep_for(50ms);
+    // Reads the documents table as it runs, so that the Stop can be made while it does.
+    auto answer = std::async(std::launch::async, [&] { return patient.runSQL(forever + ", documents", stop.get_token()); });
+    ASSERT_TRUE(test::waitForAReader(library.library().paths().databasePath()));
     stop.request_stop();
     EXPECT_EQ(answer.get(), "Error: the query was stopped because the user pressed Stop.");
     // The connection is usable again afterwards.

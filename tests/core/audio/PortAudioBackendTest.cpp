@@ -10,6 +10,7 @@
 #include "ZeltCore/audio/NullAudioBackend.hpp"
 #include "ZeltCore/audio/VoiceEngine.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/SyntheticSpeech.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 bool eventually(const std::function<bool()>& test) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + test::patience;
     while (!test()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);

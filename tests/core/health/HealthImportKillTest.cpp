@@ -20,6 +20,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "tests/support/CutOffChild.hpp"
 #include "tests/support/HealthTables.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ void cutEach(const LibraryPaths& paths, const fs::path& zip, const std::vector<C
                     if (!cut.atJournal || step.text != "Apple Health: saving…") return;
                     reader.execute("BEGIN; SELECT COUNT(*) FROM health_imports;");
                     watch = std::jthread([&](std::stop_token stop) {
-                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                        const auto deadline = std::chrono::steady_clock::now() + test::patience;
                         while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
                             if (fs::exists(journal)) std::raise(SIGKILL);
                             std::this_thread::sleep_for(std::chrono::microseconds(200));

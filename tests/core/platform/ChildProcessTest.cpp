@@ -1,5 +1,6 @@
 #include "ZeltCore/platform/ChildProcess.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/StopOnceStarted.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -45,11 +46,9 @@ TEST_F(ChildProcessTest, KillsAChildThatHangsFloodsOrIsStopped) {
     EXPECT_EQ(runScript("yes", {.time = 20s, .outputBytes = 100'000}).outcome, Outcome::tooMuchOutput);
 
     std::stop_source stop;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        stop.request_stop();
-    });
-    EXPECT_EQ(runScript("sleep 30", {.time = 20s}, stop.get_token()).outcome, Outcome::cancelled);
+    const test::StopOnceStarted stopper(dir / "started", stop);
+    EXPECT_EQ(runScript(stopper.startLine() + "sleep 30", {.time = 20s}, stop.get_token()).outcome, Outcome::cancelled);
+    EXPECT_TRUE(stopper.sawStart());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 

@@ -4,6 +4,7 @@
 #include "ZeltCore/processing/Renderer.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/StopOnceStarted.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
@@ -169,12 +170,10 @@ TEST_F(WordConverterTest, FailureBadOutputOrAHangIsUnreadable) {
 TEST_F(WordConverterTest, StopKillsTheConverter) {
     const auto file = doc();
     std::stop_source stop;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(200ms);
-        stop.request_stop();
-    });
+    const test::StopOnceStarted stopper(dir / "started", stop);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_THROW(OfficeText::extract(file, converter("sleep 30"), stop.get_token()), Cancelled);
+    EXPECT_THROW(OfficeText::extract(file, converter(stopper.startLine() + "sleep 30"), stop.get_token()), Cancelled);
+    EXPECT_TRUE(stopper.sawStart());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 

@@ -5,11 +5,14 @@
 
 #include "ZeltCore/net/NetworkError.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/Patience.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +43,7 @@ public:
         options.onNotice = [this](const std::string& notice) {
             std::lock_guard guard(lock_);
             notices_.push_back(notice);
+            noticed_.notify_all();
         };
         client.emplace(server.apiKey(), std::move(options));
     }
@@ -51,11 +55,19 @@ public:
         std::lock_guard guard(lock_);
         return notices_;
     }
+    // Until `count` notices equal to `notice` were given; false when the patience runs out first.
+    bool waitForNotices(const std::string& notice, std::size_t count) const {
+        std::unique_lock guard(lock_);
+        return noticed_.wait_for(guard, test::patience, [&] {
+            return std::size_t(std::count(notices_.begin(), notices_.end(), notice)) >= count;
+        });
+    }
 
     std::optional<OpenAIClient> client;
 
 private:
     mutable std::mutex lock_;
+    mutable std::condition_variable noticed_;
     std::vector<std::chrono::seconds> waits_;
     std::vector<std::string> notices_;
 };
@@ -146,15 +158,9 @@ TEST(OpenAIClientNotices, ASilentServiceIsReportedAtEachIntervalUntilItAnswers) 
         server.enqueue(Reply::json({{"ok", 1}}));
         std::optional<json> answer;
         std::thread waiting([&] { answer = recorded.client->post("responses", plainRequest); });
-        const auto stillWaiting = [&] {
-            std::size_t count = 0;
-            for (const std::string& notice : recorded.notices()) count += notice == OpenAIClient::stillWaiting;
-            return count;
-        };
-        for (int i = 0; i < 2000 && stillWaiting() < 2; ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(recorded.waitForNotices(OpenAIClient::stillWaiting, 2));
         server.releaseStalled();  // the stalled answer ends (a 500, or a broken connection), and the retry is answered
         waiting.join();
-        EXPECT_GE(stillWaiting(), 2u);
         EXPECT_EQ(answer, (json{{"ok", 1}}));
     }
     EXPECT_EQ(std::string(OpenAIClient::stillWaiting), "Still waiting for the model service\u2026");

@@ -3,6 +3,7 @@
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/Patience.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,16 +66,64 @@ TEST_F(OpenAIClientStreamTest, EventsSplitAcrossChunksWithEveryLineEnding) {
     EXPECT_THAT(deltas, ElementsAre("\u010d", "\u010d"));
 }
 
-TEST_F(OpenAIClientStreamTest, RetryableStatusFallsBackToOneOrdinaryRequest) {
-    server.enqueue(Reply::error(503, "busy").expecting({.stream = true}));
-    server.enqueue(Reply::error(502, "still busy").expecting({.stream = false}));
-    server.enqueue(Reply::json({{"id", "plain"}}).expecting({.stream = false}));
-    EXPECT_EQ(stream(chatBody), (json{{"id", "plain"}}));
+// Before any text was passed on, the stream is tried again by the policy of every request:
+// the same waits as post's, and each attempt streams the caller's body again.
+TEST_F(OpenAIClientStreamTest, FailuresBeforeAnyTextAreStreamedAgainAfterThePolicysWaits) {
+    Reply stalledBody = Reply::events({{{"type", "response.created"}, {"response", {{"id", "r"}}}}}, false);
+    stalledBody.ending = Reply::Ending::stall;
+    Reply droppedBody = Reply::events({{{"type", "response.created"}, {"response", {{"id", "r"}}}}}, false);
+    droppedBody.ending = Reply::Ending::drop;
+    struct Case {
+        const char* name;
+        std::vector<Reply> failures;
+        std::vector<std::chrono::seconds> waits;
+    };
+    const std::vector<Case> cases = {
+        {"retryable statuses", {Reply::error(503, "busy"), Reply::error(502, "still busy")}, {2s, 4s}},
+        {"a pause asked for", {Reply::error(429, "slow down").withHeader("Retry-After", "7")}, {7s}},
+        {"the connection closed before any byte", {Reply::closed()}, {2s}},
+        {"nothing for the idle limit", {Reply::stalled()}, {2s}},
+        {"headers, then nothing for the idle limit", {Reply::stalledAfterHeaders()}, {2s}},
+        {"events without text, then nothing for the idle limit", {stalledBody}, {2s}},
+        {"events without text, then a broken connection", {droppedBody}, {2s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer failing;
+        std::vector<std::chrono::seconds> waited;
+        std::vector<std::string> passed;
+        const OpenAIClient impatient(failing.apiKey(),
+                                     {.baseURL = failing.baseURL(),
+                                      .waiter = [&](std::chrono::seconds wait, std::stop_token) { waited.push_back(wait); },
+                                      .timeouts = {.idle = 1s}});
+        for (const Reply& failure : c.failures) failing.enqueue(failure.expecting({.stream = true}));
+        failing.enqueue(Reply::streamedOutput({"Hel", "lo"}).expecting({.stream = true}));
+        const json response = impatient.streamResponse(chatBody, [&](const std::string& delta) { passed.push_back(delta); });
+        EXPECT_EQ(response, FakeModelServer::completedResponse("Hello"));
+        EXPECT_THAT(passed, ElementsAre("Hel", "lo"));
+        EXPECT_EQ(waited, c.waits);
+        EXPECT_EQ(failing.requestCount(), c.failures.size() + 1);
+        EXPECT_THAT(failing.problems(), IsEmpty());
+    }
+}
+
+// The sixth failed attempt is passed on as post passes it on.
+TEST_F(OpenAIClientStreamTest, TheSixthFailedAttemptIsPassedOn) {
+    for (int i = 0; i < 6; ++i) server.enqueue(Reply::closed());
+    EXPECT_THROW(stream(chatBody), NetworkError);
+    for (int i = 0; i < 6; ++i) server.enqueue(Reply::error(503, "busy"));
+    try {
+        stream(chatBody);
+        ADD_FAILURE() << "no error";
+    } catch (const OpenAIError& error) {
+        EXPECT_STREQ(error.what(), "OpenAI HTTP 503: busy");
+    }
+    const std::vector<std::chrono::seconds> fiveWaits = {2s, 4s, 8s, 16s, 32s};
+    std::vector<std::chrono::seconds> twice = fiveWaits;
+    twice.insert(twice.end(), fiveWaits.begin(), fiveWaits.end());
+    EXPECT_EQ(waits, twice);
+    EXPECT_EQ(server.requestCount(), 12u);
     EXPECT_THAT(deltas, IsEmpty());
-    EXPECT_EQ(waits, std::vector<std::chrono::seconds>{2s});  // the ordinary request's own retry
-    ASSERT_EQ(server.requestCount(), 3u);
-    EXPECT_EQ(server.requests()[1].json, chatBody);  // the caller's body, without "stream"
-    EXPECT_THAT(server.problems(), IsEmpty());
 }
 
 TEST_F(OpenAIClientStreamTest, OtherStatusesFailAtOnce) {
@@ -112,14 +161,31 @@ TEST_F(OpenAIClientStreamTest, StreamCutShort) {
     }
     EXPECT_THAT(deltas, ElementsAre("Hi"));
 
-    // The connection breaks mid-stream: the transport error is passed on, never retried.
+    // The connection breaks, or the service falls silent, after text was passed on: the transport
+    // error is passed on, never retried (another attempt would pass the text on again).
     Reply broken = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Ho"}}}, false);
     broken.ending = Reply::Ending::drop;
     server.enqueue(broken);
     EXPECT_THROW(stream(chatBody), NetworkError);
     EXPECT_THAT(deltas, ElementsAre("Hi", "Ho"));
+
+    const OpenAIClient impatient(server.apiKey(), {.baseURL = server.baseURL(),
+                                                   .waiter = [this](std::chrono::seconds wait, std::stop_token) {
+                                                       waits.push_back(wait);
+                                                   },
+                                                   .timeouts = {.idle = 1s}});
+    Reply silent = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Hu"}}}, false);
+    silent.ending = Reply::Ending::stall;
+    server.enqueue(silent);
+    try {
+        impatient.streamResponse(chatBody, [this](const std::string& delta) { deltas.push_back(delta); });
+        ADD_FAILURE() << "no error";
+    } catch (const NetworkError& error) {
+        EXPECT_EQ(error.kind(), NetworkError::Kind::timedOut);
+    }
+    EXPECT_THAT(deltas, ElementsAre("Hi", "Ho", "Hu"));
     EXPECT_THAT(waits, IsEmpty());
-    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.requestCount(), 3u);
 }
 
 // --- cancellation ---
@@ -133,7 +199,7 @@ void expectCancelledInFlight(FakeModelServer& server, std::size_t requestsBefore
     ASSERT_TRUE(server.waitForRequests(requestsBefore + 1));
     stop.request_stop();
     // Generous: this checks that the call returns at all, not how fast.
-    const bool returned = result.wait_for(60s) == std::future_status::ready;
+    const bool returned = result.wait_for(test::patience) == std::future_status::ready;
     if (!returned) server.releaseStalled();
     ASSERT_TRUE(returned);
     EXPECT_THROW(result.get(), Cancelled);

@@ -13,6 +13,7 @@
 #include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StopOnceStarted.hpp"
 
 using namespace zelt;
 using namespace std::chrono_literals;
@@ -388,18 +389,16 @@ TEST_F(PipelineTest, EditsMadeDuringARunAreKept) {
 
 TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
     test::TempDir tools;
-    test::writeScript(tools / "antiword", "exec sleep 600");
+    std::stop_source stop;
+    const test::StopOnceStarted stopper(tools / "started", stop);
+    test::writeScript(tools / "antiword", stopper.startLine() + "exec sleep 600");
     test::ScopedEnvironment environment;
     environment.set("PATH", tools.path().string() + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""));
     const RecordFile record = addDocument("letter.doc", FileType::office, std::string("\xD0\xCF\x11\xE0", 4) + "old word");
 
-    std::stop_source stop;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(300ms);
-        stop.request_stop();
-    });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(process(record.id, {}, stop.get_token()), Cancelled);
+    EXPECT_TRUE(stopper.sawStart());
     EXPECT_LT(std::chrono::steady_clock::now() - started, test::patience);
     const auto saved = library.loadRecord(record.id);
     ASSERT_TRUE(saved);

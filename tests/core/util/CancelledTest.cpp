@@ -10,6 +10,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/SerialWorker.hpp"
+#include "tests/support/Patience.hpp"
 
 using namespace zelt;
 
@@ -71,6 +72,6 @@ TEST(Cancelled, ATaskEndedByStopLeavesTheSerialWorkerRunning) {
         SerialWorker worker;
         worker.post([](std::stop_token) { throw Cancelled(); });
         worker.post([&](std::stop_token) { ran.set_value(); });
-        EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(ran.get_future().wait_for(zelt::test::patience), std::future_status::ready);
     }
 }
