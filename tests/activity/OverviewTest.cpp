@@ -162,6 +162,8 @@ TEST(ActivityOverview, FixedKeysKeepTheirNamesAndRowsWithoutRecentDataSayUntil) 
     EXPECT_EQ(displayName("events", info), "Heart notifications");
     EXPECT_EQ(displayName("BloodPressure", info), "Blood pressure");
     EXPECT_EQ(displayName("Unknown", info), "Unknown");
+    // A catalogued type without its stored row yet has the catalogue's name.
+    EXPECT_EQ(displayName(stepCount, info), "Steps");
     EXPECT_EQ(rowCaption("events", nullptr, info), "until 1 Oct 2026");
     EXPECT_EQ(rowCaption("none", nullptr, info), "until Undated");
     const RecentValue recent{"8 steps", "2026-11-19", {}};
