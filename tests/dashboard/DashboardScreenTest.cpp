@@ -143,7 +143,8 @@ TEST_F(DashboardScreenTest, AReloadKeepsEveryCardOnScreenAndReplacesItsContentIn
             found += QStringLiteral("values ") + QString::number(times(before)) + u'+' + QString::number(times(after));
         return found;
     };
-    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && !screen.load()->isLoading() && wrong(shownTexts(screen)).isEmpty(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.loaded() && !screen.load()->isLoading() && wrong(shownTexts(screen)).isEmpty(); }));
     ASSERT_EQ(shownTexts(screen).count(before), 1u);
 
     zelt::test::JobGate gate;
