@@ -37,8 +37,7 @@ void fill(QWidget* slot, QWidget* content) {
     // ("Process Now" starts a run): the focus stays in its card instead of travelling down the
     // page, which would scroll the page with it.
     FocusPlace focus(*slot);
-    clearLayout(*slot->layout());
-    if (content) slot->layout()->addWidget(content);
+    replaceLayoutContent(*slot->layout(), content);
     slot->setVisible(content != nullptr);
     focus.restore();
 }
@@ -201,22 +200,35 @@ void DashboardScreen::showModelParts() {
 
 void DashboardScreen::showTrends() {
     ++trendsGeneration_;
-    grid_ = nullptr;
+    if (grid_) grid_->discardStaged();
+    delete stagedHeader_;
     if (metrics_.empty()) {
+        grid_ = nullptr;
+        trendsHeader_ = nullptr;
         fill(trends_, nullptr);
         return;
     }
     const std::string raw = textOf(model_.defaults(), keys::dashboardRange);
     const PeriodContext context{model_.defaults(), model_.clock().now()};
-    auto* section = new QWidget;
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
     auto* picker = new RangePicker(raw, model_.defaults(), [this] { return model_.clock().now(); },
                                    [this](const std::string& chosen) {
                                        model_.defaults().set(keys::dashboardRange.name, chosen);
                                    });
-    layout->addWidget(new SectionHeader(QStringLiteral("Trends"), qt(trendsPhrase(raw, context)), picker));
+    auto* header = new SectionHeader(QStringLiteral("Trends"), qt(trendsPhrase(raw, context)), picker);
+    if (grid_ && !grid_->cards().empty()) {
+        // Shown already: the header and the cards stay until the new ones are all made.
+        header->setParent(trendsHeader_->parentWidget());
+        header->hide();
+        stagedHeader_ = header;
+        addMetricCards(0);
+        return;
+    }
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(header);
+    trendsHeader_ = header;
     grid_ = new MetricGrid;
     layout->addWidget(grid_);
     layout->addWidget(styledLabel(
@@ -227,13 +239,34 @@ void DashboardScreen::showTrends() {
 }
 
 void DashboardScreen::addMetricCards(std::size_t from) {
-    // One card per turn of the event loop: the column shows at once and the charts follow.
-    if (!grid_ || from >= metrics_.size()) return;
+    // One card per turn of the event loop: the column shows at once and the charts follow. New
+    // cards of a grid that shows cards are staged and shown together with their header.
+    if (!grid_) return;
+    if (from >= metrics_.size()) {
+        if (stagedHeader_) showStagedTrends();
+        return;
+    }
     const TimeRange range = trendsRange(textOf(model_.defaults(), keys::dashboardRange));
-    grid_->add(new MetricCard(model_, metrics_[from], range));
+    auto* card = new MetricCard(model_, metrics_[from], range);
+    if (stagedHeader_) grid_->stage(card);
+    else grid_->add(card);
     QTimer::singleShot(0, this, [this, from, generation = trendsGeneration_] {
         if (generation == trendsGeneration_) addMetricCards(from + 1);
     });
+}
+
+void DashboardScreen::showStagedTrends() {
+    QWidget& section = *trendsHeader_->parentWidget();
+    FocusPlace focus(section);
+    QWidget* header = stagedHeader_;
+    stagedHeader_ = nullptr;
+    delete section.layout()->replaceWidget(trendsHeader_, header);
+    header->show();
+    trendsHeader_->hide();
+    trendsHeader_->deleteLater();
+    trendsHeader_ = header;
+    grid_->showStaged();
+    focus.restore();
 }
 
 }  // namespace zeltara::dashboard

@@ -6,6 +6,7 @@
 // conditions and medications. It reads through the load helper (again at each reload and
 // whenever a measurement is pinned or unpinned) and writes nothing. Main thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -45,6 +46,7 @@ private:
     void showModelParts();
     void showTrends();
     void addMetricCards(std::size_t from);
+    void showStagedTrends();
     QWidget* slot(QVBoxLayout* column);
 
     AppModel& model_;
@@ -65,6 +67,8 @@ private:
     QWidget* secondRow_ = nullptr;
     SinceVisitCard* sinceVisit_ = nullptr;
     QWidget* trends_ = nullptr;
+    QWidget* trendsHeader_ = nullptr;
+    QPointer<QWidget> stagedHeader_;  // with the grid's staged cards, until they are all made
     QWidget* thirdRow_ = nullptr;
     MetricGrid* grid_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "Zeltara/Dashboard/MetricCardTexts.hpp"
 
-#include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
@@ -18,13 +17,14 @@ MetricHeader metricHeader(const MetricData& data) {
     MetricHeader header;
     const auto latest = data.latest();
     if (!latest || !latest->value) return header;
-    header.value = Fmt::number(zelt::numbers::roundHalfAway(*latest->value, 2));
+    header.value = Fmt::measured(*latest->value, data.unit);
     header.unit = data.unit;
     header.flag = latest->flag;
     header.when = MetricData::when(latest);
     const auto previous = data.previous();
     if (previous && previous->value)
-        header.change = Fmt::signedText(*latest->value - *previous->value) + " since " + MetricData::when(previous);
+        header.change =
+            Fmt::signedMeasured(*latest->value - *previous->value, data.unit) + " since " + MetricData::when(previous);
     return header;
 }
 

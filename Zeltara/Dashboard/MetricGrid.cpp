@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace zeltara::dashboard {
 namespace {
@@ -26,6 +27,29 @@ void MetricGrid::add(QWidget* card) {
     cards_.push_back(card);
     const int index = static_cast<int>(cards_.size()) - 1;
     grid_->addWidget(card, index / columns_, index % columns_);
+}
+
+void MetricGrid::stage(QWidget* card) {
+    card->setParent(this);
+    card->hide();
+    staged_.push_back(card);
+}
+
+void MetricGrid::showStaged() {
+    const std::vector<QWidget*> old = std::exchange(cards_, {});
+    for (QWidget* card : old) grid_->removeWidget(card);
+    for (QWidget* card : std::exchange(staged_, {})) {
+        add(card);
+        card->show();
+    }
+    for (QWidget* card : old) {
+        card->hide();
+        card->deleteLater();
+    }
+}
+
+void MetricGrid::discardStaged() {
+    for (QWidget* card : std::exchange(staged_, {})) delete card;
 }
 
 void MetricGrid::resizeEvent(QResizeEvent* event) {

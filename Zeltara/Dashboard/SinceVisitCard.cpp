@@ -103,8 +103,7 @@ void SinceVisitCard::computedArrived(std::pair<std::string, SinceVisitComputed> 
 }
 
 void SinceVisitCard::refresh() {
-    clearLayout(*body_);
-    body_->addWidget(buildContent(state_.view(model_.clock().now(), model_.medications())));
+    replaceLayoutContent(*body_, buildContent(state_.view(model_.clock().now(), model_.medications())));
 }
 
 QWidget* SinceVisitCard::buildContent(const SinceVisitView& view) {

@@ -74,6 +74,22 @@ bool passes(const DocRow& row, const DocumentFilter& filter, const MailLookup& m
     return false;
 }
 
+DocumentFilter revealing(const DocRow& row, DocumentFilter filter, const MailLookup& mail) {
+    DocumentFilter type;
+    type.scope = "all";
+    type.type = filter.type;
+    if (!passes(row, type, mail)) filter.type = "all";
+    DocumentFilter tag;
+    tag.scope = "all";
+    tag.tag = filter.tag;
+    if (!passes(row, tag, mail)) filter.tag.reset();
+    DocumentFilter text;
+    text.scope = "all";
+    text.text = filter.text;
+    if (!passes(row, text, mail)) filter.text.clear();
+    return filter;
+}
+
 void sortRows(std::vector<DocRow>& rows, const std::vector<SortKey>& order) {
     std::stable_sort(rows.begin(), rows.end(), [&](const DocRow& a, const DocRow& b) {
         for (const SortKey& key : order) {

@@ -69,6 +69,11 @@ std::string effectiveKind(const std::string& stored, bool pickerShown);
 // Whether one document passes every condition of the filter.
 bool passes(const DocRow& row, const DocumentFilter& filter, const MailLookup& mail);
 
+// The filter with each of the screen's own narrowings (text, type, tag) that hides `row`
+// dropped, so that a document opened from elsewhere is listed; the scope, kind and thread are
+// left as they are (opening a document sets those).
+DocumentFilter revealing(const DocRow& row, DocumentFilter filter, const MailLookup& mail);
+
 // The rows of the table: the documents that pass, sorted by `order` (stable).
 std::vector<DocRow> documentRows(const std::vector<DocRow>& documents, const DocumentFilter& filter,
                                  const MailLookup& mail, const std::vector<SortKey>& order);

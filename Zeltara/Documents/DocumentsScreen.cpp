@@ -170,7 +170,10 @@ void DocumentsScreen::watchModel() {
     }
     watchDuplicates();
     // A document opened from anywhere: the next arrow key moves in the list, not the sidebar.
-    model_.openTick.onChange(this, [this] { table_->setFocus(Qt::OtherFocusReason); });
+    model_.openTick.onChange(this, [this] {
+        revealOpened();
+        table_->setFocus(Qt::OtherFocusReason);
+    });
     model_.focusSearchTick.onChange(this, [this] {
         const auto selected = model_.selection();
         search_->findRequested(selected ? std::optional<std::string>(std::string(rawID(*selected))) : std::nullopt);
@@ -413,6 +416,19 @@ void DocumentsScreen::refreshSelection() {
         for (const std::string& id : wanted) top = std::min(top, tableModel_->rowOf(id));
         makeCurrent(tableModel_->rows().at(static_cast<std::size_t>(top)).id, DocumentTableModel::titleColumn);
     }
+}
+
+void DocumentsScreen::revealOpened() {
+    const std::set<std::string>& selected = model_.selectedDocIDs();
+    if (selected.size() != 1) return;
+    const std::optional<DocRow> row = model_.document(*selected.begin());
+    if (!row || tableModel_->rowOf(row->id) >= 0) return;
+    const DocumentFilter shown = revealing(*row, filter(), mailOf(model_));
+    typeFilter_ = shown.type;
+    tagFilter_ = shown.tag;
+    filterText_ = shown.text;
+    if (search_->text() != qt(filterText_)) search_->setText(qt(filterText_));
+    refresh();
 }
 
 void DocumentsScreen::makeCurrent(const std::string& id, int column) {

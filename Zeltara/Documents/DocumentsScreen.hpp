@@ -86,6 +86,9 @@ private:
     void refresh();
     void refreshPickers();
     void refreshSelection();
+    // A document opened from elsewhere that the screen's own filters hide: the filters that
+    // hide it go, so that its row is listed and selected.
+    void revealOpened();
     // Makes a document's row the table's current row without changing the selection.
     void makeCurrent(const std::string& id, int column);
     void refreshRightSide();

@@ -1,5 +1,7 @@
 #include "Zeltara/Health/ActivityGroups.hpp"
 
+#include "ZeltCore/health/Catalogue.hpp"
+
 namespace zeltara::activity {
 
 const std::vector<std::string>& activityGroup() {
@@ -66,6 +68,10 @@ std::string displayName(std::string_view key, const TypeInfo& info) {
     if (found != info.end()) {
         if (auto name = found->second.string("name")) return *name;
     }
+    // Not stored yet (a first import writes the days before the types): the name the import
+    // stores for a type it knows.
+    const auto& known = zelt::health::catalogue();
+    if (const auto entry = known.find(std::string(key)); entry != known.end()) return entry->second.name;
     return std::string(key);
 }
 

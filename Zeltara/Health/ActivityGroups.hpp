@@ -32,7 +32,8 @@ TypeInfo typeInfo(const std::vector<zelt::Row>& types);
 // The row of a key; for "BloodPressure" the systolic member's row.
 const zelt::Row* infoOf(const TypeInfo& info, std::string_view key);
 
-// The four screen keys have fixed names; any other key its `name` column, else itself.
+// The four screen keys have fixed names; any other key its `name` column, else the name the
+// importer's catalogue gives it (every listed key has one), else itself.
 std::string displayName(std::string_view key, const TypeInfo& info);
 
 inline constexpr std::string_view stepCount = "HKQuantityTypeIdentifierStepCount";

@@ -68,12 +68,13 @@ Reading HealthRows::reading(std::size_t at) const {
     r.dateText = Fmt::date(r.iso);
     r.timeText = textOf(row.time);
     r.value = row.value;
-    r.valueText = Fmt::number(daily_ ? displayRounded(row.value) : std::round(row.value * 100) / 100);
+    const std::string unit = textOf(row.unit);
+    r.valueText = daily_ ? Fmt::number(displayRounded(row.value, unit)) : Fmt::measured(row.value, unit);
     if (!std::isnan(row.secondary)) {
         r.valueText.append("/").append(Fmt::number(row.secondary));
         r.secondary = row.secondary;
     }
-    r.unit = textOf(row.unit);
+    r.unit = unit;
     r.series = textOf(row.series);
     r.source = textOf(row.source);
     r.context = textOf(row.context);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara::activity {
@@ -17,14 +18,15 @@ std::string trimmed(std::string text) {
 
 }  // namespace
 
-double displayRounded(double value) {
+double displayRounded(double value, std::string_view unit) {
+    if (const auto decimals = Fmt::unitDecimals(unit)) return zelt::numbers::roundHalfAway(value, *decimals);
     return std::fabs(value) >= 100 ? std::round(value) : std::round(value * 10) / 10;
 }
 
 std::string latestValueText(double value, const std::optional<std::string>& unit, std::string_view type,
                             bool singular) {
-    const double rounded = displayRounded(value);
     std::string shown = Fmt::unit(unit, type);
+    const double rounded = displayRounded(value, shown);
     if (singular && rounded == 1 && (shown == "steps" || shown == "flights")) shown.pop_back();
     return trimmed(Fmt::number(rounded) + " " + shown);
 }

@@ -32,7 +32,7 @@ Stats statsOf(const std::vector<ChartPoint>& points) {
     return stats;
 }
 
-std::string shown(double value) { return Fmt::number(displayRounded(value)); }
+std::string shown(double value, const std::string& unit) { return Fmt::number(displayRounded(value, unit)); }
 
 std::string dayCaption(const ChartPoint& point, bool sample) {
     std::string text = Fmt::date(zelt::calendar::isoDay(point.date));
@@ -109,13 +109,14 @@ namespace {
 std::vector<SummaryTile> singleTiles(const ChartPoint& last, const Stats& stats, std::size_t count,
                                      const MetricFacts& facts, const std::string& unit, const std::string& phrase) {
     std::vector<SummaryTile> tiles;
-    tiles.push_back({"Latest", shown(last.value) + " " + unit, dayCaption(last, facts.sample), SummaryTile::Size::large});
-    tiles.push_back({facts.cumulative ? "Average per day" : "Average", shown(stats.mean) + " " + unit, phrase,
+    tiles.push_back(
+        {"Latest", shown(last.value, unit) + " " + unit, dayCaption(last, facts.sample), SummaryTile::Size::large});
+    tiles.push_back({facts.cumulative ? "Average per day" : "Average", shown(stats.mean, unit) + " " + unit, phrase,
                      SummaryTile::Size::medium});
     if (count > 1) {
-        tiles.push_back({"Lowest \u2013 highest", shown(stats.lowest) + " \u2013 " + shown(stats.highest) + " " + unit,
-                         Fmt::grouped(std::to_string(count)) + (facts.sample ? " readings" : " days"),
-                         SummaryTile::Size::medium});
+        tiles.push_back(
+            {"Lowest \u2013 highest", shown(stats.lowest, unit) + " \u2013 " + shown(stats.highest, unit) + " " + unit,
+             Fmt::grouped(std::to_string(count)) + (facts.sample ? " readings" : " days"), SummaryTile::Size::medium});
     }
     return tiles;
 }
@@ -141,18 +142,19 @@ std::vector<SummaryTile> summaryTiles(const std::vector<ChartSeries>& daily, con
             partner = &*match;
         }
     }
-    if (pair) latest.value = shown(pair->value) + "/" + shown(partner->value) + " " + unit;
-    else pair = &p.back(), latest.value = shown(pair->value) + "/\u2014 " + unit;
+    if (pair) latest.value = shown(pair->value, unit) + "/" + shown(partner->value, unit) + " " + unit;
+    else pair = &p.back(), latest.value = shown(pair->value, unit) + "/\u2014 " + unit;
     latest.caption = dayCaption(*pair, facts.sample);
     tiles.push_back(std::move(latest));
 
     const Stats sp = statsOf(p);
     const Stats sd = statsOf(*d);
     tiles.push_back({facts.cumulative ? "Average per day" : "Average",
-                     shown(sp.mean) + "/" + shown(sd.mean) + " " + unit, phrase, SummaryTile::Size::medium});
+                     shown(sp.mean, unit) + "/" + shown(sd.mean, unit) + " " + unit, phrase,
+                     SummaryTile::Size::medium});
     if (p.size() > 1) {
-        const std::string range =
-            shown(sp.lowest) + "\u2013" + shown(sp.highest) + " / " + shown(sd.lowest) + "\u2013" + shown(sd.highest);
+        const std::string range = shown(sp.lowest, unit) + "\u2013" + shown(sp.highest, unit) + " / " +
+                                  shown(sd.lowest, unit) + "\u2013" + shown(sd.highest, unit);
         tiles.push_back({"Lowest \u2013 highest", range + " " + unit,
                          Fmt::grouped(std::to_string(p.size())) + (facts.sample ? " readings" : " days"),
                          SummaryTile::Size::medium});

@@ -32,13 +32,25 @@ struct RowGeometry {
 
 QFont valueFont() { return look::tabularDigits(look::font(TextStyle::callout)); }
 
+// The width the two lines take whole: the name with its flag, the results line with its heart.
+int textWidthWanted(const Analyte& analyte) {
+    const QSize badge = isFlaggedWord(analyte.latestFlag) ? compactFlagBadgeSize(analyte.latestFlag) : QSize();
+    const int name = look::textWidth(look::font(TextStyle::body), qt(analyte.name)) + (badge.isEmpty() ? 0 : badge.width() + 5);
+    const int line = look::textWidth(look::font(TextStyle::caption), qt(countLine(analyte))) +
+                     (analyte.hasHealth ? heartSize + 5 : 0);
+    return std::max(name, line);
+}
+
 RowGeometry geometry(const Analyte& analyte, const QRect& rect) {
     const QRect area = rect.adjusted(sideMargin, 4, -sideMargin, -4);
     RowGeometry g;
     const int valueWidth = std::max(valueMinimum, look::textWidth(valueFont(), qt(analyte.latestText)));
     g.value = QRect(area.right() - valueWidth + 1, area.top(), valueWidth, area.height());
     int right = g.value.left() - 6;
-    if (showsSparkline(analyte)) {
+    // The sparkline gives way where the name or the results line would be cut beside it: the
+    // chart beside the list shows the same.
+    const int withSpark = right - sparkWidth - 6 - 4 - area.left() + 1;
+    if (showsSparkline(analyte) && withSpark >= textWidthWanted(analyte)) {
         g.spark = QRect(right - sparkWidth + 1, area.center().y() - sparkHeight / 2, sparkWidth, sparkHeight);
         right = g.spark.left() - 6;
     }

@@ -9,15 +9,13 @@
 namespace zeltara::labs {
 namespace {
 
-std::string rounded2(double value) { return Fmt::number(zelt::numbers::roundHalfAway(value, 2)); }
-
 std::string count(std::size_t n) { return Fmt::grouped(std::to_string(n)); }
 
 }  // namespace
 
 std::string resultText(const zelt::MeasurementRow& row) {
     if (!row.value) return row.valueText.value_or("");
-    return rounded2(*row.value) + " " + row.unit.value_or("");
+    return Fmt::measured(*row.value, row.unit.value_or("")) + " " + row.unit.value_or("");
 }
 
 bool withinTarget(double value, const ReferenceBand& band) {
@@ -44,16 +42,17 @@ std::vector<StatTileContent> statTiles(const MetricData& period, const std::vect
 
     if (latest && latest->value) {
         if (const auto previous = period.previous(); previous && previous->value) {
-            tiles.push_back({"Change", Fmt::signedText(*latest->value - *previous->value) + " " + unit,
-                             "since " + rounded2(*previous->value) + " on " + MetricData::when(previous), std::nullopt,
-                             Style::title});
+            tiles.push_back({"Change", Fmt::signedMeasured(*latest->value - *previous->value, unit) + " " + unit,
+                             "since " + Fmt::measured(*previous->value, unit) + " on " + MetricData::when(previous),
+                             std::nullopt, Style::title});
         }
     }
 
     if (n > 1) {
         const auto [lo, hi] = std::minmax_element(points.begin(), points.end(),
                                                   [](const ChartPoint& a, const ChartPoint& b) { return a.value < b.value; });
-        tiles.push_back({"Lowest \u2013 highest", rounded2(lo->value) + " \u2013 " + rounded2(hi->value) + " " + unit,
+        tiles.push_back({"Lowest \u2013 highest",
+                         Fmt::measured(lo->value, unit) + " \u2013 " + Fmt::measured(hi->value, unit) + " " + unit,
                          count(n) + " results, " + phrase, std::nullopt, Style::title});
     }
 

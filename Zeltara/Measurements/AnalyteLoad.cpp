@@ -63,8 +63,8 @@ Analyte analyteOf(const std::string& key, const std::vector<Row>& all, const std
         if (!date) continue;
         analyte.last = date;
         if (const auto value = row.value) {
-            analyte.latestText = zelt::text::trimSpacesAndTabs(Fmt::number(zelt::numbers::roundHalfAway(*value, 2)) + " " +
-                                                            row.unit.value_or(""));
+            analyte.latestText =
+                zelt::text::trimSpacesAndTabs(Fmt::measured(*value, row.unit.value_or("")) + " " + row.unit.value_or(""));
         } else {
             analyte.latestText = row.valueText.value_or("");
         }

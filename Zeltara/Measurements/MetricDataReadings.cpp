@@ -241,7 +241,7 @@ std::vector<Reading> MetricData::readings(TimeRange range, const PeriodContext& 
         reading.iso = row.date.value_or("");
         reading.timeText = clockTime(ResultGrouping::at(group)).value_or("");
         reading.value = row.value;
-        reading.valueText = reading.value ? Fmt::number(zelt::numbers::roundHalfAway(*reading.value, 2))
+        reading.valueText = reading.value ? Fmt::measured(*reading.value, row.unit.value_or(""))
                                           : row.valueText.value_or("");
         reading.unit = row.unit.value_or("");
         reading.series = fromDocumentOrLog ? "Documents" : "Apple Health";

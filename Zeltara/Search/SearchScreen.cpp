@@ -1,6 +1,7 @@
 #include "Zeltara/Search/SearchScreen.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,7 @@ QWidget* SearchScreen::buildBar() {
     for (QToolButton* clear : field_->findChildren<QToolButton*>()) clear->setAccessibleName(QStringLiteral("Clear search"));
     connect(field_, &SearchField::textChanged, this, &SearchScreen::queryEdited);
     connect(field_->lineEdit(), &QLineEdit::returnPressed, this, &SearchScreen::submit);
+    field_->lineEdit()->installEventFilter(this);
     row->addWidget(field_, 1);
     language_ = new SegmentedControl(QStringLiteral("Language"), {{"all", QStringLiteral("All text")},
                                                                   {"en", QStringLiteral("English")},
@@ -229,7 +231,7 @@ void SearchScreen::refresh() {
         body_->setCurrentWidget(empty_);
         return;
     }
-    summary_->setText(qt(searchTexts::summary(shown.size(), results_.size(), grouped.size())));
+    summary_->setText(qt(searchTexts::summary(searchTexts::matchingPages(grouped), results_.size(), grouped.size())));
     ask_->setText(actionTitle(searchTexts::assistantButton(query_)));
     ask_->setVisible(canAsk());
     std::set<std::string> aboutOther;
@@ -287,6 +289,26 @@ void SearchScreen::takeRequest() {
 }
 
 void SearchScreen::focusField() { field_->lineEdit()->setFocus(Qt::OtherFocusReason); }
+
+bool SearchScreen::enterHits() {
+    if (body_->currentWidget() != resultsPage_) return false;
+    const std::optional<std::size_t> first = list_->layout().firstRow();
+    if (!first) return false;
+    const std::optional<std::string> id = list_->layout().idOf(*first);
+    if (!id) return false;
+    list_->setFocus(Qt::TabFocusReason);
+    list_->setSelectedId(*id);
+    return true;
+}
+
+bool SearchScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && enterHits())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void SearchScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

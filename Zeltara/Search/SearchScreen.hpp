@@ -5,7 +5,7 @@
 // typed (from two characters) and on Return; a search runs off the GUI thread through the load
 // helper, and a newer one interrupts the one it replaces. The hits stay until the next search:
 // a change of the library does not search again. Other screens hand a query over through the
-// model's `searchRequest`. Main thread only.
+// model's `searchRequest`. Down in the field moves to the first hit. Main thread only.
 
 #include <QWidget>
 
@@ -56,6 +56,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Down in the field moves into the hits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Found {
@@ -72,6 +74,8 @@ private:
     void refresh();
     void takeRequest();
     void focusField();
+    // Gives the keyboard to the list on its first hit; false while no hit is listed.
+    bool enterHits();
     void askAssistant();
     bool canAsk() const;
     std::string language() const;

@@ -1,5 +1,7 @@
 #include "Zeltara/Search/SearchTexts.hpp"
 
+#include <set>
+
 #include "ZeltCore/library/DocumentSearch.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -22,10 +24,22 @@ std::string noMatchDescription(std::string_view language) {
 
 bool offersAllText(std::string_view language) { return language != "all"; }
 
-std::string summary(std::size_t shownRows, std::size_t resultRows, std::size_t documents) {
-    std::string text = zelt::numbers::integer(static_cast<std::int64_t>(shownRows));
+std::size_t matchingPages(const std::vector<zelt::DocumentSearch::Group>& groups) {
+    std::size_t count = 0;
+    for (const zelt::DocumentSearch::Group& group : groups) {
+        std::set<std::int64_t> pages;
+        for (const zelt::DocumentSearch::Hit& hit : group.hits) {
+            if (hit.page > 0) pages.insert(hit.page);
+        }
+        count += pages.size();
+    }
+    return count;
+}
+
+std::string summary(std::size_t pages, std::size_t resultRows, std::size_t documents) {
+    std::string text = zelt::numbers::integer(static_cast<std::int64_t>(pages));
     if (resultRows == zelt::DocumentSearch::limit) text += "+";
-    text += " " + zelt::text::plural(static_cast<std::int64_t>(shownRows), "matching page");
+    text += " " + zelt::text::plural(static_cast<std::int64_t>(pages), "matching page");
     text += " in " + zelt::text::counted(static_cast<std::int64_t>(documents), "document");
     return text;
 }

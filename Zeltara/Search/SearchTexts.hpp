@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "ZeltCore/library/DocumentSearch.hpp"
 #include "Zeltara/Shared/SystemColor.hpp"
 
 namespace zeltara::searchTexts {
@@ -34,8 +37,13 @@ std::string noMatchDescription(std::string_view language);
 // "Search All Text" is offered while a language filter hides hits.
 bool offersAllText(std::string_view language);
 
+// The pages the groups' hits fall on, each (document, page) once: a page that matches in its
+// original language and in its translation is one page, and a document's own texts (its title
+// and summary) are no page.
+std::size_t matchingPages(const std::vector<zelt::DocumentSearch::Group>& groups);
+
 // "12 matching pages in 1 document"; "+" after the count when the search hit its limit.
-std::string summary(std::size_t shownRows, std::size_t resultRows, std::size_t documents);
+std::string summary(std::size_t pages, std::size_t resultRows, std::size_t documents);
 
 // "title" for a document's own texts (page 0), else "p.4".
 std::string place(std::int64_t page);

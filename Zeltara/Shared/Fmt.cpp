@@ -85,6 +85,22 @@ std::string Fmt::number(double value) {
     return grouped(text);
 }
 
+std::optional<int> Fmt::unitDecimals(std::string_view unit) {
+    static constexpr std::string_view whole[] = {"steps", "step", "count", "flights", "flight", "bpm", "count/min"};
+    for (const std::string_view one : whole) {
+        if (unit == one) return 0;
+    }
+    return std::nullopt;
+}
+
+std::string Fmt::measured(double value, std::string_view unit) {
+    return number(zelt::numbers::roundHalfAway(value, unitDecimals(unit).value_or(2)));
+}
+
+std::string Fmt::signedMeasured(double difference, std::string_view unit) {
+    return signedText(zelt::numbers::roundHalfAway(difference, unitDecimals(unit).value_or(2)));
+}
+
 std::string Fmt::counted(std::int64_t count, std::string_view singular, std::string_view plural) {
     return zelt::text::counted(grouped(zelt::numbers::integer(count)), count, singular, plural);
 }

@@ -22,6 +22,13 @@ public:
     // A whole number below 1e12 in magnitude as an integer, anything else to at most two
     // decimals; digits grouped.
     static std::string number(double value);
+    // The decimals a value in `unit` has of its own: none for counted things, which are whole
+    // (steps, flights, beats per minute); nothing for other units.
+    static std::optional<int> unitDecimals(std::string_view unit);
+    // A measured value in `unit`: at the unit's own decimals, else as `number` to at most two.
+    static std::string measured(double value, std::string_view unit);
+    // A difference of two values in `unit` as `signedText`, at the unit's own decimals.
+    static std::string signedMeasured(double difference, std::string_view unit);
     // The integer digits of a number text grouped in threes with U+202F.
     static std::string grouped(std::string_view text);
     // A count with its noun, digits grouped: "1 result", "12 345 results" (the plural is

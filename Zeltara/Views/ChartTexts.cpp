@@ -13,7 +13,7 @@ std::string dayText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(d
 
 std::string monthText(zelt::Date date) { return Fmt::date(zelt::calendar::isoDay(date).substr(0, 7)); }
 
-std::string valueText(double value) { return Fmt::number(zelt::numbers::roundHalfAway(value, 2)); }
+std::string valueText(const ChartPoint& point) { return Fmt::measured(point.value, point.unit); }
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -37,7 +37,7 @@ std::string spoken(const std::vector<ChartSeries>& prepared, ChartHover hover, s
     const ChartSeries& series = prepared[hover.series];
     const ChartPoint& p = pointAt(prepared, hover);
     std::vector<std::string> parts;
-    parts.push_back(zelt::text::trimCharacters(valueText(p.value) + " " + p.unit, " \t\n"));
+    parts.push_back(zelt::text::trimCharacters(valueText(p) + " " + p.unit, " \t\n"));
     if (p.isFlagged()) parts.push_back("flagged " + *p.flag + " in the document");
     parts.push_back(dateText(p) + (p.time ? ", " + *p.time : ""));
     if (p.count > 1) parts.push_back("average of " + zelt::numbers::integer(p.count) + " " + series.countNoun);
@@ -59,7 +59,7 @@ std::string accessibilitySummary(const std::vector<ChartSeries>& prepared, TimeR
     }
     if (!latest) return "Chart, no data";
     return "Chart of " + zelt::text::counted(static_cast<std::int64_t>(count), "value") + ", " +
-           range.phrase(period) + ". Latest " + Fmt::number(latest->value) + " " + latest->unit + " on " +
+           range.phrase(period) + ". Latest " + valueText(*latest) + " " + latest->unit + " on " +
            dayText(latest->date) + ".";
 }
 
@@ -68,7 +68,7 @@ TooltipContent tooltipContent(const std::vector<ChartSeries>& prepared, ChartHov
     const ChartSeries& series = prepared[hover.series];
     const ChartPoint& p = pointAt(prepared, hover);
     TooltipContent out;
-    out.value = valueText(p.value);
+    out.value = valueText(p);
     out.unit = p.unit;
     if (p.isFlagged()) out.flag = p.flag;
     out.dateLine = dateText(p) + (p.time ? ", " + *p.time : "");

@@ -18,6 +18,13 @@ void clearLayout(QLayout& layout) {
     }
 }
 
+void replaceLayoutContent(QLayout& layout, QWidget* content) {
+    clearLayout(layout);
+    if (!content) return;
+    layout.addWidget(content);
+    content->show();
+}
+
 void replaceContent(QStackedWidget& host, QWidget* content, const QWidget* keep) {
     for (int i = host.count() - 1; i >= 0; --i) {
         QWidget* old = host.widget(i);

@@ -15,6 +15,11 @@ namespace zeltara {
 // returns to the event loop, so a button may clear the layout that holds it.
 void clearLayout(QLayout& layout);
 
+// Replaces every item of a layout by `content` (none: the layout empties), shown in this turn:
+// a widget added to a shown layout otherwise shows only on the next turn of the event loop, and
+// a frame drawn in between would show the layout empty.
+void replaceLayoutContent(QLayout& layout, QWidget* content);
+
 // Replaces every widget of a stacked widget by one, which it shows; `keep` (which may be
 // `content` itself) stays in the stack, hidden unless it is `content`.
 void replaceContent(QStackedWidget& host, QWidget* content, const QWidget* keep = nullptr);

@@ -99,6 +99,29 @@ TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLib
     EXPECT_EQ(model.revision(), revision) << "no reload of the library was needed";
 }
 
+// During a first import the days come in before the types' names are stored: the pane is
+// headed by the type's own name, never by its identifier.
+TEST_F(ActivityScreenTest, ATypeWhoseNameIsNotStoredYetIsHeadedByItsName) {
+    for (int d = 1; d <= 3; ++d) {
+        db().run("INSERT INTO health_daily (date, type, value, count, unit) VALUES (?, ?, ?, 1, 'count')",
+                 {"2026-11-0" + std::to_string(d), std::string(stepCount), 1000.0 * d});
+    }
+    model.healthImportStatus = std::string("Reading export.zip\u2026");
+    ActivityScreen screen(model);
+    screen.resize(1200, 800);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && screen.pane() && screen.pane()->loaded(); }));
+    const auto labels = screen.pane()->findChildren<QLabel*>();
+    const auto shown = [&](const QString& text) {
+        return std::any_of(labels.begin(), labels.end(),
+                           [&](const QLabel* label) { return label->isVisibleTo(&screen) && label->text() == text; });
+    };
+    EXPECT_TRUE(shown(QStringLiteral("Steps")));
+    EXPECT_FALSE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text().contains(QStringLiteral("Identifier"));
+    }));
+}
+
 // An import that imported nothing says why where its progress was, once it has ended.
 TEST_F(ActivityScreenTest, AnImportThatImportedNothingSaysWhy) {
     healthData();

@@ -12,6 +12,7 @@ zelt::Date noonOf(int year, int month, int day) {
     return *zelt::calendar::localMidnight(year, month, day) + std::chrono::hours(12);
 }
 
+// Steps and beats are whole; other values whole from 100 on, else to one decimal.
 TEST(ActivityOverview, ValueTextsRoundByMagnitudeAndDropTheUnitsPluralOnlyWhenAsked) {
     struct Case {
         double value;
@@ -25,6 +26,9 @@ TEST(ActivityOverview, ValueTextsRoundByMagnitudeAndDropTheUnitsPluralOnlyWhenAs
              {1234.4, "count", steps, false, "1\u202F234 steps"},
              {12.34, "kg", "HKQuantityTypeIdentifierBodyMass", false, "12.3 kg"},
              {99.96, "count/min", "HKQuantityTypeIdentifierHeartRate", false, "100 bpm"},
+             {70.29, "count/min", "HKQuantityTypeIdentifierHeartRate", false, "70 bpm"},
+             {48.44, "ms", "HKQuantityTypeIdentifierHeartRateVariabilitySDNN", false, "48.4 ms"},
+             {4.44, "hr", "SleepAsleep", false, "4.4 h"},
              {-150.5, "kg", "X", false, "-151 kg"},
              {0.04, "kg", "X", false, "0 kg"},
              {1, "count", steps, true, "1 step"},
@@ -68,7 +72,7 @@ TEST(ActivityOverview, LatestValueComesFromSingleReadingsThenTheWindowThenOlderD
     EXPECT_EQ(stepsNow.spark, (std::vector<double>{5000, 1}));
 
     const RecentValue& resting = overview.recent.at("HKQuantityTypeIdentifierRestingHeartRate");
-    EXPECT_EQ(resting.latest, "58.4 bpm");
+    EXPECT_EQ(resting.latest, "58 bpm");
     EXPECT_EQ(resting.date, "2026-11-12");
     EXPECT_EQ(resting.spark, (std::vector<double>{60, 62, 61}));
 
@@ -162,6 +166,8 @@ TEST(ActivityOverview, FixedKeysKeepTheirNamesAndRowsWithoutRecentDataSayUntil) 
     EXPECT_EQ(displayName("events", info), "Heart notifications");
     EXPECT_EQ(displayName("BloodPressure", info), "Blood pressure");
     EXPECT_EQ(displayName("Unknown", info), "Unknown");
+    // A catalogued type without its stored row yet has the catalogue's name.
+    EXPECT_EQ(displayName(stepCount, info), "Steps");
     EXPECT_EQ(rowCaption("events", nullptr, info), "until 1 Oct 2026");
     EXPECT_EQ(rowCaption("none", nullptr, info), "until Undated");
     const RecentValue recent{"8 steps", "2026-11-19", {}};

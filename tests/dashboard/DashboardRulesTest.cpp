@@ -1,15 +1,45 @@
 #include <gtest/gtest.h>
 
+#include "ZeltCore/library/UnitKey.hpp"
 #include "Zeltara/Dashboard/AttentionBanner.hpp"
 #include "Zeltara/Dashboard/FlaggedResults.hpp"
 #include "Zeltara/Dashboard/ImageSummary.hpp"
+#include "Zeltara/Dashboard/MetricCardTexts.hpp"
 #include "Zeltara/Dashboard/StatTiles.hpp"
+#include "tests/measurements/TestRows.hpp"
 #include "tests/support/FixtureLibrary.hpp"
 
 namespace zeltara::dashboard {
 namespace {
 
 using zelt::test::localTime;
+
+// A pinned heart rate shows whole beats, its change too; other units keep two decimals.
+TEST(MetricCardTexts, TheHeaderShowsTheValueAtItsUnitsPrecision) {
+    using zeltara::test::real;
+    using zeltara::test::row;
+    using zeltara::test::text;
+    const auto reading = [](const char* date, double value, const char* unit) {
+        return row({{"date", text(date)}, {"value", real(value)}, {"unit", text(unit)}, {"source", text("apple_health")}});
+    };
+    MetricData heart;
+    heart.name = "Resting heart rate";
+    heart.unit = "bpm";
+    heart.unitKey = zelt::UnitKey::of(heart.unit);
+    heart.groups = {{reading("2026-11-19", 58.43, "bpm")}, {reading("2026-11-18", 56.1, "bpm")}};
+    MetricHeader header = metricHeader(heart);
+    EXPECT_EQ(header.value, "58");
+    EXPECT_EQ(header.change, "+2 since 18 Nov 2026");
+
+    MetricData ldl;
+    ldl.name = "LDL cholesterol";
+    ldl.unit = "mmol/L";
+    ldl.unitKey = zelt::UnitKey::of(ldl.unit);
+    ldl.groups = {{reading("2026-11-19", 2.184, "mmol/L")}, {reading("2026-10-01", 2.5, "mmol/L")}};
+    header = metricHeader(ldl);
+    EXPECT_EQ(header.value, "2.18");
+    EXPECT_EQ(header.change, "\u22120.32 since 1 Oct 2026");
+}
 
 TEST(AttentionBanner, CasesMessagesAndButtons) {
     using Case = AttentionBanner::Case;

@@ -7,6 +7,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <functional>
+#include <map>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "Zeltara/Dashboard/DashboardCards.hpp"
@@ -17,6 +20,7 @@
 #include "Zeltara/Views/RowButton.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/JobGate.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -82,6 +86,98 @@ TEST_F(DashboardScreenTest, PinningReloadsAndThePeriodDoesNot) {
     names.pop_back();
     model.trendNames = names;
     EXPECT_EQ(screen.load()->loadsStarted(), started + 1);
+}
+
+// Looks at the screen wherever a frame may be drawn: at the end of every pass of the event
+// loop over its posted events, where a pending repaint (posted at the lowest priority) is
+// handled. Whatever a pass leaves half-built is seen.
+class FrameProbe final : public QObject {
+public:
+    explicit FrameProbe(std::function<void()> look) : look_(std::move(look)) { post(); }
+    int frames() const { return frames_; }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != kind) return QObject::event(event);
+        ++frames_;
+        look_();
+        post();
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kind = static_cast<QEvent::Type>(QEvent::User + 61);
+    void post() { QCoreApplication::postEvent(this, new QEvent(kind), Qt::LowEventPriority); }
+    std::function<void()> look_;
+    int frames_ = 0;
+};
+
+// How often each text shows on the screen.
+std::map<QString, int> shownTexts(const QWidget& root) {
+    std::map<QString, int> counts;
+    for (const QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisibleTo(&root)) ++counts[label->text()];
+    return counts;
+}
+
+// A reload while processing finishes documents: the cards keep what they show while the
+// dashboard's own load is held, and its result replaces them in place: in no frame is a card
+// missing or shown twice, nor the pinned value both old and new.
+TEST_F(DashboardScreenTest, AReloadKeepsEveryCardOnScreenAndReplacesItsContentInPlace) {
+    pinOneHbA1cReading(model);
+    DashboardScreen screen(model);
+    screen.resize(1366, 900);
+    screen.show();
+    const std::vector<QString> titles{QStringLiteral("Upcoming"),   QStringLiteral("Recent documents"),
+                                      QStringLiteral("Conditions"), QStringLiteral("Medications"),
+                                      QStringLiteral("Trends"),     QStringLiteral("HbA1c")};
+    const QString before = QStringLiteral("6.1");
+    const QString after = QStringLiteral("6.4");
+    // What is wrong with a frame; empty when every card shows once with one of the values.
+    const auto wrong = [&](const std::map<QString, int>& shown) {
+        const auto times = [&](const QString& text) { return shown.count(text) ? shown.at(text) : 0; };
+        QString found;
+        for (const QString& text : titles)
+            if (times(text) != 1) found += text + QStringLiteral(" \u00D7") + QString::number(times(text)) + u' ';
+        if (times(before) + times(after) != 1)
+            found += QStringLiteral("values ") + QString::number(times(before)) + u'+' + QString::number(times(after));
+        return found;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen.loaded() && !screen.load()->isLoading() && wrong(shownTexts(screen)).isEmpty(); }));
+    ASSERT_EQ(shownTexts(screen).count(before), 1u);
+
+    zelt::test::JobGate gate;
+    auto* load = static_cast<ScreenLoad<DashboardData>*>(screen.load());
+    load->setLoader([&gate, names = model.trendNames()](const ReadContext& read) {
+        gate.wait();
+        return DashboardData::load(read.db, names, read.now, &read.failures, read.stop);
+    });
+    model.library()->db().run(
+        "INSERT INTO observations (doc_id, page, date, category, name, value_num, unit, value_norm, unit_norm) "
+        "VALUES ('d', 1, '2026-10-01', 'lab', 'HbA1c', 6.4, '%', 6.4, '%')",
+        {});
+    QString fault;
+    FrameProbe probe([&] {
+        if (fault.isEmpty()) fault = wrong(shownTexts(screen));
+    });
+    const auto started = screen.load()->loadsStarted();
+    model.reload();
+    // Held: the model's lists came in again, the dashboard's own result has not.
+    ASSERT_TRUE(waitUntil([&] { return !model.isReloading() && screen.load()->loadsStarted() > started; }));
+    const int held = probe.frames();
+    ASSERT_TRUE(waitUntil([&] { return probe.frames() > held + 20; }));
+    EXPECT_TRUE(fault.isEmpty()) << "while the load was held, a frame showed " << fault.toStdString();
+    EXPECT_EQ(shownTexts(screen).count(after), 0u);
+
+    fault.clear();
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !screen.load()->isLoading() && shownTexts(screen).count(after) == 1; }));
+    const int applied = probe.frames();
+    ASSERT_TRUE(waitUntil([&] { return probe.frames() > applied + 20; }));
+    EXPECT_TRUE(fault.isEmpty()) << "as the new content came, a frame showed " << fault.toStdString();
+    EXPECT_EQ(shownTexts(screen).count(before), 0u);
+    EXPECT_EQ(screen.trendsGrid()->cards().size(), 1u);
 }
 
 // The View menu's shorter and longer period change the stored period; the trends follow at

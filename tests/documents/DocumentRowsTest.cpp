@@ -172,4 +172,41 @@ TEST(DocumentRows, TypesSelectionAndLabels) {
               (std::vector<std::string>{"reply", "letter", "lab"}));
 }
 
+// Opening a document drops only the narrowings that hide it; the scope is the model's.
+TEST(DocumentRows, RevealingDropsOnlyWhatHidesTheDocument) {
+    Library library;
+    const DocRow& letter = library.documents[0];
+    DocumentFilter filter;
+    filter.scope = "duplicates";
+    filter.text = "novák";
+    filter.type = "letter";
+    filter.tag = "Heart";
+    EXPECT_EQ(revealing(letter, filter, library.mail), filter);
+
+    const DocumentFilter kept = filter;
+    const auto with = [&](std::string text, std::string type, std::optional<std::string> tag) {
+        DocumentFilter one = kept;
+        one.text = std::move(text);
+        one.type = std::move(type);
+        one.tag = std::move(tag);
+        return one;
+    };
+    struct Case {
+        std::string text, type;
+        std::optional<std::string> tag;
+        DocumentFilter wanted;
+    };
+    const Case cases[] = {{"zzz", "letter", "Heart", with("", "letter", "Heart")},
+                          {"novák", "lab_report", "Heart", with("novák", "all", "Heart")},
+                          {"novák", "letter", "heart", with("novák", "letter", std::nullopt)},
+                          {"zzz", "lab_report", "heart", with("", "all", std::nullopt)}};
+    for (const Case& c : cases) {
+        const DocumentFilter revealed = revealing(letter, with(c.text, c.type, c.tag), library.mail);
+        EXPECT_EQ(revealed, c.wanted) << c.text << " " << c.type;
+        DocumentFilter anyScope = revealed;
+        anyScope.scope = "all";
+        EXPECT_TRUE(passes(letter, anyScope, library.mail)) << c.text << " " << c.type;
+    }
+}
+
 }  // namespace

@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 
+#include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
 #include "Zeltara/Documents/MergeChoice.hpp"
 #include "Zeltara/Documents/MergeSheet.hpp"
+#include "Zeltara/Views/SearchField.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
@@ -175,6 +179,43 @@ TEST(LikelyDuplicatesSheet, ListsGroupsHidesDismissedOnesAndHandsAGroupToTheMerg
     // Nothing was saved: a new presentation shows the group again.
     sheet = std::make_unique<LikelyDuplicatesSheet>(model);
     ASSERT_TRUE(waitUntil([&] { return sheet->groups().size() == 1; }));
+}
+
+// "Open" shows the document in the list even where the list's filter hid it: the filter that
+// hides it goes, and its row is the selected and current one.
+TEST(LikelyDuplicatesSheet, OpenShowsTheDocumentSelectedInTheList) {
+    TwoVersions library;
+    AppModel& model = *library.harness.model;
+    documents::DocumentsScreen screen(model);
+    screen.resize(1300, 800);
+    screen.show();
+    screen.setFilterText(QStringLiteral("rtf"));
+    ASSERT_EQ(screen.rows().size(), 1U);
+    ASSERT_EQ(screen.rows().front().id, library.rtf);
+
+    LikelyDuplicatesSheet sheet(model);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return sheet.groups().size() == 1; }));
+    // The Open button on the line of the plain-text version.
+    QPushButton* open = nullptr;
+    for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
+        if (button->text() != QStringLiteral("Open")) continue;
+        for (const QLabel* label : button->parentWidget()->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(".txt"))) open = button;
+    }
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+
+    EXPECT_EQ(model.selection(), SidebarItem::documents);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.text});
+    EXPECT_TRUE(screen.searchField()->text().isEmpty());
+    EXPECT_EQ(screen.rows().size(), 2U);
+    const QModelIndexList selected = screen.table()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(screen.rows().at(static_cast<std::size_t>(selected.front().row())).id, library.text);
+    ASSERT_TRUE(screen.table()->currentIndex().isValid());
+    EXPECT_EQ(screen.table()->currentIndex().row(), selected.front().row());
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 TEST(LikelyDuplicatesSheet, WithoutALibraryShowsTheEmptyState) {

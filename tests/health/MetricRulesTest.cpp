@@ -107,6 +107,16 @@ TEST(MetricRules, TilesNeedPointsAndTheRangeTileNeedsTwo) {
     EXPECT_EQ(tiles[2].caption, "2 days");
 }
 
+// Heart rates are whole beats in every tile.
+TEST(MetricRules, TilesOfBeatsAreWhole) {
+    ChartSeries heart{"H", {}, {point(day(18), 69.96), point(day(19), 70.29)}, "days", {}};
+    const auto tiles = summaryTiles({heart}, MetricFacts{}, "bpm", "the last year");
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_EQ(tiles[0].value, "70 bpm");
+    EXPECT_EQ(tiles[1].value, "70 bpm");
+    EXPECT_EQ(tiles[2].value, "70 \u2013 70 bpm");
+}
+
 TEST(MetricRules, LatestBloodPressureIsOneReadingThatHasBothValues) {
     MetricFacts facts;
     facts.sample = true;

@@ -30,7 +30,7 @@ TEST(HealthSeries, SamplesGiveTimedPointsAndReadingsWithinTheBounds) {
     const Reading first = result.readings->reading(0);
     EXPECT_EQ(first.timeText, "07:36");
     EXPECT_EQ(first.iso, "2026-05-19");
-    EXPECT_EQ(first.valueText, "7.46");
+    EXPECT_EQ(first.valueText, "7");  // whole beats
     EXPECT_EQ(first.unit, "bpm");
     EXPECT_EQ(first.source, "Watch");
     EXPECT_EQ(first.date, zelt::calendar::dateOf(*zelt::ISO::parseDateTime("2026-05-19T07:36:00+02:00")));
@@ -47,9 +47,9 @@ TEST(HealthSeries, SamplesGiveTimedPointsAndReadingsWithinTheBounds) {
 
 TEST(HealthSeries, DailyRowsRoundByMagnitudeAndCarryTheDaysRangeUnlessCumulative) {
     HealthFixture f;
-    f.day("A", "2026-05-18", 123.456, "count/min", 100, 150);
-    f.day("A", "2026-05-19", 7.46, "count/min", 5, 9);
-    f.day("A", "2026-05-20", 9, "count/min");
+    f.day("A", "2026-05-18", 123.456, "mL/min\u00B7kg", 100, 150);
+    f.day("A", "2026-05-19", 7.46, "mL/min\u00B7kg", 5, 9);
+    f.day("A", "2026-05-20", 9, "mL/min\u00B7kg");
     SeriesResult result = readSeries(f.db, {{"A"}, "A", false, false, {"0000", "2026-05-19T99"}}, nullptr);
     ASSERT_EQ(result.readings->size(), 2u);
     EXPECT_EQ(result.readings->reading(0).valueText, "123");

@@ -87,6 +87,42 @@ TEST_F(LabsScreenTest, AWideRowShowsItsLatestValueWhole) {
     for (const std::string& value : values) EXPECT_TRUE(shown.contains(QString::fromStdString(value))) << value;
 }
 
+// In a window 1366 wide (the screen has what the sidebar leaves) a row's name and its line of
+// results are not cut, whatever its value and marks take.
+TEST_F(LabsScreenTest, AtTheSmallestWindowARowsNameAndResultsLineAreWhole) {
+    Analyte egfr = analyte("eGFR", 12, 12, "low");
+    egfr.category = LabCategory::kidney;
+    egfr.latestText = "89 mL/min/1.73 m\u00B2";
+    egfr.last = "2026-11-09";
+    egfr.spark = {80, 85, 89};
+    Analyte heart = analyte("Heart rate", 977, 977);
+    heart.category = LabCategory::vitals;
+    heart.latestText = "70 bpm";
+    heart.last = "2026-11-19";
+    heart.hasHealth = true;
+    heart.spark = {70, 72, 70};
+    Analyte diastolic = analyte("Blood pressure diastolic", 351, 351);
+    diastolic.category = LabCategory::vitals;
+    diastolic.latestText = "80 mmHg";
+    diastolic.last = "2026-11-18";
+    diastolic.hasHealth = true;
+    diastolic.spark = {84, 82, 80};
+    rows({egfr, heart, diastolic});
+    LabsScreen screen(model);
+    screen.resize(1366 - 210, 720);
+    screen.show();
+    QApplication::processEvents();
+    QWidget* viewport = screen.list()->viewport();
+    zelt::test::DrawnTexts drawn(viewport->size());
+    viewport->render(&drawn);
+    const QString shown = drawn.joined();
+    for (const char* whole : {"eGFR", "12 results \u00B7 9 Nov 2026", "89 mL/min/1.73 m\u00B2", "Heart rate",
+                              "977 results \u00B7 19 Nov 2026", "Blood pressure diastolic", "351 results \u00B7 18 Nov 2026"}) {
+        EXPECT_TRUE(shown.split(u'|').contains(QString::fromUtf8(whole))) << whole << " in " << shown.toStdString();
+    }
+    EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+}
+
 TEST_F(LabsScreenTest, AGlucoseWordingFromElsewhereOpensTheFamilyFiltered) {
     rows({analyte("Glucose"), analyte("HbA1c")});
     LabsScreen screen(model);

@@ -71,6 +71,20 @@ TEST(ResultStatistics, TilesFollowTheirConditions) {
     EXPECT_EQ(textual[0].value, "40 mmol/L");  // the newest charted row is the latest
 }
 
+// A daily average of heart rate is whole beats, in every tile; other units keep two decimals.
+TEST(ResultStatistics, TilesShowValuesAtTheirUnitsPrecision) {
+    const auto tiles = statTiles(measurement("Heart rate",
+                                             {reading("2026-11-19", 70.29, "Heart rate", std::nullopt, "", "bpm"),
+                                              reading("2026-11-18", 69.96, "Heart rate", std::nullopt, "", "bpm")},
+                                             "bpm"),
+                                 points({69.96, 70.29}), "all time");
+    ASSERT_EQ(titles(tiles), (std::vector<std::string>{"Latest", "Change", "Lowest \u2013 highest"}));
+    EXPECT_EQ(tiles[0].value, "70 bpm");
+    EXPECT_EQ(tiles[1].value, "\u00B10 bpm");
+    EXPECT_EQ(tiles[1].caption, "since 70 on 18 Nov 2026");
+    EXPECT_EQ(tiles[2].value, "70 \u2013 70 bpm");
+}
+
 TEST(ResultStatistics, GlucoseTilesRoundHalfAwayAndCountWithinTarget) {
     const MetricData glucose = measurement(
         "Glucose", {reading("2026-11-02", 4.25, "Glucose (fasting)", "3.9–5.5", "high"), reading("2026-10-01", 4, "Glucose (fasting)", "3.9–5.5")});

@@ -115,6 +115,14 @@ TEST_F(AnalyteLibrary, LatestTextsAndFlags) {
     EXPECT_EQ(pulse.spark.back(), 89.5);
 }
 
+// The day's average heart rate is whole beats in the list, as every heart rate is.
+TEST_F(AnalyteLibrary, TheLatestTextTakesItsUnitsPrecision) {
+    lib.daily("2024-03-07", heartRateType, 70.29, "bpm");
+    const auto analytes = Analyte::loadAll(lib.db());
+    EXPECT_EQ(named(analytes, "Heart rate").latestText, "70 bpm");
+    EXPECT_EQ(named(analytes, "Potassium").latestText, "5.13 mmol/L");
+}
+
 TEST_F(AnalyteLibrary, AppleHealthRowsOnlyWithData) {
     const auto without = Analyte::loadAll(lib.db());
     EXPECT_TRUE(std::none_of(without.begin(), without.end(), [](const Analyte& a) { return a.record.has_value(); }));

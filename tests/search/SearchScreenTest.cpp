@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <map>
@@ -107,7 +108,8 @@ TEST(SearchScreen, SearchesAsTypedAndKeepsTheListWhileTheQueryIsOneCharacter) {
     // Documents in the order of their best hit, each one's hits together; the other person's
     // document is listed, with its badge.
     EXPECT_EQ(screen.groups().size(), 3u);
-    EXPECT_EQ(screen.summary()->text(), QStringLiteral("5 matching pages in 3 documents"));
+    // The lab report matches on its pages 1 and 2 and in its title, which is no page.
+    EXPECT_EQ(screen.summary()->text(), QStringLiteral("4 matching pages in 3 documents"));
     const auto results = screen.results();
 
     type(screen, "h");  // back to one character: the list stays
@@ -118,6 +120,25 @@ TEST(SearchScreen, SearchesAsTypedAndKeepsTheListWhileTheQueryIsOneCharacter) {
     type(screen, "");  // everything deleted: the list empties
     EXPECT_TRUE(screen.results().empty());
     EXPECT_EQ(screen.emptyState()->face(), searchTexts::Face::introduction);
+}
+
+// A one-page document that matches in its title and on its page in both languages is one
+// matching page, in every language filter.
+TEST(SearchScreen, TheSummaryCountsEachMatchingPageOnce) {
+    SearchLibrary library;
+    library.index(library.other(), 0, "meta", "Ema MRI kolena");
+    library.index(library.other(), 1, "sk", "MRI kolena bez n\u00E1lezu");
+    library.index(library.other(), 1, "en", "MRI of the knee without findings");
+    SearchScreen screen(library.model());
+    screen.show();
+    type(screen, "MRI");
+    settle(screen);
+    ASSERT_EQ(screen.results().size(), 3u);
+    EXPECT_EQ(screen.summary()->text(), QStringLiteral("1 matching page in 1 document"));
+    for (const char* language : {"en", "original"}) {
+        screen.languagePicker()->segment(language)->click();
+        EXPECT_EQ(screen.summary()->text(), QStringLiteral("1 matching page in 1 document")) << language;
+    }
 }
 
 TEST(SearchScreen, ALateResultForAnEarlierQueryIsDropped) {
@@ -276,6 +297,44 @@ TEST(SearchScreen, AHitOfANewQueryOpensItsDocumentAtItsPageByClickAndByReturn) {
     EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.letter()});
     EXPECT_EQ(model.requestedPage(), 3);
     EXPECT_EQ(screen.recent(), (std::vector<std::string>{"knee", "ferr"}));
+}
+
+// The hits are three Tabs away from the field: Down goes straight to the first one, and
+// Return there opens it.
+TEST(SearchScreen, DownInTheFieldMovesToTheFirstHit) {
+    SearchLibrary library;
+    AppModel& model = library.model();
+    SearchScreen screen(model);
+    screen.resize(900, 600);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &screen; }));
+    QLineEdit* field = screen.field()->lineEdit();
+    type(screen, "hemo");
+    settle(screen);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    SectionedList* list = screen.list();
+    const std::string first = list->layout().sections().front().rowIds.front();
+
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->selectedId(), first);
+    ASSERT_TRUE(list->currentIndex().isValid());
+    EXPECT_EQ(list->layout().idOf(std::size_t(list->currentIndex().row())), first);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes().size(), 1);
+
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(model.selection(), SidebarItem::documents);
+    EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{screen.groups().front().id});
+
+    // Without hits there is nothing to move to: the field keeps the keyboard.
+    model.selection = SidebarItem::search;
+    field->setFocus();
+    type(screen, "zzqq");
+    settle(screen);
+    ASSERT_TRUE(screen.groups().empty());
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST(SearchScreen, RecentSearchesRunWithoutMovingAndClearForGood) {

@@ -31,6 +31,24 @@ TEST(SearchTexts, SummaryCountsPagesAndDocumentsAndMarksAFullResult) {
     EXPECT_EQ(summary(199, 199, 3), "199 matching pages in 3 documents");
 }
 
+TEST(SearchTexts, MatchingPagesAreDistinctPagesOfEachDocument) {
+    using zelt::DocumentSearch::Group;
+    using zelt::DocumentSearch::Hit;
+    const auto hit = [](std::int64_t page, std::string lang) {
+        Hit one;
+        one.page = page;
+        one.lang = std::move(lang);
+        return one;
+    };
+    // Page 1 of two documents is two pages; its translation and the title add none.
+    const std::vector<Group> groups{
+        {"a", "A", std::nullopt, "a.pdf", {hit(0, "meta"), hit(1, "sk"), hit(1, "en"), hit(3, "en")}},
+        {"b", "B", std::nullopt, "b.pdf", {hit(1, "en")}},
+        {"c", "C", std::nullopt, "c.pdf", {hit(0, "meta")}}};
+    EXPECT_EQ(matchingPages(groups), 3u);
+    EXPECT_EQ(matchingPages({}), 0u);
+}
+
 TEST(SearchTexts, HitPlaceKindAndWhatItReadsOut) {
     EXPECT_EQ(place(0), "title");
     EXPECT_EQ(place(-1), "title");

@@ -26,6 +26,24 @@ TEST(Fmt, NumberDropsZerosAndGroupsDigits) {
     for (const auto& c : cases) EXPECT_EQ(Fmt::number(c.value), c.text) << c.value;
 }
 
+// Counted things (steps, beats) are whole; other units keep up to two decimals.
+TEST(Fmt, MeasuredValuesTakeTheirUnitsDecimals) {
+    const struct {
+        double value;
+        const char* unit;
+        std::string text;
+    } cases[] = {
+        {70.29, "bpm", "70"},           {7968.25, "steps", "7" + nb + "968"}, {12.5, "flights", "13"},
+        {128.33, "mmHg", "128.33"},     {48.44, "ms", "48.44"},               {-0.4, "bpm", "0"},
+        {70.29, "count/min", "70"},     {5.126, "mmol/L", "5.13"},            {1234.5, "kg", "1" + nb + "234.5"},
+        {89, "mL/min/1.73 m\u00B2", "89"}, {6.4, "", "6.4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Fmt::measured(c.value, c.unit), c.text) << c.value << " " << c.unit;
+    EXPECT_EQ(Fmt::signedMeasured(0.33, "bpm"), "\u00B10");
+    EXPECT_EQ(Fmt::signedMeasured(-2.6, "bpm"), minus + "3");
+    EXPECT_EQ(Fmt::signedMeasured(0.33, "mmol/L"), "+0.33");
+}
+
 TEST(Fmt, CountedGroupsDigitsAndTakesTheSingularForOne) {
     EXPECT_EQ(Fmt::counted(1, "message"), "1 message");
     EXPECT_EQ(Fmt::counted(0, "message"), "0 messages");

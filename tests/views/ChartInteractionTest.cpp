@@ -205,6 +205,24 @@ TEST(TrendChartTexts, SpokenTooltipAndSummary) {
     EXPECT_EQ(trend::emptyMessage(TimeRange::m3, period.context()), "No results in the past 3 months.");
 }
 
+// Steps and beats are whole in what the chart says and shows; other units keep two decimals.
+TEST(TrendChartTexts, ValuesTakeTheirUnitsPrecision) {
+    std::vector<ChartSeries> steps{
+        test::seriesOf({point(local(2024, 3, 4), 8120, "steps"), point(local(2024, 3, 11), 7968.25, "steps")})};
+    steps[0].points[1].bucket = zelt::CalendarComponent::weekOfYear;
+    test::Period period;
+    EXPECT_EQ(trend::accessibilitySummary(steps, TimeRange::y1, period.context()),
+              "Chart of 2 values, last year. Latest 7\u202F968 steps on 11 Mar 2024.");
+    EXPECT_EQ(trend::tooltipContent(steps, {0, 1}, {}).value, "7\u202F968");
+    const std::string spoken = trend::spoken(steps, {0, 1});
+    EXPECT_TRUE(spoken.starts_with("7\u202F968 steps, Week of 11 Mar 2024")) << spoken;
+
+    std::vector<ChartSeries> glucose{test::seriesOf({point(local(2024, 3, 4), 5.126, "mmol/L")})};
+    EXPECT_EQ(trend::tooltipContent(glucose, {0, 0}, {}).value, "5.13");
+    EXPECT_EQ(trend::accessibilitySummary(glucose, TimeRange::y1, period.context()),
+              "Chart of 1 value, last year. Latest 5.13 mmol/L on 4 Mar 2024.");
+}
+
 TEST(TrendChartTexts, DatesByBucketAndTooltipSide) {
     ChartPoint p = point(local(2024, 3, 5), 1);
     EXPECT_EQ(trend::dateText(p), "5 Mar 2024");
