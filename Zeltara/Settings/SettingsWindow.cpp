@@ -379,7 +379,9 @@ void SettingsWindow::load() {
 }
 
 void SettingsWindow::showSecretsPlace(zelt::SecretsPlace place) {
-    keyringNote_->setText(qt(place == zelt::SecretsPlace::keyring ? texts::keyringNote : texts::noKeyringNote));
+    const bool keyring = place == zelt::SecretsPlace::keyring;
+    keyringNote_->setText(qt(keyring ? texts::keyringNote : texts::noKeyringNote));
+    passwords_->setToolTip(plainToolTip(qt(keyring ? texts::passwordsTip : texts::settingsFileNote)));
 }
 
 void SettingsWindow::fill(const Form& form, bool keychainBlocked) {

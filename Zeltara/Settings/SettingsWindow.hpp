@@ -70,7 +70,8 @@ private:
     QWidget* buildLibrary();
     void load();
     void fill(const settings::Form& form, bool keychainBlocked);
-    // The note under the key says where the secrets are: as read, then as each save put them.
+    // The note under the key and the passwords' tip say where the secrets are: as read, then as
+    // each save put them.
     void showSecretsPlace(zelt::SecretsPlace place);
     void fillPicker();
     void showMessage(const std::optional<std::string>& message);

@@ -130,6 +130,7 @@ TEST(SettingsWindow, AKeyringThatCannotStoreLeavesTheKeyInTheFileAndTheWindowSay
     EXPECT_FALSE(h.keyring.stored(SecretAccount::openAIKey));
     EXPECT_EQ(zelt::readJSONFile(h.support / "settings.json").value().value("openai_api_key", ""), "sk-typed");
     EXPECT_EQ(note.text().toStdString(), texts::noKeyringNote);
+    EXPECT_TRUE(child<QLineEdit>(*window, "passwords").toolTip().contains(QStringLiteral("settings.json")));
 
     window.reset();
     auto again = shown(model);
