@@ -81,7 +81,9 @@ int main(int argc, char* argv[]) {
         if (stall.count() > 0) std::this_thread::sleep_for(stall);
         return zelt::Settings::load(folder, zelt::systemSecretStore());
     };
-    env.saveSettings = [folder](const zelt::Settings& settings) { settings.save(folder, zelt::systemSecretStore()); };
+    env.saveSettings = [folder](const zelt::Settings& settings) {
+        return settings.save(folder, zelt::systemSecretStore());
+    };
     env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     zeltara::AppModel model(std::move(env));
 

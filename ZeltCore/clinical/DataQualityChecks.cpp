@@ -1,10 +1,12 @@
 #include "ZeltCore/clinical/DataQualityChecks.hpp"
 
 #include <map>
+#include <set>
 
 #include "ZeltCore/clinical/ClinicalText.hpp"
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ImportedLogs.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -281,11 +283,15 @@ std::vector<Finding> undatedDocuments(Database& db, ReadFailures* failures) {
 }
 
 std::vector<Finding> unreadFiles(Database& db, ReadFailures* failures) {
+    // A spreadsheet imported as a measurement log has been read, though its type is not one
+    // the processing reads.
+    const std::set<std::string> importedLogs = readOrNothing([&] { return importedLogDocuments(db); }, failures);
     std::vector<Finding> findings;
     for (const Row& row : readOrNothing(db,
                                         "SELECT id, filename, status, status_detail FROM documents WHERE status IN "
                                         "('locked', 'failed', 'unsupported', 'new') ORDER BY status, filename",
                                         {}, failures)) {
+        if (importedLogs.contains(text(row, "id"))) continue;
         const std::string status = text(row, "status");
         const auto statusDetail = row.string("status_detail");
         std::string detail = status == "locked"        ? "needs its password"

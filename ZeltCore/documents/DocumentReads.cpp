@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/ImportedLogs.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::DocumentReads {
@@ -42,15 +43,12 @@ std::optional<DocRow> docRowOf(const Row& row) {
 }  // namespace
 
 std::vector<DocRow> listed(Database& db) {
-    std::set<std::string> importedLogs;
-    for (const Row& row : db.query("SELECT file FROM manual_imports", {})) {
-        if (auto file = row.string("file")) importedLogs.insert(std::move(*file));
-    }
+    const std::set<std::string> importedLogs = importedLogDocuments(db);
     std::vector<DocRow> rows;
     for (const Row& row :
          db.query("SELECT * FROM documents WHERE status <> 'missing' ORDER BY doc_date DESC, filename", {})) {
         if (auto doc = docRowOf(row)) {
-            doc->importedLog = importedLogs.contains(doc->path);
+            doc->importedLog = importedLogs.contains(doc->id);
             rows.push_back(std::move(*doc));
         }
     }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "ZeltCore/health/ExportDatePeek.hpp"
 #include "ZeltCore/health/ExportStream.hpp"
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/health/ImportSaver.hpp"
@@ -30,7 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace health;
 
-constexpr const char* exportEntry = "apple_health_export/export.xml";
 constexpr double deltaLookback = 2'592'000;  // 30 days, in seconds
 constexpr auto progressInterval = std::chrono::seconds(1);
 // Samples per transaction of the shadow: few commits, each short for the library's readers.
@@ -133,7 +133,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     } catch (const ZipError&) {
         throw AppleHealthError(zipName);
     }
-    if (!archive->contains(exportEntry)) throw AppleHealthError(zipName);
+    if (!archive->contains(exportXMLEntry)) throw AppleHealthError(zipName);
 
     // The samples are stored while the export is still read where no reader looks: into an
     // empty health_samples through a shadow table of the library, written in short
@@ -156,7 +156,7 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     Instant lastProgress = clock_();
     bool cancelled = false;
     try {
-        ExportStream stream(*archive, exportEntry);  // inflates on a thread of its own
+        ExportStream stream(*archive, exportXMLEntry);  // inflates on a thread of its own
         while (const std::optional<std::string_view> block = stream.next()) {
             lines.feed(*block);
             if (stop.stop_requested()) {
@@ -245,6 +245,9 @@ std::vector<fs::path> AppleHealthImporter::findExports() const {
 
 std::vector<fs::path> AppleHealthImporter::pendingExports() {
     std::vector<fs::path> pending;
+    // The newest export date imported, read once when an export is not known by its size and
+    // time; inside, none when there is no history (or it cannot be read).
+    std::optional<std::optional<std::string>> newest;
     for (const fs::path& zip : findExports()) {
         ExportFile file;
         try {
@@ -260,7 +263,13 @@ std::vector<fs::path> AppleHealthImporter::pendingExports() {
                     {file.size, file.mtime});
             },
             nullptr);
-        if (imported == 0) pending.push_back(zip);
+        if (imported > 0) continue;
+        // A copy of the folder gives the export another time. Its own date then says whether it
+        // is one the history holds: an export no newer than the last one imported would be
+        // skipped by its import, so it is not offered. One that cannot be read is.
+        if (!newest) newest = readOrNothing([&] { return lastExportDate(library_.db()); }, nullptr);
+        const std::optional<std::string> stated = *newest ? statedExportDate(zip) : std::nullopt;
+        if (!stated || isNewer(isoString(*stated), **newest)) pending.push_back(zip);
     }
     return pending;
 }

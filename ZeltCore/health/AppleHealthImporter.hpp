@@ -57,7 +57,9 @@ public:
     // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside
     // its folders other than "Zelt", in listing order. Never fails.
     std::vector<std::filesystem::path> findExports() const;
-    // The found exports whose size and modification time no import has recorded. Never fails.
+    // The found exports whose size and modification time no import has recorded, less those
+    // whose stated export date is no newer than the newest imported (a copy of an imported
+    // export, which its import would skip). Never fails.
     std::vector<std::filesystem::path> pendingExports();
     // The newest import recorded (by export date, then by id), or nothing; also nothing when
     // the history cannot be read.

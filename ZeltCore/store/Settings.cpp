@@ -48,26 +48,28 @@ void writeFile(const fs::path& folder, const Settings& settings, bool secretsInF
 }
 
 // Moves secrets that an older version (or an unusable keyring) left in the file into the store,
-// then rewrites the file without them. Any doubt leaves the file as it is.
-void moveSecretsIntoStore(const fs::path& folder, const Settings& fromFile, SecretStore& secrets) {
+// then rewrites the file without them. Any doubt leaves the file as it is. False when the file
+// still holds secrets that the store did not take.
+bool moveSecretsIntoStore(const fs::path& folder, const Settings& fromFile, SecretStore& secrets) {
     const std::string key = text::trim(fromFile.openaiAPIKey.value_or(""));
     if (!key.empty()) {
-        if (!writeAndVerify(secrets, SecretAccount::openAIKey, key)) return;
+        if (!writeAndVerify(secrets, SecretAccount::openAIKey, key)) return false;
     } else if (fromFile.pdfPasswords.empty()) {
-        return;
+        return true;
     }
     if (!fromFile.pdfPasswords.empty()) {
         std::vector<std::string> merged = passwordList(secrets.read(SecretAccount::pdfPasswords)).value_or(std::vector<std::string>{});
         for (const std::string& password : fromFile.pdfPasswords) {
             if (std::find(merged.begin(), merged.end(), password) == merged.end()) merged.push_back(password);
         }
-        if (!writeAndVerify(secrets, SecretAccount::pdfPasswords, encodeCompactJSON(merged))) return;
+        if (!writeAndVerify(secrets, SecretAccount::pdfPasswords, encodeCompactJSON(merged))) return false;
     }
     try {
         writeFile(folder, fromFile, false);
     } catch (const std::exception&) {
         // The secrets are safe in the store; the file keeps its copy until the next save.
     }
+    return true;
 }
 
 // Brings one account to `value`. False when the value could not be stored, so that save puts
@@ -108,14 +110,15 @@ std::optional<Settings> Settings::fromJSON(const nlohmann::json& value) {
 
 Settings Settings::load() { return load(LibraryPaths::supportDir(), systemSecretStore()); }
 
-void Settings::save() const { save(LibraryPaths::supportDir(), systemSecretStore()); }
+SecretsPlace Settings::save() const { return save(LibraryPaths::supportDir(), systemSecretStore()); }
 
 Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
     Settings settings = readJSONFileAs<Settings>(supportFolder / fileName).value_or(Settings{});
     settings.keychainBlocked = false;
+    settings.secretsPlace = SecretsPlace::settingsFile;
 
     if (secrets.canStore()) {
-        moveSecretsIntoStore(supportFolder, settings, secrets);
+        if (moveSecretsIntoStore(supportFolder, settings, secrets)) settings.secretsPlace = SecretsPlace::keyring;
 
         const SecretReadResult key = secrets.read(SecretAccount::openAIKey);
         if (key.kind == SecretReadResult::Kind::found) settings.openaiAPIKey = key.text;
@@ -136,7 +139,7 @@ Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
     return settings;
 }
 
-void Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
+SecretsPlace Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
     bool secretsInFile = true;
     if (secrets.canStore()) {
         const std::string key = text::trim(openaiAPIKey.value_or(""));
@@ -146,6 +149,7 @@ void Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
         secretsInFile = !(keyStored && passwordsStored);
     }
     writeFile(supportFolder, *this, secretsInFile);
+    return secretsInFile ? SecretsPlace::settingsFile : SecretsPlace::keyring;
 }
 
 }  // namespace zelt

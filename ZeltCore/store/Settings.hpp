@@ -17,6 +17,10 @@
 
 namespace zelt {
 
+// Where the two secrets are kept: the keyring, or "settings.json" when the keyring cannot hold
+// them (none answers, or it refused them).
+enum class SecretsPlace { keyring, settingsFile };
+
 struct Settings {
     static constexpr const char* defaultModel = "gpt-6.2-astra";
     static constexpr const char* defaultChatModel = "gpt-6.2-sol";
@@ -42,6 +46,9 @@ struct Settings {
     bool saveChats = true;
     // Set by load when a stored secret exists that could not be read; never written.
     bool keychainBlocked = false;
+    // Set by load: where the secrets are, or with none stored where a save puts them first;
+    // what the screens say about it follows this and save's answer. Never written.
+    SecretsPlace secretsPlace = SecretsPlace::keyring;
 
     // The current settings from the support folder and the system keyring. Never fails: what
     // cannot be read takes its default.
@@ -49,10 +56,11 @@ struct Settings {
     static Settings load(const std::filesystem::path& supportFolder, SecretStore& secrets);
 
     // Stores the secrets in the keyring when it can hold them, else in the file, and writes
-    // "settings.json" (mode 0600). Throws only file errors (std::filesystem::filesystem_error,
-    // FileWriteError); a keyring failure sends the secrets into the file instead.
-    void save() const;
-    void save(const std::filesystem::path& supportFolder, SecretStore& secrets) const;
+    // "settings.json" (mode 0600); answers where the secrets went. Throws only file errors
+    // (std::filesystem::filesystem_error, FileWriteError); a keyring failure sends the secrets
+    // into the file instead.
+    SecretsPlace save() const;
+    SecretsPlace save(const std::filesystem::path& supportFolder, SecretStore& secrets) const;
 
     // True when the key holds more than spaces and tabs.
     bool hasAPIKey() const;
@@ -63,7 +71,8 @@ struct Settings {
     // makes the whole file unreadable.
     static std::optional<Settings> fromJSON(const nlohmann::json& value);
 
-    // `keychainBlocked` belongs to this copy of the settings and is not described.
+    // `keychainBlocked` and `secretsPlace` belong to this copy of the settings and are not
+    // described.
     static constexpr auto jsonFields() {
         return std::tuple{
             jsonField("openai_api_key", &Settings::openaiAPIKey),

@@ -12,7 +12,7 @@ BannerKind choose(const DocRow& row) {
         case IndexStatus::ignored: return BannerKind::ignored;
         case IndexStatus::duplicate: return BannerKind::duplicate;
         case IndexStatus::locked: return BannerKind::locked;
-        case IndexStatus::unsupported: return BannerKind::unsupported;
+        case IndexStatus::unsupported: return row.importedLog ? BannerKind::importedLog : BannerKind::unsupported;
         case IndexStatus::failed: return BannerKind::failed;
         case IndexStatus::new_:
         case IndexStatus::processing:
@@ -53,6 +53,7 @@ bool offersImport(std::string_view filename) { return zelt::TableImport::canInsp
 
 std::string unreadableHint(const DocRow& row) {
     if (row.status != zelt::IndexStatus::unsupported) return {};
+    if (row.importedLog) return "Its readings are in Labs & Vitals. Choose Import above to read the file again after a change.";
     const std::string extension = zelt::text::lower(pathExtension(row.filename));
     if (extension == "numbers" || extension == "xlsx")
         return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";

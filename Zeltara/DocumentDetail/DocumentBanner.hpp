@@ -10,12 +10,13 @@
 
 namespace zeltara {
 
-enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, failed };
+enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, failed };
 
 namespace banner {
 
 // The first case that applies: someone else's record (unless ignored), ignored, another
-// version, password-protected, unreadable type, failed; otherwise none.
+// version, password-protected, unreadable type (an imported measurement log: read as one),
+// failed; otherwise none.
 BannerKind choose(const DocRow& row);
 
 std::string aboutOtherText(std::string_view aboutOther);
@@ -24,13 +25,16 @@ inline constexpr std::string_view ignoredText = "Ignored — kept in the folder,
 std::string duplicateText(const DocRow& row, const std::optional<std::string>& mainTitle);
 inline constexpr std::string_view lockedText = "Password-protected PDF.";
 std::string unsupportedText(std::string_view filename);
+inline constexpr std::string_view importedLogText =
+    "Imported as a measurement log. Its readings appear in Labs & Vitals and the visit summary as “Manual log”.";
 std::string failedText(const DocRow& row);
 
 // The extension of the last path component as written (after its last dot), or empty.
 std::string pathExtension(std::string_view filename);
 // Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet).
 bool offersImport(std::string_view filename);
-// What to do with a file whose type is not read; empty unless the row's status is "unsupported".
+// What to do with a file whose type is not read, or for an imported measurement log how to read
+// it again; empty unless the row's status is "unsupported".
 std::string unreadableHint(const DocRow& row);
 
 }  // namespace banner

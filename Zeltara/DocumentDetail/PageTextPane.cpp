@@ -42,7 +42,9 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
                 nullptr, this));
             break;
         case pane::TextCase::unreadable:
-            layout->addWidget(new EmptyStateView("questionmark.folder", QStringLiteral("This file type is not read"),
+            layout->addWidget(new EmptyStateView(row.importedLog ? "tablecells" : "questionmark.folder",
+                                                 row.importedLog ? QStringLiteral("Imported as a measurement log")
+                                                                 : QStringLiteral("This file type is not read"),
                                                  QString::fromStdString(banner::unreadableHint(row)), nullptr, this));
             break;
         case pane::TextCase::pages:

@@ -34,7 +34,7 @@ QPushButton* button(const QString& text, const QString& help, QWidget* parent) {
 }  // namespace
 
 StatusBanner::StatusBanner(AppModel& model, const DocRow& row, BannerKind kind, Password password, QWidget* parent)
-    : QWidget(parent), model_(model), row_(row), password_(std::move(password)) {
+    : QWidget(parent), model_(model), row_(row), password_(std::move(password)), kind_(kind) {
     build(kind);
 }
 
@@ -42,7 +42,9 @@ void StatusBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(look::color(SystemColor::orange, 0.12));
+    // An imported log waits for nothing: it is tinted as news, not as a warning.
+    painter.setBrush(kind_ == BannerKind::importedLog ? look::color(SystemColor::accent, 0.10)
+                                                      : look::color(SystemColor::orange, 0.12));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
@@ -64,6 +66,9 @@ void StatusBanner::build(BannerKind kind) {
         return result;
     };
     const auto ignore = [this, ids] { libraryAction(model_, [ids](zelt::Library& l) { l.setIgnored(ids, true); }); };
+    const auto openFile = [this] {
+        if (model_.library()) workspace::open(model_.library()->paths().root() / row_.path);
+    };
     switch (kind) {
         case BannerKind::aboutOther:
             row->addWidget(iconLabel("person.2", qt(banner::aboutOtherText(*row_.aboutOther)), TextStyle::callout), 1,
@@ -106,12 +111,17 @@ void StatusBanner::build(BannerKind kind) {
                     QStringLiteral("Read this spreadsheet as a log of measurements (date + blood pressure, weight, glucose…)"),
                     [this] { model_.tableImportDoc = row_; });
             }
-            add(QStringLiteral("Open"), QStringLiteral("Open in default app"), [this] {
-                if (model_.library()) workspace::open(model_.library()->paths().root() / row_.path);
-            });
+            add(QStringLiteral("Open"), QStringLiteral("Open in default app"), openFile);
             add(QStringLiteral("Ignore"), QStringLiteral("Keeps the file but hides it from lists, search and Ask"), ignore);
             break;
         }
+        case BannerKind::importedLog:
+            row->addWidget(iconLabel("tablecells", qt(banner::importedLogText), TextStyle::callout), 1, place);
+            add(QStringLiteral("Import…"),
+                QStringLiteral("Read the spreadsheet again after a change; what it gave before is replaced"),
+                [this] { model_.tableImportDoc = row_; });
+            add(QStringLiteral("Open"), QStringLiteral("Open in default app"), openFile);
+            break;
         case BannerKind::failed: {
             QWidget* text = iconLabel("exclamationmark.triangle", qt(banner::failedText(row_)), TextStyle::callout);
             text->setMaximumHeight(QFontMetrics(look::font(TextStyle::callout)).lineSpacing() * 2 + 2);

@@ -16,8 +16,8 @@ namespace zeltara {
 
 class AppModel;
 
-// The tinted strip under the document header that says why the document needs attention,
-// with the actions that resolve it. Built for one banner kind; the pane builds another when
+// The tinted strip under the document header that says why the document needs attention (or,
+// for an imported measurement log, what became of it), with the actions that resolve it. Built for one banner kind; the pane builds another when
 // the kind changes. The password field edits the pane's password through `password`.
 // Main thread only.
 class StatusBanner final : public QWidget {
@@ -46,6 +46,7 @@ private:
     AppModel& model_;
     DocRow row_;
     Password password_;
+    BannerKind kind_;
     QLineEdit* field_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QWidget* lockLabel_ = nullptr;

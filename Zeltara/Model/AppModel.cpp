@@ -45,7 +45,7 @@ void fillDefaults(AppModelEnvironment& env) {
         };
     }
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
-    if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { settings.save(); };
+    if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { return settings.save(); };
     if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
     if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };

@@ -287,7 +287,7 @@ public:
     // wait for the keyring: call them on the thread pool, never on the main thread.
     struct SettingsStore {
         std::function<zelt::Settings()> load;
-        std::function<void(const zelt::Settings&)> save;
+        std::function<zelt::SecretsPlace(const zelt::Settings&)> save;
         std::function<bool()> keyringCanStore;
     };
     SettingsStore settingsStore() const;

@@ -36,8 +36,9 @@ struct AppModelEnvironment {
     // The settings file alone, without waiting for the keyring: what the model starts with
     // until `loadSettings` has answered. None: `loadSettings` when the caller gave one.
     std::function<zelt::Settings()> loadSettingsFile;
-    std::function<void(const zelt::Settings&)> saveSettings;
-    // Whether the keyring holds the secrets (else the settings file does). May wait for the
+    // Answers where the secrets went (the keyring may refuse them: then the file has them).
+    std::function<zelt::SecretsPlace(const zelt::Settings&)> saveSettings;
+    // Whether the keyring can hold the secrets (else the settings file does). May wait for the
     // keyring to answer: never called on the main thread.
     std::function<bool()> keyringCanStore;
     std::function<zelt::LibraryPaths()> locate;

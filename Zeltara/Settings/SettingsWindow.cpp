@@ -368,26 +368,23 @@ void SettingsWindow::load() {
     save_->setEnabled(false);
     // The keyring may be slow to answer, or not at all for a while: read off the main thread,
     // so the window is there at once.
-    struct Loaded {
-        zelt::Settings settings;
-        bool canStore = false;
-    };
-    loadJob_.run(
-        [store = model_.settingsStore()] {
-            Loaded loaded;
-            loaded.settings = store.load();
-            loaded.canStore = store.keyringCanStore();
-            return loaded;
-        },
-        [this](Loaded loaded) {
-            // A picture hook: the note of a key this copy cannot read.
-            const bool blocked = loaded.settings.keychainBlocked ||
-                                 model_.defaults().arguments().value("settingsKeychainBlocked").has_value();
-            fill(formFrom(loaded.settings), blocked, loaded.canStore);
-        });
+    loadJob_.run([store = model_.settingsStore()] { return store.load(); },
+                 [this](const zelt::Settings& loaded) {
+                     // A picture hook: the note of a key this copy cannot read.
+                     const bool blocked = loaded.keychainBlocked ||
+                                          model_.defaults().arguments().value("settingsKeychainBlocked").has_value();
+                     fill(formFrom(loaded), blocked);
+                     showSecretsPlace(loaded.secretsPlace);
+                 });
 }
 
-void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCanStore) {
+void SettingsWindow::showSecretsPlace(zelt::SecretsPlace place) {
+    const bool keyring = place == zelt::SecretsPlace::keyring;
+    keyringNote_->setText(qt(keyring ? texts::keyringNote : texts::noKeyringNote));
+    passwords_->setToolTip(plainToolTip(qt(keyring ? texts::passwordsTip : texts::settingsFileNote)));
+}
+
+void SettingsWindow::fill(const Form& form, bool keychainBlocked) {
     apiKey_->setText(qt(form.apiKey));
     ocrModel_->setText(qt(form.ocrModel));
     extractionModel_->setText(qt(form.extractionModel));
@@ -406,7 +403,6 @@ void SettingsWindow::fill(const Form& form, bool keychainBlocked, bool keyringCa
               form.transcriptionModel);
     pushToTalk_->setChecked(form.pushToTalk);
     saveChats_->setChecked(form.saveChats);
-    keyringNote_->setText(qt(keyringCanStore ? texts::keyringNote : texts::noKeyringNote));
     blockedNote_->setVisible(keychainBlocked);
     fillPicker();
     formArea_->setEnabled(true);
@@ -471,7 +467,7 @@ void SettingsWindow::save() {
         [store = model_.settingsStore(), form = form()] {
             return attempt([&] {
                 zelt::Settings settings = applied(form, store.load());
-                store.save(settings);
+                settings.secretsPlace = store.save(settings);
                 return settings;
             });
         },
@@ -483,6 +479,7 @@ void SettingsWindow::save() {
                 return;
             }
             model_.settings = *outcome.value;
+            showSecretsPlace(outcome.value->secretsPlace);
             showMessage("Saved.");
             model_.retryLockedPDFs();
         });

@@ -69,7 +69,10 @@ private:
     QWidget* buildBackup();
     QWidget* buildLibrary();
     void load();
-    void fill(const settings::Form& form, bool keychainBlocked, bool keyringCanStore);
+    void fill(const settings::Form& form, bool keychainBlocked);
+    // The note under the key and the passwords' tip say where the secrets are: as read, then as
+    // each save put them.
+    void showSecretsPlace(zelt::SecretsPlace place);
     void fillPicker();
     void showMessage(const std::optional<std::string>& message);
     void test();

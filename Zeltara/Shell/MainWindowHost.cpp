@@ -20,10 +20,17 @@ void MainWindowHost::resizeMainWindow(double width, double height) {
 }
 
 bool MainWindowHost::writePicture(const QString& path) {
-    // A sheet open over the main window is what the picture shows.
+    // A sheet open over the main window is what the picture shows, or else a window of its own
+    // open beside it (Settings).
     if (!window_) return false;
     QWidget* target = window_;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->parentWidget() == window_) target = modal;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->parentWidget() == window_) {
+        target = modal;
+    } else {
+        for (QDialog* dialog : window_->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+            if (dialog->isVisible()) target = dialog;
+        }
+    }
     const bool written = writeWindowSnapshot(*target, path);
     if (written) {
         // Scripts read the picture's path from standard output.

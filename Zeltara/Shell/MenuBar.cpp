@@ -96,6 +96,9 @@ void installMenus(QMainWindow& window, AppModel& model) {
         if (!command.shortcut.empty()) {
             action->setShortcut(QKeySequence(QString::fromStdString(command.shortcut), QKeySequence::PortableText));
         }
+        // Quit is typed anywhere in the application, in the settings window too; a sheet that
+        // holds the main window still holds it back.
+        if (command.action == MenuAction::quit) action->setShortcutContext(Qt::ApplicationShortcut);
         QObject::connect(action, &QAction::triggered, &window,
                          [command, &model, &window] { perform(command, model, window); });
         actions.emplace_back(action, command.action);

@@ -70,11 +70,17 @@ void SheetPresenter::updateRow(std::size_t index) {
         return;
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     open = Open{dialog, *request};
     connect(dialog, &QDialog::finished, this, [this, index, dialog] { finished(index, dialog); });
     returnFocusOnClose(*dialog);
-    dialog->open();
+    if (row.modality == Qt::WindowModal) {
+        dialog->open();  // window-modal
+        return;
+    }
+    dialog->setWindowModality(row.modality);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void SheetPresenter::finished(std::size_t index, QDialog* dialog) {

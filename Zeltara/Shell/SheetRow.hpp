@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/qnamespace.h>
+
 #include "Zeltara/Model/AppModel.hpp"
 
 class QDialog;
@@ -12,8 +14,9 @@ class QWidget;
 
 namespace zeltara {
 
-// One window-modal sheet of the main window: the model fields that ask for it, and how it is
-// made and ended. The sheet table (SheetTable.cpp) lists the rows; SheetPresenter shows them.
+// One window-modal sheet of the main window (or a window of its own beside it): the model fields
+// that ask for it, and how it is made and ended. The sheet table (SheetTable.cpp) lists the
+// rows; SheetPresenter shows them.
 struct SheetRow {
     // The sheet's name, as controls ask for it in the model's `availableSheets`.
     std::string name;
@@ -27,6 +30,9 @@ struct SheetRow {
     std::function<QDialog*(AppModel&, QWidget& window)> make;
     // Ends the request: the user closed its sheet.
     std::function<void(AppModel&)> dismiss;
+    // A sheet holds the main window until it closes; a window of its own (NonModal, such as
+    // Settings) leaves the main window and its commands usable beside it.
+    Qt::WindowModality modality = Qt::WindowModal;
 };
 
 // A sheet shown while a flag of the model is set; closing the sheet clears the flag.

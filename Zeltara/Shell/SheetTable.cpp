@@ -54,6 +54,12 @@ SheetRow fullDiskAccessSheet() {
             [](AppModel& model) { model.showFullDiskAccessPrompt = false; }};
 }
 
+// The row's sheet as a window of its own beside the main window, which it leaves usable.
+SheetRow ownWindow(SheetRow row) {
+    row.modality = Qt::NonModal;
+    return row;
+}
+
 QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
     // The heading is in the dialog too: window managers may show no title bar on a dialog.
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't complete that"),
@@ -109,10 +115,10 @@ std::vector<SheetRow> sheetTable() {
                   [](AppModel& model, QWidget& window) -> QDialog* {
                       return new visitsummary::VisitSummarySheet(model, &window);
                   }),
-        flagSheet("settings", &AppModel::showSettings,
-                  [](AppModel& model, QWidget& window) -> QDialog* {
-                      return new SettingsWindow(model, &window);
-                  }),
+        ownWindow(flagSheet("settings", &AppModel::showSettings,
+                            [](AppModel& model, QWidget& window) -> QDialog* {
+                                return new SettingsWindow(model, &window);
+                            })),
         valueSheet<std::string>("alert", &AppModel::alertMessage, [](const std::string& message) { return message; },
                                 alert),
     };

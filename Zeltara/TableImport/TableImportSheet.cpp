@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "ZeltCore/library/Library.hpp"
@@ -21,6 +23,8 @@
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/LayoutHelpers.hpp"
+#include "Zeltara/Views/ScrollColumn.hpp"
+#include "Zeltara/Views/SheetRoom.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
 #include "Zeltara/Views/TabularDigits.hpp"
@@ -45,6 +49,13 @@ QWidget* statusRow(std::string_view symbol, SystemColor color, QLabel*& text, QW
     text = styledLabel(QString(), {.text = TextStyle::body, .color = color, .wrap = true}, row);
     line->addWidget(text, 1);
     return row;
+}
+
+// The layout's height at a width, or its preferred height where nothing in it wraps.
+int heightAt(QLayout& layout, int width) {
+    layout.activate();
+    const int forWidth = layout.hasHeightForWidth() ? layout.totalHeightForWidth(width) : -1;
+    return forWidth > 0 ? forWidth : layout.totalSizeHint().height();
 }
 
 QTableWidgetItem* cell(const std::string& text, bool digits, std::optional<SystemColor> color = std::nullopt) {
@@ -80,7 +91,15 @@ TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
     column->addWidget(title);
     column->addWidget(styledLabel(qt(doc_.filename), TextStyle::callout, SystemColor::secondaryText, this));
 
-    busyRow_ = new QWidget(this);
+    // What the file holds and what the import did scroll between the heading and the buttons
+    // when the window is too low for all of it.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("tableImportContent"));
+    QVBoxLayout* body = scrollColumn(*scroll_, {.margins = {}, .spacing = 12});
+    QWidget* content = scroll_->widget();
+    column->addWidget(scroll_);
+
+    busyRow_ = new QWidget(content);
     auto* busyColumn = new QVBoxLayout(busyRow_);
     busyColumn->setContentsMargins(30, 30, 30, 30);
     auto* bar = new QProgressBar(busyRow_);
@@ -90,21 +109,21 @@ TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
     busyColumn->addWidget(bar);
     busyColumn->addWidget(styledLabel(QStringLiteral("Reading the spreadsheet\u2026"),
                                       {.text = TextStyle::body, .alignment = Qt::AlignCenter}, busyRow_));
-    column->addWidget(busyRow_);
+    body->addWidget(busyRow_);
 
-    errorRow_ = statusRow("exclamationmark.triangle", SystemColor::orange, errorText_, this);
+    errorRow_ = statusRow("exclamationmark.triangle", SystemColor::orange, errorText_, content);
     errorText_->setObjectName(QStringLiteral("tableImportError"));
-    column->addWidget(errorRow_);
+    body->addWidget(errorRow_);
 
-    summary_ = selectable(styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, this));
+    summary_ = selectable(styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, content));
     summary_->setObjectName(QStringLiteral("tableImportSummary"));
-    column->addWidget(summary_);
-    chipBox_ = new QWidget(this);
+    body->addWidget(summary_);
+    chipBox_ = new QWidget(content);
     chips_ = new FlowLayout(6, 5, chipBox_);
     chips_->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chipBox_);
+    body->addWidget(chipBox_);
 
-    table_ = new QTableWidget(0, 4, this);
+    table_ = new QTableWidget(0, 4, content);
     table_->setObjectName(QStringLiteral("tableImportPreview"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Measurement"),
                                        QStringLiteral("Value")});
@@ -123,16 +142,16 @@ TableImportSheet::TableImportSheet(AppModel& model, DocRow doc, QWidget* parent)
         header->resizeSection(section, width);
     }
     header->setSectionResizeMode(2, QHeaderView::Stretch);
-    column->addWidget(table_);
+    body->addWidget(table_);
     footnote_ = styledLabel(QStringLiteral("Readings are stored in the shared units and appear in Labs & Vitals and the "
                                            "visit summary as \u201CManual log\u201D. Importing the file again replaces "
                                            "what came from it before."),
-                            {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, this);
-    column->addWidget(footnote_);
+                            {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, content);
+    body->addWidget(footnote_);
 
-    doneRow_ = statusRow("checkmark.circle", SystemColor::green, doneText_, this);
+    doneRow_ = statusRow("checkmark.circle", SystemColor::green, doneText_, content);
     doneText_->setObjectName(QStringLiteral("tableImportDone"));
-    column->addWidget(doneRow_);
+    body->addWidget(doneRow_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -240,11 +259,18 @@ void TableImportSheet::render() {
     import_->setVisible(!done_ && hasReadings);
     if (hasReadings) import_->setText(actionTitle(importButton(static_cast<std::int64_t>(log_->readings.size()))));
     import_->setEnabled(!busy_);
-    // The sheet is as tall as its content at its width; wrapped texts need the width to know.
-    // Without a wrapped text in view (while the file is read) there is no height for a width.
-    layout()->activate();
-    const int forWidth = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : -1;
-    setFixedHeight(forWidth > 0 ? forWidth : layout()->totalSizeHint().height());
+    // The sheet is as tall as its content at its width, up to the room the window that carries
+    // it gives; beyond that the content scrolls and the buttons stay in view. Wrapped texts need
+    // the width to know their height; without one in view (while the file is read) there is no
+    // height for a width.
+    const QMargins margins = layout()->contentsMargins();
+    const int contentHeight = heightAt(*scroll_->widget()->layout(), width() - margins.left() - margins.right());
+    scroll_->setFixedHeight(contentHeight);
+    const int natural = heightAt(*layout(), width());
+    const int over = std::max(0, natural - sheetRoom(*this));
+    scroll_->setFixedHeight(std::max(0, contentHeight - over));
+    setFixedHeight(natural - over);
+    keepInsideWindow(*this);
     emit changed();
 }
 

@@ -19,6 +19,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 
 namespace zeltara {
@@ -59,6 +60,7 @@ private:
     std::optional<std::string> done_;
     bool busy_ = true;
 
+    QScrollArea* scroll_ = nullptr;
     QWidget* busyRow_ = nullptr;
     QWidget* errorRow_ = nullptr;
     QLabel* errorText_ = nullptr;

@@ -185,13 +185,17 @@ WelcomeScreen::WelcomeScreen(AppModel& model, Desktop desktop, QWidget* parent)
     model_.library.onChange(this, [this] { showFooter(); });
     render();
     // Where the key will be kept: the keyring may be slow to answer, so it is asked off the main
-    // thread and the key step's note follows the answer.
+    // thread and the key step's note follows the answer, until a save has said where it went.
     runInBackground(
         this, [store = model_.settingsStore()] { return !store.keyringCanStore || store.keyringCanStore(); },
         [this](bool canStore) {
-            keyInFile_ = !canStore;
-            if (keyKept_) keyKept_->setText(qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept));
+            if (!keySaved_) showKeyPlace(!canStore);
         });
+}
+
+void WelcomeScreen::showKeyPlace(bool inFile) {
+    keyInFile_ = inFile;
+    if (keyKept_) keyKept_->setText(qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept));
 }
 
 std::optional<fs::path> WelcomeScreen::root() const { return welcome::root(state_, model_.sampleLibraryCopy()); }
@@ -458,7 +462,7 @@ void WelcomeScreen::saveKeyThenAdvance() {
             return attempt([&] {
                 zelt::Settings settings = store.load();
                 settings.openaiAPIKey = key;
-                store.save(settings);
+                settings.secretsPlace = store.save(settings);
                 return settings;
             });
         },
@@ -466,6 +470,9 @@ void WelcomeScreen::saveKeyThenAdvance() {
             setBusy(false);
             if (outcome.value) {
                 model_.settings = *outcome.value;
+                // The keyring may have refused the key: the step says where it really is.
+                keySaved_ = true;
+                showKeyPlace(outcome.value->secretsPlace == zelt::SecretsPlace::settingsFile);
                 go(+1);
             } else {
                 state_.error = outcome.failure.value_or("The key could not be saved.");

@@ -72,6 +72,7 @@ private:
     void pickHealthExport();
     void openFolder();
     void setBusy(bool busy);
+    void showKeyPlace(bool inFile);
     std::optional<std::filesystem::path> root() const;
 
     AppModel& model_;
@@ -79,8 +80,11 @@ private:
     welcome::FlowState state_;
     KeyTest* keyTest_ = nullptr;
     bool busy_ = false;
-    // No keyring answers: the key goes to the settings file.
+    // The key is (or goes) in the settings file: no keyring answers, or the save found that
+    // it refused the key.
     bool keyInFile_ = false;
+    // A save has said where the key went; the keyring's first answer no longer counts.
+    bool keySaved_ = false;
     QWidget* page_ = nullptr;
     QVBoxLayout* pageHost_ = nullptr;
     QLineEdit* keyField_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
+#include "Zeltara/Shell/MainWindowHost.hpp"
 #include "Zeltara/Shell/MenuCommands.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
@@ -300,6 +301,31 @@ TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
     ASSERT_TRUE(zelt::test::waitUntil([&] { return window.sheets().sheet("settings") != nullptr; }));
     window.sheets().sheet("settings")->reject();
     ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->showSettings(); }));
+}
+
+// Settings is a window of its own beside the main window, not a sheet that holds it: the main
+// window stays usable, and Ctrl+Q typed in Settings quits.
+TEST(MainWindow, QuitWorksWhileSettingsIsOpen) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    command(window, QStringLiteral("Settings…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return window.sheets().sheet("settings") != nullptr; }));
+    QDialog* settings = window.sheets().sheet("settings");
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window is not blocked";
+    // A picture taken meanwhile is of the settings window.
+    zeltara::MainWindowHost host;
+    host.setWindow(&window);
+    zelt::test::TempDir dir;
+    const QString picture = QString::fromStdString((dir / "settings.png").string());
+    ASSERT_TRUE(host.writePicture(picture));
+    EXPECT_EQ(QImageReader(picture).size(), settings->size() * settings->devicePixelRatio());
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(zelt::test::waitUntil([&] { return harness.terminated == 1; }));
 }
 
 }  // namespace

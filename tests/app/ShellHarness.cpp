@@ -11,7 +11,7 @@ ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(argum
     env.defaults = &defaults;
     env.loadSettings = [] { return zelt::Settings(); };
     env.needsSetup = [] { return true; };
-    env.terminate = [] {};
+    env.terminate = [this] { ++terminated; };
     env.exitProcess = [](int) {};
     env.hasFullDiskAccess = [] { return true; };
     model = std::make_unique<AppModel>(std::move(env));

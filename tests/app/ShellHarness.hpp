@@ -14,6 +14,7 @@ struct ShellHarness {
     InMemoryUserDefaults stored;
     StandardDefaults defaults;
     std::unique_ptr<AppModel> model;
+    int terminated = 0;  // the quits that went through
 
     explicit ShellHarness(LaunchArguments arguments = LaunchArguments());
     ~ShellHarness();

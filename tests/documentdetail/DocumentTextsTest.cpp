@@ -47,6 +47,12 @@ TEST(DocumentBanner, TheFirstCaseThatAppliesWins) {
         EXPECT_EQ(banner::choose(row(status, other ? std::optional<std::string>("It names Ema.") : std::nullopt)), kind)
             << zelt::toString(status) << " " << other;
     }
+    // A spreadsheet imported as a measurement log has been read as one.
+    DocRow log = row(IndexStatus::unsupported);
+    log.importedLog = true;
+    EXPECT_EQ(banner::choose(log), BannerKind::importedLog);
+    log.aboutOther = "It names Ema.";
+    EXPECT_EQ(banner::choose(log), BannerKind::aboutOther);
 }
 
 TEST(DocumentBanner, TextsNameTheCase) {
@@ -72,6 +78,10 @@ TEST(DocumentBanner, TextsNameTheCase) {
     sheet.filename = "Readings.XLSX";
     EXPECT_EQ(banner::unreadableHint(sheet),
               "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.");
+    sheet.importedLog = true;
+    EXPECT_EQ(banner::unreadableHint(sheet),
+              "Its readings are in Labs & Vitals. Choose Import above to read the file again after a change.");
+    sheet.importedLog = false;
     sheet.filename = "notes.odt";
     EXPECT_EQ(banner::unreadableHint(sheet), "This file type can't be read. Export it as PDF to import it, or ignore it.");
     sheet.status = IndexStatus::ignored;

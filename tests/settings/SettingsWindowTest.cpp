@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTest>
 
 #include <condition_variable>
 #include <mutex>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
@@ -38,7 +40,7 @@ struct SettingsHarness {
 
     SettingsHarness() {
         harness.env.loadSettings = [this] { return zelt::Settings::load(support, keyring); };
-        harness.env.saveSettings = [this](const zelt::Settings& settings) { settings.save(support, keyring); };
+        harness.env.saveSettings = [this](const zelt::Settings& settings) { return settings.save(support, keyring); };
         harness.env.keyringCanStore = [this] { return keyring.canStore(); };
         harness.env.pipeline.client.baseURL = server.baseURL();
         harness.put("a.txt", "alpha");
@@ -106,6 +108,34 @@ TEST(SettingsWindow, AKeyThisCopyCannotReadShowsTheBlockedNote) {
     h.keyring.serviceAvailable = false;
     auto without = shown(model);
     EXPECT_EQ(child<QLabel>(*without, "keyringNote").text().toStdString(), texts::noKeyringNote);
+}
+
+// A keyring that answers but cannot store (no default collection, or an unlock the user
+// cancelled): the save puts the key into the settings file, and the window says so, also when it
+// opens again.
+TEST(SettingsWindow, AKeyringThatCannotStoreLeavesTheKeyInTheFileAndTheWindowSaysSo) {
+    SettingsHarness h;
+    for (const SecretAccount account : {SecretAccount::openAIKey, SecretAccount::pdfPasswords}) {
+        h.keyring.items[account].writeFails = true;
+    }
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    auto& note = child<QLabel>(*window, "keyringNote");
+    EXPECT_EQ(note.text().toStdString(), texts::keyringNote) << "before a save, where the keyring says it can";
+
+    auto& key = child<QLineEdit>(*window, "apiKey");
+    key.clear();
+    QTest::keyClicks(&key, QStringLiteral("sk-typed"));
+    QTest::mouseClick(&child<QPushButton>(*window, "save"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Saved."); }));
+    EXPECT_FALSE(h.keyring.stored(SecretAccount::openAIKey));
+    EXPECT_EQ(zelt::readJSONFile(h.support / "settings.json").value().value("openai_api_key", ""), "sk-typed");
+    EXPECT_EQ(note.text().toStdString(), texts::noKeyringNote);
+    EXPECT_TRUE(child<QLineEdit>(*window, "passwords").toolTip().contains(QStringLiteral("settings.json")));
+
+    window.reset();
+    auto again = shown(model);
+    EXPECT_EQ(child<QLabel>(*again, "keyringNote").text().toStdString(), texts::noKeyringNote);
 }
 
 TEST(SettingsWindow, TheKeyTestListsReadingModelsAndKeepsOnlyTheNewestAnswer) {

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <fstream>
 
+#include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "Zeltara/TableImport/TableImportSheet.hpp"
@@ -159,6 +164,85 @@ TEST(TableImportSheet, AnImportedLogLeavesTheInbox) {
     EXPECT_TRUE(waitUntil([&] { return !queued(); }));
     EXPECT_GE(sheet.height(), sheet.layout()->totalHeightForWidth(sheet.width()));
     for (const std::string& warning : warnings.seen) ADD_FAILURE() << warning;
+}
+
+// Over a window too low for the preview and the result together, the sheet stays inside the
+// window after the import, its content scrolls, and Done is in reach.
+TEST(TableImportSheet, StaysInsideASmallWindowAfterTheImport) {
+    Fixture fixture;
+    ASSERT_FALSE(fixture.row.id.empty());
+    QWidget window;
+    window.resize(700, 420);
+    window.show();
+    auto* sheet = new TableImportSheet(*fixture.harness.model, fixture.row, &window);  // as the window presents it
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    ASSERT_TRUE(waitUntil([&] { return !sheet->busy(); }));
+    QTest::mouseClick(&sheet->importControl(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return sheet->done().has_value(); })) << sheet->error().value_or("");
+    QCoreApplication::processEvents();
+
+    EXPECT_LE(sheet->height(), window.height());
+    EXPECT_TRUE(window.geometry().contains(sheet->geometry()))
+        << "sheet at y " << sheet->y() << ", " << sheet->height() << " high; window at y " << window.y() << ", "
+        << window.height() << " high";
+    QPushButton* done = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Done")) done = button;
+    }
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isVisible());
+    EXPECT_TRUE(sheet->rect().contains(QRect(done->mapTo(sheet, QPoint(0, 0)), done->size())));
+    // The result is in the scrolling content, brought into view by scrolling.
+    auto* result = sheet->findChild<QLabel*>(QStringLiteral("tableImportDone"));
+    ASSERT_NE(result, nullptr);
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(result);
+    const QPoint inViewport = result->mapTo(scroll->viewport(), QPoint(0, 0));
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(QRect(inViewport, result->size())));
+    sheet->reject();
+}
+
+// The texts of the document pane's banner, or nothing while it shows none.
+QString bannerText(const DocumentDetailPane& pane) {
+    QString said;
+    if (const StatusBanner* banner = pane.banner()) {
+        for (const QLabel* label : banner->findChildren<QLabel*>()) said += label->text();
+    }
+    return said;
+}
+
+// Once imported, the log's document says so rather than that its type cannot be read, and still
+// offers "Import…" to read it again after a change.
+TEST(TableImportSheet, AnImportedLogReadsAsImportedInItsDocument) {
+    Fixture fixture;
+    ASSERT_FALSE(fixture.row.id.empty());
+    AppModel& model = *fixture.harness.model;
+    DocumentDetailPane pane(model);
+    pane.show();
+    pane.showDocument(QString::fromStdString(fixture.row.id));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded() && bannerText(pane).contains(QStringLiteral("can't be read")); }));
+
+    TableImportSheet sheet(model, fixture.row);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    sheet.importControl().click();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done().has_value(); })) << sheet.error().value_or("");
+    const QString imported = QString::fromStdString(std::string(banner::importedLogText));
+    EXPECT_TRUE(waitUntil([&] { return bannerText(pane) == imported; })) << bannerText(pane).toStdString();
+    EXPECT_FALSE(bannerText(pane).contains(QStringLiteral("can't be read"))) << bannerText(pane).toStdString();
+    QPushButton* again = nullptr;
+    if (pane.banner()) {
+        for (QPushButton* button : pane.banner()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Import…")) again = button;
+        }
+    }
+    ASSERT_NE(again, nullptr);
+    model.tableImportDoc = std::nullopt;
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(model.tableImportDoc());
+    EXPECT_EQ(model.tableImportDoc()->id, fixture.row.id);
 }
 
 TEST(TableImportSheet, AFileItCannotReadShowsTheReadersMessage) {

@@ -17,6 +17,7 @@
 #include "Zeltara/Welcome/WelcomeTexts.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::test {
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using welcome::Step;
 using zelt::test::FakeModelServer;
+using zelt::test::FakeSecretStore;
 
 // A first run: no folder chosen, a sample library in the application, the folder the flow
 // saves is the one the model then opens, and the settings go through `stored`.
@@ -54,6 +56,7 @@ struct FirstRun {
         harness.env.saveSettings = [this](const zelt::Settings& settings) {
             if (saveFails) throw std::runtime_error("The keyring refused the key.");
             stored = settings;
+            return zelt::SecretsPlace::keyring;
         };
     }
 
@@ -259,6 +262,32 @@ TEST(WelcomeScreen, TheKeyStepSaysWhereTheKeyIsKept) {
         EXPECT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").toStdString() == expected; }))
             << labelText(screen, "keyKept").toStdString();
     }
+}
+
+// A keyring that answers but cannot store: the key goes to the settings file, and the key step
+// says so from then on, whatever the keyring said it could do.
+TEST(WelcomeScreen, AfterTheSaveTheKeyStepSaysWhereTheKeyWent) {
+    FirstRun run;
+    FakeSecretStore keyring;
+    keyring.items[zelt::SecretAccount::openAIKey].writeFails = true;
+    const fs::path support = run.harness.dir / "support";
+    run.harness.env.loadSettings = [&] { return zelt::Settings::load(support, keyring); };
+    run.harness.env.saveSettings = [&](const zelt::Settings& settings) { return settings.save(support, keyring); };
+    run.harness.env.keyringCanStore = [&] { return keyring.canStore(); };
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 2;
+    WelcomeScreen screen(model, run.desktop());
+    ASSERT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").toStdString() == welcome::texts::keyKept; }));
+
+    auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
+    QTest::keyClicks(key, QStringLiteral("sk-typed"));
+    QTest::mouseClick(&button(screen, "welcomePrimary"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources; }));
+    EXPECT_FALSE(keyring.stored(zelt::SecretAccount::openAIKey));
+    EXPECT_EQ(zelt::Settings::load(support, keyring).openaiAPIKey, "sk-typed");
+    QTest::mouseClick(&button(screen, "welcomeBack"), Qt::LeftButton);
+    ASSERT_EQ(screen.state().step, Step::key);
+    EXPECT_EQ(labelText(screen, "keyKept").toStdString(), welcome::texts::keyKeptInFile);
 }
 
 TEST(WelcomeScreen, OverAnOpenLibraryTheFlowOffersTheWayBack) {

@@ -268,6 +268,18 @@ TEST_F(DataQualityReport, DocumentSections) {
     EXPECT_EQ(duplicates.findings[1], (Finding{"dup-1", "", "locked.pdf", "nope"}));
 }
 
+// A spreadsheet imported as a measurement log has been read, whatever its document status says.
+TEST_F(DataQualityReport, AnImportedLogIsNotUnread) {
+    library.add(DocumentRow{.id = "log", .path = "Logs/weight.xlsx", .status = "unsupported", .fileType = "unsupported"});
+    library.add(DocumentRow{.id = "other", .path = "Logs/other.xlsx", .status = "unsupported", .fileType = "unsupported"});
+    library.add(DocumentRow{.id = "named", .path = "weight.xlsx", .status = "unsupported", .fileType = "unsupported"});
+    library.db().run("INSERT INTO manual_imports(file, file_size, file_mtime, imported_at, dated_rows, readings, summary) "
+                     "VALUES ('Logs/weight.xlsx', 10, 0, '2026-11-20T10:00:00Z', 3, 3, '')",
+                     {});
+    EXPECT_EQ(titles(section(run(), "unread")), (std::vector<std::string>{"other.xlsx", "weight.xlsx"}))
+        << "by path, not by file name";
+}
+
 TEST_F(DataQualityReport, FailingQueriesLeaveTheirSectionsEmpty) {
     document("d", "D");
     library.add(ObservationRow{.docID = "d", .name = "CRP", .date = "2030-01-01", .valueNum = 3});

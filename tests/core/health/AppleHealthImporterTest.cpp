@@ -282,7 +282,9 @@ TEST_F(HealthImport, FindsExportsAtTheTopAndOneFolderDown) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"EXPORT.ZIP", "Phone/export.zip"}));
 
-    // Imported files are no longer pending until their time changes.
+    // Imported files are no longer pending. A copy of the folder gives them another time, but
+    // the export's own date says it was imported; another export in its place is pending when
+    // it is newer, as its import would be, and so is one that cannot be read.
     fs::remove(medical / "EXPORT.ZIP");
     fs::remove(medical / "Phone/export.zip");
     import(mayExport());
@@ -290,6 +292,18 @@ TEST_F(HealthImport, FindsExportsAtTheTopAndOneFolderDown) {
     fs::last_write_time(zip(), fs::last_write_time(zip()) + std::chrono::milliseconds(400));
     EXPECT_TRUE(importer.pendingExports().empty());
     fs::last_write_time(zip(), fs::last_write_time(zip()) + std::chrono::seconds(5));
+    EXPECT_TRUE(importer.pendingExports().empty());
+    const auto later = fs::last_write_time(zip()) + std::chrono::seconds(5);
+    for (const auto& [date, pending] : {std::pair{"2026-05-20 09:00:00 +0300", false},
+                                        std::pair{"2026-05-19 08:00:00 +0200", false},
+                                        std::pair{"2026-06-20 08:00:00 +0200", true}}) {
+        HealthExport other = mayExport();
+        other.exportDate = date;
+        other.write(zip());
+        fs::last_write_time(zip(), later);
+        EXPECT_EQ(importer.pendingExports().size(), pending ? 1U : 0U) << date;
+    }
+    test::put(zip(), "PK but no zip");
     EXPECT_EQ(importer.pendingExports(), std::vector<fs::path>{zip()});
 }
 

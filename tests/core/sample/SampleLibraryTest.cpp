@@ -14,6 +14,7 @@
 
 #include "ZeltCore/clinical/DataQuality.hpp"
 #include "ZeltCore/clinical/ClinicalDates.hpp"
+#include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -144,6 +145,21 @@ TEST_F(SampleLibrary, ItsDiscsHoldAChestCTSeriesAndAKneeRadiographThatDecode) {
                 ElementsAre("RTG kolena 2019/RTG ľavé koleno.png", "RTG kolena 2019/RTG pravé koleno.png"));
 }
 
+// A copy, as the welcome and Settings make one, gives every file a new time: the phone's export
+// it holds is still the one its library imported, and no import of it is offered.
+TEST_F(SampleLibrary, ACopyOffersNoImportOfTheHealthExportItHolds) {
+    test::TempDir dir;
+    const fs::path copy = dir / "Sample Library";
+    fs::copy(sample, copy, fs::copy_options::recursive);
+    const fs::path zip = copy / "Health" / "export.zip";
+    ASSERT_TRUE(fs::exists(zip));
+    fs::last_write_time(zip, fs::last_write_time(sample / "Health" / "export.zip") + std::chrono::hours(24));
+    Library library(LibraryPaths(copy), false);
+    AppleHealthImporter importer(library);
+    EXPECT_EQ(importer.findExports(), std::vector<fs::path>{zip});
+    EXPECT_TRUE(importer.pendingExports().empty());
+}
+
 TEST_F(SampleLibrary, ItsIndexRebuildsToTheSameRows) {
     test::TempDir temp;
     const fs::path copy = temp / "Sample Library";
@@ -168,13 +184,13 @@ TEST_F(SampleLibrary, TheDataQualityReviewListsWhatItWasMadeToShow) {
         for (const auto& finding : section.findings) findings.push_back(section.id + ": " + finding.title);
     }
     // The daughter's result and its e-mail, the vitamin D printed in a unit the chart does not
-    // use, what is still unread (locked, waiting, unsupported) and the photo of a report kept
-    // beside the report.
+    // use, what is still unread (locked, waiting, unsupported; the measurement log has been
+    // imported, so it is read) and the photo of a report kept beside the report.
     EXPECT_THAT(findings, ElementsAre("other: Blood count — Ema Hrebeňárová", "other: E-mail: Ema's blood results",
                                       "uncharted: Vitamin D 31 ng/ml",
                                       "unread: 2026-09-07 Výsledky (chránené).pdf", "unread: 2026-11-16 EKG záznam.pdf",
                                       "unread: 2026-11-18 Poukaz na rehabilitáciu.pdf",
-                                      "unread: Domáci tlak a hmotnosť.xlsx", "unread: Rehabilitácia – cviky.pptx",
+                                      "unread: Rehabilitácia – cviky.pptx",
                                       "duplicates: Yearly blood and urine tests 2024"));
 }
 

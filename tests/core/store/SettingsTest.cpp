@@ -72,6 +72,7 @@ TEST_F(SettingsTest, ReadsTheFileLeniently) {
     for (const auto& c : cases) {
         writeSettingsFile(c.text);
         Settings expected;
+        expected.secretsPlace = SecretsPlace::settingsFile;  // no keyring answers
         c.expected(expected);
         EXPECT_EQ(load(), expected) << c.text;
     }
@@ -107,6 +108,7 @@ TEST_F(SettingsTest, AStoredFileReadsAndIsWrittenBackUnchanged) {
     expected.transcriptionModel = "gpt-4o-transcribe";
     expected.pushToTalk = true;
     expected.saveChats = false;
+    expected.secretsPlace = SecretsPlace::settingsFile;  // no keyring answers
 
     std::filesystem::create_directories(folder);
     writeSettingsFile(text);
@@ -147,6 +149,7 @@ TEST_F(SettingsTest, SecretsInTheFileMoveIntoTheStore) {
     EXPECT_EQ(settings.pdfPasswords, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(settings.concurrency, 3);
     EXPECT_FALSE(settings.keychainBlocked);
+    EXPECT_EQ(settings.secretsPlace, SecretsPlace::keyring);
     EXPECT_EQ(store.stored(key), "sk-1");
     EXPECT_EQ(store.stored(pdf), R"(["a","b","c"])");
 
@@ -166,6 +169,7 @@ TEST_F(SettingsTest, AFailedMoveLeavesTheSecretsInTheFile) {
     const Settings settings = load();
     EXPECT_EQ(settings.openaiAPIKey, "sk-1");
     EXPECT_EQ(settings.pdfPasswords, std::vector<std::string>{"p"});
+    EXPECT_EQ(settings.secretsPlace, SecretsPlace::settingsFile);
     EXPECT_EQ(readFile(file()), text);
     EXPECT_FALSE(store.stored(pdf));
 }
@@ -212,7 +216,7 @@ TEST_F(SettingsTest, SaveStoresSecretsInTheStoreAndTheRestInAPrivateFile) {
     settings.openaiAPIKey = "  sk-2 \n";
     settings.pdfPasswords = {"p1", "p/2"};
     settings.realtimeVoice = "cedar";
-    settings.save(folder, store);
+    EXPECT_EQ(settings.save(folder, store), SecretsPlace::keyring);
 
     EXPECT_EQ(store.stored(key), "sk-2");
     EXPECT_EQ(store.stored(pdf), R"(["p1","p/2"])");
@@ -231,6 +235,7 @@ TEST_F(SettingsTest, SaveStoresSecretsInTheStoreAndTheRestInAPrivateFile) {
     EXPECT_EQ(loaded.openaiAPIKey, "sk-2");
     EXPECT_EQ(loaded.pdfPasswords, settings.pdfPasswords);
     EXPECT_EQ(loaded.realtimeVoice, "cedar");
+    EXPECT_EQ(loaded.secretsPlace, SecretsPlace::keyring);
 
     // Unchanged secrets are not written again; a blank key and no passwords delete the items.
     const int writes = store.writes;
@@ -269,7 +274,7 @@ TEST_F(SettingsTest, SecretsGoToTheFileWhenTheStoreCannotTakeThem) {
         std::filesystem::remove_all(folder);
         FakeSecretStore secrets;
         c.prepare(secrets);
-        settings.save(folder, secrets);
+        EXPECT_EQ(settings.save(folder, secrets), SecretsPlace::settingsFile) << c.name;
         const nlohmann::json content = fileContent();
         EXPECT_EQ(content.value("openai_api_key", ""), "sk-3") << c.name;
         EXPECT_EQ(content.value("pdf_passwords", nlohmann::json()), nlohmann::json{"p"}) << c.name;
@@ -277,7 +282,9 @@ TEST_F(SettingsTest, SecretsGoToTheFileWhenTheStoreCannotTakeThem) {
         EXPECT_EQ(secrets.writes, c.expectedWrites) << c.name;
         if (c.expectedWrites == 0) {
             // The file is where the secrets are read from then.
-            EXPECT_EQ(Settings::load(folder, secrets).openaiAPIKey, "sk-3") << c.name;
+            const Settings loaded = Settings::load(folder, secrets);
+            EXPECT_EQ(loaded.openaiAPIKey, "sk-3") << c.name;
+            EXPECT_EQ(loaded.secretsPlace, SecretsPlace::settingsFile) << c.name;
         }
     }
     ::umask(oldMask);
