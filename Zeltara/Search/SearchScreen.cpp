@@ -180,6 +180,11 @@ void SearchScreen::queryEdited(const QString& text) {
         results_.clear();
     } else if (searchTexts::searchesAsTyped(query_)) {
         run();
+    } else {
+        // Back to one character: the search still running is for a query that is gone; the
+        // list keeps what it shows.
+        pending_.reset();
+        load_->cancel();
     }
     refresh();
 }

@@ -31,7 +31,8 @@ std::size_t matchingPages(const std::vector<zelt::DocumentSearch::Group>& groups
         for (const zelt::DocumentSearch::Hit& hit : group.hits) {
             if (hit.page > 0) pages.insert(hit.page);
         }
-        count += pages.size();
+        // A document found by its title or summary alone still holds one match to open.
+        count += pages.empty() && !group.hits.empty() ? 1 : pages.size();
     }
     return count;
 }

@@ -39,7 +39,7 @@ bool offersAllText(std::string_view language);
 
 // The pages the groups' hits fall on, each (document, page) once: a page that matches in its
 // original language and in its translation is one page, and a document's own texts (its title
-// and summary) are no page.
+// and summary) count as a page only where no page of it matches.
 std::size_t matchingPages(const std::vector<zelt::DocumentSearch::Group>& groups);
 
 // "12 matching pages in 1 document"; "+" after the count when the search hit its limit.

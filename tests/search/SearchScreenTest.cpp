@@ -84,7 +84,7 @@ void type(SearchScreen& screen, const std::string& text) {
 }
 
 void settle(SearchScreen& screen) {
-    waitUntil([&] { return !screen.isSearching(); });
+    EXPECT_TRUE(waitUntil([&] { return !screen.isSearching(); })) << "the search never ended";
     QApplication::processEvents();
 }
 

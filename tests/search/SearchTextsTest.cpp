@@ -40,12 +40,13 @@ TEST(SearchTexts, MatchingPagesAreDistinctPagesOfEachDocument) {
         one.lang = std::move(lang);
         return one;
     };
-    // Page 1 of two documents is two pages; its translation and the title add none.
+    // Page 1 of two documents is two pages; its translation and the title add none; a document
+    // found by its title alone is one.
     const std::vector<Group> groups{
         {"a", "A", std::nullopt, "a.pdf", {hit(0, "meta"), hit(1, "sk"), hit(1, "en"), hit(3, "en")}},
         {"b", "B", std::nullopt, "b.pdf", {hit(1, "en")}},
         {"c", "C", std::nullopt, "c.pdf", {hit(0, "meta")}}};
-    EXPECT_EQ(matchingPages(groups), 3u);
+    EXPECT_EQ(matchingPages(groups), 4u);
     EXPECT_EQ(matchingPages({}), 0u);
 }
 
