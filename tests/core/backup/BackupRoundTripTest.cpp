@@ -10,6 +10,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/RecordFixture.hpp"
 
 using namespace zelt;
@@ -163,6 +164,35 @@ TEST(BackupRoundTrip, AFileRenamedAwayAfterTheListingIsPassedOver) {
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
     EXPECT_EQ(std::find(paths.begin(), paths.end(), "Zelt/Data/.backup-history.json.Ab12Cd"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
+    EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
+}
+
+// A listed file that a named pipe has replaced by the time it is read is no longer a file of
+// the library: the backup passes over it instead of waiting for a writer, as it passes over a
+// pipe that was there from the start (also one standing where a database's journal points).
+TEST(BackupRoundTrip, APipeInPlaceOfAListedFileIsPassedOver) {
+    test::TestLibrary t;
+    fill(t);
+    t.file("Labs/urine.pdf", "%PDF-1.4 urine");
+    t.file("Notes/diary.db-journal", "a journal of a pipe");
+    const fs::path there = test::namedPipe(t.root() / "Notes/diary.db");
+    const fs::path replaced = t.root() / "Labs/urine.pdf";
+    const auto replaceMeanwhile = [&](const ProgressStep& step) {
+        if (step.text != "Snapshotting the database…") return;
+        fs::remove(replaced);
+        test::namedPipe(replaced);
+    };
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    Backup::Manifest manifest;
+    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile); },
+                                   {there, replaced}))
+        << "the backup waited on a pipe";
+    std::vector<std::string> paths;
+    for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Labs/urine.pdf"), paths.end());
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Notes/diary.db"), paths.end());
     EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
     EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
 }
