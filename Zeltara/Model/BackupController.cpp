@@ -4,12 +4,15 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/SerialWorker.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Model/BackupTexts.hpp"
+#include "Zeltara/Model/UnreadableLibrary.hpp"
 
 namespace zeltara {
 
@@ -104,10 +107,18 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
     run<Written>(
         "Starting…",
         [paths, to, options, clock](const zelt::Progress& progress, std::stop_token stop) {
-            zelt::Library library(paths, false);
-            Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
-            written.bytes = sizeOf(to);
-            return written;
+            try {
+                // A backup only reads the library (its snapshot is made by VACUUM INTO), so it
+                // writes nothing another Zelt on the same folder could be writing.
+                zelt::Library library(paths, true);
+                Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
+                written.bytes = sizeOf(to);
+                return written;
+            } catch (const zelt::DatabaseError& failure) {
+                // The statement and SQLite's words are for the log; the person is told what failed.
+                zelt::log::write(std::string("Backup failed: ") + failure.what());
+                throw UnreadableLibrary(failure.inWords());
+            }
         },
         [this, paths, to, clock, ended](Written& written) {
             // Whole seconds, as the history file keeps them.
