@@ -14,6 +14,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
 
 namespace zelt::Backup {
 
@@ -79,11 +80,15 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
 }
 
 // A file removed since the listing is no longer the library's and is passed over: another
-// save's temporary renamed into place meanwhile, or a file the user deleted. The writer opens
-// the file before it writes anything of it, so the stream holds nothing of a file passed over.
+// save's temporary renamed into place meanwhile, or a file the user deleted; so is one that is
+// no regular file any more (a named pipe in its place), as the listing passes over those. The
+// writer opens the file before it writes anything of it, so the stream holds nothing of a file
+// passed over.
 std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item) {
     try {
         return writer.addFile("Medical/" + item.path, item.source);
+    } catch (const NotRegularFileError&) {
+        return std::nullopt;
     } catch (const fs::filesystem_error& failure) {
         if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
         throw;

@@ -1,7 +1,8 @@
-#include <fstream>
+#include <unistd.h>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Backup {
@@ -9,9 +10,11 @@ namespace zelt::Backup {
 namespace {
 
 bool isDatabaseFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return false;
     char head[16] = {};
-    return in.read(head, sizeof head) && std::string_view(head, sizeof head) == std::string_view("SQLite format 3\0", 16);
+    return ::pread(opened->descriptor(), head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+           std::string_view(head, sizeof head) == std::string_view("SQLite format 3\0", 16);
 }
 
 // A journal, write-ahead log or shared-memory file of a database: everything of the kind in

@@ -11,6 +11,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt::Backup {
 
@@ -38,14 +39,21 @@ namespace {
 
 // Copies the bytes of `source` through `out`, which it closes; sets the source's permissions.
 // Every failure names its own cause: a full disk must not read as a failing drive.
+// The file to copy: a link or a named pipe is refused, never followed or waited on.
+RegularFile openToCopy(const fs::path& source, const fs::path& target) {
+    try {
+        return RegularFile::open(source, RegularFile::Links::refuse);
+    } catch (const fs::filesystem_error& failure) {
+        copyFailure(source, target, failure.code().value());
+    }
+}
+
 void copyThrough(const fs::path& source, Descriptor out, const fs::path& target) {
-    const Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
-    if (in.fd < 0) copyFailure(source, target, errno);
-    struct stat info {};
-    if (::fstat(in.fd, &info) != 0) copyFailure(source, target, errno);
+    const RegularFile in = openToCopy(source, target);
+    const struct stat& info = in.status();
     std::string buffer(1u << 20, '\0');
     for (;;) {
-        const ssize_t got = ::read(in.fd, buffer.data(), buffer.size());
+        const ssize_t got = ::read(in.descriptor(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) copyFailure(source, target, errno);
         if (got == 0) break;

@@ -1,9 +1,11 @@
 #include "ZeltCore/health/ECGRecordings.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <map>
+
+#include <unistd.h>
 
 #include "ZeltCore/health/ExportText.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
@@ -11,6 +13,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -117,12 +120,19 @@ std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, s
 }
 
 std::optional<ECG> readECGHeader(const fs::path& file, const LibraryPaths& paths) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    // A named pipe in the export's folder is no recording; it is never waited on.
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return std::nullopt;
     std::string bytes(headerBytes, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(opened->descriptor(), bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
     const std::string text = text::toValidUTF8(bytes);
 
     std::map<std::string, std::string> header;

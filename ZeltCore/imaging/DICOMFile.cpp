@@ -8,8 +8,8 @@
 #include "ZeltCore/imaging/DICOMElement.hpp"
 #include "ZeltCore/platform/MappedFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace zelt {
@@ -217,18 +217,17 @@ std::optional<DICOMFile> DICOMFile::read(const std::filesystem::path& file) {
 }
 
 bool DICOMFile::isDICOM(const std::filesystem::path& file) {
-    // Non-blocking, so that a named pipe answers false instead of waiting for a writer.
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return false;
+    // A named pipe answers false instead of waiting for a writer.
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return false;
     std::array<char, Element::preambleAndMarker> head{};
     std::size_t filled = 0;
     while (filled < head.size()) {
-        const ssize_t got = ::read(descriptor, head.data() + filled, head.size() - filled);
+        const ssize_t got = ::read(opened->descriptor(), head.data() + filled, head.size() - filled);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    ::close(descriptor);
     return filled == head.size() && std::string_view(head.data() + 128, 4) == "DICM";
 }
 

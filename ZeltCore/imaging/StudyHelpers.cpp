@@ -2,11 +2,10 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::imaging {
@@ -15,29 +14,20 @@ namespace {
 
 constexpr std::size_t titleReadLimit = 4096;
 
-// Up to `limit` bytes from the start of a regular file; nothing when it cannot be read.
-// Opened non-blocking so that a named pipe cannot stall the caller.
+// Up to `limit` bytes from the start of a regular file; nothing when it cannot be read (a
+// named pipe included, which is never waited on).
 std::optional<std::string> readPrefix(const std::filesystem::path& file, std::size_t limit) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return std::nullopt;
     std::string bytes(limit, '\0');
     std::size_t filled = 0;
     while (filled < limit) {
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, limit - filled);
+        const ssize_t got = ::read(opened->descriptor(), bytes.data() + filled, limit - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(descriptor);
-            return std::nullopt;
-        }
+        if (got < 0) return std::nullopt;
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    ::close(descriptor);
     bytes.resize(filled);
     return bytes;
 }

@@ -7,11 +7,11 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZeltCore/library/HashingError.hpp"
 #include "ZeltCore/library/HashingPool.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt::hashing {
 
@@ -23,29 +23,14 @@ namespace {
     throw fs::filesystem_error(what, file, std::error_code(error, std::generic_category()));
 }
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }  // a failing close changes nothing for a reader
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::string sha256(const fs::path& file, unsigned char* buffer) {
-    // Non-blocking, so that a named pipe with a document's name cannot stall the scan.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throwFileError("Cannot open", file, errno);
-    const Descriptor descriptor(fd);
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throwFileError("Cannot read", file, errno);
-    if (!S_ISREG(status.st_mode)) throwFileError("Not a regular file", file, EINVAL);
+    // A named pipe with a document's name is refused, never waited on.
+    const RegularFile opened = RegularFile::open(file);
+    const int fd = opened.descriptor();
     // A file read in one go has no read-ahead to ask for.
-    if (status.st_size > static_cast<off_t>(chunkSize)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (opened.size() > static_cast<std::int64_t>(chunkSize)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {

@@ -19,8 +19,9 @@ namespace zelt::hashing {
 inline constexpr std::size_t chunkSize = 1 << 20;
 
 // 64 lower-case hexadecimal digits, read through `buffer` (at least chunkSize bytes). Throws
-// std::filesystem::filesystem_error when the file cannot be opened or read, or is no regular file,
-// and HashingError when SHA-256 is not available.
+// std::filesystem::filesystem_error when the file cannot be opened or read, NotRegularFileError
+// (one) when it is no regular file (a named pipe is never waited on), and HashingError when
+// SHA-256 is not available.
 std::string sha256(const std::filesystem::path& file, unsigned char* buffer);
 
 // A modification time as the file cache keeps it: seconds since 1970, 0 when there is none.

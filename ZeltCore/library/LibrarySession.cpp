@@ -33,6 +33,15 @@ std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths) 
     return over(std::move(writer), std::move(reader));
 }
 
+std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths& paths) {
+    auto library = std::make_unique<Library>(paths, true);
+    // The header is read only by the first statement: a damaged file fails here, not later.
+    library->db().scalar("PRAGMA user_version", {});
+    std::shared_ptr<LibrarySession> session = over(std::move(library), nullptr);
+    session->readOnly_ = true;
+    return session;
+}
+
 const LibraryPaths& LibrarySession::paths() const { return writer_->paths(); }
 
 }  // namespace zelt

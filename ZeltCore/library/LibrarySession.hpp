@@ -26,6 +26,13 @@ public:
     // read-only one restricted to queries; when the read-only one cannot be opened, the writing
     // one serves the reads too. Throws the writing library's errors.
     static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths);
+    // For a run that only reads, beside a Zelt that may be writing the same library (the
+    // unattended commands): the library as it is, through read-only libraries alone, its
+    // `writer()` included. Nothing is created, migrated or repaired and the database is never
+    // written; `readOnly()` tells the session's owner to start no scan nor any other write,
+    // since the record locks (RecordLocks) hold only within one process. Throws DatabaseError
+    // when the database cannot be opened or read (also when there is none yet).
+    static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
     static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
 
@@ -33,7 +40,9 @@ public:
     LibrarySession& operator=(const LibrarySession&) = delete;
     ~LibrarySession();
 
+    // The writing library; in a read-only session a read-only one.
     Library& writer() const { return *writer_; }
+    bool readOnly() const { return readOnly_; }
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
@@ -55,6 +64,7 @@ private:
     // Declared after the writer: closed first.
     std::unique_ptr<Library> reader_;
     std::shared_ptr<ReaderPool> readers_;
+    bool readOnly_ = false;
 };
 
 }  // namespace zelt

@@ -1,9 +1,9 @@
 #include "ZeltCore/mail/MailText.hpp"
 
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,11 +82,11 @@ std::optional<std::string> readUpTo(int fd, std::size_t maxBytes, bool& more) {
 }
 
 std::optional<std::string> readLimited(const std::filesystem::path& path, std::size_t maxBytes, bool wholeOnly) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    // A named pipe in a store is unreadable; it is never waited on.
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(path);
+    if (!opened) return std::nullopt;
     bool more = false;
-    std::optional<std::string> content = readUpTo(fd, maxBytes, more);
-    ::close(fd);
+    std::optional<std::string> content = readUpTo(opened->descriptor(), maxBytes, more);
     if (wholeOnly && more) return std::nullopt;
     return content;
 }

@@ -20,10 +20,12 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 // line of its own when it is written into a header line.
 std::string oneLine(std::string_view text);
 
-// The first `maxBytes` bytes of a file, or nothing when it cannot be opened or read.
+// The first `maxBytes` bytes of a file, or nothing when it cannot be opened or read or is no
+// regular file (a named pipe is never waited on).
 std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes);
 
-// The whole file when it is at most `maxBytes` long; nothing when it is larger or unreadable.
+// The whole file when it is at most `maxBytes` long; nothing when it is larger or unreadable (as
+// readPrefix).
 std::optional<std::string> readBounded(const std::filesystem::path& path, std::size_t maxBytes);
 
 // The entries of a folder in listing order; nothing when it cannot be listed.

@@ -1,6 +1,7 @@
 #include "ZeltCore/mail/MboxReader.hpp"
 
 #include "ZeltCore/mail/MailText.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,7 +116,8 @@ MboxReader::MboxReader(const std::filesystem::path& file, std::uint64_t limit, K
 MboxReader::MboxReader(const std::filesystem::path& file, std::uint64_t limit, Keep keep, std::uint64_t start,
                        std::uint64_t end)
     : limit_(limit), keep_(keep), end_(end), buffer_(kBlockBytes), bufferStart_(start) {
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // A named pipe in a store reads as an empty mailbox; it is never waited on.
+    if (std::optional<RegularFile> opened = RegularFile::tryOpen(file)) fd_ = opened->release();
     if (fd_ >= 0) {
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
         if (start > 0 && ::lseek(fd_, static_cast<off_t>(start), SEEK_SET) < 0) {

@@ -3,17 +3,30 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
 namespace {
 
 constexpr std::size_t readBlock = 1u << 20;
+
+// A named pipe with a backup's name is refused, never waited on.
+RegularFile openSource(const std::filesystem::path& file) {
+    try {
+        return RegularFile::open(file);
+    } catch (const NotRegularFileError&) {
+        throw BackupImageError(BackupImageError::Kind::io, "Cannot open " + file.string() + ": not a regular file");
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw BackupImageError(BackupImageError::Kind::io,
+                               "Cannot open " + file.string() + ": " + std::strerror(error.code().value()));
+    }
+}
 
 [[noreturn]] void sourceDamaged(const std::string& what) {
     throw BackupImageError(BackupImageError::Kind::damaged, "the backup file is damaged (" + what + ")");
@@ -22,10 +35,7 @@ constexpr std::size_t readBlock = 1u << 20;
 }  // namespace
 
 BackupFileSource::BackupFileSource(const std::filesystem::path& file, const std::optional<std::string>& password)
-    : file_(file) {
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw BackupImageError(BackupImageError::Kind::io, "Cannot open " + file.string() + ": " + std::strerror(errno));
+    : file_(file), source_(openSource(file)) {
     std::string bytes(BackupImageHeader::bytes, '\0');
     const std::size_t got = readFully(bytes.data(), bytes.size());
     const std::optional<BackupImageHeader> header = BackupImageHeader::decode(std::string_view(bytes).substr(0, got));
@@ -39,14 +49,12 @@ BackupFileSource::BackupFileSource(const std::filesystem::path& file, const std:
     if (check != header_.check) throw BackupImageError(BackupImageError::Kind::wrongPassword, "wrong password");
 }
 
-BackupFileSource::~BackupFileSource() {
-    if (fd_ >= 0) ::close(fd_);
-}
+BackupFileSource::~BackupFileSource() = default;
 
 std::size_t BackupFileSource::readFully(char* into, std::size_t count) {
     std::size_t total = 0;
     while (total < count) {
-        const ssize_t got = ::read(fd_, into + total, count - total);
+        const ssize_t got = ::read(source_.descriptor(), into + total, count - total);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw BackupImageError(BackupImageError::Kind::io,
@@ -83,11 +91,10 @@ bool BackupFileSource::next(std::string& out) {
 }
 
 std::optional<BackupImageHeader> BackupFileSource::readHeader(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return std::nullopt;
     std::string bytes(BackupImageHeader::bytes, '\0');
-    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
-    ::close(fd);
+    const ssize_t got = ::pread(opened->descriptor(), bytes.data(), bytes.size(), 0);
     if (got != static_cast<ssize_t>(bytes.size())) return std::nullopt;
     return BackupImageHeader::decode(bytes);
 }

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "ZeltCore/platform/BackupImageHeader.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
 class BackupFileSource final {
 public:
-    // Throws BackupImageError: io when the file cannot be opened or read, notABackupFile when
+    // Throws BackupImageError: io when the file cannot be opened or read or is no regular file
+    // (a named pipe is refused, never waited on), notABackupFile when
     // it has no backup header, wrongPassword when the password (or its absence) does not fit.
     BackupFileSource(const std::filesystem::path& file, const std::optional<std::string>& password);
     ~BackupFileSource();
@@ -36,7 +38,7 @@ private:
     std::size_t readFully(char* into, std::size_t count);
 
     std::filesystem::path file_;
-    int fd_ = -1;
+    RegularFile source_;
     BackupImageHeader header_;
     std::unique_ptr<BackupCipher> cipher_;
     std::string sealed_;

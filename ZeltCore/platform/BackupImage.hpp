@@ -57,7 +57,8 @@ public:
         void addFolder(const std::string& path, std::uint32_t mode, std::int64_t modified);
         // Streams the file's bytes into the backup and hashes them on the way. Throws
         // std::filesystem::filesystem_error when the file cannot be read or shrinks meanwhile;
-        // when it cannot be opened, before anything of it is written.
+        // when it cannot be opened, before anything of it is written: NotRegularFileError when
+        // it is no regular file (a named pipe is never waited on), ELOOP for a link.
         Written addFile(const std::string& path, const std::filesystem::path& source);
         void addData(const std::string& path, std::string_view bytes, std::int64_t modified);
         // Ends the stream and puts the finished file in place of the destination. After any

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZeltCore/platform/BackupFileSink.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/HashingThread.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
@@ -134,18 +134,14 @@ void BackupImage::Writer::addData(const std::string& path, std::string_view byte
 }
 
 BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const fs::path& source) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A link or a named pipe put in the file's place meanwhile is refused, never followed or
+    // waited on.
+    const RegularFile file = RegularFile::open(source, RegularFile::Links::refuse);
+    const int fd = file.descriptor();
+    const struct stat& info = file.status();
     auto fail = [&](int error) {
         throw fs::filesystem_error("cannot read", source, std::error_code(error, std::generic_category()));
     };
-    if (fd < 0) fail(errno);
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) fail(errno);
-    if (!S_ISREG(info.st_mode)) fail(EINVAL);
 
     const Entry entry = newEntry(path, false, info.st_size, info.st_mode, info.st_mtim.tv_sec);
     impl_->check(archive_write_header(impl_->tar, entry.get()));

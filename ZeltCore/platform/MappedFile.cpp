@@ -2,28 +2,19 @@
 
 #include <utility>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
 std::optional<MappedFile> MappedFile::open(const std::filesystem::path& file) noexcept {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (size == 0) {
-        ::close(descriptor);
-        return MappedFile(nullptr, 0);
-    }
-    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
-    ::close(descriptor);  // the mapping keeps the file open
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened || opened->size() < 0) return std::nullopt;
+    const auto size = static_cast<std::size_t>(opened->size());
+    if (size == 0) return MappedFile(nullptr, 0);
+    // The mapping keeps the file open once the descriptor is closed.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, opened->descriptor(), 0);
     if (data == MAP_FAILED) return std::nullopt;
     return MappedFile(data, size);
 }

@@ -16,7 +16,8 @@ namespace zelt {
 class MappedFile final {
 public:
     // Nothing when the file cannot be opened, is not a regular file or cannot be mapped.
-    // An empty file gives an empty mapping. Opening never blocks (a named pipe is refused).
+    // An empty file gives an empty mapping. Opened as RegularFile opens: a named pipe is
+    // refused, never waited on.
     static std::optional<MappedFile> open(const std::filesystem::path& file) noexcept;
 
     MappedFile(MappedFile&& other) noexcept;

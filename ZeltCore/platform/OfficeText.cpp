@@ -5,10 +5,14 @@
 #include "ZeltCore/platform/RTFText.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace zelt {
 namespace {
@@ -17,12 +21,29 @@ namespace {
     throw OfficeTextError(OfficeTextError::Kind::unreadable, file.filename().string() + ": " + why);
 }
 
-// The first bytes of the file; empty when it cannot be read.
-std::string head(const std::filesystem::path& file, std::size_t count) {
-    std::ifstream in(file, std::ios::binary);
+// The file, which must be a regular one: a named pipe is refused, never waited on.
+RegularFile openDocument(const std::filesystem::path& file) {
+    try {
+        return RegularFile::open(file);
+    } catch (const NotRegularFileError&) {
+        unreadable(file, "not a regular file");
+    } catch (const std::filesystem::filesystem_error& error) {
+        unreadable(file, error.code().message());
+    }
+}
+
+// Up to `count` bytes from `offset` on; fewer where the file ends. Empty when it cannot be read.
+std::string bytesAt(const RegularFile& file, std::size_t count, off_t offset = 0) {
     std::string bytes(count, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::pread(file.descriptor(), bytes.data() + filled, count - filled,
+                                    offset + static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -44,14 +65,11 @@ std::string zippedText(const std::filesystem::path& file) {
     }
 }
 
-std::string richText(const std::filesystem::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    if (error) unreadable(file, error.message());
+std::string richText(const std::filesystem::path& file, const RegularFile& opened) {
+    const auto size = static_cast<std::uintmax_t>(opened.size());
     if (size > OfficeText::maxRTFBytes) unreadable(file, "too large");
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) unreadable(file, "read failed");
+    const std::string bytes = bytesAt(opened, static_cast<std::size_t>(size));
+    if (bytes.size() != size) unreadable(file, "read failed");
     std::optional<std::string> text = rtfText(bytes);
     if (!text) unreadable(file, "damaged RTF");
     return std::move(*text);
@@ -88,9 +106,10 @@ std::string OfficeText::extract(const std::filesystem::path& file, const Options
     if (!extension.empty()) extension.erase(0, 1);
     extension = text::lower(extension);
 
+    const RegularFile opened = openDocument(file);
     // The content decides where it is clear: RTF and zip files are often named after another format.
-    const std::string start = head(file, 5);
-    if (start == "{\\rtf") return richText(file);
+    const std::string start = bytesAt(opened, 5);
+    if (start == "{\\rtf") return richText(file, opened);
     if (start.substr(0, 4) == "PK\x03\x04") return zippedText(file);
     if (extension == "docx" || extension == "odt" || extension == "rtf") unreadable(file, "not a " + extension + " file");
     if (extension == "doc") return convertedWordText(file, options, std::move(stop));

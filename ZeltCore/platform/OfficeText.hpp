@@ -43,7 +43,8 @@ public:
     static constexpr std::uintmax_t maxRTFBytes = 256 * 1024 * 1024;
 
     // Throws OfficeTextError (unreadable: damaged, too large, converter failed or timed out;
-    // unsupported: an extension no reader handles, or .doc without a converter), Cancelled
+    // unsupported: an extension no reader handles, or .doc without a converter; unreadable also
+    // for a named pipe or anything else that is no regular file, never waited on), Cancelled
     // when `stop` is requested while a converter runs, and std::system_error when the
     // converter exists but cannot be started.
     static std::string extract(const std::filesystem::path& file, const Options& options, std::stop_token stop = {});

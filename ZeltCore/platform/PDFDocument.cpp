@@ -1,5 +1,6 @@
 #include "ZeltCore/platform/PDFDocument.hpp"
 
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <poppler-document.h>
@@ -30,6 +31,8 @@ void quietPoppler() {
 }  // namespace
 
 struct PDFDocument::Impl {
+    // Held open while the document lives: poppler opens the file again by its name to unlock it.
+    std::optional<RegularFile> file;
     std::unique_ptr<poppler::document> document;
 
     std::unique_ptr<poppler::page> page(int index) const {
@@ -46,10 +49,13 @@ PDFDocument::~PDFDocument() = default;
 
 std::optional<PDFDocument> PDFDocument::open(const std::filesystem::path& file) {
     quietPoppler();
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(file.string()));
-    if (!document) return std::nullopt;
+    // poppler opens by name: it is given a name of the checked file (RegularFile), so that a
+    // named pipe is refused, never waited on, also one put in the file's place meanwhile.
     auto impl = std::make_unique<Impl>();
-    impl->document = std::move(document);
+    impl->file = RegularFile::tryOpen(file);
+    if (!impl->file) return std::nullopt;
+    impl->document.reset(poppler::document::load_from_file(impl->file->reopenablePath().string()));
+    if (!impl->document) return std::nullopt;
     return PDFDocument(std::move(impl));
 }
 

@@ -21,7 +21,8 @@ public:
         bool operator==(const PageGeometry&) const = default;
     };
 
-    // Nothing when the file is no readable PDF. A protected PDF opens locked.
+    // Nothing when the file is no readable PDF (a named pipe is refused, never waited on). A
+    // protected PDF opens locked.
     static std::optional<PDFDocument> open(const std::filesystem::path& file);
 
     PDFDocument(PDFDocument&&) noexcept;

@@ -3,7 +3,11 @@
 #include <zip.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
+
+#include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
@@ -22,21 +26,38 @@ struct ZipFileClose {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-std::string openFailure(int code) {
+std::string openFailure(int code, int systemError = 0) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
+    zip_error_init(&error);
+    zip_error_set(&error, code, systemError);
     std::string message = zip_error_strerror(&error);
     zip_error_fini(&error);
     return message;
+}
+
+// The archive's file, opened as RegularFile opens it: a named pipe is refused, never waited on.
+RegularFile openArchive(const std::filesystem::path& file, const std::string& label) {
+    try {
+        return RegularFile::open(file);
+    } catch (const NotRegularFileError&) {
+        throw ZipError("Cannot open zip archive " + label + ": not a regular file");
+    } catch (const std::filesystem::filesystem_error& error) {
+        const int code = error.code().value();
+        throw ZipError("Cannot open zip archive " + label + ": " +
+                       (code == ENOENT ? openFailure(ZIP_ER_NOENT) : openFailure(ZIP_ER_OPEN, code)));
+    }
 }
 
 }  // namespace
 
 ZipArchive::ZipArchive(const std::filesystem::path& file) : impl_(std::make_unique<Impl>()) {
     impl_->label = file.filename().string();
+    RegularFile opened = openArchive(file, impl_->label);
     int code = 0;
-    impl_->archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+    // The archive takes the descriptor over once it is open; until then it stays ours.
+    impl_->archive = zip_fdopen(opened.descriptor(), 0, &code);
     if (!impl_->archive) throw ZipError("Cannot open zip archive " + impl_->label + ": " + openFailure(code));
+    opened.release();
 
     const zip_int64_t count = zip_get_num_entries(impl_->archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {

@@ -32,7 +32,8 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    // Throws ZipError when the file cannot be opened or is no zip archive.
+    // Throws ZipError when the file cannot be opened or is no zip archive; a named pipe or
+    // anything else that is no regular file is refused, never waited on.
     explicit ZipArchive(const std::filesystem::path& file);
     ZipArchive(ZipArchive&&) noexcept;
     ZipArchive& operator=(ZipArchive&&) noexcept;

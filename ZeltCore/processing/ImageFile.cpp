@@ -1,6 +1,7 @@
 #include "ZeltCore/processing/ImageFile.hpp"
 
 #include "ZeltCore/platform/VipsRuntime.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 #include <vips/vips.h>
 
@@ -22,9 +23,12 @@ constexpr std::array<std::string_view, 6> acceptedLoaders = {
 using Image = vips::Image;
 using Source = std::unique_ptr<VipsSource, vips::ObjectRelease>;
 
-// A source over the file when an accepted decoder recognises it.
+// A source over the file when an accepted decoder recognises it. The source reads a copy of the
+// checked descriptor (RegularFile): a named pipe is refused, never waited on.
 Source acceptedSource(const std::filesystem::path& file) {
-    Source source(vips_source_new_from_file(file.c_str()));
+    const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
+    if (!opened) return nullptr;
+    Source source(vips_source_new_from_descriptor(opened->descriptor()));
     if (!source) {
         vips_error_clear();
         return nullptr;

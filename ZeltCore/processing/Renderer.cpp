@@ -3,10 +3,9 @@
 #include "ZeltCore/platform/OfficeText.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/TextDecoder.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,20 +31,14 @@ std::string extensionOf(const std::filesystem::path& file) {
     throw std::filesystem::filesystem_error("Cannot read file", file, std::error_code(error, std::generic_category()));
 }
 
-// The whole file; the file system's error when it cannot be read.
+// The whole file; the file system's error when it cannot be read, NotRegularFileError (one)
+// when it is no regular file: a named pipe is refused, never waited on.
 std::string readWhole(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwReadError(file, errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throwReadError(file, errno);
-    if (S_ISDIR(info.st_mode)) throwReadError(file, EISDIR);
-    if (static_cast<std::uintmax_t>(info.st_size) > maxTextFileBytes) throw RenderError::unreadable(nameOf(file));
+    const RegularFile opened = RegularFile::open(file);
+    const int fd = opened.descriptor();
+    if (static_cast<std::uintmax_t>(opened.size()) > maxTextFileBytes) throw RenderError::unreadable(nameOf(file));
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(opened.size()));
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

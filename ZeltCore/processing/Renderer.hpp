@@ -31,8 +31,9 @@ public:
 
     // The pages of the file, in page order, chosen by `fileType` (RenderError unsupported for
     // FileType::unsupported). Throws RenderError; the file system's error (std::filesystem::
-    // filesystem_error) when a text or CSV file cannot be read; std::system_error when the
-    // office converter cannot be started; Cancelled when `stop` ends an office conversion.
+    // filesystem_error) when a text or CSV file cannot be read or is no regular file (a named
+    // pipe is refused, never waited on); std::system_error when the office converter cannot be
+    // started; Cancelled when `stop` ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});

@@ -85,7 +85,7 @@ Database::Database(const std::filesystem::path& path, bool readOnly) {
     // The constructor's own failures do not run the destructor, so the handle is closed here.
     try {
         if (result != SQLITE_OK) {
-            throw DatabaseError::open(sqliteErrorMessage(handle_));
+            throw DatabaseError::open(sqliteErrorMessage(handle_), sqlite3_extended_errcode(handle_));
         }
         sqlite3_busy_timeout(handle_, 10000);
         sqlite3_progress_handler(handle_, 4000, &Database::progress, this);
@@ -106,7 +106,7 @@ Database::~Database() {
 
 DatabaseError Database::stepError(std::string_view sql) const {
     if (sqlite3_errcode(handle_) == SQLITE_INTERRUPT) return DatabaseError::interrupted(std::string(sql));
-    return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql));
+    return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql), sqlite3_extended_errcode(handle_));
 }
 
 int Database::progress(void* context) {
@@ -136,7 +136,7 @@ void Database::execute(std::string_view sql) {
         }
         std::string message = error ? std::string(error) : sqliteErrorMessage(handle_);
         sqlite3_free(error);
-        throw DatabaseError::step(std::move(message), text);
+        throw DatabaseError::step(std::move(message), text, sqlite3_extended_errcode(handle_));
     }
 }
 

@@ -1,5 +1,9 @@
 #include "ZeltCore/store/DatabaseError.hpp"
 
+#include <sqlite3.h>
+
+#include <array>
+
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -8,40 +12,92 @@ namespace {
 // Long scripts would swamp the message; the start of the statement is enough to find it.
 constexpr std::size_t shownSQLCharacters = 300;
 
+constexpr std::array<std::string_view, 3> descriptionStarts{"SQLite open failed: ", "SQLite prepare failed: ",
+                                                            "SQLite step failed: "};
+
 std::string describe(DatabaseError::Kind kind, const std::string& message, const std::string& sql) {
     switch (kind) {
         case DatabaseError::Kind::open:
-            return "SQLite open failed: " + message;
+            return std::string(descriptionStarts[0]) + message;
         case DatabaseError::Kind::prepare:
-            return "SQLite prepare failed: " + message + "\n" + text::graphemePrefix(sql, shownSQLCharacters);
+            return std::string(descriptionStarts[1]) + message + "\n" + text::graphemePrefix(sql, shownSQLCharacters);
         case DatabaseError::Kind::step:
             break;
     }
-    return "SQLite step failed: " + message + "\n" + text::graphemePrefix(sql, shownSQLCharacters);
+    return std::string(descriptionStarts[2]) + message + "\n" + text::graphemePrefix(sql, shownSQLCharacters);
+}
+
+// The extended result code whose message SQLite gives as `message`; 0 for any other message.
+// A failure known only by its text (a description kept as text) is recognised by it.
+int codeOfMessage(std::string_view message) {
+    // Our own words for a journal left by a stopped writer (see sqliteErrorMessage).
+    if (message.starts_with("the library was left unfinished")) return SQLITE_READONLY_ROLLBACK;
+    static constexpr std::array<int, 10> codes{SQLITE_READONLY, SQLITE_NOTADB,    SQLITE_CORRUPT, SQLITE_CANTOPEN,
+                                               SQLITE_BUSY,     SQLITE_LOCKED,    SQLITE_FULL,    SQLITE_IOERR,
+                                               SQLITE_PERM,     SQLITE_INTERRUPT};
+    for (const int code : codes) {
+        if (message.starts_with(sqlite3_errstr(code))) return code;
+    }
+    return 0;
+}
+
+std::string wordsFor(int code) {
+    if (code == SQLITE_READONLY_ROLLBACK) {
+        return "The library's database was left unfinished by a program that stopped while writing to it; start "
+               "Zelt on this Medical folder once to repair it.";
+    }
+    switch (code & 0xFF) {
+        case SQLITE_READONLY: return "The library's database is read-only.";
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT: return "The library's database is damaged or not a database.";
+        case SQLITE_CANTOPEN: return "The library's database could not be opened.";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "The library's database was kept busy by another program for too long.";
+        case SQLITE_FULL: return "The disk that holds the library's database is full.";
+        case SQLITE_IOERR: return "The library's database could not be read from the disk.";
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "Zelt is not allowed to read the library's database.";
+        case SQLITE_INTERRUPT: return "Reading the library's database was stopped.";
+        default: return "The library's database could not be read.";
+    }
 }
 
 }  // namespace
 
-DatabaseError::DatabaseError(Kind kind, std::string message, std::string sql)
+DatabaseError::DatabaseError(Kind kind, std::string message, std::string sql, int code)
     : Error(describe(kind, message, sql)),
       kind_(kind),
       message_(std::move(message)),
-      sql_(std::move(sql)) {}
+      sql_(std::move(sql)),
+      code_(code) {}
 
-DatabaseError DatabaseError::open(std::string message) { return DatabaseError(Kind::open, std::move(message), {}); }
-
-DatabaseError DatabaseError::prepare(std::string message, std::string sql) {
-    return DatabaseError(Kind::prepare, std::move(message), std::move(sql));
+DatabaseError DatabaseError::open(std::string message, int code) {
+    return DatabaseError(Kind::open, std::move(message), {}, code);
 }
 
-DatabaseError DatabaseError::step(std::string message, std::string sql) {
-    return DatabaseError(Kind::step, std::move(message), std::move(sql));
+DatabaseError DatabaseError::prepare(std::string message, std::string sql, int code) {
+    return DatabaseError(Kind::prepare, std::move(message), std::move(sql), code);
+}
+
+DatabaseError DatabaseError::step(std::string message, std::string sql, int code) {
+    return DatabaseError(Kind::step, std::move(message), std::move(sql), code);
 }
 
 DatabaseError DatabaseError::interrupted(std::string sql, Kind kind) {
-    DatabaseError error(kind, "interrupted", std::move(sql));
+    DatabaseError error(kind, "interrupted", std::move(sql), SQLITE_INTERRUPT);
     error.interrupted_ = true;
     return error;
+}
+
+std::string DatabaseError::inWords() const { return wordsFor(code_ != 0 ? code_ : codeOfMessage(message_)); }
+
+std::optional<std::string> DatabaseError::inWords(std::string_view description) {
+    for (const std::string_view start : descriptionStarts) {
+        if (!description.starts_with(start)) continue;
+        const std::string_view message = description.substr(start.size());
+        return wordsFor(codeOfMessage(message.substr(0, message.find('\n'))));
+    }
+    return std::nullopt;
 }
 
 }  // namespace zelt

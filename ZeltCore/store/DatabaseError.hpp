@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ZeltCore/util/Error.hpp"
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace zelt {
 
@@ -11,9 +13,10 @@ class DatabaseError final : public Error {
 public:
     enum class Kind { open, prepare, step };
 
-    static DatabaseError open(std::string message);
-    static DatabaseError prepare(std::string message, std::string sql);
-    static DatabaseError step(std::string message, std::string sql);
+    // `code` is SQLite's extended result code, 0 where none is known.
+    static DatabaseError open(std::string message, int code = 0);
+    static DatabaseError prepare(std::string message, std::string sql, int code = 0);
+    static DatabaseError step(std::string message, std::string sql, int code = 0);
     // A step (or a prepare) ended by Database::interrupt or an `each` interrupt test: SQLite's
     // own "interrupted".
     static DatabaseError interrupted(std::string sql, Kind kind = Kind::step);
@@ -21,16 +24,26 @@ public:
     Kind kind() const { return kind_; }
     const std::string& message() const { return message_; }
     const std::string& sql() const { return sql_; }
+    int code() const { return code_; }
     std::string errorDescription() const { return what(); }
     // The statement was ended on purpose (interrupted), not by a fault of the database.
     bool interrupted() const { return interrupted_; }
 
+    // What failed, in words for a person, as a failure of the library's database: "The
+    // library's database is read-only." Neither SQLite's message nor the statement, which
+    // belong in the log.
+    std::string inWords() const;
+    // The same from the description (what()) of a DatabaseError, as the readers that carry on
+    // keep it; none for any other text.
+    static std::optional<std::string> inWords(std::string_view description);
+
 private:
-    DatabaseError(Kind kind, std::string message, std::string sql);
+    DatabaseError(Kind kind, std::string message, std::string sql, int code);
 
     Kind kind_;
     std::string message_;
     std::string sql_;
+    int code_ = 0;
     bool interrupted_ = false;
 };
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ZeltCore/util/RegularFile.hpp"
+
 namespace zelt {
 namespace {
 
@@ -183,21 +185,19 @@ void createPrivateFolder(const std::filesystem::path& folder) {
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const std::optional<RegularFile> file = RegularFile::tryOpen(path);
+    if (!file) return std::nullopt;
     std::string content;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file->descriptor(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;  // also a folder (EISDIR)
+            return std::nullopt;
         }
         if (n == 0) break;
         content.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return content;
 }
 

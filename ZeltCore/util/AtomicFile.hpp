@@ -67,7 +67,8 @@ void flushFileSystem(const std::filesystem::path& path);
 // existing folder keeps its mode. Throws std::filesystem::filesystem_error.
 void createPrivateFolder(const std::filesystem::path& folder);
 
-// The whole file, or nothing when it cannot be opened or read.
+// The whole file, or nothing when it cannot be opened or read or is no regular file (see
+// RegularFile: a named pipe is never waited on).
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 }  // namespace zelt

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -153,6 +154,12 @@ void BackupView::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void BackupView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A backup made meanwhile by another Zelt (an unattended one) is in the history file only.
+    model_.backup().rereadHistory();
 }
 
 }  // namespace zeltara::backup

@@ -5,18 +5,22 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zeltara {
 
 std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings) {
     // Deleted on the thread it belongs to by then.
     std::shared_ptr<QPdfDocument> document(new QPdfDocument, [](QPdfDocument* d) { d->deleteLater(); });
-    const QString name = QString::fromStdString(file.string());
+    // The document opens by name: it gets a name of the checked file, so that a named pipe is
+    // refused, never waited on.
+    const std::optional<zelt::RegularFile> checked = zelt::RegularFile::tryOpen(file);
+    const QString name = checked ? QString::fromStdString(checked->reopenablePath().string()) : QString();
     std::vector<std::string> passwords{""};
     for (std::string& candidate : zelt::Renderer::candidatePasswords(file.filename().string(), settings))
         passwords.push_back(std::move(candidate));
     bool opened = false;
-    for (const std::string& password : passwords) {
+    for (const std::string& password : checked ? passwords : std::vector<std::string>{}) {
         document->setPassword(QString::fromStdString(password));
         if (document->load(name) == QPdfDocument::Error::None) {
             opened = true;

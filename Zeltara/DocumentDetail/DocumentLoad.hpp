@@ -43,7 +43,8 @@ using DocumentLoader = std::function<DocumentLoadResult(const ReadContext&, cons
 DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request);
 
 // The PDF opened with no password or, when it is protected, with the first candidate (the one
-// in its name, then the saved ones) that opens it; none otherwise. Any thread.
+// in its name, then the saved ones) that opens it; none otherwise (a named pipe in the file's
+// place included, which is never waited on). Any thread.
 std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings);
 
 }  // namespace zeltara

@@ -2,14 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zeltara::exportinfo {
 
@@ -33,14 +37,18 @@ Entries parse(const std::string& text) {
 Entries read(const std::filesystem::path& root, const std::vector<std::string>& files) {
     if (files.empty()) return {};
     const std::filesystem::path file = (root / files.front()).parent_path() / "PNG-export.json";
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > maxFileBytes) return {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string text(size, '\0');
-    in.read(text.data(), std::streamsize(size));
-    text.resize(std::size_t(in.gcount()));
+    // A named pipe in the file's place is no export information; it is never waited on.
+    const std::optional<zelt::RegularFile> opened = zelt::RegularFile::tryOpen(file);
+    if (!opened || opened->size() > std::int64_t(maxFileBytes)) return {};
+    std::string text(std::size_t(opened->size()), '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = ::pread(opened->descriptor(), text.data() + filled, text.size() - filled, off_t(filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        filled += std::size_t(got);
+    }
+    text.resize(filled);
     return parse(text);
 }
 

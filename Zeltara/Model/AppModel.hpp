@@ -194,7 +194,12 @@ public:
     static bool inScope(const std::string& scope, const DocRow& row);
 
     // ---- Opening (AppModelOpen.cpp) ----
+    // A run of an unattended command opens the library only to read (LibrarySession::
+    // openReadOnly): another Zelt may be writing it.
     void openLibrary(const LaunchArguments& arguments);
+    // The open library was opened only to read: no scan, processing run, import, change or
+    // rebuild runs on it.
+    bool readsOnly() const;
 
     // ---- Reload and watcher (AppModelReload.cpp) ----
     void reload();
@@ -294,7 +299,7 @@ public:
     // The model client's options of this run (base URL, waits), for the key test.
     zelt::OpenAIClientOptions modelClientOptions() const;
     // Empties and rebuilds the index of the open library on the writer, in the background.
-    // Refused (false, and `done` is never called) without a library or while a scan, a
+    // Refused (false, and `done` is never called) without a writing library or while a scan, a
     // processing run, an import, a change, a backup or another rebuild runs; while it runs
     // those are refused in turn. `done` hears the outcome on the main thread, after the reload
     // has been asked for, unless `context` is gone by then.

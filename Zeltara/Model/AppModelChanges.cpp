@@ -20,7 +20,7 @@ void AppModel::changeLibrary(Change change, const QObject* context, ChangeDone t
 }
 
 void AppModel::enqueueChange(Change change, ChangeDone after, bool logFailureAsSave) {
-    if (!library()) {
+    if (!library() || readsOnly()) {
         if (after) after(ChangeOutcome{});
         return;
     }

@@ -55,7 +55,7 @@ void AppModel::checkHealthExports() {
 }
 
 void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
-    if (!library() || !env_->health) return;
+    if (!library() || readsOnly() || !env_->health) return;
     if (isImportingHealth()) return;
     isImportingHealth = true;
     healthImportStatus = std::string("Starting Apple Health import…");

@@ -6,24 +6,49 @@
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Error.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Model/UnattendedRun.hpp"
+#include "Zeltara/Model/UnreadableLibrary.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zeltara {
 namespace {
 
-class MissingMedicalFolder final : public zelt::Error {
-public:
-    using zelt::Error::Error;
-};
+// The library of an unattended command, only to read: another Zelt may be running on it, and
+// the record locks hold only within one process, so this run scans and writes nothing. It works
+// on the records that are there: a path that leads nowhere (a mistyped "Zelt_ROOT") is not made
+// an empty library, and a database that cannot be read is told in words (its SQL goes to the
+// log).
+AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(paths.root(), error))
+        throw UnreadableLibrary("The Medical folder " + paths.root().string() + " does not exist.");
+    if (!std::filesystem::exists(paths.databasePath(), error)) {
+        throw UnreadableLibrary("Zelt has not indexed the Medical folder " + paths.root().string() +
+                                " yet; start Zelt on it once.");
+    }
+    try {
+        AppModel::SessionRef session = zelt::LibrarySession::openReadOnly(paths);
+        if (session->reader().db().scalar("PRAGMA user_version", {}) < zelt::Schema::version) {
+            throw UnreadableLibrary("The library was indexed by an older version of Zelt; start Zelt on it once to "
+                                    "bring it up to date.");
+        }
+        return session;
+    } catch (const zelt::DatabaseError& failure) {
+        zelt::log::write(std::string("Could not open the library: ") + failure.what());
+        throw UnreadableLibrary(failure.inWords());
+    }
+}
 
 // The keys whose presence on the command line makes this run's screen choice a request.
 constexpr std::array<const char*, 18> launchRequestKeys{
@@ -83,18 +108,16 @@ void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
 void AppModel::openLibrary(const LaunchArguments& arguments) {
     const std::uint64_t generation = ++generation_;
     auto locate = env_->locate;
-    const bool existingOnly = unattended::asked(arguments);
+    const bool onlyToRead = unattended::asked(arguments);
     runInBackground(
         this,
-        [locate, existingOnly] {
+        [locate, onlyToRead] {
             OpenResult result;
             try {
                 const zelt::LibraryPaths paths = locate();
-                // An unattended command works on the records that are there: a path that leads
-                // nowhere (a mistyped "Zelt_ROOT") would otherwise become an empty library.
-                std::error_code error;
-                if (existingOnly && !std::filesystem::is_directory(paths.root(), error)) {
-                    throw MissingMedicalFolder("The Medical folder " + paths.root().string() + " does not exist.");
+                if (onlyToRead) {
+                    result.session = openToRead(paths);
+                    return result;
                 }
                 result.session = zelt::LibrarySession::open(paths);
                 // What killed backups, restores and health imports left behind goes before the
@@ -134,12 +157,14 @@ void AppModel::opened(const LaunchArguments& arguments, SessionRef opened) {
 
     // Each starts on the next turn of the event loop, as separate tasks.
     QTimer::singleShot(0, this, [this] { startWatchingDatabase(); });
-    QTimer::singleShot(0, this, [this] { scan(); });
+    if (!readsOnly()) QTimer::singleShot(0, this, [this] { scan(); });
     if (perfPath_) QTimer::singleShot(0, this, [this] { perfTour(); });
     const bool skip = arguments.contains("noPrewarm");
     QTimer::singleShot(0, this, [this, skip] { prewarmScreens(skip); });
     checkAccessAtOpen(arguments);
 }
+
+bool AppModel::readsOnly() const { return session() && session()->readOnly(); }
 
 std::stop_token AppModel::sessionStopToken() const {
     return sessionStop_ ? sessionStop_->get_token() : std::stop_token();

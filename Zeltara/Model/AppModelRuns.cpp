@@ -116,7 +116,7 @@ std::int64_t AppModel::pendingPages() const {
 
 void AppModel::scan() {
     // A rebuild ends with a scan of its own.
-    if (!library() || isScanning() || isRebuilding()) return;
+    if (!library() || readsOnly() || isScanning() || isRebuilding()) return;
     isScanning = true;
     activity = std::string("Scanning Medical folder…");
     runLongInBackground(
@@ -160,7 +160,7 @@ void AppModel::process(std::vector<std::string> ids, zelt::PipelineOptions optio
         const auto row = document(id);
         return row && row->status == zelt::IndexStatus::locked;
     });
-    if (!library() || isProcessing() || isRebuilding()) return;
+    if (!library() || readsOnly() || isProcessing() || isRebuilding()) return;
     if (ids.empty()) {
         if (lockedCount() > 0) {
             append("Nothing to process: the waiting files are password-protected PDFs. Open one and enter its "

@@ -20,7 +20,7 @@ bool AppModel::writerBusy() const {
 }
 
 bool AppModel::rebuildIndex(const QObject* context, RebuildDone done) {
-    if (!library() || isOpening() || writerBusy()) return false;
+    if (!library() || readsOnly() || isOpening() || writerBusy()) return false;
     isRebuilding = true;
     activity = std::string("Rebuilding the index…");
     runLongInBackground(

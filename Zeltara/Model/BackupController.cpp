@@ -4,12 +4,15 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/SerialWorker.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Attempt.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Model/BackupTexts.hpp"
+#include "Zeltara/Model/UnreadableLibrary.hpp"
 
 namespace zeltara {
 
@@ -104,10 +107,18 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
     run<Written>(
         "Starting…",
         [paths, to, options, clock](const zelt::Progress& progress, std::stop_token stop) {
-            zelt::Library library(paths, false);
-            Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
-            written.bytes = sizeOf(to);
-            return written;
+            try {
+                // A backup only reads the library (its snapshot is made by VACUUM INTO), so it
+                // writes nothing another Zelt on the same folder could be writing.
+                zelt::Library library(paths, true);
+                Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
+                written.bytes = sizeOf(to);
+                return written;
+            } catch (const zelt::DatabaseError& failure) {
+                // The statement and SQLite's words are for the log; the person is told what failed.
+                zelt::log::write(std::string("Backup failed: ") + failure.what());
+                throw UnreadableLibrary(failure.inWords());
+            }
         },
         [this, paths, to, clock, ended](Written& written) {
             // Whole seconds, as the history file keeps them.
@@ -115,7 +126,10 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                                       static_cast<std::int64_t>(written.manifest.files.size()),
                                       written.manifest.encrypted};
             const bool shown = historyRoot_ == paths.root();
-            if (shown) history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
+            if (shown) {
+                ++historyChanges_;
+                history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
+            }
             lastResult = BackupTexts::backedUp(written.manifest, written.bytes);
             // The record joins the history file of the library that was backed up, read anew on
             // the serial worker so that nothing its file holds is lost.
@@ -139,6 +153,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         controller.model_.append("Could not save the backup history: " + *appended.failure);
                     }
                     if (shown && generation == controller.historyGeneration_) {
+                        ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
                     if (ended) ended(std::nullopt);
@@ -214,20 +229,28 @@ void BackupController::followLibrary() {
     if (root == historyRoot_) return;
     // Another library's history never shows, nor is it ever written into this one's file.
     historyRoot_ = root;
-    const std::uint64_t generation = ++historyGeneration_;
+    ++historyGeneration_;
     history = std::vector<BackupRecord>{};
-    if (!root) return;
-    const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*root));
+    loadHistory();
+}
+
+void BackupController::rereadHistory() { loadHistory(); }
+
+void BackupController::loadHistory() {
+    if (!historyRoot_) return;
+    const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
     const zelt::Clock clock = model_.clock().source();
+    const std::uint64_t generation = historyGeneration_;
+    const std::uint64_t changes = historyChanges_;
     QPointer<BackupController> self(this);
-    historyJobs_->post([self, file, clock, generation](std::stop_token) {
+    historyJobs_->post([self, file, clock, generation, changes](std::stop_token) {
         BackupHistory::Loaded loaded = BackupHistory::load(file, clock);
-        onMainThread(self, [loaded = std::move(loaded), generation](BackupController& controller) {
+        onMainThread(self, [loaded = std::move(loaded), generation, changes](BackupController& controller) {
             if (loaded.keptAside) {
                 controller.model_.append("The backup history could not be read; it was kept as " +
                                          loaded.keptAside->filename().string() + ".");
             }
-            if (generation != controller.historyGeneration_) return;
+            if (generation != controller.historyGeneration_ || changes != controller.historyChanges_) return;
             controller.history = loaded.records;
         });
     });

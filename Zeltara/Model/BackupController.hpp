@@ -79,6 +79,10 @@ public:
     // Clears the opened backup (another file is being chosen).
     void forgetOpened();
 
+    // Reads the history file again, for a view that shows the last backup as it is shown:
+    // another Zelt (an unattended backup beside this one) may have added to the file.
+    void rereadHistory();
+
 private:
     // The shared pattern of the four operations: the opening status, `work` on the pool, then
     // on the main thread the end of `busy` and `status`, and the failure or `success`. `failed`
@@ -89,11 +93,16 @@ private:
     void setBusy(bool value);
     // Follows the open library: its history replaces the one shown.
     void followLibrary();
+    // Reads the history file of `historyRoot_` on the serial worker into `history`, unless by
+    // then another library is followed or this controller has changed the history itself.
+    void loadHistory();
 
     AppModel& model_;
     std::shared_ptr<std::stop_source> stop_;
     std::optional<std::filesystem::path> historyRoot_;
     std::uint64_t historyGeneration_ = 0;
+    // Counts the changes of `history` made here, so that a read begun before one is dropped.
+    std::uint64_t historyChanges_ = 0;
     // The history file's reads and writes, one at a time in the order asked.
     std::unique_ptr<zelt::SerialWorker> historyJobs_;
 };

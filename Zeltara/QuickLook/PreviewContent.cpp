@@ -3,8 +3,14 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zeltara::quicklook {
 
@@ -22,20 +28,28 @@ PreviewKind previewKind(const std::filesystem::path& file) {
 
 TextPreview readTextPreview(const std::filesystem::path& file, std::size_t limit) {
     TextPreview preview;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // A named pipe in the file's place fails the preview; it is never waited on.
+    const std::optional<zelt::RegularFile> opened = zelt::RegularFile::tryOpen(file);
+    if (!opened) {
         preview.failed = true;
         return preview;
     }
-    preview.text.resize(limit);
-    in.read(preview.text.data(), static_cast<std::streamsize>(limit));
-    preview.text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        preview.failed = true;
-        preview.text.clear();
-        return preview;
+    // One byte more than the limit tells a longer file from one of exactly `limit` bytes.
+    preview.text.resize(limit + 1);
+    std::size_t filled = 0;
+    while (filled < preview.text.size()) {
+        const ssize_t got = ::read(opened->descriptor(), preview.text.data() + filled, preview.text.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            preview.failed = true;
+            preview.text.clear();
+            return preview;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
     }
-    preview.truncated = preview.text.size() == limit && in.peek() != std::char_traits<char>::eof();
+    preview.truncated = filled > limit;
+    preview.text.resize(std::min(filled, limit));
     if (preview.truncated) {
         // Drop a character whose bytes the cut separated: step back over continuation bytes
         // to its lead byte and keep the lead only when all its bytes are there.

@@ -360,6 +360,8 @@ QWidget* SettingsWindow::buildLibrary() {
 void SettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     load();
+    // A backup made meanwhile by another Zelt (an unattended one) is in the file only.
+    model_.backup().rereadHistory();
 }
 
 void SettingsWindow::load() {

@@ -10,7 +10,9 @@
 
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/summary/VisitSummary.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
@@ -70,15 +72,21 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                 if (library) return {zelt::VisitSummary::build(*library, today), std::nullopt};
                 // Another folder is being opened in its place.
                 return {std::nullopt, std::string("No library is open.")};
+            } catch (const zelt::DatabaseError& error) {
+                // The statement and SQLite's words are for the log; the person is told what failed.
+                zelt::log::write(std::string(exportFailed) + error.what());
+                return {std::nullopt, error.inWords()};
             } catch (const std::exception& error) {
                 return {std::nullopt, std::string(error.what())};
             }
         },
         [&model, job, target](Built built) {
             // A read that failed left a part of the page empty: such a page is not the summary.
+            // The failures, with their statements, go to the log; the reason says what failed.
             if (built.summary && !built.summary->failures.empty()) {
+                const std::string& first = built.summary->failures.front();
                 model.logReadFailures(built.summary->failures);
-                built.failure = "Could not read the library: " + built.summary->failures.front();
+                built.failure = zelt::DatabaseError::inWords(first).value_or("Could not read the library: " + first);
                 built.summary.reset();
             }
             if (!built.summary) {

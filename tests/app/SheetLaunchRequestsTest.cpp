@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,10 +56,23 @@ TEST(SheetLaunchRequests, ABackupFileOnTheCommandLineOpensTheRestoreTab) {
     }
 }
 
+// Every file below `folder` with its size and modification time.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).string()] = {entry.file_size(), entry.last_write_time()};
+    }
+    return files;
+}
+
 // "-backUpTo FILE" without a picture is a command for scripts: once the library is open the
 // backup is written, recorded in the history, and the run ends with status 0; a backup that
-// cannot be made, or a library that cannot be opened, ends it with 1 and the reason on
-// standard error. It never goes on running, nor reports success for a backup not made.
+// cannot be made, or a library that cannot be opened, ends it with 1 and the reason in words on
+// standard error (no SQL). It never goes on running, nor reports success for a backup not made.
+// Another Zelt may be running on the library: the run only reads it, so it neither scans (a new
+// file stays unindexed) nor writes the database or a record; its own files are the backup, its
+// snapshot's staging and the history.
 TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
     struct Case {
         const char* name;
@@ -66,12 +80,18 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         std::function<void(Harness&)> arrange;
         std::optional<std::string> said;               // on standard error; none: success
     };
+    const auto indexed = [](Harness& h) {
+        h.index();
+        h.put("Labs/2024-04-01 Urine.txt", "Urine\nProtein negative\n");
+    };
     const std::vector<Case> cases{
-        {"a backup made", "Zelt Backup.zeltbackup", [](Harness&) {}, std::nullopt},
-        {"a folder that is not there", "missing/Zelt Backup.zeltbackup", [](Harness&) {}, "Backup failed: "},
+        {"a backup made", "Zelt Backup.zeltbackup", indexed, std::nullopt},
+        {"a folder that is not there", "missing/Zelt Backup.zeltbackup", indexed, "Backup failed: "},
         {"a damaged database", "Zelt Backup.zeltbackup",
          [](Harness& h) { h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a')); },
-         "Backup failed: Could not open the library: "},
+         "Backup failed: Could not open the library: The library's database is damaged or not a database."},
+        {"a folder Zelt has not indexed", "Zelt Backup.zeltbackup", [](Harness&) {},
+         "Backup failed: Could not open the library: Zelt has not indexed the Medical folder "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +100,7 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         Harness harness({{"backUpTo", file.string()}});
         harness.put("Labs/2024-03-05 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
         c.arrange(harness);
+        const auto before = filesBelow(harness.root);
         QObject context;
         testing::internal::CaptureStderr();
         AppModel& model = harness.start();
@@ -98,11 +119,17 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
             const auto history = BackupHistory::load(BackupHistory::fileOf(model.library()->paths()), zelt::systemClock());
             ASSERT_EQ(history.records.size(), 1U) << "the backup is in the history before the run ends";
             EXPECT_EQ(history.records.front().path, file.string());
+            auto after = filesBelow(harness.root);
+            EXPECT_EQ(after.erase("Zelt/Data/backup-history.json"), 1u);
+            EXPECT_EQ(after, before) << "the run wrote into the library";
+            EXPECT_EQ(zelt::Library(zelt::LibraryPaths(harness.root), true).allRecordIDs().size(), 1u);
         } else {
             EXPECT_EQ(harness.terminated, 0);
             EXPECT_EQ(harness.exits, std::vector<int>{1});
             EXPECT_NE(errors.find(*c.said), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
             EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(filesBelow(harness.root), before) << "the run wrote into the library";
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
 #include "Zeltara/Backup/RestorePane.hpp"
+#include "Zeltara/Model/BackupHistory.hpp"
 #include "tests/backup/BackupFixture.hpp"
 
 namespace zeltara::test {
@@ -97,6 +99,23 @@ TEST(BackupView, PasswordRulesGateTheBackUpButton) {
     pane.findChild<QPushButton*>(QStringLiteral("reveal"))->click();
     EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{*h.fake.saveAt});
     EXPECT_TRUE(pane.findChild<QWidget*>(QStringLiteral("lastBackup"))->isVisibleTo(h.view.get()));
+}
+
+// A backup made beside this Zelt by another one (an unattended "-backUpTo") is in the history
+// file only: the window shows it as the last backup when it is shown.
+TEST(BackupView, TheLastBackupIsReadAgainWhenTheWindowIsShown) {
+    ViewHarness h;
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    BackupHistory::save(BackupHistory::fileOf(h.model->library()->paths()),
+                        {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, false}});
+    BackupView& view = h.present("backup");
+    QLabel* last = view.backupPane().findChild<QLabel*>(QStringLiteral("lastBackup"));
+    ASSERT_TRUE(last);
+    view.show();
+    EXPECT_TRUE(waitUntil([&] { return last->isVisibleTo(&view) && last->text().startsWith("Last backup "); }))
+        << last->text().toStdString();
+    ASSERT_TRUE(h.controller().last());
+    EXPECT_EQ(h.controller().last()->path, "/media/usb/a.zeltbackup");
 }
 
 TEST(BackupView, AnyOtherTabShowsTheRestorePane) {

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 
+#include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -79,6 +80,8 @@ Harness::~Harness() {
 }
 
 void Harness::put(const std::string& relative, const std::string& text) const { zelt::test::put(root / relative, text); }
+
+void Harness::index() const { zelt::Library(zelt::LibraryPaths(root), false).scan(); }
 
 AppModel& Harness::start() {
     model = std::make_unique<AppModel>(std::move(env));

@@ -48,6 +48,8 @@ struct Harness {
 
     // Writes a file of the Medical folder.
     void put(const std::string& relative, const std::string& text) const;
+    // Indexes the Medical folder as an earlier run of Zelt would have: its database and records.
+    void index() const;
     AppModel& start();
     // Until the library is open and the first scan and its reloads are done.
     AppModel& startAndSettle();

@@ -15,6 +15,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -259,6 +260,23 @@ TEST(SettingsWindow, LastBackupFollowsTheHistory) {
         records.push_back({at + std::chrono::hours(1), "/media/usb/c.zeltbackup", 5'000, 12, true});
     });
     EXPECT_EQ(last.text(), QStringLiteral("20 Nov 2026 at 02:00 · 5.0 kB · encrypted"));
+}
+
+// A backup made beside this Zelt by another one (an unattended "-backUpTo") is in the history
+// file only: "Last backup" shows it once the window is shown again.
+TEST(SettingsWindow, LastBackupIsReadAgainWhenTheWindowIsShown) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    QLabel& last = child<QLabel>(*window, "lastBackup");
+    EXPECT_EQ(last.text(), QStringLiteral("Never"));
+    window->hide();
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    BackupHistory::save(BackupHistory::fileOf(model.library()->paths()),
+                        {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true}});
+    window->show();
+    EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 01:00 · 9.6 MB · encrypted"); }))
+        << last.text().toStdString();
 }
 
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {

@@ -27,7 +27,9 @@ std::string bytesOf(const std::filesystem::path& file) {
 
 // Started before the library opens, as at launch: the export waits for it, then writes the
 // checked page or logs why it could not. Either way the application then ends, and an
-// unattended caller tells the two apart by the exit status and standard error.
+// unattended caller tells the two apart by the exit status and standard error. Another Zelt
+// may be running on the library: the run only reads it, so a file added since the last scan
+// stays unindexed and nothing of the library is written.
 TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailure) {
     struct Case {
         const char* name;
@@ -39,6 +41,9 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
         const auto target = c.writable ? out / "Health summary.pdf" : out / "missing" / "Health summary.pdf";
         test::Harness harness({{"exportSummary", target.string()}});
         harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        harness.index();
+        harness.put("Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+        const auto database = std::filesystem::last_write_time(zelt::LibraryPaths(harness.root).databasePath());
         QObject context;
         AppModel& model = harness.start();
         testing::internal::CaptureStderr();
@@ -57,6 +62,9 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
             const auto document = zelt::PDFDocument::open(target);
             ASSERT_TRUE(document);
             EXPECT_EQ(document->pageCount(), 1);
+            EXPECT_FALSE(model.isScanning());
+            EXPECT_FALSE(test::logHas(model, "Scan"));
+            EXPECT_EQ(std::filesystem::last_write_time(zelt::LibraryPaths(harness.root).databasePath()), database);
         } else {
             EXPECT_EQ(harness.terminated, 0);
             EXPECT_EQ(harness.exits, std::vector<int>{1});
@@ -82,7 +90,8 @@ TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
              h.put("Labs/2026-10-01 Blood count.txt", "Blood count\n");
              h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a') + "not a database");
          },
-         {"Visit summary export failed: Could not open the library: "}},
+         {"Visit summary export failed: Could not open the library: The library's database is damaged or not a "
+          "database."}},
         {"a Medical folder that is not there",
          [](test::Harness& h) {
              h.env.locate = [&h] { return zelt::LibraryPaths(h.dir / "Nowhere" / "Medical"); };
@@ -109,6 +118,7 @@ TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
         EXPECT_EQ(harness.exits, std::vector<int>{1});
         EXPECT_EQ(harness.terminated, 0);
         for (const std::string& text : c.said) EXPECT_NE(errors.find(text), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
         EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_FALSE(std::filesystem::exists(harness.dir / "Nowhere"));
     }

@@ -9,7 +9,9 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/FixtureLibrary.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/RecordFixture.hpp"
 
 using namespace zelt;
@@ -163,6 +165,65 @@ TEST(BackupRoundTrip, AFileRenamedAwayAfterTheListingIsPassedOver) {
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
     EXPECT_EQ(std::find(paths.begin(), paths.end(), "Zelt/Data/.backup-history.json.Ab12Cd"), paths.end());
+    EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
+    EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
+}
+
+// The read-me in a backup names what it holds and restore steps that work here: the menu
+// item of this program and, by hand, the copied folder opened as the library.
+TEST(BackupRoundTrip, TheReadMeSaysWhatTheBackupHoldsAndHowToRestoreIt) {
+    test::TestLibrary t;
+    fill(t);
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    Backup::Options options{true, false, std::nullopt};
+    const Backup::Manifest manifest = Backup::create(t.library(), file, options, {}, {}, test::fixedClock(
+        test::localTime(2026, 11, 20, 9, 30)));
+    const std::optional<std::string> text =
+        Backup::withMounted(file, std::nullopt, [](const fs::path& root) { return readFile(root / "README.txt"); });
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text,
+              "Zelt — Zeltara · backup of 2026-11-20\n"
+              "\n"
+              "Medical/ is a complete copy of your Medical folder: 1 document (0 transcribed pages),\n"
+              "imaging studies, Zelt's data\n"
+              "(database, translations, extracted data, saved chats).\n"
+              "\n"
+              "Restore with Zelt: File → Restore from Backup…, then choose this backup file.\n"
+              "Restore by hand: copy the Medical folder to where you keep your records and start Zelt on it\n"
+              "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" "
+              "Zeltara).\n"
+              "Every file's SHA-256 is listed in \"Zelt Backup.json\".\n"
+              "\n"
+              "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → Settings….");
+    EXPECT_EQ(manifest.documents, 1);
+}
+
+// A listed file that a named pipe has replaced by the time it is read is no longer a file of
+// the library: the backup passes over it instead of waiting for a writer, as it passes over a
+// pipe that was there from the start (also one standing where a database's journal points).
+TEST(BackupRoundTrip, APipeInPlaceOfAListedFileIsPassedOver) {
+    test::TestLibrary t;
+    fill(t);
+    t.file("Labs/urine.pdf", "%PDF-1.4 urine");
+    t.file("Notes/diary.db-journal", "a journal of a pipe");
+    const fs::path there = test::namedPipe(t.root() / "Notes/diary.db");
+    const fs::path replaced = t.root() / "Labs/urine.pdf";
+    const auto replaceMeanwhile = [&](const ProgressStep& step) {
+        if (step.text != "Snapshotting the database…") return;
+        fs::remove(replaced);
+        test::namedPipe(replaced);
+    };
+    test::TempDir out;
+    const fs::path file = out / "b.zeltbackup";
+    Backup::Manifest manifest;
+    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile); },
+                                   {there, replaced}))
+        << "the backup waited on a pipe";
+    std::vector<std::string> paths;
+    for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Labs/urine.pdf"), paths.end());
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Notes/diary.db"), paths.end());
     EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
     EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
 }

@@ -57,22 +57,24 @@ TEST(BackupRules, ExclusionTable) {
     EXPECT_FALSE(Backup::excluded("Notes/app.db-wal", {}, {}));
 }
 
+// The read-me lists what the backup holds: the optional parts chosen, and the program's copy
+// only when the manifest lists its files.
 TEST(BackupRules, ReadmeLists) {
     Backup::Manifest manifest;
     manifest.createdAt = test::localTime(2024, 3, 5, 0, 30);
     manifest.documents = 12;
     manifest.pages = 1234;
+    manifest.includesImaging = manifest.includesHealthExport = true;
+    manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.app/bin/Zeltara", 2, "b"}};
     const std::string text = Backup::readme(manifest);
     EXPECT_TRUE(text.starts_with("Zelt — Zeltara · backup of 2024-03-05\n\nMedical/ is a complete copy of your "
                                  "Medical folder: 12 documents (1234 transcribed pages),\n"
-                                 "imaging studies, the Apple Health export, the Zelt app and its data\n"));
-    EXPECT_NE(text.find("\nRestore with the app: Zelt → File → Restore from Backup…  (or: zelt restore "
-                        "\"<this .zeltbackup>\" --into <folder>)\n"),
-              std::string::npos);
-    EXPECT_TRUE(text.ends_with("re-enter them in Zelt → Settings."));
+                                 "imaging studies, the Apple Health export, a copy of the Zelt program (Zelt.app) "
+                                 "and Zelt's data\n"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
     manifest.includesImaging = manifest.includesHealthExport = false;
-    EXPECT_NE(Backup::readme(manifest).find("\nthe Zelt app and its data\n"), std::string::npos);
+    manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.application/x", 2, "b"}};
+    EXPECT_NE(Backup::readme(manifest).find(",\nZelt's data\n(database"), std::string::npos);
 }
 
 TEST(BackupRules, ReportText) {

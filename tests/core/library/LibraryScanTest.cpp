@@ -11,6 +11,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zelt;
@@ -444,4 +445,32 @@ TEST_F(ScanLibrary, RemovesTemporariesOfWritesThatWereCutOff) {
     EXPECT_FALSE(fs::exists(olderForm));
     EXPECT_TRUE(fs::exists(freshMail));
     EXPECT_TRUE(fs::exists(userFile));
+}
+
+// Named pipes where the scan reads (a document's name, a record file, a file of a radiology
+// disc, the mail import's state beside the database) never hold it: each is passed over as a
+// file that cannot be read, and the scan ends with the documents it could read.
+TEST_F(ScanLibrary, APipeWhereTheScanReadsIsPassedOver) {
+    put(medical / "Labs/blood.pdf", "blood");
+    put(medical / "Labs/urine.pdf", "urine");
+    put(medical / "MR/DICOMDIR", "");
+    put(medical / "MR/report.pdf", "report");
+    put(medical / "MR/sub/IM1", dicomFile({{DICOMHeader::modality, "MR"}}));
+    ASSERT_EQ(scan(), counts(3, 0, 0, 3, 1));
+
+    const fs::path urineRecord = library.recordPath(idOf("urine"));
+    fs::remove(urineRecord);
+    const fs::path recordPipe = test::namedPipe(urineRecord);
+    const fs::path documentPipe = test::namedPipe(medical / "Labs/pipe.pdf");
+    const fs::path discPipe = test::namedPipe(medical / "MR/sub/IM2");
+    const fs::path statePipe = test::namedPipe(library.paths().dataDir() / "mail-import.json");
+    ScanSummary summary;
+    EXPECT_TRUE(test::endsPromptly([&] { summary = scan(); }, {recordPipe, documentPipe, discPipe, statePipe}))
+        << "the scan waited on a pipe";
+    EXPECT_EQ(summary.total, 3);
+    EXPECT_EQ(summary.missing, 0);
+    EXPECT_EQ(summary.imagingStudies, 1);
+    ASSERT_EQ(summary.unreadable.size(), 1u);
+    EXPECT_TRUE(summary.unreadable[0].starts_with("Labs/pipe.pdf: ")) << summary.unreadable[0];
+    EXPECT_EQ(record("blood").status, DocumentStatus::new_);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
@@ -24,6 +27,48 @@ TEST(LibrarySession, ACopyOfALibraryKeepsTheSessionOpen) {
     session.reset();
     EXPECT_EQ(writer->scan().added, 1);
     EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
+}
+
+// Every file below `folder` with its size and modification time.
+std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> filesBelow(
+    const std::filesystem::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(folder).string()] = {entry.file_size(), entry.last_write_time()};
+    }
+    return files;
+}
+
+// A run that only reads (an unattended command beside a running Zelt) opens the library as it
+// is and writes nothing to it: not the database (no migration either), no record, no folder.
+// Where there is no database yet, or a damaged one, it fails with the database's error.
+TEST(LibrarySession, AReadOnlySessionWritesNothing) {
+    test::TempDir dir;
+    test::put(dir / "a.txt", "alpha");
+    LibrarySession::open(LibraryPaths(dir.path()))->writer().scan();
+    test::put(dir / "b.txt", "beta");
+    const auto before = filesBelow(dir.path());
+
+    std::shared_ptr<LibrarySession> session = LibrarySession::openReadOnly(LibraryPaths(dir.path()));
+    EXPECT_TRUE(session->readOnly());
+    EXPECT_EQ(session->reader().db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
+    EXPECT_THROW(session->writer().db().run("DELETE FROM documents", {}), DatabaseError);
+    session.reset();
+    EXPECT_EQ(filesBelow(dir.path()), before);
+    EXPECT_FALSE(LibrarySession::open(LibraryPaths(dir.path()))->readOnly());
+
+    test::TempDir fresh;
+    test::put(fresh / "a.txt", "alpha");
+    EXPECT_THROW(LibrarySession::openReadOnly(LibraryPaths(fresh.path())), DatabaseError);
+    EXPECT_EQ(filesBelow(fresh.path()).size(), 1u);
+    test::put(fresh / "Zelt/Data/health.sqlite", std::string(4096, 'Z') + "not a database");
+    try {
+        LibrarySession::openReadOnly(LibraryPaths(fresh.path()));
+        ADD_FAILURE() << "a damaged database opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.inWords(), "The library's database is damaged or not a database.");
+    }
 }
 
 }  // namespace

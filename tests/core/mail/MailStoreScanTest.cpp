@@ -12,6 +12,7 @@
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/MailStoreBuilder.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <algorithm>
@@ -281,4 +282,56 @@ TEST(MailStoreScan, EachTextNamesTheProgramWhoseStoreItCameFrom) {
         const std::string text = library.text(result.files.front());
         EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
     }
+}
+
+// Named pipes in mail stores are never waited on: an ".emlx" message that is a pipe when the
+// mailbox is scanned, and a Maildir message and an mbox file that became pipes between the scan
+// and the import. Each is passed over, and the messages that can be read are imported.
+TEST(MailStoreScan, PipesInAStoreArePassedOver) {
+    Library library;
+    zelt::test::MailTreeBuilder tree(library.temp / "Mail");
+    const fs::path box = tree.mailbox("V10", "ACC", {"INBOX"});
+    tree.message(box, "1", medical("emlx@example", "Výsledky").build());
+    const fs::path emlxPipe = zelt::test::namedPipe(box / "Messages" / "2.emlx");
+
+    const fs::path maildir = library.temp / "Maildir";
+    zelt::test::maildirMessage(maildir, "cur", "1.kept:2,S", medical("kept@example", "Recept").build());
+    const fs::path gone =
+        zelt::test::maildirMessage(maildir, "cur", "2.gone:2,S", medical("gone@example", "Alergológia").build());
+    const fs::path mboxFile = library.temp / "stores" / "inbox";
+    writeScannedFile(mboxFile, zelt::test::mbox({medical("mbox@example", "Kardiológia").build()}));
+
+    struct Scanned {
+        Mailbox box;
+        std::vector<Message> messages;
+    };
+    std::vector<Scanned> scanned;
+    const std::vector<fs::path> pipes{emlxPipe, gone, mboxFile};
+    const auto scanEach = [&] {
+        for (const MailPlaces& places : {MailPlaces{library.temp / "none", tree.root()},
+                                         MailPlaces{library.temp / "none", maildir},
+                                         MailPlaces{library.temp / "none", mboxFile.parent_path()}}) {
+            const Mailbox found = only(places);
+            scanned.push_back({found, scan(found, library.mailFolder(), State{}).messages});
+        }
+    };
+    ASSERT_TRUE(zelt::test::endsPromptly(scanEach, pipes)) << "the scan waited on a pipe";
+    ASSERT_EQ(scanned.size(), 3u);
+    EXPECT_EQ(scanned[0].messages.size(), 1u);
+    EXPECT_EQ(scanned[1].messages.size(), 2u);
+    EXPECT_EQ(scanned[2].messages.size(), 1u);
+
+    fs::remove(gone);
+    zelt::test::namedPipe(gone);
+    fs::remove(mboxFile);
+    zelt::test::namedPipe(mboxFile);
+    std::int64_t imported = 0;
+    const auto importEach = [&] {
+        for (const Scanned& each : scanned)
+            imported += importMessages(each.messages, each.box, library.paths, false).result.messages;
+    };
+    EXPECT_TRUE(zelt::test::endsPromptly(importEach, pipes)) << "the import waited on a pipe";
+    EXPECT_EQ(imported, 2);
+    EXPECT_NE(library.text("2024-03-05 - Výsledky.txt"), "<none>");
+    EXPECT_NE(library.text("2024-03-05 - Recept.txt"), "<none>");
 }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -303,4 +305,42 @@ TEST_F(DatabaseTest, ErrorsCarryTheMessageAndTheFirst300CharactersOfTheStatement
 
     // The connection stays usable after every failure.
     EXPECT_EQ(db.scalar("SELECT 1", {}), 1);
+}
+
+// What a person is told when the library's database fails: what failed, in words, never
+// SQLite's message or the statement; the same from the failure's text, as the readers that
+// carry on keep it. Other text is no database failure.
+TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
+    zelt::test::TempDir dir;
+    {
+        Database writer(dir / "health.sqlite", false);
+        writer.execute("CREATE TABLE t (x);");
+    }
+    Database reader(dir / "health.sqlite", true);
+    zelt::test::TempDir other;
+    {
+        std::ofstream(other / "health.sqlite", std::ios::binary) << std::string(4096, 'Z') << "not a database";
+    }
+    Database damaged(other / "health.sqlite", true);
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::string words;
+    };
+    const std::vector<Case> cases{
+        {"no file", [&] { Database(dir / "missing.sqlite", true); }, "The library's database could not be opened."},
+        {"a write", [&] { reader.run("INSERT INTO t VALUES (1)", {}); }, "The library's database is read-only."},
+        {"a script", [&] { reader.execute("DROP TABLE t;"); }, "The library's database is read-only."},
+        {"not a database", [&] { damaged.execute("PRAGMA journal_mode = DELETE;"); },
+         "The library's database is damaged or not a database."},
+        {"no such table", [&] { reader.query("SELECT * FROM nowhere", {}); },
+         "The library's database could not be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DatabaseError error = thrownBy(c.fail);
+        EXPECT_EQ(error.inWords(), c.words);
+        EXPECT_EQ(DatabaseError::inWords(error.what()), c.words);
+    }
+    EXPECT_EQ(DatabaseError::inWords("The Medical folder /x does not exist."), std::nullopt);
 }
