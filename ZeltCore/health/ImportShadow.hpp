@@ -32,7 +32,8 @@ class ImportStage;
 //
 // Threads: made, put in place and dropped by the importing thread; the import's writer thread
 // copies the stored samples and writes the export's into it through the library's connection
-// (whose lock orders their calls) meanwhile.
+// (whose lock orders their calls) meanwhile. What `copyStored` notes is read by `putInPlace`
+// only once the writer thread has been joined.
 class ImportShadow final {
 public:
     static constexpr std::string_view table = "health_samples_import";
@@ -83,7 +84,6 @@ private:
         std::string name;
         std::string sql;
         std::string shadowName;
-        bool operator==(const Index&) const = default;
     };
     // What identifies the rows of a samples table up to an id.
     struct Fingerprint {
