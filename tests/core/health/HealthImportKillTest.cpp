@@ -162,6 +162,22 @@ TEST(HealthImportKill, AKilledImportOverAnEarlierOneLeavesTheTablesAsTheyWere) {
     cutEach(paths, zip, everyImport, before);
 }
 
+// A killed import of an earlier build left its shadow holding the indexes of the empty samples
+// table: the next open gives them back, while the table is still empty.
+TEST(HealthImportKill, AnEarlierBuildsShadowGivesTheIndexesBack) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    Library library(paths, false);
+    const std::vector<std::string> before = schema(library.db());
+    library.db().execute(
+        "DROP INDEX health_samples_type;"
+        "CREATE TABLE health_samples_import (id INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE, type TEXT NOT NULL, "
+        "start_at TEXT NOT NULL);"
+        "CREATE INDEX health_samples_type ON health_samples_import(type, start_at);");
+    AppleHealthImporter::removeLeftovers(library);
+    EXPECT_EQ(schema(library.db()), before);
+}
+
 TEST(HealthImportKill, AKilledDeltaLeavesTheTablesAsTheyWere) {
     test::TempDir medical;
     const LibraryPaths paths(medical.path());
