@@ -97,22 +97,25 @@ int main(int argc, char** argv) {
         std::cout << "unzip -p | wc -l: " << bench::describeSeconds(times.b) << " (" << lines << " lines)\n";
         std::cout << kind << ": " << bench::describeSeconds(times.a) << "; peak memory " << memory << "\n";
         std::cout << "ratio, " << kind << " to the pipe: "
-                  << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size()) << " x the pipe's time\n";
+                  << bench::describeSpread(bench::spreadOf(times.ratios()), times.a.size())
+                  << " x the pipe's time\n";
         std::cout << label << reader.line() << "; peak memory " << memory << "\n";
         if (!reader.firstFailure.empty()) std::cout << label << "first failure: " << reader.firstFailure << "\n";
     };
     // Every first import goes into a fresh library; removing the last one is not timed.
-    measure("import", [&] { fs::remove_all(medical / "Zelt"); }, true);
-    measure("re-import", [] {}, true);
-    measure("delta", [&] {
+    const auto fresh = [&] { fs::remove_all(medical / "Zelt"); };
+    // A large delta: the history's export moved back so that the last year is read again (a
+    // delta reads from 30 days before the last export, and the day before that), and that year's
+    // samples removed so that it adds them again.
+    const auto lastYearAgain = [&] {
         Database db(LibraryPaths(medical).databasePath(), false);
-        const std::string last = db.query("SELECT MAX(start_at) AS last FROM health_samples", {})
-                                     .front()
-                                     .string("last")
-                                     .value_or("");
-        // A delta reads from 30 days before the last export, and the day before that.
+        const std::string last =
+            db.query("SELECT MAX(start_at) AS last FROM health_samples", {}).front().string("last").value_or("");
         db.run("UPDATE health_imports SET export_date = strftime('%Y-%m-%dT%H:%M:%S+00:00', ?, '-335 days')", {last});
         db.run("DELETE FROM health_samples WHERE start_at >= date(?, '-364 days')", {last});
-    }, false);
+    };
+    measure("import", fresh, true);
+    measure("re-import", [] {}, true);
+    measure("delta", lastYearAgain, false);
     return 0;
 }

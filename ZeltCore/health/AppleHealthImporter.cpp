@@ -147,9 +147,10 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     const std::unique_ptr<ImportShadow> shadow = ImportShadow::make(db, stage);
     // Into the shadow, one transaction's samples may wait while the one before is written, so
     // that the reading goes on meanwhile.
-    ImportWriter::Target target = shadow ? ImportWriter::Target{db, shadow->insertStatement(), shadowRowsPerCommit,
-                                                                shadowCacheKiB, shadowRowsPerCommit / state.handOffAbove + 4}
-                                         : ImportWriter::Target{stage.db(), std::string(sampleInsert)};
+    ImportWriter::Target target =
+        shadow ? ImportWriter::Target{db, shadow->insertStatement(), shadowRowsPerCommit, shadowCacheKiB,
+                                      shadowRowsPerCommit / state.handOffAbove + 4}
+               : ImportWriter::Target{stage.db(), std::string(sampleInsert)};
     if (shadow && state.cutoff) {
         target.prepare = [&](const std::function<void()>& checkpoint) {
             shadow->copyStored(shadowRowsPerCommit, checkpoint);

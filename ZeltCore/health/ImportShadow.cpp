@@ -36,7 +36,8 @@ std::int64_t rowsOf(Database& db, std::string_view table) {
 }
 
 bool exists(Database& db, std::string_view table) {
-    return db.scalar("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)}) > 0;
+    return db.scalar("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = ?",
+                     {std::string(table)}) > 0;
 }
 
 // The named indexes of `table`: name and statement.
@@ -54,7 +55,8 @@ std::vector<std::pair<std::string, std::string>> namedIndexes(Database& db, std:
 // are left as they are: overwriting them (as the library's SQLite does with what it deletes)
 // would write the whole table while readers wait for the commit.
 void dropQuickly(Database& db, std::string_view table, const std::function<void()>& then = {}) {
-    const std::string restore = "PRAGMA main.secure_delete = " + numbers::integer(db.scalar("PRAGMA main.secure_delete", {})) + ";";
+    const std::string restore =
+        "PRAGMA main.secure_delete = " + numbers::integer(db.scalar("PRAGMA main.secure_delete", {})) + ";";
     db.execute("PRAGMA main.secure_delete = FAST;");
     try {
         db.transaction([&] {
@@ -132,17 +134,19 @@ ImportShadow::~ImportShadow() {
 ImportShadow::Fingerprint ImportShadow::fingerprint(Database& db, std::string_view table,
                                                     std::optional<std::int64_t> upToId) {
     // Both tables are read in the order of their ids, so that equal rows give equal sums.
-    const std::vector<Row> rows = db.query("SELECT COUNT(*) AS n, COALESCE(MAX(id), 0) AS last, TOTAL(key) AS keys, "
-                                           "TOTAL(import_id) AS imports FROM main." + std::string(table) +
-                                               " WHERE id <= ?",
-                                           {upToId.value_or(std::numeric_limits<std::int64_t>::max())});
+    const std::vector<Row> rows = db.query(
+        "SELECT COUNT(*) AS n, COALESCE(MAX(id), 0) AS last, TOTAL(key) AS keys, "
+        "TOTAL(import_id) AS imports FROM main." +
+            std::string(table) + " WHERE id <= ?",
+        {upToId.value_or(std::numeric_limits<std::int64_t>::max())});
     const Row& row = rows.front();
     return {row.integer("n").value_or(0), row.integer("last").value_or(0), row.real("keys").value_or(0),
             row.real("imports").value_or(0)};
 }
 
 void ImportShadow::copyStored(std::size_t rowsPerCommit, const std::function<void()>& checkpoint) {
-    const std::string copy = "INSERT INTO main." + std::string(table) + " SELECT * FROM main.health_samples WHERE id > ? "
+    const std::string copy = "INSERT INTO main." + std::string(table) +
+                             " SELECT * FROM main.health_samples WHERE id > ? "
                              "ORDER BY id LIMIT ?";
     const auto limit = static_cast<std::int64_t>(rowsPerCommit);
     std::int64_t last = 0;
@@ -185,7 +189,8 @@ std::int64_t ImportShadow::putInPlace(std::int64_t stagedImportId, std::int64_t 
 
 void ImportShadow::swap(const std::string& aside) {
     const std::string shadow(table);
-    const auto renameIndex = [&](const std::string& from, const std::string& to, const std::optional<std::string>& sql) {
+    const auto renameIndex = [&](const std::string& from, const std::string& to,
+                                 const std::optional<std::string>& sql) {
         if (!sql) throw DatabaseError::step("The index " + from + " cannot be renamed.", "");
         db_.run("UPDATE main.sqlite_master SET name = ?, sql = ? WHERE type = 'index' AND name = ?", {to, *sql, from});
         if (db_.scalar("SELECT changes()", {}) != 1) throw DatabaseError::step("No index " + from + ".", "");

@@ -80,8 +80,8 @@ TEST_F(HealthImportLastStep, WritesAFewPagesHoweverManySamplesItReplaces) {
         data.exportDate = "2026-07-01 08:00:00 +0200";
         const std::int64_t written = pagesWrittenAtTheEnd(data, c.full);
         EXPECT_GE(written, 1) << c.name;
-        EXPECT_LT(written, samplePages / 10) << c.name << ": the samples and their indexes fill " << samplePages
-                                             << " pages";
+        EXPECT_LT(written, samplePages / 10)
+            << c.name << ": the samples and their indexes fill " << samplePages << " pages";
         EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM health_samples", {}), 60 * 288 + 60) << c.name;
         EXPECT_EQ(library.db().scalar("SELECT mode = ? FROM health_imports ORDER BY id DESC LIMIT 1",
                                       {std::string(c.full ? "full" : "delta")}),
