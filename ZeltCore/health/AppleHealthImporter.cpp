@@ -135,21 +135,28 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     }
     if (!archive->contains(exportXMLEntry)) throw AppleHealthError(zipName);
 
-    // The samples are stored while the export is still read where no reader looks: into an
-    // empty health_samples through a shadow table of the library, written in short
-    // transactions; otherwise into the stage beside the library. The day rows wait in the
-    // stage. The library's tables change only in the last step, one short transaction.
+    // The samples are stored while the export is still read where no reader looks: into a
+    // shadow table of the library that becomes its samples table (after a copy of the stored
+    // samples, for a delta), written in short transactions; otherwise into the stage beside the
+    // library. The day rows wait in the stage. The library's tables change only in the last
+    // step, one short transaction.
     Database& db = library_.db();
     const std::int64_t stagedImportId = nextImportId(db);
     // Held until the end: while it is, nobody takes the shadow for a killed import's.
     ImportStage stage(library_.paths(), db);
-    const std::unique_ptr<ImportShadow> shadow = ImportShadow::make(db);
+    const std::unique_ptr<ImportShadow> shadow = ImportShadow::make(db, stage);
     // Into the shadow, one transaction's samples may wait while the one before is written, so
     // that the reading goes on meanwhile.
-    ImportWriter writer(shadow ? ImportWriter::Target{db, shadow->insertStatement(), shadowRowsPerCommit, shadowCacheKiB,
-                                                      shadowRowsPerCommit / state.handOffAbove + 4}
-                               : ImportWriter::Target{stage.db(), std::string(sampleInsert)},
-                        stagedImportId, stop);
+    ImportWriter::Target target =
+        shadow ? ImportWriter::Target{db, shadow->insertStatement(), shadowRowsPerCommit, shadowCacheKiB,
+                                      shadowRowsPerCommit / state.handOffAbove + 4}
+               : ImportWriter::Target{stage.db(), std::string(sampleInsert)};
+    if (shadow && state.cutoff) {
+        target.prepare = [&](const std::function<void()>& checkpoint) {
+            shadow->copyStored(shadowRowsPerCommit, checkpoint);
+        };
+    }
+    ImportWriter writer(std::move(target), stagedImportId, stop);
     state.handOff = [&](std::vector<SampleRow> batch) { writer.write(std::move(batch)); };
     LineReader reader(state);
     LineSplitter lines([&](std::string_view line) { reader.processLine(line); });
@@ -207,22 +214,23 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     throwIfCancelled(stop);
     stage.attachedTo(db, [&] {
         db.transaction([&] {
-            const std::int64_t importId = beginImport(db, state.cutoff);
+            const std::int64_t importId = beginImport(db, state.cutoff, shadow != nullptr);
             const std::int64_t samplesAdded =
                 shadow ? shadow->putInPlace(stagedImportId, importId) : stage.copySamples(db, stagedImportId, importId);
             stage.copyDaily(db);
             saveImport(db, state, ecgs, file, start, clock_, stop, importId, samplesAdded, daysUpdated);
         });
     });
-    if (shadow) shadow->placed();
+    if (shadow) shadow->committed();
     return result;
 }
 
 void AppleHealthImporter::removeLeftovers(Library& library) {
     health::removeStaleECGTemporaries(library.paths());
     ImportStage::removeStale(library.paths());
-    // A running import holds its stage; without one, a shadow is a killed import's.
-    if (!ImportStage::anyHeld(library.paths())) ImportShadow::removeStale(library.db());
+    // A running import holds its stage, made before its shadow; without one, a shadow is a
+    // killed import's.
+    ImportShadow::removeStale(library.db(), ImportStage::anyHeld(library.paths()));
 }
 
 std::vector<fs::path> AppleHealthImporter::findExports() const {

@@ -21,13 +21,14 @@ class Library;
 // Imports the phone's health export ("export.zip") into the library's seven health tables:
 // in full, as a delta from 30 days before the last imported export, or not at all when the
 // export is not newer. One synchronous call: the export is read on the caller's thread while a
-// writer thread of the run (ImportWriter) stores its samples where no reader looks: into an
-// empty samples table through a shadow table of the library (ImportShadow), written in short
-// transactions, otherwise into a stage beside the library (ImportStage). The library's tables
-// change only in the last step, one short transaction that puts the shadow in place or copies
-// the staged samples in one statement, so that readers and other writers of the library never
-// wait long for an import. Keeps nothing between runs. Use one importer from one thread at a
-// time; the progress callback is called on that thread.
+// writer thread of the run (ImportWriter) stores its samples where no reader looks: into a
+// shadow table of the library (ImportShadow) that becomes the samples table, written in short
+// transactions (for a delta, after a copy of the stored samples), otherwise into a stage beside
+// the library (ImportStage). The library's tables change only in the last step, one short
+// transaction that puts the shadow in place of the samples table (or copies the staged samples
+// in one statement), so that readers and other writers of the library never wait long for an
+// import of any kind. Keeps nothing between runs. Use one importer from one thread at a time;
+// the progress callback is called on that thread.
 class AppleHealthImporter final {
 public:
     using Result = health::Result;
@@ -50,8 +51,9 @@ public:
     Result run(const std::filesystem::path& zip, bool full, const Progress& progress = {}, std::stop_token stop = {});
 
     // Removes what imports cut off by a kill or a crash left in the library and beside it: a
-    // shadow of the samples table, their stages and half-written ECG recordings. Never throws;
-    // safe while another import runs. `library` must be a writing one.
+    // shadow of the samples table, a replaced samples table set aside, their stages and
+    // half-written ECG recordings. Never throws; safe while another import runs. `library` must
+    // be a writing one.
     static void removeLeftovers(Library& library);
 
     // Every "export.zip" at the top of the Medical folder (in any letter case) and directly inside

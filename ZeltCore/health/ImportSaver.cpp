@@ -124,11 +124,12 @@ std::int64_t insertDaily(Database& db, const ImportState& state, std::stop_token
     return written;
 }
 
-std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff) {
+std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff, bool samplesReplaced) {
     if (cutoff) {
         db.run("DELETE FROM health_daily WHERE date >= ?", {*cutoff});
     } else {
-        db.execute("DELETE FROM health_samples; DELETE FROM health_daily; DELETE FROM health_workouts;");
+        if (!samplesReplaced) db.execute("DELETE FROM health_samples;");
+        db.execute("DELETE FROM health_daily; DELETE FROM health_workouts;");
     }
     return nextImportId(db);
 }

@@ -26,9 +26,10 @@ struct ExportFile {
 std::int64_t nextImportId(Database& db);
 
 // The first step of saving an import, in the caller's open transaction: clears what the import
-// rebuilds (the days from `cutoff`; without one every sample, day and workout) and returns the
-// id its row of the import history will take.
-std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff);
+// rebuilds (the days from `cutoff`; without one every day and workout, and every sample unless
+// `samplesReplaced`, when the import puts a new samples table in place) and returns the id its
+// row of the import history will take.
+std::int64_t beginImport(Database& db, const std::optional<std::string>& cutoff, bool samplesReplaced);
 
 // Stores one sample, in reading order; a sample whose key is already stored is ignored.
 inline constexpr std::string_view sampleInsert =

@@ -62,6 +62,12 @@ void ImportWriter::join() {
     if (thread_.joinable()) thread_.join();
 }
 
+void ImportWriter::checkpoint() {
+    throwIfCancelled(stop_);
+    std::lock_guard guard(lock_);
+    if (abandoned_) throw Abandoned{};
+}
+
 std::optional<std::vector<SampleRow>> ImportWriter::next() {
     std::unique_lock guard(lock_);
     changed_.wait(guard, [&] { return !queued_.empty() || readingEnded_ || abandoned_; });
@@ -77,18 +83,22 @@ void ImportWriter::work() {
     std::exception_ptr failure;
     try {
         Database& db = target_.db;
+        const auto prepareAndStore = [this] {
+            if (target_.prepare) target_.prepare([this] { checkpoint(); });
+            store();
+        };
         if (target_.cacheKiB > 0) {
             const std::string restore = "PRAGMA cache_size = " + numbers::integer(db.scalar("PRAGMA cache_size", {})) + ";";
             db.execute("PRAGMA cache_size = -" + numbers::integer(target_.cacheKiB) + ";");
             try {
-                store();
+                prepareAndStore();
             } catch (...) {
                 db.execute(restore);
                 throw;
             }
             db.execute(restore);
         } else {
-            store();
+            prepareAndStore();
         }
     } catch (const Abandoned&) {
     } catch (...) {

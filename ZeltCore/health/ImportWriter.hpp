@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -37,13 +38,17 @@ public:
     // Where the samples go: `insert` (the library's statement for one sample, on the target's
     // table) run on `db`, in one transaction or, with `rowsPerCommit`, in transactions of that
     // many samples at most; with `cacheKiB`, the connection's page cache has that size meanwhile.
-    // The reading waits while `maxQueued` batches wait for the thread.
+    // The reading waits while `maxQueued` batches wait for the thread. `prepare`, when given,
+    // runs on the thread before the first sample is stored (the shadow's copy of the stored
+    // samples) and calls its argument between steps, which throws once the writer is abandoned
+    // or stopped.
     struct Target {
         Database& db;
         std::string insert;
         std::size_t rowsPerCommit = 0;
         int cacheKiB = 0;
         std::size_t maxQueued = 4;
+        std::function<void(const std::function<void()>& checkpoint)> prepare = {};
     };
 
     // Starts the thread, which stores every sample with `importId`. The target's connection
@@ -73,6 +78,8 @@ private:
     // The next batch, or nothing once the reading has ended; throws Abandoned.
     std::optional<std::vector<SampleRow>> next();
     void join();
+    // Throws Cancelled at Stop and Abandoned once abandoned.
+    void checkpoint();
 
     void store();
 

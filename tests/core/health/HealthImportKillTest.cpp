@@ -1,7 +1,7 @@
 // A health import killed at any point: the next open of the library finds the seven tables and
 // the schema as they were and nothing of the cut import in the database or beside it, whether
-// the import went into an empty library (through a shadow table) or over an earlier one (through
-// a stage beside the library).
+// the import went into an empty library, replaced an earlier one or added to it as a delta
+// (after copying the stored samples into its shadow table).
 
 #include <csignal>
 
@@ -70,19 +70,20 @@ struct CutPoint {
 };
 
 // A clock that moves 0.6 s at every reading, so that the reading reports its records.
-void import(Library& library, const fs::path& zip, const Progress& progress) {
+void import(Library& library, const fs::path& zip, const Progress& progress, bool full) {
     Instant now = Instant(std::chrono::seconds(1'780'000'000));
-    AppleHealthImporter(library, [&now] { return now += std::chrono::milliseconds(600); }).run(zip, true, progress);
+    AppleHealthImporter(library, [&now] { return now += std::chrono::milliseconds(600); }).run(zip, full, progress);
 }
 
-void cutEach(const LibraryPaths& paths, const fs::path& zip, const std::vector<CutPoint>& cuts, const Before& before) {
+void cutEach(const LibraryPaths& paths, const fs::path& zip, const std::vector<CutPoint>& cuts, const Before& before,
+             bool full = true) {
     const fs::path journal = paths.databasePath().string() + "-journal";
     for (const CutPoint& cut : cuts) {
         bool cutOff = false;
         if (cut.grownBy) {
             cutOff = test::cutOffAfterWriting(static_cast<long>(fs::file_size(paths.databasePath())) + *cut.grownBy, [&] {
                 Library library(paths, false);
-                import(library, zip, {});
+                import(library, zip, {}, full);
             });
         } else {
             cutOff = test::signalEndingChild([&] {
@@ -104,7 +105,7 @@ void cutEach(const LibraryPaths& paths, const fs::path& zip, const std::vector<C
                         }
                     });
                 };
-                import(library, zip, progress);
+                import(library, zip, progress, full);
             }) == SIGKILL;
         }
         ASSERT_TRUE(cutOff) << cut.name;
@@ -160,6 +161,41 @@ TEST(HealthImportKill, AKilledImportOverAnEarlierOneLeavesTheTablesAsTheyWere) {
     later.exportDate = "2026-08-01 08:00:00 +0200";
     later.write(zip);
     cutEach(paths, zip, everyImport, before);
+}
+
+// A killed import of an earlier build left its shadow holding the indexes of the empty samples
+// table: the next open gives them back, while the table is still empty.
+TEST(HealthImportKill, AnEarlierBuildsShadowGivesTheIndexesBack) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    Library library(paths, false);
+    const std::vector<std::string> before = schema(library.db());
+    library.db().execute(
+        "DROP INDEX health_samples_type;"
+        "CREATE TABLE health_samples_import (id INTEGER PRIMARY KEY, key INTEGER NOT NULL UNIQUE, type TEXT NOT NULL, "
+        "start_at TEXT NOT NULL);"
+        "CREATE INDEX health_samples_type ON health_samples_import(type, start_at);");
+    AppleHealthImporter::removeLeftovers(library);
+    EXPECT_EQ(schema(library.db()), before);
+}
+
+TEST(HealthImportKill, AKilledDeltaLeavesTheTablesAsTheyWere) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    const fs::path zip = medical / "export.zip";
+    Before before;
+    {
+        Library library(paths, false);
+        test::HealthExport earlier = test::glucoseSensorExport(8);
+        earlier.exportDate = "2026-03-05 08:00:00 +0200";  // the delta reads every day of the later export
+        earlier.write(zip);
+        AppleHealthImporter(library).run(zip, true);
+        before = {test::healthTablesDigest(library.db()), schema(library.db()), listing(paths)};
+    }
+    test::HealthExport later = test::glucoseSensorExport(12);
+    later.exportDate = "2026-08-01 08:00:00 +0200";
+    later.write(zip);
+    cutEach(paths, zip, everyImport, before, false);
 }
 
 }  // namespace
