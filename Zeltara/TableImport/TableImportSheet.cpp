@@ -241,6 +241,11 @@ void TableImportSheet::runImport() {
             if (outcome->failure) sheet->error_ = *outcome->failure;
             if (outcome->value) sheet->done_ = doneText(outcome->value->added, outcome->value->alreadyThere);
             sheet->render();
+            // The import button is gone once the import is done: Return now takes Done.
+            if (sheet->done_) {
+                sheet->cancel_->setDefault(true);
+                sheet->cancel_->setFocus();
+            }
         });
 }
 

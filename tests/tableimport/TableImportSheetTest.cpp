@@ -117,6 +117,10 @@ TEST(TableImportSheet, PreviewsTheSampleLogAndImportsItOnce) {
     int lines = 0;
     for (const std::string& line : model.log()) lines += line.find("readings from") != std::string::npos;
     EXPECT_EQ(lines, 1);
+
+    // Return, the key that imported, now closes the sheet with Done.
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(sheet.isHidden());
 }
 
 // What Qt warns of while it lives (sizes it was asked for and refused, say).
