@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -61,6 +62,14 @@ TEST_F(HealthImportLastStep, WritesAFewPagesHoweverManySamplesItReplaces) {
         "SELECT COUNT(*) FROM dbstat WHERE name IN (SELECT name FROM sqlite_master WHERE tbl_name = 'health_samples')",
         {});
     ASSERT_GT(samplePages, 1000);
+    const auto indexesOfTheSamples = [&] {
+        std::vector<std::string> names;
+        for (const Row& row : library.db().query(
+                 "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'health_samples' ORDER BY name", {}))
+            names.push_back(row.string("name").value_or(""));
+        return names;
+    };
+    const std::vector<std::string> indexes = indexesOfTheSamples();
 
     const struct {
         const char* name;
@@ -87,6 +96,12 @@ TEST_F(HealthImportLastStep, WritesAFewPagesHoweverManySamplesItReplaces) {
                                       {std::string(c.full ? "full" : "delta")}),
                   1)
             << c.name;
+        // The new table carries the old one's indexes under their names, and they are whole: the
+        // swap renames them in the schema itself.
+        EXPECT_EQ(indexesOfTheSamples(), indexes) << c.name;
+        const std::vector<Row> check = library.db().query("PRAGMA integrity_check", {});
+        ASSERT_EQ(check.size(), 1u) << c.name;
+        EXPECT_EQ(check.front().string("integrity_check"), "ok") << c.name;
     }
 }
 
