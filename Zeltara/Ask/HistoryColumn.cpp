@@ -81,8 +81,14 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     list_->viewport()->setAutoFillBackground(false);
     list_->setAutoFillBackground(false);
     column->addWidget(list_, 1);
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (filling_ || row < 0 || row >= int(chat_.chatList().size())) return;
+    // A row the user selects (a click, the arrow keys) opens its conversation. A row that only
+    // becomes current does not: the list makes its first row current when it takes the focus
+    // (a Tab, the focus coming back after the menu's prompt) while no conversation of it is open.
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = list_->selectedItems();
+        if (filling_ || chosen.size() != 1) return;
+        const int row = list_->row(chosen.front());
+        if (row < 0 || row >= int(chat_.chatList().size())) return;
         const std::string id = chat_.chatList()[std::size_t(row)].id;
         chat_.openChat(id);
     });

@@ -386,6 +386,29 @@ TEST(AskScreen, ARightClickOnAnotherConversationLeavesTheOpenOneAndItsAnswerAlon
     EXPECT_TRUE(f.chat->chatBusy());
 }
 
+// With a new conversation open, the list taking the keyboard focus (a Tab, or the focus coming
+// back to it when the menu's prompt closes) makes its first row current: that opens nothing. A
+// row the user then selects with the keys does.
+TEST(AskScreen, TheListTakingTheFocusOpensNoConversation) {
+    ScreenFixture f;
+    const auto [first, second] = f.saveTwoConversations();
+    f.chat->newChat();
+    const std::string fresh = f.chat->chat().id;
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 2);  // the second, then the first
+    ASSERT_EQ(list->currentRow(), -1);
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(list, &focus);
+    f.settleFiles();  // a conversation it opened would be read by now
+    EXPECT_EQ(f.chat->chat().id, fresh);
+
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return f.chat->chat().id == first; }));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return f.chat->chat().id == second; }));
+}
+
 // The window manager shows the prompt's title with the application's name after it, in its
 // title font, beside its buttons: the prompt is wide enough for all of it.
 TEST(AskScreen, TheRenamePromptIsWideEnoughForItsWholeTitle) {
