@@ -69,6 +69,9 @@ ChildProcess::Result ChildProcess::run(const std::filesystem::path& program, con
     posix_spawn_file_actions_adddup2(&setup.actions, writeEnd.fd, 1);
     // Standard error is never read: a pipe left unread would block a chatty child.
     posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    // Nothing else goes to the child: libraries (libzip, libvips) keep copies of descriptors of
+    // the user's files that are not closed on exec.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
     sigset_t noSignals;
     sigemptyset(&noSignals);
     sigset_t pipeSignal;

@@ -1,4 +1,5 @@
 #include "ZeltCore/platform/ChildProcess.hpp"
+#include "ZeltCore/platform/ZipArchive.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/StopOnceStarted.hpp"
 #include "tests/support/TempDir.hpp"
@@ -30,6 +31,17 @@ TEST_F(ChildProcessTest, CollectsOutputAndExitStatus) {
     EXPECT_EQ(result.outcome, Outcome::exited);
     EXPECT_EQ(result.exitStatus, 3);
     EXPECT_EQ(result.output, "one|two words|");
+}
+
+// A converter started while an archive of the user's is open must not hold that file: the
+// archive's library keeps its own copy of the descriptor, which is not closed on exec.
+TEST_F(ChildProcessTest, AChildHoldsNoneOfTheFilesThisProcessHasOpen) {
+    const auto file = dir / "export.zip";
+    test::writeZip(file, {{"a.txt", "alpha"}});
+    const ZipArchive archive(file);
+    const auto result = runScript(R"(for f in /proc/$$/fd/*; do readlink "$f"; done)");
+    EXPECT_EQ(result.outcome, Outcome::exited);
+    EXPECT_EQ(result.output.find(file.filename().string()), std::string::npos) << result.output;
 }
 
 TEST_F(ChildProcessTest, ALotWrittenToStandardErrorDoesNotBlockTheChild) {
