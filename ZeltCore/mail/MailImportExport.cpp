@@ -219,7 +219,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
                 result.files.push_back(fileName);
                 listed.push_back(attachment.name);
             } else if (!present) {
-                if (useMail && !message.id.starts_with("/") &&
+                if (useMail && message.hasMessageID() &&
                     fetcher.fetch(message.id, mailboxName, attachment.name, path) && nameTaken(path)) {
                     ++result.attachments;
                     result.files.push_back(fileName);
@@ -252,7 +252,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         text += "To: " + mail::oneLine(message.to) + "\n";
         text += "Date: " + mail::oneLine(message.dateHeader) + "\n";
         text += "Subject: " + mail::oneLine(message.subject) + "\n";
-        if (!message.id.starts_with("/")) text += "Message-ID: " + mail::oneLine(message.id) + "\n";
+        if (message.hasMessageID()) text += "Message-ID: " + mail::oneLine(message.id) + "\n";
         if (!listed.empty()) {
             std::string names;
             for (const std::string& name : listed) names += (names.empty() ? "" : " | ") + name;

@@ -38,6 +38,8 @@ struct Message {
     std::vector<Attachment> realAttachments() const;
     // New, and medical or possibly medical.
     bool canImport() const;
+    // `id` is the message's own Message-ID, not a stand-in made from its place (which is a path).
+    bool hasMessageID() const { return !id.starts_with("/"); }
 
     bool operator==(const Message&) const = default;
 };

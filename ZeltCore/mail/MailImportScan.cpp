@@ -218,6 +218,17 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
     for (const auto& [key, names] : known.byHeader) {
         for (const std::string& name : names) keyOfFile.emplace(name, key);
     }
+    const auto takeFromHeaderLists = [&](const std::string& file) {
+        if (const auto key = keyOfFile.find(file); key != keyOfFile.end()) {
+            auto& names = known.byHeader[key->second];
+            names.erase(std::remove(names.begin(), names.end(), file), names.end());
+        }
+    };
+    // A text the state gives to a message of another mailbox (or one since deleted) is that
+    // message's, not a stranger's of the same day and subject.
+    for (const auto& [id, file] : state.imported) takeFromHeaderLists(file);
+    std::set<std::string> namingTheirMessage;
+    for (const auto& [id, file] : known.byID) namingTheirMessage.insert(file);
     std::vector<std::optional<std::string>> knownFile(scanned.size());
     for (std::size_t i = 0; i < scanned.size(); ++i) {
         const std::string& id = scanned[i].message.id;
@@ -227,11 +238,7 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
             knownFile[i] = byID->second;
             outcome.recognised.emplace(id, byID->second);
         }
-        if (!knownFile[i]) continue;
-        if (const auto key = keyOfFile.find(*knownFile[i]); key != keyOfFile.end()) {
-            auto& names = known.byHeader[key->second];
-            names.erase(std::remove(names.begin(), names.end(), *knownFile[i]), names.end());
-        }
+        if (knownFile[i]) takeFromHeaderLists(*knownFile[i]);
     }
 
     std::vector<Message> result;
@@ -241,10 +248,13 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
         if (knownFile[i]) {
             message.status = Status::imported(*knownFile[i]);
         } else if (auto it = known.byHeader.find(scanned[i].headerKey); it != known.byHeader.end() && !it->second.empty()) {
-            // Known only by its day and subject (a text without a Message-ID line, of a message
-            // without one): shown as imported, so recorded as well.
-            message.status = Status::imported(it->second.front());
-            outcome.recognised.emplace(message.id, it->second.front());
+            // Known only by its day and subject: shown as imported. Recorded as well where
+            // neither the message nor the text has a Message-ID to tell them apart (an import
+            // cut off before its journal line); a guess about any other message is only shown,
+            // so that it can still be imported once the texts are filed away.
+            const std::string& file = it->second.front();
+            message.status = Status::imported(file);
+            if (!message.hasMessageID() && !namingTheirMessage.contains(file)) outcome.recognised.emplace(message.id, file);
             it->second.erase(it->second.begin());
         }
         result.push_back(std::move(message));

@@ -194,17 +194,36 @@ TEST(MailStoreScan, MessagesTooLargeToReadArePassedOverWithALine) {
 // A message without a Message-ID is known by its text's day and subject alone. A kill between
 // its text and its journal line, or a line that a power cut took, leaves it unrecorded: the
 // next scan shows it as imported and records it, so that once the user files the texts away
-// the next import does not export it again.
+// the next import does not export it again. A guess where either side has a Message-ID (the
+// text of another mailbox's message of that day and subject) is shown but not recorded: it
+// would keep a message that was never exported from being imported.
 TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThemImported) {
     Library library;
     const fs::path maildir = library.temp / "Maildir";
     zelt::test::maildirMessage(maildir, "cur", "1.a:2,S", medical("", "Recept na lieky").build());
     zelt::test::maildirMessage(maildir, "cur", "2.b:2,S", medical("", "Výsledky krvi").build());
     zelt::test::maildirMessage(maildir, "cur", "3.c:2,S", medical("", "Kardiológia").build());
+    zelt::test::maildirMessage(maildir, "cur", "4.d:2,S", medical("kontrola@lab", "Kontrola").build());
+    zelt::test::maildirMessage(maildir, "cur", "5.e:2,S", medical("", "Očkovanie").build());
+    zelt::test::maildirMessage(maildir, "cur", "6.h:2,S", medical("", "Alergológia").build());
     const Mailbox inbox = only({library.temp / "none", maildir});
     std::map<std::string, Message> bySubject;
     for (const Message& m : scan(inbox, library.mailFolder(), State{}).messages) bySubject[m.subject] = m;
-    ASSERT_EQ(bySubject.size(), 3u);
+    ASSERT_EQ(bySubject.size(), 6u);
+
+    // Texts of another mailbox's messages with the same days and subjects; the state gives the
+    // last one to its own message.
+    const fs::path elsewhere = library.temp / "Elsewhere";
+    zelt::test::maildirMessage(elsewhere, "cur", "1.f:2,S", medical("", "Kontrola").build());
+    zelt::test::maildirMessage(elsewhere, "cur", "2.g:2,S", medical("other@lab", "Očkovanie").build());
+    zelt::test::maildirMessage(elsewhere, "cur", "3.i:2,S", medical("", "Alergológia").build());
+    const Mailbox other = only({library.temp / "none", elsewhere});
+    const std::vector<Message> ofOther = scan(other, library.mailFolder(), State{}).messages;
+    State exportedOfOther;
+    exportMessages(ofOther, other.name, other.path, library.mailFolder(), exportedOfOther, false);
+    const std::pair<std::string, std::string> othersOwn = {ofOther.back().id, "2024-03-05 - Alergológia.txt"};
+    ASSERT_EQ(ofOther.back().subject, "Alergológia");
+    State::record(library.paths, othersOwn.first, othersOwn.second, other.name);
 
     // Killed between the text and its line: the export alone writes the text and records nothing.
     State exported;
@@ -217,16 +236,22 @@ TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThe
                    {}, defaultAttachmentFetcher(), journalLine);
     const fs::path journalFile = journal::filePath(library.paths);
     fs::resize_file(journalFile, fs::file_size(journalFile) - 12);
-    ASSERT_TRUE(State::load(library.paths).imported.empty());
+    ASSERT_EQ(State::load(library.paths).imported.size(), 1u);
 
     // The next scan, as the mail import sheet runs it, records what it shows as imported.
     const ScanResult rerun = scan(inbox, library.mailFolder(), State::load(library.paths));
     recordRecognised(library.paths, rerun.recognised);
+    for (const Message& m : rerun.messages) {
+        const bool isNew = m.subject == "Kardiológia" || m.subject == "Alergológia";
+        EXPECT_EQ(m.status.which, isNew ? Status::Case::new_ : Status::Case::imported) << m.subject;
+    }
     const std::map<std::string, std::string> recorded = {
         {bySubject.at("Recept na lieky").id, "2024-03-05 - Recept na lieky.txt"},
         {bySubject.at("Výsledky krvi").id, "2024-03-05 - Výsledky krvi.txt"},
     };
-    EXPECT_EQ(State::load(library.paths).imported, recorded);
+    std::map<std::string, std::string> inState = recorded;
+    inState.insert(othersOwn);
+    EXPECT_EQ(State::load(library.paths).imported, inState);
 
     fs::rename(library.mailFolder(), library.temp / "Filed");
     const std::vector<Message> later = scan(inbox, library.mailFolder(), State::load(library.paths)).messages;
@@ -236,7 +261,9 @@ TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThe
             << m.subject;
     }
     const ImportOutcome again = importMessages(later, inbox, library.paths, false);
-    EXPECT_EQ(again.result.files, std::vector<std::string>{"2024-03-05 - Kardiológia.txt"});
+    EXPECT_EQ(again.result.files, (std::vector<std::string>{"2024-03-05 - Očkovanie.txt", "2024-03-05 - Kontrola.txt",
+                                                            "2024-03-05 - Kardiológia.txt",
+                                                            "2024-03-05 - Alergológia.txt"}));
 }
 
 // The first line of an exported text names the mail program whose store the message came from,
