@@ -37,8 +37,6 @@ struct Descriptor {
 
 namespace {
 
-// Copies the bytes of `source` through `out`, which it closes; sets the source's permissions.
-// Every failure names its own cause: a full disk must not read as a failing drive.
 // The file to copy: a link or a named pipe is refused, never followed or waited on.
 RegularFile openToCopy(const fs::path& source, const fs::path& target) {
     try {
@@ -48,6 +46,8 @@ RegularFile openToCopy(const fs::path& source, const fs::path& target) {
     }
 }
 
+// Copies the bytes of `source` through `out`, which it closes; sets the source's permissions.
+// Every failure names its own cause: a full disk must not read as a failing drive.
 void copyThrough(const fs::path& source, Descriptor out, const fs::path& target) {
     const RegularFile in = openToCopy(source, target);
     const struct stat& info = in.status();

@@ -55,19 +55,21 @@ std::vector<std::pair<std::string, std::string>> namedIndexes(Database& db, std:
 // are left as they are: overwriting them (as the library's SQLite does with what it deletes)
 // would write the whole table while readers wait for the commit.
 void dropQuickly(Database& db, std::string_view table, const std::function<void()>& then = {}) {
-    const std::string restore =
-        "PRAGMA main.secure_delete = " + numbers::integer(db.scalar("PRAGMA main.secure_delete", {})) + ";";
-    db.execute("PRAGMA main.secure_delete = FAST;");
-    try {
-        db.transaction([&] {
+    // Set and put back inside the transaction, which holds the connection: a delete by another
+    // thread on this shared connection still overwrites what it deletes.
+    db.transaction([&] {
+        const std::string restore =
+            "PRAGMA main.secure_delete = " + numbers::integer(db.scalar("PRAGMA main.secure_delete", {})) + ";";
+        db.execute("PRAGMA main.secure_delete = FAST;");
+        try {
             if (exists(db, table)) db.execute("DROP TABLE main.\"" + std::string(table) + "\";");
             if (then) then();
-        });
-    } catch (...) {
+        } catch (...) {
+            db.execute(restore);
+            throw;
+        }
         db.execute(restore);
-        throw;
-    }
-    db.execute(restore);
+    });
 }
 
 // Runs `body` with `pragma` on for this connection, and off again on every path.

@@ -105,9 +105,8 @@ private:
     std::string insert_;
     std::vector<Index> indexes_;
     std::optional<Fingerprint> copied_;  // of the stored samples copied in
-    // Set by putInPlace, acted on once committed: the table set aside, or the shadow was copied.
+    // Set by putInPlace, acted on once committed: the table set aside.
     std::optional<std::string> aside_;
-    bool copiedIn_ = false;
     bool placed_ = false;
 };
 
