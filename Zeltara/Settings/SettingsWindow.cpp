@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -359,7 +360,8 @@ QWidget* SettingsWindow::buildLibrary() {
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    load();
+    // Brought back from the window system (un-minimised), the form keeps what was typed.
+    if (!event->spontaneous()) load();
     // A backup made meanwhile by another Zelt (an unattended one) is in the file only.
     model_.backup().rereadHistory();
 }

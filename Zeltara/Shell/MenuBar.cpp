@@ -1,6 +1,7 @@
 #include "Zeltara/Shell/MenuBar.hpp"
 
 #include <QAction>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -10,6 +11,7 @@
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Shell/AboutDialog.hpp"
 #include "Zeltara/Shell/MenuCommands.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Views/ActionTitle.hpp"
 
 namespace zeltara {
@@ -27,9 +29,16 @@ void perform(const MenuCommand& command, AppModel& model, QMainWindow& window) {
             model.welcomeStartStep = 0;
             model.showWelcome = true;
             break;
-        case MenuAction::settings:
+        case MenuAction::settings: {
+            // Settings is a window of its own: asked for while open, it comes to the front.
+            const auto* sheets = window.findChild<SheetPresenter*>();
+            if (QDialog* open = sheets ? sheets->sheet("settings") : nullptr) {
+                open->raise();
+                open->activateWindow();
+            }
             model.showSettings = true;
             break;
+        }
         case MenuAction::quit:
             model.quitNow();
             break;

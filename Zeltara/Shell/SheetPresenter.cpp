@@ -72,7 +72,8 @@ void SheetPresenter::updateRow(std::size_t index) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     open = Open{dialog, *request};
     connect(dialog, &QDialog::finished, this, [this, index, dialog] { finished(index, dialog); });
-    returnFocusOnClose(*dialog);
+    // A window of its own leaves the main window's focus to the main window.
+    if (row.modality != Qt::NonModal) returnFocusOnClose(*dialog);
     if (row.modality == Qt::WindowModal) {
         dialog->open();  // window-modal
         return;

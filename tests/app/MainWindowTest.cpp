@@ -303,8 +303,38 @@ TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {
     ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->showSettings(); }));
 }
 
+// Closing Settings, a window of its own, leaves the focus where the user went on working in the
+// main window, not where it was when Settings opened.
+TEST(MainWindow, ClosingSettingsLeavesTheFocusWhereTheUserWorksMeanwhile) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    QToolButton* buttons[2];
+    for (QToolButton*& button : buttons) {
+        button = new QToolButton(window.findChild<zeltara::ScreenHost*>());
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->show();
+    }
+    buttons[0]->setFocus();
+    command(window, QStringLiteral("Settings…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return window.sheets().sheet("settings") != nullptr; }));
+    QDialog* settings = window.sheets().sheet("settings");
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return QGuiApplication::focusWindow() == settings->windowHandle(); }));
+    window.activateWindow();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[1]);
+    settings->reject();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->showSettings(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+}
+
 // Settings is a window of its own beside the main window, not a sheet that holds it: the main
-// window stays usable, and Ctrl+Q typed in Settings quits.
+// window stays usable, Settings… brings the open one forward, and Ctrl+Q typed in Settings quits.
 TEST(MainWindow, QuitWorksWhileSettingsIsOpen) {
     zeltara::test::ShellHarness harness;
     harness.model->isOpening = false;
@@ -322,8 +352,13 @@ TEST(MainWindow, QuitWorksWhileSettingsIsOpen) {
     const QString picture = QString::fromStdString((dir / "settings.png").string());
     ASSERT_TRUE(host.writePicture(picture));
     EXPECT_EQ(QImageReader(picture).size(), settings->size() * settings->devicePixelRatio());
-    settings->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    // Asked for again from the main window, the open Settings comes to the front.
+    const auto focusedIn = [](const QWidget& w) { return QGuiApplication::focusWindow() == w.windowHandle(); };
+    window.activateWindow();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return focusedIn(window); }));
+    command(window, QStringLiteral("Settings…"))->trigger();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return focusedIn(*settings); }));
+    EXPECT_EQ(window.sheets().sheet("settings"), settings);
     QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(zelt::test::waitUntil([&] { return harness.terminated == 1; }));
 }

@@ -100,6 +100,20 @@ TEST(SettingsWindow, LoadsTheStoredSettingsAndSavesTheEditedForm) {
     EXPECT_EQ(child<QLineEdit>(*window, "ocrModel").text(), QString()) << "a blank field stays blank until the next load";
 }
 
+// Settings is a window of its own that the user may minimise: brought back, it keeps what was
+// typed and not yet saved.
+TEST(SettingsWindow, EditsSurviveMinimisingTheWindow) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    type(child<QLineEdit>(*window, "passwords"), QStringLiteral("typed, not saved"));
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }));
+    window->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isLoaded(); }));
+    EXPECT_EQ(child<QLineEdit>(*window, "passwords").text(), QStringLiteral("typed, not saved"));
+}
+
 TEST(SettingsWindow, AKeyThisCopyCannotReadShowsTheBlockedNote) {
     SettingsHarness h;
     h.keyring.items[SecretAccount::openAIKey].needsApproval = true;
