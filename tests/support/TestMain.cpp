@@ -17,10 +17,11 @@
 // Libraries that keep process-wide caches until exit, which LeakSanitizer would report:
 // fontconfig (through the PDF renderer's font lookup) and x265 (HEIC fixtures); Qt PDF's view
 // leaves its render thread and its scroller's gesture recogniser behind; WebEngine leaves its
-// browser threads' objects and its device monitor's udev handles.
+// browser threads' objects and its device monitor's udev handles; libdbus keeps a session-bus
+// message buffer (asked about by Qt's desktop services) when the process ends mid-read.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libx265.so\nleak:libQt6Pdf.so\nleak:QScroller::grabGesture\n"
-           "leak:libQt6WebEngineCore.so\nleak:libudev.so\n";
+           "leak:libQt6WebEngineCore.so\nleak:libudev.so\nleak:libdbus-1.so\n";
 }
 
 // Every suite runs in a zone with daylight saving, so local/UTC mix-ups show,
