@@ -230,6 +230,8 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
     std::set<std::string> namingTheirMessage;
     for (const auto& [id, file] : known.byID) namingTheirMessage.insert(file);
     std::vector<std::optional<std::string>> knownFile(scanned.size());
+    // Messages of each day and subject that neither the state nor a Message-ID accounts for.
+    std::unordered_map<std::string, std::size_t> unaccounted;
     for (std::size_t i = 0; i < scanned.size(); ++i) {
         const std::string& id = scanned[i].message.id;
         if (const auto it = state.imported.find(id); it != state.imported.end()) {
@@ -238,7 +240,11 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
             knownFile[i] = byID->second;
             outcome.recognised.emplace(id, byID->second);
         }
-        if (knownFile[i]) takeFromHeaderLists(*knownFile[i]);
+        if (knownFile[i]) {
+            takeFromHeaderLists(*knownFile[i]);
+        } else {
+            ++unaccounted[scanned[i].headerKey];
+        }
     }
 
     std::vector<Message> result;
@@ -248,13 +254,18 @@ ScanResult scan(const Mailbox& mailbox, const fs::path& destination, const State
         if (knownFile[i]) {
             message.status = Status::imported(*knownFile[i]);
         } else if (auto it = known.byHeader.find(scanned[i].headerKey); it != known.byHeader.end() && !it->second.empty()) {
-            // Known only by its day and subject: shown as imported. Recorded as well where
-            // neither the message nor the text has a Message-ID to tell them apart (an import
-            // cut off before its journal line); a guess about any other message is only shown,
-            // so that it can still be imported once the texts are filed away.
+            // Known only by its day and subject: shown as imported. Recorded as well where it
+            // can only be this message's text (an import cut off before its journal line): the
+            // one text left for the one message left of that day and subject, neither with a
+            // Message-ID. Any other guess is only shown, so that a message whose text it is not
+            // can still be imported once the texts are filed away: two such messages and the
+            // later one's text would otherwise give the earlier one a text it never had.
             const std::string& file = it->second.front();
             message.status = Status::imported(file);
-            if (!message.hasMessageID() && !namingTheirMessage.contains(file)) outcome.recognised.emplace(message.id, file);
+            const bool onlyPair = it->second.size() == 1 && unaccounted[scanned[i].headerKey] == 1;
+            if (onlyPair && !message.hasMessageID() && !namingTheirMessage.contains(file)) {
+                outcome.recognised.emplace(message.id, file);
+            }
             it->second.erase(it->second.begin());
         }
         result.push_back(std::move(message));

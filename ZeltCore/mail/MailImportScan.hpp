@@ -33,8 +33,9 @@ struct ScanResult {
     std::vector<std::string> passedOver;   // one line per message too large to be read
     // Identifier → text file, for each message the state does not record whose text the
     // folder holds, found by its Message-ID or else by its day and subject (an import cut off
-    // between writing the text and recording it): the messages shown as imported for those
-    // texts, to be recorded by `recordRecognised`.
+    // between writing the text and recording it) where that is unambiguous: the only message
+    // left and the only text left of that day and subject, neither with a Message-ID. To be
+    // recorded by `recordRecognised`; other guesses are shown as imported but not kept.
     std::map<std::string, std::string> recognised;
 
     bool operator==(const ScanResult&) const = default;

@@ -1,6 +1,8 @@
 #include "ZeltCore/health/HealthImportReads.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Attempt.hpp"
@@ -11,6 +13,8 @@ namespace zeltara {
 namespace {
 
 using Exports = std::vector<std::filesystem::path>;
+
+constexpr const char* healthImportFailed = "Apple Health import failed: ";
 
 struct HealthCheck {
     Exports pending;
@@ -72,7 +76,15 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
                     if (self.isImportingHealth()) self.healthImportStatus = message;
                 });
             };
-            return attempt([&] { return health->run(*writer, archive, fully, progress, stop); });
+            return attempt([&] {
+                try {
+                    return health->run(*writer, archive, fully, progress, stop);
+                } catch (const zelt::DatabaseError& failure) {
+                    // SQLite's words and the statement are for the log; the alert says what failed.
+                    zelt::log::write(std::string(healthImportFailed) + failure.what());
+                    throw zelt::Error(failure.inWords());
+                }
+            });
         },
         [this](Attempt<std::string> outcome) {
             // A Stop (a quit, another library) is no failure: no alert, and nothing more to do.
@@ -80,7 +92,7 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
                 append(*outcome.value);
                 healthImportResult = *outcome.value;
             } else if (outcome.failure) {
-                alertMessage = "Apple Health import failed: " + *outcome.failure;
+                alertMessage = healthImportFailed + *outcome.failure;
             }
             isImportingHealth = false;
             healthImportStatus = std::nullopt;

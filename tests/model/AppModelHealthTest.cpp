@@ -4,9 +4,12 @@
 #include <thread>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/HealthTables.hpp"
 #include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
@@ -134,6 +137,24 @@ TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) 
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     ASSERT_TRUE(model.alertMessage());
     EXPECT_EQ(model.alertMessage()->rfind("Apple Health import failed: ", 0), 0U);
+}
+
+// A failure of the library's database is told in words, as the unattended commands tell it;
+// SQLite's message and the statement go to the log.
+TEST(AppModelHealth, AFailedWriteToTheLibraryIsToldInWordsAndLoggedWithItsStatement) {
+    Harness harness;
+    AppModel& model = harness.startAndSettle();  // the core's importer
+    zelt::test::glucoseSensorExport(3).write(harness.root / "export.zip");
+    zelt::Database& db = model.library()->db();
+    // The disk is full: the library's file may not grow.
+    const std::int64_t pages = db.scalar("PRAGMA main.page_count", {});
+    db.execute("PRAGMA main.max_page_count = " + zelt::numbers::integer(pages) + ";");
+    model.importHealth(harness.root / "export.zip", true);
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
+    db.execute("PRAGMA main.max_page_count = 1073741823;");
+    EXPECT_EQ(model.alertMessage(), "Apple Health import failed: The disk that holds the library's database is full.");
+    EXPECT_TRUE(waitUntil(
+        [&] { return logHas(model, "Apple Health import failed: SQLite step failed: database or disk is full\n"); }));
 }
 
 }  // namespace

@@ -256,6 +256,20 @@ TEST_F(HealthImport, ReportsProgressAndStops) {
     EXPECT_EQ(count("health_imports"), 1);
 }
 
+// The import drops the samples table it set aside, and a shadow it did not put in place,
+// without overwriting the freed pages; the library's connection, which other threads share,
+// overwrites what it deletes afterwards as it did before.
+TEST_F(HealthImport, TheLibrarysConnectionOverwritesWhatItDeletesAfterAnImportsDrop) {
+    const std::int64_t before = library.db().scalar("PRAGMA main.secure_delete", {});
+    import(mayExport());
+    import(mayExport(), true);  // the stored samples' table set aside and dropped
+    EXPECT_EQ(library.db().scalar("PRAGMA main.secure_delete", {}), before) << "after a re-import";
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(import(mayExport(), true, stop.get_token()), Cancelled);  // its shadow dropped
+    EXPECT_EQ(library.db().scalar("PRAGMA main.secure_delete", {}), before) << "after a stopped import";
+}
+
 // The digest of what the import stores from the sample library's export: the rows as they were
 // before the samples were written on a thread of their own, with the ECG recordings numbered in
 // the order of their names (before, in the order the folder happened to list them, which

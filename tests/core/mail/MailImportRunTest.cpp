@@ -11,6 +11,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/CutOffChild.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/NamedPipe.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -153,7 +154,8 @@ TEST_F(ImportRun, TheStateFileIsWrittenOnceWhenTheImportEnds) {
 
 // A journal that cannot be read may hold messages an earlier import exported, and one that
 // cannot be written would not record the new ones: the import stops before it exports
-// anything, says why, and leaves the journal where it is.
+// anything, says why, and leaves the journal where it is. A pipe in its place is refused at
+// once, never waited on.
 TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything) {
     const fs::path journalFile = journal::filePath(paths);
     const fs::path elsewhere = temp / "elsewhere.journal";
@@ -164,6 +166,7 @@ TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything)
     } cases[] = {
         {"a link", fs::file_type::symlink, "it is a link, not a file"},
         {"a folder", fs::file_type::directory, "it is a folder, not a file"},
+        {"a pipe", fs::file_type::fifo, "it is not a regular file"},
     };
     const std::vector<Message> messages = candidates();
     for (const auto& c : cases) {
@@ -172,17 +175,25 @@ TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything)
             std::ofstream(elsewhere, std::ios::binary)
                 << R"({"id": "first@lab", "file": "2024-03-06 - Výsledky krvi.txt"})" << '\n';
             fs::create_symlink(elsewhere, journalFile);
+        } else if (c.type == fs::file_type::fifo) {
+            zelt::test::namedPipe(journalFile);
         } else {
             fs::create_directory(journalFile);
         }
         Fetcher fetcher;
-        try {
-            importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
-            ADD_FAILURE() << c.what << ": the import went on";
-        } catch (const zelt::FileWriteError& error) {
-            EXPECT_EQ(error.what(),
-                      "Could not read the mail import's journal " + journalFile.string() + ": " + c.reason);
-        }
+        std::optional<std::string> refusal;
+        const bool prompt = zelt::test::endsPromptly(
+            [&] {
+                try {
+                    importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
+                } catch (const zelt::FileWriteError& error) {
+                    refusal = error.what();
+                }
+            },
+            {journalFile});
+        EXPECT_TRUE(prompt) << c.what << ": the import waited on the journal";
+        EXPECT_EQ(refusal, "Could not read the mail import's journal " + journalFile.string() + ": " + c.reason)
+            << c.what;
         EXPECT_FALSE(fs::exists(destination)) << c.what;
         EXPECT_EQ(fs::symlink_status(journalFile).type(), c.type) << c.what;
     }

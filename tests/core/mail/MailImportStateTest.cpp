@@ -4,6 +4,7 @@
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/LogCapture.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/TempDir.hpp"
 
 #include <nlohmann/json.hpp>
@@ -244,7 +245,8 @@ TEST(MailImportState, AJournalLineLongerThanAnyAnImportWritesIsPassedOver) {
 }
 
 // A journal that cannot be read may hold messages whose texts the user has filed away: an
-// update (rules saved, texts a scan recognised) saves the state but never removes it unread.
+// update (rules saved, texts a scan recognised) saves the state but never removes it unread,
+// and never waits on a pipe in its place.
 TEST(MailImportState, AJournalThatCannotBeReadStaysWhereItIs) {
     TempDir temp;
     const zelt::LibraryPaths library = makeDataFolder(temp);
@@ -259,19 +261,30 @@ TEST(MailImportState, AJournalThatCannotBeReadStaysWhereItIs) {
     } cases[] = {
         {"a link", fs::file_type::symlink, "it is a link, not a file"},
         {"a folder", fs::file_type::directory, "it is a folder, not a file"},
+        {"a pipe", fs::file_type::fifo, "it is not a regular file"},
     };
     for (const auto& c : cases) {
         fs::remove_all(journal);
         fs::remove(State::filePath(library));
         if (c.type == fs::file_type::symlink) {
             fs::create_symlink(elsewhere, journal);
+        } else if (c.type == fs::file_type::fifo) {
+            zelt::test::namedPipe(journal);
         } else {
             fs::create_directory(journal);
         }
         zelt::test::LogCapture log;
-        const State updated = State::update(library, [](State& state) { state.rules.excludeWords = {"reklama"}; });
+        State updated;
+        State loaded;
+        const bool prompt = zelt::test::endsPromptly(
+            [&] {
+                updated = State::update(library, [](State& state) { state.rules.excludeWords = {"reklama"}; });
+                loaded = State::load(library);
+            },
+            {journal});
+        EXPECT_TRUE(prompt) << c.what << ": the update or the load waited on the journal";
         EXPECT_EQ(updated.rules.excludeWords, std::vector<std::string>{"reklama"}) << c.what;
-        EXPECT_EQ(State::load(library), updated) << c.what;
+        EXPECT_EQ(loaded, updated) << c.what;
         EXPECT_EQ(fs::symlink_status(journal).type(), c.type) << c.what;
         EXPECT_EQ(log.lines(),
                   std::vector<std::string>{"Mail import: Could not read the mail import's journal " + journal.string() +

@@ -266,6 +266,56 @@ TEST(MailStoreScan, TextsKnownByDayAndSubjectAreRecordedSoFilingThemAwayKeepsThe
                                                             "2024-03-05 - Alergológia.txt"}));
 }
 
+// Two messages without a Message-ID of one day and subject, and one text of theirs that the
+// state does not record: the user imported only the later message, and the import was killed
+// between its text and its journal line. The text may be either message's, so the next scan
+// shows the first message as imported but records neither: recording the earlier one with the
+// later one's text would keep it from ever being exported once the texts are filed away.
+TEST(MailStoreScan, ATextThatMayBeEitherOfTwoMessagesIsRecordedForNeither) {
+    Library library;
+    const fs::path maildir = library.temp / "Maildir";
+    TestMail earlier = medical("", "Výsledky krvi");
+    earlier.date = "Tue, 5 Mar 2024 08:15:00 +0100";
+    TestMail later = earlier;
+    later.date = "Tue, 5 Mar 2024 17:40:00 +0100";
+    zelt::test::maildirMessage(maildir, "cur", "1.a:2,S", earlier.build());
+    zelt::test::maildirMessage(maildir, "cur", "2.b:2,S", later.build());
+    const Mailbox inbox = only({library.temp / "none", maildir});
+    const std::vector<Message> both = scan(inbox, library.mailFolder(), State{}).messages;
+    ASSERT_EQ(both.size(), 2u);
+    const auto laterOne =
+        std::find_if(both.begin(), both.end(), [&](const Message& m) { return m.dateHeader == later.date; });
+    ASSERT_NE(laterOne, both.end());
+
+    // The export alone writes the text and records nothing, as a kill before the journal line.
+    State exported;
+    exportMessages({*laterOne}, inbox.name, inbox.path, library.mailFolder(), exported, false);
+
+    // The next scan, as the mail import sheet runs it, then an import of what it shows as new.
+    const ScanResult rerun = scan(inbox, library.mailFolder(), State::load(library.paths));
+    recordRecognised(library.paths, rerun.recognised);
+    EXPECT_TRUE(rerun.recognised.empty());
+    importMessages(rerun.messages, inbox, library.paths, false);
+
+    // The user files the texts away; the next import exports what no text stands for.
+    const fs::path filed = library.temp / "Filed";
+    fs::rename(library.mailFolder(), filed);
+    importMessages(scan(inbox, library.mailFolder(), State::load(library.paths)).messages, inbox, library.paths, false);
+
+    // Each message is recorded with a text of its own, in the "Mail" folder or filed away.
+    const State state = State::load(library.paths);
+    const fs::path folders[] = {library.mailFolder(), filed};
+    for (const Message& m : both) {
+        const auto recorded = state.imported.find(m.id);
+        ASSERT_NE(recorded, state.imported.end()) << m.dateHeader;
+        const std::string dateLine = "\nDate: " + m.dateHeader + "\n";
+        const bool own = std::any_of(std::begin(folders), std::end(folders), [&](const fs::path& folder) {
+            return zelt::readFile(folder / recorded->second).value_or("").find(dateLine) != std::string::npos;
+        });
+        EXPECT_TRUE(own) << m.dateHeader << " is recorded with " << recorded->second << ", not its own text";
+    }
+}
+
 // The first line of an exported text names the mail program whose store the message came from,
 // or says "your mail program" where many programs keep mail alike.
 TEST(MailStoreScan, EachTextNamesTheProgramWhoseStoreItCameFrom) {
