@@ -178,9 +178,14 @@ std::vector<std::optional<std::string>> retryNotices(const std::string& reason, 
 
 // What the answer waits for is shown in place of "Thinking": the question is asked again as
 // processing asks again, with the same waits and words, and its answer still streams; when the
-// attempts run out, the end is told in the same words.
+// attempts run out, or the answer breaks off after some of it has streamed, the end is told in
+// the same words, and what had streamed stays.
 TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
     const std::string lost = "The connection to the model service was lost";
+    Reply cut = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Fourteen words "}},
+                               {{"type", "response.output_text.delta"}, {"delta", "had streamed"}}},
+                              false);
+    cut.ending = Reply::Ending::drop;
     struct Case {
         const char* name;
         Reply failure;
@@ -196,6 +201,10 @@ TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
         {"an idle time-out", Reply::stalled(), "The model service did not answer in time", false, "Fine.", false},
         {"the connection closed before any byte, every time", Reply::closed(), lost, true,
          lost + "; gave up after 6 attempts", true},
+        {"the connection cut after some text", cut, lost, true,
+         "Fourteen words had streamed\n\n*The answer was cut off here. " + lost +
+             " while the answer was being written.*",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,10 +228,11 @@ TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
         EXPECT_EQ(answer.text, c.answer);
         EXPECT_EQ(answer.isError, c.isError);
         if (!c.isError) {
-            EXPECT_NE(std::find(texts.begin(), texts.end(), "Fi"), texts.end()) << "the answer streamed";
+            const std::string streamed = c.always ? "Fourteen words had streamed" : "Fi";
+            EXPECT_NE(std::find(texts.begin(), texts.end(), streamed), texts.end()) << "the answer streamed";
         }
         if (c.always) {
-            EXPECT_EQ(f.server.requestCount(), 6u);
+            EXPECT_EQ(f.server.requestCount(), c.isError ? 6u : 1u);
         }
         EXPECT_THAT(f.server.problems(), IsEmpty());
     }
