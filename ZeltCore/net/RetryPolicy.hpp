@@ -41,6 +41,8 @@ public:
         // Cancelled when `stop` is requested.
         bool waitBeforeNext(const std::stop_token& stop, std::optional<std::chrono::seconds> serverAsked = {},
                             const Announcer& announce = {});
+        // The attempts made so far, the running one included.
+        int made() const { return made_; }
 
     private:
         friend class RetryPolicy;

@@ -54,6 +54,22 @@ std::string transportReason(const NetworkError& error) {
     return "The request to the model service failed";
 }
 
+// The same after part of the answer had been passed on, when no other attempt may follow.
+std::string transportReasonWhileAnswering(const NetworkError& error) {
+    switch (error.kind()) {
+    case NetworkError::Kind::timedOut:
+        return "The model service fell silent while the answer was being written";
+    case NetworkError::Kind::connectionLost:
+        return "The connection to the model service was lost while the answer was being written";
+    case NetworkError::Kind::notConnected:
+        return "The network connection was lost while the answer was being written";
+    case NetworkError::Kind::unreachable:
+    case NetworkError::Kind::other:
+        break;
+    }
+    return "The request to the model service failed while the answer was being written";
+}
+
 // A list whose elements are all objects; anything else counts as empty.
 const json& objectList(const json& holder, const char* key) {
     static const json empty = json::array();
@@ -197,10 +213,20 @@ int OpenAIClient::stream(const HTTPRequest& sent, const std::stop_token& stop, c
 
 bool OpenAIClient::pauseBeforeRetry(RetryPolicy::Attempts& attempts, const std::string& reason,
                                     std::optional<std::chrono::seconds> serverAsked, const std::stop_token& stop) const {
-    return attempts.waitBeforeNext(stop, serverAsked, [&](std::chrono::seconds wait, int failed, int allowed) {
-        notify(reason + "; trying again in " + std::to_string(wait.count()) + " s (attempt " + std::to_string(failed) +
-               " of " + std::to_string(allowed) + ")");
-    });
+    const auto attemptOf = [](int attempt, int allowed) {
+        return "(attempt " + std::to_string(attempt) + " of " + std::to_string(allowed) + ")";
+    };
+    int next = 0;
+    int allowed = 0;
+    if (!attempts.waitBeforeNext(stop, serverAsked, [&](std::chrono::seconds wait, int failed, int of) {
+            next = failed + 1;
+            allowed = of;
+            notify(reason + "; trying again in " + std::to_string(wait.count()) + " s " + attemptOf(failed, of));
+        }))
+        return false;
+    // The pause has passed: what is shown now must not announce it still.
+    notify(reason + "; trying again now " + attemptOf(next, allowed));
+    return true;
 }
 
 HTTPRequest OpenAIClient::request(std::string method, std::string_view path, std::string body) const {
@@ -214,20 +240,24 @@ HTTPRequest OpenAIClient::request(std::string method, std::string_view path, std
 }
 
 OpenAIClient::Answer OpenAIClient::withRetries(const std::function<Answer()>& attempt, const std::stop_token& stop,
-                                               const std::function<bool()>& mayRetry) const {
+                                               const std::function<bool()>& answering) const {
     RetryPolicy::Attempts attempts = retry_.start();
     for (;;) {
         Answer answer;
         try {
             answer = attempt();
         } catch (const NetworkError& error) {
-            if (!error.isTransient() || (mayRetry && !mayRetry()) ||
-                !pauseBeforeRetry(attempts, transportReason(error), std::nullopt, stop))
-                throw;
-            continue;
+            if (!error.isTransient()) throw;
+            // The library's own words ("Empty reply from server") never reach the user: the
+            // last failure is told as each attempt's is.
+            if (answering && answering()) throw NetworkError(error.kind(), transportReasonWhileAnswering(error));
+            const std::string reason = transportReason(error);
+            if (pauseBeforeRetry(attempts, reason, std::nullopt, stop)) continue;
+            throw NetworkError(error.kind(),
+                               reason + "; gave up after " + std::to_string(attempts.made()) + " attempts");
         }
         if (answer.status == 200) return answer;
-        if (worthRetrying(answer.status, answer.text) && (!mayRetry || mayRetry())) {
+        if (worthRetrying(answer.status, answer.text) && (!answering || !answering())) {
             // A pause asked for that is longer than the policy's longest wait ends the attempts.
             std::optional<std::chrono::seconds> asked;
             if (answer.retryAfter) asked = RetryPolicy::retryAfter(*answer.retryAfter, std::chrono::system_clock::now());
@@ -365,7 +395,7 @@ json OpenAIClient::streamResponse(const nlohmann::json& body, const TextHandler&
                 &head.headers);
             return Answer{head.status, text::toValidUTF8(errorBytes), head.header("Retry-After")};
         },
-        stop, [&] { return !passedOn; });
+        stop, [&] { return passedOn; });
     return events->finish();
 }
 

@@ -30,7 +30,8 @@ struct OpenAIClientOptions {
     HTTPSession::Timeouts timeouts;
     // Told what a request is waiting for, for the user: the reason and length of each pause
     // before another attempt ("The model service is busy (HTTP 503); trying again in 8 s
-    // (attempt 3 of 6)"), and "Still waiting for the model service…" after every
+    // (attempt 3 of 6)"), the attempt that follows once it runs ("…; trying again now (attempt
+    // 4 of 6)"), and "Still waiting for the model service…" after every
     // `stillWaitingAfter` in which no request of this client (and its copies) received a byte,
     // also when an answer's headers came and its body stalls.
     // Called on the thread of the request, so concurrent requests may call it at once.
@@ -107,7 +108,8 @@ public:
     // arrives (on the calling thread); returns the completed (or incomplete) response. Until a
     // delta has been passed on, a lost connection, a time-out (no byte for the idle limit) and a
     // retryable status are tried again by the retry policy, with post's waits and notices;
-    // after one, a failure ends the request (another attempt would repeat the text).
+    // after one, a failure ends the request (another attempt would repeat the text), a
+    // transport's told as such ("… while the answer was being written").
     nlohmann::json streamResponse(const nlohmann::json& body, const TextHandler& onTextDelta,
                                   std::stop_token stop = {}) const;
 
@@ -135,10 +137,12 @@ private:
     // The one retry policy of every request to the service: repeats `attempt` until it answers
     // 200, and returns that answer. A transient transport failure, or a retryable status (not a
     // used-up quota), is announced and waited for while the policy allows another attempt and
-    // `mayRetry` (when given) agrees; anything else is thrown: the transport's error, or
-    // OpenAIError::http with the answer's status and text.
+    // the answer has not begun to reach the caller (`answering`, when given, says whether it
+    // has); when the next attempt starts, that is announced too. Anything else is thrown:
+    // OpenAIError::http with the answer's status and text, or the transport's error, a transient
+    // one in the words of the attempts' notices ("…; gave up after 6 attempts").
     Answer withRetries(const std::function<Answer()>& attempt, const std::stop_token& stop,
-                       const std::function<bool()>& mayRetry = {}) const;
+                       const std::function<bool()>& answering = {}) const;
     // Counts one request as waiting for its answer until the returned value goes.
     std::shared_ptr<void> listen() const;
     void heardNow() const;

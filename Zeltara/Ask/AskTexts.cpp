@@ -49,6 +49,17 @@ std::string cutShortAnswer(std::string_view streamed) {
     return std::string(streamed) + "\n\n*Stopped: the answer was cut off here.*";
 }
 
+std::string cutOffByFailure(std::string_view streamed, std::string_view failure) {
+    // The note is Markdown like the answer; the failure's own text must not be read as such.
+    std::string why;
+    for (const char c : failure) {
+        if (c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']') why += '\\';
+        why += c;
+    }
+    if (!why.empty() && !why.ends_with('.') && !why.ends_with("\u2026")) why += '.';
+    return std::string(streamed) + "\n\n*The answer was cut off here. " + why + "*";
+}
+
 std::string titleFromQuestion(std::string_view question, std::size_t limit, bool ellipsis) {
     if (zelt::text::graphemeCount(question) <= limit) return std::string(question);
     std::string title = zelt::text::graphemePrefix(question, limit);

@@ -33,6 +33,10 @@ std::string chipToolTip(const std::optional<std::int64_t>& page);
 // then a line saying it was cut off; "Stopped." when nothing had.
 std::string cutShortAnswer(std::string_view streamed);
 
+// The text of an answer that failed after part of it had streamed: that part, kept, then a
+// line saying it was cut off and why (`failure`, shown as plain text).
+std::string cutOffByFailure(std::string_view streamed, std::string_view failure);
+
 // The title a conversation gets from its first question: `limit` characters, with "…" when
 // `ellipsis` and the question is longer.
 std::string titleFromQuestion(std::string_view question, std::size_t limit, bool ellipsis);

@@ -255,9 +255,16 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
                 });
                 break;
             case Outcome::Kind::failed:
+                // An answer cut short meanwhile keeps its note.
+                if (cutAnswerID_ == answerID) break;
                 editMessage(answerID, [&](Message& message) {
-                    message.text = outcome.text;
-                    message.isError = true;
+                    // Text already shown is kept, marked as cut off, as a stopped answer is.
+                    if (message.text.empty()) {
+                        message.text = outcome.text;
+                        message.isError = true;
+                    } else {
+                        message.text = ask::cutOffByFailure(message.text, outcome.text);
+                    }
                 });
                 break;
         }

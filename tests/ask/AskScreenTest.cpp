@@ -232,6 +232,50 @@ TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
     }
 }
 
+// A question typed and sent while the connection to the model service fails: the line in place
+// of "Thinking…" says that the next attempt runs once it runs, and an answer whose connection
+// breaks after 14 of its words keeps them, marked as cut off, in words of Zelt's own.
+TEST(AskScreen, AnAnswerThatTheConnectionBreaksOffKeepsWhatWasShown) {
+    ScreenFixture f;
+    std::vector<nlohmann::json> words;
+    std::string shown;
+    for (int word = 1; word <= 14; ++word) {
+        const std::string text = "word" + std::to_string(word) + (word < 14 ? " " : "");
+        words.push_back({{"type", "response.output_text.delta"}, {"delta", text}});
+        shown += text;
+    }
+    Reply cut = Reply::events(words, false);
+    cut.ending = Reply::Ending::drop;
+    f.server.enqueue(Reply::closed());
+    f.server.enqueue(Reply::stalled());  // the second attempt is held until released, then fails with a 500
+    f.server.enqueue(cut);
+    QPlainTextEdit* field = f.screen->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
+    QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(f.server.waitForRequests(2));
+    const auto thinking = [&] {
+        f.screen->transcript()->syncNow();
+        const auto views = f.screen->transcript()->messageViews();
+        return views.size() == 2 ? views[1]->thinkingText().toStdString() : std::string();
+    };
+    const std::string lost = "The connection to the model service was lost";
+    EXPECT_TRUE(waitUntil([&] { return thinking() == lost + "; trying again now (attempt 2 of 6)"; })) << thinking();
+    f.server.releaseStalled();
+
+    ASSERT_TRUE(waitUntil([&] { return !f.chat->chatBusy(); }));
+    f.screen->transcript()->syncNow();
+    const auto views = f.screen->transcript()->messageViews();
+    ASSERT_EQ(views.size(), 2u);
+    const std::string note = "The answer was cut off here. " + lost + " while the answer was being written.";
+    EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), shown + "\n\n" + note);
+    EXPECT_EQ(f.chat->chatMessages()[1].text, shown + "\n\n*" + note + "*");
+    EXPECT_FALSE(f.chat->chatMessages()[1].isError);
+    EXPECT_EQ(f.server.requestCount(), 3u);
+    f.settleFiles();
+}
+
 // After any send (a follow-up clicked, the send button) and after a conversation is opened
 // from the list, the question field has the focus, wherever the click put it.
 TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConversation) {

@@ -4,6 +4,7 @@
 
 #include "ZeltCore/store/Settings.hpp"
 #include "Zeltara/Ask/AskTexts.hpp"
+#include "Zeltara/Ask/InlineMarkdown.hpp"
 
 namespace zeltara::ask {
 namespace {
@@ -16,6 +17,18 @@ TEST(AskTexts, TitlesCountCharactersAsTheUserSeesThem) {
     std::string family;
     for (int i = 0; i < 70; ++i) family += "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     EXPECT_EQ(titleFromQuestion(family, 70, true), family);
+}
+
+// The failure's own text in the note of an answer cut off is shown as written, whatever marks
+// it holds: it is the service's or the network's, not Markdown.
+TEST(AskTexts, TheNoteOfAnAnswerCutOffShowsTheFailureAsWritten) {
+    const std::vector<TextRun> runs =
+        answerRuns(cutOffByFailure("Half", "Unexpected OpenAI response: a *b* _c_ `d` [e](f) \\g"));
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], (TextRun{"Half\n\n"}));
+    EXPECT_EQ(runs[1], (TextRun{"The answer was cut off here. Unexpected OpenAI response: a *b* _c_ `d` [e](f) \\g.",
+                                false, true}));
+    EXPECT_EQ(cutOffByFailure("Half", "Cut\u2026"), "Half\n\n*The answer was cut off here. Cut\u2026*");
 }
 
 TEST(AskTexts, ExportNamesReplaceSlashesAndKeepSixtyCharacters) {

@@ -163,21 +163,48 @@ TEST(ChatModel, AServiceFailureBecomesAnErrorAnswerThatIsSaved) {
     EXPECT_TRUE(f.store().load(f.chat->chat().id));
 }
 
+// The notices of the retries as an answer takes `requests` requests: each pause when it starts,
+// the attempt after it when that runs, then none once the answer has ended.
+std::vector<std::optional<std::string>> retryNotices(const std::string& reason, std::size_t requests) {
+    std::vector<std::optional<std::string>> notices;
+    for (std::size_t failed = 1; failed < requests; ++failed) {
+        const std::string wait = std::to_string(2 << (failed - 1));
+        notices.emplace_back(reason + "; trying again in " + wait + " s (attempt " + std::to_string(failed) + " of 6)");
+        notices.emplace_back(reason + "; trying again now (attempt " + std::to_string(failed + 1) + " of 6)");
+    }
+    if (requests > 1) notices.emplace_back(std::nullopt);
+    return notices;
+}
+
 // What the answer waits for is shown in place of "Thinking": the question is asked again as
-// processing asks again, with the same waits and words, and its answer still streams.
+// processing asks again, with the same waits and words, and its answer still streams; when the
+// attempts run out, or the answer breaks off after some of it has streamed, the end is told in
+// the same words, and what had streamed stays.
 TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
+    const std::string lost = "The connection to the model service was lost";
+    Reply cut = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Fourteen words "}},
+                               {{"type", "response.output_text.delta"}, {"delta", "had streamed"}}},
+                              false);
+    cut.ending = Reply::Ending::drop;
     struct Case {
         const char* name;
         Reply failure;
-        std::string notice;
+        std::string reason;
+        // Whether every request meets the failure; otherwise only the first does.
+        bool always;
+        std::string answer;
+        bool isError;
     };
     const std::vector<Case> cases = {
-        {"a busy service", Reply::error(503, "busy"),
-         "The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)"},
-        {"the connection closed before any byte", Reply::closed(),
-         "The connection to the model service was lost; trying again in 2 s (attempt 1 of 6)"},
-        {"an idle time-out", Reply::stalled(),
-         "The model service did not answer in time; trying again in 2 s (attempt 1 of 6)"},
+        {"a busy service", Reply::error(503, "busy"), "The model service is busy (HTTP 503)", false, "Fine.", false},
+        {"the connection closed before any byte", Reply::closed(), lost, false, "Fine.", false},
+        {"an idle time-out", Reply::stalled(), "The model service did not answer in time", false, "Fine.", false},
+        {"the connection closed before any byte, every time", Reply::closed(), lost, true,
+         lost + "; gave up after 6 attempts", true},
+        {"the connection cut after some text", cut, lost, true,
+         "Fourteen words had streamed\n\n*The answer was cut off here. " + lost +
+             " while the answer was being written.*",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +212,8 @@ TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
         f.server.enqueue(c.failure.expecting({.stream = true}));
         // Every later request is answered: on a loaded machine an answer, too, may fall silent for
         // the short idle limit and is then asked for again the same way.
-        f.server.respondWith([](const FakeModelServer::Request&) {
-            return Reply::streamedTurn({"Fi", "ne."}).expecting({.stream = true});
+        f.server.respondWith([&c](const FakeModelServer::Request&) {
+            return (c.always ? c.failure : Reply::streamedTurn({"Fi", "ne."})).expecting({.stream = true});
         });
         std::vector<std::optional<std::string>> notices;
         f.chat->waitNotice.onChange(f.chat.get(), [&] { notices.push_back(f.chat->waitNotice()); });
@@ -195,14 +222,18 @@ TEST(ChatModel, WhatTheAnswerWaitsForIsShownInPlaceOfThinking) {
             if (f.chat->chatMessages().size() == 2) texts.push_back(f.chat->chatMessages()[1].text);
         });
         f.askAndWait("How am I?");
-        EXPECT_EQ(notices.empty() ? std::nullopt : notices.front(), c.notice);
-        EXPECT_EQ(notices.size() < 2 ? std::optional<std::string>("(no end)") : notices.back(), std::nullopt);
+        EXPECT_EQ(notices, retryNotices(c.reason, f.server.requestCount()));
         EXPECT_FALSE(f.chat->waitNotice());
         const auto& answer = f.chat->chatMessages()[1];
-        EXPECT_EQ(answer.text, "Fine.");
-        EXPECT_FALSE(answer.isError);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "Fi"), texts.end()) << "the answer streamed";
-        EXPECT_EQ(f.server.requestCount(), notices.size());
+        EXPECT_EQ(answer.text, c.answer);
+        EXPECT_EQ(answer.isError, c.isError);
+        if (!c.isError) {
+            const std::string streamed = c.always ? "Fourteen words had streamed" : "Fi";
+            EXPECT_NE(std::find(texts.begin(), texts.end(), streamed), texts.end()) << "the answer streamed";
+        }
+        if (c.always) {
+            EXPECT_EQ(f.server.requestCount(), c.isError ? 6u : 1u);
+        }
         EXPECT_THAT(f.server.problems(), IsEmpty());
     }
 }

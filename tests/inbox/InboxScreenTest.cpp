@@ -155,6 +155,49 @@ TEST(InboxScreen, AStopDuringAPauseBringsBackNoEarlierFailure) {
     EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
 }
 
+// A run whose every request meets a broken connection, or no answer: after the last attempt the
+// document's failure line and its detail in the queue tell it as the attempts were told, never
+// in the HTTP library's words.
+TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInTheWordsOfTheAttempts) {
+    struct Case {
+        const char* name;
+        FakeModelServer::Reply reply;
+        std::string detail;
+    };
+    const std::vector<Case> cases = {
+        {"no answer at all", FakeModelServer::Reply::closed(),
+         "The connection to the model service was lost; gave up after 6 attempts"},
+        {"nothing for the idle limit", FakeModelServer::Reply::stalled(),
+         "The model service did not answer in time; gave up after 6 attempts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server;
+        server.respondWith([&c](const FakeModelServer::Request&) { return c.reply; });
+        Harness harness;
+        harness.settings.openaiAPIKey = server.apiKey();
+        harness.env.pipeline.client.baseURL = server.baseURL();
+        harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token) {};
+        harness.env.pipeline.client.timeouts.idle = std::chrono::milliseconds(300);
+        harness.put("2024-01 a.txt", "alpha");
+        AppModel& model = harness.startAndSettle();
+        InboxScreen view(model);
+        const auto [queue, process, stop] = partsOf(view);
+        ASSERT_TRUE(process && stop);
+
+        process->click();
+        ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished 0/1 documents.") && !model.isReloading(); }));
+        server.releaseStalled();
+        EXPECT_EQ(server.requestCount(), 6U);
+        EXPECT_EQ(logCount(model, "2024-01 a.txt: FAILED \u2014 " + c.detail), 1U);
+        ASSERT_EQ(queue.rowCount(), 1);
+        EXPECT_EQ(queue.item(0, 3)->text().toStdString(), c.detail);
+        for (const char* library : {"Empty reply", "Operation timed out", "Nothing arrived", "transfer closed"}) {
+            EXPECT_EQ(logCount(model, library), 0U) << library;
+        }
+    }
+}
+
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     Harness harness;
     harness.put("a.txt", "alpha");

@@ -81,6 +81,8 @@ std::string descriptionOf(const std::function<void()>& call) {
     return "(no error)";
 }
 
+// Each pause is announced before it starts, and the attempt after it once it runs, so that the
+// last notice never speaks of a pause that has passed.
 TEST(OpenAIClientNotices, EachRetryIsAnnouncedWithItsReasonPauseAndAttempt) {
     FakeModelServer server;
     Recorded recorded(server);
@@ -90,7 +92,67 @@ TEST(OpenAIClientNotices, EachRetryIsAnnouncedWithItsReasonPauseAndAttempt) {
     EXPECT_EQ(recorded.client->post("responses", plainRequest), (json{{"ok", 1}}));
     EXPECT_THAT(recorded.notices(),
                 ElementsAre("The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)",
-                            "The model service is busy (HTTP 429); trying again in 4 s (attempt 2 of 6)"));
+                            "The model service is busy (HTTP 503); trying again now (attempt 2 of 6)",
+                            "The model service is busy (HTTP 429); trying again in 4 s (attempt 2 of 6)",
+                            "The model service is busy (HTTP 429); trying again now (attempt 3 of 6)"));
+}
+
+// A transport failure that ends the request is told in the words of the attempts' notices,
+// never in the HTTP library's ("Empty reply from server", "transfer closed with outstanding
+// read data remaining"): after the last attempt, or at once when part of a streamed answer
+// had been passed on (another attempt would pass it on again).
+TEST(OpenAIClientNotices, TheLastTransportFailureIsToldInTheWordsOfTheAttempts) {
+    Reply cut = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half"}}}, false);
+    cut.ending = Reply::Ending::drop;
+    Reply silent = cut;
+    silent.ending = Reply::Ending::stall;
+    struct Case {
+        const char* name;
+        bool streamed;
+        Reply reply;  // every attempt's
+        NetworkError::Kind kind;
+        std::string description;
+        std::size_t attempts;
+    };
+    const std::string lost = "The connection to the model service was lost";
+    const std::string late = "The model service did not answer in time";
+    const std::vector<Case> cases = {
+        {"no answer at all, six times", false, Reply::closed(), NetworkError::Kind::connectionLost,
+         lost + "; gave up after 6 attempts", 6},
+        {"nothing for the idle limit, six times", false, Reply::stalled(), NetworkError::Kind::timedOut,
+         late + "; gave up after 6 attempts", 6},
+        {"a stream without an answer, six times", true, Reply::closed(), NetworkError::Kind::connectionLost,
+         lost + "; gave up after 6 attempts", 6},
+        {"a stream broken after text", true, cut, NetworkError::Kind::connectionLost,
+         lost + " while the answer was being written", 1},
+        {"a stream silent after text", true, silent, NetworkError::Kind::timedOut,
+         "The model service fell silent while the answer was being written", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModelServer server;
+        server.respondWith([&](const FakeModelServer::Request&) { return c.reply; });
+        Recorded recorded(server, {.timeouts = {.idle = 300ms}});
+        try {
+            if (c.streamed) {
+                recorded.client->streamResponse(plainRequest, [](const std::string&) {});
+            } else {
+                recorded.client->post("responses", plainRequest);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const NetworkError& error) {
+            EXPECT_EQ(error.what(), c.description);
+            EXPECT_EQ(error.kind(), c.kind);
+        }
+        server.releaseStalled();
+        EXPECT_EQ(server.requestCount(), c.attempts);
+        const std::vector<std::string> notices = recorded.notices();
+        EXPECT_EQ(notices.size(), 2 * (c.attempts - 1));
+        if (c.attempts == 6) {
+            EXPECT_EQ(notices.back(),
+                      c.description.substr(0, c.description.find(';')) + "; trying again now (attempt 6 of 6)");
+        }
+    }
 }
 
 TEST(OpenAIClientNotices, RetryAfterSetsTheLeastPause) {
@@ -120,7 +182,9 @@ TEST(OpenAIClientNotices, RetryAfterSetsTheLeastPause) {
         } else {
             EXPECT_EQ(recorded.client->post("responses", plainRequest), (json{{"ok", 1}}));
             EXPECT_THAT(recorded.notices(), ElementsAre("The model service is busy (HTTP 429); trying again in " +
-                                                        std::to_string(c.waits[0].count()) + " s (attempt 1 of 6)"));
+                                                            std::to_string(c.waits[0].count()) + " s (attempt 1 of 6)",
+                                                        "The model service is busy (HTTP 429); trying again now "
+                                                        "(attempt 2 of 6)"));
         }
         EXPECT_EQ(recorded.waits(), c.waits);
         EXPECT_EQ(server.requestCount(), c.requests);

@@ -127,7 +127,8 @@ TEST_F(PipelineTest, TheModelServicesRetriesReachTheProgress) {
     process(record.id);
 
     const std::string retry = "scan.pdf: The model service is busy (HTTP 503); trying again in 2 s (attempt 1 of 6)";
-    EXPECT_THAT(progress, ElementsAre("scan.pdf: preparing pages", retry, "scan.pdf: transcribed page 1/2",
+    const std::string again = "scan.pdf: The model service is busy (HTTP 503); trying again now (attempt 2 of 6)";
+    EXPECT_THAT(progress, ElementsAre("scan.pdf: preparing pages", retry, again, "scan.pdf: transcribed page 1/2",
                                       "scan.pdf: transcribed page 2/2", "scan.pdf: extracting dates, labs, diagnoses",
                                       "scan.pdf: done (1200 in / 220 out tokens)"));
     EXPECT_EQ(library.loadRecord(record.id)->status, DocumentStatus::processed);
