@@ -71,9 +71,9 @@ private:
     QWidget* buildLibrary();
     void load();
     void fill(const settings::Form& form, bool keychainBlocked);
-    // The note under the key and the passwords' tip say where the secrets are: as read, then as
-    // each save put them.
-    void showSecretsPlace(zelt::SecretsPlace place);
+    // The note under the key, the passwords' tip and the settings file's note say where the
+    // secrets are: as read, then as each save put them.
+    void showSecretsPlace(const zelt::Settings& settings);
     void fillPicker();
     void showMessage(const std::optional<std::string>& message);
     void test();
@@ -105,6 +105,7 @@ private:
     QComboBox* picker_ = nullptr;
     QSpinBox* concurrency_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* settingsFileNote_ = nullptr;
     QLineEdit* chatModel_ = nullptr;
     QComboBox* effort_ = nullptr;
     QCheckBox* saveChats_ = nullptr;
