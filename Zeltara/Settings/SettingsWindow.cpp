@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,8 +365,14 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Brought back from the window system (un-minimised), the form keeps what was typed.
     if (!event->spontaneous()) load();
-    // A backup made meanwhile by another Zelt (an unattended one) is in the file only.
-    model_.backup().rereadHistory();
+    // A backup made by another Zelt (an unattended one) is in the history file only: "Last
+    // backup" follows the file while the window is shown.
+    model_.backup().followHistory(this);
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    model_.backup().stopFollowingHistory(this);
 }
 
 void SettingsWindow::load() {

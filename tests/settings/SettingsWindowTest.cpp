@@ -322,6 +322,27 @@ TEST(SettingsWindow, LastBackupIsReadAgainWhenTheWindowIsShown) {
         << last.text().toStdString();
 }
 
+// While the window is open, a backup another Zelt makes beside this one shows at once: the
+// window follows the history file, which every write replaces by a rename.
+TEST(SettingsWindow, LastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    QLabel& last = child<QLabel>(*window, "lastBackup");
+    EXPECT_EQ(last.text(), QStringLiteral("Never"));
+    const fs::path file = BackupHistory::fileOf(model.library()->paths());
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    BackupHistory::save(file, {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true}});
+    EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 01:00 · 9.6 MB · encrypted"); }))
+        << last.text().toStdString();
+    BackupHistory::save(file, {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true},
+                               {at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false}});
+    EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 02:00 · 1.2 kB"); }))
+        << last.text().toStdString();
+    window->hide();
+    EXPECT_FALSE(model.backup().isFollowingHistory());
+}
+
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
     SettingsHarness h;
     std::mutex lock;
