@@ -84,7 +84,6 @@ int main(int argc, char* argv[]) {
     env.saveSettings = [folder](const zelt::Settings& settings) {
         return settings.save(folder, zelt::systemSecretStore());
     };
-    env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     zeltara::AppModel model(std::move(env));
 
     // The keyring's first answer (its connection) is not part of opening the window.

@@ -115,10 +115,13 @@ SecretsPlace Settings::save() const { return save(LibraryPaths::supportDir(), sy
 Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
     Settings settings = readJSONFileAs<Settings>(supportFolder / fileName).value_or(Settings{});
     settings.keychainBlocked = false;
-    settings.secretsPlace = SecretsPlace::settingsFile;
+    settings.keyFromEnvironment = false;
+    settings.settingsFile = supportFolder / fileName;
+    // Without a keyring every save goes to the file, so that place is known before one.
+    settings.secretsPlace = SecretsPlace::fileNoKeyring;
 
     if (secrets.canStore()) {
-        if (moveSecretsIntoStore(supportFolder, settings, secrets)) settings.secretsPlace = SecretsPlace::keyring;
+        const bool moved = moveSecretsIntoStore(supportFolder, settings, secrets);
 
         const SecretReadResult key = secrets.read(SecretAccount::openAIKey);
         if (key.kind == SecretReadResult::Kind::found) settings.openaiAPIKey = key.text;
@@ -126,30 +129,43 @@ Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
         if (passwords.kind == SecretReadResult::Kind::found) {
             settings.pdfPasswords = passwordList(passwords).value_or(std::vector<std::string>{});
         }
+        bool inKeyring = false;
         for (const SecretReadResult* result : {&key, &passwords}) {
             if (result->kind == SecretReadResult::Kind::needsApproval || result->kind == SecretReadResult::Kind::failed) {
                 settings.keychainBlocked = true;
             }
+            if (result->kind == SecretReadResult::Kind::found ||
+                result->kind == SecretReadResult::Kind::needsApproval) {
+                inKeyring = true;
+            }
         }
+        // A keyring that answers may still refuse a write: with nothing in it yet, only a save
+        // tells where the secrets go.
+        settings.secretsPlace = !moved      ? SecretsPlace::fileKeyringRefused
+                                : inKeyring ? SecretsPlace::keyring
+                                            : SecretsPlace::undecided;
     }
 
     if (const char* environmentKey = std::getenv("OPENAI_API_KEY"); environmentKey && *environmentKey) {
-        if (!settings.openaiAPIKey || settings.openaiAPIKey->empty()) settings.openaiAPIKey = environmentKey;
+        if (!settings.openaiAPIKey || settings.openaiAPIKey->empty()) {
+            settings.openaiAPIKey = environmentKey;
+            settings.keyFromEnvironment = true;
+        }
     }
     return settings;
 }
 
 SecretsPlace Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
-    bool secretsInFile = true;
+    SecretsPlace place = SecretsPlace::fileNoKeyring;
     if (secrets.canStore()) {
         const std::string key = text::trim(openaiAPIKey.value_or(""));
         const std::string passwords = pdfPasswords.empty() ? std::string() : encodeCompactJSON(pdfPasswords);
         const bool keyStored = updateAccount(secrets, SecretAccount::openAIKey, key);
         const bool passwordsStored = updateAccount(secrets, SecretAccount::pdfPasswords, passwords);
-        secretsInFile = !(keyStored && passwordsStored);
+        place = keyStored && passwordsStored ? SecretsPlace::keyring : SecretsPlace::fileKeyringRefused;
     }
-    writeFile(supportFolder, *this, secretsInFile);
-    return secretsInFile ? SecretsPlace::settingsFile : SecretsPlace::keyring;
+    writeFile(supportFolder, *this, inSettingsFile(place));
+    return place;
 }
 
 }  // namespace zelt

@@ -17,9 +17,22 @@
 
 namespace zelt {
 
-// Where the two secrets are kept: the keyring, or "settings.json" when the keyring cannot hold
-// them (none answers, or it refused them).
-enum class SecretsPlace { keyring, settingsFile };
+// Where the two secrets are kept, as far as is known.
+enum class SecretsPlace {
+    // None is stored yet and a keyring answers: whether it takes them is known only once a save
+    // has tried.
+    undecided,
+    keyring,
+    // "settings.json", as no keyring answers (none runs, or "Zelt_NO_KEYCHAIN" is set).
+    fileNoKeyring,
+    // "settings.json", as the keyring answered but did not store them (it has no default
+    // collection, or its unlock was cancelled).
+    fileKeyringRefused,
+};
+
+inline bool inSettingsFile(SecretsPlace place) {
+    return place == SecretsPlace::fileNoKeyring || place == SecretsPlace::fileKeyringRefused;
+}
 
 struct Settings {
     static constexpr const char* defaultModel = "gpt-6.2-astra";
@@ -46,9 +59,14 @@ struct Settings {
     bool saveChats = true;
     // Set by load when a stored secret exists that could not be read; never written.
     bool keychainBlocked = false;
-    // Set by load: where the secrets are, or with none stored where a save puts them first;
-    // what the screens say about it follows this and save's answer. Never written.
-    SecretsPlace secretsPlace = SecretsPlace::keyring;
+    // Set by load: where the secrets are (the file also where no keyring answers, as every save
+    // puts them there then); what the screens say about it follows this and save's answer.
+    // Never written.
+    SecretsPlace secretsPlace = SecretsPlace::undecided;
+    // Set by load when the key is the one of "OPENAI_API_KEY", none being stored. Never written.
+    bool keyFromEnvironment = false;
+    // Set by load: the settings file it read, where save writes. Never written.
+    std::filesystem::path settingsFile;
 
     // The current settings from the support folder and the system keyring. Never fails: what
     // cannot be read takes its default.
@@ -56,9 +74,9 @@ struct Settings {
     static Settings load(const std::filesystem::path& supportFolder, SecretStore& secrets);
 
     // Stores the secrets in the keyring when it can hold them, else in the file, and writes
-    // "settings.json" (mode 0600); answers where the secrets went. Throws only file errors
-    // (std::filesystem::filesystem_error, FileWriteError); a keyring failure sends the secrets
-    // into the file instead.
+    // "settings.json" (mode 0600); answers where the secrets went (never `undecided`). Throws
+    // only file errors (std::filesystem::filesystem_error, FileWriteError); a keyring failure
+    // sends the secrets into the file instead.
     SecretsPlace save() const;
     SecretsPlace save(const std::filesystem::path& supportFolder, SecretStore& secrets) const;
 
@@ -71,8 +89,8 @@ struct Settings {
     // makes the whole file unreadable.
     static std::optional<Settings> fromJSON(const nlohmann::json& value);
 
-    // `keychainBlocked` and `secretsPlace` belong to this copy of the settings and are not
-    // described.
+    // `keychainBlocked`, `secretsPlace`, `keyFromEnvironment` and `settingsFile` belong to this
+    // copy of the settings and are not described.
     static constexpr auto jsonFields() {
         return std::tuple{
             jsonField("openai_api_key", &Settings::openaiAPIKey),

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -158,8 +159,14 @@ void BackupView::closeEvent(QCloseEvent* event) {
 
 void BackupView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // A backup made meanwhile by another Zelt (an unattended one) is in the history file only.
-    model_.backup().rereadHistory();
+    // A backup made by another Zelt (an unattended one) is in the history file only: the last
+    // backup follows the file while the window is shown.
+    model_.backup().followHistory(this);
+}
+
+void BackupView::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    model_.backup().stopFollowingHistory(this);
 }
 
 }  // namespace zeltara::backup

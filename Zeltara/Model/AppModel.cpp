@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/platform/LibsecretStore.hpp"
+#include "ZeltCore/platform/SecretStore.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -46,7 +46,6 @@ void fillDefaults(AppModelEnvironment& env) {
     }
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
     if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { return settings.save(); };
-    if (!env.keyringCanStore) env.keyringCanStore = [] { return zelt::systemSecretStore().canStore(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };
     if (!env.needsSetup) env.needsSetup = [] { return zelt::LibraryPaths::needsSetup(); };
     if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };

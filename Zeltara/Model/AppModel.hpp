@@ -293,7 +293,6 @@ public:
     struct SettingsStore {
         std::function<zelt::Settings()> load;
         std::function<zelt::SecretsPlace(const zelt::Settings&)> save;
-        std::function<bool()> keyringCanStore;
     };
     SettingsStore settingsStore() const;
     // The model client's options of this run (base URL, waits), for the key test.

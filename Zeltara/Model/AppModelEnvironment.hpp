@@ -38,9 +38,6 @@ struct AppModelEnvironment {
     std::function<zelt::Settings()> loadSettingsFile;
     // Answers where the secrets went (the keyring may refuse them: then the file has them).
     std::function<zelt::SecretsPlace(const zelt::Settings&)> saveSettings;
-    // Whether the keyring can hold the secrets (else the settings file does). May wait for the
-    // keyring to answer: never called on the main thread.
-    std::function<bool()> keyringCanStore;
     std::function<zelt::LibraryPaths()> locate;
     std::function<bool()> needsSetup;
     std::function<void(const std::filesystem::path&)> saveRoot;

@@ -9,9 +9,7 @@
 
 namespace zeltara {
 
-AppModel::SettingsStore AppModel::settingsStore() const {
-    return {env_->loadSettings, env_->saveSettings, env_->keyringCanStore};
-}
+AppModel::SettingsStore AppModel::settingsStore() const { return {env_->loadSettings, env_->saveSettings}; }
 
 zelt::OpenAIClientOptions AppModel::modelClientOptions() const { return env_->pipeline.client; }
 

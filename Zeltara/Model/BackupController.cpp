@@ -1,6 +1,11 @@
 #include "Zeltara/Model/BackupController.hpp"
 
+#include <QFileSystemWatcher>
 #include <QPointer>
+
+#include <sys/stat.h>
+
+#include <atomic>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -42,10 +47,43 @@ struct Appended {
     std::optional<std::string> failure;
 };
 
+// Which file the history path names and how it was when read: a write by rename gives another
+// file, one in place another time or size.
+struct HistoryStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const HistoryStamp&) const = default;
+};
+
+std::optional<HistoryStamp> historyStampOf(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+    return HistoryStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+QString historyQtPath(const fs::path& path) { return QString::fromStdString(path.string()); }
+
 }  // namespace
 
+struct BackupController::FollowedFile {
+    // Set while a read asked for by the watcher waits on the worker; the worker clears it as the
+    // read starts, so that a change after that asks for another.
+    std::atomic<bool> readWaiting{false};
+    // The worker's alone: whether such a read has looked at the file, and how it found it
+    // (none: missing).
+    bool looked = false;
+    std::optional<HistoryStamp> lastStamp;
+};
+
 BackupController::BackupController(AppModel& model)
-    : QObject(&model), model_(model), historyJobs_(std::make_unique<zelt::SerialWorker>()) {
+    : QObject(&model),
+      model_(model),
+      followed_(std::make_shared<FollowedFile>()),
+      historyJobs_(std::make_unique<zelt::SerialWorker>()) {
     model_.library.onChange(this, [this] { followLibrary(); });
     // A quit the user confirmed during an operation: it stops, cleans up, and `busy` ends.
     model_.backupCancelRequested.onChange(this, [this] {
@@ -232,9 +270,70 @@ void BackupController::followLibrary() {
     ++historyGeneration_;
     history = std::vector<BackupRecord>{};
     loadHistory();
+    watchHistoryFile();
 }
 
-void BackupController::rereadHistory() { loadHistory(); }
+void BackupController::followHistory(QObject* viewer) {
+    if (!viewer) return;
+    if (followers_.insert(viewer).second) {
+        connect(viewer, &QObject::destroyed, this, [this, viewer] { stopFollowingHistory(viewer); });
+    }
+    // What another Zelt wrote while nothing followed the file is in it only.
+    loadHistory();
+    watchHistoryFile();
+}
+
+void BackupController::stopFollowingHistory(QObject* viewer) {
+    if (followers_.erase(viewer) == 0) return;
+    disconnect(viewer, &QObject::destroyed, this, nullptr);
+    watchHistoryFile();
+}
+
+void BackupController::watchHistoryFile() {
+    if (watcher_) {
+        const QStringList watched = watcher_->files() + watcher_->directories();
+        if (!watched.isEmpty()) watcher_->removePaths(watched);
+    }
+    if (followers_.empty() || !historyRoot_) return;
+    if (!watcher_) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { historyFileChanged(); });
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { historyFileChanged(); });
+    }
+    const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
+    std::error_code error;
+    if (fs::is_directory(file.parent_path(), error)) watcher_->addPath(historyQtPath(file.parent_path()));
+    if (fs::is_regular_file(file, error)) watcher_->addPath(historyQtPath(file));
+}
+
+void BackupController::historyFileChanged() {
+    if (followers_.empty() || !historyRoot_) return;
+    const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
+    // A file written by rename is a new one: its watch goes with the old one.
+    std::error_code error;
+    if (watcher_ && !watcher_->files().contains(historyQtPath(file)) && fs::is_regular_file(file, error)) {
+        watcher_->addPath(historyQtPath(file));
+    }
+    if (followed_->readWaiting.exchange(true)) return;
+    const std::uint64_t generation = historyGeneration_;
+    const std::uint64_t changes = historyChanges_;
+    QPointer<BackupController> self(this);
+    historyJobs_->post([self, followed = followed_, file, generation, changes](std::stop_token) {
+        followed->readWaiting = false;
+        // The folder also changes with the database's own files: a history as it was is not
+        // read again.
+        const std::optional<HistoryStamp> stamp = historyStampOf(file);
+        if (followed->looked && followed->lastStamp == stamp) return;
+        followed->looked = true;
+        followed->lastStamp = stamp;
+        std::optional<std::vector<BackupRecord>> records = BackupHistory::read(file);
+        if (!records) return;  // half written by another program, or not ours: kept as shown
+        onMainThread(self, [records = std::move(*records), generation, changes](BackupController& controller) {
+            if (generation != controller.historyGeneration_ || changes != controller.historyChanges_) return;
+            controller.history = records;
+        });
+    });
+}
 
 void BackupController::loadHistory() {
     if (!historyRoot_) return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "ZeltCore/util/Progress.hpp"
 #include "Zeltara/Model/BackupRecord.hpp"
 #include "Zeltara/Model/Field.hpp"
+
+class QFileSystemWatcher;
 
 namespace zelt {
 class SerialWorker;
@@ -35,7 +38,10 @@ class AppModel;
 // core synchronously on the thread pool with copies of what it needs (paths, options, the
 // password), never touching the controller; its progress lines and its outcome come back by
 // queued calls. The history file is read and written on a serial worker, one job at a time in
-// the order asked, so a late read never overwrites a newer write.
+// the order asked, so a late read never overwrites a newer write. While the history is
+// followed, a file-system watcher on the main thread asks that worker for reads; the flag that
+// says one is waiting there is shared with it (atomic), and what it last read of the file is
+// the worker's alone.
 //
 // Passwords are handed in per call, copied into that one job and never stored or logged.
 class BackupController final : public QObject {
@@ -79,9 +85,13 @@ public:
     // Clears the opened backup (another file is being chosen).
     void forgetOpened();
 
-    // Reads the history file again, for a view that shows the last backup as it is shown:
-    // another Zelt (an unattended backup beside this one) may have added to the file.
-    void rereadHistory();
+    // While a view that shows the last backup is on screen it follows the history file: a
+    // backup another Zelt makes beside this one (an unattended "-backUpTo") shows at once,
+    // without opening the view again. Following starts with a read of the file; it ends when
+    // the last viewer stops following or is destroyed.
+    void followHistory(QObject* viewer);
+    void stopFollowingHistory(QObject* viewer);
+    bool isFollowingHistory() const { return !followers_.empty(); }
 
 private:
     // The shared pattern of the four operations: the opening status, `work` on the pool, then
@@ -96,6 +106,12 @@ private:
     // Reads the history file of `historyRoot_` on the serial worker into `history`, unless by
     // then another library is followed or this controller has changed the history itself.
     void loadHistory();
+    // Points the watcher at the history file and its folder (a write replaces the file by a
+    // rename, which only the folder sees), or at nothing while no view follows.
+    void watchHistoryFile();
+    // A change the watcher saw: one read on the worker for a burst of them, which passes over
+    // a file that is as it was and leaves the history as it is while the file cannot be read.
+    void historyFileChanged();
 
     AppModel& model_;
     std::shared_ptr<std::stop_source> stop_;
@@ -103,7 +119,14 @@ private:
     std::uint64_t historyGeneration_ = 0;
     // Counts the changes of `history` made here, so that a read begun before one is dropped.
     std::uint64_t historyChanges_ = 0;
-    // The history file's reads and writes, one at a time in the order asked.
+    // The views that follow the history file, and the watcher that serves them.
+    std::set<QObject*> followers_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    // What the reads asked for by the watcher share with the worker.
+    struct FollowedFile;
+    std::shared_ptr<FollowedFile> followed_;
+    // The history file's reads and writes, one at a time in the order asked. Declared last, so
+    // its thread has ended before anything its jobs use is destroyed.
     std::unique_ptr<zelt::SerialWorker> historyJobs_;
 };
 

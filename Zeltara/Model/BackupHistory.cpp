@@ -59,6 +59,14 @@ Loaded load(const fs::path& file, const zelt::Clock& clock) {
     return {{}, moveAside(file, clock)};
 }
 
+std::optional<std::vector<BackupRecord>> read(const fs::path& file) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (status.type() == fs::file_type::not_found) return std::vector<BackupRecord>{};
+    if (error) return std::nullopt;
+    return decoded(file);
+}
+
 void save(const fs::path& file, const std::vector<BackupRecord>& records) {
     nlohmann::json list = nlohmann::json::array();
     for (const BackupRecord& record : records) list.push_back(zelt::jsonRecord::encode(record));

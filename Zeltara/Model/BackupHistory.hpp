@@ -31,6 +31,10 @@ struct Loaded {
 // file) and the history starts empty.
 Loaded load(const std::filesystem::path& file, const zelt::Clock& clock);
 
+// The records of the file as it is now, moving nothing: an empty list when it is missing,
+// none when it cannot be read or decoded (another program may be writing it).
+std::optional<std::vector<BackupRecord>> read(const std::filesystem::path& file);
+
 // Writes the whole history atomically. Throws FileWriteError.
 void save(const std::filesystem::path& file, const std::vector<BackupRecord>& records);
 

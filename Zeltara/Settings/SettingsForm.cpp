@@ -7,8 +7,12 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "Zeltara/Settings/SettingsTexts.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
 
 namespace zeltara::settings {
+
+namespace fs = std::filesystem;
 
 Form formFrom(const zelt::Settings& settings) {
     Form form;
@@ -103,6 +107,36 @@ std::vector<std::pair<std::string, std::string>> effortEntries(const std::string
 
 int steppedConcurrency(int concurrency, int delta) {
     return std::clamp(concurrency + delta, minConcurrency, maxConcurrency);
+}
+
+std::string settingsFileNote(const fs::path& settingsFile, const fs::path& home) {
+    return "Stored only on this computer at " + homeRelativePath(settingsFile, home) +
+           " (mode 600), not in the Medical folder.";
+}
+
+SecretsNotes secretsNotes(zelt::SecretsPlace place, bool keyFromEnvironment, const fs::path& settingsFile,
+                          const fs::path& home) {
+    const std::string file = homeRelativePath(settingsFile, home) + " (mode 600).";
+    SecretsNotes notes;
+    switch (place) {
+    case zelt::SecretsPlace::keyring:
+        notes = {std::string(texts::keyringNote), std::string(texts::passwordsTip)};
+        break;
+    case zelt::SecretsPlace::fileNoKeyring:
+        notes = {"No system keyring answers, so the key and saved PDF passwords are kept in " + file,
+                 settingsFileNote(settingsFile, home)};
+        break;
+    case zelt::SecretsPlace::fileKeyringRefused:
+        notes = {"The system keyring did not store them, so the key and saved PDF passwords are kept in " + file,
+                 settingsFileNote(settingsFile, home)};
+        break;
+    case zelt::SecretsPlace::undecided:
+        notes = {std::string(texts::notSavedNote), std::string(texts::passwordsNotSavedTip)};
+        break;
+    }
+    // The key in use is in no store at all: that is what the note says about it.
+    if (keyFromEnvironment) notes.note = texts::environmentKeyNote;
+    return notes;
 }
 
 }  // namespace zeltara::settings

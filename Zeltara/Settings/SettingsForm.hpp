@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,21 @@ std::string voiceTitle(std::string_view voice);
 
 // The reasoning efforts with their titles; a stored effort not among them comes first as it is.
 std::vector<std::pair<std::string, std::string>> effortEntries(const std::string& current);
+
+// Where the key and the PDF passwords are, as the note under the key and the passwords' tip
+// say it: as the settings were read, then as each save put them. Only a known place is named;
+// the settings file by its real path, "~/…" under `home`.
+struct SecretsNotes {
+    std::string note;
+    std::string passwordsTip;
+
+    bool operator==(const SecretsNotes&) const = default;
+};
+SecretsNotes secretsNotes(zelt::SecretsPlace place, bool keyFromEnvironment, const std::filesystem::path& settingsFile,
+                          const std::filesystem::path& home);
+
+// "Stored only on this computer at …/settings.json (mode 600), not in the Medical folder."
+std::string settingsFileNote(const std::filesystem::path& settingsFile, const std::filesystem::path& home);
 
 // The stepper's next value: `concurrency` moved by `delta`, kept within 1 to 8.
 int steppedConcurrency(int concurrency, int delta);

@@ -9,15 +9,15 @@ namespace zeltara::texts {
 inline constexpr std::string_view keyringNote =
     "The key and saved PDF passwords are kept in the system keyring (items “Zelt: …”), readable by Zelt and its "
     "command-line tool only.";
-// Where no keyring answers, the settings keep the secrets in their own file.
-inline constexpr std::string_view noKeyringNote =
-    "No system keyring answers, so the key and saved PDF passwords are kept in ~/.config/Zelt/settings.json "
-    "(mode 600).";
+// Before anything is saved into a keyring that may still refuse it, no place is named.
+inline constexpr std::string_view notSavedNote =
+    "The key and saved PDF passwords are not saved yet; once Save has stored them, this says where they are kept.";
+inline constexpr std::string_view environmentKeyNote =
+    "The key comes from the environment variable OPENAI_API_KEY and is not saved yet; once Save has stored it, "
+    "this says where it is kept.";
 inline constexpr std::string_view keychainBlocked =
     "A saved key exists in the system keyring, but this copy of Zelt is not on its access list (it was signed "
     "differently). Enter the key again to store it for this copy.";
-inline constexpr std::string_view settingsFileNote =
-    "Stored only on this computer at ~/.config/Zelt/settings.json (mode 600), not in the Medical folder.";
 inline constexpr std::string_view chatNote =
     "The assistant gets read-only tools: SQL over the database, full-text search, a page reader and a chart maker. "
     "Requests are sent with store: false, so OpenAI keeps no conversation. With history on, the text of your "
@@ -26,6 +26,7 @@ inline constexpr std::string_view voiceNote =
     "In a voice conversation, microphone audio is streamed to OpenAI only while the session is active, using your "
     "API key. The voice assistant has the same read-only tools as typed chat. Audio is never written to disk.";
 inline constexpr std::string_view passwordsTip = "Stored only on this computer, in the system keyring";
+inline constexpr std::string_view passwordsNotSavedTip = "Stored only on this computer";
 inline constexpr std::string_view passwordsNote =
     "Passwords written in file names (e.g. “…-password-is-xyz.pdf”) are tried automatically.";
 inline constexpr std::string_view backupNote =

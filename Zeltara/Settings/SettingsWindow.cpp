@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,7 +231,10 @@ QWidget* SettingsWindow::buildOpenAI() {
     message_->setObjectName(QStringLiteral("message"));
     testRow->addWidget(message_, 1);
     rows->addLayout(testRow);
-    rows->addWidget(noteLabel(texts::settingsFileNote, panel));
+    // Names the settings file where it really is, once the settings have said so.
+    settingsFileNote_ = noteLabel("", panel);
+    settingsFileNote_->setObjectName(QStringLiteral("settingsFileNote"));
+    rows->addWidget(settingsFileNote_);
     return block;
 }
 
@@ -276,7 +280,6 @@ QWidget* SettingsWindow::buildPasswords() {
     QWidget* block = section(QStringLiteral("Password-protected PDFs"), &rows);
     QWidget* panel = rows->parentWidget();
     passwords_ = lineEdit("passwords", true, panel);
-    passwords_->setToolTip(plainToolTip(qt(texts::passwordsTip)));
     labelled(QStringLiteral("Passwords to try (comma-separated)"), passwords_, *rows, panel);
     rows->addWidget(noteLabel(texts::passwordsNote, panel));
     return block;
@@ -362,8 +365,14 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Brought back from the window system (un-minimised), the form keeps what was typed.
     if (!event->spontaneous()) load();
-    // A backup made meanwhile by another Zelt (an unattended one) is in the file only.
-    model_.backup().rereadHistory();
+    // A backup made by another Zelt (an unattended one) is in the history file only: "Last
+    // backup" follows the file while the window is shown.
+    model_.backup().followHistory(this);
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    model_.backup().stopFollowingHistory(this);
 }
 
 void SettingsWindow::load() {
@@ -378,14 +387,17 @@ void SettingsWindow::load() {
                      const bool blocked = loaded.keychainBlocked ||
                                           model_.defaults().arguments().value("settingsKeychainBlocked").has_value();
                      fill(formFrom(loaded), blocked);
-                     showSecretsPlace(loaded.secretsPlace);
+                     showSecretsPlace(loaded);
                  });
 }
 
-void SettingsWindow::showSecretsPlace(zelt::SecretsPlace place) {
-    const bool keyring = place == zelt::SecretsPlace::keyring;
-    keyringNote_->setText(qt(keyring ? texts::keyringNote : texts::noKeyringNote));
-    passwords_->setToolTip(plainToolTip(qt(keyring ? texts::passwordsTip : texts::settingsFileNote)));
+void SettingsWindow::showSecretsPlace(const zelt::Settings& settings) {
+    const fs::path home = zelt::LibraryPaths::home();
+    const SecretsNotes notes =
+        secretsNotes(settings.secretsPlace, settings.keyFromEnvironment, settings.settingsFile, home);
+    keyringNote_->setText(qt(notes.note));
+    passwords_->setToolTip(plainToolTip(qt(notes.passwordsTip)));
+    settingsFileNote_->setText(qt(settingsFileNote(settings.settingsFile, home)));
 }
 
 void SettingsWindow::fill(const Form& form, bool keychainBlocked) {
@@ -472,6 +484,8 @@ void SettingsWindow::save() {
             return attempt([&] {
                 zelt::Settings settings = applied(form, store.load());
                 settings.secretsPlace = store.save(settings);
+                // What the form held is what is stored now, the environment's key included.
+                settings.keyFromEnvironment = false;
                 return settings;
             });
         },
@@ -483,7 +497,7 @@ void SettingsWindow::save() {
                 return;
             }
             model_.settings = *outcome.value;
-            showSecretsPlace(outcome.value->secretsPlace);
+            showSecretsPlace(*outcome.value);
             showMessage("Saved.");
             model_.retryLockedPDFs();
         });

@@ -33,8 +33,8 @@ QString lastBackupText(const std::optional<BackupRecord>& last);
 // The settings window: a scrolling form of the settings (the key, the models, the PDF
 // passwords, chat and voice) stored only by Save, and actions that act at once (the key test,
 // the backup window, the Medical folder, the sample library, the data folder, the index
-// rebuild), and the newest backup as the history changes (the history file is read again each
-// time the window is shown, as another Zelt may have added to it). The settings and the
+// rebuild), and the newest backup as the history changes (the history file is followed while
+// the window is shown, as another Zelt may add to it). The settings and the
 // keyring are read and written on the thread pool: the window opens at once and fills in when
 // they are read. Main thread only.
 class SettingsWindow final : public QDialog {
@@ -61,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildOpenAI();
@@ -71,9 +72,9 @@ private:
     QWidget* buildLibrary();
     void load();
     void fill(const settings::Form& form, bool keychainBlocked);
-    // The note under the key and the passwords' tip say where the secrets are: as read, then as
-    // each save put them.
-    void showSecretsPlace(zelt::SecretsPlace place);
+    // The note under the key, the passwords' tip and the settings file's note say where the
+    // secrets are: as read, then as each save put them.
+    void showSecretsPlace(const zelt::Settings& settings);
     void fillPicker();
     void showMessage(const std::optional<std::string>& message);
     void test();
@@ -105,6 +106,7 @@ private:
     QComboBox* picker_ = nullptr;
     QSpinBox* concurrency_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* settingsFileNote_ = nullptr;
     QLineEdit* chatModel_ = nullptr;
     QComboBox* effort_ = nullptr;
     QCheckBox* saveChats_ = nullptr;

@@ -9,6 +9,8 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
+#include "Zeltara/Welcome/WelcomeTexts.hpp"
 
 namespace zeltara::welcome {
 namespace fs = std::filesystem;
@@ -56,7 +58,8 @@ std::optional<std::string> chosenText(const FlowState& state, bool existing) {
 NextAction nextAction(const FlowState& state) {
     switch (state.step) {
         case Step::ready: return NextAction::finish;
-        case Step::key: return NextAction::saveKeyThenAdvance;
+        case Step::key:
+            return NextAction::saveKeyOrAdvance;
         case Step::folder: return state.isSample() ? NextAction::prepareSampleThenAdvance : NextAction::advance;
         case Step::welcome:
         case Step::sources: break;
@@ -83,6 +86,46 @@ std::optional<std::string> keyToStore(const FlowState& state, const std::optiona
 
 std::string keyWorksText(std::size_t models) {
     return "The key works (" + zelt::text::counted(static_cast<std::int64_t>(models), "model") + " available).";
+}
+
+KeyPlace keyPlaceRead(const zelt::Settings& loaded) {
+    KeyPlace where;
+    where.place = loaded.secretsPlace;
+    where.fromEnvironment = loaded.keyFromEnvironment;
+    where.keyStored = loaded.openaiAPIKey.has_value() && !loaded.keyFromEnvironment;
+    where.settingsFile = loaded.settingsFile;
+    return where;
+}
+
+KeyPlace keyPlaceSaved(zelt::SecretsPlace saved, const fs::path& settingsFile) {
+    return {saved, false, true, true, settingsFile};
+}
+
+std::string keyPlaceText(const KeyPlace& where, const fs::path& home) {
+    const std::string file = homeRelativePath(where.settingsFile, home) + " (mode 600)";
+    const std::string verb = where.justSaved ? "was saved in " : "is kept in ";
+    std::string place;
+    if (where.fromEnvironment && !where.justSaved) {
+        place = "The key comes from the environment variable OPENAI_API_KEY and is not saved.";
+    } else {
+        switch (where.place) {
+        case zelt::SecretsPlace::keyring:
+            // Saved PDF passwords alone put nothing of the key there.
+            if (where.keyStored) place = "The key " + verb + "the system keyring.";
+            break;
+        case zelt::SecretsPlace::fileNoKeyring:
+            place = "No system keyring answers, so the key " + verb + file + ".";
+            break;
+        case zelt::SecretsPlace::fileKeyringRefused:
+            place = "The system keyring did not store the key, so it " + verb + file + ".";
+            break;
+        case zelt::SecretsPlace::undecided:
+            break;
+        }
+        // Before a save into a keyring that may still refuse it, no place is named.
+        if (place.empty()) place = "Continue saves the key and then says where it is kept.";
+    }
+    return place + " " + std::string(texts::keyRequests);
 }
 
 std::string readyTitle(const FlowState& state) {

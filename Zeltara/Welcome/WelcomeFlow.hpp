@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "ZeltCore/store/Settings.hpp"
+
 namespace zeltara::welcome {
 
 enum class Step { welcome = 0, folder = 1, key = 2, sources = 3, ready = 4 };
@@ -65,8 +67,9 @@ bool clickNewFolder(FlowState& state, const std::filesystem::path& home);
 // The text of a folder card for the current choice, or none for the card's own text.
 std::optional<std::string> chosenText(const FlowState& state, bool existing);
 
-// What the primary button does on the current step.
-enum class NextAction { advance, saveKeyThenAdvance, prepareSampleThenAdvance, finish };
+// What the primary button does on the current step. On the key step a key to store is saved
+// and the step stays, saying where it went; with nothing (more) to store it moves on.
+enum class NextAction { advance, saveKeyOrAdvance, prepareSampleThenAdvance, finish };
 NextAction nextAction(const FlowState& state);
 
 struct Footer {
@@ -86,6 +89,27 @@ std::optional<std::string> keyToStore(const FlowState& state, const std::optiona
 
 // The key step's result lines.
 std::string keyWorksText(std::size_t models);
+
+// Where the key is, as far as the key step knows: as the settings were read, then as a save
+// put it.
+struct KeyPlace {
+    zelt::SecretsPlace place = zelt::SecretsPlace::undecided;
+    // The key in use is the environment's, none being stored.
+    bool fromEnvironment = false;
+    // A key is stored (in the keyring or the file), or has just been saved.
+    bool keyStored = false;
+    // The field holds the key a save of this step has just put there.
+    bool justSaved = false;
+    std::filesystem::path settingsFile;
+
+    bool operator==(const KeyPlace&) const = default;
+};
+KeyPlace keyPlaceRead(const zelt::Settings& loaded);
+KeyPlace keyPlaceSaved(zelt::SecretsPlace saved, const std::filesystem::path& settingsFile);
+
+// The key step's note: where the key is or went, only where that is known, and what requests
+// keep. The settings file is named by its real path, "~/…" under `home`.
+std::string keyPlaceText(const KeyPlace& where, const std::filesystem::path& home);
 
 // The ready step's title and text; `patient` is the sample library's patient.
 std::string readyTitle(const FlowState& state);

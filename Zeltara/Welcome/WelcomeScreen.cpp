@@ -184,18 +184,18 @@ WelcomeScreen::WelcomeScreen(AppModel& model, Desktop desktop, QWidget* parent)
     }
     model_.library.onChange(this, [this] { showFooter(); });
     render();
-    // Where the key will be kept: the keyring may be slow to answer, so it is asked off the main
-    // thread and the key step's note follows the answer, until a save has said where it went.
+    // Where the key is: the keyring may be slow to answer, so the settings are read off the main
+    // thread and the key step's note follows them, until a save has said where the key went.
     runInBackground(
-        this, [store = model_.settingsStore()] { return !store.keyringCanStore || store.keyringCanStore(); },
-        [this](bool canStore) {
-            if (!keySaved_) showKeyPlace(!canStore);
+        this, [store = model_.settingsStore()] { return attempt([&] { return store.load(); }); },
+        [this](Attempt<zelt::Settings> loaded) {
+            if (loaded.value && !keySaved_) showKeyPlace(keyPlaceRead(*loaded.value));
         });
 }
 
-void WelcomeScreen::showKeyPlace(bool inFile) {
-    keyInFile_ = inFile;
-    if (keyKept_) keyKept_->setText(qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept));
+void WelcomeScreen::showKeyPlace(const KeyPlace& where) {
+    keyPlace_ = where;
+    if (keyKept_) keyKept_->setText(qt(keyPlaceText(keyPlace_, desktop_.home)));
 }
 
 std::optional<fs::path> WelcomeScreen::root() const { return welcome::root(state_, model_.sampleLibraryCopy()); }
@@ -344,6 +344,12 @@ QWidget* WelcomeScreen::buildKeyStep() {
     keyField_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(keyField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         state_.apiKey = text.toStdString();
+        // The field no longer holds the key just saved; that one stays where it went.
+        if (keyPlace_.justSaved) {
+            KeyPlace where = keyPlace_;
+            where.justSaved = false;
+            showKeyPlace(where);
+        }
         showFooter();
     });
     inner->addWidget(keyField_);
@@ -367,8 +373,7 @@ QWidget* WelcomeScreen::buildKeyStep() {
     layout->addWidget(box);
     // A key that could not be saved keeps the flow here, saying why.
     if (QWidget* error = errorLabel()) layout->addWidget(error);
-    QWidget* kept = note("lock.shield", qt(keyInFile_ ? texts::keyKeptInFile : texts::keyKept),
-                         SystemColor::secondaryText, page);
+    QWidget* kept = note("lock.shield", qt(keyPlaceText(keyPlace_, desktop_.home)), SystemColor::secondaryText, page);
     keyKept_ = kept->findChildren<QLabel*>().value(1);  // after the icon
     if (keyKept_) keyKept_->setObjectName(QStringLiteral("keyKept"));
     layout->addWidget(kept);
@@ -436,7 +441,9 @@ void WelcomeScreen::next() {
         case NextAction::finish:
             if (const auto folder = root()) model_.finishWelcome(*folder);
             return;
-        case NextAction::saveKeyThenAdvance: saveKeyThenAdvance(); return;
+        case NextAction::saveKeyOrAdvance:
+            saveKeyOrAdvance();
+            return;
         case NextAction::prepareSampleThenAdvance: prepareSampleThenAdvance(); return;
         case NextAction::advance: go(+1); return;
     }
@@ -447,14 +454,15 @@ void WelcomeScreen::setBusy(bool busy) {
     showFooter();
 }
 
-void WelcomeScreen::saveKeyThenAdvance() {
+void WelcomeScreen::saveKeyOrAdvance() {
     const auto key = keyToStore(state_, model_.settings().openaiAPIKey);
     if (!key) {
         go(+1);
         return;
     }
-    // The keyring may take its time: the save runs in the background. A failed save keeps the
-    // user on this step with its message, so the key is not lost unnoticed.
+    // The keyring may take its time: the save runs in the background. The step stays until the
+    // user has seen where the key went (the keyring may refuse it); the next Continue moves on.
+    // A failed save keeps the user here with its message, so the key is not lost unnoticed.
     setBusy(true);
     runInBackground(
         this,
@@ -462,6 +470,7 @@ void WelcomeScreen::saveKeyThenAdvance() {
             return attempt([&] {
                 zelt::Settings settings = store.load();
                 settings.openaiAPIKey = key;
+                settings.keyFromEnvironment = false;
                 settings.secretsPlace = store.save(settings);
                 return settings;
             });
@@ -470,14 +479,13 @@ void WelcomeScreen::saveKeyThenAdvance() {
             setBusy(false);
             if (outcome.value) {
                 model_.settings = *outcome.value;
-                // The keyring may have refused the key: the step says where it really is.
                 keySaved_ = true;
-                showKeyPlace(outcome.value->secretsPlace == zelt::SecretsPlace::settingsFile);
-                go(+1);
+                state_.error.reset();
+                keyPlace_ = keyPlaceSaved(outcome.value->secretsPlace, outcome.value->settingsFile);
             } else {
                 state_.error = outcome.failure.value_or("The key could not be saved.");
-                render();
             }
+            render();
         });
 }
 

@@ -64,7 +64,7 @@ private:
 
     void go(int delta);
     void next();
-    void saveKeyThenAdvance();
+    void saveKeyOrAdvance();
     void prepareSampleThenAdvance();
     void checkKey();
     void pickExisting();
@@ -72,7 +72,7 @@ private:
     void pickHealthExport();
     void openFolder();
     void setBusy(bool busy);
-    void showKeyPlace(bool inFile);
+    void showKeyPlace(const welcome::KeyPlace& where);
     std::optional<std::filesystem::path> root() const;
 
     AppModel& model_;
@@ -80,10 +80,10 @@ private:
     welcome::FlowState state_;
     KeyTest* keyTest_ = nullptr;
     bool busy_ = false;
-    // The key is (or goes) in the settings file: no keyring answers, or the save found that
-    // it refused the key.
-    bool keyInFile_ = false;
-    // A save has said where the key went; the keyring's first answer no longer counts.
+    // Where the key is, as far as is known: nothing until the settings have been read (the
+    // keyring may be slow to answer), then as they were read, then as each save put the key.
+    welcome::KeyPlace keyPlace_;
+    // A save has said where the key went; the first read no longer counts.
     bool keySaved_ = false;
     QWidget* page_ = nullptr;
     QVBoxLayout* pageHost_ = nullptr;

@@ -49,13 +49,10 @@ inline constexpr std::string_view keyText =
 inline constexpr std::string_view keyPlaceholder = "sk-…";
 inline constexpr std::string_view keyLinkLabel = "Create a key at platform.openai.com";
 inline constexpr std::string_view keyPage = "https://platform.openai.com/api-keys";
-inline constexpr std::string_view keyKept =
-    "The key is kept in the system keyring. Requests are sent with storage turned off, and audio from voice "
-    "conversations is never saved.";
-// Where no keyring answers, the settings keep the key in their own file.
-inline constexpr std::string_view keyKeptInFile =
-    "No system keyring answers, so the key is kept in ~/.config/Zelt/settings.json (mode 600). Requests are sent "
-    "with storage turned off, and audio from voice conversations is never saved.";
+// The key step's note says where the key is, as far as that is known (welcome::keyPlaceText),
+// followed by this.
+inline constexpr std::string_view keyRequests =
+    "Requests are sent with storage turned off, and audio from voice conversations is never saved.";
 inline constexpr std::string_view sampleSkip =
     "The sample library is already read, so you can skip this and still browse it. Ask needs a key.";
 

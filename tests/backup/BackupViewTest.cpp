@@ -118,6 +118,31 @@ TEST(BackupView, TheLastBackupIsReadAgainWhenTheWindowIsShown) {
     EXPECT_EQ(h.controller().last()->path, "/media/usb/a.zeltbackup");
 }
 
+// While the window is open, a backup another Zelt makes ("-backUpTo" beside this one) shows as
+// the last backup at once: the window follows the history file, which every write replaces.
+TEST(BackupView, TheLastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
+    ViewHarness h;
+    BackupView& view = h.present("backup");
+    QLabel* last = view.backupPane().findChild<QLabel*>(QStringLiteral("lastBackup"));
+    ASSERT_TRUE(last);
+    view.show();
+    EXPECT_TRUE(h.controller().isFollowingHistory());
+    const fs::path file = BackupHistory::fileOf(h.model->library()->paths());
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    const BackupRecord first{at, "/media/usb/a.zeltbackup", 9'600'000, 12, false};
+    const BackupRecord second{at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 3, true};
+    BackupHistory::save(file, {first});
+    EXPECT_TRUE(waitUntil([&] { return last->text() == QStringLiteral("Last backup 20 Nov 2026 at 01:00 · 9.6 MB"); }))
+        << last->text().toStdString();
+    // The second write replaces the file the first one made.
+    BackupHistory::save(file, {first, second});
+    EXPECT_TRUE(waitUntil([&] { return last->text() == QStringLiteral("Last backup 20 Nov 2026 at 02:00 · 1.2 kB"); }))
+        << last->text().toStdString();
+    EXPECT_TRUE(last->isVisibleTo(&view));
+    view.hide();
+    EXPECT_FALSE(h.controller().isFollowingHistory());
+}
+
 TEST(BackupView, AnyOtherTabShowsTheRestorePane) {
     ViewHarness h;
     BackupView& view = h.present("something else");

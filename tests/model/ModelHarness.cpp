@@ -43,8 +43,6 @@ Harness::Harness(Arguments arguments) {
     defaults = std::make_unique<StandardDefaults>(LaunchArguments(std::move(arguments)), stored);
     env.defaults = defaults.get();
     env.loadSettings = [this] { return settings; };
-    // Never the keyring of whoever runs the tests.
-    env.keyringCanStore = [] { return true; };
     env.locate = [this] { return zelt::LibraryPaths(root); };
     env.needsSetup = [this] { return needsSetup; };
     env.saveRoot = [](const std::filesystem::path&) {};

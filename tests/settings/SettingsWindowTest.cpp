@@ -23,6 +23,7 @@
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -42,7 +43,6 @@ struct SettingsHarness {
     SettingsHarness() {
         harness.env.loadSettings = [this] { return zelt::Settings::load(support, keyring); };
         harness.env.saveSettings = [this](const zelt::Settings& settings) { return settings.save(support, keyring); };
-        harness.env.keyringCanStore = [this] { return keyring.canStore(); };
         harness.env.pipeline.client.baseURL = server.baseURL();
         harness.put("a.txt", "alpha");
     }
@@ -122,13 +122,18 @@ TEST(SettingsWindow, AKeyThisCopyCannotReadShowsTheBlockedNote) {
     EXPECT_FALSE(child<QWidget>(*window, "keychainBlockedNote").isHidden());
     h.keyring.serviceAvailable = false;
     auto without = shown(model);
-    EXPECT_EQ(child<QLabel>(*without, "keyringNote").text().toStdString(), texts::noKeyringNote);
+    EXPECT_EQ(child<QLabel>(*without, "keyringNote").text().toStdString(),
+              "No system keyring answers, so the key and saved PDF passwords are kept in " +
+                  (h.support / "settings.json").string() + " (mode 600).");
 }
 
 // A keyring that answers but cannot store (no default collection, or an unlock the user
-// cancelled): the save puts the key into the settings file, and the window says so, also when it
-// opens again.
+// cancelled), with only the environment's key: before a save the window names no place the
+// key is not in; the save puts the key into the settings file, and the window says so and why,
+// also when it opens again. The file is named where it really is.
 TEST(SettingsWindow, AKeyringThatCannotStoreLeavesTheKeyInTheFileAndTheWindowSaysSo) {
+    zelt::test::ScopedEnvironment environment;
+    environment.set("OPENAI_API_KEY", "sk-env");
     SettingsHarness h;
     for (const SecretAccount account : {SecretAccount::openAIKey, SecretAccount::pdfPasswords}) {
         h.keyring.items[account].writeFails = true;
@@ -136,7 +141,12 @@ TEST(SettingsWindow, AKeyringThatCannotStoreLeavesTheKeyInTheFileAndTheWindowSay
     AppModel& model = h.harness.startAndSettle();
     auto window = shown(model);
     auto& note = child<QLabel>(*window, "keyringNote");
-    EXPECT_EQ(note.text().toStdString(), texts::keyringNote) << "before a save, where the keyring says it can";
+    const std::string file = (h.support / "settings.json").string();
+    EXPECT_EQ(child<QLineEdit>(*window, "apiKey").text(), QStringLiteral("sk-env"));
+    EXPECT_EQ(note.text().toStdString(), texts::environmentKeyNote);
+    EXPECT_FALSE(child<QLineEdit>(*window, "passwords").toolTip().contains(QStringLiteral("keyring")));
+    EXPECT_EQ(child<QLabel>(*window, "settingsFileNote").text().toStdString(),
+              "Stored only on this computer at " + file + " (mode 600), not in the Medical folder.");
 
     auto& key = child<QLineEdit>(*window, "apiKey");
     key.clear();
@@ -145,12 +155,31 @@ TEST(SettingsWindow, AKeyringThatCannotStoreLeavesTheKeyInTheFileAndTheWindowSay
     ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Saved."); }));
     EXPECT_FALSE(h.keyring.stored(SecretAccount::openAIKey));
     EXPECT_EQ(zelt::readJSONFile(h.support / "settings.json").value().value("openai_api_key", ""), "sk-typed");
-    EXPECT_EQ(note.text().toStdString(), texts::noKeyringNote);
-    EXPECT_TRUE(child<QLineEdit>(*window, "passwords").toolTip().contains(QStringLiteral("settings.json")));
+    const std::string refused =
+        "The system keyring did not store them, so the key and saved PDF passwords are kept in " + file +
+        " (mode 600).";
+    EXPECT_EQ(note.text().toStdString(), refused);
+    EXPECT_TRUE(child<QLineEdit>(*window, "passwords").toolTip().contains(QString::fromStdString(file)));
 
     window.reset();
     auto again = shown(model);
-    EXPECT_EQ(child<QLabel>(*again, "keyringNote").text().toStdString(), texts::noKeyringNote);
+    EXPECT_EQ(child<QLabel>(*again, "keyringNote").text().toStdString(), refused);
+}
+
+// Nothing stored yet: the note names no place until a save has put the key somewhere.
+TEST(SettingsWindow, BeforeAnySaveTheNoteNamesNoPlace) {
+    zelt::test::ScopedEnvironment environment;
+    environment.unset("OPENAI_API_KEY");
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    auto& note = child<QLabel>(*window, "keyringNote");
+    EXPECT_EQ(note.text().toStdString(), texts::notSavedNote);
+    type(child<QLineEdit>(*window, "apiKey"), QStringLiteral("sk-typed"));
+    child<QPushButton>(*window, "save").click();
+    ASSERT_TRUE(waitUntil([&] { return window->message() == QStringLiteral("Saved."); }));
+    EXPECT_EQ(note.text().toStdString(), texts::keyringNote);
+    EXPECT_EQ(h.keyring.stored(SecretAccount::openAIKey), "sk-typed");
 }
 
 TEST(SettingsWindow, TheKeyTestListsReadingModelsAndKeepsOnlyTheNewestAnswer) {
@@ -291,6 +320,27 @@ TEST(SettingsWindow, LastBackupIsReadAgainWhenTheWindowIsShown) {
     window->show();
     EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 01:00 · 9.6 MB · encrypted"); }))
         << last.text().toStdString();
+}
+
+// While the window is open, a backup another Zelt makes beside this one shows at once: the
+// window follows the history file, which every write replaces by a rename.
+TEST(SettingsWindow, LastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
+    SettingsHarness h;
+    AppModel& model = h.harness.startAndSettle();
+    auto window = shown(model);
+    QLabel& last = child<QLabel>(*window, "lastBackup");
+    EXPECT_EQ(last.text(), QStringLiteral("Never"));
+    const fs::path file = BackupHistory::fileOf(model.library()->paths());
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    BackupHistory::save(file, {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true}});
+    EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 01:00 · 9.6 MB · encrypted"); }))
+        << last.text().toStdString();
+    BackupHistory::save(file, {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true},
+                               {at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false}});
+    EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 02:00 · 1.2 kB"); }))
+        << last.text().toStdString();
+    window->hide();
+    EXPECT_FALSE(model.backup().isFollowingHistory());
 }
 
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {

@@ -102,7 +102,7 @@ TEST(WelcomeFlow, PrimaryActionsByStep) {
     state.choice = Choice::sample();
     EXPECT_EQ(nextAction(state), NextAction::prepareSampleThenAdvance);
     state.step = Step::key;
-    EXPECT_EQ(nextAction(state), NextAction::saveKeyThenAdvance);
+    EXPECT_EQ(nextAction(state), NextAction::saveKeyOrAdvance);
     state.step = Step::ready;
     EXPECT_EQ(nextAction(state), NextAction::finish);
     EXPECT_EQ(root(state, "/support/Sample Library"), fs::path("/support/Sample Library"));

@@ -19,6 +19,7 @@
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -169,11 +170,16 @@ TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary)
     EXPECT_EQ(screen.state().keyMessage, "The key works (3 models available).");
     EXPECT_TRUE(server.problems().empty()) << "the key is sent trimmed";
 
+    // Continue saves the key and says where it went before the next Continue moves on.
     button(screen, "welcomePrimary").click();
-    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources; }));
-    ASSERT_TRUE(run.stored);
+    ASSERT_TRUE(waitUntil([&] { return run.stored && !screen.isBusy(); }));
+    EXPECT_EQ(screen.state().step, Step::key);
+    EXPECT_TRUE(labelText(screen, "keyKept").startsWith(QStringLiteral("The key was saved in the system keyring.")));
     EXPECT_EQ(run.stored->openaiAPIKey, server.apiKey());
     EXPECT_EQ(model.settings().openaiAPIKey, server.apiKey());
+    button(screen, "welcomePrimary").click();
+    ASSERT_EQ(screen.state().step, Step::sources);
+    EXPECT_EQ(run.stored->openaiAPIKey, server.apiKey()) << "saved once";
 
     button(screen, "chooseExport").click();
     ASSERT_TRUE(waitUntil([&] { return screen.state().stagedHealth.has_value(); }));
@@ -221,8 +227,12 @@ TEST(WelcomeScreen, TheKeyFieldTakesTheFocusAndReturnGoesOnToTheEnd) {
 
     QTest::keyClicks(key, QStringLiteral("sk-typed"));
     pressReturn(screen);
-    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources && !screen.isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return run.stored && !screen.isBusy(); }));
     EXPECT_EQ(run.stored.value_or(zelt::Settings{}).openaiAPIKey, std::optional<std::string>("sk-typed"));
+    // The step stays to say where the key went; the next Return goes on.
+    ASSERT_EQ(screen.state().step, Step::key);
+    pressReturn(screen);
+    ASSERT_EQ(screen.state().step, Step::sources);
     pressReturn(screen);
     ASSERT_EQ(screen.state().step, Step::ready);
     pressReturn(screen);
@@ -248,46 +258,129 @@ TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
     EXPECT_FALSE(model.settings().openaiAPIKey);
 }
 
-// The key step says where the key will really be kept: the keyring, or the settings file where
-// no keyring answers.
-TEST(WelcomeScreen, TheKeyStepSaysWhereTheKeyIsKept) {
-    for (const bool keyring : {true, false}) {
-        SCOPED_TRACE(keyring ? "a keyring" : "no keyring");
+// The settings of a first run kept by `keyring` in `support`; the jobs that read them may
+// outlive the test's own variables, so they hold their own.
+void keepSettingsIn(FirstRun& run, const std::shared_ptr<FakeSecretStore>& keyring, const fs::path& support) {
+    run.harness.env.loadSettings = [keyring, support] { return zelt::Settings::load(support, *keyring); };
+    run.harness.env.saveSettings = [keyring, support](const zelt::Settings& settings) {
+        return settings.save(support, *keyring);
+    };
+}
+
+// Before a save the key step names only a place it knows: where a key already is, the
+// environment it comes from, or the settings file where no keyring answers (every save goes
+// there then). The file is named where it really is, "~/…" under the home folder.
+TEST(WelcomeScreen, BeforeASaveTheKeyStepNamesOnlyAPlaceItKnows) {
+    const std::string requests(welcome::texts::keyRequests);
+    const struct {
+        const char* name;
+        std::function<void(FakeSecretStore&)> prepare;
+        const char* environmentKey;
+        bool underHome;
+        std::string expected;  // the file's path as "{file}"
+    } cases[] = {
+        {"a key in the keyring", [](FakeSecretStore& s) { s.items[zelt::SecretAccount::openAIKey].value = "sk-1"; },
+         nullptr, true, "The key is kept in the system keyring. " + requests},
+        {"a keyring that cannot store, only the environment's key",
+         [](FakeSecretStore& s) { s.items[zelt::SecretAccount::openAIKey].writeFails = true; }, "sk-env", true,
+         "The key comes from the environment variable OPENAI_API_KEY and is not saved. " + requests},
+        {"no keyring, settings under the home folder", [](FakeSecretStore& s) { s.serviceAvailable = false; }, nullptr,
+         true, "No system keyring answers, so the key is kept in {file} (mode 600). " + requests},
+        {"no keyring, settings outside the home folder", [](FakeSecretStore& s) { s.serviceAvailable = false; },
+         nullptr, false, "No system keyring answers, so the key is kept in {file} (mode 600). " + requests},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::ScopedEnvironment environment;
+        if (c.environmentKey) {
+            environment.set("OPENAI_API_KEY", c.environmentKey);
+        } else {
+            environment.unset("OPENAI_API_KEY");
+        }
         FirstRun run;
-        run.harness.env.keyringCanStore = [keyring] { return keyring; };
+        auto keyring = std::make_shared<FakeSecretStore>();
+        c.prepare(*keyring);
+        const fs::path home = run.desktop().home;
+        // As with $XDG_CONFIG_HOME set to a folder of one's own.
+        const fs::path support = (c.underHome ? home : run.harness.dir.path()) / "config" / "Zelt";
+        keepSettingsIn(run, keyring, support);
         AppModel& model = run.harness.start();
         model.welcomeStartStep = 2;
         WelcomeScreen screen(model, run.desktop());
-        const std::string_view expected = keyring ? welcome::texts::keyKept : welcome::texts::keyKeptInFile;
+        std::string expected = c.expected;
+        if (const auto at = expected.find("{file}"); at != std::string::npos) {
+            expected.replace(at, 6, c.underHome ? "~/config/Zelt/settings.json" : (support / "settings.json").string());
+        }
         EXPECT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").toStdString() == expected; }))
             << labelText(screen, "keyKept").toStdString();
     }
 }
 
-// A keyring that answers but cannot store: the key goes to the settings file, and the key step
-// says so from then on, whatever the keyring said it could do.
+// Continue saves the key and the step stays to say where it went: the keyring, or the settings
+// file because no keyring answers or because the one that answered did not store it (no
+// default collection, a cancelled unlock). Before the save, a keyring that answers is not taken
+// at its word. The next Continue moves on.
 TEST(WelcomeScreen, AfterTheSaveTheKeyStepSaysWhereTheKeyWent) {
-    FirstRun run;
-    FakeSecretStore keyring;
-    keyring.items[zelt::SecretAccount::openAIKey].writeFails = true;
-    const fs::path support = run.harness.dir / "support";
-    run.harness.env.loadSettings = [&] { return zelt::Settings::load(support, keyring); };
-    run.harness.env.saveSettings = [&](const zelt::Settings& settings) { return settings.save(support, keyring); };
-    run.harness.env.keyringCanStore = [&] { return keyring.canStore(); };
-    AppModel& model = run.harness.start();
-    model.welcomeStartStep = 2;
-    WelcomeScreen screen(model, run.desktop());
-    ASSERT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").toStdString() == welcome::texts::keyKept; }));
+    const std::string requests(welcome::texts::keyRequests);
+    const std::string undecided = "Continue saves the key and then says where it is kept. " + requests;
+    const struct {
+        const char* name;
+        std::function<void(FakeSecretStore&)> prepare;
+        std::string before;
+        bool inKeyring;
+        std::string after;  // the file's path as "{file}"
+    } cases[] = {
+        {"a keyring that stores it", [](FakeSecretStore&) {}, undecided, true,
+         "The key was saved in the system keyring. " + requests},
+        {"a keyring whose writes fail",
+         [](FakeSecretStore& s) {
+             for (const auto account : {zelt::SecretAccount::openAIKey, zelt::SecretAccount::pdfPasswords}) {
+                 s.items[account].writeFails = true;
+             }
+         },
+         undecided, false,
+         "The system keyring did not store the key, so it was saved in {file} (mode 600). " + requests},
+        {"no keyring", [](FakeSecretStore& s) { s.serviceAvailable = false; },
+         "No system keyring answers, so the key is kept in {file} (mode 600). " + requests, false,
+         "No system keyring answers, so the key was saved in {file} (mode 600). " + requests},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::ScopedEnvironment environment;
+        environment.unset("OPENAI_API_KEY");
+        FirstRun run;
+        auto keyring = std::make_shared<FakeSecretStore>();
+        c.prepare(*keyring);
+        const fs::path support = run.harness.dir / "support";
+        keepSettingsIn(run, keyring, support);
+        AppModel& model = run.harness.start();
+        model.welcomeStartStep = 2;
+        WelcomeScreen screen(model, run.desktop());
+        const auto withFile = [&](std::string text) {
+            if (const auto at = text.find("{file}"); at != std::string::npos) {
+                text.replace(at, 6, (support / "settings.json").string());
+            }
+            return text;
+        };
+        zelt::test::drainJobs();  // the screen's read of the settings has answered
+        EXPECT_EQ(labelText(screen, "keyKept").toStdString(), withFile(c.before));
 
-    auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
-    QTest::keyClicks(key, QStringLiteral("sk-typed"));
-    QTest::mouseClick(&button(screen, "welcomePrimary"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::sources; }));
-    EXPECT_FALSE(keyring.stored(zelt::SecretAccount::openAIKey));
-    EXPECT_EQ(zelt::Settings::load(support, keyring).openaiAPIKey, "sk-typed");
-    QTest::mouseClick(&button(screen, "welcomeBack"), Qt::LeftButton);
-    ASSERT_EQ(screen.state().step, Step::key);
-    EXPECT_EQ(labelText(screen, "keyKept").toStdString(), welcome::texts::keyKeptInFile);
+        auto* key = screen.findChild<QLineEdit*>(QStringLiteral("apiKey"));
+        QTest::keyClicks(key, QStringLiteral("sk-typed"));
+        QTest::mouseClick(&button(screen, "welcomePrimary"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return labelText(screen, "keyKept").contains(QStringLiteral("was saved")); }))
+            << labelText(screen, "keyKept").toStdString();
+        EXPECT_EQ(screen.state().step, Step::key) << "shown before the user moves on";
+        EXPECT_EQ(labelText(screen, "keyKept").toStdString(), withFile(c.after));
+        EXPECT_EQ(keyring->stored(zelt::SecretAccount::openAIKey).has_value(), c.inKeyring);
+        EXPECT_EQ(zelt::Settings::load(support, *keyring).openaiAPIKey, "sk-typed");
+
+        QTest::mouseClick(&button(screen, "welcomePrimary"), Qt::LeftButton);
+        EXPECT_EQ(screen.state().step, Step::sources);
+        QTest::mouseClick(&button(screen, "welcomeBack"), Qt::LeftButton);
+        ASSERT_EQ(screen.state().step, Step::key);
+        EXPECT_EQ(labelText(screen, "keyKept").toStdString(), withFile(c.after)) << "the place stays known";
+    }
 }
 
 TEST(WelcomeScreen, OverAnOpenLibraryTheFlowOffersTheWayBack) {

@@ -45,7 +45,9 @@ protected:
 
 TEST_F(SettingsTest, DefaultsWithoutFileItemsOrEnvironment) {
     const Settings settings = load();
-    EXPECT_EQ(settings, Settings{});
+    Settings expected;
+    expected.settingsFile = file();
+    EXPECT_EQ(settings, expected);
     EXPECT_FALSE(settings.hasAPIKey());
     EXPECT_EQ(settings.ocrModel, "gpt-6.2-astra");
     EXPECT_EQ(settings.concurrency, 4);
@@ -72,7 +74,8 @@ TEST_F(SettingsTest, ReadsTheFileLeniently) {
     for (const auto& c : cases) {
         writeSettingsFile(c.text);
         Settings expected;
-        expected.secretsPlace = SecretsPlace::settingsFile;  // no keyring answers
+        expected.secretsPlace = SecretsPlace::fileNoKeyring;
+        expected.settingsFile = file();
         c.expected(expected);
         EXPECT_EQ(load(), expected) << c.text;
     }
@@ -108,7 +111,8 @@ TEST_F(SettingsTest, AStoredFileReadsAndIsWrittenBackUnchanged) {
     expected.transcriptionModel = "gpt-4o-transcribe";
     expected.pushToTalk = true;
     expected.saveChats = false;
-    expected.secretsPlace = SecretsPlace::settingsFile;  // no keyring answers
+    expected.secretsPlace = SecretsPlace::fileNoKeyring;
+    expected.settingsFile = file();
 
     std::filesystem::create_directories(folder);
     writeSettingsFile(text);
@@ -169,7 +173,7 @@ TEST_F(SettingsTest, AFailedMoveLeavesTheSecretsInTheFile) {
     const Settings settings = load();
     EXPECT_EQ(settings.openaiAPIKey, "sk-1");
     EXPECT_EQ(settings.pdfPasswords, std::vector<std::string>{"p"});
-    EXPECT_EQ(settings.secretsPlace, SecretsPlace::settingsFile);
+    EXPECT_EQ(settings.secretsPlace, SecretsPlace::fileKeyringRefused);
     EXPECT_EQ(readFile(file()), text);
     EXPECT_FALSE(store.stored(pdf));
 }
@@ -209,6 +213,60 @@ TEST_F(SettingsTest, EnvironmentKeyFillsAnEmptyKeyAndIsStoredOnlyBySave) {
     environment.set("OPENAI_API_KEY", "");
     FakeSecretStore empty;
     EXPECT_FALSE(Settings::load(folder, empty).openaiAPIKey);
+}
+
+// What load says about the place of the secrets is what the screens say before a save: a
+// keyring that answers but holds nothing yet may still refuse them, so that place is not known.
+TEST_F(SettingsTest, LoadSaysWhereTheSecretsAreAndNoPlaceBeforeASaveHasTried) {
+    const struct {
+        const char* name;
+        std::function<void(FakeSecretStore&)> prepare;
+        const char* fileText;  // none: no file
+        const char* environmentKey;
+        SecretsPlace place;
+        bool keyFromEnvironment;
+    } cases[] = {
+        {"nothing stored", [](FakeSecretStore&) {}, nullptr, nullptr, SecretsPlace::undecided, false},
+        {"only the environment's key", [](FakeSecretStore&) {}, nullptr, "sk-env", SecretsPlace::undecided, true},
+        {"a keyring that refuses, only the environment's key",
+         [](FakeSecretStore& s) {
+             s.items[key].writeFails = true;
+             s.items[pdf].writeFails = true;
+         },
+         nullptr, "sk-env", SecretsPlace::undecided, true},
+        {"a key in the keyring", [](FakeSecretStore& s) { s.items[key].value = "sk-1"; }, nullptr, "sk-env",
+         SecretsPlace::keyring, false},
+        {"a key this copy may not read", [](FakeSecretStore& s) { s.items[key].needsApproval = true; }, nullptr,
+         nullptr, SecretsPlace::keyring, false},
+        {"only passwords in the keyring", [](FakeSecretStore& s) { s.items[pdf].value = R"(["p"])"; }, nullptr, nullptr,
+         SecretsPlace::keyring, false},
+        {"a key the keyring refused, in the file", [](FakeSecretStore& s) { s.items[key].writeFails = true; },
+         R"({"openai_api_key": "sk-1"})", nullptr, SecretsPlace::fileKeyringRefused, false},
+        {"no keyring, nothing stored", [](FakeSecretStore& s) { s.serviceAvailable = false; }, nullptr, nullptr,
+         SecretsPlace::fileNoKeyring, false},
+        {"no keyring, the environment's key", [](FakeSecretStore& s) { s.serviceAvailable = false; }, nullptr, "sk-env",
+         SecretsPlace::fileNoKeyring, true},
+        {"no keyring, a key in the file", [](FakeSecretStore& s) { s.serviceAvailable = false; },
+         R"({"openai_api_key": "sk-1"})", "sk-env", SecretsPlace::fileNoKeyring, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        if (c.fileText) {
+            std::filesystem::create_directories(folder);
+            writeSettingsFile(c.fileText);
+        }
+        if (c.environmentKey) {
+            environment.set("OPENAI_API_KEY", c.environmentKey);
+        } else {
+            environment.unset("OPENAI_API_KEY");
+        }
+        FakeSecretStore secrets;
+        c.prepare(secrets);
+        const Settings loaded = Settings::load(folder, secrets);
+        EXPECT_EQ(loaded.secretsPlace, c.place) << c.name;
+        EXPECT_EQ(loaded.keyFromEnvironment, c.keyFromEnvironment) << c.name;
+        EXPECT_EQ(loaded.settingsFile, file()) << c.name;
+    }
 }
 
 TEST_F(SettingsTest, SaveStoresSecretsInTheStoreAndTheRestInAPrivateFile) {
@@ -258,23 +316,27 @@ TEST_F(SettingsTest, SecretsGoToTheFileWhenTheStoreCannotTakeThem) {
         const char* name;
         std::function<void(FakeSecretStore&)> prepare;
         int expectedWrites;
+        SecretsPlace place;
     } cases[] = {
-        {"store unavailable", [](FakeSecretStore& s) { s.serviceAvailable = false; }, 0},
-        {"locked item that cannot be replaced", [](FakeSecretStore& s) {
+        {"store unavailable", [](FakeSecretStore& s) { s.serviceAvailable = false; }, 0, SecretsPlace::fileNoKeyring},
+        {"locked item that cannot be replaced",
+         [](FakeSecretStore& s) {
              s.items[key].needsApproval = true;
              s.items[key].writeFails = true;
-         }, 2},
-        {"write fails", [](FakeSecretStore& s) { s.items[pdf].writeFails = true; }, 2},
+         },
+         2, SecretsPlace::fileKeyringRefused},
+        {"write fails", [](FakeSecretStore& s) { s.items[pdf].writeFails = true; }, 2,
+         SecretsPlace::fileKeyringRefused},
         // A read failing with another error: the item is left alone and the entered key
         // must not end up nowhere.
-        {"read fails", [](FakeSecretStore& s) { s.items[key].readError = 5; }, 1},
+        {"read fails", [](FakeSecretStore& s) { s.items[key].readError = 5; }, 1, SecretsPlace::fileKeyringRefused},
     };
     const mode_t oldMask = ::umask(0);
     for (const auto& c : cases) {
         std::filesystem::remove_all(folder);
         FakeSecretStore secrets;
         c.prepare(secrets);
-        EXPECT_EQ(settings.save(folder, secrets), SecretsPlace::settingsFile) << c.name;
+        EXPECT_EQ(settings.save(folder, secrets), c.place) << c.name;
         const nlohmann::json content = fileContent();
         EXPECT_EQ(content.value("openai_api_key", ""), "sk-3") << c.name;
         EXPECT_EQ(content.value("pdf_passwords", nlohmann::json()), nlohmann::json{"p"}) << c.name;
@@ -284,7 +346,7 @@ TEST_F(SettingsTest, SecretsGoToTheFileWhenTheStoreCannotTakeThem) {
             // The file is where the secrets are read from then.
             const Settings loaded = Settings::load(folder, secrets);
             EXPECT_EQ(loaded.openaiAPIKey, "sk-3") << c.name;
-            EXPECT_EQ(loaded.secretsPlace, SecretsPlace::settingsFile) << c.name;
+            EXPECT_EQ(loaded.secretsPlace, SecretsPlace::fileNoKeyring) << c.name;
         }
     }
     ::umask(oldMask);
