@@ -105,13 +105,14 @@ struct AddedFile {
         zip_error_set(&error, ZIP_ER_READ, code);
         return -1;
     }
+    zip_int64_t failed(int code) { return fail(std::generic_category().message(code), code); }
     zip_int64_t changed() { return fail("it changed while the archive was written", 0); }
 
     zip_int64_t read(char* into, zip_uint64_t length) {
         if (offset == size) {
             // Another program may have written on; what was added is no longer the file.
             struct stat now {};
-            if (::fstat(file.descriptor(), &now) != 0) return fail(std::generic_category().message(errno), errno);
+            if (::fstat(file.descriptor(), &now) != 0) return failed(errno);
             return now.st_size == size ? 0 : changed();
         }
         const std::size_t want =
@@ -119,7 +120,7 @@ struct AddedFile {
         for (;;) {
             const ssize_t got = ::pread(file.descriptor(), into, want, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return fail(std::generic_category().message(errno), errno);
+            if (got < 0) return failed(errno);
             if (got == 0) return changed();  // cut short
             offset += got;
             return got;
@@ -242,7 +243,7 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
     try {
         opened = RegularFile::open(file);
     } catch (const NotRegularFileError&) {
-        throw ZipError("Could not read " + file.string() + ": it is no regular file");
+        throw ZipError("Could not read " + file.string() + ": it is not a regular file");
     } catch (const std::filesystem::filesystem_error& error) {
         throw ZipError("Could not read " + file.string() + ": " + error.code().message());
     }

@@ -39,7 +39,7 @@ public:
     void addFolder(std::string_view name);
     void addBytes(std::string_view name, std::string bytes);
     // The file is opened now and read when the archive is committed; a ZipError when it cannot
-    // be opened or is no regular file.
+    // be opened or is not a regular file.
     void addFile(std::string_view name, const std::filesystem::path& file);
     // The same for a file the caller has opened.
     void addFile(std::string_view name, RegularFile file);
