@@ -14,6 +14,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
 
 namespace zelt::Backup {
@@ -81,16 +82,22 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
 
 // A file removed since the listing is no longer the library's and is passed over: another
 // save's temporary renamed into place meanwhile, or a file the user deleted; so is one that is
-// no regular file any more (a named pipe in its place), as the listing passes over those. The
-// writer opens the file before it writes anything of it, so the stream holds nothing of a file
-// passed over.
+// no regular file any more (a named pipe in its place) or that became a symbolic link, as the
+// listing passes over those, and the log says which and why. The writer opens the file before
+// it writes anything of it, so the stream holds nothing of a file passed over.
 std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item) {
     try {
         return writer.addFile("Medical/" + item.path, item.source);
     } catch (const NotRegularFileError&) {
+        log::write("Backup: passed over " + item.path + ", which is no longer a regular file");
         return std::nullopt;
     } catch (const fs::filesystem_error& failure) {
         if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        // What the writer's open reports for a link it does not follow.
+        if (failure.code() == std::errc::too_many_symbolic_link_levels) {
+            log::write("Backup: passed over " + item.path + ", which became a symbolic link (links are not backed up)");
+            return std::nullopt;
+        }
         throw;
     }
 }

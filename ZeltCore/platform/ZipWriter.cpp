@@ -2,13 +2,17 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <list>
+#include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZeltCore/platform/LockedTemporary.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
 namespace zelt {
@@ -88,6 +92,76 @@ zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip
     }
 }
 
+// A file added to the archive: read through its checked descriptor, exactly `size` bytes.
+struct AddedFile {
+    RegularFile file;
+    std::int64_t size = 0;
+    std::int64_t offset = 0;
+    zip_error_t error{};
+    std::string* problem = nullptr;  // the words for a failure, which libzip's codes lack
+
+    zip_int64_t fail(const std::string& why, int code) {
+        if (problem->empty()) *problem = "Could not read " + file.path().string() + ": " + why;
+        zip_error_set(&error, ZIP_ER_READ, code);
+        return -1;
+    }
+    zip_int64_t failed(int code) { return fail(std::generic_category().message(code), code); }
+    zip_int64_t changed() { return fail("it changed while the archive was written", 0); }
+
+    zip_int64_t read(char* into, zip_uint64_t length) {
+        if (offset == size) {
+            // Another program may have written on; what was added is no longer the file.
+            struct stat now {};
+            if (::fstat(file.descriptor(), &now) != 0) return failed(errno);
+            return now.st_size == size ? 0 : changed();
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<zip_uint64_t>(length, static_cast<zip_uint64_t>(size - offset)));
+        for (;;) {
+            const ssize_t got = ::pread(file.descriptor(), into, want, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return failed(errno);
+            if (got == 0) return changed();  // cut short
+            offset += got;
+            return got;
+        }
+    }
+};
+
+zip_int64_t addedFileCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    AddedFile& added = *static_cast<AddedFile*>(state);
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+    case ZIP_SOURCE_STAT: {
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &added.error);
+        if (!stat) return -1;
+        zip_stat_init(stat);
+        stat->size = static_cast<zip_uint64_t>(added.size);
+        stat->mtime = added.file.status().st_mtime;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_OPEN:
+        added.offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return added.read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&added.error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&added.error);
+        delete &added;
+        return 0;
+    default:
+        zip_error_set(&added.error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 void checkName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) {
         throw ZipError("Invalid name in the archive: " + std::string(name));
@@ -105,6 +179,7 @@ struct ZipWriter::Impl {
     ArchiveFile file;
     zip_t* archive = nullptr;
     std::list<std::string> buffers;  // the bytes of addBytes live until the archive is written
+    std::string problem;             // why an added file failed the archive, in words
 
     [[noreturn]] void fail(const std::string& what) const {
         std::string message = what;
@@ -164,8 +239,30 @@ void ZipWriter::addBytes(std::string_view name, std::string bytes) {
 
 void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file) {
     checkName(name);
-    zip_source_t* source = zip_source_file(impl_->archive, file.c_str(), 0, -1);
-    if (!source) impl_->fail("Could not read " + file.string());
+    std::optional<RegularFile> opened;
+    try {
+        opened = RegularFile::open(file);
+    } catch (const NotRegularFileError&) {
+        throw ZipError("Could not read " + file.string() + ": it is not a regular file");
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw ZipError("Could not read " + file.string() + ": " + error.code().message());
+    }
+    addFile(name, std::move(*opened));
+}
+
+void ZipWriter::addFile(std::string_view name, RegularFile file) {
+    checkName(name);
+    auto* added = new AddedFile{std::move(file)};
+    added->size = added->file.size();
+    added->problem = &impl_->problem;
+    zip_error_init(&added->error);
+    zip_source_t* source = zip_source_function(impl_->archive, addedFileCommand, added);
+    if (!source) {
+        zip_error_fini(&added->error);
+        delete added;
+        impl_->fail("Could not add " + std::string(name));
+    }
+    // From here on the source owns `added` and frees it with itself.
     const zip_int64_t index = zip_file_add(impl_->archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
@@ -175,7 +272,10 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
 }
 
 void ZipWriter::commit() {
-    if (zip_close(impl_->archive) < 0) impl_->fail("Could not write " + impl_->target.string());
+    if (zip_close(impl_->archive) < 0) {
+        if (!impl_->problem.empty()) throw ZipError(impl_->problem);
+        impl_->fail("Could not write " + impl_->target.string());
+    }
     impl_->archive = nullptr;
     std::error_code error;
     std::filesystem::rename(impl_->temporary->path(), impl_->target, error);

@@ -1,7 +1,9 @@
 #include "Zeltara/QuickLook/PreviewContent.hpp"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QPdfDocument>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +67,24 @@ TextPreview readTextPreview(const std::filesystem::path& file, std::size_t limit
             if (length > 1 && length != back + 1) preview.text.resize(lead - 1);
         }
     }
+    return preview;
+}
+
+PdfPreview openPdfPreview(const std::filesystem::path& file) {
+    PdfPreview preview;
+    // The document opens by name: it gets a name of the checked file, so that a named pipe or
+    // anything else put in the file's place is refused, never waited on.
+    const std::optional<zelt::RegularFile> checked = zelt::RegularFile::tryOpen(file);
+    if (!checked) return preview;
+    // Deleted on the thread it belongs to by then.
+    std::shared_ptr<QPdfDocument> document(new QPdfDocument, [](QPdfDocument* d) { d->deleteLater(); });
+    const QPdfDocument::Error error = document->load(QString::fromStdString(checked->reopenablePath().string()));
+    if (QCoreApplication::instance() && document->thread() != QCoreApplication::instance()->thread())
+        document->moveToThread(QCoreApplication::instance()->thread());
+    if (error == QPdfDocument::Error::None)
+        preview.document = std::move(document);
+    else
+        preview.needsPassword = error == QPdfDocument::Error::IncorrectPassword;
     return preview;
 }
 

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+class QPdfDocument;
 
 namespace zeltara::quicklook {
 
@@ -30,5 +33,14 @@ struct TextPreview {
 
 // The first `limit` bytes of a text file, cut back to a whole UTF-8 character.
 TextPreview readTextPreview(const std::filesystem::path& file, std::size_t limit = textPreviewLimit);
+
+struct PdfPreview {
+    std::shared_ptr<QPdfDocument> document;  // none when the file could not be opened as a PDF
+    bool needsPassword = false;
+};
+
+// The PDF, opened through the checked open on any thread; its document belongs to the main
+// thread when it is handed over.
+PdfPreview openPdfPreview(const std::filesystem::path& file);
 
 }  // namespace zeltara::quicklook

@@ -111,14 +111,23 @@ QWidget* QuickLookSheet::imagePreview() {
 }
 
 QWidget* QuickLookSheet::pdfPreview() {
-    pdf_ = new QPdfDocument(this);
-    const QPdfDocument::Error error = pdf_->load(QString::fromStdString(file_.string()));
-    if (error != QPdfDocument::Error::None) {
-        return noPreview(error == QPdfDocument::Error::IncorrectPassword
-                             ? QStringLiteral("This PDF is protected by a password.")
-                             : QStringLiteral("The PDF could not be read."));
-    }
-    return new PdfPageView(pdf_, 1, [](int) {}, body_);
+    auto* page = new QWidget(body_);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Opened off the main thread: the file may sit on a slow drive.
+    runInBackground(
+        this, [file = file_] { return openPdfPreview(file); },
+        [this, page, layout](PdfPreview preview) {
+            if (!preview.document) {
+                showProblem(preview.needsPassword ? QStringLiteral("This PDF is protected by a password.")
+                                                  : QStringLiteral("The PDF could not be read."));
+                return;
+            }
+            pdf_ = std::move(preview.document);
+            layout->addWidget(new PdfPageView(pdf_.get(), 1, nullptr, page));
+        },
+        JobPriority::visible);
+    return page;
 }
 
 QWidget* QuickLookSheet::textPreview() {

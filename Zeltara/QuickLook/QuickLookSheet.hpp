@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <memory>
 
 #include "Zeltara/QuickLook/PreviewContent.hpp"
 
@@ -38,7 +39,7 @@ private:
     PreviewKind kind_;
     QStackedWidget* body_ = nullptr;
     QString problem_;
-    QPdfDocument* pdf_ = nullptr;
+    std::shared_ptr<QPdfDocument> pdf_;
 };
 
 }  // namespace zeltara::quicklook

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "ZeltCore/platform/ZipWriter.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Plural.hpp"
@@ -90,12 +92,16 @@ std::string contentsText(const std::string& generatedOn, const std::vector<Packe
 int writeSharePackage(const std::filesystem::path& destination, const std::string& generatedOn,
                       const std::string& pdfBytes, const std::vector<ShareDocument>& chosen,
                       const std::optional<std::filesystem::path>& medicalFolder) {
-    std::vector<std::pair<std::filesystem::path, ShareDocument>> present;
+    // Each file is opened as it is listed and packed from that descriptor: a pipe, a device or
+    // a link to one in its place is left out like a missing file, never waited on or read, and
+    // whatever takes its name afterwards is never read.
+    std::vector<std::pair<zelt::RegularFile, ShareDocument>> present;
     for (const ShareDocument& document : chosen) {
         if (!medicalFolder) break;
         const auto file = fileIn(*medicalFolder, document.path);
-        std::error_code error;
-        if (file && std::filesystem::is_regular_file(*file, error)) present.emplace_back(*file, document);
+        if (!file) continue;
+        if (std::optional<zelt::RegularFile> opened = zelt::RegularFile::tryOpen(*file))
+            present.emplace_back(std::move(*opened), document);
     }
     std::vector<std::string> filenames;
     for (const auto& [file, document] : present) filenames.push_back(document.filename);
@@ -109,7 +115,8 @@ int writeSharePackage(const std::filesystem::path& destination, const std::strin
     zip.addBytes(top + "Health summary.pdf", pdfBytes);
     zip.addBytes(top + "Contents.txt", contentsText(generatedOn, packed));
     zip.addFolder(top + "Source documents/");
-    for (std::size_t i = 0; i < present.size(); ++i) zip.addFile(top + "Source documents/" + names[i], present[i].first);
+    for (std::size_t i = 0; i < present.size(); ++i)
+        zip.addFile(top + "Source documents/" + names[i], std::move(present[i].first));
     zip.commit();
     return static_cast<int>(present.size());
 }

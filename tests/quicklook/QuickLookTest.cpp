@@ -7,12 +7,20 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <csignal>
 #include <fstream>
+#include <future>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "Zeltara/QuickLook/FittedImage.hpp"
 #include "Zeltara/QuickLook/PreviewContent.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include <QPdfView>
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/NamedPipe.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/WaitUntil.hpp"
 
@@ -100,8 +108,12 @@ TEST(QuickLook, ShowsEachKindAndAPictureOnlyAsLargeAsItNeeds) {
     EXPECT_EQ(image->decodedSize(), QSize(FittedImage::bound, FittedImage::bound / 3));
 
     QuickLookSheet pdf(files.pdf);
-    EXPECT_NE(pdf.findChild<QPdfView*>(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pdf.findChild<QPdfView*>() != nullptr; }));
     EXPECT_TRUE(pdf.problem().isEmpty());
+    zelt::test::encryptPDF(files.pdf, files.dir / "locked.pdf", "tajné");
+    QuickLookSheet locked(files.dir / "locked.pdf");
+    ASSERT_TRUE(waitUntil([&] { return !locked.problem().isEmpty(); }));
+    EXPECT_EQ(locked.problem(), QStringLiteral("This PDF is protected by a password."));
 
     QuickLookSheet text(files.text);
     auto* view = text.findChild<QPlainTextEdit*>();
@@ -121,6 +133,63 @@ TEST(QuickLook, ShowsEachKindAndAPictureOnlyAsLargeAsItNeeds) {
     EXPECT_EQ(unreadable.kind(), PreviewKind::image);
     ASSERT_TRUE(waitUntil([&] { return !unreadable.problem().isEmpty(); }));
     EXPECT_EQ(unreadable.problem(), QStringLiteral("The picture could not be read."));
+}
+
+// A file that a file server has granted a client a lease on: an ordinary open of it waits until
+// the holder lets go (or until the kernel breaks the lease, some 45 s later), while an open that
+// does not block is refused at once. Like a named pipe put in a document's place, and unlike
+// one, it is a regular file when the preview decides what the file is, so it shows whether the
+// PDF itself is opened in a way that may wait.
+class LeasedFile final {
+public:
+    explicit LeasedFile(const fs::path& file) : fd_(::open(file.c_str(), O_RDWR | O_CLOEXEC)) {
+        // The holder is told by SIGIO that someone wants the file; its default ends the process.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGIO, &ignore, &previous_);
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~LeasedFile() {
+        if (fd_ >= 0) ::close(fd_);
+        ::sigaction(SIGIO, &previous_, nullptr);
+    }
+    LeasedFile(const LeasedFile&) = delete;
+    LeasedFile& operator=(const LeasedFile&) = delete;
+
+    bool held() const { return held_; }
+    void letGo() const { ::fcntl(fd_, F_SETLEASE, F_UNLCK); }
+
+private:
+    int fd_;
+    bool held_ = false;
+    struct sigaction previous_ {};
+};
+
+TEST(QuickLook, APdfWhoseOpenWouldWaitIsNeverWaitedOn) {
+    Files files;
+    const fs::path piped = zelt::test::namedPipe(files.dir / "piped.pdf");
+    const LeasedFile leased(files.pdf);
+    if (!leased.held()) GTEST_SKIP() << "this file system grants no leases";
+    const std::pair<fs::path, std::string> cases[]{
+        {piped, "The file could not be found."},
+        {files.pdf, "The PDF could not be read."},
+    };
+    for (const auto& [file, problem] : cases) {
+        SCOPED_TRACE(file.filename());
+        // Opened as the main window opens it, on this thread: should the preview wait, the
+        // watcher lets it go, so that the test fails instead of hanging.
+        std::promise<void> built;
+        const auto watcher = std::async(std::launch::async, [&leased, &piped, shown = built.get_future()] {
+            if (shown.wait_for(zelt::test::patience) == std::future_status::ready) return;
+            leased.letGo();
+            zelt::test::letReadersGo(piped);
+        });
+        QuickLookSheet sheet(file);
+        built.set_value();
+        sheet.show();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.problem().isEmpty() || sheet.findChild<QPdfView*>(); }));
+        EXPECT_EQ(sheet.problem().toStdString(), problem) << "the preview waited for the file";
+    }
 }
 
 TEST(QuickLook, SpaceAndEscapeCloseThePreview) {

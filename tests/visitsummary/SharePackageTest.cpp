@@ -8,6 +8,7 @@
 #include "ZeltCore/platform/ZipWriter.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/VisitSummary/SharePackage.hpp"
+#include "tests/support/NamedPipe.hpp"
 
 namespace zeltara::visitsummary {
 namespace {
@@ -108,16 +109,40 @@ TEST_F(SharePackageWrite, WithoutDocumentsTheFolderIsStillThere) {
     EXPECT_EQ(zip.entries().size(), 4u);
 }
 
+// What stands where a chosen document's file was is left out like a missing file, at once: the
+// package neither waits on a pipe nor reads a device, nor fails because of them.
+TEST_F(SharePackageWrite, WhatIsNoRegularFileIsLeftOutAtOnce) {
+    const fs::path pipe = zelt::test::namedPipe(medical() / "Labs/pipe.pdf");
+    fs::create_symlink("/dev/null", medical() / "Labs/device.pdf");
+    fs::create_symlink(pipe, medical() / "Labs/to pipe.pdf");
+    fs::create_directories(medical() / "Labs/folder.pdf");
+    fs::create_symlink(medical() / "Labs/scan.pdf", medical() / "Labs/linked.pdf");
+    std::vector<ShareDocument> chosen;
+    for (const char* name : {"pipe.pdf", "device.pdf", "to pipe.pdf", "folder.pdf", "linked.pdf"})
+        chosen.push_back({name, name, name, std::string("Labs/") + name, std::nullopt});
+    const fs::path destination = root() / "package.zip";
+    int packed = -1;
+    EXPECT_TRUE(zelt::test::endsPromptly(
+        [&] { packed = writeSharePackage(destination, "2026-12-10", "%PDF", chosen, medical()); }, {pipe}))
+        << "the package waited on a pipe";
+    EXPECT_EQ(packed, 1) << "only the link to a document is one";
+    zelt::ZipArchive zip(destination);
+    EXPECT_EQ(zip.entries().size(), 5u);
+    EXPECT_EQ(zip.read("Health summary 2026-12-10/Source documents/linked.pdf", 100), "lab bytes");
+    EXPECT_TRUE(zip.read("Health summary 2026-12-10/Contents.txt", 10000)
+                    .ends_with("Source documents:\n- linked.pdf "
+                               "\u2014 linked.pdf (undated)"));
+}
+
 TEST_F(SharePackageWrite, AFailureLeavesTheDestinationAsItWas) {
     const fs::path destination = root() / "package.zip";
     zelt::writeFileAtomically(destination, "keep me");
     std::vector<ShareDocument> chosen = documents();
     {
-        // A file that disappears after it was found fails the archive when it is written.
+        // A file that disappears after it was found fails the archive when it is added.
         zelt::ZipWriter zip(destination);
         zip.addBytes("a.txt", "a");
-        zip.addFile("b.pdf", medical() / "vanished.pdf");
-        EXPECT_THROW(zip.commit(), zelt::ZipError);
+        EXPECT_THROW(zip.addFile("b.pdf", medical() / "vanished.pdf"), zelt::ZipError);
     }
     EXPECT_EQ(zelt::readFile(destination), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3);

@@ -7,9 +7,11 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/FixtureLibrary.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/NamedPipe.hpp"
 #include "tests/support/RecordFixture.hpp"
@@ -202,30 +204,44 @@ TEST(BackupRoundTrip, TheReadMeSaysWhatTheBackupHoldsAndHowToRestoreIt) {
 // A listed file that a named pipe has replaced by the time it is read is no longer a file of
 // the library: the backup passes over it instead of waiting for a writer, as it passes over a
 // pipe that was there from the start (also one standing where a database's journal points).
-TEST(BackupRoundTrip, APipeInPlaceOfAListedFileIsPassedOver) {
+// A listed file that another program replaces before it is read, by a named pipe or by a
+// symbolic link (to a file outside the library, here), is passed over and the log says which
+// and why; the rest of the backup goes on.
+TEST(BackupRoundTrip, APipeOrALinkInPlaceOfAListedFileIsPassedOver) {
     test::TestLibrary t;
     fill(t);
     t.file("Labs/urine.pdf", "%PDF-1.4 urine");
+    t.file("Labs/lipids.pdf", "%PDF-1.4 lipids");
     t.file("Notes/diary.db-journal", "a journal of a pipe");
     const fs::path there = test::namedPipe(t.root() / "Notes/diary.db");
-    const fs::path replaced = t.root() / "Labs/urine.pdf";
+    const fs::path piped = t.root() / "Labs/urine.pdf";
+    const fs::path linked = t.root() / "Labs/lipids.pdf";
+    test::TempDir out;
+    writeFileAtomically(out / "elsewhere.pdf", "%PDF-1.4 not the library's");
     const auto replaceMeanwhile = [&](const ProgressStep& step) {
         if (step.text != "Snapshotting the database…") return;
-        fs::remove(replaced);
-        test::namedPipe(replaced);
+        fs::remove(piped);
+        test::namedPipe(piped);
+        fs::remove(linked);
+        fs::create_symlink(out / "elsewhere.pdf", linked);
     };
-    test::TempDir out;
     const fs::path file = out / "b.zeltbackup";
+    test::LogCapture log;
     Backup::Manifest manifest;
-    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile); },
-                                   {there, replaced}))
+    EXPECT_TRUE(
+        test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile); }, {there, piped}))
         << "the backup waited on a pipe";
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
-    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Labs/urine.pdf"), paths.end());
-    EXPECT_EQ(std::find(paths.begin(), paths.end(), "Notes/diary.db"), paths.end());
+    for (const char* passed : {"Labs/urine.pdf", "Labs/lipids.pdf", "Notes/diary.db"})
+        EXPECT_EQ(std::find(paths.begin(), paths.end(), passed), paths.end()) << passed;
     EXPECT_NE(std::find(paths.begin(), paths.end(), "Labs/2024 krvný obraz.pdf"), paths.end());
     EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
+    const std::vector<std::string> lines = log.lines();
+    for (const char* said : {"Backup: passed over Labs/urine.pdf, which is no longer a regular file",
+                             "Backup: passed over Labs/lipids.pdf, which became a symbolic link (links are not "
+                             "backed up)"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << said << "\n" << log.text();
 }
 
 // A Maildir's "new" and "tmp" are often empty, yet a mail program needs them: a restored copy

@@ -1,15 +1,21 @@
 // A zip archive cut off while it is written (a kill, a power cut, a full stick) leaves only an
 // owner-only temporary of our naming, which the next archive written into that folder removes.
+// A file added to it is the one that was there when it was added: whatever takes its name
+// before the archive is written is never read, and a file whose size changed fails the archive.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 
 #include "ZeltCore/platform/ZipArchive.hpp"
 #include "ZeltCore/platform/ZipWriter.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/CutOffChild.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zelt;
@@ -61,4 +67,88 @@ TEST(ZipWriter, ACutOffArchiveLeavesAPrivateTemporaryThatTheNextOneRemoves) {
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Health summary.zip", "other.zip"}));
     EXPECT_EQ(ZipArchive(target).read("Health summary/scan.pdf", 100), std::string(10, 'x'));
     EXPECT_EQ(ZipArchive(dir / "other.zip").read("a.txt", 100), "a");
+}
+
+TEST(ZipWriter, OnlyTheRegularFileThatWasThereWhenAddedIsRead) {
+    const auto pipe = [](const fs::path& file) {
+        fs::remove(file);
+        test::namedPipe(file);
+    };
+    const auto endless = [](const fs::path& file) {
+        fs::remove(file);
+        fs::create_symlink("/dev/zero", file);
+    };
+    const auto another = [](const fs::path& file) { writeFileAtomically(file, "another file's bytes"); };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> replace;
+        bool beforeAdding;  // otherwise after, before the archive is written
+    };
+    const std::vector<Case> cases{
+        {"a named pipe", pipe, false},
+        {"a link to an endless device", endless, false},
+        {"another file", another, false},
+        {"a named pipe", pipe, true},
+        {"a link to an endless device", endless, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.beforeAdding ? " before adding" : " after adding"));
+        test::TempDir dir;
+        const fs::path target = dir / "Health summary.zip";
+        const fs::path scan = dir / "scan.pdf";
+        writeFileAtomically(scan, "the scan as it was added");
+        // In a child whose files may not grow past a megabyte, so that an endless read fails
+        // the test instead of filling the disk.
+        bool cutOff = false;
+        const auto package = [&] {
+            cutOff = test::cutOffAfterWriting(1 << 20, [&] {
+                ZipWriter zip(target);
+                if (c.beforeAdding) c.replace(scan);
+                zip.addFile("Source documents/scan.pdf", scan);
+                if (!c.beforeAdding) c.replace(scan);
+                zip.commit();
+            });
+        };
+        EXPECT_TRUE(test::endsPromptly(package, {scan})) << "the archive waited on a pipe";
+        EXPECT_FALSE(cutOff) << "the archive read past the file's size";
+        if (c.beforeAdding) {
+            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"scan.pdf"}) << "refused, and no temporary left";
+        } else {
+            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Health summary.zip", "scan.pdf"}));
+            if (fs::exists(target)) {
+                EXPECT_EQ(ZipArchive(target).read("Source documents/scan.pdf", 100), "the scan as it was added");
+            }
+        }
+    }
+}
+
+TEST(ZipWriter, AFileWhoseSizeChangedAfterItWasAddedFailsTheArchiveAndSaysWhy) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> cases[]{
+        {"grew", [](const fs::path& file) { std::ofstream(file, std::ios::app) << " and a page more"; }},
+        {"shrank", [](const fs::path& file) { fs::resize_file(file, 3); }},
+    };
+    for (const auto& [what, change] : cases) {
+        SCOPED_TRACE(what);
+        test::TempDir dir;
+        const fs::path target = dir / "Health summary.zip";
+        const fs::path scan = dir / "scan.pdf";
+        writeFileAtomically(target, "the package the user had");
+        writeFileAtomically(scan, "the scan as it was added");
+        std::string reason;
+        {
+            ZipWriter zip(target);
+            zip.addBytes("Contents.txt", "- scan.pdf");
+            zip.addFile("Source documents/scan.pdf", scan);
+            change(scan);
+            try {
+                zip.commit();
+            } catch (const ZipError& error) {
+                reason = error.what();
+            }
+        }
+        EXPECT_EQ(reason, "Could not read " + scan.string() + ": it changed while the archive was written");
+        EXPECT_EQ(readFile(target), "the package the user had");
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Health summary.zip", "scan.pdf"}))
+            << "no temporary left";
+    }
 }

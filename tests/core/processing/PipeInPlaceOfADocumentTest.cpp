@@ -1,7 +1,7 @@
 // Every reader of the files of the user's folders, given a named pipe in place of its file,
 // refuses it at once instead of waiting for a writer: the documents a processing run reads
 // (PDFs, photos, office files, text), the spreadsheets and the phone's health export an import
-// reads, backup files, and radiology discs.
+// reads, backup files, radiology discs, and the documents a share package copies.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,13 @@
 #include "ZeltCore/platform/OfficeText.hpp"
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/platform/ZipWriter.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
 #include "tests/support/NamedPipe.hpp"
 #include "tests/support/RecordFixture.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zelt {
 namespace {
@@ -61,6 +63,14 @@ TEST(PipeInPlaceOfADocument, EveryReaderRefusesItAtOnce) {
          }},
         {"IM0001", [](const fs::path& file) { return DICOMFile::isDICOM(file); }},
         {"IM0002", [](const fs::path& file) { return DICOMFile::read(file).has_value(); }},
+        {"cited.pdf",
+         [](const fs::path& file) {
+             const test::TempDir out;
+             ZipWriter package(out / "Health summary.zip");
+             package.addFile("Source documents/cited.pdf", file);
+             package.commit();
+             return true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
