@@ -102,8 +102,9 @@ Report restore(const std::filesystem::path& image, const std::optional<std::stri
                const Clock& clock = systemClock());
 
 // Removes what backups and restores that were killed left behind for this library: staging
-// folders in its data folder, extracted backups in its Medical folder and in the temporary
-// folder (partial backup files beside a destination go at the next backup into that folder).
+// folders in its data folder (and in the temporary folder, for a library on a read-only
+// drive), extracted backups in its Medical folder and in the temporary folder (partial backup
+// files beside a destination go at the next backup into that folder).
 // Only names of their own making, only this user's, and only what no running backup or
 // restore (of this process or another) holds. For the application's start; never throws.
 void removeLeftovers(const LibraryPaths& paths);

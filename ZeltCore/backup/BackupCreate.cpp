@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
 
@@ -121,6 +123,30 @@ bool isInside(const fs::path& destination, const fs::path& root) {
     return !error && below(realDestination, realRoot);
 }
 
+// The snapshot is the database in clear: staged in a private folder inside the library's own
+// data folder, beside the live database and as well kept as it is, never beside an encrypted
+// backup; the backup's exclusion rule leaves it out. Where the data folder takes no folder (a
+// library on a read-only drive), it is staged in a private folder (owner-only) of the
+// temporary folder instead, which goes with the backup on every path, or, after a kill, at the
+// next start of Zelt (removeLeftovers).
+std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
+    try {
+        return std::make_unique<LockedTemporary>(dataDir, BackupImage::partialPrefix, LockedTemporary::Kind::folder);
+    } catch (const fs::filesystem_error&) {
+        std::error_code error;
+        const fs::path temporary = fs::temp_directory_path(error);
+        try {
+            if (!error)
+                return std::make_unique<LockedTemporary>(temporary, BackupImage::partialPrefix,
+                                                         LockedTemporary::Kind::folder);
+        } catch (const fs::filesystem_error&) {
+        }
+        throw Error("The database could not be copied for the backup: neither the library's data folder " +
+                    dataDir.string() + " nor the temporary folder" + (error ? "" : " " + temporary.string()) +
+                    " can be written.");
+    }
+}
+
 }  // namespace
 
 Manifest create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
@@ -149,11 +175,8 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     }
 
     reportProgress(progress, 0, 0, "Snapshotting the database…");
-    // The snapshot is the database in clear: staged in a private folder inside the library's
-    // own data folder, beside the live database and as well kept as it is, never beside an
-    // encrypted backup (or on a temporary drive). The backup's exclusion rule leaves it out.
-    const LockedTemporary staging(library.paths().dataDir(), BackupImage::partialPrefix, LockedTemporary::Kind::folder);
-    const fs::path snapshot = staging.path() / "health.sqlite";
+    const std::unique_ptr<LockedTemporary> staging = snapshotStaging(library.paths().dataDir());
+    const fs::path snapshot = staging->path() / "health.sqlite";
     library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
     const std::string snapshotPath = library.paths().relative(library.paths().databasePath());
     for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))

@@ -18,7 +18,10 @@ void removeLeftovers(const LibraryPaths& paths) {
     LockedTemporary::removeStale(paths.root(), restorePrefix);
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
-    if (!error) LockedTemporary::removeStale(temporary, restorePrefix);
+    if (error) return;
+    LockedTemporary::removeStale(temporary, restorePrefix);
+    // A snapshot staged there for a library on a read-only drive.
+    LockedTemporary::removeStale(temporary, BackupImage::partialPrefix);
 }
 
 }  // namespace zelt::Backup

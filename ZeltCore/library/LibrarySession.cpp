@@ -5,8 +5,27 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
+#include "ZeltCore/library/Rebuilder.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Log.hpp"
 
 namespace zelt {
+namespace {
+
+// Whether a read-only session can serve the library as it is: a database of this version that
+// can be read (no journal left to roll back) and no index rebuild cut off.
+bool servesAsItIs(const LibraryPaths& paths) {
+    if (Rebuilder::unfinished(paths)) return false;
+    try {
+        Database db(paths.databasePath(), true);
+        return db.scalar("PRAGMA user_version", {}) >= Schema::version;
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 LibrarySession::LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader)
     : writer_(std::move(writer)), reader_(std::move(reader)) {
@@ -23,14 +42,30 @@ std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> wr
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths) {
+    std::optional<LibraryLock> lock = LibraryLock::open(paths);
+    // Waits while a run that found the library alone brings it up to date.
+    if (lock) lock->share();
+    return openHolding(paths, std::move(lock));
+}
+
+std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, LibraryLock lock) {
+    return openHolding(paths, std::move(lock));
+}
+
+std::shared_ptr<LibrarySession> LibrarySession::openHolding(const LibraryPaths& paths,
+                                                            std::optional<LibraryLock> lock) {
     auto writer = std::make_unique<Library>(paths, false);
+    // Open and up to date: from here on others may open it too.
+    if (lock && lock->heldAlone()) lock->share();
     std::unique_ptr<Library> reader;
     try {
         reader = ReaderPool::openReader(writer->paths());
     } catch (const std::exception&) {
         reader.reset();
     }
-    return over(std::move(writer), std::move(reader));
+    std::shared_ptr<LibrarySession> session = over(std::move(writer), std::move(reader));
+    session->lock_ = std::move(lock);
+    return session;
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths& paths) {
@@ -39,6 +74,20 @@ std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths&
     library->db().scalar("PRAGMA user_version", {});
     std::shared_ptr<LibrarySession> session = over(std::move(library), nullptr);
     session->readOnly_ = true;
+    return session;
+}
+
+std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock) {
+    if (lock && lock->heldAlone() && lock->writable() && !servesAsItIs(paths)) {
+        try {
+            const Library writer(paths, false);
+        } catch (const std::exception& failure) {
+            log::write(std::string("Could not open the library for writing: ") + failure.what());
+        }
+    }
+    if (lock) lock->share();
+    std::shared_ptr<LibrarySession> session = openReadOnly(paths);
+    session->lock_ = std::move(lock);
     return session;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+
+#include "ZeltCore/library/LibraryLock.hpp"
 
 namespace zelt {
 
@@ -20,12 +23,19 @@ class ReaderPool;
 // itself never changes after it is made; what its libraries share between threads is
 // described in Library.hpp, what the pool shares in ReaderPool.hpp. A lease of the pool does
 // not keep the session alive: the borrower holds the session for as long as it reads.
+//
+// A session holds the library's lock (LibraryLock) shared for its whole life, so that a run
+// that must not write beside another Zelt sees that this one has the library open.
 class LibrarySession final : public std::enable_shared_from_this<LibrarySession> {
 public:
     // Opens the writing library (creating, migrating and finishing a cut-off rebuild), then a
     // read-only one restricted to queries; when the read-only one cannot be opened, the writing
-    // one serves the reads too. Throws the writing library's errors.
+    // one serves the reads too. It first waits while a run that found the library alone opens
+    // it (LibraryLock). Throws the writing library's errors.
     static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths);
+    // The same with the library's lock in hand, held alone (no other process has the library
+    // open); it is held shared from the moment the library is open.
+    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, LibraryLock lock);
     // For a run that only reads, beside a Zelt that may be writing the same library (the
     // unattended commands): the library as it is, through read-only libraries alone, its
     // `writer()` included. Nothing is created, migrated or repaired and the database is never
@@ -33,6 +43,16 @@ public:
     // since the record locks (RecordLocks) hold only within one process. Throws DatabaseError
     // when the database cannot be opened or read (also when there is none yet).
     static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
+    // For a run that must not write beside another Zelt (the unattended commands, a picture):
+    // `lock` is the library's lock, held alone when that run found no other process with the
+    // library open, or none where there is no lock to hold (a read-only drive). Held alone and
+    // writable, a library that a read-only session cannot serve as it is (no database yet, one
+    // of an older version or left unfinished by a writer that stopped, an index rebuild cut
+    // off) is first opened as `open` opens it, which brings it up to date; a failure of that
+    // goes to the log, and the read-only open then says what is wrong. Then the library is
+    // opened as openReadOnly opens it, and the session holds the lock shared. Throws as
+    // openReadOnly does.
+    static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock);
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
     static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
 
@@ -59,7 +79,11 @@ public:
 
 private:
     LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
+    // The writing open, holding `lock` (shared once the library is open).
+    static std::shared_ptr<LibrarySession> openHolding(const LibraryPaths& paths, std::optional<LibraryLock> lock);
 
+    // Declared first: let go of only once both libraries are closed.
+    std::optional<LibraryLock> lock_;
     std::unique_ptr<Library> writer_;
     // Declared after the writer: closed first.
     std::unique_ptr<Library> reader_;

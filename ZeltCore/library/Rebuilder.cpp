@@ -10,6 +10,7 @@
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -18,6 +19,12 @@
 namespace zelt {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+fs::path rebuildMarkOf(const LibraryPaths& paths) { return paths.dataDir() / "index-rebuild-unfinished"; }
+
+}  // namespace
 
 Rebuilder::Rebuilder(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer)
     : paths_(paths), db_(db), records_(records), indexer_(indexer) {}
@@ -52,11 +59,15 @@ void Rebuilder::reindexAll(bool passOverFailures, const Progress& progress, std:
     fs::remove(mark(), ignored);
 }
 
-fs::path Rebuilder::mark() const { return paths_.dataDir() / "index-rebuild-unfinished"; }
+fs::path Rebuilder::mark() const { return rebuildMarkOf(paths_); }
+
+bool Rebuilder::unfinished(const LibraryPaths& paths) {
+    std::error_code error;
+    return fs::exists(rebuildMarkOf(paths), error);
+}
 
 void Rebuilder::finishUnfinished() {
-    std::error_code error;
-    if (!fs::exists(mark(), error)) return;
+    if (!unfinished(paths_)) return;
     try {
         // Opening must not fail for it: a document that fails again is passed over (it has no
         // rows, as after any failed indexing), and a failure of the whole leaves the mark.

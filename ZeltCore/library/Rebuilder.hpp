@@ -31,6 +31,8 @@ public:
     void reindexAll(bool passOverFailures, const Progress& progress = {}, std::stop_token stop = {});
     // Runs `reindexAll` passing over failures when an earlier rebuild did not finish. Never throws.
     void finishUnfinished();
+    // Whether a rebuild of the library's index was cut off (the next writing open finishes it).
+    static bool unfinished(const LibraryPaths& paths);
 
 private:
     // Present from the start of a rebuild until its index is whole.

@@ -91,6 +91,10 @@ DatabaseError DatabaseError::interrupted(std::string sql, Kind kind) {
 
 std::string DatabaseError::inWords() const { return wordsFor(code_ != 0 ? code_ : codeOfMessage(message_)); }
 
+bool DatabaseError::leftUnfinished() const {
+    return (code_ != 0 ? code_ : codeOfMessage(message_)) == SQLITE_READONLY_ROLLBACK;
+}
+
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {
         if (!description.starts_with(start)) continue;

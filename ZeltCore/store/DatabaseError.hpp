@@ -36,6 +36,8 @@ public:
     // The same from the description (what()) of a DatabaseError, as the readers that carry on
     // keep it; none for any other text.
     static std::optional<std::string> inWords(std::string_view description);
+    // The database has a journal of a writer that stopped, which only a writing open rolls back.
+    bool leftUnfinished() const;
 
 private:
     DatabaseError(Kind kind, std::string message, std::string sql, int code);

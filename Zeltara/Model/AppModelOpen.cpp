@@ -1,10 +1,12 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/health/AppleHealthImporter.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -24,30 +26,62 @@
 namespace zeltara {
 namespace {
 
-// The library of an unattended command, only to read: another Zelt may be running on it, and
-// the record locks hold only within one process, so this run scans and writes nothing. It works
-// on the records that are there: a path that leads nowhere (a mistyped "Zelt_ROOT") is not made
-// an empty library, and a database that cannot be read is told in words (its SQL goes to the
-// log).
-AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths) {
+// Why the library cannot be read for an unattended command: nothing indexed yet, or an index
+// of an older version, where this run may not bring it up to date (another Zelt has the library
+// open) or cannot (the library cannot be written).
+std::string notIndexed(const zelt::LibraryPaths& paths, bool writable) {
+    return "Zelt has not indexed the Medical folder " + paths.root().string() + " yet" +
+           (writable ? "; start Zelt on it once." : ", and cannot while the folder is read-only.");
+}
+
+std::string olderIndex(bool writable) {
+    return writable ? "The library was indexed by an older version of Zelt; start Zelt on it once to bring it up "
+                      "to date."
+                    : "The library was indexed by an older version of Zelt and cannot be brought up to date while "
+                      "the folder is read-only.";
+}
+
+// The library of an unattended command, to read: another Zelt may have it open, and the record
+// locks hold only within one process, so the library's lock decides. With no other Zelt on
+// it, a library that cannot be read as it is (no database yet, one of an older version or left
+// unfinished by a crash, a rebuild cut off) is first opened as the application opens it;
+// beside another Zelt, or on a read-only drive, it is read as it is. Either way the run scans
+// nothing and writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
+// an empty library, and what keeps the library from being read is told in words (its SQL goes
+// to the log). `needsThisVersion`: the command reads the index's tables (the summary), not
+// only the database file (a backup's snapshot).
+AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion) {
     std::error_code error;
     if (!std::filesystem::is_directory(paths.root(), error))
         throw UnreadableLibrary("The Medical folder " + paths.root().string() + " does not exist.");
-    if (!std::filesystem::exists(paths.databasePath(), error)) {
-        throw UnreadableLibrary("Zelt has not indexed the Medical folder " + paths.root().string() +
-                                " yet; start Zelt on it once.");
-    }
+    std::optional<zelt::LibraryLock> lock = zelt::LibraryLock::open(paths);
+    const bool writable = lock && lock->writable();
+    if (lock) lock->tryAlone();
     try {
-        AppModel::SessionRef session = zelt::LibrarySession::openReadOnly(paths);
-        if (session->reader().db().scalar("PRAGMA user_version", {}) < zelt::Schema::version) {
-            throw UnreadableLibrary("The library was indexed by an older version of Zelt; start Zelt on it once to "
-                                    "bring it up to date.");
-        }
+        AppModel::SessionRef session = zelt::LibrarySession::openToRead(paths, std::move(lock));
+        const std::int64_t version = session->reader().db().scalar("PRAGMA user_version", {});
+        if (version == 0) throw UnreadableLibrary(notIndexed(paths, writable));
+        if (needsThisVersion && version < zelt::Schema::version) throw UnreadableLibrary(olderIndex(writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
         zelt::log::write(std::string("Could not open the library: ") + failure.what());
+        if (!std::filesystem::exists(paths.databasePath(), error)) throw UnreadableLibrary(notIndexed(paths, writable));
+        if (failure.leftUnfinished() && !writable) {
+            throw UnreadableLibrary(
+                "The library's database was left unfinished by a program that stopped while "
+                "writing to it, and cannot be repaired while the folder is read-only.");
+        }
         throw UnreadableLibrary(failure.inWords());
     }
+}
+
+// The library of a picture's run: as the application opens it, unless another Zelt has it
+// open; then, as for an unattended command, only to read, with no scan.
+AppModel::SessionRef openForPicture(const zelt::LibraryPaths& paths) {
+    std::optional<zelt::LibraryLock> lock = zelt::LibraryLock::open(paths);
+    if (!lock) return zelt::LibrarySession::open(paths);
+    if (lock->tryAlone()) return zelt::LibrarySession::open(paths, std::move(*lock));
+    return zelt::LibrarySession::openToRead(paths, std::move(lock));
 }
 
 // The keys whose presence on the command line makes this run's screen choice a request.
@@ -109,17 +143,20 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
     const std::uint64_t generation = ++generation_;
     auto locate = env_->locate;
     const bool onlyToRead = unattended::asked(arguments);
+    const bool needsThisVersion = arguments.contains("exportSummary");
+    const bool picture = arguments.contains("snapshot");
     runInBackground(
         this,
-        [locate, onlyToRead] {
+        [locate, onlyToRead, needsThisVersion, picture] {
             OpenResult result;
             try {
                 const zelt::LibraryPaths paths = locate();
                 if (onlyToRead) {
-                    result.session = openToRead(paths);
+                    result.session = openToRead(paths, needsThisVersion);
                     return result;
                 }
-                result.session = zelt::LibrarySession::open(paths);
+                result.session = picture ? openForPicture(paths) : zelt::LibrarySession::open(paths);
+                if (result.session->readOnly()) return result;
                 // What killed backups, restores and health imports left behind goes before the
                 // first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());

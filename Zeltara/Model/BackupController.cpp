@@ -194,12 +194,12 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
-                    if (ended) ended(std::nullopt);
+                    if (ended) ended({std::nullopt, appended.failure});
                 });
             });
         },
         [ended](const std::string& failure) {
-            if (ended) ended(failure);
+            if (ended) ended({failure, std::nullopt});
         });
 }
 

@@ -68,9 +68,14 @@ public:
     // The Medical folder the history belongs to; none while no library is open.
     const std::optional<std::filesystem::path>& historyRoot() const { return historyRoot_; }
 
-    // How a backup ended: none once the file is complete and its record is in the history
-    // file (or could not be put there), else why it was not made.
-    using BackupEnded = std::function<void(const std::optional<std::string>& failure)>;
+    // How a backup ended: `failure` says why it was not made, none once the file is complete
+    // and its record is in the history file or could not be put there; `unrecorded` then says
+    // why not (where the library's data folder cannot be written), as the backup is whole.
+    struct Ended {
+        std::optional<std::string> failure;
+        std::optional<std::string> unrecorded;
+    };
+    using BackupEnded = std::function<void(const Ended& outcome)>;
     // `ended` hears the outcome on the main thread, unless the controller is gone by then.
     void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options,
                 BackupEnded ended = {});

@@ -55,9 +55,13 @@ void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
 }
 
 void fail(AppModel& model, const std::string& line) {
+    note(model, line);
+    model.finishUnattended(1);
+}
+
+void note(AppModel& model, const std::string& line) {
     model.append(line);
     std::cerr << line << std::endl;
-    model.finishUnattended(1);
 }
 
 }  // namespace zeltara::unattended

@@ -33,5 +33,9 @@ void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
 // error, and the command finishes with status 1.
 void fail(AppModel& model, const std::string& line);
 
+// Something a command whose file is whole has to say: `line` goes to the activity log and to
+// standard error, and the command goes on.
+void note(AppModel& model, const std::string& line);
+
 }  // namespace unattended
 }  // namespace zeltara

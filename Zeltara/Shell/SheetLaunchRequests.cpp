@@ -40,7 +40,9 @@ void requestQuickLook(AppModel& model, const std::string& wanted) {
 }
 
 // The unattended backup: FILE is written without a password once the library is open, then
-// the run ends, with status 0 only once the backup is complete and in the history.
+// the run ends, with status 0 only once the backup is complete in its place. A backup whose
+// record cannot join the history (a library on a read-only drive) is whole all the same: the
+// run says where the history could not be written and ends with 0.
 void backUpUnattended(AppModel& model, QObject& context, const std::string& file) {
     model.beginUnattended();
     const auto failed = [&model](const std::string& reason) { unattended::fail(model, "Backup failed: " + reason); };
@@ -52,19 +54,18 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     const std::filesystem::path target = error ? std::filesystem::path(file) : absolute;
+    const auto ended = [&model, target, failed](const BackupController::Ended& outcome) {
+        if (outcome.failure) {
+            failed(*outcome.failure);
+            return;
+        }
+        model.append("Wrote backup to " + target.string());
+        if (outcome.unrecorded)
+            unattended::note(model, "The backup is complete but not in the backup history: " + *outcome.unrecorded);
+        model.finishUnattended(0);
+    };
     unattended::whenOpen(
-        model, context,
-        [&model, target, failed] {
-            model.backup().backUp(model.library()->paths(), target, {},
-                                  [&model, target, failed](const std::optional<std::string>& failure) {
-                                      if (failure) {
-                                          failed(*failure);
-                                          return;
-                                      }
-                                      model.append("Wrote backup to " + target.string());
-                                      model.finishUnattended(0);
-                                  });
-        },
+        model, context, [&model, target, ended] { model.backup().backUp(model.library()->paths(), target, {}, ended); },
         failed);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,15 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupManifest.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/Schema.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Shell/SheetLaunchRequests.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/model/ModelHarness.hpp"
 
 namespace zeltara::test {
@@ -56,9 +62,11 @@ TEST(SheetLaunchRequests, ABackupFileOnTheCommandLineOpensTheRestoreTab) {
     }
 }
 
+using Files = std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>>;
+
 // Every file below `folder` with its size and modification time.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> filesBelow(const fs::path& folder) {
-    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+Files filesBelow(const fs::path& folder) {
+    Files files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file())
             files[entry.path().lexically_relative(folder).string()] = {entry.file_size(), entry.last_write_time()};
@@ -66,19 +74,41 @@ std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> filesBelow(
     return files;
 }
 
+// The files without the library's lock, which a run that opens the library makes where it is
+// missing (it tells other runs that this one has the library open).
+Files withoutLock(Files files) {
+    files.erase("Zelt/Data/" + std::string(zelt::LibraryLock::fileName));
+    return files;
+}
+
+// The version the library's index is at; none where there is no index to read.
+std::optional<std::int64_t> indexVersion(const fs::path& root) {
+    try {
+        zelt::Database db(zelt::LibraryPaths(root).databasePath(), true);
+        return db.scalar("PRAGMA user_version", {});
+    } catch (const zelt::DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
 // "-backUpTo FILE" without a picture is a command for scripts: once the library is open the
 // backup is written, recorded in the history, and the run ends with status 0; a backup that
-// cannot be made, or a library that cannot be opened, ends it with 1 and the reason in words on
+// cannot be made, or a library that cannot be read, ends it with 1 and the reason in words on
 // standard error (no SQL). It never goes on running, nor reports success for a backup not made.
-// Another Zelt may be running on the library: the run only reads it, so it neither scans (a new
-// file stays unindexed) nor writes the database or a record; its own files are the backup, its
-// snapshot's staging and the history.
+// It never scans (a new file stays unindexed) nor writes a record. With no other Zelt on the
+// library, one that cannot be read as it is (indexed by an older version, left unfinished by a
+// crash, never opened) is first opened as the application opens it, which brings it up to date;
+// beside a running Zelt the run only reads, so the library is backed up as it is; its own files
+// are then the backup, its snapshot's staging and the history.
 TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
+    std::shared_ptr<zelt::LibrarySession> runningZelt;
     struct Case {
         const char* name;
         std::string file;                              // relative to the test's folder
         std::function<void(Harness&)> arrange;
-        std::optional<std::string> said;               // on standard error; none: success
+        std::optional<std::string> said;  // on standard error; none: success
+        std::int64_t documents = 1;       // in the backup's database
+        bool broughtUpToDate = false;     // else the library is as it was
     };
     const auto indexed = [](Harness& h) {
         h.index();
@@ -90,8 +120,28 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         {"a damaged database", "Zelt Backup.zeltbackup",
          [](Harness& h) { h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a')); },
          "Backup failed: Could not open the library: The library's database is damaged or not a database."},
-        {"a folder Zelt has not indexed", "Zelt Backup.zeltbackup", [](Harness&) {},
-         "Backup failed: Could not open the library: Zelt has not indexed the Medical folder "},
+        {"a folder Zelt has never opened", "Zelt Backup.zeltbackup", [](Harness&) {}, std::nullopt, 0, true},
+        {"an empty database file", "Zelt Backup.zeltbackup", [](Harness& h) { h.put("Zelt/Data/health.sqlite", ""); },
+         std::nullopt, 0, true},
+        {"a library indexed by an older version", "Zelt Backup.zeltbackup",
+         [&](Harness& h) {
+             indexed(h);
+             zelt::test::indexedByAnOlderVersion(h.root);
+         },
+         std::nullopt, 1, true},
+        {"a library a crash left unfinished", "Zelt Backup.zeltbackup",
+         [&](Harness& h) {
+             indexed(h);
+             zelt::test::leftByACrash(h.root);
+         },
+         std::nullopt, 1, true},
+        {"an older library beside a running Zelt", "Zelt Backup.zeltbackup",
+         [&](Harness& h) {
+             indexed(h);
+             runningZelt = zelt::LibrarySession::open(zelt::LibraryPaths(h.root));
+             zelt::test::indexedByAnOlderVersion(h.root);
+         },
+         std::nullopt, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,35 +151,49 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         harness.put("Labs/2024-03-05 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
         c.arrange(harness);
         const auto before = filesBelow(harness.root);
+        const std::optional<std::int64_t> versionBefore = indexVersion(harness.root);
         QObject context;
         testing::internal::CaptureStderr();
         AppModel& model = harness.start();
         requestSheetsFromLaunchArguments(model, context);
         const bool ended = waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); });
         const std::string errors = testing::internal::GetCapturedStderr();
+        runningZelt.reset();
         EXPECT_TRUE(ended) << "the run never ended";
         if (!ended) continue;
         if (!c.said) {
             EXPECT_EQ(harness.terminated, 1);
             EXPECT_TRUE(harness.exits.empty());
             EXPECT_EQ(errors.find("Backup failed"), std::string::npos) << errors;
-            ASSERT_TRUE(model.backup().last());
-            EXPECT_EQ(static_cast<std::int64_t>(zelt::Backup::manifestOf(file, std::nullopt).files.size()),
-                      model.backup().last()->files);
-            const auto history = BackupHistory::load(BackupHistory::fileOf(model.library()->paths()), zelt::systemClock());
+            if (!model.backup().last()) {
+                ADD_FAILURE() << "no backup was made: " << errors;
+                continue;
+            }
+            const zelt::Backup::Manifest manifest = zelt::Backup::manifestOf(file, std::nullopt);
+            EXPECT_EQ(static_cast<std::int64_t>(manifest.files.size()), model.backup().last()->files);
+            EXPECT_EQ(manifest.documents, c.documents) << "the run scanned, or backed up another database";
+            const auto history =
+                BackupHistory::load(BackupHistory::fileOf(model.library()->paths()), zelt::systemClock());
             ASSERT_EQ(history.records.size(), 1U) << "the backup is in the history before the run ends";
             EXPECT_EQ(history.records.front().path, file.string());
+            EXPECT_EQ(zelt::Library(zelt::LibraryPaths(harness.root), true).allRecordIDs().size(),
+                      static_cast<std::size_t>(c.documents));
+            if (c.broughtUpToDate) {
+                EXPECT_EQ(indexVersion(harness.root), std::int64_t{zelt::Schema::version});
+                EXPECT_FALSE(fs::exists(zelt::LibraryPaths(harness.root).databasePath().string() + "-journal"));
+                continue;
+            }
+            EXPECT_EQ(indexVersion(harness.root), versionBefore);
             auto after = filesBelow(harness.root);
             EXPECT_EQ(after.erase("Zelt/Data/backup-history.json"), 1u);
-            EXPECT_EQ(after, before) << "the run wrote into the library";
-            EXPECT_EQ(zelt::Library(zelt::LibraryPaths(harness.root), true).allRecordIDs().size(), 1u);
+            EXPECT_EQ(withoutLock(after), withoutLock(before)) << "the run wrote into the library";
         } else {
             EXPECT_EQ(harness.terminated, 0);
             EXPECT_EQ(harness.exits, std::vector<int>{1});
             EXPECT_NE(errors.find(*c.said), std::string::npos) << errors;
             EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
             EXPECT_FALSE(fs::exists(file));
-            EXPECT_EQ(filesBelow(harness.root), before) << "the run wrote into the library";
+            EXPECT_EQ(withoutLock(filesBelow(harness.root)), withoutLock(before)) << "the run wrote into the library";
         }
     }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
@@ -192,6 +196,35 @@ TEST(AppModelAutomation, TheWindowPictureIsWrittenAfterTheOpenThenQuits) {
     EXPECT_EQ(windows.pictures, std::vector<QString>{QStringLiteral("/tmp/out.png")});
     EXPECT_TRUE(logHas(model, "Wrote window snapshot to /tmp/out.png"));
     EXPECT_EQ(windows.closed, 1);
+}
+
+// A picture beside a running Zelt (scripts/run without a display, on the user's folder) only
+// reads the library: it scans nothing, and the database and the records stay as they were; the
+// picture is taken all the same. With no other Zelt on it, the library is opened as the
+// application opens it.
+TEST(AppModelAutomation, APictureBesideARunningZeltOnlyReadsTheLibrary) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside a running Zelt" : "alone");
+        FakeWindows windows;
+        Harness harness(Arguments{{"snapshot", "/tmp/out.png"}, {"snapshotDelay", "0"}, {"snapshotQuit", "1"}});
+        harness.env.windows = &windows;
+        harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\n");
+        harness.index();
+        harness.put("Labs/2026-10-02 Urine.txt", "Urine\n");
+        const zelt::LibraryPaths paths(harness.root);
+        std::shared_ptr<zelt::LibrarySession> runningZelt;
+        if (beside) runningZelt = zelt::LibrarySession::open(paths);
+        const auto written = std::filesystem::last_write_time(paths.databasePath());
+        AppModel& model = harness.start();
+        ASSERT_TRUE(waitUntil([&] { return !harness.exits.empty(); }));
+        zelt::test::drainJobs();
+        EXPECT_EQ(windows.pictures, std::vector<QString>{QStringLiteral("/tmp/out.png")});
+        EXPECT_EQ(model.readsOnly(), beside);
+        if (!beside) continue;
+        EXPECT_FALSE(logHas(model, "Scan"));
+        EXPECT_EQ(std::filesystem::last_write_time(paths.databasePath()), written) << "the run wrote the database";
+        EXPECT_EQ(zelt::Library(paths, true).allRecordIDs().size(), 1u) << "the run wrote a record";
+    }
 }
 
 TEST(AppModelAutomation, WithoutAWideWindowNothingIsPicturedNorQuit) {

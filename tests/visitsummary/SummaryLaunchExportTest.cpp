@@ -4,14 +4,21 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/platform/PDFDocument.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/Schema.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/LeftLibraries.hpp"
 
 namespace zeltara::visitsummary {
 namespace {
@@ -121,6 +128,102 @@ TEST(SummaryLaunchExport, EndsWithTheReasonWhenTheLibraryCannotBeOpened) {
         EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
         EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_FALSE(std::filesystem::exists(harness.dir / "Nowhere"));
+    }
+}
+
+// The version the library's index is at; none where there is no index to read.
+std::optional<std::int64_t> indexVersion(const std::filesystem::path& root) {
+    try {
+        zelt::Database db(zelt::LibraryPaths(root).databasePath(), true);
+        return db.scalar("PRAGMA user_version", {});
+    } catch (const zelt::DatabaseError&) {
+        return std::nullopt;
+    }
+}
+
+// With no other Zelt on the library, a library that cannot be read as it is (indexed by an
+// older version, left unfinished by a crash, never opened, an empty database file) is first
+// opened as the application opens it, which brings it up to date, and the summary is written;
+// still nothing is scanned. Beside a running Zelt the run only reads: what it cannot read as it
+// is, it refuses, with the reason that holds, and the library stays as it was.
+TEST(SummaryLaunchExport, BringsTheLibraryUpToDateOnlyWhenNoOtherZeltHasItOpen) {
+    std::shared_ptr<void> runningZelt;
+    struct Case {
+        const char* name;
+        std::function<void(test::Harness&)> arrange;
+        std::optional<std::string> said;  // on standard error; none: the summary is written
+    };
+    const auto indexed = [](test::Harness& h) {
+        h.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        h.index();
+    };
+    const std::vector<Case> cases{
+        {"a library indexed by an older version",
+         [&](test::Harness& h) {
+             indexed(h);
+             zelt::test::indexedByAnOlderVersion(h.root);
+         },
+         std::nullopt},
+        {"a library a crash left unfinished",
+         [&](test::Harness& h) {
+             indexed(h);
+             zelt::test::leftByACrash(h.root);
+         },
+         std::nullopt},
+        {"a folder Zelt has never opened",
+         [](test::Harness& h) { h.put("Labs/2026-10-01 Blood count.txt", "Blood count\n"); }, std::nullopt},
+        {"an empty database file", [](test::Harness& h) { h.put("Zelt/Data/health.sqlite", ""); }, std::nullopt},
+        {"an older library beside a running Zelt",
+         [&](test::Harness& h) {
+             indexed(h);
+             runningZelt = zelt::LibrarySession::open(zelt::LibraryPaths(h.root));
+             zelt::test::indexedByAnOlderVersion(h.root);
+         },
+         "Visit summary export failed: Could not open the library: The library was indexed by an older version of "
+         "Zelt"},
+        {"an empty database file beside a Zelt that opens it",
+         [&](test::Harness& h) {
+             h.put("Zelt/Data/health.sqlite", "");
+             auto lock = std::make_shared<zelt::LibraryLock>(*zelt::LibraryLock::open(zelt::LibraryPaths(h.root)));
+             lock->share();
+             runningZelt = lock;
+         },
+         "Visit summary export failed: Could not open the library: Zelt has not indexed the Medical folder "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::TempDir out;
+        const auto target = out / "Health summary.pdf";
+        test::Harness harness({{"exportSummary", target.string()}});
+        c.arrange(harness);
+        harness.put("Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+        const auto database = zelt::LibraryPaths(harness.root).databasePath();
+        std::error_code none;  // a folder never opened has no database yet
+        const auto written = std::filesystem::last_write_time(database, none);
+        QObject context;
+        testing::internal::CaptureStderr();
+        AppModel& model = harness.start();
+        exportSummaryIfAsked(model, context, 0ms);
+        const bool ended = test::waitUntil([&] { return harness.terminated > 0 || !harness.exits.empty(); });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        runningZelt.reset();
+        EXPECT_TRUE(ended) << "the run never ended";
+        if (!ended) continue;
+        EXPECT_FALSE(model.isScanning());
+        EXPECT_FALSE(test::logHas(model, "Scan"));
+        EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
+        if (!c.said) {
+            EXPECT_EQ(harness.terminated, 1);
+            EXPECT_TRUE(harness.exits.empty());
+            EXPECT_TRUE(isCompleteSummaryPdf(bytesOf(target))) << errors;
+            EXPECT_EQ(indexVersion(harness.root), std::int64_t{zelt::Schema::version});
+            EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
+        } else {
+            EXPECT_EQ(harness.exits, std::vector<int>{1});
+            EXPECT_NE(errors.find(*c.said), std::string::npos) << errors;
+            EXPECT_FALSE(std::filesystem::exists(target));
+            EXPECT_EQ(std::filesystem::last_write_time(database), written) << "the run wrote the database";
+        }
     }
 }
 

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "tests/support/LeftLibraries.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/Patience.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString qtext(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// The program binds `root` onto itself read-only in a mount namespace of its own, then starts
+// the rest of its arguments: the folder is read-only for that program alone, also to root.
+const char* const readOnlyRoot =
+    R"(root=$1; shift; mount --bind "$root" "$root" && mount -o remount,bind,ro "$root" || exit 125; exec "$@")";
+
+// How `unshare` gives a child a mount namespace here: plainly when privileged, else inside a
+// user namespace in which the child is root; none when the system lets a test do neither.
+std::optional<QStringList> mountNamespace() {
+    for (const QStringList& way : {QStringList{"--mount", "--propagation", "private"},
+                                   QStringList{"--user", "--map-root-user", "--mount", "--propagation", "private"}}) {
+        QProcess probe;
+        probe.start("unshare", way + QStringList{"sh", "-c", "exit 0"});
+        if (probe.waitForFinished(static_cast<int>(zelt::test::patience.count())) &&
+            probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return way;
+    }
+    return std::nullopt;
+}
+
+struct Ran {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the program with `arguments` on the Medical folder `root`, which it sees read-only, with
+// settings, runtime and temporary folders of its own in `home`.
+Ran runOnReadOnly(const QStringList& way, const fs::path& root, const fs::path& home, const QStringList& arguments) {
+    for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(home / folder);
+    fs::permissions(home / "run", fs::perms::owner_all);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("Zelt_ROOT", qtext(root));
+    environment.insert("HOME", qtext(home));
+    environment.insert("XDG_CONFIG_HOME", qtext(home / "config"));
+    environment.insert("XDG_RUNTIME_DIR", qtext(home / "run"));
+    environment.insert("TMPDIR", qtext(home / "tmp"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start("unshare",
+                  way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root), ZELT_ZELTARA_PROGRAM} + arguments);
+    Ran ran;
+    if (!program.waitForFinished(static_cast<int>(zelt::test::patience.count()))) {
+        program.kill();
+        program.waitForFinished();
+        return ran;
+    }
+    ran.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    ran.errors = program.readAllStandardError().toStdString();
+    return ran;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A library on a read-only drive is backed up whenever its database can be read, at whatever
+// version: the snapshot is staged in a private folder of the temporary folder, removed
+// afterwards, and the run says where the history could not be written; the backup is whole, so
+// the status is 0. The summary needs an index of this version. What cannot be read without a
+// repair, which a read-only library cannot have, is refused in words, and nothing is written.
+TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
+    const std::optional<QStringList> way = mountNamespace();
+    if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
+    const auto indexedByZelt = [](const fs::path& root) {
+        zelt::LibrarySession::open(zelt::LibraryPaths(root))->writer().scan();
+    };
+    const auto indexedOnce = [](const fs::path& root) { zelt::Library(zelt::LibraryPaths(root), false).scan(); };
+    struct Case {
+        const char* name;
+        const char* command;  // "backUpTo" or "exportSummary"
+        std::function<void(const fs::path& root)> arrange;
+        std::vector<std::string> said;  // on standard error
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"a backup",
+         "backUpTo",
+         indexedByZelt,
+         {"The backup is complete but not in the backup history: ", "Zelt/Data/backup-history.json"},
+         0},
+        {"a summary", "exportSummary", indexedOnce, {}, 0},
+        {"a backup of an older library",
+         "backUpTo",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::indexedByAnOlderVersion(root);
+         },
+         {"The backup is complete but not in the backup history: "},
+         0},
+        {"a summary of an older library",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::indexedByAnOlderVersion(root);
+         },
+         {"Visit summary export failed: Could not open the library: The library was indexed by an older version "
+          "of Zelt and cannot be brought up to date while the folder is read-only."},
+         1},
+        {"a backup of a library a crash left unfinished",
+         "backUpTo",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftByACrash(root);
+         },
+         {"Backup failed: Could not open the library: The library's database was left unfinished by a program that "
+          "stopped while writing to it, and cannot be repaired while the folder is read-only."},
+         1},
+        {"a backup of a folder never opened",
+         "backUpTo",
+         [](const fs::path&) {},
+         {"Backup failed: Could not open the library: Zelt has not indexed the Medical folder ",
+          " yet, and cannot while the folder is read-only."},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        c.arrange(root);
+        const fs::path file = dir / "out" / (c.command == std::string("backUpTo") ? "Zelt.zeltbackup" : "Summary.pdf");
+        fs::create_directories(file.parent_path());
+
+        const Ran ran = runOnReadOnly(*way, root, dir / "home", {QString("-") + c.command, qtext(file)});
+        if (ran.status == 125) GTEST_SKIP() << "this system lets no test mount a folder read-only";
+        EXPECT_EQ(ran.status, c.status) << ran.errors;
+        for (const std::string& text : c.said) EXPECT_NE(ran.errors.find(text), std::string::npos) << ran.errors;
+        EXPECT_EQ(ran.errors.find("SQLite"), std::string::npos) << ran.errors;
+        EXPECT_TRUE(fs::is_empty(dir / "home/tmp")) << "the snapshot's staging was left behind";
+        EXPECT_EQ(fs::exists(file), c.status == 0);
+        if (c.status != 0 || !fs::exists(file)) continue;
+        if (c.command == std::string("backUpTo")) {
+            const zelt::Backup::Manifest manifest = zelt::Backup::manifestOf(file, std::nullopt);
+            EXPECT_EQ(manifest.documents, 1);
+        } else {
+            EXPECT_TRUE(visitsummary::isCompleteSummaryPdf(bytesOf(file)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,39 @@
+#include "tests/support/LeftLibraries.hpp"
+
+#include <string>
+
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/Schema.hpp"
+
+namespace zelt::test {
+
+namespace fs = std::filesystem;
+
+void indexedByAnOlderVersion(const fs::path& root) {
+    Database db(LibraryPaths(root).databasePath(), false);
+    db.execute("PRAGMA user_version = " + std::to_string(Schema::version - 1) + ";");
+}
+
+void leftByACrash(const fs::path& root) {
+    const fs::path database = LibraryPaths(root).databasePath();
+    const fs::path journal = database.string() + "-journal";
+    const fs::path aside = root.parent_path() / "left by a crash";
+    fs::create_directories(aside);
+    {
+        Database writer(database, false);
+        // A transaction larger than the page cache spills into the database file, which makes
+        // its journal one that must be played back.
+        writer.execute("PRAGMA cache_size = 2; BEGIN IMMEDIATE; CREATE TABLE uncommitted (b);");
+        for (int i = 0; i < 100; ++i) writer.run("INSERT INTO uncommitted VALUES (randomblob(4000))", {});
+        // What the killed writer leaves behind: the database, its journal and no lock.
+        fs::copy_file(database, aside / "health.sqlite");
+        fs::copy_file(journal, aside / "health.sqlite-journal");
+        writer.execute("ROLLBACK;");
+    }
+    fs::copy_file(aside / "health.sqlite", database, fs::copy_options::overwrite_existing);
+    fs::copy_file(aside / "health.sqlite-journal", journal, fs::copy_options::overwrite_existing);
+    fs::remove_all(aside);
+}
+
+}  // namespace zelt::test

@@ -1,0 +1,19 @@
+#pragma once
+
+// Libraries as an update, a crash or another Zelt leave them, for the tests of the commands
+// that read a library unattended.
+
+#include <filesystem>
+
+namespace zelt::test {
+
+// Marks the indexed library at `root` as indexed by the version of Zelt before this one.
+void indexedByAnOlderVersion(const std::filesystem::path& root);
+
+// Leaves the indexed library at `root` as a Zelt killed in the middle of a write leaves it:
+// the database with changes of a transaction that never committed, and the journal that
+// takes them back, which only a writing open plays back. The uncommitted changes add a table
+// named "uncommitted".
+void leftByACrash(const std::filesystem::path& root);
+
+}  // namespace zelt::test
