@@ -13,7 +13,6 @@
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
-#include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -218,7 +217,9 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
         Database& db = library.db();
         manifest.format = formatVersion;
         manifest.app = appTitle;
-        manifest.schemaVersion = Schema::version;
+        // The index as it was backed up: one that an unattended run read beside a running Zelt,
+        // or on a read-only drive, may be older than this program's.
+        manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
         manifest.encrypted = options.password.has_value();
         manifest.includesImaging = options.includeImaging;
         manifest.includesHealthExport = options.includeHealthExport;

@@ -172,6 +172,7 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
             const zelt::Backup::Manifest manifest = zelt::Backup::manifestOf(file, std::nullopt);
             EXPECT_EQ(static_cast<std::int64_t>(manifest.files.size()), model.backup().last()->files);
             EXPECT_EQ(manifest.documents, c.documents) << "the run scanned, or backed up another database";
+            EXPECT_EQ(std::optional<std::int64_t>(manifest.schemaVersion), indexVersion(harness.root));
             const auto history =
                 BackupHistory::load(BackupHistory::fileOf(model.library()->paths()), zelt::systemClock());
             ASSERT_EQ(history.records.size(), 1U) << "the backup is in the history before the run ends";
