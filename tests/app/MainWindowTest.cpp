@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 #include "tests/support/WaitUntil.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/model/ModelHarness.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -80,6 +82,28 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
     // The standard size, fitted to the (small) offscreen screen.
     EXPECT_EQ(window.size(), zeltara::windowsize::first(QGuiApplication::primaryScreen()->availableGeometry(), std::nullopt));
+}
+
+// A library whose database is damaged: the window's error page says so in words, as the
+// unattended commands do; SQLite's message and the statement go to the log.
+TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
+    zeltara::test::Harness harness;
+    harness.put("Zelt/Data/health.sqlite", std::string(8192, 'x'));
+    zeltara::AppModel& model = harness.start();
+    zeltara::MainWindow window(model, *harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !model.isOpening() && model.loadError(); }));
+    QStringList shown;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Could not open the library")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The library's database is damaged or not a database.")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("SQLite")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(zeltara::test::logHas(model, "Could not open the library: SQLite "));
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
