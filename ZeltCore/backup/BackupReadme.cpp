@@ -27,7 +27,8 @@ std::string lastName(const std::string& path) {
 std::string readme(const Manifest& manifest) {
     // Only what this backup holds, whatever the options allowed: a disc's index file for the
     // imaging studies, the files the health option alone leaves out for the export, the
-    // program's folder for its copy.
+    // program's folder for its copy. What the program's copy carries (its sample library) is
+    // none of the user's.
     const std::string appFolder = std::string(appName) + "/";
     const bool holdsImaging = holdsAny(manifest, [&](const std::string& path) {
         return lastName(path) == "DICOMDIR" && path.find('/') != std::string::npos && !path.starts_with("Zelt/") &&
@@ -36,7 +37,7 @@ std::string readme(const Manifest& manifest) {
     const Options everything{true, true, std::nullopt};
     const Options withoutExport{true, false, std::nullopt};
     const bool holdsExport = holdsAny(manifest, [&](const std::string& path) {
-        return excluded(path, withoutExport, {}) && !excluded(path, everything, {});
+        return excluded(path, withoutExport, {}) && !excluded(path, everything, {}) && !path.starts_with(appFolder);
     });
     const bool holdsApp = holdsAny(manifest, [&](const std::string& path) { return path.starts_with(appFolder); });
     std::string contents;

@@ -78,6 +78,12 @@ TEST(BackupRules, ReadmeLists) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
     manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.application/x", 2, "b"}, {"Zelt/Data/DICOMDIR", 1, "c"}};
     EXPECT_NE(Backup::readme(manifest).find(",\nZelt's data\n(database"), std::string::npos);
+    // The program's copy carries a sample library with a disc and an export of its own.
+    manifest.files = {{"Labs/a.pdf", 1, "a"},
+                      {"Zelt.app/share/zelt/Sample Library/CT/CD/DICOMDIR", 1, "c"},
+                      {"Zelt.app/share/zelt/Sample Library/Health/export.zip", 1, "d"}};
+    EXPECT_NE(Backup::readme(manifest).find(",\na copy of the Zelt program (Zelt.app) and Zelt's data\n(database"),
+              std::string::npos);
 }
 
 TEST(BackupRules, ReportText) {
