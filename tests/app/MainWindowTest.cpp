@@ -206,6 +206,31 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
     EXPECT_FALSE(harness.defaults.boolean("fullDiskAccessPromptDismissed"));
 }
 
+// A window manager cuts a title wider than its window: an alert is wide enough for its title
+// with the title bar's buttons, whatever its heading.
+TEST(MainWindow, AnAlertIsWideEnoughForItsTitle) {
+    zeltara::test::ShellHarness harness;
+    zeltara::AppModel& model = *harness.model;
+    model.isOpening = false;
+    zeltara::MainWindow window(model, harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    model.alertMessage = std::string(
+        "Nothing on this system opens folders: no file manager is installed or set as the "
+        "default for folders. The folder is /home/me/Restored.");
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(zelt::test::waitUntil([&] {
+        alert = window.findChild<QMessageBox*>();
+        return alert && alert->isVisible();
+    }));
+    QFont bold = alert->font();
+    bold.setBold(true);
+    const QString title = alert->windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(alert->width(), QFontMetrics(bold).horizontalAdvance(title) + 3 * QFontMetrics(alert->font()).height())
+        << alert->width() << " wide for " << title.toStdString();
+    alert->reject();
+}
+
 TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {
     std::vector<zeltara::DocRow> documents;
     using zelt::IndexStatus;
