@@ -104,6 +104,12 @@ TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
     EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("SQLite")))
         << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(zeltara::test::logHas(model, "Could not open the library: SQLite "));
+    // Whole: as high as its lines at the width it has.
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("The library's database is damaged or not a database.")) continue;
+        EXPECT_TRUE(zelt::test::waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
+            << label->width() << " × " << label->height() << ", " << label->heightForWidth(label->width()) << " needed";
+    }
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
