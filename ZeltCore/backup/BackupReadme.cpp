@@ -1,43 +1,81 @@
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/platform/BackupImageHeader.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "ZeltCore/util/Strings.hpp"
 
 namespace zelt::Backup {
+namespace {
+
+bool holdsAny(const Manifest& manifest, const std::function<bool(const std::string&)>& wanted) {
+    return std::any_of(manifest.files.begin(), manifest.files.end(),
+                       [&](const FileEntry& entry) { return wanted(entry.path); });
+}
+
+std::string lastName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 std::string readme(const Manifest& manifest) {
-    // Only what this backup holds: the program's copy is there only when one could be found.
+    // Only what this backup holds, whatever the options allowed: a disc's index file for the
+    // imaging studies, the files the health option alone leaves out for the export, the
+    // program's folder for its copy. What the program's copy carries (its sample library) is
+    // none of the user's.
     const std::string appFolder = std::string(appName) + "/";
-    const bool holdsApp = std::any_of(manifest.files.begin(), manifest.files.end(),
-                                      [&](const FileEntry& entry) { return entry.path.starts_with(appFolder); });
+    const bool holdsImaging = holdsAny(manifest, [&](const std::string& path) {
+        return lastName(path) == "DICOMDIR" && path.find('/') != std::string::npos && !path.starts_with("Zelt/") &&
+               !path.starts_with(appFolder);
+    });
+    const Options everything{true, true, std::nullopt};
+    const Options withoutExport{true, false, std::nullopt};
+    const bool holdsExport = holdsAny(manifest, [&](const std::string& path) {
+        return excluded(path, withoutExport, {}) && !excluded(path, everything, {}) && !path.starts_with(appFolder);
+    });
+    const bool holdsApp = holdsAny(manifest, [&](const std::string& path) { return path.starts_with(appFolder); });
     std::string contents;
-    if (manifest.includesImaging) contents += "imaging studies, ";
-    if (manifest.includesHealthExport) contents += "the Apple Health export, ";
+    if (holdsImaging) contents += "imaging studies, ";
+    if (holdsExport) contents += "the Apple Health export, ";
     if (holdsApp) contents += "a copy of the Zelt program (" + std::string(appName) + ") and ";
     contents += "Zelt's data";
-    const std::string lines[] = {
+
+    // The read-me is read by whoever unpacked the file; it says how, for the next time. A file
+    // with a password opens only in Zelt.
+    std::vector<std::string> byHand;
+    if (manifest.encrypted) {
+        byHand = {"Restore by hand: not possible, as this backup has a password; use File → Restore from Backup…",
+                  "in Zelt to restore it into a new folder or into your library."};
+    } else {
+        byHand = {"Restore by hand: unpack the backup file in a terminal with",
+                  "  tail -c +" + numbers::integer(static_cast<std::int64_t>(BackupImageHeader::bytes) + 1) +
+                      " \"<this .zeltbackup>\" | zstd -d | tar -x",
+                  "then copy the Medical folder from it to where you keep your records and start Zelt on it",
+                  "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" "
+                  "Zeltara)."};
+    }
+    std::vector<std::string> lines{
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",
-        "Medical/ is a complete copy of your Medical folder: " + text::counted(manifest.documents, "document") +
-            " (" + text::counted(manifest.pages, "transcribed page") + "),",
+        "Medical/ is a complete copy of your Medical folder: " + text::counted(manifest.documents, "document") + " (" +
+            text::counted(manifest.pages, "transcribed page") + "),",
         contents,
         "(database, translations, extracted data, saved chats).",
         "",
         "Restore with Zelt: File → Restore from Backup…, then choose this backup file.",
-        "Restore by hand: copy the Medical folder to where you keep your records and start Zelt on it",
-        "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" Zeltara).",
-        "Every file's SHA-256 is listed in \"Zelt Backup.json\".",
-        "",
-        "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → Settings….",
     };
-    std::string text;
-    for (const std::string& line : lines) {
-        if (&line != &lines[0]) text += "\n";
-        text += line;
-    }
-    return text;
+    lines.insert(lines.end(), byHand.begin(), byHand.end());
+    for (const char* line : {"Every file's SHA-256 is listed in \"Zelt Backup.json\".", "",
+                             "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → "
+                             "Settings…."})
+        lines.emplace_back(line);
+    return text::join(lines, "\n");
 }
 
 }  // namespace zelt::Backup

@@ -180,6 +180,7 @@ void saveImport(Database& db, ImportState& state, const std::vector<ECG>& ecgs, 
                          row.km,  row.kcal,     row.avgHR, row.maxHR, row.source};
              }),
         stop);
+    result.ecgKept = db.scalar("SELECT COUNT(*) FROM health_ecg", {});
     result.ecgAdded = insertNew(
         db, "health_ecg",
         "INSERT OR IGNORE INTO health_ecg(file, recorded_at, classification, symptoms, sample_rate, device, "

@@ -8,14 +8,25 @@
 namespace zelt::health {
 
 std::string Result::description() const {
-    if (alreadyImported) return "This export (" + exportDate + ") was already imported.";
-    const auto whole = [](double value) {
-        return std::isfinite(value) ? numbers::integer(static_cast<std::int64_t>(std::trunc(value))) : std::string("0");
+    return description(
+        {[](std::int64_t count) { return numbers::integer(count); }, [](const std::string& date) { return date; }});
+}
+
+std::string Result::description(const Writing& writing) const {
+    const std::string date = writing.date(exportDate);
+    if (alreadyImported) return "This export (" + date + ") was already imported.";
+    const auto counted = [&](std::int64_t count, std::string_view noun) {
+        return text::counted(writing.count(count), count, noun);
     };
-    return "Apple Health " + mode + " import of export " + exportDate + ": " + text::counted(recordsSeen, "record") +
-           " read, " + text::counted(samplesAdded, "new sample") + ", " + text::counted(daysUpdated, "day×type aggregate") +
-           " updated, " + text::counted(workoutsAdded, "workout") + ", " + text::counted(ecgAdded, "ECG") + " (" +
-           whole(seconds) + "s)";
+    const double wholeSeconds = std::isfinite(seconds) ? std::trunc(seconds) : 0;
+    // A full import keeps the recordings it finds stored: "0 ECGs" alone would read as lost.
+    const std::string ecgs = ecgKept > 0
+                                 ? counted(ecgAdded, "new ECG") + ", " + writing.count(ecgKept) + " already stored"
+                                 : counted(ecgAdded, "ECG");
+    return "Apple Health " + mode + " import of export " + date + ": " + counted(recordsSeen, "record") + " read, " +
+           counted(samplesAdded, "new sample") + ", " + counted(daysUpdated, "day×type aggregate") + " updated, " +
+           counted(workoutsAdded, "workout") + ", " + ecgs + " (" +
+           writing.count(static_cast<std::int64_t>(wholeSeconds)) + "s)";
 }
 
 }  // namespace zelt::health

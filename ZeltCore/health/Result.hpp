@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,10 +17,19 @@ struct Result {
     std::int64_t daysUpdated = 0;
     std::int64_t workoutsAdded = 0;
     std::int64_t ecgAdded = 0;
+    std::int64_t ecgKept = 0;  // recordings stored before the run, which it keeps
     double seconds = 0;
     bool alreadyImported = false;
 
+    // How a line writes its counts and the export's date.
+    struct Writing {
+        std::function<std::string(std::int64_t)> count;
+        std::function<std::string(const std::string&)> date;
+    };
+
+    // With plain digits and the date as stored.
     std::string description() const;
+    std::string description(const Writing& writing) const;
 
     bool operator==(const Result&) const = default;
 };

@@ -91,15 +91,6 @@ void writeOrThrow(const fs::path& target, std::string_view bytes) {
     }
 }
 
-// Below a profile's "Mail" or "ImapMail" folder: Thunderbird's, in mbox files or Maildir folders.
-bool inThunderbirdProfile(const fs::path& mailbox) {
-    for (fs::path folder = mailbox; folder.has_relative_path(); folder = folder.parent_path()) {
-        const std::string name = folder.filename().string();
-        if ((name == "Mail" || name == "ImapMail") && thunderbird::isProfile(folder.parent_path())) return true;
-    }
-    return false;
-}
-
 // The program whose store a message is in, for the first line of its text: the ".emlx" layout
 // is Apple Mail's; other mbox files and Maildir folders than Thunderbird's are written by many
 // programs alike.
@@ -180,7 +171,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
     if (error) throw FileWriteError("Could not create the folder " + to.string() + ": " + error.message());
 
     ExportResult result;
-    const bool thunderbird = inThunderbirdProfile(mailbox);
+    const bool keptByThunderbird = thunderbird::keeps(mailbox);
     const auto total = static_cast<std::int64_t>(
         std::count_if(messages.begin(), messages.end(), [](const Message& message) { return message.canImport(); }));
     std::int64_t done = 0;
@@ -247,7 +238,7 @@ ExportResult exportMessages(const std::vector<Message>& messages, const std::str
         }
 
         std::string text = "E-mail from the owner's \"" + mail::oneLine(mailboxName) + "\" mailbox (" +
-                           mailProgramOf(message.format, thunderbird) + ")\n";
+                           mailProgramOf(message.format, keptByThunderbird) + ")\n";
         text += "From: " + mail::oneLine(message.from) + "\n";
         text += "To: " + mail::oneLine(message.to) + "\n";
         text += "Date: " + mail::oneLine(message.dateHeader) + "\n";

@@ -22,6 +22,8 @@ struct Mailbox {
     std::string account;
     std::int64_t messageCount = 0;
     MailboxFormat format = MailboxFormat::emlx;
+    // Kept by Thunderbird: below a profile's "Mail" or "ImapMail" folder.
+    bool thunderbird = false;
 
     // The identity used by lists and pickers.
     std::string id() const { return path.string(); }
@@ -40,6 +42,7 @@ struct std::hash<zelt::MailImport::Mailbox> {
         mix(std::hash<std::string>{}(mailbox.account));
         mix(std::hash<std::int64_t>{}(mailbox.messageCount));
         mix(static_cast<std::size_t>(mailbox.format));
+        mix(static_cast<std::size_t>(mailbox.thunderbird));
         return seed;
     }
 };

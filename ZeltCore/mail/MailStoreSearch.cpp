@@ -55,7 +55,11 @@ void search(const fs::path& folder, int depth, std::vector<Mailbox>& found) {
         if (!mail::isFile(entry) || !MboxReader::looksLikeMbox(entry)) continue;
         const std::int64_t count = MboxReader::count(entry, mail::kMaxMessageFileBytes);
         const std::string name = mail::extensionOf(entry) == "mbox" ? entry.stem().string() : entry.filename().string();
-        if (count > 0) found.push_back(Mailbox{entry, name, folder.filename().string(), count, MailboxFormat::mbox});
+        if (count > 0) {
+            // A root may name a folder inside a profile: its files are Thunderbird's all the same.
+            found.push_back(Mailbox{entry, name, folder.filename().string(), count, MailboxFormat::mbox,
+                                    thunderbird::keeps(entry)});
+        }
     }
     for (const fs::path& child : mail::subfolders(folder)) search(child, depth + 1, found);
 }

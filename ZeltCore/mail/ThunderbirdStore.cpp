@@ -82,6 +82,14 @@ bool isProfile(const fs::path& folder) {
            (mail::isFolder(folder / "Mail" / "Local Folders") || mail::isFile(folder / "prefs.js"));
 }
 
+bool keeps(const fs::path& mailbox) {
+    for (fs::path folder = mailbox; folder.has_relative_path(); folder = folder.parent_path()) {
+        const std::string name = folder.filename().string();
+        if ((name == "Mail" || name == "ImapMail") && isProfile(folder.parent_path())) return true;
+    }
+    return false;
+}
+
 void find(const fs::path& profile, std::vector<Mailbox>& found) {
     for (const char* kind : {"Mail", "ImapMail"}) {
         for (const fs::path& account : mail::subfolders(profile / kind)) {
@@ -101,12 +109,12 @@ void findIn(const fs::path& folder, const std::string& prefix, const std::string
         if (mail::isFile(entry)) {
             if (!MboxReader::looksLikeMbox(entry)) continue;
             const std::int64_t count = MboxReader::count(entry, mail::kMaxMessageFileBytes);
-            if (count > 0) found.push_back(Mailbox{entry, prefix + name, account, count, MailboxFormat::mbox});
+            if (count > 0) found.push_back(Mailbox{entry, prefix + name, account, count, MailboxFormat::mbox, true});
         } else if (mail::isFolder(entry) && mail::extensionOf(entry) == "sbd") {
             findIn(entry, prefix + entry.stem().string() + "/", account, found, depth + 1);
         } else if (mail::isFolder(entry) && maildir::isMaildir(entry)) {
             const auto count = static_cast<std::int64_t>(maildir::messageFiles(entry).size());
-            if (count > 0) found.push_back(Mailbox{entry, prefix + name, account, count, MailboxFormat::maildir});
+            if (count > 0) found.push_back(Mailbox{entry, prefix + name, account, count, MailboxFormat::maildir, true});
         }
     }
 }

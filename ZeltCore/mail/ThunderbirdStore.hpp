@@ -21,6 +21,10 @@ std::vector<std::filesystem::path> profiles(const std::filesystem::path& folder)
 // "Mail" with "Local Folders" in it or "prefs.js" beside it.
 bool isProfile(const std::filesystem::path& folder);
 
+// Whether a mailbox (a file or folder) lies below a profile's "Mail" or "ImapMail" folder, so
+// that Thunderbird keeps it.
+bool keeps(const std::filesystem::path& mailbox);
+
 // Adds the non-empty mailboxes of a profile's accounts ("Mail" first, then "ImapMail"), each
 // account by its folder's name, folders nested at most six deep.
 void find(const std::filesystem::path& profile, std::vector<Mailbox>& found);

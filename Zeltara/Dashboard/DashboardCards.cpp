@@ -19,6 +19,7 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/BadgeRules.hpp"
 #include "Zeltara/Views/Chip.hpp"
 #include "Zeltara/Views/FlowLayout.hpp"
 #include "Zeltara/Views/RowButton.hpp"
@@ -120,7 +121,7 @@ QWidget* recentContent(AppModel& model) {
                                  QStringLiteral("Opens the document"), [&model, id = document.id] { model.open(id); }, row);
         row->addWidget(dateColumn(document.docDate, 96, Qt::AlignLeft, TextStyle::body, button));
         row->addWidget(oneLine(qt(document.title)), 1);
-        if (document.status != zelt::IndexStatus::processed) row->addWidget(new StatusChip(document.status));
+        if (listsStatusChip(document)) row->addWidget(new StatusChip(document));
         layout->addWidget(button);
     }
     if (active.empty()) layout->addWidget(secondary(QStringLiteral("Documents you add to the Medical folder appear here.")));

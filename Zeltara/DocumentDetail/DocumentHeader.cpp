@@ -141,7 +141,7 @@ QWidget* DocumentHeader::chips() {
         const QColor tone = *row_.language == "en" ? secondary : look::color(Color{0xAF52DE, 0xBF5AF2});
         flow->addWidget(new Chip(qt(Fmt::language(row_.language)), tone, row));
     }
-    flow->addWidget(new StatusChip(row_.status, row));
+    flow->addWidget(new StatusChip(row_, row));
     return row;
 }
 

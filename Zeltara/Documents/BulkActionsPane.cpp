@@ -48,7 +48,7 @@ QWidget* documentRow(const DocRow& row, QWidget* parent) {
     file->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(file);
     line->addLayout(texts, 1);
-    line->addWidget(new StatusChip(row.status, widget));
+    line->addWidget(new StatusChip(row, widget));
     return widget;
 }
 

@@ -3,6 +3,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Views/BadgeRules.hpp"
 #include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara::documents {
@@ -74,7 +75,7 @@ TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<st
     cell.dimmed = !zelt::isActive(row.status);
     cell.aboutOther = row.aboutOther.has_value();
     cell.notYours = cell.aboutOther && row.status == zelt::IndexStatus::processed;
-    if (row.status != zelt::IndexStatus::processed) cell.statusChip = row.status;
+    if (listsStatusChip(row)) cell.statusChip = row.status;
     if (row.language) {
         cell.languageCode = zelt::text::upper(*row.language);
         cell.languageName = Fmt::language(row.language);

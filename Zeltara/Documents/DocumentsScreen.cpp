@@ -169,9 +169,11 @@ void DocumentsScreen::watchModel() {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     watchDuplicates();
-    // A document opened from anywhere: the next arrow key moves in the list, not the sidebar.
+    // A document opened from anywhere: its row is in view, and the next arrow key moves in the
+    // list, not the sidebar.
     model_.openTick.onChange(this, [this] {
         revealOpened();
+        scrollToOpened();
         table_->setFocus(Qt::OtherFocusReason);
     });
     model_.focusSearchTick.onChange(this, [this] {
@@ -429,6 +431,12 @@ void DocumentsScreen::revealOpened() {
     filterText_ = shown.text;
     if (search_->text() != qt(filterText_)) search_->setText(qt(filterText_));
     refresh();
+}
+
+void DocumentsScreen::scrollToOpened() {
+    const std::set<std::string>& selected = model_.selectedDocIDs();
+    if (selected.size() != 1) return;
+    if (const int row = tableModel_->rowOf(*selected.begin()); row >= 0) table_->scrollTo(tableModel_->index(row, 0));
 }
 
 void DocumentsScreen::makeCurrent(const std::string& id, int column) {

@@ -89,6 +89,8 @@ private:
     // A document opened from elsewhere that the screen's own filters hide: the filters that
     // hide it go, so that its row is listed and selected.
     void revealOpened();
+    // Scrolls the list to the one selected document's row.
+    void scrollToOpened();
     // Makes a document's row the table's current row without changing the selection.
     void makeCurrent(const std::string& id, int column);
     void refreshRightSide();

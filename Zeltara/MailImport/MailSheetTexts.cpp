@@ -28,7 +28,9 @@ std::string mailStore(const zelt::MailImport::Mailbox& mailbox, const std::files
         return (mailbox.account.empty() ? std::string("Maildir") : mailbox.account) + " \u00B7 " + fromHome(root);
     }
     case zelt::MailImport::MailboxFormat::mbox:
-        if (!mailbox.account.empty()) return "Thunderbird \u00B7 " + mailbox.account;
+        // An mbox file elsewhere is any program's (mutt's, a downloaded archive), and its
+        // folder is no account.
+        if (mailbox.thunderbird) return "Thunderbird \u00B7 " + mailbox.account;
         return "mbox \u00B7 " + fromHome(mailbox.path.parent_path());
     case zelt::MailImport::MailboxFormat::emlx:
         return mailbox.account.empty() ? "Mail folder \u00B7 " + fromHome(mailbox.path.parent_path())

@@ -161,6 +161,10 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 // first scan.
                 zelt::Backup::removeLeftovers(result.session->paths());
                 zelt::AppleHealthImporter::removeLeftovers(result.session->writer());
+            } catch (const zelt::DatabaseError& failure) {
+                // The window shows words; SQLite's message and the statement go to the log.
+                zelt::log::write(std::string("Could not open the library: ") + failure.what());
+                result.error = failure.inWords();
             } catch (const std::exception& error) {
                 result.error = error.what();
             }

@@ -1,6 +1,9 @@
 #include "Zeltara/Model/AppleHealthImports.hpp"
 
 #include "ZeltCore/health/AppleHealthImporter.hpp"
+#include "ZeltCore/util/Numbers.hpp"
+#include "Zeltara/Model/DataSnapshot.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara {
 
@@ -14,7 +17,11 @@ std::vector<std::filesystem::path> AppleHealthImports::pendingExports(zelt::Libr
 
 std::string AppleHealthImports::run(zelt::Library& library, const std::filesystem::path& archive, bool full,
                                     const zelt::Progress& progress, std::stop_token stop) {
-    return zelt::AppleHealthImporter(library).run(archive, full, progress, std::move(stop)).description();
+    // Shown as every screen shows counts and the export's date.
+    return zelt::AppleHealthImporter(library)
+        .run(archive, full, progress, std::move(stop))
+        .description({[](std::int64_t count) { return Fmt::grouped(zelt::numbers::integer(count)); },
+                      [](const std::string& date) { return DataSnapshot::throughText(date); }});
 }
 
 }  // namespace zeltara

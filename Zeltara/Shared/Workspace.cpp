@@ -28,6 +28,14 @@ void openFolderURL(const std::filesystem::path& folder) {
     if (!QDesktopServices::openUrl(urlOf(folder))) refuse(noFolderOpenerText(folder));
 }
 
+// A reveal's fallback: the folder an item is in, opened; where nothing opens it, the item
+// itself is named (the folder it is in would read as the one meant).
+void openFolderOf(const std::filesystem::path& item) {
+    if (QDesktopServices::openUrl(urlOf(item.parent_path()))) return;
+    std::error_code error;
+    refuse(noRevealText(item, std::filesystem::is_directory(item, error)));
+}
+
 }  // namespace
 
 void setRefusalHandler(std::function<void(const std::string& message)> handler) { refusalHandler() = std::move(handler); }
@@ -35,6 +43,14 @@ void setRefusalHandler(std::function<void(const std::string& message)> handler) 
 std::string noFolderOpenerText(const std::filesystem::path& folder) {
     return "Nothing on this system opens folders: no file manager is installed or set as the default for folders. "
            "The folder is " + folder.string() + ".";
+}
+
+std::string noRevealText(const std::filesystem::path& item, bool isFolder) {
+    const std::string opening =
+        "Nothing on this system opens folders: no file manager is installed or set as the "
+        "default for folders. ";
+    if (isFolder) return opening + "The folder is " + item.string() + ".";
+    return opening + "\u201C" + item.filename().string() + "\u201D is in " + item.parent_path().string() + ".";
 }
 
 std::string noFileOpenerText(const std::filesystem::path& file) {
@@ -50,10 +66,10 @@ void openFolder(const std::filesystem::path& folder) { openFolderURL(folder); }
 
 void reveal(const std::vector<std::filesystem::path>& files) {
     if (files.empty()) return;
-    const std::filesystem::path folder = files.front().parent_path();
+    const std::filesystem::path first = files.front();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderURL(folder);
+        openFolderOf(first);
         return;
     }
     QStringList uris;
@@ -64,8 +80,8 @@ void reveal(const std::vector<std::filesystem::path>& files) {
     call << uris << QString();
     // Asked without waiting, so a file manager that is slow to answer never holds the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
-        if (done->isError()) openFolderURL(folder);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [first](QDBusPendingCallWatcher* done) {
+        if (done->isError()) openFolderOf(first);
         done->deleteLater();
     });
 }

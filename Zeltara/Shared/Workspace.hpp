@@ -25,8 +25,10 @@ void reveal(const std::filesystem::path& file);
 // file's type, no file manager): the application shows it as an alert. Unset, it is dropped.
 void setRefusalHandler(std::function<void(const std::string& message)> handler);
 
-// What is said then.
+// What is said then. A revealed folder (a restored Medical folder) or file is named itself,
+// never only the folder it is in.
 std::string noFolderOpenerText(const std::filesystem::path& folder);
 std::string noFileOpenerText(const std::filesystem::path& file);
+std::string noRevealText(const std::filesystem::path& item, bool isFolder);
 
 }  // namespace zeltara::workspace

@@ -133,7 +133,9 @@ QWidget* MainWindow::buildDetail() {
     state_ = new QStackedWidget(detail);
     QLabel* errorIcon = symbolLabel("exclamationmark.triangle", 48);
     errorText_ = styledLabel(QString(), pageText(1.0, true));
-    errorText_->setMaximumWidth(520);
+    // Centred, a wrapping label is laid out at its narrow hint and cut to the height its text
+    // takes at the page's width: one width for both.
+    errorText_->setFixedWidth(520);
     errorPage_ = centred(state_, {errorIcon, styledLabel(QStringLiteral("Could not open the library"), pageText(1.4)), errorText_}, 10);
     auto* spinner = new QProgressBar;
     spinner->setRange(0, 0);

@@ -17,6 +17,8 @@ StatusTone statusTone(zelt::IndexStatus status) {
     return StatusTone::secondary;
 }
 
+bool listsStatusChip(const zelt::DocRow& row) { return row.status != zelt::IndexStatus::processed && !row.importedLog; }
+
 std::optional<FlagBadgeContent> flagBadge(const std::optional<std::string>& flag) {
     if (!flag) return std::nullopt;
     if (*flag == "high") return FlagBadgeContent{"arrow.up", "\u2191", *flag};

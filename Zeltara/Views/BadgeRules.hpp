@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ZeltCore/documents/DocRow.hpp"
 #include "ZeltCore/store/IndexStatus.hpp"
 
 namespace zeltara {
@@ -14,6 +15,11 @@ enum class StatusTone { green, blue, orange, red, secondary };
 
 // "processed" green, "processing" blue, "new" orange, "failed" and "locked" red, else grey.
 StatusTone statusTone(zelt::IndexStatus status);
+
+// Whether a list shows a document's status chip: not once the document has been read, as a
+// processed one has, or a spreadsheet imported as a measurement log, whose index status stays
+// "unsupported" (processing does not read its type) while its readings are stored.
+bool listsStatusChip(const zelt::DocRow& row);
 
 struct FlagBadgeContent {
     std::string symbol;  // "arrow.up", "arrow.down" or "exclamationmark"

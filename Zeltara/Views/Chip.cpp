@@ -90,6 +90,10 @@ QString StatusChip::text(zelt::IndexStatus status) {
 StatusChip::StatusChip(zelt::IndexStatus status, QWidget* parent)
     : Chip(text(status), look::color(color(status)), parent) {}
 
+StatusChip::StatusChip(const zelt::DocRow& row, QWidget* parent)
+    : Chip(row.importedLog ? QStringLiteral("imported") : text(row.status),
+           look::color(color(row.importedLog ? zelt::IndexStatus::processed : row.status)), parent) {}
+
 FlagBadge::FlagBadge(const std::optional<std::string>& flag, bool compact, QWidget* parent) : QWidget(parent) {
     setFont(badgeFont());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ZeltCore/documents/DocRow.hpp"
 #include "ZeltCore/store/IndexStatus.hpp"
 #include "Zeltara/Shared/Color.hpp"
 #include "Zeltara/Views/Look.hpp"
@@ -43,6 +44,9 @@ void paintCompactFlagBadge(QPainter& painter, const QRect& rect, const std::opti
 class StatusChip final : public Chip {
 public:
     explicit StatusChip(zelt::IndexStatus status, QWidget* parent = nullptr);
+    // A document's chip: its status, but "imported", in the colour of a read document, for a
+    // spreadsheet imported as a measurement log.
+    explicit StatusChip(const zelt::DocRow& row, QWidget* parent = nullptr);
     static SystemColor color(zelt::IndexStatus status);
     // The status as the chip writes it.
     static QString text(zelt::IndexStatus status);

@@ -3,8 +3,12 @@
 #include <QLabel>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QThreadPool>
+#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +24,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/HealthExportBuilder.hpp"
 #include "tests/support/JobGate.hpp"
 
 namespace zeltara::activity {
@@ -97,6 +102,63 @@ TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLib
     EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Data through ")); }));
     EXPECT_TRUE(waitUntil([&] { return shows(QStringLiteral("Steps")); }));
     EXPECT_EQ(model.revision(), revision) << "no reload of the library was needed";
+}
+
+// "Re-import Everything" clears the tables it fills again; the ECG recordings it keeps are said
+// to be kept, not counted as none. Its line writes counts and the export's date as every
+// screen does.
+TEST(ActivityScreenImport, AReimportSaysWhatItDidAndThatTheStoredRecordingsStay) {
+    Harness harness{{{"now", "2026-11-20"}}};
+    zelt::test::HealthExport data;
+    data.exportDate = "2026-05-20 08:00:00 +0200";
+    for (int i = 0; i < 1200; ++i) {  // every six minutes for five days
+        const int minutes = i * 6;
+        char start[40];
+        std::snprintf(start, sizeof start, "2026-05-%02d %02d:%02d:00 +0200", 1 + minutes / 1440, minutes % 1440 / 60,
+                      minutes % 60);
+        data.add(zelt::test::HealthRecord{std::string(stepCount), start, std::nullopt, "10", "count"});
+    }
+    data.add(R"(<Workout workoutActivityType="HKWorkoutActivityTypeWalking" duration="30" durationUnit="min" )"
+             R"(sourceName="Watch" startDate="2026-05-02 18:00:00 +0200" endDate="2026-05-02 18:30:00 +0200"/>)");
+    for (const char* day : {"2026-05-01", "2026-05-03"}) {
+        data.entries.push_back({"apple_health_export/electrocardiograms/ecg_" + std::string(day) + ".csv",
+                                zelt::test::ecgCSV({"Recorded Date," + std::string(day) + " 10:00:00 +0200"}, {"1"})});
+    }
+    std::filesystem::create_directories(harness.root / "Health");
+    data.write(harness.root / "Health/export.zip");
+    AppModel& model = harness.startAndSettle();
+    model.importHealth(harness.root / "Health/export.zip", false);
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth() && model.healthImportResult(); }));
+    ASSERT_EQ(model.library()->db().scalar("SELECT COUNT(*) FROM health_ecg", {}), 2);
+
+    ActivityScreen screen(model);
+    screen.resize(1366, 768);
+    screen.show();
+    QMenu* menu = screen.findChild<QToolButton*>(QStringLiteral("importMenu"))->menu();
+    const auto reimport = [&]() -> QAction* {
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Re-import Everything\u2026") && action->isEnabled()) return action;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return reimport() != nullptr; }));
+    reimport()->trigger();
+    auto* box = screen.findChild<QMessageBox*>(QStringLiteral("reimportConfirmation"));
+    ASSERT_NE(box, nullptr);
+    QPushButton* confirm = nullptr;
+    for (QPushButton* button : box->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Re-import Everything")) confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    auto* status = screen.findChild<QLabel*>(QStringLiteral("importStatus"));
+    const QString line = QStringLiteral(
+        "Apple Health full import of export 20 May 2026, 08:00: 1\u202F200 records "
+        "read, 0 new samples, 5 day\u00D7type aggregates updated, 1 workout, "
+        "0 new ECGs, 2 already stored (");
+    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth() && status->text().startsWith(line); }))
+        << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("s)"))) << status->text().toStdString();
+    EXPECT_TRUE(status->isVisibleTo(&screen));
+    EXPECT_EQ(model.library()->db().scalar("SELECT COUNT(*) FROM health_ecg", {}), 2);
 }
 
 // During a first import the days come in before the types' names are stored: the pane is

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include "Zeltara/Welcome/WelcomeScreen.hpp"
 #include "tests/support/WaitUntil.hpp"
 #include "tests/app/ShellHarness.hpp"
+#include "tests/model/ModelHarness.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -80,6 +82,34 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
     EXPECT_EQ(image.size(), window.size() * window.devicePixelRatio());
     // The standard size, fitted to the (small) offscreen screen.
     EXPECT_EQ(window.size(), zeltara::windowsize::first(QGuiApplication::primaryScreen()->availableGeometry(), std::nullopt));
+}
+
+// A library whose database is damaged: the window's error page says so in words, as the
+// unattended commands do; SQLite's message and the statement go to the log.
+TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
+    zeltara::test::Harness harness;
+    harness.put("Zelt/Data/health.sqlite", std::string(8192, 'x'));
+    zeltara::AppModel& model = harness.start();
+    zeltara::MainWindow window(model, *harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !model.isOpening() && model.loadError(); }));
+    QStringList shown;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Could not open the library")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The library's database is damaged or not a database.")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("SQLite")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(zeltara::test::logHas(model, "Could not open the library: SQLite "));
+    // Whole: as high as its lines at the width it has.
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("The library's database is damaged or not a database.")) continue;
+        EXPECT_TRUE(zelt::test::waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
+            << label->width() << " × " << label->height() << ", " << label->heightForWidth(label->width()) << " needed";
+    }
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {
@@ -180,6 +210,31 @@ TEST(MainWindow, AccessSheetWaitsForThePendingAlert) {
     sheet->reject();  // Escape, "Not Now"
     EXPECT_FALSE(model.showFullDiskAccessPrompt());
     EXPECT_FALSE(harness.defaults.boolean("fullDiskAccessPromptDismissed"));
+}
+
+// A window manager cuts a title wider than its window: an alert is wide enough for its title
+// with the title bar's buttons, whatever its heading.
+TEST(MainWindow, AnAlertIsWideEnoughForItsTitle) {
+    zeltara::test::ShellHarness harness;
+    zeltara::AppModel& model = *harness.model;
+    model.isOpening = false;
+    zeltara::MainWindow window(model, harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    model.alertMessage = std::string(
+        "Nothing on this system opens folders: no file manager is installed or set as the "
+        "default for folders. The folder is /home/me/Restored.");
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(zelt::test::waitUntil([&] {
+        alert = window.findChild<QMessageBox*>();
+        return alert && alert->isVisible();
+    }));
+    QFont bold = alert->font();
+    bold.setBold(true);
+    const QString title = alert->windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(alert->width(), QFontMetrics(bold).horizontalAdvance(title) + 3 * QFontMetrics(alert->font()).height())
+        << alert->width() << " wide for " << title.toStdString();
+    alert->reject();
 }
 
 TEST(Sidebar, InboxCountsOnlyDocumentsWaitingForProcessing) {

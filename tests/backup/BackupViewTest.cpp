@@ -15,7 +15,9 @@
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
 #include "Zeltara/Backup/RestorePane.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 #include "tests/backup/BackupFixture.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -216,6 +218,37 @@ TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
     EXPECT_EQ(h.controller().error(), std::nullopt);
     EXPECT_TRUE(fs::exists(h.dir / "Restored/Notes/knee.txt"));
     EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{h.dir / "Restored"});
+}
+
+// A folder restored on a system where nothing shows folders (no file manager to ask, nothing
+// that opens folders): what is said names the restored folder, not the one it is in.
+TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {
+    ViewHarness h;
+    const fs::path file = h.backUp("plain.zeltbackup");
+    h.fake.backups = {file};
+    h.fake.folder = h.dir / "New computer" / "Medical";
+    backup::BackupPanels panels = h.fake.panels();
+    panels.reveal = [](const fs::path& folder) { workspace::reveal(folder); };
+    h.view = std::make_unique<BackupView>(*h.model, "restore", &h.window, panels);
+    backup::RestorePane& pane = h.view->restorePane();
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+
+    zelt::test::ScopedEnvironment environment;
+    environment.unset("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<std::string> said;
+    workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
+    pane.newFolderChoice().setChecked(true);
+    pane.restoreButton().click();
+    const bool told = waitUntil([&] { return !said.empty(); });
+    workspace::setRefusalHandler({});
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(fs::exists(h.dir / "New computer/Medical/Notes/knee.txt"));
+    EXPECT_EQ(said,
+              std::vector<std::string>{"Nothing on this system opens folders: no file manager is installed or set "
+                                       "as the default for folders. The folder is " +
+                                       (h.dir / "New computer" / "Medical").string() + "."});
 }
 
 // A backup handed to the program (the desktop opens backup files with it) is taken as if it

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,20 +95,27 @@ TEST(DuplicateGroups, SkippedGroupsDisappearByTheirJoinedKey) {
               "x.pdf · 0 pages");
 }
 
-// A library of two documents that look alike, with the Trash in the harness's folder.
+// A library of two documents that look alike, with the Trash in the harness's folder; with
+// `newer` letters of later dates, which the list shows above them.
 struct TwoVersions {
     Harness harness;
     zelt::test::ScopedEnvironment environment;
     std::string text;
     std::string rtf;
 
-    TwoVersions() {
+    explicit TwoVersions(int newer = 0) {
         environment.set("XDG_DATA_HOME", (harness.dir / "data").string());
         harness.put("2024-03-05 Blood count.txt", "Haemoglobin 138");
         harness.put("2024-03-05 Blood count.rtf", "{\\rtf1 Haemoglobin 138}");
+        for (int i = 1; i <= newer; ++i) {
+            const std::string day = (i < 10 ? "0" : "") + std::to_string(i);
+            harness.put("Letters/2025-01-" + day + " Letter.md", "Letter " + std::to_string(i) + std::string(i, '.'));
+        }
         harness.startAndSettle();
-        for (const DocRow& row : harness.model->documents())
-            (row.fileType == zelt::FileType::text ? text : rtf) = row.id;
+        for (const DocRow& row : harness.model->documents()) {
+            if (row.fileType == zelt::FileType::text && row.filename.ends_with(".txt")) text = row.id;
+            if (row.filename.ends_with(".rtf")) rtf = row.id;
+        }
     }
     fs::path trashed(const std::string& name) const { return harness.dir / "data" / "Trash" / "files" / name; }
 };
@@ -182,12 +190,13 @@ TEST(LikelyDuplicatesSheet, ListsGroupsHidesDismissedOnesAndHandsAGroupToTheMerg
 }
 
 // "Open" shows the document in the list even where the list's filter hid it: the filter that
-// hides it goes, and its row is the selected and current one.
+// hides it goes, and its row is the selected and current one, scrolled into view below the
+// many rows above it.
 TEST(LikelyDuplicatesSheet, OpenShowsTheDocumentSelectedInTheList) {
-    TwoVersions library;
+    TwoVersions library(28);
     AppModel& model = *library.harness.model;
     documents::DocumentsScreen screen(model);
-    screen.resize(1300, 800);
+    screen.resize(1366, 768);
     screen.show();
     screen.setFilterText(QStringLiteral("rtf"));
     ASSERT_EQ(screen.rows().size(), 1U);
@@ -209,13 +218,19 @@ TEST(LikelyDuplicatesSheet, OpenShowsTheDocumentSelectedInTheList) {
     EXPECT_EQ(model.selection(), SidebarItem::documents);
     EXPECT_EQ(model.selectedDocIDs(), std::set<std::string>{library.text});
     EXPECT_TRUE(screen.searchField()->text().isEmpty());
-    EXPECT_EQ(screen.rows().size(), 2U);
+    EXPECT_EQ(screen.rows().size(), 30U);
     const QModelIndexList selected = screen.table()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(screen.rows().at(static_cast<std::size_t>(selected.front().row())).id, library.text);
     ASSERT_TRUE(screen.table()->currentIndex().isValid());
     EXPECT_EQ(screen.table()->currentIndex().row(), selected.front().row());
     EXPECT_FALSE(sheet.isVisible());
+    QTableView* table = screen.table();
+    EXPECT_GT(table->verticalHeader()->sectionPosition(selected.front().row()), table->viewport()->height())
+        << "the row starts out of view";
+    EXPECT_TRUE(waitUntil([&] { return table->viewport()->rect().contains(table->visualRect(selected.front())); }))
+        << "row " << selected.front().row() << " at " << table->visualRect(selected.front()).y() << " in a viewport "
+        << table->viewport()->height() << " high";
 }
 
 TEST(LikelyDuplicatesSheet, WithoutALibraryShowsTheEmptyState) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/tableimport/TableImport.hpp"
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
 #include "Zeltara/Documents/DataQualitySheet.hpp"
@@ -26,9 +28,11 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "tests/app/ShellHarness.hpp"
 #include "tests/documents/DocumentSamples.hpp"
+#include "tests/support/DrawnTexts.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/WaitUntil.hpp"
+#include "tests/support/XlsxWriter.hpp"
 
 namespace {
 
@@ -70,6 +74,54 @@ struct OpenLibrary {
         return waitUntil([&] { return !model.isReloading() && done(); });
     }
 };
+
+// A spreadsheet imported as a measurement log has been read: its row in the list carries no
+// status chip, and its pane's header says "imported", not that its type is unsupported.
+TEST(DocumentsScreen, AnImportedLogShowsAsImportedNotAsUnsupported) {
+    OpenLibrary open;
+    zelt::test::XlsxBook book;
+    std::string rows;
+    for (const auto& line : std::vector<std::vector<std::string>>{
+             {"Date", "Systolic", "Diastolic"}, {"2024-03-01", "128", "82"}, {"2024-03-02", "131", "84"}}) {
+        rows += "<row>";
+        for (const std::string& cell : line) rows += "<c t=\"inlineStr\"><is><t>" + cell + "</t></is></c>";
+        rows += "</row>";
+    }
+    book.sheets = {{"xl/worksheets/sheet1.xml", rows}};
+    std::filesystem::create_directories(open.medical / "Measurements");
+    zelt::test::writeXlsx(open.medical / "Measurements/Tlak.xlsx", book);
+    open.library->scan();
+    EXPECT_EQ(zelt::TableImport::run(*open.library, open.medical / "Measurements/Tlak.xlsx").added, 4);
+    open.model.reload();
+    ASSERT_TRUE(open.reloaded([&] { return open.model.documents().size() == 3; }));
+    const std::string log = open.idOf("Tlak.xlsx");
+    ASSERT_TRUE(open.model.document(log)->importedLog);
+    ASSERT_EQ(open.model.document(log)->status, zelt::IndexStatus::unsupported);
+
+    DocumentsScreen screen(open.model);
+    screen.resize(1366, 768);
+    screen.show();
+    QTableView* table = screen.table();
+    int row = -1;
+    for (std::size_t i = 0; i < screen.rows().size(); ++i)
+        if (screen.rows()[i].id == log) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(row, DocumentTableModel::titleColumn)).center());
+    ASSERT_EQ(open.model.selectedDocIDs(), std::set<std::string>{log});
+    ASSERT_TRUE(waitUntil([&] { return screen.detailPane()->documentID() == log && screen.detailPane()->isLoaded(); }));
+    QApplication::processEvents();
+
+    zelt::test::DrawnTexts list(table->viewport()->size());
+    table->viewport()->render(&list);
+    EXPECT_TRUE(list.joined().contains(QStringLiteral("Tlak.xlsx"))) << list.joined().toStdString();
+    EXPECT_FALSE(list.joined().contains(QStringLiteral("unsupported"))) << list.joined().toStdString();
+    zelt::test::DrawnTexts pane(screen.detailPane()->size());
+    screen.detailPane()->render(&pane);
+    const QStringList said = pane.joined().split(QLatin1Char('|'));
+    EXPECT_TRUE(said.contains(QStringLiteral("imported"))) << pane.joined().toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("unsupported"))) << pane.joined().toStdString();
+}
 
 TEST(DocumentsScreen, AStoredMessagesKindWithoutMailListsEveryDocument) {
     OpenLibrary open("messages");

@@ -23,6 +23,7 @@
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/MailStoreBuilder.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
+#include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::mailimport {
 namespace {
@@ -122,6 +123,24 @@ TEST(MailImportSheet, PicksAMedicalMailboxAndScansOnlyWhenAsked) {
     EXPECT_EQ(button(*sheet, "scanMailbox").text(), QStringLiteral("Look for Medical Messages"));
     EXPECT_TRUE(button(*sheet, "importMessages").isHidden());
     EXPECT_TRUE(state.messages.empty());
+}
+
+// Under the mail root, mutt's folder of mbox files is no Thunderbird account: its entry names
+// the folder it is in, while the profile's mailbox stays Thunderbird's.
+TEST(MailImportSheet, ThePickerNamesTheStoreEachMailboxIsIn) {
+    Fixture fixture;
+    zelt::test::put(fixture.stores / "mail" / "inbox",
+                    zelt::test::mbox({mail("mutt@example", "Kontrola", "Vyšetrenie u lekára.\n").build()}));
+    auto sheet = fixture.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().phase == Phase::pick; }));
+    auto* picker = sheet->findChild<QComboBox*>(QStringLiteral("mailboxPicker"));
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i) entries << picker->itemText(i);
+    const QString plain =
+        QString::fromStdString("inbox (mbox \u00B7 " + (fixture.stores / "mail").string() + ")  \u00B7  1 message");
+    EXPECT_TRUE(entries.contains(plain)) << entries.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Inbox (Thunderbird \u00B7 Local Folders)  \u00B7  5 messages")))
+        << entries.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(MailImportSheet, ImportsTheTickedMessagesAndShowsThemImportedAfterwards) {

@@ -68,22 +68,25 @@ TEST(MailSheetTexts, TheStoreOfEachMailbox) {
         const char* name;
         const char* path;
         const char* account;
+        bool thunderbird;
         const char* store;
     };
     using enum zelt::MailImport::MailboxFormat;
     const Case cases[] = {
-        {mbox, "INBOX", "/home/me/.thunderbird/x.default/Mail/Local Folders/Inbox", "Local Folders",
+        {mbox, "INBOX", "/home/me/.thunderbird/x.default/Mail/Local Folders/Inbox", "Local Folders", true,
          "Thunderbird \u00B7 Local Folders"},
-        {maildir, "Inbox", "/home/me/Maildir", "Maildir", "Maildir \u00B7 ~/Maildir"},
-        {maildir, "Doctors", "/home/me/Maildir/.Doctors", "Maildir", "Maildir \u00B7 ~/Maildir"},
-        {maildir, "Inbox", "/home/me/.local/share/evolution/mail/local", "Evolution",
+        {maildir, "Inbox", "/home/me/Maildir", "Maildir", false, "Maildir \u00B7 ~/Maildir"},
+        {maildir, "Doctors", "/home/me/Maildir/.Doctors", "Maildir", false, "Maildir \u00B7 ~/Maildir"},
+        {maildir, "Inbox", "/home/me/.local/share/evolution/mail/local", "Evolution", false,
          "Evolution \u00B7 ~/.local/share/evolution/mail/local"},
-        {mbox, "export", "/srv/mail/export.mbox", "", "mbox \u00B7 /srv/mail"},
+        {mbox, "export", "/srv/mail/export.mbox", "", false, "mbox \u00B7 /srv/mail"},
+        {mbox, "inbox", "/home/me/mail/inbox", "mail", false, "mbox \u00B7 ~/mail"},
     };
     for (const Case& c : cases) {
         Mailbox box = mailbox(c.name, c.path);
         box.format = c.format;
         box.account = c.account;
+        box.thunderbird = c.thunderbird;
         EXPECT_EQ(mailStore(box, "/home/me"), c.store) << c.path;
     }
 }

@@ -54,6 +54,20 @@ TEST(Workspace, NothingToOpenAFolderOrAFileIsSaid) {
     EXPECT_NE(said[0].find("/tmp/Medical/Labs"), std::string::npos);
     EXPECT_EQ(said[1], zeltara::workspace::noFileOpenerText(folder / "2024 report.pdf"));
 
+    // A file to reveal, with no file manager to ask either: the file is named with its folder.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::optional<std::string> saved = bus ? std::optional<std::string>(bus) : std::nullopt;
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    zeltara::workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
+    zeltara::workspace::reveal(folder / "2024 report.pdf");
+    zeltara::workspace::setRefusalHandler({});
+    if (saved) setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[2],
+              "Nothing on this system opens folders: no file manager is installed or set as the default for "
+              "folders. \u201C2024 report.pdf\u201D is in /tmp/Medical/Labs.");
+    said.pop_back();
+
     // Where the desktop opens them, nothing is said.
     OpenedUrls opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");

@@ -6,9 +6,11 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
+#include "ZeltCore/platform/ChildProcess.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/FixtureLibrary.hpp"
 #include "tests/support/LogCapture.hpp"
@@ -171,34 +173,83 @@ TEST(BackupRoundTrip, AFileRenamedAwayAfterTheListingIsPassedOver) {
     EXPECT_EQ(Backup::verify(file, std::nullopt, {}).second.verifiedFiles, static_cast<std::int64_t>(paths.size()));
 }
 
-// The read-me in a backup names what it holds and restore steps that work here: the menu
-// item of this program and, by hand, the copied folder opened as the library.
+// The read-me in a backup names what it holds, and no more than that, whatever the options
+// allowed; it says how to restore here: the menu item of this program and, by hand, how to
+// unpack the file (which works) and open the copied folder as the library, or, for a file with
+// a password, that only Zelt opens it.
 TEST(BackupRoundTrip, TheReadMeSaysWhatTheBackupHoldsAndHowToRestoreIt) {
-    test::TestLibrary t;
-    fill(t);
-    test::TempDir out;
-    const fs::path file = out / "b.zeltbackup";
-    Backup::Options options{true, false, std::nullopt};
-    const Backup::Manifest manifest = Backup::create(t.library(), file, options, {}, {}, test::fixedClock(
-        test::localTime(2026, 11, 20, 9, 30)));
-    const std::optional<std::string> text =
-        Backup::withMounted(file, std::nullopt, [](const fs::path& root) { return readFile(root / "README.txt"); });
-    ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              "Zelt — Zeltara · backup of 2026-11-20\n"
-              "\n"
-              "Medical/ is a complete copy of your Medical folder: 1 document (0 transcribed pages),\n"
-              "imaging studies, Zelt's data\n"
-              "(database, translations, extracted data, saved chats).\n"
-              "\n"
-              "Restore with Zelt: File → Restore from Backup…, then choose this backup file.\n"
-              "Restore by hand: copy the Medical folder to where you keep your records and start Zelt on it\n"
-              "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" "
-              "Zeltara).\n"
-              "Every file's SHA-256 is listed in \"Zelt Backup.json\".\n"
-              "\n"
-              "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → Settings….");
-    EXPECT_EQ(manifest.documents, 1);
+    const std::vector<std::string> unpackByHand{
+        "Restore by hand: unpack the backup file in a terminal with",
+        "  tail -c +97 \"<this .zeltbackup>\" | zstd -d | tar -x",
+        "then copy the Medical folder from it to where you keep your records and start Zelt on it",
+        "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" Zeltara)."};
+    const std::vector<std::string> onlyInZelt{
+        "Restore by hand: not possible, as this backup has a password; use File → Restore from Backup…",
+        "in Zelt to restore it into a new folder or into your library."};
+    struct Case {
+        const char* name;
+        bool disc;  // an imaging disc, an Apple Health export and a copy of the program
+        Backup::Options options;
+        std::string holds;
+        std::vector<std::string> byHand;
+    };
+    const Case cases[] = {
+        {"none of them, though every option is on", false, {true, true, std::nullopt}, "Zelt's data", unpackByHand},
+        {"all of them",
+         true,
+         {true, true, std::nullopt},
+         "imaging studies, the Apple Health export, a copy of the Zelt program (Zelt.app) and Zelt's data",
+         unpackByHand},
+        {"the disc and the export left out",
+         true,
+         {false, false, std::nullopt},
+         "a copy of the Zelt program (Zelt.app) and Zelt's data",
+         unpackByHand},
+        {"with a password", false, {true, true, "tajné heslo"}, "Zelt's data", onlyInZelt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestLibrary t;
+        fill(t);  // an import is recorded, yet no export file is kept
+        if (c.disc) {
+            t.file("CT 2024/DICOMDIR", "index");
+            t.file("CT 2024/IMAGES/IM1", "slice");
+            t.file("Health/export.zip", "zip");
+            t.file("Zelt.app/bin/Zeltara", "program");
+        }
+        test::TempDir out;
+        const fs::path file = out / "b.zeltbackup";
+        Backup::create(t.library(), file, c.options, {}, {}, test::fixedClock(test::localTime(2026, 11, 20, 9, 30)));
+        const std::optional<std::string> text = Backup::withMounted(
+            file, c.options.password, [](const fs::path& root) { return readFile(root / "README.txt"); });
+        ASSERT_TRUE(text);
+        std::vector<std::string> lines{
+            "Zelt — Zeltara · backup of 2026-11-20",
+            "",
+            "Medical/ is a complete copy of your Medical folder: 1 document (0 transcribed pages),",
+            c.holds,
+            "(database, translations, extracted data, saved chats).",
+            "",
+            "Restore with Zelt: File → Restore from Backup…, then choose this backup file."};
+        lines.insert(lines.end(), c.byHand.begin(), c.byHand.end());
+        for (const char* line : {"Every file's SHA-256 is listed in \"Zelt Backup.json\".", "",
+                                 "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → "
+                                 "Settings…."})
+            lines.emplace_back(line);
+        EXPECT_EQ(*text, text::join(lines, "\n"));
+        if (c.options.password) continue;
+
+        // The command as the read-me gives it unpacks the file.
+        const fs::path unpacked = out / "by hand";
+        fs::create_directory(unpacked);
+        std::string command = c.byHand[1];
+        command.replace(command.find("<this .zeltbackup>"), std::string("<this .zeltbackup>").size(), file.string());
+        const ChildProcess::Result result =
+            ChildProcess::run("/bin/sh", {"-c", "cd \"" + unpacked.string() + "\" && " + command}, {});
+        EXPECT_EQ(result.exitStatus, 0) << command;
+        EXPECT_EQ(readFile(unpacked / "Medical/Labs/2024 krvný obraz.pdf"), pdf);
+        EXPECT_EQ(readFile(unpacked / "README.txt"), text);
+    }
 }
 
 // A listed file that a named pipe has replaced by the time it is read is no longer a file of

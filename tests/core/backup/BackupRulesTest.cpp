@@ -57,24 +57,33 @@ TEST(BackupRules, ExclusionTable) {
     EXPECT_FALSE(Backup::excluded("Notes/app.db-wal", {}, {}));
 }
 
-// The read-me lists what the backup holds: the optional parts chosen, and the program's copy
-// only when the manifest lists its files.
+// The read-me lists what the backup holds, by the files its manifest lists: a disc's index,
+// an export, the program's folder; the options alone list nothing.
 TEST(BackupRules, ReadmeLists) {
     Backup::Manifest manifest;
     manifest.createdAt = test::localTime(2024, 3, 5, 0, 30);
     manifest.documents = 12;
     manifest.pages = 1234;
     manifest.includesImaging = manifest.includesHealthExport = true;
-    manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.app/bin/Zeltara", 2, "b"}};
+    manifest.files = {{"Labs/a.pdf", 1, "a"},
+                      {"CT/2024/DICOMDIR", 1, "c"},
+                      {"Phone/Export.ZIP", 1, "d"},
+                      {"Zelt.app/bin/Zeltara", 2, "b"}};
     const std::string text = Backup::readme(manifest);
-    EXPECT_TRUE(text.starts_with("Zelt — Zeltara · backup of 2024-03-05\n\nMedical/ is a complete copy of your "
-                                 "Medical folder: 12 documents (1234 transcribed pages),\n"
-                                 "imaging studies, the Apple Health export, a copy of the Zelt program (Zelt.app) "
-                                 "and Zelt's data\n"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
-    manifest.includesImaging = manifest.includesHealthExport = false;
-    manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.application/x", 2, "b"}};
+    EXPECT_TRUE(
+        text.starts_with("Zelt — Zeltara · backup of 2024-03-05\n\nMedical/ is a complete copy of your "
+                         "Medical folder: 12 documents (1234 transcribed pages),\n"
+                         "imaging studies, the Apple Health export, a copy of the Zelt program (Zelt.app) "
+                         "and Zelt's data\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+    manifest.files = {{"Labs/a.pdf", 1, "a"}, {"Zelt.application/x", 2, "b"}, {"Zelt/Data/DICOMDIR", 1, "c"}};
     EXPECT_NE(Backup::readme(manifest).find(",\nZelt's data\n(database"), std::string::npos);
+    // The program's copy carries a sample library with a disc and an export of its own.
+    manifest.files = {{"Labs/a.pdf", 1, "a"},
+                      {"Zelt.app/share/zelt/Sample Library/CT/CD/DICOMDIR", 1, "c"},
+                      {"Zelt.app/share/zelt/Sample Library/Health/export.zip", 1, "d"}};
+    EXPECT_NE(Backup::readme(manifest).find(",\na copy of the Zelt program (Zelt.app) and Zelt's data\n(database"),
+              std::string::npos);
 }
 
 TEST(BackupRules, ReportText) {

@@ -303,8 +303,18 @@ TEST(HealthResult, WritesTheActivityLogLine) {
     result.seconds = 75.9;
     EXPECT_EQ(result.description(), "Apple Health delta import of export 2026-05-20T08:00:00+02:00: 1234567 records "
                                     "read, 12 new samples, 3 day×type aggregates updated, 1 workout, 2 ECGs (75s)");
+    // Recordings stored before a run stay: the line says so beside the new ones, and a writing
+    // of its own writes every count and the date.
+    result.ecgAdded = 0;
+    result.ecgKept = 2;
+    const Result::Writing bracketed{[](std::int64_t count) { return "<" + std::to_string(count) + ">"; },
+                                    [](const std::string& date) { return "[" + date.substr(0, 10) + "]"; }};
+    EXPECT_EQ(result.description(bracketed),
+              "Apple Health delta import of export [2026-05-20]: <1234567> records read, <12> new samples, <3> "
+              "day×type aggregates updated, <1> workout, <0> new ECGs, <2> already stored (<75>s)");
     result.alreadyImported = true;
     EXPECT_EQ(result.description(), "This export (2026-05-20T08:00:00+02:00) was already imported.");
+    EXPECT_EQ(result.description(bracketed), "This export ([2026-05-20]) was already imported.");
 
     Agg agg;
     agg.add(4.5, "kg", "Scale");

@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.hpp"
 
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 using namespace zelt::MailImport;
@@ -139,6 +140,26 @@ TEST(MailStores, EveryLayoutUnderOneRoot) {
                                                       "inbox/Lekári | local-mail | maildir | 1",
                                                       "Takeout | mail-archive | mbox | 1",
                                                   }));
+}
+
+// Thunderbird's mailboxes are known as its own, also where the root names a folder inside a
+// profile; an mbox file anywhere else is any program's.
+TEST(MailStores, WhichMailboxesThunderbirdKeeps) {
+    TempDir temp;
+    const fs::path root = temp / "stores";
+    ThunderbirdBuilder thunderbird(root / ".thunderbird");
+    thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({mail("local-1")}));
+    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({mail("mutt-1")}));
+    std::map<std::string, bool> kept;
+    for (const Mailbox& box : mailboxes({temp / "elsewhere", root}))
+        kept[box.path.lexically_relative(root)] = box.thunderbird;
+    const fs::path inbox =
+        fs::path(".thunderbird") / thunderbird.profile().filename() / "Mail" / "Local Folders" / "Inbox";
+    EXPECT_EQ(kept, (std::map<std::string, bool>{{inbox.string(), true}, {"mail-archive/inbox", false}}));
+    const std::vector<Mailbox> inside =
+        mailboxes({temp / "elsewhere", thunderbird.profile() / "Mail" / "Local Folders"});
+    ASSERT_EQ(inside.size(), 1u);
+    EXPECT_TRUE(inside[0].thunderbird);
 }
 
 TEST(MailStores, ThunderbirdProfiles) {
