@@ -1,22 +1,31 @@
 #pragma once
 
 // Who has a Medical folder open, told between processes: every process that has the library
-// open holds the lock file "Zelt/Data/.zelt-library.lock" (flock) shared for as long as it
-// does (the application's session, an unattended run). A run that must not write beside
-// another Zelt (the unattended commands, a picture) first tries to hold it alone without
-// waiting: when that succeeds, no other process has the library open, and the run may open it
-// for writing (repair and migrate it) before it too holds the lock shared; an open that wants
-// it shared waits for that short while. The lock is advisory and goes with the process that
-// holds it, so a Zelt that crashed or was killed blocks nobody. The file is never removed (a
-// holder of a removed file would hold nothing another could see); its name keeps it out of
-// backups.
+// open holds the lock file "Zelt/Data/.zelt-library.lock" shared (a lock of its open file,
+// fcntl's F_OFD_SETLK) for as long as it does (the application's session, an unattended run, a
+// picture's run). A run that must not write beside another Zelt (the unattended commands, a
+// picture) first tries to hold it alone without waiting: when that succeeds, no other process
+// has the library open, and the run may open it for writing (repair and migrate it) before it
+// too holds the lock shared. From alone to shared the hold changes at once, so no other run
+// finds the library alone while this one may still be writing. An open that wants it shared
+// waits for that short while. The lock is advisory and goes with the process that holds it,
+// so a Zelt that crashed or was killed blocks nobody. The file is never removed (a holder of a
+// removed file would hold nothing another could see); its name keeps it out of backups.
+//
+// The file is made readable by all (0644), so a run of another account still sees who holds
+// it; but holding it alone needs the file open for writing, so only an account that may write
+// both the file and the data folder can: a run of any other only shares it, and so only reads
+// the library.
 //
 // Locks belong to each open file, so two LibraryLocks of one process are two holders, as two
 // processes are. Threads: an object is used by one thread at a time (the session that holds it
-// never changes it); `share` blocks its thread while another holder has the library alone.
+// never changes it); `share` keeps its thread waiting while another holder has the library
+// alone, until its Stop.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 
 namespace zelt {
@@ -27,9 +36,11 @@ class LibraryLock final {
 public:
     static constexpr std::string_view fileName = ".zelt-library.lock";
 
-    // Opens the lock file of the library, making its data folder and the file where they are
-    // missing; holds nothing yet. None where neither can be done (a library on a read-only
-    // drive that has no lock file yet).
+    // Opens the lock file in the library's data folder, making the file where it is missing
+    // and the folder may be written; holds nothing yet. The data folder itself is never made
+    // here: whoever opens the library for writing makes it first. None where there is no data
+    // folder, where there is no lock file and none can be made (a read-only drive), and where
+    // the name holds something other than a plain file.
     static std::optional<LibraryLock> open(const LibraryPaths& paths);
 
     LibraryLock(LibraryLock&& other) noexcept;
@@ -39,16 +50,19 @@ public:
     // Lets go of the hold.
     ~LibraryLock();
 
-    // Whether the lock file could be opened for writing, and so the library's data folder is
-    // one this process may write.
+    // Whether this process may write the library's data folder (as it was when opened).
     bool writable() const { return writable_; }
-    // Holds it alone without waiting: true when no other holder has the library open. A file
-    // system without locks answers false (the run then reads only).
+    // Holds it alone without waiting: true when no other holder has the library open. False
+    // also where the file could only be opened to read, and on a file system without locks
+    // (the run then reads only); a hold it had stays as it was then.
     bool tryAlone();
     bool heldAlone() const { return alone_; }
-    // Holds it shared, waiting while another holder has it alone; a hold alone becomes shared.
-    // On a file system without locks nothing is held.
-    void share();
+    // Holds it shared; a hold alone becomes shared at once. While another holder has it alone,
+    // tries again every `retryInterval` and throws Cancelled once `stop` is requested. On a
+    // file system without locks nothing is held.
+    void share(std::stop_token stop = {});
+
+    static constexpr auto retryInterval = std::chrono::milliseconds(50);
 
 private:
     LibraryLock(int fd, bool writable) : fd_(fd), writable_(writable) {}

@@ -1,6 +1,8 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 
 #include <cassert>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "ZeltCore/library/Library.hpp"
@@ -41,10 +43,14 @@ std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> wr
     return session;
 }
 
-std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths) {
+std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, std::stop_token stop) {
+    // The open makes the data folder in any case; the lock in it has to be held before. Where
+    // the folder cannot be made, the writing library says why.
+    std::error_code ignored;
+    std::filesystem::create_directories(paths.dataDir(), ignored);
     std::optional<LibraryLock> lock = LibraryLock::open(paths);
     // Waits while a run that found the library alone brings it up to date.
-    if (lock) lock->share();
+    if (lock) lock->share(std::move(stop));
     return openHolding(paths, std::move(lock));
 }
 
@@ -77,7 +83,8 @@ std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths&
     return session;
 }
 
-std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock) {
+std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
+                                                           std::stop_token stop) {
     if (lock && lock->heldAlone() && lock->writable() && !servesAsItIs(paths)) {
         try {
             const Library writer(paths, false);
@@ -85,7 +92,7 @@ std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& p
             log::write(std::string("Could not open the library for writing: ") + failure.what());
         }
     }
-    if (lock) lock->share();
+    if (lock) lock->share(std::move(stop));
     std::shared_ptr<LibrarySession> session = openReadOnly(paths);
     session->lock_ = std::move(lock);
     return session;

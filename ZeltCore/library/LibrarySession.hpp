@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "ZeltCore/library/LibraryLock.hpp"
 
@@ -30,9 +31,11 @@ class LibrarySession final : public std::enable_shared_from_this<LibrarySession>
 public:
     // Opens the writing library (creating, migrating and finishing a cut-off rebuild), then a
     // read-only one restricted to queries; when the read-only one cannot be opened, the writing
-    // one serves the reads too. It first waits while a run that found the library alone opens
-    // it (LibraryLock). Throws the writing library's errors.
-    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths);
+    // one serves the reads too. The library's data folder is made where it is missing; then
+    // the open waits while a run that found the library alone brings it up to date
+    // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile. Throws the writing
+    // library's errors.
+    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {});
     // The same with the library's lock in hand, held alone (no other process has the library
     // open); it is held shared from the moment the library is open.
     static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, LibraryLock lock);
@@ -50,9 +53,11 @@ public:
     // of an older version or left unfinished by a writer that stopped, an index rebuild cut
     // off) is first opened as `open` opens it, which brings it up to date; a failure of that
     // goes to the log, and the read-only open then says what is wrong. Then the library is
-    // opened as openReadOnly opens it, and the session holds the lock shared. Throws as
-    // openReadOnly does.
-    static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock);
+    // opened as openReadOnly opens it, and the session holds the lock shared; a lock not held
+    // alone is first waited for as `open` waits, with `stop`. Throws as openReadOnly does, and
+    // Cancelled.
+    static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
+                                                      std::stop_token stop = {});
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
     static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
 

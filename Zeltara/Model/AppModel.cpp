@@ -173,6 +173,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
 AppModel::~AppModel() {
     if (processingStop_) processingStop_->request_stop();
     if (sessionStop_) sessionStop_->request_stop();
+    if (openStop_) openStop_->request_stop();
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 

@@ -405,6 +405,9 @@ private:
     // the application quits or another library opens, so no job goes on writing to a library
     // the user has left. Made anew for each opened library.
     std::shared_ptr<std::stop_source> sessionStop_;
+    // The Stop of the library's open, which may wait for another Zelt (LibraryLock): requested
+    // when the application quits or another open starts.
+    std::shared_ptr<std::stop_source> openStop_;
     bool quitting_ = false;
     // The unattended commands still running, and the worst status of those that finished.
     int unattendedRunning_ = 0;

@@ -41,6 +41,18 @@ std::string olderIndex(bool writable) {
                       "the folder is read-only.";
 }
 
+// The library's lock for a run that opens the library for writing only where it finds it
+// alone, tried alone. A folder Zelt never opened has no data folder yet, and can be read only
+// once it has been opened so: the run makes it, as that open would, to hold the lock in it
+// first. None where there is no lock to hold.
+std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
+    std::error_code ignored;
+    std::filesystem::create_directories(paths.dataDir(), ignored);
+    std::optional<zelt::LibraryLock> lock = zelt::LibraryLock::open(paths);
+    if (lock) lock->tryAlone();
+    return lock;
+}
+
 // The library of an unattended command, to read: another Zelt may have it open, and the record
 // locks hold only within one process, so the library's lock decides. With no other Zelt on
 // it, a library that cannot be read as it is (no database yet, one of an older version or left
@@ -49,16 +61,15 @@ std::string olderIndex(bool writable) {
 // nothing and writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
 // an empty library, and what keeps the library from being read is told in words (its SQL goes
 // to the log). `needsThisVersion`: the command reads the index's tables (the summary), not
-// only the database file (a backup's snapshot).
-AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion) {
+// only the database file (a backup's snapshot). A Stop ends a wait for the lock.
+AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion, const std::stop_token& stop) {
     std::error_code error;
     if (!std::filesystem::is_directory(paths.root(), error))
         throw UnreadableLibrary("The Medical folder " + paths.root().string() + " does not exist.");
-    std::optional<zelt::LibraryLock> lock = zelt::LibraryLock::open(paths);
+    std::optional<zelt::LibraryLock> lock = lockOfARun(paths);
     const bool writable = lock && lock->writable();
-    if (lock) lock->tryAlone();
     try {
-        AppModel::SessionRef session = zelt::LibrarySession::openToRead(paths, std::move(lock));
+        AppModel::SessionRef session = zelt::LibrarySession::openToRead(paths, std::move(lock), stop);
         const std::int64_t version = session->reader().db().scalar("PRAGMA user_version", {});
         if (version == 0) throw UnreadableLibrary(notIndexed(paths, writable));
         if (needsThisVersion && version < zelt::Schema::version) throw UnreadableLibrary(olderIndex(writable));
@@ -75,13 +86,13 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     }
 }
 
-// The library of a picture's run: as the application opens it, unless another Zelt has it
-// open; then, as for an unattended command, only to read, with no scan.
-AppModel::SessionRef openForPicture(const zelt::LibraryPaths& paths) {
-    std::optional<zelt::LibraryLock> lock = zelt::LibraryLock::open(paths);
-    if (!lock) return zelt::LibrarySession::open(paths);
-    if (lock->tryAlone()) return zelt::LibrarySession::open(paths, std::move(*lock));
-    return zelt::LibrarySession::openToRead(paths, std::move(lock));
+// The library of a picture's run: as the application opens it where it finds the library
+// alone; else (another Zelt has it open, or there is no lock to tell) as for an unattended
+// command, only to read, with no scan.
+AppModel::SessionRef openForPicture(const zelt::LibraryPaths& paths, const std::stop_token& stop) {
+    std::optional<zelt::LibraryLock> lock = lockOfARun(paths);
+    if (lock && lock->heldAlone()) return zelt::LibrarySession::open(paths, std::move(*lock));
+    return zelt::LibrarySession::openToRead(paths, std::move(lock), stop);
 }
 
 // The keys whose presence on the command line makes this run's screen choice a request.
@@ -145,17 +156,20 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
     const bool onlyToRead = unattended::asked(arguments);
     const bool needsThisVersion = arguments.contains("exportSummary");
     const bool picture = arguments.contains("snapshot");
+    // An open replaced by another, or cut short by quitting, stops waiting for the library.
+    if (openStop_) openStop_->request_stop();
+    openStop_ = std::make_shared<std::stop_source>();
     runInBackground(
         this,
-        [locate, onlyToRead, needsThisVersion, picture] {
+        [locate, onlyToRead, needsThisVersion, picture, stop = openStop_->get_token()] {
             OpenResult result;
             try {
                 const zelt::LibraryPaths paths = locate();
                 if (onlyToRead) {
-                    result.session = openToRead(paths, needsThisVersion);
+                    result.session = openToRead(paths, needsThisVersion, stop);
                     return result;
                 }
-                result.session = picture ? openForPicture(paths) : zelt::LibrarySession::open(paths);
+                result.session = picture ? openForPicture(paths, stop) : zelt::LibrarySession::open(paths, stop);
                 if (result.session->readOnly()) return result;
                 // What killed backups, restores and health imports left behind goes before the
                 // first scan.

@@ -40,6 +40,7 @@ void AppModel::prepareToQuit() {
     stopProcessing();
     // The scan, an import or a trash under way stops too: nothing goes on writing after a quit.
     if (sessionStop_) sessionStop_->request_stop();
+    if (openStop_) openStop_->request_stop();
     if (diskAccessStop_) diskAccessStop_->request_stop();
 }
 
