@@ -124,26 +124,35 @@ bool isInside(const fs::path& destination, const fs::path& root) {
 
 // The snapshot is the database in clear: staged in a private folder inside the library's own
 // data folder, beside the live database and as well kept as it is, never beside an encrypted
-// backup; the backup's exclusion rule leaves it out. Where the data folder takes no folder (a
-// library on a read-only drive), it is staged in a private folder (owner-only) of the
-// temporary folder instead, which goes with the backup on every path, or, after a kill, at the
-// next start of Zelt (removeLeftovers).
+// backup; the backup's exclusion rule leaves it out. Only where the data folder may take no
+// folder at all (a library on a read-only drive, or one this user may not write) is it staged
+// in a private folder (owner-only) of the temporary folder instead, which goes with the backup
+// on every path, or, after a kill, at the next start of Zelt (removeLeftovers). Any other
+// failure (a full disk, a failing one) fails the backup: the database in clear does not move
+// to another drive for it.
 std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
     try {
         return std::make_unique<LockedTemporary>(dataDir, BackupImage::partialPrefix, LockedTemporary::Kind::folder);
-    } catch (const fs::filesystem_error&) {
-        std::error_code error;
-        const fs::path temporary = fs::temp_directory_path(error);
-        try {
-            if (!error)
-                return std::make_unique<LockedTemporary>(temporary, BackupImage::partialPrefix,
-                                                         LockedTemporary::Kind::folder);
-        } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& failure) {
+        const std::error_code code = failure.code();
+        if (BackupError::isDiskFull(code)) throw BackupError::diskFull(dataDir.string());
+        if (code != std::errc::read_only_file_system && code != std::errc::permission_denied &&
+            code != std::errc::operation_not_permitted) {
+            throw Error("The database could not be copied for the backup: the library's data folder " +
+                        dataDir.string() + " cannot be written (" + code.message() + ").");
         }
-        throw Error("The database could not be copied for the backup: neither the library's data folder " +
-                    dataDir.string() + " nor the temporary folder" + (error ? "" : " " + temporary.string()) +
-                    " can be written.");
     }
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    try {
+        if (!error)
+            return std::make_unique<LockedTemporary>(temporary, BackupImage::partialPrefix,
+                                                     LockedTemporary::Kind::folder);
+    } catch (const fs::filesystem_error&) {
+    }
+    throw Error("The database could not be copied for the backup: neither the library's data folder " +
+                dataDir.string() + " nor the temporary folder" + (error ? "" : " " + temporary.string()) +
+                " can be written.");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ZeltCore/backup/BackupError.hpp"
 
+#include <cerrno>
+
 #include "ZeltCore/platform/BackupImageError.hpp"
 
 namespace zelt::Backup {
@@ -30,6 +32,10 @@ BackupError BackupError::unsafePath(const std::string& path) {
 BackupError BackupError::diskFull(const std::string& folder) {
     return {Kind::diskFull,
             "The disk is full: there is no room left in “" + folder + "”. Free some space, then try again."};
+}
+
+bool BackupError::isDiskFull(const std::error_code& error) {
+    return error.category() == std::generic_category() && (error.value() == ENOSPC || error.value() == EDQUOT);
 }
 
 BackupError BackupError::from(const BackupImageError& failure, const std::string& folder) {

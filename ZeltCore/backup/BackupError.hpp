@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 #include "ZeltCore/util/Error.hpp"
 
@@ -25,6 +26,8 @@ public:
     // No room left (or the quota used up) on the drive of `folder`: what was being written
     // did not fit there.
     static BackupError diskFull(const std::string& folder);
+    // Whether a file system's error says there is no room (ENOSPC, EDQUOT).
+    static bool isDiskFull(const std::error_code& error);
     // A failure of the backup file itself as the user reads it; `folder` is where it was
     // being written, for a full disk.
     static BackupError from(const BackupImageError& failure, const std::string& folder = {});

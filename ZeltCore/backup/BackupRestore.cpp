@@ -60,10 +60,6 @@ bool isRestoredDatabaseCompanion(const std::string& path) {
     return false;
 }
 
-bool isDiskFull(const std::error_code& error) {
-    return error.category() == std::generic_category() && (error.value() == ENOSPC || error.value() == EDQUOT);
-}
-
 // The folders made for a new-folder restore, removed again (when still empty) should the
 // backup not open at all.
 class NewFolders final {
@@ -117,7 +113,7 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
         if (result != 0)
             throw fs::filesystem_error("cannot restore", destination, std::error_code(result, std::generic_category()));
     } catch (const fs::filesystem_error& failure) {
-        if (isDiskFull(failure.code())) throw BackupError::diskFull(destination.parent_path().string());
+        if (BackupError::isDiskFull(failure.code())) throw BackupError::diskFull(destination.parent_path().string());
         throw;
     }
     ++report.restored;

@@ -13,6 +13,7 @@
 
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
 namespace zelt {
@@ -92,33 +93,57 @@ zip_int64_t archiveFileCommand(void* state, void* data, zip_uint64_t length, zip
     }
 }
 
-// A file added to the archive: read through its checked descriptor, exactly `size` bytes.
+// A file added to the archive, as it was when added: opened again through the checked open
+// when libzip comes to it, read only when it is still that file, exactly `size` bytes, and
+// closed when libzip is done with it, so an archive of many files holds one descriptor at a
+// time.
 struct AddedFile {
-    RegularFile file;
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
     std::int64_t size = 0;
+    time_t modified = 0;
+    std::optional<RegularFile> file;  // while libzip reads it
     std::int64_t offset = 0;
     zip_error_t error{};
     std::string* problem = nullptr;  // the words for a failure, which libzip's codes lack
 
     zip_int64_t fail(const std::string& why, int code) {
-        if (problem->empty()) *problem = "Could not read " + file.path().string() + ": " + why;
+        file.reset();
+        if (problem->empty()) *problem = "Could not read " + path.string() + ": " + why;
         zip_error_set(&error, ZIP_ER_READ, code);
         return -1;
     }
     zip_int64_t failed(int code) { return fail(std::generic_category().message(code), code); }
     zip_int64_t changed() { return fail("it changed while the archive was written", 0); }
 
+    zip_int64_t open() {
+        offset = 0;
+        file.reset();
+        try {
+            file.emplace(RegularFile::open(path));
+        } catch (const NotRegularFileError&) {
+            return changed();  // something else took its name
+        } catch (const std::filesystem::filesystem_error& error) {
+            return failed(error.code().value());
+        }
+        const struct stat& now = file->status();
+        if (now.st_dev != device || now.st_ino != inode || file->size() != size) return changed();
+        return 0;
+    }
+
     zip_int64_t read(char* into, zip_uint64_t length) {
+        if (!file) return failed(EBADF);
         if (offset == size) {
             // Another program may have written on; what was added is no longer the file.
             struct stat now {};
-            if (::fstat(file.descriptor(), &now) != 0) return failed(errno);
+            if (::fstat(file->descriptor(), &now) != 0) return failed(errno);
             return now.st_size == size ? 0 : changed();
         }
         const std::size_t want =
             static_cast<std::size_t>(std::min<zip_uint64_t>(length, static_cast<zip_uint64_t>(size - offset)));
         for (;;) {
-            const ssize_t got = ::pread(file.descriptor(), into, want, static_cast<off_t>(offset));
+            const ssize_t got = ::pread(file->descriptor(), into, want, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) return failed(errno);
             if (got == 0) return changed();  // cut short
@@ -139,16 +164,16 @@ zip_int64_t addedFileCommand(void* state, void* data, zip_uint64_t length, zip_s
         if (!stat) return -1;
         zip_stat_init(stat);
         stat->size = static_cast<zip_uint64_t>(added.size);
-        stat->mtime = added.file.status().st_mtime;
+        stat->mtime = added.modified;
         stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
         return sizeof(*stat);
     }
     case ZIP_SOURCE_OPEN:
-        added.offset = 0;
-        return 0;
+        return added.open();
     case ZIP_SOURCE_READ:
         return added.read(static_cast<char*>(data), length);
     case ZIP_SOURCE_CLOSE:
+        added.file.reset();
         return 0;
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&added.error, data, length);
@@ -247,13 +272,9 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
     } catch (const std::filesystem::filesystem_error& error) {
         throw ZipError("Could not read " + file.string() + ": " + error.code().message());
     }
-    addFile(name, std::move(*opened));
-}
-
-void ZipWriter::addFile(std::string_view name, RegularFile file) {
-    checkName(name);
-    auto* added = new AddedFile{std::move(file)};
-    added->size = added->file.size();
+    auto* added = new AddedFile{file, opened->status().st_dev, opened->status().st_ino, opened->size(),
+                                opened->status().st_mtime};
+    opened.reset();  // opened again when the archive is written
     added->problem = &impl_->problem;
     zip_error_init(&added->error);
     zip_source_t* source = zip_source_function(impl_->archive, addedFileCommand, added);

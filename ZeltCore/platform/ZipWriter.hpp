@@ -6,12 +6,13 @@
 // the target untouched. The temporary is locked while it is written: the next archive written
 // into that folder removes those that a killed run left, never one still being written.
 //
-// A file added is opened there and then through the checked open (a named pipe or a device is
-// refused, never waited on) and read from that descriptor when the archive is written, exactly
-// as many bytes as it had when added: whatever takes its name meanwhile is never read, and a
-// file that grew or shrank since fails the archive (a prefix or a short copy of a document is
-// no copy of it). Each added file keeps its descriptor until then. Not for use by two threads
-// at once.
+// A file added is checked there and then through the checked open (a named pipe or a device is
+// refused, never waited on) and closed again, its identity (device, inode) and size noted.
+// When the archive is written it is opened the same way once more, one file at a time, and
+// read only when it is still that file, exactly as many bytes as it had when added: whatever
+// took its name meanwhile is never read, and a file replaced, grown or shrunk since fails the
+// archive (a prefix or a short copy of a document is no copy of it). Not for use by two
+// threads at once.
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,6 @@
 #include <string_view>
 
 #include "ZeltCore/platform/ZipArchive.hpp"
-#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
@@ -38,11 +38,9 @@ public:
     // Names are relative, "/"-separated, never absolute or with "..": ZipError otherwise.
     void addFolder(std::string_view name);
     void addBytes(std::string_view name, std::string bytes);
-    // The file is opened now and read when the archive is committed; a ZipError when it cannot
-    // be opened or is not a regular file.
+    // The file is checked now and read when the archive is committed; a ZipError when it
+    // cannot be opened or is not a regular file.
     void addFile(std::string_view name, const std::filesystem::path& file);
-    // The same for a file the caller has opened.
-    void addFile(std::string_view name, RegularFile file);
 
     // Writes the archive and moves it into place, replacing the target. Throws ZipError, which
     // names an added file that changed or could not be read; the temporary is removed then.

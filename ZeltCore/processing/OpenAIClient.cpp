@@ -3,6 +3,7 @@
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/processing/ResponseStream.hpp"
 #include "ZeltCore/util/Base64.hpp"
+#include "ZeltCore/util/Plural.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <algorithm>
@@ -133,7 +134,7 @@ struct OpenAIClient::Watch {
 OpenAIClient::OpenAIClient(std::string apiKey, Options options)
     : apiKey_(std::move(apiKey)),
       baseURL_(options.baseURL.empty() ? defaultBaseURL() : std::move(options.baseURL)),
-      retry_(std::move(options.waiter)),
+      retry_(std::move(options.waiter), options.retryLimits),
       session_(std::make_shared<const HTTPSession>(options.timeouts)),
       onNotice_(std::move(options.onNotice)),
       stillWaitingAfter_(options.stillWaitingAfter),
@@ -253,8 +254,7 @@ OpenAIClient::Answer OpenAIClient::withRetries(const std::function<Answer()>& at
             if (answering && answering()) throw NetworkError(error.kind(), transportReasonWhileAnswering(error));
             const std::string reason = transportReason(error);
             if (pauseBeforeRetry(attempts, reason, std::nullopt, stop)) continue;
-            throw NetworkError(error.kind(),
-                               reason + "; gave up after " + std::to_string(attempts.made()) + " attempts");
+            throw NetworkError(error.kind(), reason + "; gave up after " + text::counted(attempts.made(), "attempt"));
         }
         if (answer.status == 200) return answer;
         if (worthRetrying(answer.status, answer.text) && (!answering || !answering())) {

@@ -37,6 +37,8 @@ struct OpenAIClientOptions {
     // Called on the thread of the request, so concurrent requests may call it at once.
     std::function<void(const std::string& notice)> onNotice;
     std::chrono::milliseconds stillWaitingAfter{60'000};
+    // How often and how long a request is tried again.
+    RetryPolicy::Limits retryLimits;
 };
 
 // The one gateway to the OpenAI API (Responses API and model list). A value: copies share one

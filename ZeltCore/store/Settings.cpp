@@ -91,28 +91,9 @@ bool updateAccount(SecretStore& secrets, SecretAccount account, const std::strin
     return false;
 }
 
-}  // namespace
-
-bool Settings::hasAPIKey() const { return openaiAPIKey && !text::trimBlanks(*openaiAPIKey).empty(); }
-
-nlohmann::json Settings::toJSON(bool secretsInFile) const {
-    nlohmann::json object = jsonRecord::encode(*this);
-    if (!secretsInFile) {
-        object.erase(std::string(jsonRecord::keyOf(&Settings::openaiAPIKey)));
-        object.erase(std::string(jsonRecord::keyOf(&Settings::pdfPasswords)));
-    }
-    return object;
-}
-
-std::optional<Settings> Settings::fromJSON(const nlohmann::json& value) {
-    return jsonRecord::tryDecode<Settings>(value);
-}
-
-Settings Settings::load() { return load(LibraryPaths::supportDir(), systemSecretStore()); }
-
-SecretsPlace Settings::save() const { return save(LibraryPaths::supportDir(), systemSecretStore()); }
-
-Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
+// The settings from the file and the keyring; with `moveSecrets`, secrets left in the file are
+// moved into the keyring first (which writes both), otherwise nothing is written.
+Settings settingsFrom(const fs::path& supportFolder, SecretStore& secrets, bool moveSecrets) {
     Settings settings = readJSONFileAs<Settings>(supportFolder / fileName).value_or(Settings{});
     settings.keychainBlocked = false;
     settings.keyFromEnvironment = false;
@@ -121,13 +102,28 @@ Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
     settings.secretsPlace = SecretsPlace::fileNoKeyring;
 
     if (secrets.canStore()) {
-        const bool moved = moveSecretsIntoStore(supportFolder, settings, secrets);
+        const std::string fileKey = text::trim(settings.openaiAPIKey.value_or(""));
+        const std::vector<std::string> filePasswords = settings.pdfPasswords;
+        // Without moving, the secrets still in the file are told as a move would leave them:
+        // the file's key in place of the keyring's, its passwords added to the keyring's.
+        const bool moved = moveSecrets ? moveSecretsIntoStore(supportFolder, settings, secrets)
+                                       : fileKey.empty() && filePasswords.empty();
+        if (!moveSecrets && !fileKey.empty()) settings.openaiAPIKey = fileKey;
 
         const SecretReadResult key = secrets.read(SecretAccount::openAIKey);
-        if (key.kind == SecretReadResult::Kind::found) settings.openaiAPIKey = key.text;
+        if (key.kind == SecretReadResult::Kind::found && (moveSecrets || fileKey.empty())) {
+            settings.openaiAPIKey = key.text;
+        }
         const SecretReadResult passwords = secrets.read(SecretAccount::pdfPasswords);
         if (passwords.kind == SecretReadResult::Kind::found) {
             settings.pdfPasswords = passwordList(passwords).value_or(std::vector<std::string>{});
+            if (!moveSecrets) {
+                for (const std::string& password : filePasswords) {
+                    if (std::find(settings.pdfPasswords.begin(), settings.pdfPasswords.end(), password) ==
+                        settings.pdfPasswords.end())
+                        settings.pdfPasswords.push_back(password);
+                }
+            }
         }
         bool inKeyring = false;
         for (const SecretReadResult* result : {&key, &passwords}) {
@@ -153,6 +149,37 @@ Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
         }
     }
     return settings;
+}
+
+}  // namespace
+
+bool Settings::hasAPIKey() const { return openaiAPIKey && !text::trimBlanks(*openaiAPIKey).empty(); }
+
+nlohmann::json Settings::toJSON(bool secretsInFile) const {
+    nlohmann::json object = jsonRecord::encode(*this);
+    if (!secretsInFile) {
+        object.erase(std::string(jsonRecord::keyOf(&Settings::openaiAPIKey)));
+        object.erase(std::string(jsonRecord::keyOf(&Settings::pdfPasswords)));
+    }
+    return object;
+}
+
+std::optional<Settings> Settings::fromJSON(const nlohmann::json& value) {
+    return jsonRecord::tryDecode<Settings>(value);
+}
+
+Settings Settings::load() { return load(LibraryPaths::supportDir(), systemSecretStore()); }
+
+Settings Settings::loadReadOnly() { return loadReadOnly(LibraryPaths::supportDir(), systemSecretStore()); }
+
+SecretsPlace Settings::save() const { return save(LibraryPaths::supportDir(), systemSecretStore()); }
+
+Settings Settings::load(const fs::path& supportFolder, SecretStore& secrets) {
+    return settingsFrom(supportFolder, secrets, true);
+}
+
+Settings Settings::loadReadOnly(const fs::path& supportFolder, SecretStore& secrets) {
+    return settingsFrom(supportFolder, secrets, false);
 }
 
 SecretsPlace Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {

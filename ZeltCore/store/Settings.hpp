@@ -70,8 +70,15 @@ struct Settings {
 
     // The current settings from the support folder and the system keyring. Never fails: what
     // cannot be read takes its default.
+    // Secrets an older version (or a keyring that refused them) left in the file are moved into
+    // the keyring, which rewrites the file.
     static Settings load();
     static Settings load(const std::filesystem::path& supportFolder, SecretStore& secrets);
+    // The same without moving anything or writing anywhere: reads the file and the keyring
+    // only, and tells the secrets still in the file as a move would leave them (the place
+    // then is the file), so it may run beside a save without undoing it.
+    static Settings loadReadOnly();
+    static Settings loadReadOnly(const std::filesystem::path& supportFolder, SecretStore& secrets);
 
     // Stores the secrets in the keyring when it can hold them, else in the file, and writes
     // "settings.json" (mode 0600); answers where the secrets went (never `undecided`). Throws

@@ -10,6 +10,7 @@
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "Zeltara/Ask/InlineMarkdown.hpp"
 
 namespace zeltara::ask {
 
@@ -50,12 +51,20 @@ std::string cutShortAnswer(std::string_view streamed) {
 }
 
 std::string cutOffByFailure(std::string_view streamed, std::string_view failure) {
-    // The note is Markdown like the answer; the failure's own text must not be read as such.
-    std::string why;
+    // The note is Markdown like the answer, in italics on one line: the failure's own text must
+    // not be read as Markdown, and its line breaks would end the italics.
+    std::string line;
+    bool space = false;
     for (const char c : failure) {
-        if (c == '\\' || c == '*' || c == '_' || c == '`' || c == '[' || c == ']') why += '\\';
-        why += c;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            space = !line.empty();
+            continue;
+        }
+        if (space) line += ' ';
+        space = false;
+        line += c;
     }
+    std::string why = markdownEscaped(line);
     if (!why.empty() && !why.ends_with('.') && !why.ends_with("\u2026")) why += '.';
     return std::string(streamed) + "\n\n*The answer was cut off here. " + why + "*";
 }

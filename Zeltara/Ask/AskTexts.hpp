@@ -34,7 +34,7 @@ std::string chipToolTip(const std::optional<std::int64_t>& page);
 std::string cutShortAnswer(std::string_view streamed);
 
 // The text of an answer that failed after part of it had streamed: that part, kept, then a
-// line saying it was cut off and why (`failure`, shown as plain text).
+// line saying it was cut off and why (`failure`, shown as plain text on one line).
 std::string cutOffByFailure(std::string_view streamed, std::string_view failure);
 
 // The title a conversation gets from its first question: `limit` characters, with "…" when

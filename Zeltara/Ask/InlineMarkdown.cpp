@@ -14,9 +14,9 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isWordByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (static_cast<unsigned char>(c) >= 0x80);
 }
+// ASCII punctuation: what a backslash escapes.
 bool isEscapable(char c) {
-    constexpr std::string_view punctuation = "\\`*_{}[]()#+-.!<>|~";
-    return punctuation.find(c) != std::string_view::npos;
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
 }
 
 struct Style {
@@ -227,5 +227,15 @@ std::string bulletLines(std::string_view text) {
 std::vector<TextRun> inlineMarkdown(std::string_view text) { return Parser(text).run(); }
 
 std::vector<TextRun> answerRuns(std::string_view text) { return inlineMarkdown(bulletLines(text)); }
+
+std::string markdownEscaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (isEscapable(c)) escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
 
 }  // namespace zeltara::ask

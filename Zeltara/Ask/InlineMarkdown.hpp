@@ -31,4 +31,8 @@ std::vector<TextRun> inlineMarkdown(std::string_view text);
 // Both steps, as an answer is shown.
 std::vector<TextRun> answerRuns(std::string_view text);
 
+// Every ASCII punctuation character of `text` escaped with a backslash, as CommonMark allows,
+// so that no mark in it is read as Markdown (here or by another reader of an export).
+std::string markdownEscaped(std::string_view text);
+
 }  // namespace zeltara::ask

@@ -113,7 +113,7 @@ void DocumentsScreen::selectForPicture(const std::string& wanted, const std::opt
     if (found == documents.end()) return;
     const std::string id = found->id;
     model_.selectedDocIDs = std::set<std::string>{id};
-    if (const int row = tableModel_->rowOf(id); row >= 0) table_->scrollTo(tableModel_->index(row, 0));
+    scrollToOpened();
     if (tab) detail_->setTab(*tab);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
 
 namespace zeltara::mailimport {
 namespace {
@@ -16,24 +17,20 @@ std::string joinedWords(const Message& message) { return zelt::text::join(messag
 }  // namespace
 
 std::string mailStore(const zelt::MailImport::Mailbox& mailbox, const std::filesystem::path& home) {
-    const auto fromHome = [&home](const std::filesystem::path& folder) {
-        const std::filesystem::path relative = folder.lexically_relative(home);
-        if (home.empty() || relative.empty() || relative.begin()->string() == "..") return folder.string();
-        return relative == "." ? std::string("~") : "~/" + relative.string();
-    };
     switch (mailbox.format) {
     case zelt::MailImport::MailboxFormat::maildir: {
         // A Maildir's own messages are its folder; a subfolder (".Doctors") sits in the store's.
         const std::filesystem::path root = mailbox.name == "Inbox" ? mailbox.path : mailbox.path.parent_path();
-        return (mailbox.account.empty() ? std::string("Maildir") : mailbox.account) + " \u00B7 " + fromHome(root);
+        return (mailbox.account.empty() ? std::string("Maildir") : mailbox.account) + " \u00B7 " +
+               homeRelativePath(root, home);
     }
     case zelt::MailImport::MailboxFormat::mbox:
         // An mbox file elsewhere is any program's (mutt's, a downloaded archive), and its
         // folder is no account.
         if (mailbox.thunderbird) return "Thunderbird \u00B7 " + mailbox.account;
-        return "mbox \u00B7 " + fromHome(mailbox.path.parent_path());
+        return "mbox \u00B7 " + homeRelativePath(mailbox.path.parent_path(), home);
     case zelt::MailImport::MailboxFormat::emlx:
-        return mailbox.account.empty() ? "Mail folder \u00B7 " + fromHome(mailbox.path.parent_path())
+        return mailbox.account.empty() ? "Mail folder \u00B7 " + homeRelativePath(mailbox.path.parent_path(), home)
                                        : "Mail folder \u00B7 " + mailbox.account;
     }
     return {};

@@ -44,6 +44,9 @@ void fillDefaults(AppModelEnvironment& env) {
             return zelt::Settings::load(zelt::LibraryPaths::supportDir(), none);
         };
     }
+    if (!env.readSettings) {
+        env.readSettings = env.loadSettings ? env.loadSettings : [] { return zelt::Settings::loadReadOnly(); };
+    }
     if (!env.loadSettings) env.loadSettings = [] { return zelt::Settings::load(); };
     if (!env.saveSettings) env.saveSettings = [](const zelt::Settings& settings) { return settings.save(); };
     if (!env.locate) env.locate = [] { return zelt::LibraryPaths::locate(); };

@@ -289,10 +289,12 @@ public:
 
     // ---- Settings (AppModelSettings.cpp) ----
     // The settings store's operations, for the settings window and the welcome flow. Each may
-    // wait for the keyring: call them on the thread pool, never on the main thread.
+    // wait for the keyring: call them on the thread pool, never on the main thread. `read`
+    // moves no secret and writes nothing, so it may run beside a save; `load` is for a save.
     struct SettingsStore {
         std::function<zelt::Settings()> load;
         std::function<zelt::SecretsPlace(const zelt::Settings&)> save;
+        std::function<zelt::Settings()> read;
     };
     SettingsStore settingsStore() const;
     // The model client's options of this run (base URL, waits), for the key test.

@@ -36,6 +36,9 @@ struct AppModelEnvironment {
     // The settings file alone, without waiting for the keyring: what the model starts with
     // until `loadSettings` has answered. None: `loadSettings` when the caller gave one.
     std::function<zelt::Settings()> loadSettingsFile;
+    // The settings as they are, moving no secret and writing nothing (Settings::loadReadOnly):
+    // what the screens show while a save may run. None: `loadSettings` when the caller gave one.
+    std::function<zelt::Settings()> readSettings;
     // Answers where the secrets went (the keyring may refuse them: then the file has them).
     std::function<zelt::SecretsPlace(const zelt::Settings&)> saveSettings;
     std::function<zelt::LibraryPaths()> locate;

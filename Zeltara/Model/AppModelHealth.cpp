@@ -2,6 +2,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
@@ -80,6 +81,8 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
                 try {
                     return health->run(*writer, archive, fully, progress, stop);
                 } catch (const zelt::DatabaseError& failure) {
+                    // A quit or another library interrupts the statement under way: the Stop.
+                    if (failure.interrupted() && stop.stop_requested()) throw zelt::Cancelled();
                     // SQLite's words and the statement are for the log; the alert says what failed.
                     zelt::log::write(std::string(healthImportFailed) + failure.what());
                     throw zelt::Error(failure.inWords());

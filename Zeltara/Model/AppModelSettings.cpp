@@ -9,7 +9,9 @@
 
 namespace zeltara {
 
-AppModel::SettingsStore AppModel::settingsStore() const { return {env_->loadSettings, env_->saveSettings}; }
+AppModel::SettingsStore AppModel::settingsStore() const {
+    return {env_->loadSettings, env_->saveSettings, env_->readSettings};
+}
 
 zelt::OpenAIClientOptions AppModel::modelClientOptions() const { return env_->pipeline.client; }
 

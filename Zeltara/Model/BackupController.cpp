@@ -2,10 +2,12 @@
 
 #include <QFileSystemWatcher>
 #include <QPointer>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -293,12 +295,22 @@ void BackupController::watchHistoryFile() {
     if (watcher_) {
         const QStringList watched = watcher_->files() + watcher_->directories();
         if (!watched.isEmpty()) watcher_->removePaths(watched);
+        historySettle_->stop();
     }
     if (followers_.empty() || !historyRoot_) return;
     if (!watcher_) {
         watcher_ = new QFileSystemWatcher(this);
-        connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { historyFileChanged(); });
-        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { historyFileChanged(); });
+        historySettle_ = new QTimer(this);
+        historySettle_->setSingleShot(true);
+        historySettle_->setInterval(std::chrono::milliseconds(250));
+        connect(historySettle_, &QTimer::timeout, this, [this] { historyFileChanged(); });
+        // The first change starts the wait and those within it add nothing: a folder that never
+        // rests (a processing run commits all the time) still has its history read.
+        const auto settle = [this] {
+            if (!historySettle_->isActive()) historySettle_->start();
+        };
+        connect(watcher_, &QFileSystemWatcher::fileChanged, this, settle);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, settle);
     }
     const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
     std::error_code error;

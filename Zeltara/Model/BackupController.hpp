@@ -20,6 +20,7 @@
 #include "Zeltara/Model/Field.hpp"
 
 class QFileSystemWatcher;
+class QTimer;
 
 namespace zelt {
 class SerialWorker;
@@ -114,8 +115,9 @@ private:
     // Points the watcher at the history file and its folder (a write replaces the file by a
     // rename, which only the folder sees), or at nothing while no view follows.
     void watchHistoryFile();
-    // A change the watcher saw: one read on the worker for a burst of them, which passes over
-    // a file that is as it was and leaves the history as it is while the file cannot be read.
+    // A burst of changes the watcher saw, once it has settled: one read on the worker, which
+    // passes over a file that is as it was and leaves the history as it is while the file
+    // cannot be read.
     void historyFileChanged();
 
     AppModel& model_;
@@ -127,6 +129,10 @@ private:
     // The views that follow the history file, and the watcher that serves them.
     std::set<QObject*> followers_;
     QFileSystemWatcher* watcher_ = nullptr;
+    // The history's folder is the database's: every transaction makes and removes its journal
+    // there. The watcher's signals only start this timer (250 ms); its end handles the burst
+    // once.
+    QTimer* historySettle_ = nullptr;
     // What the reads asked for by the watcher share with the worker.
     struct FollowedFile;
     std::shared_ptr<FollowedFile> followed_;

@@ -381,7 +381,7 @@ void SettingsWindow::load() {
     save_->setEnabled(false);
     // The keyring may be slow to answer, or not at all for a while: read off the main thread,
     // so the window is there at once.
-    loadJob_.run([store = model_.settingsStore()] { return store.load(); },
+    loadJob_.run([store = model_.settingsStore()] { return store.read(); },
                  [this](const zelt::Settings& loaded) {
                      // A picture hook: the note of a key this copy cannot read.
                      const bool blocked = loaded.keychainBlocked ||

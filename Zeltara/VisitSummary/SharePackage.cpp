@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "ZeltCore/platform/ZipWriter.hpp"
-#include "ZeltCore/util/RegularFile.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Plural.hpp"
 
@@ -92,16 +93,24 @@ std::string contentsText(const std::string& generatedOn, const std::vector<Packe
 int writeSharePackage(const std::filesystem::path& destination, const std::string& generatedOn,
                       const std::string& pdfBytes, const std::vector<ShareDocument>& chosen,
                       const std::optional<std::filesystem::path>& medicalFolder) {
-    // Each file is opened as it is listed and packed from that descriptor: a pipe, a device or
-    // a link to one in its place is left out like a missing file, never waited on or read, and
-    // whatever takes its name afterwards is never read.
-    std::vector<std::pair<zelt::RegularFile, ShareDocument>> present;
+    // Each file is looked at through the checked open as it is listed: a pipe, a device or a
+    // link to one in its place is left out like a missing file, never waited on or read. Any
+    // other failure to open a chosen document fails the package, which would otherwise lack it
+    // unnoticed. The zip writer checks each again when it reads it.
+    std::vector<std::pair<std::filesystem::path, ShareDocument>> present;
     for (const ShareDocument& document : chosen) {
         if (!medicalFolder) break;
         const auto file = fileIn(*medicalFolder, document.path);
         if (!file) continue;
-        if (std::optional<zelt::RegularFile> opened = zelt::RegularFile::tryOpen(*file))
-            present.emplace_back(std::move(*opened), document);
+        try {
+            zelt::RegularFile::open(*file);  // and closed again: the writer opens each in turn
+        } catch (const zelt::NotRegularFileError&) {
+            continue;
+        } catch (const std::filesystem::filesystem_error& error) {
+            if (error.code() == std::errc::no_such_file_or_directory) continue;
+            throw zelt::ZipError("Could not read " + file->string() + ": " + error.code().message());
+        }
+        present.emplace_back(*file, document);
     }
     std::vector<std::string> filenames;
     for (const auto& [file, document] : present) filenames.push_back(document.filename);
@@ -116,7 +125,7 @@ int writeSharePackage(const std::filesystem::path& destination, const std::strin
     zip.addBytes(top + "Contents.txt", contentsText(generatedOn, packed));
     zip.addFolder(top + "Source documents/");
     for (std::size_t i = 0; i < present.size(); ++i)
-        zip.addFile(top + "Source documents/" + names[i], std::move(present[i].first));
+        zip.addFile(top + "Source documents/" + names[i], present[i].first);
     zip.commit();
     return static_cast<int>(present.size());
 }

@@ -52,8 +52,9 @@ std::string contentsText(const std::string& generatedOn, const std::vector<Packe
 
 // Writes the package; the documents whose files are missing from the Medical folder or are no
 // regular files there (or with no open folder at all) are left out. Returns the number of
-// documents packed. Throws zelt::ZipError, also for a document that changed while the package
-// was written; the destination is unchanged then and nothing is left beside it.
+// documents packed. Throws zelt::ZipError, also for a document that cannot be read (saying
+// why) or that changed while the package was written; the destination is unchanged then and
+// nothing is left beside it.
 int writeSharePackage(const std::filesystem::path& destination, const std::string& generatedOn,
                       const std::string& pdfBytes, const std::vector<ShareDocument>& chosen,
                       const std::optional<std::filesystem::path>& medicalFolder);

@@ -186,8 +186,10 @@ WelcomeScreen::WelcomeScreen(AppModel& model, Desktop desktop, QWidget* parent)
     render();
     // Where the key is: the keyring may be slow to answer, so the settings are read off the main
     // thread and the key step's note follows them, until a save has said where the key went.
+    // Only read: a load that moved secrets from the file into the keyring could, beside the
+    // user's save, put the file's old key back over the new one.
     runInBackground(
-        this, [store = model_.settingsStore()] { return attempt([&] { return store.load(); }); },
+        this, [store = model_.settingsStore()] { return attempt([&] { return store.read(); }); },
         [this](Attempt<zelt::Settings> loaded) {
             if (loaded.value && !keySaved_) showKeyPlace(keyPlaceRead(*loaded.value));
         });

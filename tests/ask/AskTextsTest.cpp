@@ -29,6 +29,17 @@ TEST(AskTexts, TheNoteOfAnAnswerCutOffShowsTheFailureAsWritten) {
     EXPECT_EQ(runs[1], (TextRun{"The answer was cut off here. Unexpected OpenAI response: a *b* _c_ `d` [e](f) \\g.",
                                 false, true}));
     EXPECT_EQ(cutOffByFailure("Half", "Cut\u2026"), "Half\n\n*The answer was cut off here. Cut\u2026*");
+
+    // Marks of HTML, strike-through, headings, quotes and lists, and line breaks, which would end
+    // the note's italics: the note stays one line in italics, the failure's words as written.
+    const std::string failure =
+        "HTTP 502: <html><b>Bad gateway</b></html>\n\n# Error\n> ~~retry~~ at 10:00!\r\n- \tsee #42  ";
+    const std::vector<TextRun> shown = answerRuns(cutOffByFailure("Half", failure));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], (TextRun{"The answer was cut off here. HTTP 502: <html><b>Bad gateway</b></html> # Error > "
+                                 "~~retry~~ at 10:00! - see #42.",
+                                 false, true}));
+    EXPECT_EQ(cutOffByFailure("Half", "a <b>\n\n# c"), "Half\n\n*The answer was cut off here. a \\<b\\> \\# c.*");
 }
 
 TEST(AskTexts, ExportNamesReplaceSlashesAndKeepSixtyCharacters) {

@@ -31,6 +31,7 @@ TEST(InlineMarkdown, InlineStylesBecomeRunsAndEverythingElseStaysText) {
         {"2 * 3 * 4", {plain("2 * 3 * 4")}},
         {"**unclosed and *also", {plain("**unclosed and *also")}},
         {"\\*not italic\\*", {plain("*not italic*")}},
+        {"any punctuation\\: \\\"q\\\" \\@ \\\\ but not \\a", {plain("any punctuation: \"q\" @ \\ but not \\a")}},
         {"# Heading\n| a | b |", {plain("# Heading\n| a | b |")}},
         {"[label](with space)", {plain("[label](with space)")}},
         {"<b>html</b> stays text", {plain("<b>html</b> stays text")}},

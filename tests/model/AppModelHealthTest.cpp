@@ -5,6 +5,7 @@
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "Zeltara/Model/HealthImports.hpp"
@@ -25,6 +26,8 @@ struct FakeHealth final : HealthImports {
     std::optional<std::string> checkFailure;
     std::optional<std::string> failure;
     bool waitForStop = false;
+    // A Stop ends the import as the library's interrupted statement does, not as a Cancelled.
+    bool stopInterruptsWrite = false;
     std::vector<bool> runs;
     std::vector<const zelt::Library*> libraries;
     std::vector<std::filesystem::path> findExports(zelt::Library&) override { return found; }
@@ -40,6 +43,8 @@ struct FakeHealth final : HealthImports {
         const auto deadline = std::chrono::steady_clock::now() + zelt::test::patience;
         while (waitForStop && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
+        if (stopInterruptsWrite && stop.stop_requested())
+            throw zelt::DatabaseError::interrupted("INSERT INTO health_samples VALUES (?)");
         zelt::throwIfCancelled(stop);
         if (failure) throw std::runtime_error(*failure);
         return "Apple Health full import of export 2024-05-01: 10 records read";
@@ -110,22 +115,28 @@ TEST(AppModelHealth, AnImportLogsItsLineAFailureShowsTheAlert) {
     for (std::size_t i = lines; i < log.size(); ++i) EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
 }
 
+// A quit during the import's write interrupts the library's statement: that is the Stop too.
 TEST(AppModelHealth, QuittingStopsAnImportWithoutAnAlert) {
-    auto health = std::make_shared<FakeHealth>();
-    health->waitForStop = true;
-    Harness harness;
-    harness.env.health = health;
-    AppModel& model = harness.startAndSettle();
+    for (const bool duringAWrite : {false, true}) {
+        SCOPED_TRACE(duringAWrite ? "during a write" : "between writes");
+        auto health = std::make_shared<FakeHealth>();
+        health->waitForStop = true;
+        health->stopInterruptsWrite = duringAWrite;
+        Harness harness;
+        harness.env.health = health;
+        AppModel& model = harness.startAndSettle();
 
-    model.importHealth(harness.root / "export.zip", false);
-    ASSERT_TRUE(waitUntil([&] { return model.healthImportStatus() == "Apple Health: saving…"; }));
-    const auto lines = model.log().size();
-    model.prepareToQuit();
-    ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
-    EXPECT_FALSE(model.alertMessage());
-    EXPECT_FALSE(model.healthImportStatus());
-    const auto& log = model.log();
-    for (std::size_t i = lines; i < log.size(); ++i) EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
+        model.importHealth(harness.root / "export.zip", false);
+        ASSERT_TRUE(waitUntil([&] { return model.healthImportStatus() == "Apple Health: saving…"; }));
+        const auto lines = model.log().size();
+        model.prepareToQuit();
+        ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
+        EXPECT_FALSE(model.alertMessage());
+        EXPECT_FALSE(model.healthImportStatus());
+        const auto& log = model.log();
+        for (std::size_t i = lines; i < log.size(); ++i)
+            EXPECT_EQ(log[i].find("Apple Health"), std::string::npos) << log[i];
+    }
 }
 
 TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) {

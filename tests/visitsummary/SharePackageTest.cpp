@@ -134,6 +134,26 @@ TEST_F(SharePackageWrite, WhatIsNoRegularFileIsLeftOutAtOnce) {
                                "\u2014 linked.pdf (undated)"));
 }
 
+// A chosen document that is there but cannot be opened fails the package with the reason: a
+// package without it would look complete.
+TEST_F(SharePackageWrite, ADocumentThatCannotBeOpenedFailsThePackageAndSaysWhy) {
+    const fs::path loop = medical() / "Labs/loop.pdf";
+    fs::create_symlink("loop.pdf", loop);
+    const fs::path destination = root() / "package.zip";
+    zelt::writeFileAtomically(destination, "keep me");
+    std::vector<ShareDocument> chosen = documents();
+    chosen.push_back({"5", "Loop", "loop.pdf", "Labs/loop.pdf", std::nullopt});
+    std::string reason;
+    try {
+        writeSharePackage(destination, "2026-12-10", "%PDF", chosen, medical());
+    } catch (const zelt::ZipError& error) {
+        reason = error.what();
+    }
+    EXPECT_EQ(reason, "Could not read " + loop.string() + ": Too many levels of symbolic links");
+    EXPECT_EQ(zelt::readFile(destination), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3) << "nothing left beside it";
+}
+
 TEST_F(SharePackageWrite, AFailureLeavesTheDestinationAsItWas) {
     const fs::path destination = root() / "package.zip";
     zelt::writeFileAtomically(destination, "keep me");

@@ -262,6 +262,7 @@ TEST(WelcomeScreen, AKeyThatCannotBeSavedKeepsTheUserOnTheKeyStep) {
 // outlive the test's own variables, so they hold their own.
 void keepSettingsIn(FirstRun& run, const std::shared_ptr<FakeSecretStore>& keyring, const fs::path& support) {
     run.harness.env.loadSettings = [keyring, support] { return zelt::Settings::load(support, *keyring); };
+    run.harness.env.readSettings = [keyring, support] { return zelt::Settings::loadReadOnly(support, *keyring); };
     run.harness.env.saveSettings = [keyring, support](const zelt::Settings& settings) {
         return settings.save(support, *keyring);
     };
@@ -381,6 +382,31 @@ TEST(WelcomeScreen, AfterTheSaveTheKeyStepSaysWhereTheKeyWent) {
         ASSERT_EQ(screen.state().step, Step::key);
         EXPECT_EQ(labelText(screen, "keyKept").toStdString(), withFile(c.after)) << "the place stays known";
     }
+}
+
+// The key step's note only reads where the key is: a key an older version left in the settings
+// file is not moved into the keyring meanwhile, where it could land over the key that the
+// user's Continue saves at the same time.
+TEST(WelcomeScreen, TheKeyStepReadsWhereTheKeyIsWithoutMovingIt) {
+    zelt::test::ScopedEnvironment environment;
+    environment.unset("OPENAI_API_KEY");
+    FirstRun run;
+    auto keyring = std::make_shared<FakeSecretStore>();
+    const fs::path support = run.harness.dir / "support";
+    keepSettingsIn(run, keyring, support);
+    AppModel& model = run.harness.start();
+    zelt::test::drainJobs();  // the model's own load at start has answered
+    const std::string file = R"({"openai_api_key": "sk-old"})";
+    zelt::test::put(support / "settings.json", file);
+    const int writes = keyring->writes;
+    model.welcomeStartStep = 2;
+    WelcomeScreen screen(model, run.desktop());
+    ASSERT_TRUE(waitUntil([&] { return !labelText(screen, "keyKept").startsWith(QStringLiteral("Continue saves")); }));
+    EXPECT_TRUE(labelText(screen, "keyKept").contains(QStringLiteral("settings.json")))
+        << labelText(screen, "keyKept").toStdString();
+    EXPECT_EQ(zelt::readFile(support / "settings.json"), file);
+    EXPECT_EQ(keyring->writes, writes);
+    EXPECT_FALSE(keyring->stored(zelt::SecretAccount::openAIKey));
 }
 
 TEST(WelcomeScreen, OverAnOpenLibraryTheFlowOffersTheWayBack) {

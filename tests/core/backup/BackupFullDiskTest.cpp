@@ -39,18 +39,20 @@ bool privateMounts() {
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-// Runs `body` in a child process that sees a file system of `bytes` mounted on `folder`, and
-// returns what it returned; nothing when this system lets no test mount one.
-std::optional<std::string> onSmallDisk(const fs::path& folder, std::size_t bytes,
-                                       const std::function<std::string()>& body) {
+// Runs `body` in a child process that sees a small file system (tmpfs with `options`, such as
+// "size=4194304") mounted on `folder`, after `before` ran there without it, and returns what
+// `body` returned; nothing when this system lets no test mount one.
+std::optional<std::string> onSmallDisk(const fs::path& folder, const std::string& options,
+                                       const std::function<std::string()>& body,
+                                       const std::function<void()>& before = {}) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
         std::string text = "\x01";  // could not mount
-        if (privateMounts() &&
-            ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0) {
+        if (before) before();
+        if (privateMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             try {
                 text = body();
             } catch (const std::exception& error) {
@@ -89,6 +91,7 @@ TEST(BackupFullDisk, AFullDiskIsToldAsSuch) {
     Backup::create(t.library(), file, {}, {});
     const fs::path small = dir / "small";
     fs::create_directory(small);
+    const std::string fourMegabytes = "size=" + std::to_string(4u << 20);
 
     const std::pair<const char*, std::function<void()>> operations[] = {
         {"restore into a new folder",
@@ -106,7 +109,7 @@ TEST(BackupFullDisk, AFullDiskIsToldAsSuch) {
     };
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
-        const std::optional<std::string> said = onSmallDisk(small, 4u << 20, [&]() -> std::string {
+        const std::optional<std::string> said = onSmallDisk(small, fourMegabytes, [&]() -> std::string {
             try {
                 operation();
             } catch (const Backup::BackupError& error) {
@@ -118,5 +121,43 @@ TEST(BackupFullDisk, AFullDiskIsToldAsSuch) {
         if (!said) GTEST_SKIP() << "no file system of a given size can be mounted here";
         EXPECT_TRUE(said->starts_with("The disk is full: there is no room left in “" + small.string())) << *said;
         EXPECT_TRUE(said->ends_with("”. Free some space, then try again.")) << *said;
+    }
+}
+
+// The database snapshot is staged in the library's data folder. A full disk there fails the
+// backup and says so; the database in clear is moved to the temporary folder (another drive,
+// maybe) only for a data folder that may take nothing at all, as on a read-only drive.
+TEST(BackupFullDisk, OnlyADataFolderThatTakesNothingHasTheSnapshotStagedElsewhere) {
+    test::TestLibrary t;
+    t.file("Labs/a.pdf", "%PDF a");
+    const fs::path dataDir = t.library().paths().dataDir();
+    const struct {
+        const char* name;
+        std::string options;
+        std::string said;
+    } cases[] = {
+        {"a full disk", "nr_inodes=1",
+         "The disk is full: there is no room left in “" + dataDir.string() + "”. Free some space, then try again."},
+        {"a read-only drive", "ro", "written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir out;
+        std::optional<Library> library;
+        // The library is open before its data folder is covered.
+        const std::optional<std::string> said = onSmallDisk(
+            dataDir, c.options,
+            [&]() -> std::string {
+                try {
+                    Backup::create(*library, out / "b.zeltbackup", {}, {});
+                } catch (const std::exception& error) {
+                    return error.what();
+                }
+                return "written";
+            },
+            [&] { library.emplace(t.library().paths(), false); });
+        if (!said) GTEST_SKIP() << "no file system of a given size can be mounted here";
+        EXPECT_EQ(*said, c.said);
+        EXPECT_EQ(fs::exists(out / "b.zeltbackup"), c.said == "written");
     }
 }

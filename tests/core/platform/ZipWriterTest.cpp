@@ -1,14 +1,18 @@
 // A zip archive cut off while it is written (a kill, a power cut, a full stick) leaves only an
 // owner-only temporary of our naming, which the next archive written into that folder removes.
 // A file added to it is the one that was there when it was added: whatever takes its name
-// before the archive is written is never read, and a file whose size changed fails the archive.
+// before the archive is written is never read, and a file replaced or whose size changed fails
+// the archive. Files are read one at a time, so an archive may hold more of them than the
+// process may have open.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "ZeltCore/platform/ZipArchive.hpp"
@@ -111,21 +115,17 @@ TEST(ZipWriter, OnlyTheRegularFileThatWasThereWhenAddedIsRead) {
         };
         EXPECT_TRUE(test::endsPromptly(package, {scan})) << "the archive waited on a pipe";
         EXPECT_FALSE(cutOff) << "the archive read past the file's size";
-        if (c.beforeAdding) {
-            EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"scan.pdf"}) << "refused, and no temporary left";
-        } else {
-            EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Health summary.zip", "scan.pdf"}));
-            if (fs::exists(target)) {
-                EXPECT_EQ(ZipArchive(target).read("Source documents/scan.pdf", 100), "the scan as it was added");
-            }
-        }
+        // Refused when added, or the archive fails when it is written; no temporary is left.
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"scan.pdf"});
     }
 }
 
-TEST(ZipWriter, AFileWhoseSizeChangedAfterItWasAddedFailsTheArchiveAndSaysWhy) {
+TEST(ZipWriter, AFileChangedAfterItWasAddedFailsTheArchiveAndSaysWhy) {
     const std::pair<const char*, std::function<void(const fs::path&)>> cases[]{
         {"grew", [](const fs::path& file) { std::ofstream(file, std::ios::app) << " and a page more"; }},
         {"shrank", [](const fs::path& file) { fs::resize_file(file, 3); }},
+        {"was replaced by one of its size",
+         [](const fs::path& file) { writeFileAtomically(file, "the scan of another day"); }},
     };
     for (const auto& [what, change] : cases) {
         SCOPED_TRACE(what);
@@ -151,4 +151,26 @@ TEST(ZipWriter, AFileWhoseSizeChangedAfterItWasAddedFailsTheArchiveAndSaysWhy) {
         EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"Health summary.zip", "scan.pdf"}))
             << "no temporary left";
     }
+}
+
+TEST(ZipWriter, AnArchiveOfMoreFilesThanTheProcessMayHaveOpenHoldsThemAll) {
+    test::TempDir dir;
+    const fs::path target = dir / "Health summary.zip";
+    constexpr int files = 200;
+    const auto nameOf = [](int i) { return "scan " + std::to_string(i) + ".pdf"; };
+    for (int i = 0; i < files; ++i) writeFileAtomically(dir / nameOf(i), "page " + std::to_string(i));
+    const auto openNow = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    // In a child that may open only a few more files than it has open already.
+    test::signalEndingChild([&] {
+        const rlimit few{static_cast<rlim_t>(openNow + 16), static_cast<rlim_t>(openNow + 16)};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        ZipWriter zip(target);
+        for (int i = 0; i < files; ++i) zip.addFile("Source documents/" + nameOf(i), dir / nameOf(i));
+        zip.commit();
+    });
+    ASSERT_TRUE(fs::exists(target));
+    ZipArchive archive(target);
+    EXPECT_EQ(archive.entries().size(), static_cast<std::size_t>(files));
+    for (int i = 0; i < files; ++i)
+        EXPECT_EQ(archive.read("Source documents/" + nameOf(i), 100), "page " + std::to_string(i)) << i;
 }

@@ -113,12 +113,15 @@ TEST(OpenAIClientNotices, TheLastTransportFailureIsToldInTheWordsOfTheAttempts) 
         NetworkError::Kind kind;
         std::string description;
         std::size_t attempts;
+        int allowed = 6;
     };
     const std::string lost = "The connection to the model service was lost";
     const std::string late = "The model service did not answer in time";
     const std::vector<Case> cases = {
         {"no answer at all, six times", false, Reply::closed(), NetworkError::Kind::connectionLost,
          lost + "; gave up after 6 attempts", 6},
+        {"no answer at all, one attempt allowed", false, Reply::closed(), NetworkError::Kind::connectionLost,
+         lost + "; gave up after 1 attempt", 1, 1},
         {"nothing for the idle limit, six times", false, Reply::stalled(), NetworkError::Kind::timedOut,
          late + "; gave up after 6 attempts", 6},
         {"a stream without an answer, six times", true, Reply::closed(), NetworkError::Kind::connectionLost,
@@ -132,7 +135,7 @@ TEST(OpenAIClientNotices, TheLastTransportFailureIsToldInTheWordsOfTheAttempts) 
         SCOPED_TRACE(c.name);
         FakeModelServer server;
         server.respondWith([&](const FakeModelServer::Request&) { return c.reply; });
-        Recorded recorded(server, {.timeouts = {.idle = 300ms}});
+        Recorded recorded(server, {.timeouts = {.idle = 300ms}, .retryLimits = {.maximumAttempts = c.allowed}});
         try {
             if (c.streamed) {
                 recorded.client->streamResponse(plainRequest, [](const std::string&) {});

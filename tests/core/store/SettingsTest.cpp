@@ -164,6 +164,30 @@ TEST_F(SettingsTest, SecretsInTheFileMoveIntoTheStore) {
     EXPECT_EQ(fileMode(), 0600u);
 }
 
+// Reading where the secrets are, beside a save that may run at the same time, writes nothing:
+// the secrets still in the file are told as a move would leave them, and once they are moved
+// it tells what a load tells.
+TEST_F(SettingsTest, TheReadOnlyLoadWritesNothing) {
+    std::filesystem::create_directories(folder);
+    const std::string text = R"({"openai_api_key": " sk-1 \n", "pdf_passwords": ["b", "c"], "concurrency": 3})";
+    writeSettingsFile(text);
+    store.items[key].value = "sk-older";
+    store.items[pdf].value = R"(["a","b"])";
+
+    const Settings read = Settings::loadReadOnly(folder, store);
+    EXPECT_EQ(read.openaiAPIKey, "sk-1");
+    EXPECT_EQ(read.pdfPasswords, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(read.concurrency, 3);
+    EXPECT_EQ(read.secretsPlace, SecretsPlace::fileKeyringRefused) << "the secrets are in the file";
+    EXPECT_EQ(readFile(file()), text);
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_EQ(store.stored(key), "sk-older");
+
+    const Settings loaded = load();
+    EXPECT_EQ(loaded.secretsPlace, SecretsPlace::keyring);
+    EXPECT_EQ(Settings::loadReadOnly(folder, store), loaded);
+}
+
 TEST_F(SettingsTest, AFailedMoveLeavesTheSecretsInTheFile) {
     std::filesystem::create_directories(folder);
     const std::string text = R"({"openai_api_key": "sk-1", "pdf_passwords": ["p"]})";
