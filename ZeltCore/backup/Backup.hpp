@@ -63,6 +63,10 @@ Manifest create(Library& library, const std::filesystem::path& destination, cons
 bool excluded(std::string_view path, const Options& options, const std::vector<std::string>& imagingRoots,
               const std::filesystem::path& root = {});
 
+// True for the phone's health export ("export.zip" or what it unpacks to), which only the
+// health option takes into a backup.
+bool isHealthExport(std::string_view path);
+
 // The read-me of a backup: what it holds (the program's copy only when the manifest lists its
 // files) and how to restore it here.
 std::string readme(const Manifest& manifest);

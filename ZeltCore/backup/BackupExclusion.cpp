@@ -48,10 +48,14 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
         for (const std::string& imagingRoot : imagingRoots)
             if (path.starts_with(imagingRoot + "/")) return true;
     }
-    if (!options.includeHealthExport &&
-        (text::lower(name) == "export.zip" || path.find("apple_health_export") != std::string_view::npos))
-        return true;
+    if (!options.includeHealthExport && isHealthExport(path)) return true;
     return false;
+}
+
+bool isHealthExport(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return text::lower(name) == "export.zip" || path.find("apple_health_export") != std::string_view::npos;
 }
 
 }  // namespace zelt::Backup

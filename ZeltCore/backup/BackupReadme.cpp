@@ -34,11 +34,8 @@ std::string readme(const Manifest& manifest) {
         return lastName(path) == "DICOMDIR" && path.find('/') != std::string::npos && !path.starts_with("Zelt/") &&
                !path.starts_with(appFolder);
     });
-    const Options everything{true, true, std::nullopt};
-    const Options withoutExport{true, false, std::nullopt};
-    const bool holdsExport = holdsAny(manifest, [&](const std::string& path) {
-        return excluded(path, withoutExport, {}) && !excluded(path, everything, {}) && !path.starts_with(appFolder);
-    });
+    const bool holdsExport =
+        holdsAny(manifest, [&](const std::string& path) { return isHealthExport(path) && !path.starts_with(appFolder); });
     const bool holdsApp = holdsAny(manifest, [&](const std::string& path) { return path.starts_with(appFolder); });
     std::string contents;
     if (holdsImaging) contents += "imaging studies, ";

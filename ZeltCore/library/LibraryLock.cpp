@@ -1,8 +1,6 @@
 #include "ZeltCore/library/LibraryLock.hpp"
 
 #include <cerrno>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -86,11 +84,7 @@ void LibraryLock::share(std::stop_token stop) {
             log::write("Waiting while another Zelt brings the library up to date");
             told = true;
         }
-        std::mutex idle;
-        std::unique_lock<std::mutex> held(idle);
-        std::condition_variable_any stopped;  // woken by the Stop alone
-        stopped.wait_for(held, stop, retryInterval, [] { return false; });
-        throwIfCancelled(stop);
+        sleepUnlessStopped(retryInterval, stop);
     }
     alone_ = false;
 }

@@ -62,7 +62,7 @@ std::shared_ptr<LibrarySession> LibrarySession::openHolding(const LibraryPaths& 
                                                             std::optional<LibraryLock> lock) {
     auto writer = std::make_unique<Library>(paths, false);
     // Open and up to date: from here on others may open it too.
-    if (lock && lock->heldAlone()) lock->share();
+    if (lock) lock->share();
     std::unique_ptr<Library> reader;
     try {
         reader = ReaderPool::openReader(writer->paths());

@@ -5,10 +5,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <ctime>
 #include <string>
-#include <mutex>
 
 namespace zelt {
 
@@ -17,13 +15,7 @@ RetryPolicy::RetryPolicy(Waiter waiter) : RetryPolicy(std::move(waiter), Limits{
 RetryPolicy::RetryPolicy(Waiter waiter, Limits limits)
     : waiter_(waiter ? std::move(waiter) : Waiter(&RetryPolicy::sleep)), limits_(limits) {}
 
-void RetryPolicy::sleep(std::chrono::seconds duration, std::stop_token stop) {
-    std::mutex mutex;
-    std::condition_variable_any wakeUp;
-    std::unique_lock lock(mutex);
-    wakeUp.wait_for(lock, stop, duration, [] { return false; });
-    throwIfCancelled(stop);
-}
+void RetryPolicy::sleep(std::chrono::seconds duration, std::stop_token stop) { sleepUnlessStopped(duration, stop); }
 
 bool RetryPolicy::isRetryableStatus(int status) {
     switch (status) {

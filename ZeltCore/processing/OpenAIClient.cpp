@@ -217,16 +217,14 @@ bool OpenAIClient::pauseBeforeRetry(RetryPolicy::Attempts& attempts, const std::
     const auto attemptOf = [](int attempt, int allowed) {
         return "(attempt " + std::to_string(attempt) + " of " + std::to_string(allowed) + ")";
     };
-    int next = 0;
     int allowed = 0;
     if (!attempts.waitBeforeNext(stop, serverAsked, [&](std::chrono::seconds wait, int failed, int of) {
-            next = failed + 1;
             allowed = of;
             notify(reason + "; trying again in " + std::to_string(wait.count()) + " s " + attemptOf(failed, of));
         }))
         return false;
     // The pause has passed: what is shown now must not announce it still.
-    notify(reason + "; trying again now " + attemptOf(next, allowed));
+    notify(reason + "; trying again now " + attemptOf(attempts.made(), allowed));
     return true;
 }
 

@@ -89,11 +89,11 @@ DatabaseError DatabaseError::interrupted(std::string sql, Kind kind) {
     return error;
 }
 
-std::string DatabaseError::inWords() const { return wordsFor(code_ != 0 ? code_ : codeOfMessage(message_)); }
+int DatabaseError::knownCode() const { return code_ != 0 ? code_ : codeOfMessage(message_); }
 
-bool DatabaseError::leftUnfinished() const {
-    return (code_ != 0 ? code_ : codeOfMessage(message_)) == SQLITE_READONLY_ROLLBACK;
-}
+std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
+
+bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
 
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {

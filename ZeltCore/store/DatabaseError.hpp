@@ -41,6 +41,8 @@ public:
 
 private:
     DatabaseError(Kind kind, std::string message, std::string sql, int code);
+    // SQLite's code, or the one its message names when none was kept.
+    int knownCode() const;
 
     Kind kind_;
     std::string message_;

@@ -47,6 +47,13 @@ void writeFile(const fs::path& folder, const Settings& settings, bool secretsInF
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
 }
 
+// Adds to `into` each password of `from` that it lacks, keeping the order of both.
+void addMissing(std::vector<std::string>& into, const std::vector<std::string>& from) {
+    for (const std::string& password : from) {
+        if (std::find(into.begin(), into.end(), password) == into.end()) into.push_back(password);
+    }
+}
+
 // Moves secrets that an older version (or an unusable keyring) left in the file into the store,
 // then rewrites the file without them. Any doubt leaves the file as it is. False when the file
 // still holds secrets that the store did not take.
@@ -59,9 +66,7 @@ bool moveSecretsIntoStore(const fs::path& folder, const Settings& fromFile, Secr
     }
     if (!fromFile.pdfPasswords.empty()) {
         std::vector<std::string> merged = passwordList(secrets.read(SecretAccount::pdfPasswords)).value_or(std::vector<std::string>{});
-        for (const std::string& password : fromFile.pdfPasswords) {
-            if (std::find(merged.begin(), merged.end(), password) == merged.end()) merged.push_back(password);
-        }
+        addMissing(merged, fromFile.pdfPasswords);
         if (!writeAndVerify(secrets, SecretAccount::pdfPasswords, encodeCompactJSON(merged))) return false;
     }
     try {
@@ -117,13 +122,7 @@ Settings settingsFrom(const fs::path& supportFolder, SecretStore& secrets, bool 
         const SecretReadResult passwords = secrets.read(SecretAccount::pdfPasswords);
         if (passwords.kind == SecretReadResult::Kind::found) {
             settings.pdfPasswords = passwordList(passwords).value_or(std::vector<std::string>{});
-            if (!moveSecrets) {
-                for (const std::string& password : filePasswords) {
-                    if (std::find(settings.pdfPasswords.begin(), settings.pdfPasswords.end(), password) ==
-                        settings.pdfPasswords.end())
-                        settings.pdfPasswords.push_back(password);
-                }
-            }
+            if (!moveSecrets) addMissing(settings.pdfPasswords, filePasswords);
         }
         bool inKeyring = false;
         for (const SecretReadResult* result : {&key, &passwords}) {

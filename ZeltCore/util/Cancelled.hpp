@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <stop_token>
 
 namespace zelt {
@@ -14,6 +17,16 @@ class Cancelled final {};
 
 inline void throwIfCancelled(const std::stop_token& stop) {
     if (stop.stop_requested()) throw Cancelled();
+}
+
+// Waits for `duration`, or less when `stop` is requested, and then throws Cancelled.
+template <class Rep, class Period>
+void sleepUnlessStopped(std::chrono::duration<Rep, Period> duration, const std::stop_token& stop) {
+    std::mutex idle;
+    std::unique_lock<std::mutex> held(idle);
+    std::condition_variable_any stopped;  // woken by the Stop alone
+    stopped.wait_for(held, stop, duration, [] { return false; });
+    throwIfCancelled(stop);
 }
 
 // True when `error` holds a Cancelled.

@@ -38,8 +38,6 @@ public:
     // What fstat said of the open file.
     const struct stat& status() const { return status_; }
     std::int64_t size() const { return static_cast<std::int64_t>(status_.st_size); }
-    // The name it was opened by.
-    const std::filesystem::path& path() const { return path_; }
 
     // Hands the descriptor to the caller, who closes it from then on: for a library that takes
     // one over.
