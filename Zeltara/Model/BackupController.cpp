@@ -293,7 +293,7 @@ void BackupController::stopFollowingHistory(QObject* viewer) {
 
 void BackupController::watchHistoryFile() {
     if (watcher_) {
-        const QStringList watched = watcher_->files() + watcher_->directories();
+        const QStringList watched = watcher_->directories();
         if (!watched.isEmpty()) watcher_->removePaths(watched);
         historySettle_->stop();
     }
@@ -309,23 +309,17 @@ void BackupController::watchHistoryFile() {
         const auto settle = [this] {
             if (!historySettle_->isActive()) historySettle_->start();
         };
-        connect(watcher_, &QFileSystemWatcher::fileChanged, this, settle);
         connect(watcher_, &QFileSystemWatcher::directoryChanged, this, settle);
     }
+    // Every writer of the history replaces it by a rename, which only its folder's watch sees.
     const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
     std::error_code error;
     if (fs::is_directory(file.parent_path(), error)) watcher_->addPath(historyQtPath(file.parent_path()));
-    if (fs::is_regular_file(file, error)) watcher_->addPath(historyQtPath(file));
 }
 
 void BackupController::historyFileChanged() {
     if (followers_.empty() || !historyRoot_) return;
     const fs::path file = BackupHistory::fileOf(zelt::LibraryPaths(*historyRoot_));
-    // A file written by rename is a new one: its watch goes with the old one.
-    std::error_code error;
-    if (watcher_ && !watcher_->files().contains(historyQtPath(file)) && fs::is_regular_file(file, error)) {
-        watcher_->addPath(historyQtPath(file));
-    }
     if (followed_->readWaiting.exchange(true)) return;
     const std::uint64_t generation = historyGeneration_;
     const std::uint64_t changes = historyChanges_;

@@ -112,8 +112,8 @@ private:
     // Reads the history file of `historyRoot_` on the serial worker into `history`, unless by
     // then another library is followed or this controller has changed the history itself.
     void loadHistory();
-    // Points the watcher at the history file and its folder (a write replaces the file by a
-    // rename, which only the folder sees), or at nothing while no view follows.
+    // Points the watcher at the history file's folder (a write replaces the file by a rename,
+    // which only the folder sees), or at nothing while no view follows.
     void watchHistoryFile();
     // A burst of changes the watcher saw, once it has settled: one read on the worker, which
     // passes over a file that is as it was and leaves the history as it is while the file

@@ -1,6 +1,5 @@
 #include "Zeltara/QuickLook/PreviewContent.hpp"
 
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPdfDocument>
@@ -12,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Zeltara/Views/CheckedPdf.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 
 namespace zeltara::quicklook {
@@ -71,21 +71,8 @@ TextPreview readTextPreview(const std::filesystem::path& file, std::size_t limit
 }
 
 PdfPreview openPdfPreview(const std::filesystem::path& file) {
-    PdfPreview preview;
-    // The document opens by name: it gets a name of the checked file, so that a named pipe or
-    // anything else put in the file's place is refused, never waited on.
-    const std::optional<zelt::RegularFile> checked = zelt::RegularFile::tryOpen(file);
-    if (!checked) return preview;
-    // Deleted on the thread it belongs to by then.
-    std::shared_ptr<QPdfDocument> document(new QPdfDocument, [](QPdfDocument* d) { d->deleteLater(); });
-    const QPdfDocument::Error error = document->load(QString::fromStdString(checked->reopenablePath().string()));
-    if (QCoreApplication::instance() && document->thread() != QCoreApplication::instance()->thread())
-        document->moveToThread(QCoreApplication::instance()->thread());
-    if (error == QPdfDocument::Error::None)
-        preview.document = std::move(document);
-    else
-        preview.needsPassword = error == QPdfDocument::Error::IncorrectPassword;
-    return preview;
+    CheckedPdf opened = openCheckedPdf(file);
+    return PdfPreview{std::move(opened.document), opened.error == QPdfDocument::Error::IncorrectPassword};
 }
 
 }  // namespace zeltara::quicklook

@@ -40,17 +40,17 @@ void openFolderOf(const std::filesystem::path& item) {
 
 void setRefusalHandler(std::function<void(const std::string& message)> handler) { refusalHandler() = std::move(handler); }
 
+constexpr std::string_view noFolderOpener =
+    "Nothing on this system opens folders: no file manager is installed or set as the default for folders. ";
+
 std::string noFolderOpenerText(const std::filesystem::path& folder) {
-    return "Nothing on this system opens folders: no file manager is installed or set as the default for folders. "
-           "The folder is " + folder.string() + ".";
+    return std::string(noFolderOpener) + "The folder is " + folder.string() + ".";
 }
 
 std::string noRevealText(const std::filesystem::path& item, bool isFolder) {
-    const std::string opening =
-        "Nothing on this system opens folders: no file manager is installed or set as the "
-        "default for folders. ";
-    if (isFolder) return opening + "The folder is " + item.string() + ".";
-    return opening + "\u201C" + item.filename().string() + "\u201D is in " + item.parent_path().string() + ".";
+    if (isFolder) return noFolderOpenerText(item);
+    return std::string(noFolderOpener) + "\u201C" + item.filename().string() + "\u201D is in " +
+           item.parent_path().string() + ".";
 }
 
 std::string noFileOpenerText(const std::filesystem::path& file) {

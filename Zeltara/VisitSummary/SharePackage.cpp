@@ -107,8 +107,8 @@ int writeSharePackage(const std::filesystem::path& destination, const std::strin
         } catch (const zelt::NotRegularFileError&) {
             continue;
         } catch (const std::filesystem::filesystem_error& error) {
+            // Any other failure is the zip writer's to tell when it adds the document.
             if (error.code() == std::errc::no_such_file_or_directory) continue;
-            throw zelt::ZipError("Could not read " + file->string() + ": " + error.code().message());
         }
         present.emplace_back(*file, document);
     }

@@ -42,6 +42,8 @@ struct SettingsHarness {
 
     SettingsHarness() {
         harness.env.loadSettings = [this] { return zelt::Settings::load(support, keyring); };
+        // The window reads as the app does: without moving anything.
+        harness.env.readSettings = [this] { return zelt::Settings::loadReadOnly(support, keyring); };
         harness.env.saveSettings = [this](const zelt::Settings& settings) { return settings.save(support, keyring); };
         harness.env.pipeline.client.baseURL = server.baseURL();
         harness.put("a.txt", "alpha");
@@ -349,12 +351,12 @@ TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
     std::condition_variable changed;
     bool answer = true;
     int asked = 0;
-    h.harness.env.loadSettings = [&] {
+    h.harness.env.readSettings = [&] {
         std::unique_lock guard(lock);
         ++asked;
         changed.notify_all();
         changed.wait(guard, [&] { return answer; });
-        return zelt::Settings::load(h.support, h.keyring);
+        return zelt::Settings::loadReadOnly(h.support, h.keyring);
     };
     AppModel& model = h.harness.startAndSettle();
     int askedBefore = 0;

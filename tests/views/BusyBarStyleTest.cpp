@@ -132,6 +132,9 @@ TEST(BusyBarStyle, NoTimerRunsForABarOutOfSight) {
     EXPECT_TRUE(zelt::test::waitUntil([&] { return !style.animating(); }));
     bar->show();
     EXPECT_TRUE(zelt::test::waitUntil([&] { return style.animating(); }));
+    // Frames asked for by the timer, not by a grab.
+    BusyPaints paints(*bar);
+    EXPECT_TRUE(zelt::test::waitUntil([&] { return paints.regions.size() >= 3; }));
     const QImage shown = bar->grab().toImage();
     EXPECT_TRUE(zelt::test::waitUntil([&] { return bar->grab().toImage() != shown; }));
 }
