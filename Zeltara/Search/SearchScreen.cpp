@@ -232,7 +232,9 @@ void SearchScreen::refresh() {
     const std::vector<DocumentSearch::Hit> shown = DocumentSearch::shown(results_, lang);
     std::vector<DocumentSearch::Group> grouped = DocumentSearch::group(shown);
     if (grouped.empty()) {
-        empty_->show({query_, lang, recent(), canAsk()});
+        // A search under way has found nothing yet, not nothing at all: what is shown stays
+        // until it answers.
+        if (!isSearching() || body_->currentWidget() != empty_) empty_->show({query_, lang, recent(), canAsk()});
         body_->setCurrentWidget(empty_);
         return;
     }

@@ -94,6 +94,26 @@ std::vector<std::string> groupIds(const SearchScreen& screen) {
     return ids;
 }
 
+// A query whose search has not answered yet has no matches to deny.
+TEST(SearchScreen, NoMatchIsSaidOnlyOnceTheSearchHasAnswered) {
+    SearchLibrary library;
+    SearchScreen screen(library.model());
+    screen.show();
+    QTest::keyClicks(screen.field()->lineEdit(), QStringLiteral("zq"));
+    ASSERT_TRUE(screen.isSearching());
+    EXPECT_EQ(screen.emptyState()->face(), searchTexts::Face::introduction);
+    settle(screen);
+    EXPECT_EQ(screen.emptyState()->face(), searchTexts::Face::noMatch);
+    EXPECT_EQ(screen.emptyState()->noMatchTitle(), QStringLiteral("No matches for \u201Czq\u201D"));
+
+    // Typed on: until its search answers, what is shown is the answer to the query before.
+    QTest::keyClicks(screen.field()->lineEdit(), QStringLiteral("x"));
+    ASSERT_TRUE(screen.isSearching());
+    EXPECT_EQ(screen.emptyState()->noMatchTitle(), QStringLiteral("No matches for \u201Czq\u201D"));
+    settle(screen);
+    EXPECT_EQ(screen.emptyState()->noMatchTitle(), QStringLiteral("No matches for \u201Czqx\u201D"));
+}
+
 TEST(SearchScreen, SearchesAsTypedAndKeepsTheListWhileTheQueryIsOneCharacter) {
     SearchLibrary library;
     SearchScreen screen(library.model());
