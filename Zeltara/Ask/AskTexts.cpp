@@ -50,6 +50,11 @@ std::string cutShortAnswer(std::string_view streamed) {
     return std::string(streamed) + "\n\n*Stopped: the answer was cut off here.*";
 }
 
+std::string stoppedAnswer(std::string_view streamed) {
+    if (streamed.empty()) return "Stopped.";
+    return std::string(streamed) + "\n\n*You stopped the answer here.*";
+}
+
 std::string cutOffByFailure(std::string_view streamed, std::string_view failure) {
     // The note is Markdown like the answer, in italics on one line: the failure's own text must
     // not be read as Markdown, and its line breaks would end the italics.

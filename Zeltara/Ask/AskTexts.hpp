@@ -33,6 +33,11 @@ std::string chipToolTip(const std::optional<std::int64_t>& page);
 // then a line saying it was cut off; "Stopped." when nothing had.
 std::string cutShortAnswer(std::string_view streamed);
 
+// The text of an answer the user stopped: what had streamed, then a line saying that it was
+// stopped there, so that read again later it does not pass for a whole answer; "Stopped." when
+// nothing had.
+std::string stoppedAnswer(std::string_view streamed);
+
 // The text of an answer that failed after part of it had streamed: that part, kept, then a
 // line saying it was cut off and why (`failure`, shown as plain text on one line).
 std::string cutOffByFailure(std::string_view streamed, std::string_view failure);

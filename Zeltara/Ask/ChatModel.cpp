@@ -250,9 +250,9 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
                 break;
             }
             case Outcome::Kind::stopped:
-                editMessage(answerID, [](Message& message) {
-                    if (message.text.empty()) message.text = "Stopped.";
-                });
+                // An answer cut short by leaving or quitting has its note already.
+                if (cutAnswerID_ == answerID) break;
+                editMessage(answerID, [](Message& message) { message.text = ask::stoppedAnswer(message.text); });
                 break;
             case Outcome::Kind::failed:
                 // An answer cut short meanwhile keeps its note.

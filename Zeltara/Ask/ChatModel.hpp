@@ -104,7 +104,7 @@ public:
     void deleteChat(const std::string& id);
     void renameChat(const std::string& id, const std::string& title);
     void exportConversation();
-    // Ends the answer being written (it still ends as stopped).
+    // Ends the answer being written: what had streamed stays, marked as stopped.
     void stopAnswer();
     // The work given to the files' worker so far has been done and reported (for tests).
     bool filesIdle() const { return filesPending_ == 0; }

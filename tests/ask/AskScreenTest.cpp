@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -274,6 +276,69 @@ TEST(AskScreen, AnAnswerThatTheConnectionBreaksOffKeepsWhatWasShown) {
     EXPECT_FALSE(f.chat->chatMessages()[1].isError);
     EXPECT_EQ(f.server.requestCount(), 3u);
     f.settleFiles();
+}
+
+// An answer stopped by the user halfway through a list keeps the items shown and says that it
+// was stopped there: on the screen, in the saved conversation opened again from the list, and in
+// its Markdown export, so that read later it does not pass for the whole list.
+TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
+    ScreenFixture f;
+    Reply half = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Your medications:\n\n"}},
+                                {{"type", "response.output_text.delta"}, {"delta", "1. Ramipril 5 mg\n"}},
+                                {{"type", "response.output_text.delta"}, {"delta", "2. Atorvastatin 20 mg"}}},
+                               false);
+    half.ending = Reply::Ending::stall;
+    f.server.enqueue(half);
+    QPlainTextEdit* field = f.screen->composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("List my medications"));
+    QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
+    const std::string streamed = "Your medications:\n\n1. Ramipril 5 mg\n2. Atorvastatin 20 mg";
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && f.chat->chatMessages()[1].text == streamed; }));
+    QTest::mouseClick(f.screen->composer()->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !f.chat->chatBusy(); }));
+    f.server.releaseStalled();
+    f.settleFiles();
+    const std::string id = f.chat->chat().id;
+
+    const std::string note = "You stopped the answer here.";
+    const auto expectMarked = [&](const char* where) {
+        SCOPED_TRACE(where);
+        f.screen->transcript()->syncNow();
+        const auto views = f.screen->transcript()->messageViews();
+        ASSERT_EQ(views.size(), 2u);
+        AnswerTextView* text = views[1]->answerText();
+        const std::string shown = text->plainText().toStdString();
+        EXPECT_TRUE(shown.starts_with("Your medications:")) << shown;
+        EXPECT_TRUE(shown.ends_with("Atorvastatin 20 mg\n\n" + note)) << shown;
+        const QTextCursor found = text->document()->find(QString::fromStdString(note));
+        ASSERT_FALSE(found.isNull());
+        EXPECT_TRUE(found.charFormat().fontItalic());
+        EXPECT_FALSE(f.chat->chatMessages()[1].isError);
+    };
+    expectMarked("as stopped");
+
+    const auto saved = f.store().load(id);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->messages.size(), 2u);
+    EXPECT_EQ(saved->messages[1].text, streamed + "\n\n*" + note + "*");
+    EXPECT_FALSE(saved->messages[1].isError);
+
+    // Opened again from the list after another conversation was started.
+    f.chat->newChat();
+    f.settleFiles();
+    QListWidget* list = f.screen->history()->list();
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == id && f.chat->chatMessages().size() == 2; }));
+    expectMarked("opened again");
+
+    f.exportTarget = f.harness.dir / "stopped.md";
+    f.chat->exportConversation();
+    f.settleFiles();
+    std::ifstream in(*f.exportTarget, std::ios::binary);
+    const std::string markdown(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(markdown.find("**Assistant:**\n\n" + streamed + "\n\n*" + note + "*\n"), std::string::npos) << markdown;
 }
 
 // After any send (a follow-up clicked, the send button) and after a conversation is opened

@@ -67,7 +67,7 @@ TEST(ChatModel, AQuestionStreamsStepsAndTextThenKeepsFollowUpsAndSaves) {
 
 TEST(ChatModel, StopEndsTheAnswerWithWhatHadStreamedOrStopped) {
     ChatFixture f;
-    // Stopped after text had streamed: the text stays, not marked as an error.
+    // Stopped after text had streamed: the text stays, marked as stopped, not as an error.
     Reply partial = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}},
                                    {{"type", "response.output_text.delta"}, {"delta", "answer"}}},
                                   false);
@@ -80,7 +80,7 @@ TEST(ChatModel, StopEndsTheAnswerWithWhatHadStreamedOrStopped) {
     EXPECT_EQ(f.chat->chatMessages().size(), 2u);
     f.chat->stopAnswer();
     waitUntil([&] { return !f.chat->chatBusy(); });
-    EXPECT_EQ(f.chat->chatMessages()[1].text, "Half an answer");
+    EXPECT_EQ(f.chat->chatMessages()[1].text, "Half an answer\n\n*You stopped the answer here.*");
     EXPECT_FALSE(f.chat->chatMessages()[1].isError);
 
     // Stopped before anything arrived: "Stopped.".
