@@ -197,7 +197,9 @@ std::string DocumentActions::rename(std::string_view id, std::string_view newNam
     return newPath;
 }
 
-void DocumentActions::unlock(std::string_view id, const std::string& password, Settings& settings) {
+std::optional<SecretsPlace> DocumentActions::unlock(std::string_view id, const std::string& password,
+                                                    Settings& settings, const SettingsSaver& save) {
+    std::optional<SecretsPlace> saved;
     const bool found = records_.update(
         id,
         [&](RecordFile& record) {
@@ -207,12 +209,13 @@ void DocumentActions::unlock(std::string_view id, const std::string& password, S
             if (pdf->isLocked() && !pdf->unlock(password)) throw ManagementError::wrongPassword();
 
             // A blank password would be tried on every protected PDF for nothing: it is never saved.
-            auto& saved = settings.pdfPasswords;
+            auto& known = settings.pdfPasswords;
             const bool blank =
                 std::all_of(password.begin(), password.end(), [](unsigned char c) { return std::isspace(c); });
-            if (!blank && std::find(saved.begin(), saved.end(), password) == saved.end()) {
-                saved.push_back(password);
-                settings.save();
+            if (!blank && std::find(known.begin(), known.end(), password) == known.end()) {
+                known.push_back(password);
+                saved = save ? save(settings) : settings.save();
+                settings.secretsPlace = *saved;
             }
             record.pageCount = pdf->pageCount();
             if (record.status == DocumentStatus::locked) {
@@ -223,6 +226,7 @@ void DocumentActions::unlock(std::string_view id, const std::string& password, S
         },
         [&] { indexer_.index(id); });
     if (!found) throw ManagementError::notFound(std::string(id));
+    return saved;
 }
 
 void DocumentActions::moveToTrash(const fs::path& item) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Progress.hpp"
 
 namespace zelt {
@@ -16,7 +18,6 @@ class Database;
 class Indexer;
 class LibraryPaths;
 class RecordStore;
-class Settings;
 
 // What the user does to a document's file: a tidy new name, unlocking a protected PDF, moving
 // it to the Trash.
@@ -37,11 +38,16 @@ public:
     // relative path. Never replaces another file. Throws ManagementError (notFound,
     // invalidName, exists), std::filesystem::filesystem_error, or a write or index failure.
     std::string rename(std::string_view id, std::string_view newName);
+    // Stores the settings and answers where the secrets went, as Settings::save does.
+    using SettingsSaver = std::function<SecretsPlace(const Settings&)>;
     // Opens the document's PDF with `password`; on success remembers the password in
-    // `settings` (saving them), records the page count and turns "locked" into "new".
-    // Throws ManagementError (notFound, wrongPassword), RenderError (unreadable), or a
-    // settings, write or index failure.
-    void unlock(std::string_view id, const std::string& password, Settings& settings);
+    // `settings` (saving them through `save`, Settings::save when empty), records the page
+    // count and turns "locked" into "new". Answers where a newly saved password went (also
+    // set as `settings.secretsPlace`); none when nothing was saved (a blank password, or one
+    // saved before). Throws ManagementError (notFound, wrongPassword), RenderError
+    // (unreadable), or a settings, write or index failure.
+    std::optional<SecretsPlace> unlock(std::string_view id, const std::string& password, Settings& settings,
+                                       const SettingsSaver& save = {});
     // Moves each document's file and record folder to the Trash, deletes its rows and turns
     // its versions back into ordinary documents, one progress step per document. Identifiers
     // without a readable record are skipped; the first failure ends the operation, and so

@@ -190,8 +190,9 @@ public:
 
     std::optional<std::string> suggestedFilename(std::string_view id) { return actions_.suggestedFilename(id); }
     std::string rename(std::string_view id, std::string_view newName) { return actions_.rename(id, newName); }
-    void unlock(std::string_view id, const std::string& password, Settings& settings) {
-        actions_.unlock(id, password, settings);
+    std::optional<SecretsPlace> unlock(std::string_view id, const std::string& password, Settings& settings,
+                                       const DocumentActions::SettingsSaver& save = {}) {
+        return actions_.unlock(id, password, settings, save);
     }
     void trash(const std::vector<std::string>& ids, const Progress& progress = {}, std::stop_token stop = {}) {
         actions_.trash(ids, progress, std::move(stop));

@@ -2,6 +2,7 @@
 
 #include "ZeltCore/tableimport/TableImport.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
 
 namespace zeltara::banner {
 
@@ -39,6 +40,44 @@ std::string unsupportedText(std::string_view filename) {
 
 std::string failedText(const DocRow& row) {
     return row.statusDetail ? *row.statusDetail : std::string("Processing failed.");
+}
+
+std::string lockedPaneText(const zelt::Settings& settings, const std::filesystem::path& home) {
+    const std::string saved =
+        "Enter the PDF's password above to read it. The password is saved and tried on other protected PDFs too";
+    const std::string file = homeRelativePath(settings.settingsFile, home) + " (mode 600)";
+    const bool anySaved = !settings.pdfPasswords.empty();
+    switch (settings.secretsPlace) {
+        case zelt::SecretsPlace::fileNoKeyring:
+            return saved + "; no system keyring answers, so it goes to " + file + ".";
+        case zelt::SecretsPlace::keyring:
+            if (anySaved) return saved + "; saved passwords are kept in the system keyring.";
+            break;
+        case zelt::SecretsPlace::fileKeyringRefused:
+            if (anySaved) return saved + "; saved passwords are kept in " + file + ", as the system keyring did not store them.";
+            break;
+        case zelt::SecretsPlace::undecided:
+            // A keyring that answers may still refuse the save.
+            break;
+    }
+    return saved + ".";
+}
+
+std::string unlockedText(zelt::SecretsPlace saved, const std::filesystem::path& settingsFile,
+                         const std::filesystem::path& home) {
+    const std::string file = homeRelativePath(settingsFile, home) + " (mode 600)";
+    const std::string tried = "it is tried on other protected PDFs too.";
+    switch (saved) {
+        case zelt::SecretsPlace::keyring:
+            return "Unlocked. The password was saved in the system keyring; " + tried;
+        case zelt::SecretsPlace::fileNoKeyring:
+            return "Unlocked. No system keyring answers, so the password was saved in " + file + "; " + tried;
+        case zelt::SecretsPlace::fileKeyringRefused:
+            return "Unlocked. The system keyring did not store the password, so it was saved in " + file + "; " + tried;
+        case zelt::SecretsPlace::undecided:
+            break;
+    }
+    return "Unlocked. The password was saved; " + tried;
 }
 
 std::string pathExtension(std::string_view filename) {

@@ -2,15 +2,18 @@
 
 // Which status banner the document pane shows for a row, and the banners' texts. Pure.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ZeltCore/store/Settings.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 
 namespace zeltara {
 
-enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, failed };
+// `unlocked` is not a row's: the pane shows it after its own Unlock saved the password.
+enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, failed, unlocked };
 
 namespace banner {
 
@@ -28,6 +31,14 @@ std::string unsupportedText(std::string_view filename);
 inline constexpr std::string_view importedLogText =
     "Imported as a measurement log. Its readings appear in Labs & Vitals and the visit summary as “Manual log”.";
 std::string failedText(const DocRow& row);
+// The locked pane's note on the password typed above: it is saved and tried on other protected
+// PDFs. It names a place only where one is known before the save: the settings file where no
+// keyring answers (every save goes there then), or where the passwords saved so far are.
+std::string lockedPaneText(const zelt::Settings& settings, const std::filesystem::path& home);
+// The banner after an Unlock that saved the password: where the save put it ("~/…" under the
+// home folder).
+std::string unlockedText(zelt::SecretsPlace saved, const std::filesystem::path& settingsFile,
+                         const std::filesystem::path& home);
 
 // The extension of the last path component as written (after its last dot), or empty.
 std::string pathExtension(std::string_view filename);

@@ -157,6 +157,7 @@ void DocumentDetailPane::reset() {
     if (pdfView_) pdfView_->setDocument(nullptr);
     pdf_.reset();
     password_.clear();
+    unlockedNote_.reset();
     versions_.clear();
     loaded_ = false;
     summaryExpanded_ = false;
@@ -215,10 +216,11 @@ void DocumentDetailPane::rebuildHeader() {
 
 void DocumentDetailPane::rebuildBanner() {
     if (!row_) return;
-    const std::pair<DocRow, bool> inputs{*row_, model_.isProcessing()};
+    const BannerInputs inputs{*row_, model_.isProcessing(), unlockedNote_};
     if (bannerBuiltFor_ == inputs) return;  // keeps the password field as the user left it
     bannerBuiltFor_ = inputs;
     bannerKind_ = banner::choose(*row_);
+    if (bannerKind_ == BannerKind::none && unlockedNote_) bannerKind_ = BannerKind::unlocked;
     if (banner_) banner_->deleteLater();
     banner_ = nullptr;
     if (bannerKind_ == BannerKind::none) {
@@ -226,7 +228,7 @@ void DocumentDetailPane::rebuildBanner() {
         return;
     }
     StatusBanner::Password password{[this] { return password_; }, [this](std::string text) { password_ = std::move(text); },
-                                    [this] { unlock(); }};
+                                    [this] { unlock(); }, unlockedNote_.value_or(std::string())};
     banner_ = new StatusBanner(model_, *row_, bannerKind_, std::move(password), bannerBox_);
     bannerBox_->layout()->addWidget(banner_);
     bannerBox_->show();
@@ -298,8 +300,12 @@ void DocumentDetailPane::rebuildTab(bool force) {
     const std::optional<std::string> processBlocked =
         processNowBlocked(model_.isProcessing(), model_.settings().hasAPIKey());
     const bool canProcess = !processBlocked;
+    // What the locked pane says follows where the settings keep the passwords.
+    const std::string lockedNote = row_->status == zelt::IndexStatus::locked
+                                       ? banner::lockedPaneText(model_.settings(), zelt::LibraryPaths::home())
+                                       : std::string();
     TabInputs inputs{tab_, *row_, tab_ == "en" || tab_ == "orig" ? pages_ : std::vector<zelt::PageFile>{},
-                     tab_ == "data" ? extraction_ : std::nullopt, canProcess};
+                     tab_ == "data" ? extraction_ : std::nullopt, canProcess, lockedNote};
     // The Details tab reads its record once, when chosen; a reload only shows the row's new
     // values (a renamed file's path) and keeps what the user typed.
     if (!force && tabBuiltFor_ && tab_ == "details" && tabBuiltFor_->tab == "details") {
@@ -314,7 +320,7 @@ void DocumentDetailPane::rebuildTab(bool force) {
     editView_ = nullptr;
     if (tab_ == "en" || tab_ == "orig") {
         const std::string id = row_->id;
-        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, processBlocked,
+        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, processBlocked, lockedNote,
                                       {choosePage, [this, id] { model_.process({id}, {}); }});
         textPane_ = pane;
         content = pane;
@@ -355,12 +361,17 @@ void DocumentDetailPane::takeRequestedPage() {
 void DocumentDetailPane::unlock() {
     if (!id_) return;
     const std::string id = *id_;
-    model_.unlock(id, password_, this, [this, id](bool done) {
-        if (done && id_ == id) unlocked();
+    model_.unlock(id, password_, this, [this, id](bool done, std::optional<zelt::SecretsPlace> saved) {
+        if (done && id_ == id) unlocked(saved);
     });
 }
 
-void DocumentDetailPane::unlocked() {
+void DocumentDetailPane::unlocked(std::optional<zelt::SecretsPlace> saved) {
+    // The banner that follows says where the password went, before the user moves on.
+    if (saved) {
+        unlockedNote_ = banner::unlockedText(*saved, model_.settings().settingsFile, zelt::LibraryPaths::home());
+        rebuildBanner();
+    }
     password_.clear();
     if (banner_ && banner_->passwordField()) banner_->passwordField()->clear();
     if (pdfView_) pdfView_->setDocument(nullptr);

@@ -67,7 +67,8 @@ public:
     DocumentEditView* editView() const;
 
     // The locked banner's action: tries the typed password through the model; once it has
-    // unlocked the PDF the password field is emptied and the PDF is opened again.
+    // unlocked the PDF the password field is emptied, the PDF is opened again and a banner
+    // says where the password was saved.
     void unlock();
 
     // Replaces how documents are read (tests slow one down to finish after another).
@@ -80,7 +81,7 @@ private:
     // The loader of the document shown, with what it needs taken now; none without one.
     ScreenLoad<DocumentLoadResult>::Loader loader() const;
     void assign(DocumentLoadResult result);
-    void unlocked();
+    void unlocked(std::optional<zelt::SecretsPlace> saved);
     void refresh();
     void rebuildHeader();
     void rebuildBanner();
@@ -117,13 +118,21 @@ private:
     std::optional<zelt::Extraction> extraction_;
     std::shared_ptr<QPdfDocument> pdf_;
     std::string password_;
+    // What the banner says after this pane's Unlock saved the password: where it went.
+    std::optional<std::string> unlockedNote_;
     std::vector<std::string> versions_;
     bool loaded_ = false;
     bool summaryExpanded_ = false;
 
     // What the sections were last built from, so that an unchanged reload rebuilds nothing.
     BannerKind bannerKind_ = BannerKind::none;
-    std::optional<std::pair<DocRow, bool>> bannerBuiltFor_;
+    struct BannerInputs {
+        DocRow row;
+        bool processing = false;
+        std::optional<std::string> unlockedNote;
+        bool operator==(const BannerInputs&) const = default;
+    };
+    std::optional<BannerInputs> bannerBuiltFor_;
     pane::Preview previewKind_ = pane::Preview::none;
     std::optional<std::pair<pane::Preview, const void*>> previewBuiltFor_;
     struct TabInputs {
@@ -132,6 +141,7 @@ private:
         std::vector<zelt::PageFile> pages;
         std::optional<zelt::Extraction> extraction;
         bool canProcess = false;
+        std::string lockedNote;
         bool operator==(const TabInputs&) const = default;
     };
     std::optional<TabInputs> tabBuiltFor_;

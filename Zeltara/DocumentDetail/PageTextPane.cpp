@@ -28,18 +28,15 @@ constexpr std::size_t batch = 12;
 }  // namespace
 
 PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                           std::optional<std::string> processBlocked, Actions actions, QWidget* parent)
+                           std::optional<std::string> processBlocked, const std::string& lockedNote, Actions actions,
+                           QWidget* parent)
     : QWidget(parent), pages_(std::move(pages)), tab_(std::move(tab)), page_(page), actions_(std::move(actions)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     switch (pane::chooseTextCase(row, pages_.empty())) {
         case pane::TextCase::locked:
-            layout->addWidget(new EmptyStateView(
-                "lock.doc", QStringLiteral("Password-protected"),
-                QStringLiteral(
-                    "Enter the PDF's password above to read it. The password is kept in the system keyring and "
-                    "tried on other protected PDFs too."),
-                nullptr, this));
+            layout->addWidget(new EmptyStateView("lock.doc", QStringLiteral("Password-protected"),
+                                                 QString::fromStdString(lockedNote), nullptr, this));
             break;
         case pane::TextCase::unreadable:
             layout->addWidget(new EmptyStateView(row.importedLog ? "tablecells" : "questionmark.folder",

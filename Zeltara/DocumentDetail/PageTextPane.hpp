@@ -22,7 +22,8 @@ class RoundedPanel;
 
 // The "English" and "Original" tabs: every page under the other with its number and text,
 // the current page highlighted and scrolled to; or, without page text, why there is none (and,
-// where "Process Now" is off, why: `processBlocked`).
+// where "Process Now" is off, why: `processBlocked`; for a locked PDF, what becomes of its
+// password: `lockedNote`).
 // Entries are built as they scroll into view. Main thread only.
 class PageTextPane final : public QWidget {
 public:
@@ -32,7 +33,8 @@ public:
     };
 
     PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                 std::optional<std::string> processBlocked, Actions actions, QWidget* parent = nullptr);
+                 std::optional<std::string> processBlocked, const std::string& lockedNote, Actions actions,
+                 QWidget* parent = nullptr);
 
     // Highlights the page's entry and scrolls it to the top (animated unless `instantly`).
     void setCurrentPage(std::int64_t page, bool instantly = false);

@@ -43,8 +43,8 @@ void StatusBanner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     // An imported log waits for nothing: it is tinted as news, not as a warning.
-    painter.setBrush(kind_ == BannerKind::importedLog ? look::color(SystemColor::accent, 0.10)
-                                                      : look::color(SystemColor::orange, 0.12));
+    const bool news = kind_ == BannerKind::importedLog || kind_ == BannerKind::unlocked;
+    painter.setBrush(news ? look::color(SystemColor::accent, 0.10) : look::color(SystemColor::orange, 0.12));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 
@@ -130,6 +130,12 @@ void StatusBanner::build(BannerKind kind) {
             QPushButton* retry = add(QStringLiteral("Retry"), QStringLiteral("Process the document again"),
                                      [this, id] { model_.process({id}, {}); });
             retry->setEnabled(!model_.isProcessing());
+            break;
+        }
+        case BannerKind::unlocked: {
+            QWidget* text = iconLabel("lock.shield", qt(password_.saved), TextStyle::callout);
+            text->setObjectName(QStringLiteral("passwordSaved"));
+            row->addWidget(text, 1, place);
             break;
         }
         case BannerKind::none:

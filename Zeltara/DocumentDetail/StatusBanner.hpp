@@ -26,6 +26,8 @@ public:
         std::function<std::string()> get;
         std::function<void(std::string)> set;
         std::function<void()> unlock;
+        // The unlocked banner's text: where the last Unlock saved the password.
+        std::string saved;
     };
 
     StatusBanner(AppModel& model, const DocRow& row, BannerKind kind, Password password, QWidget* parent = nullptr);

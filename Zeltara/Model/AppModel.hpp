@@ -244,10 +244,11 @@ public:
     // ---- Documents (AppModelDocuments.cpp) ----
     // Each of these goes through `changeLibrary`.
     void merge(const std::vector<std::string>& ids, const std::string& into, bool trashOthers);
-    // Tries `password` on the document's PDF; `done` hears on the main thread whether it
-    // unlocked (false at once without a library), unless `context` is gone by then.
+    // Tries `password` on the document's PDF, saving a new password with the settings; `done`
+    // hears on the main thread whether it unlocked (false at once without a library) and where
+    // the saved password went (none when nothing was saved), unless `context` is gone by then.
     void unlock(const std::string& id, const std::string& password, const QObject* context,
-                std::function<void(bool unlocked)> done);
+                std::function<void(bool unlocked, std::optional<zelt::SecretsPlace> saved)> done);
     void confirmTrash();
     // A failure goes to the activity log as "Save failed: " and its text, with no alert and no
     // reload (the form keeps the user's input).

@@ -24,21 +24,23 @@ void AppModel::merge(const std::vector<std::string>& ids, const std::string& int
 }
 
 void AppModel::unlock(const std::string& id, const std::string& password, const QObject* context,
-                      std::function<void(bool unlocked)> done) {
+                      std::function<void(bool unlocked, std::optional<zelt::SecretsPlace> saved)> done) {
     // The settings are read afresh with the change (reading the keyring may take a while); the
-    // library adds the password to them when it opens the PDF.
+    // library adds the password to them when it opens the PDF, and saves them as every screen does.
     auto fresh = std::make_shared<zelt::Settings>();
+    auto saved = std::make_shared<std::optional<zelt::SecretsPlace>>();
     const QPointer<const QObject> guard(context);
     changeLibrary(
-        [loadSettings = env_->loadSettings, fresh, id, password](zelt::Library& writer, const std::stop_token&) {
+        [loadSettings = env_->loadSettings, saveSettings = env_->saveSettings, fresh, saved, id,
+         password](zelt::Library& writer, const std::stop_token&) {
             *fresh = loadSettings();
-            writer.unlock(id, password, *fresh);
+            *saved = writer.unlock(id, password, *fresh, saveSettings);
         },
         nullptr,
-        [this, fresh, guard, hasContext = context != nullptr, done = std::move(done)](const ChangeOutcome& outcome) {
+        [this, fresh, saved, guard, hasContext = context != nullptr, done = std::move(done)](const ChangeOutcome& outcome) {
             const bool unlocked = outcome.value.has_value();
             if (unlocked) settings = *fresh;
-            if (done && (!hasContext || guard)) done(unlocked);
+            if (done && (!hasContext || guard)) done(unlocked, unlocked ? *saved : std::nullopt);
         });
 }
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "ZeltCore/store/DocumentStatus.hpp"
@@ -14,8 +18,10 @@
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
@@ -205,9 +211,100 @@ TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
 
     field->setText("sesame");
     pane.unlock();
-    ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::none; }));
+    ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
     EXPECT_EQ(pane.preview(), pane::Preview::pdf);
     EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
+}
+
+// Before Unlock the locked pane names no place for the password that it does not know; the
+// password typed and unlocked is saved, and the banner that follows says where it went: the
+// keyring that stored it, or the settings file ("~/…") when the keyring refused it or none
+// answers.
+TEST(DocumentDetailPane, AfterUnlockTheBannerSaysWhereThePasswordWent) {
+    const std::string saved =
+        "Enter the PDF's password above to read it. The password is saved and tried on other protected PDFs too";
+    const std::string file = "~/config/Zelt/settings.json (mode 600)";
+    const std::string tried = "; it is tried on other protected PDFs too.";
+    const struct {
+        const char* name;
+        std::function<void(zelt::test::FakeSecretStore&)> prepare;
+        std::string before;
+        bool inKeyring;
+        std::string after;
+    } cases[] = {
+        {"a keyring that stores it", [](zelt::test::FakeSecretStore&) {}, saved + ".", true,
+         "Unlocked. The password was saved in the system keyring" + tried},
+        {"a keyring that refuses it",
+         [](zelt::test::FakeSecretStore& s) {
+             for (const auto account : {zelt::SecretAccount::openAIKey, zelt::SecretAccount::pdfPasswords}) {
+                 s.items[account].writeFails = true;
+             }
+         },
+         saved + ".", false,
+         "Unlocked. The system keyring did not store the password, so it was saved in " + file + tried},
+        {"no keyring", [](zelt::test::FakeSecretStore& s) { s.serviceAvailable = false; },
+         saved + "; no system keyring answers, so it goes to " + file + ".", false,
+         "Unlocked. No system keyring answers, so the password was saved in " + file + tried},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::ScopedEnvironment environment;
+        Harness harness;
+        environment.set("HOME", harness.dir.path().string());
+        auto keyring = std::make_shared<zelt::test::FakeSecretStore>();
+        c.prepare(*keyring);
+        const std::filesystem::path support = harness.dir / "config" / "Zelt";
+        harness.env.loadSettings = [keyring, support] { return zelt::Settings::load(support, *keyring); };
+        harness.env.readSettings = [keyring, support] { return zelt::Settings::loadReadOnly(support, *keyring); };
+        harness.env.saveSettings = [keyring, support](const zelt::Settings& settings) {
+            return settings.save(support, *keyring);
+        };
+        zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}}));
+        zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
+        AppModel& model = harness.startAndSettle();
+        ASSERT_EQ(model.documents().size(), 1u);
+        const std::string id = model.documents().front().id;
+        auto record = *model.library()->loadRecord(id);
+        record.status = zelt::DocumentStatus::locked;
+        model.library()->saveRecord(record);
+        model.library()->index(id);
+        model.reload();
+        ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; }));
+
+        DocumentDetailPane pane(model);
+        pane.resize(1100, 700);
+        pane.show();
+        pane.showDocument(QString::fromStdString(id));
+        const auto lockedNote = [&] {
+            for (EmptyStateView* view : pane.findChildren<EmptyStateView*>()) {
+                if (view->isVisible() && view->title() == QStringLiteral("Password-protected"))
+                    return view->description().toStdString();
+            }
+            return std::string("(no locked pane)");
+        };
+        EXPECT_TRUE(waitUntil([&] { return lockedNote() == c.before; })) << lockedNote();
+
+        ASSERT_EQ(pane.bannerKind(), BannerKind::locked);
+        QTest::keyClicks(pane.banner()->passwordField(), QStringLiteral("sesame"));
+        QPushButton* unlock = nullptr;
+        for (QPushButton* button : pane.banner()->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Unlock")) unlock = button;
+        ASSERT_NE(unlock, nullptr);
+        QTest::mouseClick(unlock, Qt::LeftButton);
+
+        ASSERT_TRUE(waitUntil([&] { return pane.bannerKind() == BannerKind::unlocked && pane.hasPDF(); }));
+        auto* note = pane.banner()->findChild<QWidget*>(QStringLiteral("passwordSaved"));
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(note->isVisible());
+        EXPECT_EQ(note->findChildren<QLabel*>().back()->text().toStdString(), c.after);
+        EXPECT_EQ(keyring->stored(zelt::SecretAccount::pdfPasswords).has_value(), c.inKeyring);
+        EXPECT_EQ(zelt::Settings::load(support, *keyring).pdfPasswords, std::vector<std::string>{"sesame"});
+
+        // Another document and back: the note belonged to that Unlock.
+        pane.showDocument(QString());
+        pane.showDocument(QString::fromStdString(id));
+        EXPECT_NE(pane.bannerKind(), BannerKind::unlocked);
+    }
 }
 
 TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow) {

@@ -88,6 +88,42 @@ TEST(DocumentBanner, TextsNameTheCase) {
     EXPECT_EQ(banner::unreadableHint(sheet), "");
 }
 
+// Before Unlock the pane names a place for the password only where one is known: the settings
+// file where no keyring answers, or where passwords saved before are kept. A keyring that
+// answers but holds none may still refuse the save; so may one that holds only the key.
+TEST(DocumentBanner, TheLockedPaneNamesOnlyAPlaceItKnows) {
+    const std::string saved =
+        "Enter the PDF's password above to read it. The password is saved and tried on other protected PDFs too";
+    const struct {
+        const char* name;
+        zelt::SecretsPlace place;
+        std::vector<std::string> passwords;
+        std::string settingsFile;
+        std::string expected;
+    } cases[] = {
+        {"nothing saved yet", zelt::SecretsPlace::undecided, {}, "/home/ema/.config/Zelt/settings.json", saved + "."},
+        {"a keyring with the key alone", zelt::SecretsPlace::keyring, {}, "/home/ema/.config/Zelt/settings.json",
+         saved + "."},
+        {"a keyring with saved passwords", zelt::SecretsPlace::keyring, {"x"}, "/home/ema/.config/Zelt/settings.json",
+         saved + "; saved passwords are kept in the system keyring."},
+        {"a keyring that refused saved passwords", zelt::SecretsPlace::fileKeyringRefused, {"x"},
+         "/home/ema/.config/Zelt/settings.json",
+         saved + "; saved passwords are kept in ~/.config/Zelt/settings.json (mode 600), as the system keyring did "
+                 "not store them."},
+        {"a keyring that refused the key alone", zelt::SecretsPlace::fileKeyringRefused, {},
+         "/home/ema/.config/Zelt/settings.json", saved + "."},
+        {"no keyring, settings outside the home folder", zelt::SecretsPlace::fileNoKeyring, {},
+         "/srv/zelt/settings.json", saved + "; no system keyring answers, so it goes to /srv/zelt/settings.json (mode 600)."},
+    };
+    for (const auto& c : cases) {
+        zelt::Settings settings;
+        settings.secretsPlace = c.place;
+        settings.pdfPasswords = c.passwords;
+        settings.settingsFile = c.settingsFile;
+        EXPECT_EQ(banner::lockedPaneText(settings, "/home/ema"), c.expected) << c.name;
+    }
+}
+
 TEST(DocumentHeaderTexts, ChipsSummaryAndProcessingMenu) {
     EXPECT_EQ(doctext::documentType("lab_report"), "Lab Report");
     EXPECT_EQ(doctext::documentType("DISCHARGE_summary"), "Discharge Summary");

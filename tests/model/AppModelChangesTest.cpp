@@ -160,7 +160,7 @@ TEST(AppModelChanges, WithoutALibraryNothingRunsAndTheFollowUpHearsAtOnce) {
     EXPECT_FALSE(ran);
     EXPECT_FALSE(model.isChanging());
     bool unlocked = true;
-    model.unlock("0123456789abcdef", "sesame", nullptr, [&](bool result) { unlocked = result; });
+    model.unlock("0123456789abcdef", "sesame", nullptr, [&](bool result, std::optional<zelt::SecretsPlace>) { unlocked = result; });
     EXPECT_FALSE(unlocked);
 }
 

@@ -63,8 +63,10 @@ TEST_F(UnlockLibrary, TheRightPasswordUnlocksOnceAndIsSavedOnce) {
     EXPECT_FALSE(fs::exists(LibraryPaths::supportDir() / "settings.json"));
     EXPECT_EQ(library.loadRecord(id)->pageCount, std::nullopt);
 
-    library.unlock(id, "sesame", settings);
-    library.unlock(id, "sesame", settings);
+    // The answer says where the password went, only when it was saved.
+    EXPECT_EQ(library.unlock(id, "sesame", settings), SecretsPlace::fileNoKeyring);
+    EXPECT_EQ(settings.secretsPlace, SecretsPlace::fileNoKeyring);
+    EXPECT_EQ(library.unlock(id, "sesame", settings), std::nullopt);
     EXPECT_EQ(settings.pdfPasswords, std::vector<std::string>{"sesame"});
     EXPECT_EQ(savedPasswords(), std::vector<std::string>{"sesame"});
     const RecordFile record = *library.loadRecord(id);
