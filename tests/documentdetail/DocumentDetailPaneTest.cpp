@@ -174,23 +174,32 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
     EXPECT_EQ(model.library()->loadRecord(id)->user.title, "My blood count");
 }
 
-TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
-    zelt::test::ScopedEnvironment environment;
-    Harness harness;
-    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
-    environment.set("Zelt_NO_KEYCHAIN", "1");
+// Starts the harness on a library of one two-page PDF protected by "sesame", left as a
+// processing run leaves a PDF that none of the known passwords opens; gives its id, or none
+// when it did not get there.
+std::string startWithALockedPDF(Harness& harness) {
     zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
     zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
     AppModel& model = harness.startAndSettle();
-    ASSERT_EQ(model.documents().size(), 1u);
+    if (model.documents().size() != 1) return {};
     const std::string id = model.documents().front().id;
-    // What a processing run leaves on a PDF that none of the known passwords opens.
     auto record = *model.library()->loadRecord(id);
     record.status = zelt::DocumentStatus::locked;
     model.library()->saveRecord(record);
     model.library()->index(id);
     model.reload();
-    ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; }));
+    if (!waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; })) return {};
+    return id;
+}
+
+TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
+    zelt::test::ScopedEnvironment environment;
+    Harness harness;
+    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
+    environment.set("Zelt_NO_KEYCHAIN", "1");
+    const std::string id = startWithALockedPDF(harness);
+    ASSERT_FALSE(id.empty());
+    AppModel& model = *harness.model;
 
     DocumentDetailPane pane(model);
     pane.show();
@@ -259,17 +268,9 @@ TEST(DocumentDetailPane, AfterUnlockTheBannerSaysWhereThePasswordWent) {
         harness.env.saveSettings = [keyring, support](const zelt::Settings& settings) {
             return settings.save(support, *keyring);
         };
-        zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}}));
-        zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
-        AppModel& model = harness.startAndSettle();
-        ASSERT_EQ(model.documents().size(), 1u);
-        const std::string id = model.documents().front().id;
-        auto record = *model.library()->loadRecord(id);
-        record.status = zelt::DocumentStatus::locked;
-        model.library()->saveRecord(record);
-        model.library()->index(id);
-        model.reload();
-        ASSERT_TRUE(waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; }));
+        const std::string id = startWithALockedPDF(harness);
+        ASSERT_FALSE(id.empty());
+        AppModel& model = *harness.model;
 
         DocumentDetailPane pane(model);
         pane.resize(1100, 700);
