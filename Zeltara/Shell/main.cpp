@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
     zelt::calendar::pinLocalZone();
     // Decided before the application object, which needs a platform to start: a scheduled
     // command (cron, a timer, ssh) has no display, and shows no window where there is one.
-    const bool unattended = zeltara::unattended::asked(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)));
+    const bool unattended =
+        zeltara::unattended::asked(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)));
     if (unattended) zeltara::unattended::prepareProcess();
     // The Imaging screen's web view shares the window's GL contexts; set before the application.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/ProgramEnvironment.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
@@ -47,34 +47,23 @@ TEST(PictureRun, AZeltStartedDuringAPicturesRunWaitsUntilTheRunEnds) {
     zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\n");
     zelt::Library(paths, false).scan();
     zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\n");
-    for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(dir / "home" / folder);
-    fs::permissions(dir / "home/run", fs::perms::owner_all);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto q = [](const fs::path& path) { return QString::fromStdString(path.string()); };
-    environment.insert("Zelt_ROOT", q(root));
-    environment.insert("HOME", q(dir / "home"));
-    environment.insert("XDG_CONFIG_HOME", q(dir / "home/config"));
-    environment.insert("XDG_RUNTIME_DIR", q(dir / "home/run"));
-    environment.insert("TMPDIR", q(dir / "home/tmp"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess picture;
-    picture.setProcessEnvironment(environment);
+    picture.setProcessEnvironment(programEnvironment(root, dir / "home"));
     // The picture is taken long after the test has ended the run.
-    picture.start(ZELT_ZELTARA_PROGRAM, {"-snapshot", q(dir / "window.png"), "-snapshotDelay", "3600", "-snapshotQuit",
-                                         "1", "-noPrewarm", "1"});
+    picture.start(ZELT_ZELTARA_PROGRAM, {"-snapshot", QString::fromStdString((dir / "window.png").string()),
+                                         "-snapshotDelay", "3600", "-snapshotQuit", "1", "-noPrewarm", "1"});
     ASSERT_TRUE(picture.waitForStarted());
-    ASSERT_TRUE(zelt::test::waitUntil(
-        [&] { return indexedDocuments(paths) == 2 || picture.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(
+        zelt::test::waitUntil([&] { return indexedDocuments(paths) == 2 || picture.state() == QProcess::NotRunning; }));
     ASSERT_EQ(picture.state(), QProcess::Running) << picture.readAllStandardError().toStdString();
 
     zelt::test::LogCapture log;
     std::stop_source quit;
     auto started = std::async(std::launch::async, [&] { return zelt::LibrarySession::open(paths, quit.get_token()); });
     const auto opened = [&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
-    ASSERT_TRUE(zelt::test::waitUntil([&] {
-        return opened() || log.text().find("Waiting while another Zelt") != std::string::npos;
-    }));
+    ASSERT_TRUE(zelt::test::waitUntil(
+        [&] { return opened() || log.text().find("Waiting while another Zelt") != std::string::npos; }));
     EXPECT_FALSE(opened()) << "a Zelt opened the library beside the picture's run that writes it";
 
     picture.kill();
