@@ -1,14 +1,15 @@
 #pragma once
 
 // Who has a Medical folder open, told between processes: every process that has the library
-// open holds the lock file "Zelt/Data/.zelt-library.lock" shared (a lock of its open file,
-// fcntl's F_OFD_SETLK) for as long as it does (the application's session, an unattended run, a
-// picture's run). A run that must not write beside another Zelt (the unattended commands, a
-// picture) first tries to hold it alone without waiting: when that succeeds, no other process
-// has the library open, and the run may open it for writing (repair and migrate it) before it
-// too holds the lock shared. From alone to shared the hold changes at once, so no other run
-// finds the library alone while this one may still be writing. An open that wants it shared
-// waits for that short while. The lock is advisory and goes with the process that holds it,
+// open holds the lock file "Zelt/Data/.zelt-library.lock" (a lock of its open file, fcntl's
+// F_OFD_SETLK) for as long as it does (the application's session, an unattended run, a
+// picture's run), shared as a rule. A run that must not write beside another Zelt (the
+// unattended commands, a picture) first tries to hold it alone without waiting: when that
+// succeeds, no other process has the library open, and the run may write it for as long as it
+// holds it alone: an unattended run repairs and migrates it and then holds the lock shared, a
+// picture's run writes as the application does and holds it alone until it ends. From alone to
+// shared the hold changes at once, so no other run finds the library alone while this one may
+// still be writing. An open that wants it shared waits while another holds it alone. The lock is advisory and goes with the process that holds it,
 // so a Zelt that crashed or was killed blocks nobody. The file is never removed (a holder of a
 // removed file would hold nothing another could see); its name keeps it out of backups.
 //

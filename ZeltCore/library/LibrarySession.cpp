@@ -54,15 +54,13 @@ std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, 
     return openHolding(paths, std::move(lock));
 }
 
-std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, LibraryLock lock) {
+std::shared_ptr<LibrarySession> LibrarySession::openAlone(const LibraryPaths& paths, LibraryLock lock) {
     return openHolding(paths, std::move(lock));
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::openHolding(const LibraryPaths& paths,
                                                             std::optional<LibraryLock> lock) {
     auto writer = std::make_unique<Library>(paths, false);
-    // Open and up to date: from here on others may open it too.
-    if (lock) lock->share();
     std::unique_ptr<Library> reader;
     try {
         reader = ReaderPool::openReader(writer->paths());

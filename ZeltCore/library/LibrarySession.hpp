@@ -25,8 +25,9 @@ class ReaderPool;
 // described in Library.hpp, what the pool shares in ReaderPool.hpp. A lease of the pool does
 // not keep the session alive: the borrower holds the session for as long as it reads.
 //
-// A session holds the library's lock (LibraryLock) shared for its whole life, so that a run
-// that must not write beside another Zelt sees that this one has the library open.
+// A session holds the library's lock (LibraryLock) for its whole life, so that a run that must
+// not write beside another Zelt sees that this one has the library open: shared, or alone in
+// the session of a run that found the library alone and stays its one user (openAlone).
 class LibrarySession final : public std::enable_shared_from_this<LibrarySession> {
 public:
     // Opens the writing library (creating, migrating and finishing a cut-off rebuild), then a
@@ -36,26 +37,26 @@ public:
     // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile. Throws the writing
     // library's errors.
     static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {});
-    // The same with the library's lock in hand, held alone (no other process has the library
-    // open); it is held shared from the moment the library is open.
-    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, LibraryLock lock);
-    // For a run that only reads, beside a Zelt that may be writing the same library (the
-    // unattended commands): the library as it is, through read-only libraries alone, its
-    // `writer()` included. Nothing is created, migrated or repaired and the database is never
-    // written; `readOnly()` tells the session's owner to start no scan nor any other write,
-    // since the record locks (RecordLocks) hold only within one process. Throws DatabaseError
-    // when the database cannot be opened or read (also when there is none yet).
-    static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
-    // For a run that must not write beside another Zelt (the unattended commands, a picture):
-    // `lock` is the library's lock, held alone when that run found no other process with the
-    // library open, or none where there is no lock to hold (a read-only drive). Held alone and
-    // writable, a library that a read-only session cannot serve as it is (no database yet, one
-    // of an older version or left unfinished by a writer that stopped, an index rebuild cut
-    // off) is first opened as `open` opens it, which brings it up to date; a failure of that
-    // goes to the log, and the read-only open then says what is wrong. Then the library is
-    // opened as openReadOnly opens it, and the session holds the lock shared; a lock not held
-    // alone is first waited for as `open` waits, with `stop`. Throws as openReadOnly does, and
-    // Cancelled.
+    // For a run that found the library alone and stays its one user while the session lives (a
+    // picture's run): `lock` is the library's lock, held alone. The library is opened as `open`
+    // opens it, and the lock stays held alone, so that every other open waits (as it waits for
+    // a run that brings the library up to date) until the session ends, whatever the run
+    // writes meanwhile: leftovers, a scan, an import.
+    static std::shared_ptr<LibrarySession> openAlone(const LibraryPaths& paths, LibraryLock lock);
+    // For a run that must not write beside another Zelt (the unattended commands, a picture
+    // beside another Zelt), and that reads only: `lock` is the library's lock, held alone when
+    // that run found no other process with the library open, or none where there is no lock
+    // to hold (a read-only drive). Held alone and writable, a library that a read-only session
+    // cannot serve as it is (no database yet, one of an older version or left unfinished by a
+    // writer that stopped, an index rebuild cut off) is first opened as `open` opens it, which
+    // brings it up to date; a failure of that goes to the log, and the read-only open then
+    // says what is wrong. Then the session holds the lock shared (a lock not held alone is
+    // first waited for as `open` waits, with `stop`) and reads the library as it is, through
+    // read-only libraries alone, its `writer()` included: nothing is created, migrated or
+    // repaired and the database is never written; `readOnly()` tells the session's owner to
+    // start no scan nor any other write, since the record locks (RecordLocks) hold only within
+    // one process. Throws DatabaseError when the database cannot be opened or read (also when
+    // there is none yet), and Cancelled.
     static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
                                                       std::stop_token stop = {});
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
@@ -84,8 +85,11 @@ public:
 
 private:
     LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
-    // The writing open, holding `lock` (shared once the library is open).
+    // The writing open, holding `lock` as it is held.
     static std::shared_ptr<LibrarySession> openHolding(const LibraryPaths& paths, std::optional<LibraryLock> lock);
+    // The library as it is, through read-only libraries alone (openToRead, once the lock is
+    // held shared).
+    static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
 
     // Declared first: let go of only once both libraries are closed.
     std::optional<LibraryLock> lock_;

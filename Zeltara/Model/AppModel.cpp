@@ -17,6 +17,7 @@
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 
 namespace zeltara {
@@ -44,6 +45,10 @@ void fillDefaults(AppModelEnvironment& env) {
             return zelt::Settings::load(zelt::LibraryPaths::supportDir(), none);
         };
     }
+    // An unattended command needs no secret, and a scheduled one must neither wait for a
+    // keyring nor have a session bus started for it: the settings file alone.
+    if (!env.loadSettings && env.defaults && unattended::asked(env.defaults->arguments()))
+        env.loadSettings = env.loadSettingsFile;
     if (!env.readSettings) {
         env.readSettings = env.loadSettings ? env.loadSettings : [] { return zelt::Settings::loadReadOnly(); };
     }

@@ -195,7 +195,7 @@ public:
 
     // ---- Opening (AppModelOpen.cpp) ----
     // A run of an unattended command opens the library only to read (LibrarySession::
-    // openReadOnly): another Zelt may be writing it.
+    // openToRead): another Zelt may be writing it.
     void openLibrary(const LaunchArguments& arguments);
     // The open library was opened only to read: no scan, processing run, import, change or
     // rebuild runs on it.

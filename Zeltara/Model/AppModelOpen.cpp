@@ -86,12 +86,13 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     }
 }
 
-// The library of a picture's run: as the application opens it where it finds the library
-// alone; else (another Zelt has it open, or there is no lock to tell) as for an unattended
-// command, only to read, with no scan.
+// The library of a picture's run: where it finds the library alone, as the application opens
+// it, and kept alone until the run ends, so that a Zelt started meanwhile waits while the run
+// writes (leftovers, its scan, whatever its arguments ask); else (another Zelt has it open, or
+// there is no lock to tell) as for an unattended command, only to read, with no scan.
 AppModel::SessionRef openForPicture(const zelt::LibraryPaths& paths, const std::stop_token& stop) {
     std::optional<zelt::LibraryLock> lock = lockOfARun(paths);
-    if (lock && lock->heldAlone()) return zelt::LibrarySession::open(paths, std::move(*lock));
+    if (lock && lock->heldAlone()) return zelt::LibrarySession::openAlone(paths, std::move(*lock));
     return zelt::LibrarySession::openToRead(paths, std::move(lock), stop);
 }
 

@@ -1,11 +1,16 @@
 #include "Zeltara/Model/UnattendedRun.hpp"
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
+#include <QtGlobal>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
 
@@ -18,11 +23,31 @@ std::string withoutLibrary(const AppModel& model) {
     return "No Medical folder has been chosen yet; start Zelt once to choose one.";
 }
 
+// Qt's own notes (no runtime folder, a font it did not find) are not the command's words: they
+// go to the log, so that standard error, which cron mails, says only what the command says. A
+// fatal one is still said there, as Qt then ends the run.
+void qtNoteToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const std::string text = message.toStdString();
+    if (type == QtFatalMsg) {
+        std::cerr << text << std::endl;
+        return;
+    }
+    zelt::log::write(text);
+}
+
 }  // namespace
 
 bool asked(const LaunchArguments& arguments) {
     // A picture's run ends with its picture, whatever else it does.
     return arguments.contains("exportSummary") || (arguments.contains("backUpTo") && !arguments.contains("snapshot"));
+}
+
+void prepareProcess() {
+    // Whatever the session asked for (QT_QPA_PLATFORM=xcb, a Wayland display) gives way.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(qtNoteToLog);
+    if (const char* home = std::getenv("HOME"); home == nullptr || *home == '\0')
+        setenv("HOME", zelt::LibraryPaths::home().c_str(), 1);
 }
 
 void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,

@@ -23,6 +23,15 @@ namespace unattended {
 // that is there: it never makes an empty library where a path leads nowhere.
 bool asked(const LaunchArguments& arguments);
 
+// Called before the application object of such a run, which may start where there is no
+// display, runtime folder or session bus (cron, a systemd timer, an ssh shell): its windows
+// are made offscreen, so it needs no display and shows nothing where there is one, and Qt's
+// own notes go to the log rather than to standard error, which carries only the command's
+// words. Where HOME
+// is missing, it is set to the account's home folder, where the core finds the settings
+// (LibraryPaths::home), so that Qt and fontconfig look there too.
+void prepareProcess();
+
 // Calls `opened` once the library is open, or `failed` with the reason when the run has none to
 // give: the open failed or no Medical folder has been chosen yet. Exactly one of them is called,
 // on a later turn of the event loop, while `context` lives.

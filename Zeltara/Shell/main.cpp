@@ -16,6 +16,7 @@
 #include "Zeltara/Model/LaunchArguments.hpp"
 #include "Zeltara/Model/SettingsUserDefaults.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
@@ -33,6 +34,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     zelt::calendar::pinLocalZone();
+    // Decided before the application object, which needs a platform to start: a scheduled
+    // command (cron, a timer, ssh) has no display, and shows no window where there is one.
+    const bool unattended =
+        zeltara::unattended::asked(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)));
+    if (unattended) zeltara::unattended::prepareProcess();
     // The Imaging screen's web view shares the window's GL contexts; set before the application.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -46,11 +52,12 @@ int main(int argc, char* argv[]) {
 
     zeltara::SettingsUserDefaults stored;
     zeltara::StandardDefaults defaults(zeltara::LaunchArguments(std::vector<std::string>(argv, argv + argc)), stored);
-    // One Zelt per user: a later start hands its files to the running one and ends here.
-    zeltara::SingleInstance instance(zeltara::SingleInstance::socketPathOfThisRun());
-    if (zeltara::SingleInstance::takesPart(defaults.arguments()) &&
-        instance.start(zeltara::SingleInstance::handedFiles(defaults.arguments())) ==
-            zeltara::SingleInstance::Start::handedOver) {
+    // One Zelt per user: a later start hands its files to the running one and ends here. Runs
+    // that take no part never look for the runtime folder, which a scheduled run has not.
+    const bool takesPart = zeltara::SingleInstance::takesPart(defaults.arguments());
+    zeltara::SingleInstance instance(takesPart ? zeltara::SingleInstance::socketPathOfThisRun() : QString());
+    if (takesPart && instance.start(zeltara::SingleInstance::handedFiles(defaults.arguments())) ==
+                         zeltara::SingleInstance::Start::handedOver) {
         return 0;
     }
     zeltara::look::apply(app, zeltara::look::chosen(defaults.arguments().value("appearance"), QApplication::palette()));
@@ -84,8 +91,8 @@ int main(int argc, char* argv[]) {
     });
 
     const int status = QApplication::exec();
-    // A picture's run leaves the size the user chose alone.
-    if (!defaults.arguments().value("snapshot")) window.rememberSize();
+    // A picture's or an unattended run leaves the size the user chose alone.
+    if (!defaults.arguments().value("snapshot") && !unattended) window.rememberSize();
     // Every quit path ends here: sheets, the palette and running work are put away first.
     model.prepareToQuit();
     windows.closeSheetsAndPanels();

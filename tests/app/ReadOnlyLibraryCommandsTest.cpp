@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +17,7 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "tests/app/ProgramEnvironment.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
@@ -57,17 +57,8 @@ struct Ran {
 // Runs the program with `arguments` on the Medical folder `root`, which it sees read-only, with
 // settings, runtime and temporary folders of its own in `home`.
 Ran runOnReadOnly(const QStringList& way, const fs::path& root, const fs::path& home, const QStringList& arguments) {
-    for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(home / folder);
-    fs::permissions(home / "run", fs::perms::owner_all);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("Zelt_ROOT", qtext(root));
-    environment.insert("HOME", qtext(home));
-    environment.insert("XDG_CONFIG_HOME", qtext(home / "config"));
-    environment.insert("XDG_RUNTIME_DIR", qtext(home / "run"));
-    environment.insert("TMPDIR", qtext(home / "tmp"));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment(root, home));
     program.start("unshare",
                   way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root), ZELT_ZELTARA_PROGRAM} + arguments);
     Ran ran;

@@ -3,10 +3,13 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -40,31 +43,37 @@ std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>
     return files;
 }
 
-// A run that only reads (an unattended command beside a running Zelt) opens the library as it
-// is and writes nothing to it: not the database (no migration either), no record, no folder.
-// Where there is no database yet, or a damaged one, it fails with the database's error.
+// A run that only reads (an unattended command beside a running Zelt, which holds the lock, or
+// a library on a drive where no lock can be held) opens the library as it is and writes nothing
+// to it: not the database (no migration either), no record, no folder. Where there is no
+// database yet, or a damaged one, it fails with the database's error in words.
 TEST(LibrarySession, AReadOnlySessionWritesNothing) {
     test::TempDir dir;
+    const LibraryPaths paths(dir.path());
     test::put(dir / "a.txt", "alpha");
-    LibrarySession::open(LibraryPaths(dir.path()))->writer().scan();
+    LibrarySession::open(paths)->writer().scan();
     test::put(dir / "b.txt", "beta");
+    const std::shared_ptr<LibrarySession> runningZelt = LibrarySession::open(paths);
     const auto before = filesBelow(dir.path());
 
-    std::shared_ptr<LibrarySession> session = LibrarySession::openReadOnly(LibraryPaths(dir.path()));
+    std::optional<LibraryLock> lock = LibraryLock::open(paths);
+    ASSERT_TRUE(lock);
+    ASSERT_FALSE(lock->tryAlone());
+    std::shared_ptr<LibrarySession> session = LibrarySession::openToRead(paths, std::move(lock));
     EXPECT_TRUE(session->readOnly());
     EXPECT_EQ(session->reader().db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
     EXPECT_THROW(session->writer().db().run("DELETE FROM documents", {}), DatabaseError);
     session.reset();
     EXPECT_EQ(filesBelow(dir.path()), before);
-    EXPECT_FALSE(LibrarySession::open(LibraryPaths(dir.path()))->readOnly());
 
     test::TempDir fresh;
+    const LibraryPaths freshPaths(fresh.path());
     test::put(fresh / "a.txt", "alpha");
-    EXPECT_THROW(LibrarySession::openReadOnly(LibraryPaths(fresh.path())), DatabaseError);
+    EXPECT_THROW(LibrarySession::openToRead(freshPaths, std::nullopt), DatabaseError);
     EXPECT_EQ(filesBelow(fresh.path()).size(), 1u);
     test::put(fresh / "Zelt/Data/health.sqlite", std::string(4096, 'Z') + "not a database");
     try {
-        LibrarySession::openReadOnly(LibraryPaths(fresh.path()));
+        LibrarySession::openToRead(freshPaths, std::nullopt);
         ADD_FAILURE() << "a damaged database opened";
     } catch (const DatabaseError& error) {
         EXPECT_EQ(error.inWords(), "The library's database is damaged or not a database.");
