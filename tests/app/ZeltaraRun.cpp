@@ -4,7 +4,12 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
+
+// The leak checker's suppressions of the suites (TestMain): the caches that libraries keep
+// until exit are reported by a sanitized program as by a suite.
+extern "C" const char* __lsan_default_suppressions();
 
 namespace zeltara::test {
 
@@ -22,6 +27,13 @@ Ran runZeltara(const fs::path& root, const fs::path& home, const QStringList& ar
     environment.insert("XDG_RUNTIME_DIR", qtext(home / "run"));
     environment.insert("TMPDIR", qtext(home / "tmp"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // A sanitized program ends with status 1 when the checker finds a leak at exit; whether it
+    // reports a font library's cache depends on timing, not on the command.
+    const fs::path suppressions = home / "leak-suppressions.txt";
+    zelt::test::put(suppressions, __lsan_default_suppressions());
+    const QString options = environment.value("LSAN_OPTIONS");
+    environment.insert("LSAN_OPTIONS",
+                       (options.isEmpty() ? "" : options + ":") + "suppressions=\"" + qtext(suppressions) + "\"");
     QProcess program;
     program.setProcessEnvironment(environment);
     const QStringList command = through + QStringList{ZELT_ZELTARA_PROGRAM} + arguments;
