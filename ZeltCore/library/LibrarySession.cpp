@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -15,15 +17,42 @@
 namespace zelt {
 namespace {
 
+// Whether the index lists any document. An index that lists none while the library has records
+// lost its rows with its database (moved away, made anew, emptied).
+bool listsDocuments(Database& db) { return db.scalar("SELECT EXISTS (SELECT 1 FROM documents)", {}) != 0; }
+
 // Whether a read-only session can serve the library as it is: a database of this version that
-// can be read (no journal left to roll back) and no index rebuild cut off.
-bool servesAsItIs(const LibraryPaths& paths) {
+// can be read (no journal left to roll back), no index rebuild cut off, and for a run that reads
+// the index, one that lists documents.
+bool servesAsItIs(const LibraryPaths& paths, LibrarySession::Reads reads) {
     if (Rebuilder::unfinished(paths)) return false;
     try {
         Database db(paths.databasePath(), true);
-        return db.scalar("PRAGMA user_version", {}) >= Schema::version;
+        if (db.scalar("PRAGMA user_version", {}) < Schema::version) return false;
+        return reads == LibrarySession::Reads::databaseFile || listsDocuments(db);
     } catch (const DatabaseError&) {
         return false;
+    }
+}
+
+// Opens the library as `open` does, which migrates it and finishes an index rebuild cut off; a
+// failure of that goes to the log. For a run that reads the index, an index that lists no
+// document is then rebuilt, and one whose rebuild was cut off gets the scan that rebuild ended
+// with (the imaging studies come only from a scan); their failures are thrown.
+void bringUp(const LibraryPaths& paths, LibrarySession::Reads reads, const std::stop_token& stop) {
+    const bool rebuildCutOff = Rebuilder::unfinished(paths);
+    std::optional<Library> writer;
+    try {
+        writer.emplace(paths, false);
+    } catch (const std::exception& failure) {
+        log::write(std::string("Could not open the library for writing: ") + failure.what());
+        return;
+    }
+    if (reads != LibrarySession::Reads::index) return;
+    if (!listsDocuments(writer->db())) {
+        writer->rebuildIndex({}, stop);
+    } else if (rebuildCutOff) {
+        writer->scan(systemClock(), {}, stop);
     }
 }
 
@@ -82,14 +111,8 @@ std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths&
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
-                                                           std::stop_token stop) {
-    if (lock && lock->heldAlone() && lock->writable() && !servesAsItIs(paths)) {
-        try {
-            const Library writer(paths, false);
-        } catch (const std::exception& failure) {
-            log::write(std::string("Could not open the library for writing: ") + failure.what());
-        }
-    }
+                                                           std::stop_token stop, Reads reads) {
+    if (lock && lock->heldAlone() && lock->writable() && !servesAsItIs(paths, reads)) bringUp(paths, reads, stop);
     if (lock) lock->share(std::move(stop));
     std::shared_ptr<LibrarySession> session = openReadOnly(paths);
     session->lock_ = std::move(lock);

@@ -43,6 +43,10 @@ public:
     // a run that brings the library up to date) until the session ends, whatever the run
     // writes meanwhile: leftovers, a scan, an import.
     static std::shared_ptr<LibrarySession> openAlone(const LibraryPaths& paths, LibraryLock lock);
+    // What a run that only reads takes from the library: the database file as it is (a
+    // backup's snapshot), or what the index lists (a summary), which has to list the documents
+    // whose records are in the folder.
+    enum class Reads { databaseFile, index };
     // For a run that must not write beside another Zelt (the unattended commands, a picture
     // beside another Zelt), and that reads only: `lock` is the library's lock, held alone when
     // that run found no other process with the library open, or none where there is no lock
@@ -50,15 +54,19 @@ public:
     // cannot serve as it is (no database yet, one of an older version or left unfinished by a
     // writer that stopped, an index rebuild cut off) is first opened as `open` opens it, which
     // brings it up to date; a failure of that goes to the log, and the read-only open then
-    // says what is wrong. Then the session holds the lock shared (a lock not held alone is
-    // first waited for as `open` waits, with `stop`) and reads the library as it is, through
-    // read-only libraries alone, its `writer()` included: nothing is created, migrated or
-    // repaired and the database is never written; `readOnly()` tells the session's owner to
-    // start no scan nor any other write, since the record locks (RecordLocks) hold only within
-    // one process. Throws DatabaseError when the database cannot be opened or read (also when
-    // there is none yet), and Cancelled.
+    // says what is wrong. A run that reads the index finds an index that listed no document
+    // (its database moved away, made anew or emptied) rebuilt from the record files and a scan
+    // of the folder, as the settings' rebuild does, and one whose rebuild was cut off finished
+    // with that rebuild's closing scan; what those throw is thrown, and `stop` ends them. Then
+    // the session holds the lock shared (a lock not held alone is first waited for as `open`
+    // waits, with `stop`) and reads the library as it is, through read-only libraries alone,
+    // its `writer()` included: nothing is created, migrated or repaired and the database is
+    // never written; `readOnly()` tells the session's owner to start no scan nor any other
+    // write, since the record locks (RecordLocks) hold only within one process. Throws
+    // DatabaseError when the database cannot be opened or read (also when there is none yet),
+    // and Cancelled.
     static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
-                                                      std::stop_token stop = {});
+                                                      std::stop_token stop = {}, Reads reads = Reads::databaseFile);
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
     static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
 

@@ -8,6 +8,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
@@ -29,9 +30,12 @@ namespace {
 // Why the library cannot be read for an unattended command: nothing indexed yet, or an index
 // of an older version, where this run may not bring it up to date (another Zelt has the library
 // open) or cannot (the library cannot be written).
-std::string notIndexed(const zelt::LibraryPaths& paths, bool writable) {
-    return "Zelt has not indexed the Medical folder " + paths.root().string() + " yet" +
-           (writable ? "; start Zelt on it once." : ", and cannot while the folder is read-only.");
+std::string notIndexed(const zelt::LibraryPaths& paths, bool alone, bool writable) {
+    const char* why = !writable ? ", and cannot while the folder is read-only."
+                      : !alone  ? "; try again once Zelt has finished indexing it, or when no other Zelt has the "
+                                  "library open."
+                                : "; start Zelt on it once.";
+    return "Zelt has not indexed the Medical folder " + paths.root().string() + " yet" + why;
 }
 
 std::string olderIndex(bool writable) {
@@ -39,6 +43,19 @@ std::string olderIndex(bool writable) {
                       "to date."
                     : "The library was indexed by an older version of Zelt and cannot be brought up to date while "
                       "the folder is read-only.";
+}
+
+// An index that lists none of the documents whose records are there, or whose rebuild has not
+// finished: a summary from it would leave out what it lacks.
+std::string incompleteIndex(const zelt::LibraryPaths& paths, bool writable) {
+    return "Zelt's index of the Medical folder " + paths.root().string() + " is incomplete" +
+           (writable ? "; try again once Zelt has finished indexing it, or when no other Zelt has the library open."
+                     : " and cannot be rebuilt while the folder is read-only.");
+}
+
+bool isIncomplete(zelt::Library& library) {
+    if (zelt::Rebuilder::unfinished(library.paths())) return true;
+    return library.db().scalar("SELECT EXISTS (SELECT 1 FROM documents)", {}) == 0 && !library.allRecordIDs().empty();
 }
 
 // The library's lock for a run that opens the library for writing only where it finds it
@@ -56,9 +73,11 @@ std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
 // The library of an unattended command, to read: another Zelt may have it open, and the record
 // locks hold only within one process, so the library's lock decides. With no other Zelt on
 // it, a library that cannot be read as it is (no database yet, one of an older version or left
-// unfinished by a crash, a rebuild cut off) is first opened as the application opens it;
-// beside another Zelt, or on a read-only drive, it is read as it is. Either way the run scans
-// nothing and writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
+// unfinished by a crash, a rebuild cut off) is first opened as the application opens it, and
+// for a summary an index that lists none of the folder's documents is rebuilt from their
+// records and a scan; beside another Zelt, or on a read-only drive, it is read as it is, and a
+// summary is refused an index that lacks its documents. Otherwise the run scans nothing and
+// writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
 // an empty library, and what keeps the library from being read is told in words (its SQL goes
 // to the log). `needsThisVersion`: the command reads the index's tables (the summary), not
 // only the database file (a backup's snapshot). A Stop ends a wait for the lock.
@@ -68,21 +87,39 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
         throw UnreadableLibrary("The Medical folder " + paths.root().string() + " does not exist.");
     std::optional<zelt::LibraryLock> lock = lockOfARun(paths);
     const bool writable = lock && lock->writable();
+    const bool alone = lock && lock->heldAlone();
+    // Alone, the open brought the index up to date (or threw why not).
+    const bool broughtUp = writable && alone;
+    using Reads = zelt::LibrarySession::Reads;
     try {
-        AppModel::SessionRef session = zelt::LibrarySession::openToRead(paths, std::move(lock), stop);
+        AppModel::SessionRef session = zelt::LibrarySession::openToRead(
+            paths, std::move(lock), stop, needsThisVersion ? Reads::index : Reads::databaseFile);
         const std::int64_t version = session->reader().db().scalar("PRAGMA user_version", {});
-        if (version == 0) throw UnreadableLibrary(notIndexed(paths, writable));
+        if (version == 0) throw UnreadableLibrary(notIndexed(paths, alone, writable));
         if (needsThisVersion && version < zelt::Schema::version) throw UnreadableLibrary(olderIndex(writable));
+        if (needsThisVersion && !broughtUp && isIncomplete(session->reader()))
+            throw UnreadableLibrary(incompleteIndex(paths, writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
         zelt::log::write(std::string("Could not open the library: ") + failure.what());
-        if (!std::filesystem::exists(paths.databasePath(), error)) throw UnreadableLibrary(notIndexed(paths, writable));
+        if (!std::filesystem::exists(paths.databasePath(), error))
+            throw UnreadableLibrary(notIndexed(paths, alone, writable));
         if (failure.leftUnfinished() && !writable) {
             throw UnreadableLibrary(
                 "The library's database was left unfinished by a program that stopped while "
                 "writing to it, and cannot be repaired while the folder is read-only.");
         }
         throw UnreadableLibrary(failure.inWords());
+    } catch (const UnreadableLibrary&) {
+        throw;
+    } catch (const std::exception& failure) {
+        if (!broughtUp) throw;
+        // What the index's rebuild met in the folder (a record that cannot be written, say):
+        // our own errors are worded, the file system's go to the log.
+        zelt::log::write(std::string("Could not index the library: ") + failure.what());
+        const auto* ours = dynamic_cast<const zelt::Error*>(&failure);
+        throw UnreadableLibrary("Zelt could not index the Medical folder " + paths.root().string() +
+                                (ours ? std::string(": ") + ours->what() : std::string(".")));
     }
 }
 

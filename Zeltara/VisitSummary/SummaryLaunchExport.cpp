@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
@@ -30,9 +31,27 @@ constexpr const char* exportFailed = "Visit summary export failed: ";
 struct Built {
     std::optional<zelt::VisitSummary> summary;
     std::optional<std::string> failure;
+    // The library has documents, none of which has been processed: the page's "None found"
+    // tells of documents nobody has read yet.
+    bool noneProcessed = false;
 };
 
-void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& target, zelt::VisitSummary summary) {
+constexpr const char* noneProcessedYet =
+    "Zelt has not processed any document in the Medical folder yet, so the summary lists nothing from the "
+    "documents.";
+
+// The summary of `library` as of `today`, and whether it has documents but none processed.
+Built summaryOf(zelt::Library& library, zelt::Date today) {
+    constexpr const char* noneProcessedQuery =
+        "SELECT EXISTS (SELECT 1 FROM documents) AND NOT EXISTS (SELECT 1 FROM documents WHERE processed_at IS NOT "
+        "NULL)";
+    Built built{zelt::VisitSummary::build(library, today), std::nullopt};
+    built.noneProcessed = library.db().scalar(noneProcessedQuery, {}) != 0;
+    return built;
+}
+
+void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& target, zelt::VisitSummary summary,
+                bool noneProcessed) {
     loadPageFonts();
     const PdfRequest request{
         .paper = printerPaper(), .fit = summaryFitOptions(model.defaults()), .now = model.clock().now()};
@@ -46,12 +65,13 @@ void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& targ
                 return std::string(error.what());
             }
         },
-        [&model, &job, target](const std::optional<std::string>& failure) {
+        [&model, &job, target, noneProcessed](const std::optional<std::string>& failure) {
             job.deleteLater();
             if (failure) {
                 unattended::fail(model, exportFailed + *failure);
                 return;
             }
+            if (noneProcessed) unattended::note(model, noneProcessedYet);
             model.append("Wrote visit summary to " + target.string());
             model.finishUnattended(0);
         });
@@ -67,9 +87,9 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             try {
                 if (session) {
                     zelt::ReaderPool::Lease lease = session->readers().lease();
-                    return {zelt::VisitSummary::build(lease.library(), today), std::nullopt};
+                    return summaryOf(lease.library(), today);
                 }
-                if (library) return {zelt::VisitSummary::build(*library, today), std::nullopt};
+                if (library) return summaryOf(*library, today);
                 // Another folder is being opened in its place.
                 return {std::nullopt, std::string("No library is open.")};
             } catch (const zelt::DatabaseError& error) {
@@ -94,7 +114,7 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                 unattended::fail(model, exportFailed + built.failure.value_or("No library is open."));
                 return;
             }
-            writeBuilt(model, *job, target, std::move(*built.summary));
+            writeBuilt(model, *job, target, std::move(*built.summary), built.noneProcessed);
         });
 }
 

@@ -15,9 +15,10 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
-#include "tests/app/ProgramEnvironment.hpp"
+#include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
@@ -27,8 +28,6 @@ namespace zeltara::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString qtext(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 // The program binds `root` onto itself read-only in a mount namespace of its own, then starts
 // the rest of its arguments: the folder is read-only for that program alone, also to root.
@@ -49,27 +48,11 @@ std::optional<QStringList> mountNamespace() {
     return std::nullopt;
 }
 
-struct Ran {
-    int status = -1;
-    std::string errors;
-};
-
 // Runs the program with `arguments` on the Medical folder `root`, which it sees read-only, with
 // settings, runtime and temporary folders of its own in `home`.
 Ran runOnReadOnly(const QStringList& way, const fs::path& root, const fs::path& home, const QStringList& arguments) {
-    QProcess program;
-    program.setProcessEnvironment(programEnvironment(root, home));
-    program.start("unshare",
-                  way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root), ZELT_ZELTARA_PROGRAM} + arguments);
-    Ran ran;
-    if (!program.waitForFinished(static_cast<int>(zelt::test::patience.count()))) {
-        program.kill();
-        program.waitForFinished();
-        return ran;
-    }
-    ran.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    ran.errors = program.readAllStandardError().toStdString();
-    return ran;
+    return runZeltara(root, home, arguments,
+                      QStringList{"unshare"} + way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root)});
 }
 
 std::string bytesOf(const fs::path& file) {
@@ -82,8 +65,9 @@ std::string bytesOf(const fs::path& file) {
 // A library on a read-only drive is backed up whenever its database can be read, at whatever
 // version: the snapshot is staged in a private folder of the temporary folder, removed
 // afterwards, and the run says where the history could not be written; the backup is whole, so
-// the status is 0. The summary needs an index of this version. What cannot be read without a
-// repair, which a read-only library cannot have, is refused in words, and nothing is written.
+// the status is 0. The summary needs an index of this version that lists the documents whose
+// records are there. What cannot be read without a repair, which a read-only library cannot
+// have, is refused in words, and nothing is written.
 TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
     const std::optional<QStringList> way = mountNamespace();
     if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
@@ -130,6 +114,24 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          },
          {"Backup failed: Could not open the library: The library's database was left unfinished by a program that "
           "stopped while writing to it, and cannot be repaired while the folder is read-only."},
+         1},
+        {"a summary of a library whose database was moved away",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             fs::remove(zelt::LibraryPaths(root).databasePath());
+         },
+         {"Visit summary export failed: Could not open the library: Zelt has not indexed the Medical folder ",
+          " yet, and cannot while the folder is read-only."},
+         1},
+        {"a summary of an index that lost its documents",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::Database(zelt::LibraryPaths(root).databasePath(), false).execute("DELETE FROM documents;");
+         },
+         {"Visit summary export failed: Could not open the library: Zelt's index of the Medical folder ",
+          " is incomplete and cannot be rebuilt while the folder is read-only."},
          1},
         {"a backup of a folder never opened",
          "backUpTo",

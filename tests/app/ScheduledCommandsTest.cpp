@@ -21,6 +21,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "tests/app/ProgramEnvironment.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
@@ -78,10 +79,12 @@ struct Outcome {
     std::vector<std::string> errorLines;
 };
 
-// Runs the program in `folder` with nothing in its environment but `variables`.
+// Runs the program in `folder` with nothing in its environment but `variables` (and, for the
+// sanitized build's leak checker alone, the suites' suppressions).
 Outcome runBare(const std::map<QString, QString>& variables, const fs::path& folder, const QStringList& arguments) {
     QProcessEnvironment environment;
     for (const auto& [name, value] : variables) environment.insert(name, value);
+    environment.insert("LSAN_OPTIONS", zeltara::test::leakOptions(folder));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QString::fromStdString(folder.string()));
@@ -105,9 +108,9 @@ Outcome runBare(const std::map<QString, QString>& variables, const fs::path& fol
 // PATH, and nothing of a desktop session (no display, runtime folder or session bus). Each
 // writes its file and ends with 0, without a display and without showing a window where a
 // desktop session's variables name one (a display that does not answer shows that none is
-// opened; Qt would end the run if it tried). Standard error, which cron mails, stays empty;
-// the keyring's bus is never asked (nothing of the run needs a secret), and the window size
-// the user chose stays as it was.
+// opened; Qt would end the run if it tried). Standard error, which cron mails, holds only
+// what the reader must know; the keyring's bus is never asked (nothing of the run needs a
+// secret), and the window size the user chose stays as it was.
 TEST(ScheduledCommands, BackUpAndExportSummaryNeedNoDisplayNorSessionBus) {
     zelt::test::TempDir dir;
     const fs::path root = dir / "Medical";
@@ -147,7 +150,12 @@ TEST(ScheduledCommands, BackUpAndExportSummaryNeedNoDisplayNorSessionBus) {
 
         const Outcome ran = runBare(*c.variables, dir.path(), {QString("-") + c.command, q(file)});
         EXPECT_EQ(ran.status, 0);
-        EXPECT_EQ(ran.errorLines, std::vector<std::string>{});
+        // The one line a summary of documents the model has not read yet owes its reader.
+        const std::vector<std::string> said =
+            backup ? std::vector<std::string>{}
+                   : std::vector<std::string>{"Zelt has not processed any document in the Medical folder yet, so the "
+                                              "summary lists nothing from the documents."};
+        EXPECT_EQ(ran.errorLines, said);
         EXPECT_EQ(bus.knocks(), 0) << "the run asked the session bus";
         EXPECT_EQ(contentsOf(home / ".config/Zelt/Zelt.conf"), userSettings);
         if (!fs::exists(file)) {

@@ -1,10 +1,13 @@
 #include "tests/support/LeftLibraries.hpp"
 
+#include <stop_token>
 #include <string>
 
+#include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 
 namespace zelt::test {
 
@@ -34,6 +37,16 @@ void leftByACrash(const fs::path& root) {
     fs::copy_file(aside / "health.sqlite", database, fs::copy_options::overwrite_existing);
     fs::copy_file(aside / "health.sqlite-journal", journal, fs::copy_options::overwrite_existing);
     fs::remove_all(aside);
+}
+
+void rebuildCutOff(const fs::path& root) {
+    Library library(LibraryPaths(root), false);
+    std::stop_source stop;
+    try {
+        const Progress stopAtTheFirst = [&stop](const ProgressStep&) { stop.request_stop(); };
+        library.rebuildIndex(stopAtTheFirst, stop.get_token());
+    } catch (const Cancelled&) {
+    }
 }
 
 }  // namespace zelt::test

@@ -16,4 +16,9 @@ void indexedByAnOlderVersion(const std::filesystem::path& root);
 // named "uncommitted".
 void leftByACrash(const std::filesystem::path& root);
 
+// Leaves the indexed library at `root` as a rebuild of its index that was cut off after its
+// first document leaves it: the index emptied but for what the cut-off batch kept, and the
+// mark that has the next writing open finish the rebuild.
+void rebuildCutOff(const std::filesystem::path& root);
+
 }  // namespace zelt::test

@@ -144,7 +144,7 @@ std::optional<std::int64_t> indexVersion(const std::filesystem::path& root) {
 // With no other Zelt on the library, a library that cannot be read as it is (indexed by an
 // older version, left unfinished by a crash, never opened, an empty database file) is first
 // opened as the application opens it, which brings it up to date, and the summary is written;
-// still nothing is scanned. Beside a running Zelt the run only reads: what it cannot read as it
+// the model starts no scan of its own. Beside a running Zelt the run only reads: what it cannot read as it
 // is, it refuses, with the reason that holds, and the library stays as it was.
 TEST(SummaryLaunchExport, BringsTheLibraryUpToDateOnlyWhenNoOtherZeltHasItOpen) {
     std::shared_ptr<void> runningZelt;

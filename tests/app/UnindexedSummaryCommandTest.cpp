@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/platform/PDFDocument.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/ZeltaraRun.hpp"
+#include "tests/support/LeftLibraries.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const noneProcessed =
+    "Zelt has not processed any document in the Medical folder yet, so the summary lists nothing from the "
+    "documents.";
+
+// The summary command on `root`, on the sample library's day, writing `pdf`.
+Ran exportSummary(const fs::path& root, const fs::path& pdf) {
+    return runZeltara(root, root.parent_path() / "home", {"-now", "2026-11-20", "-exportSummary", qtext(pdf)});
+}
+
+// The text of the summary's one page; none when the file is not a one-page PDF.
+std::optional<std::string> pageText(const fs::path& pdf) {
+    const auto document = zelt::PDFDocument::open(pdf);
+    if (!document || document->pageCount() != 1) return std::nullopt;
+    return document->text(0).value_or("");
+}
+
+fs::path databaseOf(const fs::path& root) { return zelt::LibraryPaths(root).databasePath(); }
+
+void lostItsDocuments(const fs::path& root) {
+    zelt::Database(databaseOf(root), false).execute("DELETE FROM documents;");
+}
+
+// How an index can lack the documents whose records are in the folder.
+struct Lack {
+    const char* name;
+    std::function<void(const fs::path& root)> arrange;
+};
+
+const std::vector<Lack>& lacks() {
+    static const std::vector<Lack> all{
+        {"its database moved away", [](const fs::path& root) { fs::remove(databaseOf(root)); }},
+        {"an empty database file", [](const fs::path& root) { fs::resize_file(databaseOf(root), 0); }},
+        {"an index that lost its documents", lostItsDocuments},
+        {"a rebuild of its index cut off", zelt::test::rebuildCutOff},
+    };
+    return all;
+}
+
+// With no other Zelt on the library, a summary is made from an index brought up to date with
+// the record files: a copy of the sample library whose index lacks its documents gives the
+// summary that the copy with its index gives. Only what the database alone holds (Apple
+// Health and the measurement logs, imported again by hand) is left out of both.
+TEST(UnindexedSummaryCommand, WithNoOtherZeltTheIndexIsBroughtUpFromTheRecordsFirst) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    zelt::test::TempDir dir;
+    const auto copyOfTheSample = [&](const std::string& name) {
+        const fs::path root = dir / name / "Medical";
+        fs::create_directories(root.parent_path());
+        fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
+        zelt::Database db(databaseOf(root), false);
+        for (const char* table :
+             {"health_samples", "health_daily", "health_types", "health_workouts", "health_ecg", "health_profile",
+              "health_imports", "manual_measurements", "manual_imports", "manual_duplicates"})
+            db.execute(std::string("DELETE FROM ") + table + ";");
+        return root;
+    };
+    const fs::path indexed = copyOfTheSample("indexed");
+    const Ran ranIndexed = exportSummary(indexed, dir / "indexed.pdf");
+    ASSERT_EQ(ranIndexed.status, 0) << ranIndexed.errors;
+    const std::optional<std::string> expected = pageText(dir / "indexed.pdf");
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(expected->find("None found"), std::string::npos) << *expected;
+
+    for (const Lack& lack : lacks()) {
+        SCOPED_TRACE(lack.name);
+        const fs::path root = copyOfTheSample(lack.name);
+        lack.arrange(root);
+        const fs::path pdf = dir / (std::string(lack.name) + ".pdf");
+        const Ran ran = exportSummary(root, pdf);
+        EXPECT_EQ(ran.status, 0) << ran.errors;
+        EXPECT_EQ(pageText(pdf), expected);
+        EXPECT_EQ(ran.errors.find(noneProcessed), std::string::npos) << ran.errors;
+    }
+#endif
+}
+
+// Every file of the library's data folder with its last change, but the lock's.
+std::map<std::string, fs::file_time_type> dataFiles(const fs::path& root) {
+    std::map<std::string, fs::file_time_type> files;
+    for (const auto& entry : fs::recursive_directory_iterator(zelt::LibraryPaths(root).dataDir())) {
+        if (entry.path().filename() != zelt::LibraryLock::fileName)
+            files[entry.path().string()] = entry.last_write_time();
+    }
+    return files;
+}
+
+// Beside a running Zelt the run may not rebuild the index, and a summary from an index that
+// lacks the folder's documents would leave them out: it is refused in words, and nothing of
+// the library is written.
+TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRefused) {
+    const std::string tryAgain =
+        "; try again once Zelt has finished indexing it, or when no other Zelt has the library open.";
+    const std::map<std::string, std::string> said{
+        {"its database moved away", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
+        {"an empty database file", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
+        {"an index that lost its documents", "Zelt's index of the Medical folder {} is incomplete" + tryAgain},
+        {"a rebuild of its index cut off", "Zelt's index of the Medical folder {} is incomplete" + tryAgain},
+    };
+    for (const Lack& lack : lacks()) {
+        SCOPED_TRACE(lack.name);
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        lack.arrange(root);
+        std::optional<zelt::LibraryLock> runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
+        ASSERT_TRUE(runningZelt);
+        runningZelt->share();
+        const auto before = dataFiles(root);
+
+        const Ran ran = exportSummary(root, dir / "Summary.pdf");
+        EXPECT_EQ(ran.status, 1) << ran.errors;
+        std::string text = said.at(lack.name);
+        text.replace(text.find("{}"), 2, root.string());
+        EXPECT_NE(ran.errors.find("Visit summary export failed: Could not open the library: " + text),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+        EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
+}
+
+// A folder Zelt has never opened is indexed as Zelt's open indexes it, and a summary of
+// documents none of which has been processed yet says so beside its "None found".
+TEST(UnindexedSummaryCommand, SaysWhenNoDocumentHasBeenProcessedYet) {
+    zelt::test::TempDir dir;
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+
+    const Ran ran = exportSummary(root, dir / "Summary.pdf");
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_NE(ran.errors.find(noneProcessed), std::string::npos) << ran.errors;
+    const std::optional<std::string> text = pageText(dir / "Summary.pdf");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("None found in the documents."), std::string::npos) << *text;
+    EXPECT_EQ(zelt::Library(zelt::LibraryPaths(root), true).allRecordIDs().size(), 2U);
+}
+
+}  // namespace
+}  // namespace zeltara::test

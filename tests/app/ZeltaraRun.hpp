@@ -1,0 +1,29 @@
+#pragma once
+
+// The application itself run as a script runs its commands, for the tests of the unattended
+// commands: the program the build made, on a Medical folder of the test's own.
+
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+
+namespace zeltara::test {
+
+// How one run ended: its exit status (-1 when it crashed or had to be killed) and what it
+// wrote on standard error.
+struct Ran {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the program with `arguments` on the Medical folder `root`, offscreen, with settings,
+// runtime and temporary folders of its own in `home`. `through` is the command line the
+// program is started by (say, one that makes the folder read-only for it), the program and its
+// arguments appended; none starts it directly.
+Ran runZeltara(const std::filesystem::path& root, const std::filesystem::path& home, const QStringList& arguments,
+               const QStringList& through = {});
+
+QString qtext(const std::filesystem::path& path);
+
+}  // namespace zeltara::test
