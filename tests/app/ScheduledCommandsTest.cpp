@@ -153,8 +153,9 @@ TEST(ScheduledCommands, BackUpAndExportSummaryNeedNoDisplayNorSessionBus) {
         // The one line a summary of documents the model has not read yet owes its reader.
         const std::vector<std::string> said =
             backup ? std::vector<std::string>{}
-                   : std::vector<std::string>{"Zelt has not processed any document in the Medical folder yet, so the "
-                                              "summary lists nothing from the documents."};
+                   : std::vector<std::string>{
+                         "Zelt has not processed any document in the Medical folder yet, so the "
+                         "summary lists nothing from the documents."};
         EXPECT_EQ(ran.errorLines, said);
         EXPECT_EQ(bus.knocks(), 0) << "the run asked the session bus";
         EXPECT_EQ(contentsOf(home / ".config/Zelt/Zelt.conf"), userSettings);
