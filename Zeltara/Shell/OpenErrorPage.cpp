@@ -29,6 +29,13 @@ QLabel* errorPageText(double scale, bool secondary) {
     return label;
 }
 
+// A centred label keeps the height of its hint at the time it was laid out, which cuts a text
+// that wraps onto more lines: each text is given the height its lines take.
+void setPageText(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.setFixedHeight(label.heightForWidth(errorTextWidth));
+}
+
 }  // namespace
 
 OpenErrorPage::OpenErrorPage(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -37,7 +44,7 @@ OpenErrorPage::OpenErrorPage(AppModel& model, QWidget* parent) : QWidget(parent)
     column->setSpacing(10);
     column->addStretch();
     QLabel* title = errorPageText(1.4, false);
-    title->setText(QStringLiteral("Could not open the library"));
+    setPageText(*title, QStringLiteral("Could not open the library"));
     text_ = errorPageText(1.0, true);
     rebuild_ = new QPushButton(actionTitle(texts::rebuildAction), this);
     rebuild_->setObjectName(QStringLiteral("rebuildDamagedIndex"));
@@ -54,7 +61,7 @@ OpenErrorPage::OpenErrorPage(AppModel& model, QWidget* parent) : QWidget(parent)
 }
 
 void OpenErrorPage::showError(const std::string& error, bool damaged) {
-    text_->setText(qt(error));
+    setPageText(*text_, qt(error));
     rebuild_->setVisible(damaged);
     rebuild_->setEnabled(!working_);
     if (!damaged) failure_->hide();
@@ -63,7 +70,8 @@ void OpenErrorPage::showError(const std::string& error, bool damaged) {
 
 void OpenErrorPage::confirm() {
     if (working_) return;
-    auto* box = new QMessageBox(QMessageBox::Question, qt(texts::rebuildQuestion), qt(texts::rebuildQuestion),
+    // A short title: the question, in the text, would be cut in the title bar.
+    auto* box = new QMessageBox(QMessageBox::Question, qt(texts::rebuildConfirmButton), qt(texts::rebuildQuestion),
                                 QMessageBox::NoButton, window());
     box->setObjectName(QStringLiteral("rebuildConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +94,7 @@ void OpenErrorPage::setAside() {
         working_ = false;
         rebuild_->setEnabled(true);
         if (!failure) return;
-        failure_->setText(qt(*failure));
+        setPageText(*failure_, qt(*failure));
         failure_->show();
         rebuild_->setFocus(Qt::OtherFocusReason);
     });

@@ -105,6 +105,9 @@ TEST(DamagedDatabaseWindow, TheErrorPageRebuildsTheIndexAndKeepsTheDamagedFile) 
 
     QTest::keyClick(&d.action(), Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return d.confirmation() != nullptr; }));
+    // A title short enough for the title bar; the question is in the text.
+    EXPECT_EQ(d.confirmation()->windowTitle(), QStringLiteral("Rebuild the Index"));
+    EXPECT_EQ(d.confirmation()->text(), QStringLiteral("Rebuild the index from the record files?"));
     const QString explained = d.confirmation()->informativeText();
     for (const char* said : {"kept in the folder Zelt/Data", "nothing is deleted", "record files",
                              "Apple Health data (import the export again)",
@@ -152,6 +155,10 @@ TEST(DamagedDatabaseWindow, AFailureToSetTheFileAsideIsToldOnThePage) {
     ASSERT_TRUE(waitUntil([&] { return d.failure().isVisible(); }));
     EXPECT_EQ(d.failure().text(), QStringLiteral("The damaged database stays where it is: another Zelt run has this "
                                                  "library open. Try again once it has ended."));
+    // Whole: as high as its lines at the width it has.
+    EXPECT_TRUE(waitUntil([&] { return d.failure().height() >= d.failure().heightForWidth(d.failure().width()); }))
+        << d.failure().width() << " × " << d.failure().height() << ", " << d.failure().heightForWidth(d.failure().width())
+        << " needed";
     EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
     EXPECT_TRUE(d.action().isEnabled());
     // The focus the window gives back when it is active again, once the confirmation has gone.
