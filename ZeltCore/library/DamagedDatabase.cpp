@@ -17,9 +17,10 @@
 #include "ZeltCore/util/Log.hpp"
 
 namespace zelt {
-namespace {
 
 namespace fs = std::filesystem;
+
+namespace {
 
 // The database file first, then what SQLite keeps beside it under its name.
 constexpr std::array<std::string_view, 4> databaseFileSuffixes{"", "-journal", "-wal", "-shm"};

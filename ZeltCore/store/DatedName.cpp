@@ -9,9 +9,10 @@
 #include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt {
-namespace {
 
 namespace fs = std::filesystem;
+
+namespace {
 
 bool nameTaken(const fs::path& file) {
     std::error_code error;
