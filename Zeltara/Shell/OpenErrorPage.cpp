@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string>
+
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
 #include "Zeltara/Views/ActionTitle.hpp"
@@ -34,6 +36,14 @@ QLabel* errorPageText(double scale, bool secondary) {
 void setPageText(QLabel& label, const QString& text) {
     label.setText(text);
     label.setFixedHeight(label.heightForWidth(errorTextWidth));
+}
+
+// A failure names the data folder last: it starts a line of its own rather than being broken
+// after its first "/".
+QString folderOnItsOwnLine(const std::string& failure) {
+    std::string shown = failure;
+    if (const std::size_t at = shown.find(" /"); at != std::string::npos) shown[at] = '\n';
+    return qt(shown);
 }
 
 }  // namespace
@@ -94,7 +104,7 @@ void OpenErrorPage::setAside() {
         working_ = false;
         rebuild_->setEnabled(true);
         if (!failure) return;
-        setPageText(*failure_, qt(*failure));
+        setPageText(*failure_, folderOnItsOwnLine(*failure));
         failure_->show();
         rebuild_->setFocus(Qt::OtherFocusReason);
     });

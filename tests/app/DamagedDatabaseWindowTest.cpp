@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
@@ -19,6 +23,7 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/Immutable.hpp"
 #include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
@@ -140,34 +145,70 @@ TEST(DamagedDatabaseWindow, TheErrorPageRebuildsTheIndexAndKeepsTheDamagedFile) 
     EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + "."));
 }
 
-// Setting the file aside can fail (here another Zelt run has the library open): the page says
-// why in words, keeps the file where it is and the action ready; once the other run has ended,
-// the action works.
+// Setting the file aside can fail: the page says why in words, keeps the file where it is and
+// the action ready; once the cause has gone, the action works.
 TEST(DamagedDatabaseWindow, AFailureToSetTheFileAsideIsToldOnThePage) {
-    std::optional<zelt::LibraryLock> otherRun;
-    DamagedWindow d([&](Harness& harness) {
-        damagedLibrary(harness);
-        otherRun = zelt::LibraryLock::open(zelt::LibraryPaths(harness.root));
-        otherRun->share();
-    });
-    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
-    d.rebuild();
-    ASSERT_TRUE(waitUntil([&] { return d.failure().isVisible(); }));
-    EXPECT_EQ(d.failure().text(), QStringLiteral("The damaged database stays where it is: another Zelt run has this "
-                                                 "library open. Try again once it has ended."));
-    // Whole: as high as its lines at the width it has.
-    EXPECT_TRUE(waitUntil([&] { return d.failure().height() >= d.failure().heightForWidth(d.failure().width()); }))
-        << d.failure().width() << " × " << d.failure().height() << ", " << d.failure().heightForWidth(d.failure().width())
-        << " needed";
-    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
-    EXPECT_TRUE(d.action().isEnabled());
-    // The focus the window gives back when it is active again, once the confirmation has gone.
-    EXPECT_EQ(d.window->focusWidget(), &d.action());
+    struct Case {
+        const char* name;
+        // Makes the set-aside fail; returns what ends the cause, or none where it cannot be made.
+        std::function<std::function<void()>(const zelt::LibraryPaths&)> refuse;
+        std::function<std::string(const zelt::LibraryPaths&)> words;
+    };
+    const std::vector<Case> cases{
+        {"another Zelt run has the library open",
+         [](const zelt::LibraryPaths& paths) -> std::function<void()> {
+             auto otherRun = std::make_shared<std::optional<zelt::LibraryLock>>(zelt::LibraryLock::open(paths));
+             (*otherRun)->share();
+             return [otherRun] { otherRun->reset(); };
+         },
+         [](const zelt::LibraryPaths&) {
+             return std::string("The damaged database stays where it is: another Zelt run has this library open. Try "
+                                "again once it has ended.");
+         }},
+        // The folder on a line of its own, never broken after its first "/".
+        {"a data folder that cannot be written",
+         [](const zelt::LibraryPaths& paths) -> std::function<void()> {
+             if (!zelt::test::setImmutable(paths.dataDir(), true)) return {};
+             return [folder = paths.dataDir()] { zelt::test::setImmutable(folder, false); };
+         },
+         [](const zelt::LibraryPaths& paths) {
+             return "The damaged database stays where it is: Zelt is not allowed to rename files in the folder\n" +
+                    paths.dataDir().string() + ".";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> endCause;
+        DamagedWindow d([&](Harness& harness) {
+            damagedLibrary(harness);
+            endCause = c.refuse(zelt::LibraryPaths(harness.root));
+        });
+        if (!endCause) {
+            std::cout << "skipped (" << c.name << "): cannot make a folder immutable here\n";
+            continue;
+        }
+        // Also when an assertion ends the case early: the temporary folder must be removable.
+        const std::shared_ptr<void> ended(nullptr, [&](void*) {
+            if (endCause) std::exchange(endCause, nullptr)();
+        });
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return d.failure().isVisible(); }));
+        EXPECT_EQ(d.failure().text().toStdString(), c.words(zelt::LibraryPaths(d.harness.root)));
+        // Whole: as high as its lines at the width it has.
+        EXPECT_TRUE(waitUntil([&] { return d.failure().height() >= d.failure().heightForWidth(d.failure().width()); }))
+            << d.failure().width() << " × " << d.failure().height() << ", "
+            << d.failure().heightForWidth(d.failure().width()) << " needed";
+        EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+        EXPECT_TRUE(d.action().isEnabled());
+        // The focus the window gives back when it is active again, once the confirmation has gone.
+        EXPECT_EQ(d.window->focusWidget(), &d.action());
 
-    otherRun.reset();
-    d.rebuild();
-    ASSERT_TRUE(waitUntil([&] { return !d.model->isOpening() && d.model->documents().size() == 2; }));
-    EXPECT_FALSE(d.failure().isVisible());
+        std::exchange(endCause, nullptr)();
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return !d.model->isOpening() && d.model->documents().size() == 2; }));
+        EXPECT_FALSE(d.failure().isVisible());
+    }
 }
 
 // A failure that a new database would not get past is told without the action.

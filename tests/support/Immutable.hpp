@@ -11,20 +11,4 @@ namespace zelt::test {
 // cannot do it.
 bool setImmutable(const std::filesystem::path& folder, bool on);
 
-// Immutable while it lives, when it could be made so (`held`).
-class ImmutableFolder final {
-public:
-    explicit ImmutableFolder(std::filesystem::path folder) : folder_(std::move(folder)), held_(setImmutable(folder_, true)) {}
-    ImmutableFolder(const ImmutableFolder&) = delete;
-    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
-    ~ImmutableFolder() {
-        if (held_) setImmutable(folder_, false);
-    }
-    bool held() const { return held_; }
-
-private:
-    std::filesystem::path folder_;
-    bool held_ = false;
-};
-
 }  // namespace zelt::test

@@ -24,7 +24,8 @@ namespace {
 const Clock damagedAt = [] { return sys_days{year{2026} / 12 / 15} + hours{9} + minutes{30}; };
 
 // A library indexed once, with the user's title on one document and a record whose file is
-// gone; then its database is overwritten with bytes that are no database, beside a journal.
+// gone; then its database is overwritten with bytes that are no database, beside its journal,
+// write-ahead log and shared-memory file.
 struct DamagedLibrary {
     test::TempDir dir;
     LibraryPaths paths{dir.path()};
@@ -41,7 +42,8 @@ struct DamagedLibrary {
             library.saveRecord(test::makeRecord("a100000000000000", "gone.pdf", "missing"));
         }
         writeFileAtomically(paths.databasePath(), damagedBytes);
-        writeFileAtomically(fs::path(paths.databasePath().string() + "-journal"), "its journal");
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+            writeFileAtomically(fs::path(paths.databasePath().string() + companion), std::string("its ") + companion);
     }
 
     std::vector<std::string> dataFiles() const {
@@ -56,7 +58,7 @@ struct DamagedLibrary {
 
 }  // namespace
 
-// The damaged file and its journal are kept, under one new name, with their bytes; the next
+// The damaged file and its companions are kept, under one new name, with their bytes; the next
 // writing open makes a new database and indexes every record, also the one whose file is gone
 // (which a scan alone would not), with the user's edits.
 TEST(DamagedDatabase, IsKeptBesideWithItsJournalAndTheNextOpenRebuildsFromTheRecords) {
@@ -64,9 +66,12 @@ TEST(DamagedDatabase, IsKeptBesideWithItsJournalAndTheNextOpenRebuildsFromTheRec
     const std::optional<fs::path> kept = DamagedDatabase::setAside(d.paths, damagedAt);
     ASSERT_EQ(kept, d.paths.dataDir() / "health.damaged-2026-12-15T09-30-00Z.sqlite");
     EXPECT_EQ(readFile(*kept), d.damagedBytes);
-    EXPECT_EQ(readFile(kept->string() + "-journal"), "its journal");
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        EXPECT_EQ(readFile(kept->string() + companion), std::string("its ") + companion);
     EXPECT_EQ(d.dataFiles(), (std::vector<std::string>{"health.damaged-2026-12-15T09-30-00Z.sqlite",
-                                                       "health.damaged-2026-12-15T09-30-00Z.sqlite-journal"}));
+                                                       "health.damaged-2026-12-15T09-30-00Z.sqlite-journal",
+                                                       "health.damaged-2026-12-15T09-30-00Z.sqlite-shm",
+                                                       "health.damaged-2026-12-15T09-30-00Z.sqlite-wal"}));
 
     Library library(d.paths, false);
     EXPECT_FALSE(Rebuilder::unfinished(d.paths));
