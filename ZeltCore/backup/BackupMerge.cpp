@@ -7,10 +7,9 @@
 #include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/store/DatedName.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
-#include "ZeltCore/util/ISO.hpp"
-#include "ZeltCore/util/Numbers.hpp"
 
 namespace zelt::Backup {
 
@@ -35,20 +34,6 @@ constexpr std::string_view setAsideMergeScript =
 constexpr std::string_view importsMergeScript =
     "INSERT INTO main.manual_imports SELECT * FROM m.manual_imports WHERE file NOT IN (SELECT file FROM "
     "main.manual_imports);";
-
-// "health.pre-restore-<UTC time with - for :>.sqlite" beside the live database; a second
-// merge within the same second gets "-2", "-3", … rather than fail on the taken name.
-fs::path preRestoreCopy(const fs::path& database, const Clock& clock) {
-    std::string stamp = ISO::dateTime(clock());
-    for (char& c : stamp)
-        if (c == ':') c = '-';
-    const std::string base = database.stem().string() + ".pre-restore-" + stamp;
-    fs::path copy = database.parent_path() / (base + ".sqlite");
-    std::error_code error;
-    for (std::int64_t n = 2; fs::exists(fs::symlink_status(copy, error)); ++n)
-        copy = database.parent_path() / (base + "-" + numbers::integer(n) + ".sqlite");
-    return copy;
-}
 
 void detach(Database& db, std::string_view name) {
     try {
@@ -93,7 +78,8 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     // the index reflects them.
     reportProgress(progress, 0, 0, "Updating the database…");
     Database& db = library.db();
-    const fs::path copy = preRestoreCopy(paths.databasePath(), clock);
+    // "health.pre-restore-<time>.sqlite" beside the live database.
+    const fs::path copy = datedName(paths.databasePath(), "pre-restore", clock);
     db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
     library.rebuildIndex();
 

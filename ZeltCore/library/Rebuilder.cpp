@@ -66,6 +66,8 @@ bool Rebuilder::unfinished(const LibraryPaths& paths) {
     return fs::exists(rebuildMarkOf(paths), error);
 }
 
+void Rebuilder::requestOnNextOpen(const LibraryPaths& paths) { writeFileAtomically(rebuildMarkOf(paths), ""); }
+
 void Rebuilder::finishUnfinished() {
     if (!unfinished(paths_)) return;
     try {

@@ -33,6 +33,9 @@ public:
     void finishUnfinished();
     // Whether a rebuild of the library's index was cut off (the next writing open finishes it).
     static bool unfinished(const LibraryPaths& paths);
+    // Has the next writing open rebuild the whole index, as it finishes a rebuild that was cut
+    // off: for a database made anew in place of one that could not be read. Throws FileWriteError.
+    static void requestOnNextOpen(const LibraryPaths& paths);
 
 private:
     // Present from the start of a rebuild until its index is whole.

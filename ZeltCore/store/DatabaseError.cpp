@@ -95,6 +95,11 @@ std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
 
+bool DatabaseError::damaged() const {
+    const int code = knownCode() & 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {
         if (!description.starts_with(start)) continue;

@@ -38,6 +38,9 @@ public:
     static std::optional<std::string> inWords(std::string_view description);
     // The database has a journal of a writer that stopped, which only a writing open rolls back.
     bool leftUnfinished() const;
+    // The database file is damaged or is no database at all: only a new one, made from the
+    // record files, gets past it (DamagedDatabase).
+    bool damaged() const;
 
 private:
     DatabaseError(Kind kind, std::string message, std::string sql, int code);

@@ -79,6 +79,9 @@ public:
     Field<SessionRef> session;
     Field<LibraryRef> library;
     Field<std::optional<std::string>> loadError;
+    // The last open failed on a database that is damaged or no database at all: the error page
+    // offers the way forward (setAsideDamagedDatabase).
+    Field<bool> databaseDamaged{false};
     Field<zelt::Settings> settings;
     // Reads them again on the thread pool; `settings` changes when the keyring has answered.
     // The screens keep using what `settings` holds meanwhile.
@@ -200,6 +203,18 @@ public:
     // The open library was opened only to read: no scan, processing run, import, change or
     // rebuild runs on it.
     bool readsOnly() const;
+
+    // ---- A damaged database (AppModelDamagedDatabase.cpp) ----
+    // After an open that failed on a damaged database: keeps it beside where it was under another
+    // name (zelt::DamagedDatabase), in the background, then opens the folder again as a first
+    // open does: a new database, the index rebuilt from the record files, a scan. `done` hears
+    // on the main thread why the database stays where it is, in words, or none once the new open
+    // has begun, unless `context` is gone by then. Does nothing while the database is not known
+    // to be damaged.
+    using SetAsideDone = std::function<void(const std::optional<std::string>& failure)>;
+    void setAsideDamagedDatabase(const QObject* context, SetAsideDone done);
+    // The open library's paths; without one, those of the folder the next open looks in.
+    zelt::LibraryPaths libraryPaths() const;
 
     // ---- Reload and watcher (AppModelReload.cpp) ----
     void reload();

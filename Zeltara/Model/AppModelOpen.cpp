@@ -144,6 +144,7 @@ constexpr std::array<const char*, 18> launchRequestKeys{
 struct AppModel::OpenResult {
     SessionRef session;
     std::optional<std::string> error;
+    bool damaged = false;  // the database is damaged or no database
 };
 
 void AppModel::applyStartupRequests(const LaunchArguments& arguments) {
@@ -217,6 +218,7 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 // The window shows words; SQLite's message and the statement go to the log.
                 zelt::log::write(std::string("Could not open the library: ") + failure.what());
                 result.error = failure.inWords();
+                result.damaged = failure.damaged();
             } catch (const std::exception& error) {
                 result.error = error.what();
             }
@@ -224,6 +226,7 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
         },
         [this, generation, arguments](OpenResult result) {
             if (generation != generation_) return;  // a later open replaced this one
+            databaseDamaged = result.damaged;
             if (result.error) {
                 loadError = result.error;
                 isOpening = false;

@@ -37,5 +37,7 @@ inline constexpr std::string_view changeFolderMessage =
 // The rebuild waits for the writer to be free rather than running beside another job.
 inline constexpr std::string_view rebuildRefused =
     "The index can be rebuilt once the scan, processing, import or backup that is running has finished.";
+// Without an open library there is no index to rebuild.
+inline constexpr std::string_view rebuildWithoutLibrary = "The index can be rebuilt once a library is open.";
 
 }  // namespace zeltara::texts

@@ -23,6 +23,7 @@
 #include "Zeltara/Model/KeyTest.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
+#include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/FolderDialog.hpp"
@@ -164,7 +165,9 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
         recordsFolder_->setFullText(qt((model_.library() ? model_.library()->paths().root()
                                                      : zelt::LibraryPaths::locate().root())
                                       .string()));
+        showRebuilding();
     });
+    model_.databaseDamaged.onChange(this, [this] { showRebuilding(); });
     showRebuilding();
 }
 
@@ -521,8 +524,18 @@ void SettingsWindow::openSample() {
 }
 
 void SettingsWindow::showDataFolder() {
-    if (!model_.library() || !desktop_.reveal) return;
-    desktop_.reveal(model_.library()->paths().databasePath());
+    if (!desktop_.reveal) return;
+    // Also while no library is open: a damaged library's data folder is there to be shown.
+    const zelt::LibraryPaths paths = model_.libraryPaths();
+    std::error_code error;
+    if (fs::exists(paths.databasePath(), error)) {
+        desktop_.reveal(paths.databasePath());
+    } else if (fs::is_directory(paths.dataDir(), error)) {
+        desktop_.reveal(paths.dataDir());
+    } else {
+        rebuildStatus_->setText(qt("There is no data folder at " + paths.dataDir().string() +
+                                   " yet; Zelt makes it when it first opens the Medical folder."));
+    }
 }
 
 void SettingsWindow::rebuild() {
@@ -550,9 +563,15 @@ void SettingsWindow::showRebuilding() {
     const bool running = rebuilding_ || model_.isRebuilding();
     rebuild_->setText(running ? QStringLiteral("Rebuilding…") : QStringLiteral("Rebuild index from sidecars"));
     const QString busy = QStringLiteral("Rebuilding the index from the sidecar files…");
+    // Without a library the button is off, and the note says why.
+    const QString noLibrary = qt(model_.databaseDamaged() ? texts::rebuildDamagedNote : texts::rebuildWithoutLibrary);
+    const QString shown = rebuildStatus_->text();
     if (running) rebuildStatus_->setText(busy);
-    else if (rebuildStatus_->text() == busy) rebuildStatus_->clear();  // a rebuild started elsewhere has ended
-    rebuild_->setEnabled(!running);
+    else if (!model_.library()) rebuildStatus_->setText(noLibrary);
+    // A rebuild started elsewhere has ended, or a library is open now.
+    else if (shown == busy || shown == qt(texts::rebuildDamagedNote) || shown == qt(texts::rebuildWithoutLibrary))
+        rebuildStatus_->clear();
+    rebuild_->setEnabled(!running && model_.library());
 }
 
 }  // namespace zeltara

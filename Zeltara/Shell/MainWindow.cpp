@@ -18,6 +18,7 @@
 #include "Zeltara/Shell/CommandPalette.hpp"
 #include "Zeltara/Shell/DiskAccessBanner.hpp"
 #include "Zeltara/Shell/MenuBar.hpp"
+#include "Zeltara/Shell/OpenErrorPage.hpp"
 #include "Zeltara/Shell/OpenGLComposition.hpp"
 #include "Zeltara/Shell/PaletteOverlay.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
         showTitle();
     });
     model_.loadError.onChange(this, [this] { showState(); });
+    model_.databaseDamaged.onChange(this, [this] { showState(); });
     model_.isOpening.onChange(this, [this] { showState(); });
     model_.selection.onChange(this, [this] { showTitle(); });
     showContent();
@@ -131,12 +133,7 @@ QWidget* MainWindow::buildDetail() {
     column->addWidget(new DiskAccessBanner(model_, detail));
 
     state_ = new QStackedWidget(detail);
-    QLabel* errorIcon = symbolLabel("exclamationmark.triangle", 48);
-    errorText_ = styledLabel(QString(), pageText(1.0, true));
-    // Centred, a wrapping label is laid out at its narrow hint and cut to the height its text
-    // takes at the page's width: one width for both.
-    errorText_->setFixedWidth(520);
-    errorPage_ = centred(state_, {errorIcon, styledLabel(QStringLiteral("Could not open the library"), pageText(1.4)), errorText_}, 10);
+    errorPage_ = new OpenErrorPage(model_, state_);
     auto* spinner = new QProgressBar;
     spinner->setRange(0, 0);
     spinner->setFixedWidth(160);
@@ -201,8 +198,8 @@ void MainWindow::showContent() {
 
 void MainWindow::showState() {
     if (const auto& error = model_.loadError()) {
-        errorText_->setText(QString::fromStdString(*error));
         state_->setCurrentWidget(errorPage_);
+        errorPage_->showError(*error, model_.databaseDamaged());
     } else if (model_.isOpening()) {
         state_->setCurrentWidget(openingPage_);
     } else {

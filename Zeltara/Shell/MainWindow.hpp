@@ -14,6 +14,7 @@ namespace zeltara {
 
 class AppModel;
 class CommandPalette;
+class OpenErrorPage;
 class PaletteOverlay;
 class ScreenHost;
 class ScreenToolbar;
@@ -58,8 +59,7 @@ private:
     QSplitter* split_ = nullptr;
     Sidebar* sidebar_ = nullptr;
     QStackedWidget* state_ = nullptr;  // error | opening | screens
-    QWidget* errorPage_ = nullptr;
-    QLabel* errorText_ = nullptr;
+    OpenErrorPage* errorPage_ = nullptr;
     QWidget* openingPage_ = nullptr;
     ScreenHost* host_ = nullptr;
     PaletteOverlay* overlay_ = nullptr;

@@ -17,6 +17,7 @@
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
+#include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
 #include "Zeltara/Settings/SettingsWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "Zeltara/Views/ElidedLabel.hpp"
@@ -283,6 +284,54 @@ TEST(SettingsWindow, LibraryActions) {
     child<QPushButton>(*window, "changeFolder").click();
     EXPECT_TRUE(fs::is_directory(h.harness.dir / "Other"));
     EXPECT_EQ(h.harness.started.size(), 1U);
+}
+
+// Without a library the rebuild is off and says why, and the data folder is still shown where
+// there is one: a damaged library's (the way forward is the main window's; once it has opened
+// the library, the rebuild is on again), not a folder Zelt never opened.
+TEST(SettingsWindow, WithoutALibraryTheRebuildSaysWhyAndTheDataFolderIsShownWhereThereIsOne) {
+    struct Case {
+        const char* name;
+        bool damaged;  // else a folder Zelt has never opened (the welcome)
+        std::string note;
+        bool revealed;
+    };
+    for (const Case& c : {Case{"a damaged database", true, std::string(texts::rebuildDamagedNote), true},
+                          Case{"no library yet", false, std::string(texts::rebuildWithoutLibrary), false}}) {
+        SCOPED_TRACE(c.name);
+        SettingsHarness h;
+        const zelt::LibraryPaths paths(h.harness.root);
+        if (c.damaged) {
+            h.harness.index();
+            zelt::test::put(paths.databasePath(), std::string(8192, 'x'));
+        } else {
+            h.harness.needsSetup = true;
+        }
+        AppModel& model = h.harness.start();
+        ASSERT_TRUE(waitUntil([&] { return !model.isOpening() && model.databaseDamaged() == c.damaged; }));
+        std::vector<fs::path> revealed;
+        SettingsWindow::Desktop desktop;
+        desktop.reveal = [&](const fs::path& file) { revealed.push_back(file); };
+        auto window = shown(model, desktop);
+        auto& rebuild = child<QPushButton>(*window, "rebuildIndex");
+        auto& status = child<QLabel>(*window, "rebuildStatus");
+        EXPECT_FALSE(rebuild.isEnabled());
+        EXPECT_EQ(status.text().toStdString(), c.note);
+
+        child<QPushButton>(*window, "showDataFolder").click();
+        if (c.revealed) {
+            EXPECT_EQ(revealed, std::vector<fs::path>{paths.databasePath()});
+        } else {
+            EXPECT_TRUE(revealed.empty());
+            EXPECT_EQ(status.text().toStdString(), "There is no data folder at " + paths.dataDir().string() +
+                                                       " yet; Zelt makes it when it first opens the Medical folder.");
+        }
+        if (!c.damaged) continue;
+        model.setAsideDamagedDatabase(nullptr, [](const std::optional<std::string>&) {});
+        ASSERT_TRUE(waitUntil([&] { return model.library() != nullptr; }));
+        EXPECT_TRUE(rebuild.isEnabled());
+        EXPECT_EQ(status.text(), QString());
+    }
 }
 
 // The history is read after the library opens and grows with each backup: "Last backup"

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +9,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "tests/core/library/ScanIn.hpp"
+#include "tests/support/Immutable.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/TempDir.hpp"
@@ -19,6 +17,7 @@
 using namespace zelt;
 namespace fs = std::filesystem;
 using test::put;
+using test::setImmutable;
 
 namespace {
 
@@ -55,21 +54,6 @@ struct TrashLibrary : ::testing::Test {
         return found.empty() ? std::nullopt : found[0].string("status");
     }
 };
-
-// Sets or clears the immutable flag, which refuses a move even to the superuser. False when
-// the file system or the process cannot do it.
-bool setImmutable(const fs::path& folder, bool on) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 
 }  // namespace
 

@@ -322,17 +322,32 @@ TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
         std::ofstream(other / "health.sqlite", std::ios::binary) << std::string(4096, 'Z') << "not a database";
     }
     Database damaged(other / "health.sqlite", true);
+    // A database whose header is whole but whose table's page is not.
+    zelt::test::TempDir broken;
+    {
+        Database writer(broken / "health.sqlite", false);
+        writer.execute("PRAGMA page_size = 4096; CREATE TABLE t (x); INSERT INTO t VALUES (1), (2);");
+    }
+    {
+        std::fstream file(broken / "health.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(4096);
+        file << std::string(4096, '\xff');
+    }
+    Database corrupt(broken / "health.sqlite", true);
     struct Case {
         const char* name;
         std::function<void()> fail;
         std::string words;
+        bool damaged = false;  // only a new database gets past it
     };
     const std::vector<Case> cases{
         {"no file", [&] { Database(dir / "missing.sqlite", true); }, "The library's database could not be opened."},
         {"a write", [&] { reader.run("INSERT INTO t VALUES (1)", {}); }, "The library's database is read-only."},
         {"a script", [&] { reader.execute("DROP TABLE t;"); }, "The library's database is read-only."},
         {"not a database", [&] { damaged.execute("PRAGMA journal_mode = DELETE;"); },
-         "The library's database is damaged or not a database."},
+         "The library's database is damaged or not a database.", true},
+        {"a damaged table", [&] { corrupt.query("SELECT * FROM t", {}); },
+         "The library's database is damaged or not a database.", true},
         {"no such table", [&] { reader.query("SELECT * FROM nowhere", {}); },
          "The library's database could not be read."},
     };
@@ -341,6 +356,7 @@ TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
         const DatabaseError error = thrownBy(c.fail);
         EXPECT_EQ(error.inWords(), c.words);
         EXPECT_EQ(DatabaseError::inWords(error.what()), c.words);
+        EXPECT_EQ(error.damaged(), c.damaged);
     }
     EXPECT_EQ(DatabaseError::inWords("The Medical folder /x does not exist."), std::nullopt);
 }

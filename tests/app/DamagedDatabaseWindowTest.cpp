@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "Zeltara/Shell/MainWindow.hpp"
+#include "Zeltara/Shell/ScreenHost.hpp"
+#include "tests/model/ModelHarness.hpp"
+#include "tests/support/Immutable.hpp"
+#include "tests/support/WaitUntil.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using zelt::test::waitUntil;
+
+const std::string damagedBytes(8192, 'x');
+
+// A library Zelt indexed, with the user's own title on one of its documents; then its database
+// is overwritten with bytes that are no database.
+void damagedLibrary(Harness& harness) {
+    harness.put("report.txt", "a report");
+    harness.put("letter.txt", "a letter");
+    harness.index();
+    {
+        zelt::Library library(zelt::LibraryPaths(harness.root), false);
+        for (const std::string& id : library.allRecordIDs()) {
+            zelt::RecordFile record = *library.loadRecord(id);
+            if (record.path != "report.txt") continue;
+            record.user.title = "My own title";
+            library.saveRecord(record);
+        }
+    }
+    zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath(), damagedBytes);
+}
+
+// The files of the data folder whose names begin with "health".
+std::vector<std::string> databaseFiles(const Harness& harness) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(zelt::LibraryPaths(harness.root).dataDir()))
+        if (entry.path().filename().string().starts_with("health")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct DamagedWindow {
+    Harness harness;
+    AppModel* model = nullptr;
+    std::unique_ptr<MainWindow> window;
+
+    explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary) {
+        library(harness);
+        model = &harness.start();
+        window = std::make_unique<MainWindow>(*model, *harness.defaults);
+        window->resize(1366, 768);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(waitUntil([&] { return !model->isOpening() && model->loadError(); }));
+    }
+
+    QPushButton& action() const { return *window->findChild<QPushButton*>(QStringLiteral("rebuildDamagedIndex")); }
+    QLabel& failure() const { return *window->findChild<QLabel*>(QStringLiteral("setAsideFailure")); }
+    QMessageBox* confirmation() const {
+        auto* box = window->findChild<QMessageBox*>(QStringLiteral("rebuildConfirmation"));
+        return box && box->isVisible() ? box : nullptr;
+    }
+    // Presses the action with the keyboard, where the window's focus is, and confirms.
+    void rebuild() const {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(QApplication::focusWidget(), &action());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
+        QMessageBox* box = confirmation();
+        QPushButton* confirm = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Rebuild the Index")) confirm = qobject_cast<QPushButton*>(button);
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    }
+};
+
+// The error page's way forward, as the user takes it: the focus is on the action, the
+// confirmation says what happens and what a rebuild cannot bring back; then the damaged file is
+// kept and the screens show the documents of the record files again, with the user's title.
+TEST(DamagedDatabaseWindow, TheErrorPageRebuildsTheIndexAndKeepsTheDamagedFile) {
+    DamagedWindow d;
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &d.action());
+    EXPECT_EQ(d.action().text(), QStringLiteral("Rebuild the Index…"));
+
+    QTest::keyClick(&d.action(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return d.confirmation() != nullptr; }));
+    // A title short enough for the title bar; the question is in the text.
+    EXPECT_EQ(d.confirmation()->windowTitle(), QStringLiteral("Rebuild the Index"));
+    EXPECT_EQ(d.confirmation()->text(), QStringLiteral("Rebuild the index from the record files?"));
+    const QString explained = d.confirmation()->informativeText();
+    for (const char* said : {"kept in the folder Zelt/Data", "nothing is deleted", "record files",
+                             "Apple Health data (import the export again)",
+                             "readings imported from measurement logs (import each log again)"})
+        EXPECT_TRUE(explained.contains(QString::fromUtf8(said))) << said;
+    // Cancelled, nothing happens.
+    QTest::keyClick(d.confirmation(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return d.confirmation() == nullptr; }));
+    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+
+    d.rebuild();
+    ASSERT_TRUE(waitUntil([&] {
+        return !d.model->isOpening() && !d.model->loadError() && d.model->documents().size() == 2 &&
+               !d.model->isScanning() && !d.model->isReloading();
+    })) << d.model->loadError().value_or("no error") << ", " << d.model->documents().size() << " documents, opening "
+        << d.model->isOpening() << "\n" << testing::PrintToString(d.model->log());
+    EXPECT_TRUE(d.window->screenHost().isVisible());
+    EXPECT_FALSE(d.action().isVisible());
+    std::vector<std::string> shown;
+    for (const DocRow& row : d.model->documents()) shown.push_back(row.title + " " + std::string(toString(row.status)));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"My own title new", "letter.txt new"}));
+
+    const std::vector<std::string> files = databaseFiles(d.harness);
+    ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
+    const std::string kept = files[0];
+    EXPECT_TRUE(kept.starts_with("health.damaged-") && kept.ends_with(".sqlite")) << kept;
+    EXPECT_EQ(files[1], "health.sqlite");
+    EXPECT_EQ(zelt::readFile(zelt::LibraryPaths(d.harness.root).dataDir() / kept), damagedBytes);
+    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + "."));
+}
+
+// Setting the file aside can fail: the page says why in words, keeps the file where it is and
+// the action ready; once the cause has gone, the action works.
+TEST(DamagedDatabaseWindow, AFailureToSetTheFileAsideIsToldOnThePage) {
+    struct Case {
+        const char* name;
+        // Makes the set-aside fail; returns what ends the cause, or none where it cannot be made.
+        std::function<std::function<void()>(const zelt::LibraryPaths&)> refuse;
+        std::function<std::string(const zelt::LibraryPaths&)> words;
+    };
+    const std::vector<Case> cases{
+        {"another Zelt run has the library open",
+         [](const zelt::LibraryPaths& paths) -> std::function<void()> {
+             auto otherRun = std::make_shared<std::optional<zelt::LibraryLock>>(zelt::LibraryLock::open(paths));
+             (*otherRun)->share();
+             return [otherRun] { otherRun->reset(); };
+         },
+         [](const zelt::LibraryPaths&) {
+             return std::string("The damaged database stays where it is: another Zelt run has this library open. Try "
+                                "again once it has ended.");
+         }},
+        // The folder on a line of its own, never broken after its first "/".
+        {"a data folder that cannot be written",
+         [](const zelt::LibraryPaths& paths) -> std::function<void()> {
+             if (!zelt::test::setImmutable(paths.dataDir(), true)) return {};
+             return [folder = paths.dataDir()] { zelt::test::setImmutable(folder, false); };
+         },
+         [](const zelt::LibraryPaths& paths) {
+             return "The damaged database stays where it is: Zelt is not allowed to rename files in the folder\n" +
+                    paths.dataDir().string() + ".";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> endCause;
+        DamagedWindow d([&](Harness& harness) {
+            damagedLibrary(harness);
+            endCause = c.refuse(zelt::LibraryPaths(harness.root));
+        });
+        if (!endCause) {
+            std::cout << "skipped (" << c.name << "): cannot make a folder immutable here\n";
+            continue;
+        }
+        // Also when an assertion ends the case early: the temporary folder must be removable.
+        const std::shared_ptr<void> ended(nullptr, [&](void*) {
+            if (endCause) std::exchange(endCause, nullptr)();
+        });
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return d.failure().isVisible(); }));
+        EXPECT_EQ(d.failure().text().toStdString(), c.words(zelt::LibraryPaths(d.harness.root)));
+        // Whole: as high as its lines at the width it has.
+        EXPECT_TRUE(waitUntil([&] { return d.failure().height() >= d.failure().heightForWidth(d.failure().width()); }))
+            << d.failure().width() << " × " << d.failure().height() << ", "
+            << d.failure().heightForWidth(d.failure().width()) << " needed";
+        EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+        EXPECT_TRUE(d.action().isEnabled());
+        // The focus the window gives back when it is active again, once the confirmation has gone.
+        EXPECT_EQ(d.window->focusWidget(), &d.action());
+
+        std::exchange(endCause, nullptr)();
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return !d.model->isOpening() && d.model->documents().size() == 2; }));
+        EXPECT_FALSE(d.failure().isVisible());
+    }
+}
+
+// A failure that a new database would not get past is told without the action.
+TEST(DamagedDatabaseWindow, OtherFailuresOfTheOpenOfferNoAction) {
+    DamagedWindow d([](Harness& harness) {
+        harness.put("a.txt", "alpha");
+        // Something that is no file where the database belongs.
+        fs::create_directories(zelt::LibraryPaths(harness.root).databasePath());
+    });
+    EXPECT_EQ(d.model->loadError(), "The library's database could not be opened.");
+    EXPECT_FALSE(d.model->databaseDamaged());
+    EXPECT_FALSE(d.action().isVisible());
+}
+
+}  // namespace
+}  // namespace zeltara::test
