@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -33,9 +34,11 @@ public:
     // read-only one restricted to queries; when the read-only one cannot be opened, the writing
     // one serves the reads too. The library's data folder is made where it is missing; then
     // the open waits while a run that found the library alone brings it up to date
-    // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile. Throws the writing
+    // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile; `waiting` is
+    // called once, on the caller's thread, when the open has to wait so. Throws the writing
     // library's errors.
-    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {});
+    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {},
+                                                const std::function<void()>& waiting = {});
     // The same with the library's lock in hand, held alone (no other process has the library
     // open); it is held shared from the moment the library is open.
     static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, LibraryLock lock);

@@ -10,13 +10,14 @@
 
 namespace zeltara {
 
-enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, failed };
+enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, logImport, failed };
 
 namespace banner {
 
 // The first case that applies: someone else's record (unless ignored), ignored, another
 // version, password-protected, unreadable type (an imported measurement log: read as one),
-// failed; otherwise none.
+// failed; for a file read as a document, an imported measurement log, or delimited text waiting
+// to be read, which may be imported as one; otherwise none.
 BannerKind choose(const DocRow& row);
 
 std::string aboutOtherText(std::string_view aboutOther);
@@ -28,13 +29,17 @@ std::string unsupportedText(std::string_view filename);
 inline constexpr std::string_view importedLogText =
     "Imported as a measurement log. Its readings appear in Labs & Vitals and the visit summary as “Manual log”.";
 std::string failedText(const DocRow& row);
+inline constexpr std::string_view logImportText =
+    "A table of text. If it is a log of readings (date + blood pressure, weight, glucose…), choose Import; "
+    "processing reads it as a document instead.";
 
 // The extension of the last path component as written (after its last dot), or empty.
 std::string pathExtension(std::string_view filename);
-// Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet).
+// Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet,
+// or delimited text).
 bool offersImport(std::string_view filename);
 // What to do with a file whose type is not read, or for an imported measurement log how to read
-// it again; empty unless the row's status is "unsupported".
+// it again; empty for other rows.
 std::string unreadableHint(const DocRow& row);
 
 }  // namespace banner

@@ -84,6 +84,8 @@ public:
     // The screens keep using what `settings` holds meanwhile.
     void refreshSettings();
     Field<bool> isOpening{true};
+    // While the open waits for another Zelt run that holds the library alone to finish with it.
+    Field<bool> isWaitingForOtherRun{false};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;
     // The read-only library when there is one, else the writing one; none while no library is open.

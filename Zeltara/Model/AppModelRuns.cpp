@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <set>
 
 #include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
+#include "ZeltCore/store/ImportedLogs.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -292,6 +294,10 @@ void AppModel::processPending() {
             // A list that cannot be read counts as empty.
             zelt::Database& db = job.writer->db();
             pending.ids = zelt::readOrNothing([&] { return zelt::Pipeline::pendingIDs(db); }, &pending.failures);
+            // A table imported as a measurement log waits for nothing: its readings are in.
+            const std::set<std::string> logs =
+                zelt::readOrNothing([&] { return zelt::importedLogDocuments(db); }, &pending.failures);
+            std::erase_if(pending.ids, [&](const std::string& id) { return logs.contains(id); });
             if (retried.value.value_or(0) > 0) {
                 pending.rows = zelt::readOrNothing(
                     [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(db); },

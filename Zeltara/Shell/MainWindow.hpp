@@ -61,6 +61,7 @@ private:
     QWidget* errorPage_ = nullptr;
     QLabel* errorText_ = nullptr;
     QWidget* openingPage_ = nullptr;
+    QLabel* openingText_ = nullptr;
     ScreenHost* host_ = nullptr;
     PaletteOverlay* overlay_ = nullptr;
     QToolBar* toolbar_ = nullptr;
