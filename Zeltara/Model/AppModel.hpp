@@ -191,6 +191,9 @@ public:
     // A document in an attention status, unless it is a spreadsheet already imported as a
     // measurement log: the Inbox's queue and the "attention" scope.
     static bool needsAttention(const DocRow& row);
+    // A document that a run of what waits takes (new, failed, cut off), unless it is a table
+    // already imported as a measurement log: the counts of what waits to be processed.
+    static bool waitsToBeProcessed(const DocRow& row);
     // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
     // "all" and any other text hold everything) shows this document.
     static bool inScope(const std::string& scope, const DocRow& row);

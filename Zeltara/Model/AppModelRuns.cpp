@@ -94,13 +94,13 @@ struct ProcessingRun {
 std::int64_t AppModel::pendingCount() const {
     std::int64_t count = 0;
     for (const DocRow& row : documents())
-        count += zelt::waitsForProcessing(row.status) || row.status == zelt::IndexStatus::locked;
+        count += waitsToBeProcessed(row) || row.status == zelt::IndexStatus::locked;
     return count + static_cast<std::int64_t>(pendingHealthExports().size());
 }
 
 std::int64_t AppModel::processableCount() const {
     return std::count_if(documents().begin(), documents().end(),
-                         [](const DocRow& row) { return zelt::waitsForProcessing(row.status); });
+                         [](const DocRow& row) { return waitsToBeProcessed(row); });
 }
 
 std::int64_t AppModel::lockedCount() const {
@@ -111,7 +111,7 @@ std::int64_t AppModel::lockedCount() const {
 std::int64_t AppModel::pendingPages() const {
     std::int64_t pages = 0;
     for (const DocRow& row : documents()) {
-        if (zelt::waitsForProcessing(row.status)) pages += row.pageCount.value_or(1);
+        if (waitsToBeProcessed(row)) pages += row.pageCount.value_or(1);
     }
     return pages;
 }

@@ -279,6 +279,9 @@ TEST(TableImportSheet, ADelimitedTextLogIsOfferedTheImportAsAWorkbookIs) {
     auto* importRow = inbox.findChild<QPushButton*>(QStringLiteral("row-Import\u2026"));
     ASSERT_NE(importRow, nullptr) << "the Inbox offers only processing";
     EXPECT_NE(inbox.findChild<QPushButton*>(QStringLiteral("row-Process")), nullptr);
+    QPushButton* processAll = inbox.findChild<QPushButton*>(QStringLiteral("processPending"));
+    ASSERT_NE(processAll, nullptr);
+    EXPECT_EQ(processAll->text(), QStringLiteral("Process 1 pending (1 page)"));
 
     DocumentDetailPane pane(model);
     pane.show();
@@ -305,6 +308,8 @@ TEST(TableImportSheet, ADelimitedTextLogIsOfferedTheImportAsAWorkbookIs) {
     EXPECT_TRUE(waitUntil([&] { return said() == QString::fromUtf8(banner::importedLogText.data()); }))
         << said().toStdString();
 
+    EXPECT_TRUE(waitUntil([&] { return processAll->text() == QStringLiteral("Nothing to process"); }))
+        << processAll->text().toStdString();
     // No key is set: a run that took the table would say so.
     model.processPending();
     zelt::test::drainJobs();
