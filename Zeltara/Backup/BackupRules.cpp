@@ -40,6 +40,7 @@ Summary summaryOf(const zelt::Backup::Manifest& manifest) {
     std::string contents;
     if (holds.imaging) contents += "imaging · ";
     if (holds.healthExport) contents += "Apple Health export · ";
+    if (holds.app) contents += "Zelt program · ";
     summary.contents = contents + (manifest.encrypted ? "encrypted" : "not encrypted");
     return summary;
 }

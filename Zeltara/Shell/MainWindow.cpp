@@ -144,6 +144,7 @@ QWidget* MainWindow::buildDetail() {
     spinner->setTextVisible(false);
     // No system prompt asks for folder access here, so the hint about one is left out.
     openingText_ = styledLabel(QString(), pageText(1.0, true));
+    openingText_->setFixedWidth(520);  // as the error's text, for the same reason
     openingPage_ = centred(state_, {spinner, openingText_}, 12);
     host_ = new ScreenHost(model_, buildScreen, state_);
     state_->addWidget(errorPage_);

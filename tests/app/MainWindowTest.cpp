@@ -136,6 +136,12 @@ TEST(MainWindow, AnOpenThatWaitsForAnotherRunSaysSo) {
     const QString waiting = QStringLiteral("Waiting for another Zelt run to finish with this library…");
     ASSERT_TRUE(zelt::test::waitUntil([&] { return shown().contains(waiting); })) << shown().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(model.isOpening());
+    // Whole: as high as its lines at the width it has.
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text() != waiting) continue;
+        EXPECT_TRUE(zelt::test::waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
+            << label->width() << " × " << label->height() << ", " << label->heightForWidth(label->width()) << " needed";
+    }
 
     otherRun.reset();
     ASSERT_TRUE(zelt::test::waitUntil([&] { return !model.isOpening(); }));

@@ -61,8 +61,8 @@ TEST(BackupWindowTexts, SummaryNameAndButtons) {
     EXPECT_EQ(plain.contents, "not encrypted");
     zelt::Backup::Manifest held = manifestOf(0, true);
     held.includesImaging = held.includesHealthExport = false;
-    held.files = {{"CT 2024/DICOMDIR", 1, "a"}, {"Phone/export.zip", 1, "b"}};
-    EXPECT_EQ(summaryOf(held).contents, "imaging · Apple Health export · encrypted");
+    held.files = {{"CT 2024/DICOMDIR", 1, "a"}, {"Phone/export.zip", 1, "b"}, {"Zelt.app/bin/Zeltara", 1, "c"}};
+    EXPECT_EQ(summaryOf(held).contents, "imaging · Apple Health export · Zelt program · encrypted");
     EXPECT_TRUE(plain.heading.starts_with("Backup of ")) << plain.heading;
 
     EXPECT_EQ(restoreButtonTitle(true), "Restore Missing Files");
