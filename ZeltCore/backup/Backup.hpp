@@ -19,6 +19,7 @@
 
 #include "ZeltCore/backup/BackupError.hpp"
 #include "ZeltCore/backup/BackupFileEntry.hpp"
+#include "ZeltCore/backup/BackupHoldings.hpp"
 #include "ZeltCore/backup/BackupManifest.hpp"
 #include "ZeltCore/backup/BackupMount.hpp"
 #include "ZeltCore/backup/BackupOptions.hpp"

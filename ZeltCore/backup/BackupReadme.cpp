@@ -1,8 +1,7 @@
-#include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/backup/BackupHoldings.hpp"
 #include "ZeltCore/platform/BackupImageHeader.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -10,37 +9,14 @@
 #include "ZeltCore/util/Strings.hpp"
 
 namespace zelt::Backup {
-namespace {
-
-bool holdsAny(const Manifest& manifest, const std::function<bool(const std::string&)>& wanted) {
-    return std::any_of(manifest.files.begin(), manifest.files.end(),
-                       [&](const FileEntry& entry) { return wanted(entry.path); });
-}
-
-std::string lastName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::string readme(const Manifest& manifest) {
-    // Only what this backup holds, whatever the options allowed: a disc's index file for the
-    // imaging studies, the files the health option alone leaves out for the export, the
-    // program's folder for its copy. What the program's copy carries (its sample library) is
-    // none of the user's.
-    const std::string appFolder = std::string(appName) + "/";
-    const bool holdsImaging = holdsAny(manifest, [&](const std::string& path) {
-        return lastName(path) == "DICOMDIR" && path.find('/') != std::string::npos && !path.starts_with("Zelt/") &&
-               !path.starts_with(appFolder);
-    });
-    const bool holdsExport =
-        holdsAny(manifest, [&](const std::string& path) { return isHealthExport(path) && !path.starts_with(appFolder); });
-    const bool holdsApp = holdsAny(manifest, [&](const std::string& path) { return path.starts_with(appFolder); });
+    // Only what this backup holds, whatever the options allowed.
+    const Holdings holds = holdingsOf(manifest);
     std::string contents;
-    if (holdsImaging) contents += "imaging studies, ";
-    if (holdsExport) contents += "the Apple Health export, ";
-    if (holdsApp) contents += "a copy of the Zelt program (" + std::string(appName) + ") and ";
+    if (holds.imaging) contents += "imaging studies, ";
+    if (holds.healthExport) contents += "the Apple Health export, ";
+    if (holds.app) contents += "a copy of the Zelt program (" + std::string(appName) + ") and ";
     contents += "Zelt's data";
 
     // The read-me is read by whoever unpacked the file; it says how, for the next time. A file

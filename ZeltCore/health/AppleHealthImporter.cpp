@@ -212,6 +212,8 @@ AppleHealthImporter::Result AppleHealthImporter::run(const fs::path& zip, bool f
     const std::vector<ECG> ecgs = extractECGs(*archive, library_.paths(), stop);
     send("Apple Health: saving…");
     throwIfCancelled(stop);
+    // A full import replaces the stored samples; its line says how many.
+    if (!state.cutoff) result.samplesReplaced = db.scalar("SELECT COUNT(*) FROM health_samples", {});
     stage.attachedTo(db, [&] {
         db.transaction([&] {
             const std::int64_t importId = beginImport(db, state.cutoff, shadow != nullptr);

@@ -23,8 +23,13 @@ std::string Result::description(const Writing& writing) const {
     const std::string ecgs = ecgKept > 0
                                  ? counted(ecgAdded, "new ECG") + ", " + writing.count(ecgKept) + " already stored"
                                  : counted(ecgAdded, "ECG");
+    // A full import over stored samples replaces them: what it stored is not new as such.
+    const std::string samples =
+        samplesReplaced > 0
+            ? counted(samplesAdded, "sample") + " stored in place of " + writing.count(samplesReplaced)
+            : counted(samplesAdded, "new sample");
     return "Apple Health " + mode + " import of export " + date + ": " + counted(recordsSeen, "record") + " read, " +
-           counted(samplesAdded, "new sample") + ", " + counted(daysUpdated, "day×type aggregate") + " updated, " +
+           samples + ", " + counted(daysUpdated, "day×type aggregate") + " updated, " +
            counted(workoutsAdded, "workout") + ", " + ecgs + " (" +
            writing.count(static_cast<std::int64_t>(wholeSeconds)) + "s)";
 }

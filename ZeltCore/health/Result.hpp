@@ -13,7 +13,8 @@ struct Result {
     std::string exportDate;             // the export's own date, ISO
     std::optional<std::string> cutoff;  // first day a delta import rebuilds, "yyyy-MM-dd"
     std::int64_t recordsSeen = 0;       // Record elements with a type and a start date
-    std::int64_t samplesAdded = 0;
+    std::int64_t samplesAdded = 0;      // in a full import, every sample it stored
+    std::int64_t samplesReplaced = 0;   // the samples stored before a full import, which it replaced
     std::int64_t daysUpdated = 0;
     std::int64_t workoutsAdded = 0;
     std::int64_t ecgAdded = 0;

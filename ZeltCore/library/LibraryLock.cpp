@@ -70,7 +70,7 @@ bool LibraryLock::tryAlone() {
     return alone_;
 }
 
-void LibraryLock::share(std::stop_token stop) {
+void LibraryLock::share(std::stop_token stop, const std::function<void()>& waiting) {
     bool told = false;
     // Nothing tells when another holder lets go but the lock itself, which cannot be waited
     // for and stopped at once: it is tried again after a short while.
@@ -83,6 +83,7 @@ void LibraryLock::share(std::stop_token stop) {
         if (!told) {
             log::write("Waiting while another Zelt brings the library up to date");
             told = true;
+            if (waiting) waiting();
         }
         sleepUnlessStopped(retryInterval, stop);
     }

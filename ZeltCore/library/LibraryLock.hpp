@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -59,9 +60,10 @@ public:
     bool tryAlone();
     bool heldAlone() const { return alone_; }
     // Holds it shared; a hold alone becomes shared at once. While another holder has it alone,
-    // tries again every `retryInterval` and throws Cancelled once `stop` is requested. On a
-    // file system without locks nothing is held.
-    void share(std::stop_token stop = {});
+    // tries again every `retryInterval` and throws Cancelled once `stop` is requested; `waiting`
+    // is called once, on this thread, when the first try finds it held so. On a file system
+    // without locks nothing is held.
+    void share(std::stop_token stop = {}, const std::function<void()>& waiting = {});
 
     static constexpr auto retryInterval = std::chrono::milliseconds(50);
 

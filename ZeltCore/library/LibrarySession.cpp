@@ -72,14 +72,15 @@ std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> wr
     return session;
 }
 
-std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, std::stop_token stop) {
+std::shared_ptr<LibrarySession> LibrarySession::open(const LibraryPaths& paths, std::stop_token stop,
+                                                     const std::function<void()>& waiting) {
     // The open makes the data folder in any case; the lock in it has to be held before. Where
     // the folder cannot be made, the writing library says why.
     std::error_code ignored;
     std::filesystem::create_directories(paths.dataDir(), ignored);
     std::optional<LibraryLock> lock = LibraryLock::open(paths);
     // Waits while a run that found the library alone brings it up to date.
-    if (lock) lock->share(std::move(stop));
+    if (lock) lock->share(std::move(stop), waiting);
     return openHolding(paths, std::move(lock));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -34,9 +35,11 @@ public:
     // read-only one restricted to queries; when the read-only one cannot be opened, the writing
     // one serves the reads too. The library's data folder is made where it is missing; then
     // the open waits while a run that found the library alone brings it up to date
-    // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile. Throws the writing
+    // (LibraryLock), and throws Cancelled when `stop` is requested meanwhile; `waiting` is
+    // called once, on the caller's thread, when the open has to wait so. Throws the writing
     // library's errors.
-    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {});
+    static std::shared_ptr<LibrarySession> open(const LibraryPaths& paths, std::stop_token stop = {},
+                                                const std::function<void()>& waiting = {});
     // For a run that found the library alone and stays its one user while the session lives (a
     // picture's run): `lock` is the library's lock, held alone. The library is opened as `open`
     // opens it, and the lock stays held alone, so that every other open waits (as it waits for

@@ -46,7 +46,9 @@ Log inspect(const std::filesystem::path& file, const std::optional<std::string>&
 Outcome run(Library& library, const std::filesystem::path& file, const Clock& clock = systemClock(),
             const Progress& progress = {}, std::stop_token stop = {});
 
-// Whether the import is offered for a document: the extension is "numbers" or "xlsx", in any case.
+// Whether the import is offered for a document: a spreadsheet ("numbers", "xlsx") or delimited
+// text ("csv", "tsv"), by its extension in any case. Delimited text is also read as a document
+// when processed; the user chooses.
 bool canInspect(std::string_view path);
 
 }  // namespace zelt::TableImport

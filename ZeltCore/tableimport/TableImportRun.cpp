@@ -101,7 +101,7 @@ Outcome run(Library& library, const std::filesystem::path& file, const Clock& cl
 
 bool canInspect(std::string_view path) {
     const std::string extension = text::lower(Spreadsheet::extensionOf(std::filesystem::path(path)));
-    return extension == "numbers" || extension == "xlsx";
+    return extension == "numbers" || extension == "xlsx" || extension == "csv" || extension == "tsv";
 }
 
 }  // namespace zelt::TableImport

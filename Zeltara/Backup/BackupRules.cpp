@@ -35,9 +35,12 @@ Summary summaryOf(const zelt::Backup::Manifest& manifest) {
                      Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " +
                      Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +
                      byteCount(manifest.totalBytes);
+    // What the backup holds, as its read-me says: allowed by its options is not held.
+    const zelt::Backup::Holdings holds = zelt::Backup::holdingsOf(manifest);
     std::string contents;
-    if (manifest.includesImaging) contents += "imaging · ";
-    if (manifest.includesHealthExport) contents += "Apple Health export · ";
+    if (holds.imaging) contents += "imaging · ";
+    if (holds.healthExport) contents += "Apple Health export · ";
+    if (holds.app) contents += "Zelt program · ";
     summary.contents = contents + (manifest.encrypted ? "encrypted" : "not encrypted");
     return summary;
 }

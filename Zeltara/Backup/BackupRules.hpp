@@ -35,7 +35,7 @@ std::string lastBackupCaption(const BackupRecord& record);
 struct Summary {
     std::string heading;   // "Backup of 20 November 2026 at 10:15"
     std::string counts;    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB"
-    std::string contents;  // "imaging · Apple Health export · not encrypted"
+    std::string contents;  // "imaging · Apple Health export · Zelt program · not encrypted": what it holds
 
     bool operator==(const Summary&) const = default;
 };

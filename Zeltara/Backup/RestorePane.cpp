@@ -71,6 +71,7 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     heading_ = styledLabel(QString(), TextStyle::headline, std::nullopt, box);
     counts_ = styledLabel(QString(), {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, box);
     contents_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, box);
+    contents_->setObjectName(QStringLiteral("backupContents"));
     for (QLabel* label : {heading_, counts_, contents_}) lines->addWidget(label);
     openedColumn->addWidget(box);
 

@@ -18,6 +18,11 @@ BannerKind choose(const DocRow& row) {
         case IndexStatus::new_:
         case IndexStatus::processing:
         case IndexStatus::processed:
+            // Delimited text is read as a document or imported as a measurement log, as the user
+            // chooses; once imported it is one.
+            if (row.importedLog) return BannerKind::importedLog;
+            if (row.status == IndexStatus::new_ && offersImport(row.filename)) return BannerKind::logImport;
+            break;
         case IndexStatus::missing: break;
     }
     return BannerKind::none;
@@ -91,8 +96,10 @@ std::string pathExtension(std::string_view filename) {
 bool offersImport(std::string_view filename) { return zelt::TableImport::canInspect(filename); }
 
 std::string unreadableHint(const DocRow& row) {
+    // A log read as a document too is one where its banner says so.
+    if (row.importedLog && (row.status == zelt::IndexStatus::unsupported || choose(row) == BannerKind::importedLog))
+        return "Its readings are in Labs & Vitals. Choose Import above to read the file again after a change.";
     if (row.status != zelt::IndexStatus::unsupported) return {};
-    if (row.importedLog) return "Its readings are in Labs & Vitals. Choose Import above to read the file again after a change.";
     const std::string extension = zelt::text::lower(pathExtension(row.filename));
     if (extension == "numbers" || extension == "xlsx")
         return "Spreadsheet — if it is a log of readings (date + blood pressure, weight, glucose…), choose Import.";

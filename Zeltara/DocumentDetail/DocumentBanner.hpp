@@ -13,13 +13,14 @@
 namespace zeltara {
 
 // `unlocked` is not a row's: the pane shows it after its own Unlock saved the password.
-enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, failed, unlocked };
+enum class BannerKind { none, aboutOther, ignored, duplicate, locked, unsupported, importedLog, logImport, failed, unlocked };
 
 namespace banner {
 
 // The first case that applies: someone else's record (unless ignored), ignored, another
 // version, password-protected, unreadable type (an imported measurement log: read as one),
-// failed; otherwise none.
+// failed; for a file read as a document, an imported measurement log, or delimited text waiting
+// to be read, which may be imported as one; otherwise none.
 BannerKind choose(const DocRow& row);
 
 std::string aboutOtherText(std::string_view aboutOther);
@@ -39,13 +40,17 @@ std::string lockedPaneText(const zelt::Settings& settings, const std::filesystem
 // home folder).
 std::string unlockedText(zelt::SecretsPlace saved, const std::filesystem::path& settingsFile,
                          const std::filesystem::path& home);
+inline constexpr std::string_view logImportText =
+    "A table of text. If it is a log of readings (date + blood pressure, weight, glucose…), choose Import; "
+    "processing reads it as a document instead.";
 
 // The extension of the last path component as written (after its last dot), or empty.
 std::string pathExtension(std::string_view filename);
-// Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet).
+// Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet,
+// or delimited text).
 bool offersImport(std::string_view filename);
 // What to do with a file whose type is not read, or for an imported measurement log how to read
-// it again; empty unless the row's status is "unsupported".
+// it again; empty for other rows.
 std::string unreadableHint(const DocRow& row);
 
 }  // namespace banner

@@ -17,7 +17,8 @@ Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibra
 
 TextCase chooseTextCase(const DocRow& row, bool pagesEmpty) {
     if (pagesEmpty && row.status == IndexStatus::locked) return TextCase::locked;
-    if (pagesEmpty && row.fileType == FileType::unsupported) return TextCase::unreadable;
+    // An imported log read as nothing else shows that it was imported, not a call to process it.
+    if (pagesEmpty && (row.fileType == FileType::unsupported || row.importedLog)) return TextCase::unreadable;
     if (!pagesEmpty) return TextCase::pages;
     return TextCase::notTranscribed;
 }

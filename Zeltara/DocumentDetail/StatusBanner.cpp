@@ -42,8 +42,10 @@ void StatusBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    // An imported log waits for nothing: it is tinted as news, not as a warning.
-    const bool news = kind_ == BannerKind::importedLog || kind_ == BannerKind::unlocked;
+    // An imported log waits for nothing, and a table that may be one is a choice: tinted as news,
+    // not as a warning.
+    const bool news = kind_ == BannerKind::importedLog || kind_ == BannerKind::logImport ||
+                      kind_ == BannerKind::unlocked;
     painter.setBrush(news ? look::color(SystemColor::accent, 0.10) : look::color(SystemColor::orange, 0.12));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }
@@ -115,6 +117,12 @@ void StatusBanner::build(BannerKind kind) {
             add(QStringLiteral("Ignore"), QStringLiteral("Keeps the file but hides it from lists, search and Ask"), ignore);
             break;
         }
+        case BannerKind::logImport:
+            row->addWidget(iconLabel("tablecells", qt(banner::logImportText), TextStyle::callout), 1, place);
+            add(QStringLiteral("Import…"),
+                QStringLiteral("Read this table as a log of measurements (date + blood pressure, weight, glucose…)"),
+                [this] { model_.tableImportDoc = row_; });
+            break;
         case BannerKind::importedLog:
             row->addWidget(iconLabel("tablecells", qt(banner::importedLogText), TextStyle::callout), 1, place);
             add(QStringLiteral("Import…"),

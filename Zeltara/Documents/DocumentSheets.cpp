@@ -20,8 +20,8 @@ QDialog* renameSheet(AppModel& model, const DocSheet& sheet, QWidget& window) {
 QDialog* trashConfirmation(AppModel& model, QWidget& window) {
     const std::vector<std::string>& targets = model.trashTargets();
     const std::optional<DocRow> single = targets.size() == 1 ? model.document(targets.front()) : std::nullopt;
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(trashTitle(targets, single)),
-                                QString::fromStdString(trashTitle(targets, single)), QMessageBox::NoButton, &window);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move to Trash"),
+                                QString::fromStdString(trashQuestion(targets, single)), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
                                            "Trash. You can restore the file from there."));

@@ -63,7 +63,7 @@ EmptyState noSelection(std::int64_t activeCount) {
                                      ". Select several (Ctrl-click) to tag, merge, ignore or trash them together."};
 }
 
-std::string trashTitle(const std::vector<std::string>& targets, const std::optional<DocRow>& single) {
+std::string trashQuestion(const std::vector<std::string>& targets, const std::optional<DocRow>& single) {
     if (targets.size() == 1 && single) return "Move \u201C" + single->filename + "\u201D to the Trash?";
     return "Move " + counted(static_cast<std::int64_t>(targets.size()), "document") + " to the Trash?";
 }

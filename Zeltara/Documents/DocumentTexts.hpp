@@ -41,8 +41,9 @@ struct EmptyState {
 EmptyState emptyTable(const std::string& filter);
 EmptyState noSelection(std::int64_t activeCount);
 
-// The confirmation's title: the one file by its file name, else the number of documents.
-std::string trashTitle(const std::vector<std::string>& targets, const std::optional<DocRow>& single);
+// The confirmation's question: the one file by its file name, else the number of documents.
+// The window's title stays short (a long file name would be cut there).
+std::string trashQuestion(const std::vector<std::string>& targets, const std::optional<DocRow>& single);
 
 // What the title cell shows beside the title and how it reads aloud.
 struct TitleCell {

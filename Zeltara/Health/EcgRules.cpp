@@ -79,7 +79,7 @@ std::string sheetTitle(const zelt::Row& row) {
 }
 
 std::string sheetSubtitle(const zelt::Row& row, double rate) {
-    return row.string("recorded_at").value_or("") + " \u00B7 " + row.string("device").value_or("") + " \u00B7 " +
+    return Fmt::dateTime(row.string("recorded_at")) + " \u00B7 " + row.string("device").value_or("") + " \u00B7 " +
            std::to_string(std::llround(rate)) + " Hz \u00B7 Lead I";
 }
 

@@ -62,8 +62,9 @@ std::vector<InboxRowAction> ProcessingTexts::rowActions(const DocRow& row) {
     } else {
         actions.push_back({Kind::open, "Open", "Open the document"});
     }
-    if (row.status == IndexStatus::unsupported && zelt::TableImport::canInspect(row.filename)) {
-        actions.push_back({Kind::importLog, "Import…", "Read this spreadsheet as a log of measurements"});
+    // Delimited text is also read as a document: both are offered.
+    if (row.status != IndexStatus::locked && zelt::TableImport::canInspect(row.filename)) {
+        actions.push_back({Kind::importLog, "Import…", "Read this table as a log of measurements"});
     }
     if (row.status == IndexStatus::unsupported || row.status == IndexStatus::locked) {
         actions.push_back({Kind::ignore, "Ignore", ""});

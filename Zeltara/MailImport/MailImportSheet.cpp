@@ -15,6 +15,7 @@
 #include "ZeltCore/mail/MailImportScan.hpp"
 #include "ZeltCore/mail/MailImportStore.hpp"
 #include "Zeltara/MailImport/MailJobs.hpp"
+#include "Zeltara/MailImport/MailboxPicker.hpp"
 #include "Zeltara/MailImport/MailSheetTexts.hpp"
 #include "Zeltara/MailImport/ReviewSection.hpp"
 #include "Zeltara/MailImport/RulesPopover.hpp"
@@ -172,7 +173,7 @@ QWidget* MailImportSheet::buildMailboxRow() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new QLabel(QStringLiteral("Mailbox"), mailboxRow_));
-    picker_ = new QComboBox(mailboxRow_);
+    picker_ = new MailboxPicker(mailboxRow_);
     picker_->setObjectName(QStringLiteral("mailboxPicker"));
     picker_->setMaximumWidth(420);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -252,8 +253,9 @@ void MailImportSheet::loaded(bool canRead, std::vector<MailImport::Mailbox> foun
         const QSignalBlocker quiet(picker_);
         picker_->clear();
         for (const MailImport::Mailbox& box : s_.mailboxes) {
-            picker_->addItem(qt(pickerEntry(box, zelt::LibraryPaths::home())), qt(box.id()));
-            picker_->setItemData(picker_->count() - 1, plainToolTip(qt(pickerToolTip(box))), Qt::ToolTipRole);
+            const std::filesystem::path home = zelt::LibraryPaths::home();
+            picker_->addMailbox(qt(pickerEntry(box, home)), qt(box.id()), qt(mailStore(box, home)),
+                                plainToolTip(qt(pickerToolTip(box))));
         }
     }
     render();

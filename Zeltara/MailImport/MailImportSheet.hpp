@@ -22,7 +22,6 @@
 #include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/MailImport/MailSheetState.hpp"
 
-class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +34,7 @@ class EmptyStateView;
 
 namespace zeltara::mailimport {
 
+class MailboxPicker;
 class ReviewSection;
 class RulesPopover;
 
@@ -93,7 +93,7 @@ private:
     QLabel* progress_ = nullptr;
     EmptyStateView* noAccess_ = nullptr;
     QWidget* mailboxRow_ = nullptr;
-    QComboBox* picker_ = nullptr;
+    MailboxPicker* picker_ = nullptr;
     QPushButton* scanButton_ = nullptr;
     QToolButton* rulesButton_ = nullptr;
     ReviewSection* review_ = nullptr;

@@ -118,6 +118,10 @@ bool AppModel::needsAttention(const DocRow& row) {
     return attentionStatuses().count(row.status) > 0 && !row.importedLog;
 }
 
+bool AppModel::waitsToBeProcessed(const DocRow& row) {
+    return zelt::waitsForProcessing(row.status) && !row.importedLog;
+}
+
 bool AppModel::inScope(const std::string& scope, const DocRow& row) {
     const zelt::IndexStatus status = row.status;
     if (scope == "active") return zelt::isActive(status);

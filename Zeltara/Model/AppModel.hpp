@@ -87,6 +87,8 @@ public:
     // The screens keep using what `settings` holds meanwhile.
     void refreshSettings();
     Field<bool> isOpening{true};
+    // While the open waits for another Zelt run that holds the library alone to finish with it.
+    Field<bool> isWaitingForOtherRun{false};
     Field<zelt::Database*> reader{nullptr};
     Field<LibraryRef> readerLibrary;
     // The read-only library when there is one, else the writing one; none while no library is open.
@@ -192,6 +194,9 @@ public:
     // A document in an attention status, unless it is a spreadsheet already imported as a
     // measurement log: the Inbox's queue and the "attention" scope.
     static bool needsAttention(const DocRow& row);
+    // A document that a run of what waits takes (new, failed, cut off), unless it is a table
+    // already imported as a measurement log: the counts of what waits to be processed.
+    static bool waitsToBeProcessed(const DocRow& row);
     // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
     // "all" and any other text hold everything) shows this document.
     static bool inScope(const std::string& scope, const DocRow& row);

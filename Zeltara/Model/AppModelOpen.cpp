@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -198,9 +199,16 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
     // An open replaced by another, or cut short by quitting, stops waiting for the library.
     if (openStop_) openStop_->request_stop();
     openStop_ = std::make_shared<std::stop_source>();
+    isWaitingForOtherRun = false;
+    // The window says so while the open waits for another run to let go of the library.
+    const auto waiting = [model = QPointer<AppModel>(this), generation] {
+        onMainThread(model, [generation](AppModel& self) {
+            if (generation == self.generation_ && self.isOpening()) self.isWaitingForOtherRun = true;
+        });
+    };
     runInBackground(
         this,
-        [locate, onlyToRead, needsThisVersion, picture, stop = openStop_->get_token()] {
+        [locate, onlyToRead, needsThisVersion, picture, waiting, stop = openStop_->get_token()] {
             OpenResult result;
             try {
                 const zelt::LibraryPaths paths = locate();
@@ -208,7 +216,8 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                     result.session = openToRead(paths, needsThisVersion, stop);
                     return result;
                 }
-                result.session = picture ? openForPicture(paths, stop) : zelt::LibrarySession::open(paths, stop);
+                result.session =
+                    picture ? openForPicture(paths, stop) : zelt::LibrarySession::open(paths, stop, waiting);
                 if (result.session->readOnly()) return result;
                 // What killed backups, restores and health imports left behind goes before the
                 // first scan.
@@ -227,6 +236,7 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
         [this, generation, arguments](OpenResult result) {
             if (generation != generation_) return;  // a later open replaced this one
             databaseDamaged = result.damaged;
+            isWaitingForOtherRun = false;
             if (result.error) {
                 loadError = result.error;
                 isOpening = false;

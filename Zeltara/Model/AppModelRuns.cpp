@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <set>
 
 #include "ZeltCore/documents/DocumentReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
+#include "ZeltCore/store/ImportedLogs.hpp"
 #include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -92,13 +94,13 @@ struct ProcessingRun {
 std::int64_t AppModel::pendingCount() const {
     std::int64_t count = 0;
     for (const DocRow& row : documents())
-        count += zelt::waitsForProcessing(row.status) || row.status == zelt::IndexStatus::locked;
+        count += waitsToBeProcessed(row) || row.status == zelt::IndexStatus::locked;
     return count + static_cast<std::int64_t>(pendingHealthExports().size());
 }
 
 std::int64_t AppModel::processableCount() const {
     return std::count_if(documents().begin(), documents().end(),
-                         [](const DocRow& row) { return zelt::waitsForProcessing(row.status); });
+                         [](const DocRow& row) { return waitsToBeProcessed(row); });
 }
 
 std::int64_t AppModel::lockedCount() const {
@@ -109,7 +111,7 @@ std::int64_t AppModel::lockedCount() const {
 std::int64_t AppModel::pendingPages() const {
     std::int64_t pages = 0;
     for (const DocRow& row : documents()) {
-        if (zelt::waitsForProcessing(row.status)) pages += row.pageCount.value_or(1);
+        if (waitsToBeProcessed(row)) pages += row.pageCount.value_or(1);
     }
     return pages;
 }
@@ -292,6 +294,10 @@ void AppModel::processPending() {
             // A list that cannot be read counts as empty.
             zelt::Database& db = job.writer->db();
             pending.ids = zelt::readOrNothing([&] { return zelt::Pipeline::pendingIDs(db); }, &pending.failures);
+            // A table imported as a measurement log waits for nothing: its readings are in.
+            const std::set<std::string> logs =
+                zelt::readOrNothing([&] { return zelt::importedLogDocuments(db); }, &pending.failures);
+            std::erase_if(pending.ids, [&](const std::string& id) { return logs.contains(id); });
             if (retried.value.value_or(0) > 0) {
                 pending.rows = zelt::readOrNothing(
                     [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(db); },

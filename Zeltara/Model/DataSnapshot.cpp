@@ -47,11 +47,7 @@ std::optional<std::string> DataSnapshot::healthThrough(zelt::Database& db, zelt:
     return throughText(*date);
 }
 
-std::string DataSnapshot::throughText(const std::string& exportDate) {
-    std::string text = Fmt::date(exportDate.substr(0, 10));
-    if (exportDate.size() >= 16 && exportDate[10] == 'T') text += ", " + exportDate.substr(11, 5);
-    return text;
-}
+std::string DataSnapshot::throughText(const std::string& exportDate) { return Fmt::dateTime(exportDate); }
 
 std::vector<ChartAnnotation> DataSnapshot::buildChartEvents(const std::vector<zelt::Clinical::Medication>& medications,
                                                        const std::vector<zelt::ImagingStudy>& studies) {

@@ -24,6 +24,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Settings/SettingsTexts.hpp"
 #include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/FolderDialog.hpp"
@@ -162,9 +163,7 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
     model_.availableSheets.onChange(this, [this] { backupSection_->setVisible(model_.availableSheets().count("backup") > 0); });
     model_.isRebuilding.onChange(this, [this] { showRebuilding(); });
     model_.library.onChange(this, [this] {
-        recordsFolder_->setFullText(qt((model_.library() ? model_.library()->paths().root()
-                                                     : zelt::LibraryPaths::locate().root())
-                                      .string()));
+        recordsFolder_->setFullText(qt(recordsFolderText()));
         showRebuilding();
     });
     model_.databaseDamaged.onChange(this, [this] { showRebuilding(); });
@@ -320,14 +319,18 @@ QWidget* SettingsWindow::buildBackup() {
     return backupSection_;
 }
 
+std::string SettingsWindow::recordsFolderText() const {
+    const fs::path root = model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
+    return homeRelativePath(root, zelt::LibraryPaths::home());
+}
+
 QWidget* SettingsWindow::buildLibrary() {
     QVBoxLayout* rows = nullptr;
     QWidget* block = section(QStringLiteral("Library"), &rows);
     QWidget* panel = rows->parentWidget();
-    const fs::path root = model_.library() ? model_.library()->paths().root() : zelt::LibraryPaths::locate().root();
     // One line, cut in the middle where the window is too narrow for the whole path (which the
     // tooltip shows), never broken over several lines.
-    recordsFolder_ = new ElidedLabel(qt(root.string()), TextStyle::body, SystemColor::secondaryText, panel);
+    recordsFolder_ = new ElidedLabel(qt(recordsFolderText()), TextStyle::body, SystemColor::secondaryText, panel);
     recordsFolder_->setElideMode(Qt::ElideMiddle);
     recordsFolder_->setMinimumWidth(340);
     // A label that ignores its text's width is given no width by a row unless it stretches, and

@@ -70,6 +70,8 @@ private:
     QWidget* buildPasswords();
     QWidget* buildBackup();
     QWidget* buildLibrary();
+    // The open library's folder (or the one a start would open), from "~" under the home folder.
+    std::string recordsFolderText() const;
     void load();
     void fill(const settings::Form& form, bool keychainBlocked);
     // The note under the key, the passwords' tip and the settings file's note say where the

@@ -169,6 +169,12 @@ std::string Fmt::date(const std::optional<std::string>& text) {
     return *text;
 }
 
+std::string Fmt::dateTime(const std::optional<std::string>& text) {
+    std::string shown = date(text);
+    if (text && text->size() >= 16 && (*text)[10] == 'T') shown += ", " + text->substr(11, 5);
+    return shown;
+}
+
 std::optional<zelt::Date> Fmt::chartDate(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
     return zelt::calendar::partialDay(*text);

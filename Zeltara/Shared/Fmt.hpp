@@ -40,6 +40,10 @@ public:
     static std::string axis(double value);
     // A stored (possibly partial) ISO date as "5 Mar 2024", "Mar 2024"; "Undated" for none.
     static std::string date(const std::optional<std::string>& text);
+    // A stored time as "5 Mar 2024, 07:30": its day as `date` writes it, then the clock time it
+    // was stored with (the zone it was recorded in, as the screens list it); the day alone
+    // where there is no time.
+    static std::string dateTime(const std::optional<std::string>& text);
     // A stored (possibly partial) date as a local midnight: a year alone is 1 July, a year
     // and month the 15th.
     static std::optional<zelt::Date> chartDate(const std::optional<std::string>& text);

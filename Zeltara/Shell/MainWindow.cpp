@@ -105,6 +105,7 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     model_.loadError.onChange(this, [this] { showState(); });
     model_.databaseDamaged.onChange(this, [this] { showState(); });
     model_.isOpening.onChange(this, [this] { showState(); });
+    model_.isWaitingForOtherRun.onChange(this, [this] { showState(); });
     model_.selection.onChange(this, [this] { showTitle(); });
     showContent();
     showState();
@@ -138,10 +139,10 @@ QWidget* MainWindow::buildDetail() {
     spinner->setRange(0, 0);
     spinner->setFixedWidth(160);
     spinner->setTextVisible(false);
-    openingPage_ = centred(state_,
-                           // No system prompt asks for folder access here, so the hint about one is left out.
-                           {spinner, styledLabel(QStringLiteral("Opening your records…"), pageText(1.0, true))},
-                           12);
+    // No system prompt asks for folder access here, so the hint about one is left out.
+    openingText_ = styledLabel(QString(), pageText(1.0, true));
+    openingText_->setFixedWidth(520);  // as the error's text, for the same reason
+    openingPage_ = centred(state_, {spinner, openingText_}, 12);
     host_ = new ScreenHost(model_, buildScreen, state_);
     state_->addWidget(errorPage_);
     state_->addWidget(openingPage_);
@@ -201,6 +202,9 @@ void MainWindow::showState() {
         state_->setCurrentWidget(errorPage_);
         errorPage_->showError(*error, model_.databaseDamaged());
     } else if (model_.isOpening()) {
+        openingText_->setText(model_.isWaitingForOtherRun()
+                                  ? QStringLiteral("Waiting for another Zelt run to finish with this library…")
+                                  : QStringLiteral("Opening your records…"));
         state_->setCurrentWidget(openingPage_);
     } else {
         state_->setCurrentWidget(host_);

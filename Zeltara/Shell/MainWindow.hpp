@@ -61,6 +61,7 @@ private:
     QStackedWidget* state_ = nullptr;  // error | opening | screens
     OpenErrorPage* errorPage_ = nullptr;
     QWidget* openingPage_ = nullptr;
+    QLabel* openingText_ = nullptr;
     ScreenHost* host_ = nullptr;
     PaletteOverlay* overlay_ = nullptr;
     QToolBar* toolbar_ = nullptr;

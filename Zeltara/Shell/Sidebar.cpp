@@ -184,7 +184,7 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
 std::int64_t Sidebar::inboxCount(const std::vector<DocRow>& documents, std::size_t waitingExports) {
     // Locked and unsupported documents wait for the user, not for processing.
     const auto count = std::count_if(documents.begin(), documents.end(),
-                                     [](const DocRow& row) { return zelt::waitsForProcessing(row.status); });
+                                     [](const DocRow& row) { return AppModel::waitsToBeProcessed(row); });
     return static_cast<std::int64_t>(count) + static_cast<std::int64_t>(waitingExports);
 }
 

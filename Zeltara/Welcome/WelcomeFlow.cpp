@@ -46,11 +46,12 @@ bool clickNewFolder(FlowState& state, const fs::path& home) {
     return false;
 }
 
-std::optional<std::string> chosenText(const FlowState& state, bool existing) {
+std::optional<std::string> chosenText(const FlowState& state, bool existing, const fs::path& home) {
     if (!state.choice) return std::nullopt;
-    if (existing && state.choice->kind == Choice::Kind::existing) return "Chosen: " + state.choice->url.string();
+    const std::string folder = homeRelativePath(state.choice->url, home);
+    if (existing && state.choice->kind == Choice::Kind::existing) return "Chosen: " + folder;
     if (!existing && state.choice->kind == Choice::Kind::newFolder) {
-        return "New folder: " + state.choice->url.string() + "  ·  Click again to choose another place.";
+        return "New folder: " + folder + "  ·  Click again to choose another place.";
     }
     return std::nullopt;
 }

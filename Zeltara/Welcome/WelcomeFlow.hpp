@@ -64,8 +64,9 @@ std::optional<std::filesystem::path> root(const FlowState& state, const std::fil
 // a new folder is chosen, a click asks for the save panel (true).
 bool clickNewFolder(FlowState& state, const std::filesystem::path& home);
 
-// The text of a folder card for the current choice, or none for the card's own text.
-std::optional<std::string> chosenText(const FlowState& state, bool existing);
+// The text of a folder card for the current choice, or none for the card's own text. A folder
+// under `home` is written from "~".
+std::optional<std::string> chosenText(const FlowState& state, bool existing, const std::filesystem::path& home);
 
 // What the primary button does on the current step. On the key step a key to store is saved
 // and the step stays, saying where it went; with nothing (more) to store it moves on.

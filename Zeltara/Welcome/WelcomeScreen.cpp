@@ -298,13 +298,13 @@ QWidget* WelcomeScreen::buildFolderStep() {
     layout->addWidget(stepTitle(1, qt(texts::folderTitle), qt(texts::folderText), page));
     const auto kind = [this](Choice::Kind wanted) { return state_.choice && state_.choice->kind == wanted; };
     auto* existing = new ChoiceCard("folder", QStringLiteral("Use a folder I already have"),
-                                    qt(chosenText(state_, true).value_or(std::string(texts::existingCard))),
+                                    qt(chosenText(state_, true, desktop_.home).value_or(std::string(texts::existingCard))),
                                     kind(Choice::Kind::existing), page);
     existing->setObjectName(QStringLiteral("choice-existing"));
     connect(existing, &ChoiceCard::clicked, this, [this] { pickExisting(); });
     layout->addWidget(existing);
     auto* fresh = new ChoiceCard("folder.badge.plus", QStringLiteral("Start a new folder"),
-                                 qt(chosenText(state_, false).value_or(std::string(texts::newCard))),
+                                 qt(chosenText(state_, false, desktop_.home).value_or(std::string(texts::newCard))),
                                  kind(Choice::Kind::newFolder), page);
     fresh->setObjectName(QStringLiteral("choice-new"));
     connect(fresh, &ChoiceCard::clicked, this, [this] {

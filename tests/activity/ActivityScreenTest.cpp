@@ -105,8 +105,8 @@ TEST(ActivityScreenImport, AnEndedImportShowsWhatItStoredWithoutWaitingForTheLib
 }
 
 // "Re-import Everything" clears the tables it fills again; the ECG recordings it keeps are said
-// to be kept, not counted as none. Its line writes counts and the export's date as every
-// screen does.
+// to be kept, not counted as none, and the samples it stores in place of the stored ones are
+// not called new. Its line writes counts and the export's date as every screen does.
 TEST(ActivityScreenImport, AReimportSaysWhatItDidAndThatTheStoredRecordingsStay) {
     Harness harness{{{"now", "2026-11-20"}}};
     zelt::test::HealthExport data;
@@ -117,6 +117,10 @@ TEST(ActivityScreenImport, AReimportSaysWhatItDidAndThatTheStoredRecordingsStay)
         std::snprintf(start, sizeof start, "2026-05-%02d %02d:%02d:00 +0200", 1 + minutes / 1440, minutes % 1440 / 60,
                       minutes % 60);
         data.add(zelt::test::HealthRecord{std::string(stepCount), start, std::nullopt, "10", "count"});
+    }
+    for (const char* day : {"01", "02", "03"}) {  // weights, stored one by one as samples
+        data.add(zelt::test::HealthRecord{"HKQuantityTypeIdentifierBodyMass", std::string("2026-05-") + day + " 07:00:00 +0200",
+                                          std::nullopt, "71.5", "kg"});
     }
     data.add(R"(<Workout workoutActivityType="HKWorkoutActivityTypeWalking" duration="30" durationUnit="min" )"
              R"(sourceName="Watch" startDate="2026-05-02 18:00:00 +0200" endDate="2026-05-02 18:30:00 +0200"/>)");
@@ -151,8 +155,8 @@ TEST(ActivityScreenImport, AReimportSaysWhatItDidAndThatTheStoredRecordingsStay)
     confirm->click();
     auto* status = screen.findChild<QLabel*>(QStringLiteral("importStatus"));
     const QString line = QStringLiteral(
-        "Apple Health full import of export 20 May 2026, 08:00: 1\u202F200 records "
-        "read, 0 new samples, 5 day\u00D7type aggregates updated, 1 workout, "
+        "Apple Health full import of export 20 May 2026, 08:00: 1\u202F203 records "
+        "read, 3 samples stored in place of 3, 8 day\u00D7type aggregates updated, 1 workout, "
         "0 new ECGs, 2 already stored (");
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth() && status->text().startsWith(line); }))
         << status->text().toStdString();
@@ -283,6 +287,35 @@ TEST_F(ActivityScreenTest, APendingEcgRequestOpensTheNewestMatchOrIsDroppedOnceT
     ASSERT_NE(pane->ecgSheet(), nullptr);
     EXPECT_FALSE(model.pendingECGDate());
     EXPECT_EQ(pane->ecgSheet()->windowTitle(), "ECG \u2014 Inconclusive");
+    pane->ecgSheet()->close();
+}
+
+// Opened from its row, the recording's sheet writes its time as the list and every screen do,
+// not as it is stored.
+TEST_F(ActivityScreenTest, TheEcgSheetWritesTheRecordingsTimeAsTheScreensDo) {
+    harness.put("Health/ecg_2026-11-10.csv",
+                zelt::test::ecgCSV({"Recorded Date,2026-11-10 10:00:00 +0100", "Sample Rate,512 hertz"}, {"1", "2"}));
+    db().run("INSERT INTO health_ecg (file, recorded_at, classification, device, path) VALUES "
+             "('ecg_2026-11-10.csv', '2026-11-10T10:00:00+01:00', 'Sinus Rhythm', 'Watch7,2', "
+             "'Health/ecg_2026-11-10.csv')",
+             {});
+    model.reload();
+    QWidget window;
+    auto* pane = new HealthDetailPane(model, "ecg", keys::healthRange, true, &window);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return pane->loaded(); }));
+    QPushButton* row = nullptr;
+    for (QPushButton* button : pane->findChildren<QPushButton*>())
+        if (button->accessibleName() == QStringLiteral("ECG from 10 Nov 2026, Sinus Rhythm")) row = button;
+    ASSERT_NE(row, nullptr);
+    row->click();
+    ASSERT_NE(pane->ecgSheet(), nullptr);
+    const QString subtitle = QStringLiteral("10 Nov 2026, 10:00 \u00B7 Watch7,2 \u00B7 512 Hz \u00B7 Lead I");
+    const auto shows = [&] {
+        const auto labels = pane->ecgSheet()->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) { return label->text() == subtitle; });
+    };
+    EXPECT_TRUE(waitUntil(shows));
     pane->ecgSheet()->close();
 }
 

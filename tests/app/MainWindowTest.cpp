@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
@@ -110,6 +112,42 @@ TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
         EXPECT_TRUE(zelt::test::waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
             << label->width() << " × " << label->height() << ", " << label->heightForWidth(label->width()) << " needed";
     }
+}
+
+// Another run (a scheduled backup that found the library alone) holds the library: the window
+// says it waits for that run, not only that it opens, and opens once the run has let go.
+TEST(MainWindow, AnOpenThatWaitsForAnotherRunSaysSo) {
+    zeltara::test::Harness harness;
+    harness.put("Notes/knee.txt", "Knee pain after running.\n");
+    const zelt::LibraryPaths paths(harness.root);
+    std::filesystem::create_directories(paths.dataDir());
+    std::optional<zelt::LibraryLock> otherRun = zelt::LibraryLock::open(paths);
+    ASSERT_TRUE(otherRun && otherRun->tryAlone());
+    zeltara::AppModel& model = harness.start();
+    zeltara::MainWindow window(model, *harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    const auto shown = [&] {
+        QStringList texts;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty()) texts << label->text();
+        return texts;
+    };
+    const QString waiting = QStringLiteral("Waiting for another Zelt run to finish with this library…");
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return shown().contains(waiting); })) << shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(model.isOpening());
+    // Whole: as high as its lines at the width it has.
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text() != waiting) continue;
+        EXPECT_TRUE(zelt::test::waitUntil([&] { return label->height() >= label->heightForWidth(label->width()); }))
+            << label->width() << " × " << label->height() << ", " << label->heightForWidth(label->width()) << " needed";
+    }
+
+    otherRun.reset();
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !model.isOpening(); }));
+    EXPECT_EQ(model.loadError(), std::nullopt);
+    EXPECT_FALSE(shown().contains(waiting));
+    EXPECT_TRUE(zelt::test::waitUntil([&] { return model.documents().size() == 1; }));
 }
 
 TEST(MainWindow, TitleMenusAndSelectionFollowTheModel) {

@@ -57,10 +57,12 @@ TEST(BackupWindowTexts, SummaryNameAndButtons) {
     // Documents and pages are never grouped; samples and files are.
     EXPECT_EQ(plain.counts,
               "12345 documents · 67890 pages · 1\u202F234\u202F567 Apple Health samples · 1\u202F234 files · 1.2 MB");
-    EXPECT_EQ(plain.contents, "imaging · Apple Health export · not encrypted");
-    zelt::Backup::Manifest bare = manifestOf(0, true);
-    bare.includesImaging = bare.includesHealthExport = false;
-    EXPECT_EQ(summaryOf(bare).contents, "encrypted");
+    // What the files are, not what the options allowed.
+    EXPECT_EQ(plain.contents, "not encrypted");
+    zelt::Backup::Manifest held = manifestOf(0, true);
+    held.includesImaging = held.includesHealthExport = false;
+    held.files = {{"CT 2024/DICOMDIR", 1, "a"}, {"Phone/export.zip", 1, "b"}, {"Zelt.app/bin/Zeltara", 1, "c"}};
+    EXPECT_EQ(summaryOf(held).contents, "imaging · Apple Health export · Zelt program · encrypted");
     EXPECT_TRUE(plain.heading.starts_with("Backup of ")) << plain.heading;
 
     EXPECT_EQ(restoreButtonTitle(true), "Restore Missing Files");

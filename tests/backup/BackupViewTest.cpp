@@ -220,6 +220,26 @@ TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
     EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{h.dir / "Restored"});
 }
 
+// The opened backup lists what it holds: imaging and the health export allowed by its options
+// are not named when the folder had none of them.
+TEST(BackupView, TheRestorePaneListsWhatTheBackupHolds) {
+    ViewHarness h;
+    const fs::path bare = h.backUp("bare.zeltbackup");  // both allowed, neither in the folder
+    h.put("Phone/export.zip", "PK");
+    const fs::path withExport = h.backUp("export.zeltbackup");
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* contents = h.view->findChild<QLabel*>(QStringLiteral("backupContents"));
+    ASSERT_NE(contents, nullptr);
+    for (const auto& [file, said] : {std::pair{bare, "not encrypted"}, std::pair{withExport, "Apple Health export · not encrypted"}}) {
+        h.fake.backups = {file};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+        h.waitIdle();
+        EXPECT_EQ(contents->text().toStdString(), said) << file.filename();
+        EXPECT_TRUE(contents->isVisibleTo(h.view.get()));
+    }
+}
+
 // A folder restored on a system where nothing shows folders (no file manager to ask, nothing
 // that opens folders): what is said names the restored folder, not the one it is in.
 TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {

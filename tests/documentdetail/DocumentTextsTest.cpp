@@ -53,6 +53,17 @@ TEST(DocumentBanner, TheFirstCaseThatAppliesWins) {
     EXPECT_EQ(banner::choose(log), BannerKind::importedLog);
     log.aboutOther = "It names Ema.";
     EXPECT_EQ(banner::choose(log), BannerKind::aboutOther);
+    // Delimited text waiting to be read may be imported instead; once imported it is a log,
+    // also when it was read as a document too.
+    DocRow table = row(IndexStatus::new_);
+    table.filename = "Tlak.csv";
+    EXPECT_EQ(banner::choose(table), BannerKind::logImport);
+    table.status = IndexStatus::processed;
+    EXPECT_EQ(banner::choose(table), BannerKind::none);
+    table.importedLog = true;
+    EXPECT_EQ(banner::choose(table), BannerKind::importedLog);
+    table.status = IndexStatus::missing;
+    EXPECT_EQ(banner::choose(table), BannerKind::none);
 }
 
 TEST(DocumentBanner, TextsNameTheCase) {
@@ -74,6 +85,7 @@ TEST(DocumentBanner, TextsNameTheCase) {
     EXPECT_TRUE(banner::offersImport("Readings.XLSX"));
     EXPECT_TRUE(banner::offersImport("log.numbers"));
     EXPECT_FALSE(banner::offersImport("letter.pages"));
+    EXPECT_TRUE(banner::offersImport("Tlak.csv"));
     DocRow sheet = row(IndexStatus::unsupported);
     sheet.filename = "Readings.XLSX";
     EXPECT_EQ(banner::unreadableHint(sheet),

@@ -49,9 +49,9 @@ TEST(DocumentTexts, PickerItems) {
 TEST(DocumentTexts, TrashTitleNamesTheFileNotTheTitle) {
     DocRow row = doc("a", "Blood count");
     row.filename = "scan 14.pdf";
-    EXPECT_EQ(trashTitle({"a"}, row), "Move \u201Cscan 14.pdf\u201D to the Trash?");
-    EXPECT_EQ(trashTitle({"gone"}, std::nullopt), "Move 1 document to the Trash?");
-    EXPECT_EQ(trashTitle({"a", "b"}, row), "Move 2 documents to the Trash?");
+    EXPECT_EQ(trashQuestion({"a"}, row), "Move \u201Cscan 14.pdf\u201D to the Trash?");
+    EXPECT_EQ(trashQuestion({"gone"}, std::nullopt), "Move 1 document to the Trash?");
+    EXPECT_EQ(trashQuestion({"a", "b"}, row), "Move 2 documents to the Trash?");
 }
 
 TEST(DocumentTexts, TitleCells) {

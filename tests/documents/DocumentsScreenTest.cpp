@@ -218,13 +218,17 @@ TEST(DocumentsScreen, TheDocumentLaunchArgumentSelectsItsRowAndChoosesTheTab) {
     EXPECT_EQ(screen.detailPane()->tab(), "data");
 }
 
+// Asked from the document's menu: the question names the file in the text, and the window's
+// title stays short whatever the file is called (the title bar cut a long name's question).
 TEST(DocumentsScreen, TrashConfirmationNamesTheFileAndCancelEmptiesTheTargets) {
     OpenLibrary open;
     QWidget window;
-    open.model.trashTargets = std::vector<std::string>{open.idOf("Other.txt")};
-    open.model.showTrashConfirm = true;
+    DocumentActionsMenu menu(open.model, {open.idOf("Other.txt")});
+    menu.actions().last()->trigger();
+    ASSERT_TRUE(open.model.showTrashConfirm());
     auto* box = qobject_cast<QMessageBox*>(trashConfirmation(open.model, window));
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Move to Trash"));
     EXPECT_EQ(box->text(), QStringLiteral("Move \u201COther.txt\u201D to the Trash?"));
     box->reject();
     QApplication::processEvents();

@@ -149,7 +149,7 @@ TEST(ListPanes, RowsLoadNewestFirstAndEventsNeedACatalogueRow) {
     EXPECT_EQ(pendingMatch(ecg.ecgs, "2026-05-18"), 2u);
     EXPECT_FALSE(pendingMatch(ecg.ecgs, "2026-06"));
     EXPECT_EQ(sheetTitle(ecg.ecgs[0]), "ECG \u2014 recording");
-    EXPECT_EQ(sheetSubtitle(ecg.ecgs[1], 512), "2026-05-19T07:36:00+02:00 \u00B7 Watch \u00B7 512 Hz \u00B7 Lead I");
+    EXPECT_EQ(sheetSubtitle(ecg.ecgs[1], 512), "19 May 2026, 07:36 \u00B7 Watch \u00B7 512 Hz \u00B7 Lead I");
     EXPECT_EQ(recordingAccessibility(ecg.ecgs[2]), "ECG from 18 May 2026, Inconclusive");
     EXPECT_EQ(clockText(ecg.ecgs[2].string("recorded_at").value_or("")), "");
     EXPECT_TRUE(ecg.daily.empty());

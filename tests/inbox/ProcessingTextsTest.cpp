@@ -66,6 +66,8 @@ TEST(ProcessingTexts, EachRowOffersTheActionsOfItsStatus) {
     EXPECT_EQ(titles(row("notes.odt", IndexStatus::unsupported)), (Titles{"Open", "Ignore"}));
     for (IndexStatus status : {IndexStatus::new_, IndexStatus::failed, IndexStatus::processing}) {
         EXPECT_EQ(titles(row("a.pdf", status)), (Titles{"Open", "Process"})) << zelt::toString(status);
+        // Delimited text may be a log of readings or a document.
+        EXPECT_EQ(titles(row("Tlak.csv", status)), (Titles{"Open", "Import…", "Process"})) << zelt::toString(status);
     }
     EXPECT_EQ(ProcessingTexts::rowActions(row("a.pdf", IndexStatus::locked)).front().help,
               "Opens the document, where you can type its password");

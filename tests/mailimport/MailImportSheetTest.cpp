@@ -18,6 +18,7 @@
 #include "Zeltara/MailImport/LeftOutDisclosure.hpp"
 #include "Zeltara/MailImport/MailImportSheet.hpp"
 #include "Zeltara/MailImport/MailJobs.hpp"
+#include "Zeltara/MailImport/MailboxPicker.hpp"
 #include "Zeltara/MailImport/ReviewSection.hpp"
 #include "Zeltara/MailImport/RulesPopover.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -141,6 +142,32 @@ TEST(MailImportSheet, ThePickerNamesTheStoreEachMailboxIsIn) {
     EXPECT_TRUE(entries.contains(plain)) << entries.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(entries.contains(QStringLiteral("Inbox (Thunderbird \u00B7 Local Folders)  \u00B7  5 messages")))
         << entries.join(QLatin1Char('\n')).toStdString();
+}
+
+// A mailbox deep in a long folder: shut, the picker cuts its entry in the middle of the path,
+// keeping the name, the closing parenthesis and the count whole, within its width.
+TEST(MailImportSheet, TheShutPickerCutsALongEntryInTheMiddleOfItsPath) {
+    Fixture fixture;
+    const fs::path deep = fixture.stores / "mail" / "Letters from the hospital and from my general practitioner";
+    zelt::test::put(deep / "inbox", zelt::test::mbox({mail("deep@example", "Kontrola", "Vyšetrenie u lekára.\n").build()}));
+    auto sheet = fixture.open();
+    sheet->resize(900, 640);
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().phase == Phase::pick; }));
+    auto* picker = dynamic_cast<MailboxPicker*>(sheet->findChild<QComboBox*>(QStringLiteral("mailboxPicker")));
+    ASSERT_NE(picker, nullptr);
+    const int deepIndex = picker->findText(QStringLiteral("inbox (mbox"), Qt::MatchStartsWith);
+    ASSERT_GE(deepIndex, 0);
+    picker->setCurrentIndex(deepIndex);  // chosen from the open list
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().mailbox() && sheet->state().mailbox()->name == "inbox"; }));
+    QCoreApplication::processEvents();
+
+    const QString whole = picker->currentText();
+    ASSERT_GT(picker->fontMetrics().horizontalAdvance(whole), picker->width()) << "the entry is wider than the picker";
+    const QString shown = picker->shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("inbox (mbox \u00B7 "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(")  \u00B7  1 message"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(picker->fontMetrics().horizontalAdvance(shown), picker->width()) << shown.toStdString();
 }
 
 TEST(MailImportSheet, ImportsTheTickedMessagesAndShowsThemImportedAfterwards) {

@@ -259,11 +259,14 @@ TEST(SettingsWindow, LibraryActions) {
     SettingsWindow::Desktop desktop;
     desktop.reveal = [&](const fs::path& file) { revealed.push_back(file); };
     desktop.chooseFolder = [&](QWidget&) { return std::optional(h.harness.dir / "Other"); };
+    // The Medical folder lies in the home folder here.
+    zelt::test::ScopedEnvironment environment;
+    environment.set("HOME", h.harness.dir.path().string());
     auto window = shown(model, desktop);
 
-    // The whole path, on one line: cut in the middle with "…" where it is too long to show.
+    // The whole path from "~", on one line: cut in the middle with "…" where it is too long to show.
     const auto& folder = child<ElidedLabel>(*window, "recordsFolder");
-    EXPECT_EQ(folder.fullText().toStdString(), model.library()->paths().root().string());
+    EXPECT_EQ(folder.fullText(), QStringLiteral("~/Medical"));
     EXPECT_FALSE(folder.wordWrap());
     EXPECT_LE(folder.fontMetrics().horizontalAdvance(folder.text()), folder.width());
     EXPECT_TRUE(folder.text() == folder.fullText() || folder.text().contains(QChar(0x2026)));

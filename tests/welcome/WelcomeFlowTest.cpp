@@ -113,16 +113,16 @@ TEST(WelcomeFlow, PrimaryActionsByStep) {
 TEST(WelcomeFlow, NewFolderCardAsksForThePanelOnlyOnceANewFolderIsChosen) {
     FlowState state;
     state.choice = Choice::existing("/data/Health");
-    EXPECT_EQ(chosenText(state, true), "Chosen: /data/Health");
-    EXPECT_FALSE(chosenText(state, false));
+    EXPECT_EQ(chosenText(state, true, home), "Chosen: /data/Health");
+    EXPECT_FALSE(chosenText(state, false, home));
     EXPECT_FALSE(clickNewFolder(state, home));  // the first click: the default place, no panel
     EXPECT_EQ(state.choice, Choice::newFolder("/home/ana/Documents/Medical Records"));
-    EXPECT_EQ(chosenText(state, false),
-              "New folder: /home/ana/Documents/Medical Records  ·  Click again to choose another place.");
-    EXPECT_FALSE(chosenText(state, true));
+    EXPECT_EQ(chosenText(state, false, home),
+              "New folder: ~/Documents/Medical Records  ·  Click again to choose another place.");
+    EXPECT_FALSE(chosenText(state, true, home));
     EXPECT_TRUE(clickNewFolder(state, home));  // the second: the save panel
     state.choice = Choice::sample();
-    EXPECT_FALSE(chosenText(state, true));
+    EXPECT_FALSE(chosenText(state, true, home));
     EXPECT_FALSE(clickNewFolder(state, home));
 }
 

@@ -144,6 +144,19 @@ TEST(WelcomeScreen, AFailedSampleCopyShowsItsMessageAndStays) {
     EXPECT_TRUE(allText(screen).contains(QString::fromStdString(*screen.state().error)));
 }
 
+// The new folder the card proposes lies under the home folder: it is written from "~", as
+// every other place under it is.
+TEST(WelcomeScreen, TheNewFolderIsWrittenFromTheHomeFolder) {
+    FirstRun run;
+    AppModel& model = run.harness.start();
+    model.welcomeStartStep = 1;
+    WelcomeScreen screen(model, run.desktop());
+    card(screen, "choice-new").clicked();
+    EXPECT_TRUE(card(screen, "choice-new").isSelected());
+    EXPECT_EQ(card(screen, "choice-new").text(),
+              QStringLiteral("New folder: ~/Documents/Medical Records  ·  Click again to choose another place."));
+}
+
 TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary) {
     FirstRun run;
     FakeModelServer server;

@@ -312,6 +312,12 @@ TEST(HealthResult, WritesTheActivityLogLine) {
     EXPECT_EQ(result.description(bracketed),
               "Apple Health delta import of export [2026-05-20]: <1234567> records read, <12> new samples, <3> "
               "day×type aggregates updated, <1> workout, <0> new ECGs, <2> already stored (<75>s)");
+    // A full import over stored samples stores its own in their place: none is called new.
+    result.mode = "full";
+    result.samplesReplaced = 9218;
+    EXPECT_EQ(result.description(bracketed),
+              "Apple Health full import of export [2026-05-20]: <1234567> records read, <12> samples stored in place "
+              "of <9218>, <3> day×type aggregates updated, <1> workout, <0> new ECGs, <2> already stored (<75>s)");
     result.alreadyImported = true;
     EXPECT_EQ(result.description(), "This export (2026-05-20T08:00:00+02:00) was already imported.");
     EXPECT_EQ(result.description(bracketed), "This export ([2026-05-20]) was already imported.");

@@ -193,9 +193,10 @@ TEST_F(TableImportRun, OddFiles) {
     EXPECT_EQ(library_.db().scalar("SELECT COUNT(*) FROM manual_imports", {}), 2);
 }
 
-TEST(TableImport, CanInspectWorkbooksAndNumbersDocuments) {
-    for (const char* path : {"Readings.XLSX", "Health/Log.numbers", "a.b.xlsx"}) EXPECT_TRUE(canInspect(path)) << path;
-    for (const char* path : {"readings.csv", "a.xls", "readings", "xlsx", "Health.xlsx/notes"}) {
+TEST(TableImport, CanInspectWorkbooksNumbersDocumentsAndDelimitedText) {
+    for (const char* path : {"Readings.XLSX", "Health/Log.numbers", "a.b.xlsx", "readings.csv", "Tlak.TSV"})
+        EXPECT_TRUE(canInspect(path)) << path;
+    for (const char* path : {"notes.txt", "a.xls", "readings", "xlsx", "Health.xlsx/notes"}) {
         EXPECT_FALSE(canInspect(path)) << path;
     }
 }
