@@ -33,6 +33,7 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "tests/ask/ChatFixture.hpp"
+#include "tests/support/RawListener.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -43,7 +44,7 @@ using Reply = FakeModelServer::Reply;
 struct ScreenFixture : ChatFixture {
     std::unique_ptr<AskScreen> screen;
 
-    explicit ScreenFixture(bool withKey = true) : ChatFixture({}, withKey) {
+    explicit ScreenFixture(bool withKey = true, std::string baseURL = {}) : ChatFixture({}, withKey, {}, std::move(baseURL)) {
         model().selection = SidebarItem::ask;
         screen = std::make_unique<AskScreen>(model(), *chat);
         screen->resize(1100, 760);
@@ -339,6 +340,40 @@ TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
     std::ifstream in(*f.exportTarget, std::ios::binary);
     const std::string markdown(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(markdown.find("**Assistant:**\n\n" + streamed + "\n\n*" + note + "*\n"), std::string::npos) << markdown;
+}
+
+// A question typed and sent while the secure connection to the model service fails: the answer
+// says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS is told at
+// once; a handshake reset every time is tried again, as any lost connection is.
+TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
+    zelt::test::RawListener resets(zelt::test::RawListener::Script{.reset = true});
+    zelt::test::FakeModelServer plain;
+    struct Case {
+        const char* name;
+        std::string baseURL;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"plain HTTP at an https address", "https" + plain.baseURL().substr(4),
+         "A secure connection to the model service could not be made: the server did not answer in TLS"},
+        {"a reset in every handshake", resets.baseURL("https"),
+         "The connection to the model service was lost; gave up after 6 attempts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture f(true, c.baseURL);
+        QPlainTextEdit* field = f.screen->composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
+        QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && !f.chat->chatBusy(); }));
+        f.screen->transcript()->syncNow();
+        const auto views = f.screen->transcript()->messageViews();
+        ASSERT_EQ(views.size(), 2u);
+        EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), c.answer);
+        EXPECT_TRUE(f.chat->chatMessages()[1].isError);
+        f.settleFiles();
+    }
 }
 
 // After any send (a follow-up clicked, the send button) and after a conversation is opened

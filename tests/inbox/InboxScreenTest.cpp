@@ -198,6 +198,37 @@ TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInTheWordsOfTheAttempts) {
     }
 }
 
+// A run against an https address that answers in plain HTTP: the document fails at once, its
+// failure line and its detail in the queue say why in our words, and OpenSSL's own words are
+// only in the log, on a line that names the address.
+TEST(InboxScreen, ASecureConnectionThatCannotBeMadeIsToldInOurWordsWithoutRetries) {
+    FakeModelServer server;
+    const std::string address = "https" + server.baseURL().substr(4);
+    Harness harness;
+    harness.settings.openaiAPIKey = server.apiKey();
+    harness.env.pipeline.client.baseURL = address;
+    std::atomic<int> waits = 0;
+    harness.env.pipeline.client.waiter = [&waits](std::chrono::seconds, std::stop_token) { ++waits; };
+    harness.put("2024-01 a.txt", "alpha");
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process && stop);
+
+    process->click();
+    ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished 0/1 documents.") && !model.isReloading(); }));
+    const std::string detail =
+        "A secure connection to the model service could not be made: the server did not answer in TLS";
+    EXPECT_EQ(logCount(model, "2024-01 a.txt: FAILED \u2014 " + detail), 1U);
+    ASSERT_EQ(queue.rowCount(), 1);
+    EXPECT_EQ(queue.item(0, 3)->text().toStdString(), detail);
+    EXPECT_EQ(waits, 0);
+    // The library's line comes through the core's log, which posts it on.
+    EXPECT_TRUE(waitUntil([&] { return logHas(model, "wrong version number"); }));
+    EXPECT_EQ(logCount(model, "wrong version number"), 1U);
+    EXPECT_EQ(logCount(model, "Model service (" + address + "): OpenSSL"), 1U);
+}
+
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     Harness harness;
     harness.put("a.txt", "alpha");
