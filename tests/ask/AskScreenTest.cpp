@@ -73,6 +73,19 @@ struct ScreenFixture : ChatFixture {
         return {std::move(first), chat->chat().id};
     }
 
+    // Types `question` into the field and clicks Send, as the user does, and waits until the
+    // answer has ended; gives the answer as the screen shows it (empty when there is none).
+    std::string typeAndSend(const QString& question) {
+        QPlainTextEdit* field = screen->composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, question);
+        QTest::mouseClick(screen->composer()->sendButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return chat->chatMessages().size() == 2 && !chat->chatBusy(); }));
+        screen->transcript()->syncNow();
+        const auto views = screen->transcript()->messageViews();
+        return views.size() == 2 ? views[1]->answerText()->plainText().toStdString() : std::string();
+    }
+
     // Right-clicks a row of the history as the window system sends it (the button's press, the
     // menu's request, the release) and chooses `action` in the menu; false when it is not there.
     bool chooseInRowMenu(int row, const QString& action) {
@@ -221,15 +234,8 @@ TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
         SCOPED_TRACE(c.name);
         ScreenFixture f;
         f.server.enqueue(Reply::error(c.status, c.body));
-        QPlainTextEdit* field = f.screen->composer()->field();
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
-        QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && !f.chat->chatBusy(); }));
-        f.screen->transcript()->syncNow();
-        const auto views = f.screen->transcript()->messageViews();
-        ASSERT_EQ(views.size(), 2u);
-        EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), c.answer);
+        EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
+        ASSERT_EQ(f.chat->chatMessages().size(), 2u);
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
         f.settleFiles();
     }
@@ -362,15 +368,8 @@ TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenFixture f(true, c.baseURL);
-        QPlainTextEdit* field = f.screen->composer()->field();
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
-        QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && !f.chat->chatBusy(); }));
-        f.screen->transcript()->syncNow();
-        const auto views = f.screen->transcript()->messageViews();
-        ASSERT_EQ(views.size(), 2u);
-        EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), c.answer);
+        EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
+        ASSERT_EQ(f.chat->chatMessages().size(), 2u);
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
         f.settleFiles();
     }
