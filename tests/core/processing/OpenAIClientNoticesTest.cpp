@@ -209,12 +209,20 @@ TEST(OpenAIClientNotices, BrokenSecureConnectionsAndAnswersThatAreNotHTTPAreTold
         {"an SSH server's line", ssh.baseURL(), Call::post, Kind::notHTTP, notHTTP, 1, "HTTP/0.9"},
         {"a line of text, streamed", text.baseURL(), Call::stream, Kind::notHTTP, notHTTP, 1, "HTTP/0.9"},
     };
+    // Every TLS attempt loads the system's certificates again, which is slow under the
+    // sanitizers: three attempts show the retries as well as six.
+    const OpenAIClient::Options threeAttempts{.retryLimits = {.maximumAttempts = 3}};
+    // A handshake cut off is retried with the waits and notices of a connection that drops
+    // without a word, as a plain HTTP server's does.
+    FakeModelServer drops;
+    drops.respondWith([](const FakeModelServer::Request&) { return Reply::closed(); });
+    Recorded dropped(drops, threeAttempts);
+    EXPECT_THROW(dropped.client->post("responses", plainRequest), NetworkError);
+    ASSERT_EQ(dropped.notices().size(), 4u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
-        // Every TLS attempt loads the system's certificates again, which is slow under the
-        // sanitizers: three attempts show the retries as well as six.
-        Recorded recorded("k", c.baseURL, {.retryLimits = {.maximumAttempts = 3}});
+        Recorded recorded("k", c.baseURL, threeAttempts);
         try {
             switch (c.call) {
             case Call::post: recorded.client->post("responses", plainRequest); break;
@@ -226,11 +234,17 @@ TEST(OpenAIClientNotices, BrokenSecureConnectionsAndAnswersThatAreNotHTTPAreTold
             EXPECT_EQ(error.what(), c.description);
             EXPECT_EQ(error.kind(), c.kind);
         }
-        EXPECT_EQ(recorded.notices().size(), 2 * (c.attempts - 1));
+        if (c.attempts > 1) {
+            EXPECT_EQ(recorded.notices(), dropped.notices());
+            EXPECT_EQ(recorded.waits(), dropped.waits());
+        } else {
+            EXPECT_THAT(recorded.notices(), IsEmpty());
+        }
         if (c.libraryWords.empty()) {
             EXPECT_THAT(log.lines(), IsEmpty());
         } else {
-            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.lines().size(), 1u);
+            if (log.lines().empty()) continue;
             EXPECT_THAT(log.lines()[0], ::testing::StartsWith("Model service (" + c.baseURL + "): "));
             EXPECT_THAT(log.lines()[0], ::testing::HasSubstr(c.libraryWords));
         }
