@@ -19,9 +19,6 @@ using json = nlohmann::json;
 
 json typeOnly(const char* type) { return {{"type", type}}; }
 
-// Why an open conversation ended when its connection failed.
-constexpr const char* brokeOff = "the connection to the model service broke off";
-
 void noteLibraryText(const NetworkError& error, const std::string& baseURL) {
     if (!error.libraryText().empty()) log::write("Voice session (" + baseURL + "): " + error.libraryText());
 }
@@ -126,7 +123,7 @@ void RealtimeClient::send(const json& message) {
     if (closed_ || !socket_) return;
     socket_->send(std::move(text), [this](const NetworkError& error) {
         noteLibraryText(error, baseURL());
-        fail("Could not send to OpenAI: " + std::string(brokeOff));
+        fail("Could not send to OpenAI: the connection to the model service broke off");
     });
 }
 
@@ -175,7 +172,8 @@ void RealtimeClient::failed(const NetworkError& error, std::optional<int> status
     noteLibraryText(error, base);
     std::string message = OpenAIClient::inWords(error, base);
     if (open_) {
-        message = "Connection lost: " + std::string(brokeOff);
+        // Whatever broke an open conversation, it is over: the connection is gone.
+        message = "The connection to the model service was lost";
     } else if (status) {
         message = "OpenAI refused the voice session (HTTP " + std::to_string(*status) +
                   "). Check the API key and that the model \u201C" + config_.model + "\u201D is available to it.";

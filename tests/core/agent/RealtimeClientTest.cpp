@@ -327,7 +327,7 @@ TEST_F(RealtimeConnection, ServerDroppingMidMessageLosesTheConnection) {
     const auto events = test::without(log.all(), {Kind::raw});
     const std::vector<Event> last(events.end() - 2, events.end());
     ASSERT_EQ(last[0].kind, Kind::error) << describe(events);
-    EXPECT_EQ(*last[0].text, "Connection lost: the connection to the model service broke off");
+    EXPECT_EQ(*last[0].text, "The connection to the model service was lost");
     EXPECT_EQ(last[1], Event::closed(last[0].text));
     client->close();  // still reports its own end
     EXPECT_EQ(log.all().back(), Event::closed(std::nullopt));
