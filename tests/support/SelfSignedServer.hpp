@@ -15,6 +15,9 @@ namespace zelt::test {
 // Nothing trusts its certificate unless a test points a client at certificateFile().
 //
 //   SelfSignedServer expired({.validFrom = -48h, .validUntil = -24h});
+//
+// Threads: the server listens on a thread of its own, which shares nothing with the test but
+// the certificate files, written before it starts.
 class SelfSignedServer final {
 public:
     struct Certificate {
