@@ -349,10 +349,11 @@ TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
 }
 
 // A question typed and sent while the secure connection to the model service fails: the answer
-// says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS is told at
-// once; a handshake reset every time is tried again, as any lost connection is.
+// says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS, or not HTTP,
+// is told at once; a handshake reset every time is tried again, as any lost connection is.
 TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
     zelt::test::RawListener resets(zelt::test::RawListener::Script{.reset = true});
+    zelt::test::RawListener ssh(zelt::test::RawListener::Script{.greeting = "SSH-2.0-OpenSSH_9.2\r\n"});
     zelt::test::FakeModelServer plain;
     struct Case {
         const char* name;
@@ -364,6 +365,7 @@ TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
          "A secure connection to the model service could not be made: the server did not answer in TLS"},
         {"a reset in every handshake", resets.baseURL("https"),
          "The connection to the model service was lost; gave up after 6 attempts"},
+        {"an SSH server's line", ssh.baseURL(), "The model service answered with something that is not HTTP"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
