@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/agent/ChatTools.hpp"
+#include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/net/WebSocket.hpp"
 #include "ZeltCore/processing/OpenAIClient.hpp"
 #include "ZeltCore/util/Base64.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/SerialWorker.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -16,6 +18,10 @@ namespace {
 using json = nlohmann::json;
 
 json typeOnly(const char* type) { return {{"type", type}}; }
+
+void noteLibraryText(const NetworkError& error, const std::string& baseURL) {
+    if (!error.libraryText().empty()) log::write("Voice session (" + baseURL + "): " + error.libraryText());
+}
 
 }  // namespace
 
@@ -45,12 +51,12 @@ void RealtimeClient::connect() {
         .opened = [this] { opened(); },
         .message = [this](std::string data, bool text) { handle(text ? data : text::toValidUTF8(data)); },
         .peerClosed = [this](int code, std::string reason) { peerClosed(code, reason); },
-        .failed = [this](std::string description, std::optional<int> status) { failed(description, status); },
+        .failed = [this](const NetworkError& error, std::optional<int> status) { failed(error, status); },
     };
     std::unique_ptr<WebSocket> socket;
     try {
         socket = std::make_unique<WebSocket>(
-            url(options_.baseURL.empty() ? OpenAIClient::defaultBaseURL() : options_.baseURL, config_.model),
+            url(baseURL(), config_.model),
             std::vector<WebSocket::Header>{{"Authorization", "Bearer " + apiKey_}}, std::move(handlers),
             WebSocketOptions{.handshakeTimeout = options_.timeout, .maximumMessageSize = maximumMessageSize});
     } catch (const std::invalid_argument& error) {
@@ -115,8 +121,9 @@ void RealtimeClient::send(const json& message) {
     }
     std::lock_guard lock(mutex_);
     if (closed_ || !socket_) return;
-    socket_->send(std::move(text), [this](const std::string& description) {
-        fail("Could not send to OpenAI: " + description);
+    socket_->send(std::move(text), [this](const NetworkError& error) {
+        noteLibraryText(error, baseURL());
+        fail("Could not send to OpenAI: the connection to the model service broke off");
     });
 }
 
@@ -155,10 +162,18 @@ void RealtimeClient::peerClosed(int code, const std::string& reason) {
     report(Event::closed(text.empty() ? "The session ended (code " + std::to_string(code) + ")." : text));
 }
 
-void RealtimeClient::failed(const std::string& description, std::optional<int> status) {
-    std::string message = description;
+std::string RealtimeClient::baseURL() const {
+    return options_.baseURL.empty() ? OpenAIClient::defaultBaseURL() : options_.baseURL;
+}
+
+void RealtimeClient::failed(const NetworkError& error, std::optional<int> status) {
+    // The socket library's words go to the log; the conversation tells the failure in ours.
+    const std::string base = baseURL();
+    noteLibraryText(error, base);
+    std::string message = OpenAIClient::inWords(error, base);
     if (open_) {
-        message = "Connection lost: " + description;
+        // Whatever broke an open conversation, it is over: the connection is gone.
+        message = "The connection to the model service was lost";
     } else if (status) {
         message = "OpenAI refused the voice session (HTTP " + std::to_string(*status) +
                   "). Check the API key and that the model \u201C" + config_.model + "\u201D is available to it.";

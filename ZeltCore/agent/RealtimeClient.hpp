@@ -21,6 +21,7 @@ namespace zelt {
 
 class ChatTools;
 class SerialWorker;
+class NetworkError;
 class WebSocket;
 
 struct RealtimeClientOptions {
@@ -103,7 +104,9 @@ private:
     // The socket's callbacks.
     void opened();
     void peerClosed(int code, const std::string& reason);
-    void failed(const std::string& description, std::optional<int> status);
+    void failed(const NetworkError& error, std::optional<int> status);
+    // The service's base URL, as the socket's address was made from it.
+    std::string baseURL() const;
     // The server's events.
     void handle(const std::string& text);
     void responseDone(const nlohmann::json& event);

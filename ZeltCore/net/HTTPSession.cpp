@@ -1,5 +1,6 @@
 #include "ZeltCore/net/HTTPSession.hpp"
 
+#include "ZeltCore/net/CurlFailure.hpp"
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +24,8 @@ namespace {
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw NetworkError(NetworkError::Kind::other, "libcurl could not be initialised");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw NetworkError(NetworkError::Kind::other, "The request could not be started", "libcurl could not be initialised");
     });
 }
 
@@ -108,29 +109,17 @@ std::string silenceLength(std::chrono::milliseconds idle) {
     return std::to_string(idle.count()) + " ms";
 }
 
-NetworkError networkError(CURLcode code, CURL* easy, const char* message) {
-    std::string description = message[0] != '\0' ? message : curl_easy_strerror(code);
-    switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return {NetworkError::Kind::timedOut, description};
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return {NetworkError::Kind::connectionLost, description};
-    case CURLE_COULDNT_CONNECT: {
-        long osError = 0;
-        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
-        if (osError == ENETUNREACH || osError == ENETDOWN) return {NetworkError::Kind::notConnected, description};
-        return {NetworkError::Kind::unreachable, description};
-    }
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return {NetworkError::Kind::unreachable, description};
-    default:
-        return {NetworkError::Kind::other, description};
-    }
+// The failure libcurl reports, with what it knew of the connection.
+NetworkError failureOf(CURLcode code, CURL* easy, const char* message) {
+    CurlFailure failure;
+    failure.code = code;
+    failure.message = message[0] != '\0' ? message : curl_easy_strerror(code);
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &failure.osError);
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &failure.verifyResult);
+    long port = 0;
+    curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port);
+    failure.connected = port != 0;
+    return curlFailure(failure);
 }
 
 }  // namespace
@@ -233,8 +222,8 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &headerCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    // An answer that is not HTTP is handed on with status 0 instead of failing the transfer.
-    curl_easy_setopt(handle, CURLOPT_HTTP09_ALLOWED, 1L);
+    // An answer without a status line is not taken for a body: it fails the transfer as not HTTP.
+    curl_easy_setopt(handle, CURLOPT_HTTP09_ALLOWED, 0L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts_.total.count()));
     if (request.method == "POST") {
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
@@ -247,7 +236,7 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
     CURLM* multi = pool_->acquire();
     if (curl_multi_add_handle(multi, handle) != CURLM_OK) {
         pool_->release(multi);
-        throw NetworkError(NetworkError::Kind::other, "libcurl could not start the request");
+        throw NetworkError(NetworkError::Kind::other, "The request could not be started", "libcurl could not add the request");
     }
 
     CURLcode result = CURLE_OK;
@@ -315,7 +304,7 @@ int HTTPSession::perform(const HTTPRequest& request, std::stop_token stop, const
     if (!finished) throw Cancelled();
     if (silent) throw NetworkError(NetworkError::Kind::timedOut, "Nothing arrived for " + silenceLength(timeouts_.idle));
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stoppedEarly))
-        throw networkError(result, handle, message);
+        throw failureOf(result, handle, message);
 
     long code = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);

@@ -21,7 +21,7 @@ struct HTTPRequest {
 };
 
 struct HTTPResponse {
-    int status = 0;  // 0 when the answer is not HTTP
+    int status = 0;
     std::string body;
     std::vector<std::string> headers;  // "Name: value", of the final answer
 

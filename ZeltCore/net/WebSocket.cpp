@@ -1,5 +1,7 @@
 #include "ZeltCore/net/WebSocket.hpp"
 
+#include "ZeltCore/net/TransportFailure.hpp"
+
 // The one translation unit with Beast in it: it is slow and large to compile.
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -23,7 +25,30 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
-const std::string timedOut = "The request timed out.";
+// A failure of the connection as a NetworkError in our words; `tls` is the connection's TLS
+// session, when it has one, whose verify result tells why a certificate was refused.
+NetworkError socketFailure(const beast::error_code& ec, SSL* tls) {
+    using Kind = NetworkError::Kind;
+    std::string text = ec.message();
+    if (ec.category() == asio::error::get_ssl_category()) {
+        // The value is OpenSSL's packed error, which may use the sign bit.
+        const auto packed = static_cast<unsigned long>(static_cast<unsigned int>(ec.value()));
+        return transport::handshakeFailed(packed, tls ? SSL_get_verify_result(tls) : X509_V_OK, std::move(text));
+    }
+    if (ec == ssl::error::stream_truncated || ec == asio::error::eof || ec == beast::error::timeout)
+        return transport::failure(Kind::connectionLost, std::move(text));
+    if (ec == asio::error::connection_refused || ec == asio::error::host_not_found ||
+        ec == asio::error::host_not_found_try_again || ec == asio::error::no_data || ec == asio::error::no_recovery ||
+        ec == asio::error::service_not_found)
+        return transport::failure(Kind::unreachable, std::move(text));
+    if (ec.category() == asio::error::get_system_category()) {
+        if (const auto kind = transport::socketErrorKind(ec.value())) return transport::failure(*kind, std::move(text));
+    }
+    // The answer to the upgrade was not HTTP.
+    if (ec.category() == beast::http::make_error_code(beast::http::error::bad_version).category())
+        return transport::failure(Kind::notHTTP, std::move(text));
+    return transport::failure(Kind::other, std::move(text));
+}
 
 struct Address {
     bool secure = false;
@@ -176,8 +201,21 @@ private:
         if (!handlers_.failed) return;
         // Only a declined upgrade has read an answer; otherwise the response is still the default one.
         const unsigned status = response_.result_int();
-        if (ec == websocket::error::upgrade_declined && status != 101) handlers_.failed(ec.message(), static_cast<int>(status));
-        else handlers_.failed(timedOut_ ? timedOut : ec.message(), std::nullopt);
+        if (ec == websocket::error::upgrade_declined && status != 101) {
+            handlers_.failed(transport::failure(NetworkError::Kind::other, ec.message()), static_cast<int>(status));
+        } else if (timedOut_) {
+            handlers_.failed(transport::failure(NetworkError::Kind::timedOut, {}), std::nullopt);
+        } else {
+            handlers_.failed(failure(ec), std::nullopt);
+        }
+    }
+
+    NetworkError failure(const beast::error_code& ec) {
+        if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
+            return socketFailure(ec, ws_.next_layer().native_handle());
+        } else {
+            return socketFailure(ec, nullptr);
+        }
     }
 
     void read() {
@@ -200,7 +238,7 @@ private:
         if (peerClosed) {
             if (handlers_.peerClosed) handlers_.peerClosed(reason.code, std::string(reason.reason.c_str()));
         } else if (handlers_.failed) {
-            handlers_.failed(ec.message(), std::nullopt);
+            handlers_.failed(failure(ec), std::nullopt);
         }
     }
 
@@ -218,7 +256,7 @@ private:
         writing_ = false;
         if (ec) {
             queue_.clear();
-            if (!closing_ && failed) failed(ec.message());
+            if (!closing_ && failed) failed(failure(ec));
             return;
         }
         if (closing_ && state_ == State::open) return closeNow();

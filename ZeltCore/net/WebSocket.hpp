@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZeltCore/net/NetworkError.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -27,9 +29,10 @@ struct WebSocketHandlers {
     std::function<void(std::string data, bool text)> message;
     // The peer closed with a close frame.
     std::function<void(int code, std::string reason)> peerClosed;
-    // The connection failed or broke. `status` is the HTTP status when the server answered the
-    // upgrade with another status than 101.
-    std::function<void(std::string description, std::optional<int> status)> failed;
+    // The connection failed or broke, in our words (the library's kept as its libraryText).
+    // `status` is the HTTP status when the server answered the upgrade with another status than
+    // 101.
+    std::function<void(const NetworkError& error, std::optional<int> status)> failed;
 };
 
 // One client websocket ("ws://" or "wss://") on a thread of its own. For "wss" the peer's
@@ -41,7 +44,7 @@ struct WebSocketHandlers {
 class WebSocket final {
 public:
     using Header = std::pair<std::string, std::string>;
-    using SendFailure = std::function<void(const std::string& description)>;
+    using SendFailure = std::function<void(const NetworkError& error)>;
 
     // Throws std::invalid_argument when the URL is not a "ws" or "wss" URL with a host.
     WebSocket(const std::string& url, std::vector<Header> headers, WebSocketHandlers handlers,

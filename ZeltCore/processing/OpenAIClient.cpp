@@ -3,6 +3,7 @@
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/processing/ResponseStream.hpp"
 #include "ZeltCore/util/Base64.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Plural.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -50,6 +51,8 @@ std::string transportReason(const NetworkError& error) {
         case NetworkError::Kind::connectionLost: return "The connection to the model service was lost";
         case NetworkError::Kind::notConnected: return "There is no network connection";
         case NetworkError::Kind::unreachable:
+        case NetworkError::Kind::insecure:
+        case NetworkError::Kind::notHTTP:
         case NetworkError::Kind::other: break;
     }
     return "The request to the model service failed";
@@ -65,6 +68,8 @@ std::string transportReasonWhileAnswering(const NetworkError& error) {
     case NetworkError::Kind::notConnected:
         return "The network connection was lost while the answer was being written";
     case NetworkError::Kind::unreachable:
+    case NetworkError::Kind::insecure:
+    case NetworkError::Kind::notHTTP:
     case NetworkError::Kind::other:
         break;
     }
@@ -182,11 +187,31 @@ HTTPSession::WaitHandler OpenAIClient::listening() const {
     };
 }
 
-void OpenAIClient::rethrowUnreachable(const NetworkError& error) const {
-    if (error.kind() != NetworkError::Kind::unreachable) throw;
-    // The library's own text names ports and milliseconds; the address says what matters.
-    throw NetworkError(NetworkError::Kind::unreachable,
-                       "The model service could not be reached (no connection to " + baseURL_ + ")");
+std::string OpenAIClient::inWords(const NetworkError& error, const std::string& baseURL) {
+    switch (error.kind()) {
+    case NetworkError::Kind::timedOut:
+    case NetworkError::Kind::connectionLost:
+    case NetworkError::Kind::notConnected:
+        return transportReason(error);
+    case NetworkError::Kind::unreachable:
+        // The library's own text names ports and milliseconds; the address says what matters.
+        return "The model service could not be reached (no connection to " + baseURL + ")";
+    case NetworkError::Kind::insecure:
+        return "A secure connection to the model service could not be made: " + error.reason();
+    case NetworkError::Kind::notHTTP:
+        return "The model service answered with something that is not HTTP";
+    case NetworkError::Kind::other:
+        break;
+    }
+    return error.libraryText().empty() ? std::string(error.what()) : "The request to the model service failed";
+}
+
+void OpenAIClient::rethrowInWords(const NetworkError& error) const {
+    // A failure that ends the request at once keeps the library's words in the log, where they
+    // help to find the cause; those of a failure that may pass are told by its kind alone.
+    if (!error.isTransient() && !error.libraryText().empty())
+        log::write("Model service (" + baseURL_ + "): " + error.libraryText());
+    throw NetworkError(error.kind(), inWords(error, baseURL_), error.libraryText());
 }
 
 HTTPResponse OpenAIClient::send(const HTTPRequest& sent, const std::stop_token& stop) const {
@@ -196,7 +221,7 @@ HTTPResponse OpenAIClient::send(const HTTPRequest& sent, const std::stop_token& 
         heardNow();
         return response;
     } catch (const NetworkError& error) {
-        rethrowUnreachable(error);
+        rethrowInWords(error);
     }
 }
 
@@ -208,7 +233,7 @@ int OpenAIClient::stream(const HTTPRequest& sent, const std::stop_token& stop, c
         heardNow();
         return status;
     } catch (const NetworkError& error) {
-        rethrowUnreachable(error);
+        rethrowInWords(error);
     }
 }
 

@@ -115,6 +115,12 @@ public:
     nlohmann::json streamResponse(const nlohmann::json& body, const TextHandler& onTextDelta,
                                   std::stop_token stop = {}) const;
 
+    // A transport failure in the user's words, naming the model service at `baseURL`: a lost
+    // connection, a time-out or no network by its kind; a host that cannot be reached, a secure
+    // connection that cannot be made and an answer that is not HTTP, each with why. Never the
+    // library's words.
+    static std::string inWords(const NetworkError& error, const std::string& baseURL);
+
     // The description of a structured answer that does not decode.
     static OpenAIError decodeFailed(const std::exception& error, const std::string& outputText);
 
@@ -131,8 +137,8 @@ private:
     };
 
     HTTPRequest request(std::string method, std::string_view path, std::string body) const;
-    // The session's send and stream, watched for silence; a host that cannot be reached throws
-    // NetworkError with this client's own description.
+    // The session's send and stream, watched for silence; a transport failure throws
+    // NetworkError in the words of inWords.
     HTTPResponse send(const HTTPRequest& request, const std::stop_token& stop) const;
     int stream(const HTTPRequest& request, const std::stop_token& stop, const HTTPSession::DataHandler& onData,
                std::vector<std::string>* answerHeaders) const;
@@ -150,7 +156,7 @@ private:
     void heardNow() const;
     // Says "still waiting" when no request of this client has heard an answer for a while.
     HTTPSession::WaitHandler listening() const;
-    [[noreturn]] void rethrowUnreachable(const NetworkError& error) const;
+    [[noreturn]] void rethrowInWords(const NetworkError& error) const;
     // Announces and waits the pause before another attempt; false when none is left.
     bool pauseBeforeRetry(RetryPolicy::Attempts& attempts, const std::string& reason,
                           std::optional<std::chrono::seconds> serverAsked, const std::stop_token& stop) const;

@@ -33,6 +33,7 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "tests/ask/ChatFixture.hpp"
+#include "tests/support/RawListener.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -43,7 +44,7 @@ using Reply = FakeModelServer::Reply;
 struct ScreenFixture : ChatFixture {
     std::unique_ptr<AskScreen> screen;
 
-    explicit ScreenFixture(bool withKey = true) : ChatFixture({}, withKey) {
+    explicit ScreenFixture(bool withKey = true, std::string baseURL = {}) : ChatFixture({}, withKey, {}, std::move(baseURL)) {
         model().selection = SidebarItem::ask;
         screen = std::make_unique<AskScreen>(model(), *chat);
         screen->resize(1100, 760);
@@ -70,6 +71,19 @@ struct ScreenFixture : ChatFixture {
         server.enqueue(Reply::streamedTurn({"Second answer."}));
         askAndWait("Second question");
         return {std::move(first), chat->chat().id};
+    }
+
+    // Types `question` into the field and clicks Send, as the user does, and waits until the
+    // answer has ended; gives the answer as the screen shows it (empty when there is none).
+    std::string typeAndSend(const QString& question) {
+        QPlainTextEdit* field = screen->composer()->field();
+        field->setFocus();
+        QTest::keyClicks(field, question);
+        QTest::mouseClick(screen->composer()->sendButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return chat->chatMessages().size() == 2 && !chat->chatBusy(); }));
+        screen->transcript()->syncNow();
+        const auto views = screen->transcript()->messageViews();
+        return views.size() == 2 ? views[1]->answerText()->plainText().toStdString() : std::string();
     }
 
     // Right-clicks a row of the history as the window system sends it (the button's press, the
@@ -220,15 +234,8 @@ TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
         SCOPED_TRACE(c.name);
         ScreenFixture f;
         f.server.enqueue(Reply::error(c.status, c.body));
-        QPlainTextEdit* field = f.screen->composer()->field();
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
-        QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && !f.chat->chatBusy(); }));
-        f.screen->transcript()->syncNow();
-        const auto views = f.screen->transcript()->messageViews();
-        ASSERT_EQ(views.size(), 2u);
-        EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), c.answer);
+        EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
+        ASSERT_EQ(f.chat->chatMessages().size(), 2u);
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
         f.settleFiles();
     }
@@ -339,6 +346,35 @@ TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
     std::ifstream in(*f.exportTarget, std::ios::binary);
     const std::string markdown(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(markdown.find("**Assistant:**\n\n" + streamed + "\n\n*" + note + "*\n"), std::string::npos) << markdown;
+}
+
+// A question typed and sent while the secure connection to the model service fails: the answer
+// says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS, or not HTTP,
+// is told at once; a handshake reset every time is tried again, as any lost connection is.
+TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
+    zelt::test::RawListener resets(zelt::test::RawListener::Script{.reset = true});
+    zelt::test::RawListener ssh(zelt::test::RawListener::Script{.greeting = "SSH-2.0-OpenSSH_9.2\r\n"});
+    zelt::test::FakeModelServer plain;
+    struct Case {
+        const char* name;
+        std::string baseURL;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"plain HTTP at an https address", "https" + plain.baseURL().substr(4),
+         "A secure connection to the model service could not be made: the server did not answer in TLS"},
+        {"a reset in every handshake", resets.baseURL("https"),
+         "The connection to the model service was lost; gave up after 6 attempts"},
+        {"an SSH server's line", ssh.baseURL(), "The model service answered with something that is not HTTP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenFixture f(true, c.baseURL);
+        EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
+        ASSERT_EQ(f.chat->chatMessages().size(), 2u);
+        EXPECT_TRUE(f.chat->chatMessages()[1].isError);
+        f.settleFiles();
+    }
 }
 
 // After any send (a follow-up clicked, the send button) and after a conversation is opened

@@ -7,10 +7,10 @@
 
 namespace zeltara::test {
 
-ChatFixture::ChatFixture(Arguments arguments, bool withKey, zelt::HTTPSession::Timeouts timeouts)
+ChatFixture::ChatFixture(Arguments arguments, bool withKey, zelt::HTTPSession::Timeouts timeouts, std::string baseURL)
     : harness(std::move(arguments)) {
     ChatModel::Options options;
-    options.client.baseURL = server.baseURL();
+    options.client.baseURL = baseURL.empty() ? server.baseURL() : std::move(baseURL);
     options.client.timeouts = timeouts;
     options.client.waiter = [](std::chrono::seconds, std::stop_token) {};  // retries without sleeping
     options.chooseExportFile = [this](const std::string& proposed, const std::optional<std::filesystem::path>&)

@@ -21,8 +21,10 @@ struct ChatFixture {
     std::shared_ptr<ChatModel> chat;
     std::optional<std::filesystem::path> exportTarget;
 
-    // `timeouts`: the model client's (a test of a silent service sets a short idle limit).
-    explicit ChatFixture(Arguments arguments = {}, bool withKey = true, zelt::HTTPSession::Timeouts timeouts = {});
+    // `timeouts`: the model client's (a test of a silent service sets a short idle limit);
+    // `baseURL`: where the client asks, when not the fake server.
+    explicit ChatFixture(Arguments arguments = {}, bool withKey = true, zelt::HTTPSession::Timeouts timeouts = {},
+                         std::string baseURL = {});
     ~ChatFixture();
 
     AppModel& model() { return *harness.model; }

@@ -157,28 +157,37 @@ TEST(InboxScreen, AStopDuringAPauseBringsBackNoEarlierFailure) {
 
 // A run whose every request meets a broken connection, or no answer: after the last attempt the
 // document's failure line and its detail in the queue tell it as the attempts were told, never
-// in the HTTP library's words.
-TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInTheWordsOfTheAttempts) {
+// in the HTTP library's words. An https address that answers in plain HTTP fails at once, told
+// in our words too; OpenSSL's own are only in the log, on a line that names the address.
+TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInOurWords) {
     struct Case {
         const char* name;
         FakeModelServer::Reply reply;
         std::string detail;
+        bool overTLS = false;  // the server's address with "https"
+        std::size_t attempts = 6;
     };
     const std::vector<Case> cases = {
         {"no answer at all", FakeModelServer::Reply::closed(),
          "The connection to the model service was lost; gave up after 6 attempts"},
         {"nothing for the idle limit", FakeModelServer::Reply::stalled(),
          "The model service did not answer in time; gave up after 6 attempts"},
+        {"plain HTTP at an https address", FakeModelServer::Reply::closed(),
+         "A secure connection to the model service could not be made: the server did not answer in TLS", true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeModelServer server;
         server.respondWith([&c](const FakeModelServer::Request&) { return c.reply; });
+        const std::string address = c.overTLS ? "https" + server.baseURL().substr(4) : server.baseURL();
         Harness harness;
         harness.settings.openaiAPIKey = server.apiKey();
-        harness.env.pipeline.client.baseURL = server.baseURL();
-        harness.env.pipeline.client.waiter = [](std::chrono::seconds, std::stop_token) {};
-        harness.env.pipeline.client.timeouts.idle = std::chrono::milliseconds(300);
+        harness.env.pipeline.client.baseURL = address;
+        std::atomic<std::size_t> waits = 0;
+        harness.env.pipeline.client.waiter = [&waits](std::chrono::seconds, std::stop_token) { ++waits; };
+        // A TLS handshake that loads the system's certificates under the sanitizers may take
+        // longer than the short idle limit the stalled answer needs.
+        if (!c.overTLS) harness.env.pipeline.client.timeouts.idle = std::chrono::milliseconds(300);
         harness.put("2024-01 a.txt", "alpha");
         AppModel& model = harness.startAndSettle();
         InboxScreen view(model);
@@ -188,12 +197,21 @@ TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInTheWordsOfTheAttempts) {
         process->click();
         ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished 0/1 documents.") && !model.isReloading(); }));
         server.releaseStalled();
-        EXPECT_EQ(server.requestCount(), 6U);
+        EXPECT_EQ(waits + 1, c.attempts);
+        if (!c.overTLS) {
+            EXPECT_EQ(server.requestCount(), c.attempts);
+        }
         EXPECT_EQ(logCount(model, "2024-01 a.txt: FAILED \u2014 " + c.detail), 1U);
         ASSERT_EQ(queue.rowCount(), 1);
         EXPECT_EQ(queue.item(0, 3)->text().toStdString(), c.detail);
         for (const char* library : {"Empty reply", "Operation timed out", "Nothing arrived", "transfer closed"}) {
             EXPECT_EQ(logCount(model, library), 0U) << library;
+        }
+        if (c.overTLS) {
+            // The library's line comes through the core's log, which posts it on.
+            EXPECT_TRUE(waitUntil([&] { return logHas(model, "wrong version number"); }));
+            EXPECT_EQ(logCount(model, "wrong version number"), 1U);
+            EXPECT_EQ(logCount(model, "Model service (" + address + "): OpenSSL"), 1U);
         }
     }
 }

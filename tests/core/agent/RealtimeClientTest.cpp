@@ -12,7 +12,10 @@
 #include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "tests/core/agent/RealtimeFixture.hpp"
+#include "tests/support/LogCapture.hpp"
+#include "tests/support/RawListener.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/SelfSignedServer.hpp"
 
 namespace zelt {
 namespace {
@@ -256,7 +259,8 @@ TEST_F(RealtimeConnection, EndsWithItsErrorWhenTheServerNeverAnswersOrIsNotThere
     client = std::make_unique<RealtimeClient>("sk-test", standardConfig(), tools, log.handler(), shortWait);
     client->connect();
     ASSERT_TRUE(log.waitFor(Kind::closed));
-    EXPECT_EQ(log.all(), (std::vector<Event>{Event::error("The request timed out."), Event::closed("The request timed out.")}));
+    const std::string late = "The model service did not answer in time";
+    EXPECT_EQ(log.all(), (std::vector<Event>{Event::error(late), Event::closed(late)}));
     client.reset();
 
     // A port where nothing listens: the port of a server that has gone.
@@ -269,11 +273,50 @@ TEST_F(RealtimeConnection, EndsWithItsErrorWhenTheServerNeverAnswersOrIsNotThere
     RealtimeClient lonely("sk-test", standardConfig(), tools, refused.handler(), {.baseURL = goneURL, .timeout = 2s});
     lonely.connect();
     ASSERT_TRUE(refused.waitFor(Kind::closed));
-    const auto events = refused.all();
-    ASSERT_EQ(events.size(), 2u) << describe(events);
-    EXPECT_EQ(events[0].kind, Kind::error);
-    EXPECT_NE(*events[0].text, "The request timed out.");
-    EXPECT_EQ(events[1], Event::closed(events[0].text));
+    const std::string unreachable = "The model service could not be reached (no connection to " + goneURL + ")";
+    EXPECT_EQ(refused.all(), (std::vector<Event>{Event::error(unreachable), Event::closed(unreachable)}));
+}
+
+// A voice session whose secure connection cannot be made says why in our words, as a typed
+// question does; the socket library's words go to the log only. A certificate that the system
+// trusts (here through SSL_CERT_FILE) may still be out of date or made for another host.
+TEST_F(RealtimeConnection, ASecureConnectionThatCannotBeMadeIsToldInOurWords) {
+    using Script = test::RawListener::Script;
+    test::RawListener resets(Script{.reset = true});
+    test::RawListener plain(Script{.answer = test::RawListener::httpAnswer("{}", 400)});
+    test::SelfSignedServer selfSigned;
+    test::SelfSignedServer expired({.validFrom = -48h, .validUntil = -24h});
+    test::SelfSignedServer elsewhere({.host = "elsewhere.test"});
+    const std::string secure = "A secure connection to the model service could not be made: ";
+    struct Case {
+        const char* name;
+        std::string baseURL;
+        std::optional<std::filesystem::path> trusted;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a reset in the handshake", resets.baseURL("https"), {}, "The connection to the model service was lost"},
+        {"a plain HTTP server", plain.baseURL("https"), {}, secure + "the server did not answer in TLS"},
+        {"a self-signed certificate", selfSigned.baseURL(), {}, secure + "the server's certificate is not trusted"},
+        {"an expired certificate", expired.baseURL(), expired.certificateFile(),
+         secure + "the server's certificate has expired"},
+        {"a certificate for another host", elsewhere.baseURL(), elsewhere.certificateFile(),
+         secure + "the certificate is for another host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScopedEnvironment environment;
+        if (c.trusted) environment.set("SSL_CERT_FILE", c.trusted->string());
+        test::LogCapture library;
+        test::EventLog events;
+        RealtimeClient lonely("sk-test", standardConfig(), tools, events.handler(), {.baseURL = c.baseURL});
+        lonely.connect();
+        ASSERT_TRUE(events.waitFor(Kind::closed));
+        EXPECT_EQ(events.all(), (std::vector<Event>{Event::error(c.message), Event::closed(c.message)}))
+            << describe(events.all());
+        ASSERT_EQ(library.lines().size(), 1u);
+        EXPECT_THAT(library.lines()[0], StartsWith("Voice session (" + c.baseURL + "): "));
+    }
 }
 
 TEST_F(RealtimeConnection, ServerDroppingMidMessageLosesTheConnection) {
@@ -284,7 +327,7 @@ TEST_F(RealtimeConnection, ServerDroppingMidMessageLosesTheConnection) {
     const auto events = test::without(log.all(), {Kind::raw});
     const std::vector<Event> last(events.end() - 2, events.end());
     ASSERT_EQ(last[0].kind, Kind::error) << describe(events);
-    EXPECT_THAT(*last[0].text, StartsWith("Connection lost: "));
+    EXPECT_EQ(*last[0].text, "The connection to the model service was lost");
     EXPECT_EQ(last[1], Event::closed(last[0].text));
     client->close();  // still reports its own end
     EXPECT_EQ(log.all().back(), Event::closed(std::nullopt));

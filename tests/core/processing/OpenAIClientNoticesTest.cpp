@@ -5,7 +5,10 @@
 
 #include "ZeltCore/net/NetworkError.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/Patience.hpp"
+#include "tests/support/RawListener.hpp"
+#include "tests/support/SelfSignedServer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@ namespace {
 
 using json = nlohmann::json;
 using test::FakeModelServer;
+using test::RawListener;
 using Reply = FakeModelServer::Reply;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -34,8 +38,10 @@ const json plainRequest = {{"model", "gpt-5-mini"}, {"input", "hi"}};
 // A client of the fake server whose waits and notices are recorded instead of slept and shown.
 class Recorded {
 public:
-    explicit Recorded(const FakeModelServer& server, OpenAIClient::Options options = {}) {
-        options.baseURL = server.baseURL();
+    explicit Recorded(const FakeModelServer& server, OpenAIClient::Options options = {})
+        : Recorded(server.apiKey(), server.baseURL(), std::move(options)) {}
+    Recorded(const std::string& apiKey, std::string baseURL, OpenAIClient::Options options = {}) {
+        options.baseURL = std::move(baseURL);
         options.waiter = [this](std::chrono::seconds wait, std::stop_token) {
             std::lock_guard guard(lock_);
             waits_.push_back(wait);
@@ -45,7 +51,7 @@ public:
             notices_.push_back(notice);
             noticed_.notify_all();
         };
-        client.emplace(server.apiKey(), std::move(options));
+        client.emplace(apiKey, std::move(options));
     }
     std::vector<std::chrono::seconds> waits() const {
         std::lock_guard guard(lock_);
@@ -154,6 +160,93 @@ TEST(OpenAIClientNotices, TheLastTransportFailureIsToldInTheWordsOfTheAttempts) 
         if (c.attempts == 6) {
             EXPECT_EQ(notices.back(),
                       c.description.substr(0, c.description.find(';')) + "; trying again now (attempt 6 of 6)");
+        }
+    }
+}
+
+// A secure connection that breaks in its handshake (a flaky network, a proxy) is a lost
+// connection, tried again like any other. A server that does not speak TLS, a certificate that
+// nothing trusts and an answer that is not HTTP end the request at once. Each is told in our
+// words; the library's own go to the log, and only there.
+TEST(OpenAIClientNotices, BrokenSecureConnectionsAndAnswersThatAreNotHTTPAreToldInOurWords) {
+    using Script = RawListener::Script;
+    RawListener resets(Script{.reset = true});  // reads the ClientHello, then resets
+    RawListener hangsUp(Script{});              // reads the ClientHello, then closes
+    RawListener ssh(Script{.greeting = "SSH-2.0-OpenSSH_9.2\r\n"});
+    RawListener text(Script{.answer = "this is not HTTP\n"});
+    FakeModelServer plain;
+    const std::string plainOverTLS = "https" + plain.baseURL().substr(4);
+    test::SelfSignedServer selfSigned;
+    enum class Call { post, stream, models };
+    struct Case {
+        const char* name;
+        std::string baseURL;
+        Call call;
+        NetworkError::Kind kind;
+        std::string description;
+        std::size_t attempts;
+        std::string libraryWords;  // in the log; none for a failure that may pass
+    };
+    const std::string lost = "The connection to the model service was lost";
+    const std::string insecure = "A secure connection to the model service could not be made: ";
+    const std::string notHTTP = "The model service answered with something that is not HTTP";
+    using Kind = NetworkError::Kind;
+    const std::vector<Case> cases = {
+        {"a reset in the handshake", resets.baseURL("https"), Call::post, Kind::connectionLost,
+         lost + "; gave up after 3 attempts", 3, ""},
+        {"a reset in the handshake of a streamed answer", resets.baseURL("https"), Call::stream, Kind::connectionLost,
+         lost + "; gave up after 3 attempts", 3, ""},
+        {"a close in the handshake", hangsUp.baseURL("https"), Call::post, Kind::connectionLost,
+         lost + "; gave up after 3 attempts", 3, ""},
+        {"plain HTTP at an https address", plainOverTLS, Call::post, Kind::insecure,
+         insecure + "the server did not answer in TLS", 1, "wrong version number"},
+        {"plain HTTP at an https address, checking the key", plainOverTLS, Call::models, Kind::insecure,
+         insecure + "the server did not answer in TLS", 1, "wrong version number"},
+        {"an SSH server at an https address", ssh.baseURL("https"), Call::post, Kind::insecure,
+         insecure + "the server did not answer in TLS", 1, "wrong version number"},
+        {"a self-signed certificate", selfSigned.baseURL(), Call::post, Kind::insecure,
+         insecure + "the server's certificate is not trusted", 1, "self-signed certificate"},
+        {"an SSH server's line", ssh.baseURL(), Call::post, Kind::notHTTP, notHTTP, 1, "HTTP/0.9"},
+        {"a line of text, streamed", text.baseURL(), Call::stream, Kind::notHTTP, notHTTP, 1, "HTTP/0.9"},
+    };
+    // Every TLS attempt loads the system's certificates again, which is slow under the
+    // sanitizers: three attempts show the retries as well as six.
+    const OpenAIClient::Options threeAttempts{.retryLimits = {.maximumAttempts = 3}};
+    // A handshake cut off is retried with the waits and notices of a connection that drops
+    // without a word, as a plain HTTP server's does.
+    FakeModelServer drops;
+    drops.respondWith([](const FakeModelServer::Request&) { return Reply::closed(); });
+    Recorded dropped(drops, threeAttempts);
+    EXPECT_THROW(dropped.client->post("responses", plainRequest), NetworkError);
+    ASSERT_EQ(dropped.notices().size(), 4u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        Recorded recorded("k", c.baseURL, threeAttempts);
+        try {
+            switch (c.call) {
+            case Call::post: recorded.client->post("responses", plainRequest); break;
+            case Call::stream: recorded.client->streamResponse(plainRequest, [](const std::string&) {}); break;
+            case Call::models: recorded.client->listModels(); break;
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const NetworkError& error) {
+            EXPECT_EQ(error.what(), c.description);
+            EXPECT_EQ(error.kind(), c.kind);
+        }
+        if (c.attempts > 1) {
+            EXPECT_EQ(recorded.notices(), dropped.notices());
+            EXPECT_EQ(recorded.waits(), dropped.waits());
+        } else {
+            EXPECT_THAT(recorded.notices(), IsEmpty());
+        }
+        if (c.libraryWords.empty()) {
+            EXPECT_THAT(log.lines(), IsEmpty());
+        } else {
+            EXPECT_EQ(log.lines().size(), 1u);
+            if (log.lines().empty()) continue;
+            EXPECT_THAT(log.lines()[0], ::testing::StartsWith("Model service (" + c.baseURL + "): "));
+            EXPECT_THAT(log.lines()[0], ::testing::HasSubstr(c.libraryWords));
         }
     }
 }

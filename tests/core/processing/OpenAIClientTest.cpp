@@ -2,14 +2,10 @@
 
 #include "ZeltCore/net/NetworkError.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/RawListener.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -38,6 +34,7 @@ namespace {
 
 using json = nlohmann::json;
 using test::FakeModelServer;
+using test::RawListener;
 using Reply = FakeModelServer::Reply;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -361,87 +358,16 @@ TEST(OpenAIClientBaseURLTest, EnvironmentNamesAnotherBase) {
 
 // --- transport failures ---
 
-// A listener on 127.0.0.1 that answers each connection with fixed bytes (empty: close at once).
-class RawServer final {
-public:
-    explicit RawServer(std::vector<std::string> answers) : answers_(std::move(answers)) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 8) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~RawServer() {
-        ::shutdown(socket_, SHUT_RDWR);
-        ::close(socket_);
-        thread_.join();
-    }
-    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    void serve() {
-        for (const std::string& answer : answers_) {
-            const int connection = ::accept(socket_, nullptr, nullptr);
-            if (connection < 0) return;
-            readRequest(connection);
-            if (!answer.empty()) (void)!::write(connection, answer.data(), answer.size());
-            ::close(connection);
-        }
-    }
-    // Reads the head and the Content-Length bytes of the body, so closing does not reset.
-    static void readRequest(int connection) {
-        std::string received;
-        char buffer[4096];
-        std::size_t needed = std::string::npos;
-        while (needed == std::string::npos || received.size() < needed) {
-            const ssize_t n = ::read(connection, buffer, sizeof buffer);
-            if (n <= 0) return;
-            received.append(buffer, static_cast<std::size_t>(n));
-            const auto headEnd = received.find("\r\n\r\n");
-            if (needed == std::string::npos && headEnd != std::string::npos) {
-                std::size_t length = 0;
-                const auto at = received.find("Content-Length: ");
-                if (at != std::string::npos && at < headEnd) length = std::stoul(received.substr(at + 16));
-                needed = headEnd + 4 + length;
-            }
-        }
-    }
-
-    std::vector<std::string> answers_;
-    int socket_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-std::string httpAnswer(const std::string& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
-TEST_F(OpenAIClientTest, AnswerThatIsNotHTTP) {
-    RawServer raw({"this is not HTTP\n"});
-    OpenAIClient rawClient("k", {.baseURL = raw.baseURL(), .waiter = [this](auto wait, auto) { waits.push_back(wait); }});
-    auto error = openAIErrorOf([&] { rawClient.post("responses", request); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->status(), 0);
-    EXPECT_STREQ(error->what(), "OpenAI HTTP 0: this is not HTTP\n");
-    EXPECT_THAT(waits, IsEmpty());
-}
-
 TEST_F(OpenAIClientTest, LostConnectionsAreRetried) {
-    RawServer raw({"", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"cut", httpAnswer(R"({"ok":1})")});
+    RawListener raw({RawListener::Script{}, {.answer = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"cut"},
+                     {.answer = RawListener::httpAnswer(R"({"ok":1})")}});
     OpenAIClient rawClient("k", {.baseURL = raw.baseURL(), .waiter = [this](auto wait, auto) { waits.push_back(wait); }});
     EXPECT_EQ(rawClient.post("responses", request), (json{{"ok", 1}}));
     EXPECT_EQ(waits, (std::vector<std::chrono::seconds>{2s, 4s}));
 }
 
 TEST_F(OpenAIClientTest, LostConnectionOnTheSixthAttemptIsPassedOn) {
-    RawServer raw(std::vector<std::string>(6, ""));
+    RawListener raw(RawListener::Script{});
     OpenAIClient rawClient("k", {.baseURL = raw.baseURL(), .waiter = [this](auto wait, auto) { waits.push_back(wait); }});
     try {
         rawClient.post("responses", request);
@@ -467,7 +393,7 @@ TEST_F(OpenAIClientTest, TimeOutsAreRetried) {
 TEST_F(OpenAIClientTest, RefusedConnectionIsNotRetried) {
     std::string unused;
     {
-        RawServer raw({});
+        RawListener raw(std::vector<RawListener::Script>{});
         unused = raw.baseURL();
     }
     OpenAIClient refused("k", {.baseURL = unused, .waiter = [this](auto wait, auto) { waits.push_back(wait); }});
