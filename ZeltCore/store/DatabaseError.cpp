@@ -95,6 +95,8 @@ std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
 
+bool DatabaseError::diskFull() const { return (knownCode() & 0xFF) == SQLITE_FULL; }
+
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {
         if (!description.starts_with(start)) continue;

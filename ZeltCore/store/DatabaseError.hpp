@@ -38,6 +38,8 @@ public:
     static std::optional<std::string> inWords(std::string_view description);
     // The database has a journal of a writer that stopped, which only a writing open rolls back.
     bool leftUnfinished() const;
+    // A write found no room on its disk (SQLite's "database or disk is full").
+    bool diskFull() const;
 
 private:
     DatabaseError(Kind kind, std::string message, std::string sql, int code);
