@@ -96,8 +96,10 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
             model.finishUnattended(0);
             return;
         }
-        unattended::note(model, "The backup was made, but is incomplete. " +
-                                    BackupTexts::leftOut(outcome.leftOut, outcome.leftOut.size()));
+        // One line of the log and of standard error for each item left out.
+        const std::string said =
+            "The backup was made, but is incomplete. " + BackupTexts::leftOut(outcome.leftOut, outcome.leftOut.size());
+        for (const std::string& line : zelt::text::split(said, "\n")) unattended::note(model, line);
         model.finishUnattended(unattended::incomplete);
     };
     unattended::whenOpen(
