@@ -214,7 +214,7 @@ void snapshotInto(Database& db, const fs::path& snapshot, const fs::path& dataDi
 }  // namespace
 
 Created create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
-                std::stop_token stop, const Clock& clock) {
+               std::stop_token stop, const Clock& clock) {
     const fs::path root = library.paths().root();
     const fs::path target = LibraryPaths::standardized(destination);
     if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
@@ -232,8 +232,8 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     const std::vector<std::string> imagingRoots = library.findImagingRoots();
     std::vector<Item> items;
     std::vector<LeftOut> leftOut;
-    walk(root, "", [&](const std::string& path) { return excluded(path, options, imagingRoots, root); }, items,
-         leftOut, stop);
+    const auto skip = [&](const std::string& path) { return excluded(path, options, imagingRoots, root); };
+    walk(root, "", skip, items, leftOut, stop);
 
     const bool hasApp = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.path == appName; });
     if (!hasApp) {
@@ -273,9 +273,9 @@ Created create(Library& library, const fs::path& destination, const Options& opt
                 continue;
             }
             // The snapshot is ours and must be there; a file of the library may have gone.
-            const std::optional<BackupImage::Written> written = item.source == snapshot
-                                                                    ? writer.addFile("Medical/" + item.path, snapshot, stop)
-                                                                    : addUnlessGone(writer, item, leftOut, stop);
+            const std::optional<BackupImage::Written> written =
+                item.source == snapshot ? writer.addFile("Medical/" + item.path, snapshot, stop)
+                                        : addUnlessGone(writer, item, leftOut, stop);
             if (!written) continue;
             manifest.files.push_back({item.path, written->size, written->sha256});
             manifest.totalBytes += written->size;

@@ -10,7 +10,8 @@ std::string LeftOut::description() const {
 std::optional<std::string> LeftOut::reasonFor(const std::error_code& error) {
     // What another account or a stricter mode keeps from this user: a file left by "sudo", or
     // unpacked from an archive with its owner's modes.
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) return "permission denied";
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+        return "permission denied";
     return std::nullopt;
 }
 

@@ -63,8 +63,8 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
     std::vector<std::string> lines{
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",
-        copy + text::counted(manifest.documents, "document") + " (" + text::counted(manifest.pages, "transcribed page") +
-            "),",
+        copy + text::counted(manifest.documents, "document") + " (" +
+            text::counted(manifest.pages, "transcribed page") + "),",
         contents,
         "(database, translations, extracted data, saved chats).",
         "",

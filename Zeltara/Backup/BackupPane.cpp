@@ -101,9 +101,8 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     }
     for (QLineEdit* field : {password_, confirm_}) connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
     const BackupController& controller = model_.backup();
-    for (const FieldSignal* signal :
-         {controller.busy.signal(), controller.history.signal(), controller.lastResult.signal(),
-          controller.lastLeftOut.signal()}) {
+    for (const FieldSignal* signal : {controller.busy.signal(), controller.history.signal(),
+                                      controller.lastResult.signal(), controller.lastLeftOut.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     refresh();

@@ -165,8 +165,11 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
             const Backup::Manifest& manifest = written.created.manifest;
             // Whole seconds, as the history file keeps them. An incomplete backup is a backup
             // all the same: it joins the history with what it left out counted.
-            const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()), to.string(), written.bytes,
-                                      static_cast<std::int64_t>(manifest.files.size()), manifest.encrypted,
+            const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()),
+                                      to.string(),
+                                      written.bytes,
+                                      static_cast<std::int64_t>(manifest.files.size()),
+                                      manifest.encrypted,
                                       written.created.complete()
                                           ? std::nullopt
                                           : std::optional(static_cast<std::int64_t>(written.created.leftOut.size()))};

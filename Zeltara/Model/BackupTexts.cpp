@@ -38,8 +38,8 @@ std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes)
 }
 
 std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown) {
-    std::string text = descriptions.size() == 1 ? "Left out, as Zelt could not read it:"
-                                                : "Left out, as Zelt could not read them:";
+    std::string text =
+        descriptions.size() == 1 ? "Left out, as Zelt could not read it:" : "Left out, as Zelt could not read them:";
     for (std::size_t i = 0; i < descriptions.size() && i < shown; ++i) text += "\n" + descriptions[i];
     if (descriptions.size() > shown) {
         text += "\n…and " + grouped(static_cast<std::int64_t>(descriptions.size() - shown)) +

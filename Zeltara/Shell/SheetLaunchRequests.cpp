@@ -69,7 +69,7 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
     } catch (const zelt::Error& failure) {
         model.append(std::string("The backup cannot clean up after SIGTERM: ") + failure.what());
     }
-    if (stopSignals) QObject::connect(stopSignals, &TerminationSignals::received, &context, [&model, run, failed](int signal) {
+    const auto stopAsked = [&model, run, failed](int signal) {
         if (run->stoppedBy || run->phase == Phase::ended) return;
         run->stoppedBy = TerminationSignals::nameOf(signal);
         if (run->phase == Phase::backingUp) {
@@ -78,7 +78,8 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
         }
         run->phase = Phase::ended;
         failed("stopped by " + *run->stoppedBy + " before it began; nothing was written.");
-    });
+    };
+    if (stopSignals) QObject::connect(stopSignals, &TerminationSignals::received, &context, stopAsked);
     // The history keeps where the backup is, whatever folder the run started in.
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
@@ -86,7 +87,8 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
     const auto ended = [&model, target, failed, run](const BackupController::Ended& outcome) {
         run->phase = Phase::ended;
         if (outcome.failure) {
-            failed(run->stoppedBy ? "stopped by " + *run->stoppedBy + "; no backup file was written." : *outcome.failure);
+            failed(run->stoppedBy ? "stopped by " + *run->stoppedBy + "; no backup file was written."
+                                  : *outcome.failure);
             return;
         }
         model.append("Wrote backup to " + target.string());

@@ -180,7 +180,8 @@ TEST(UnattendedBackupCommand, AStoppedRunLeavesNoCopyOfTheDatabaseAndAKilledOnes
         ASSERT_TRUE(next.start(out / "Zelt.zeltbackup"));
         EXPECT_EQ(next.finish(), 0) << next.errors();
         EXPECT_TRUE(fs::exists(out / "Zelt.zeltbackup"));
-        EXPECT_TRUE(backupStagingIn(next.temporary()).empty()) << "the killed run's copy of the database is still there";
+        EXPECT_TRUE(backupStagingIn(next.temporary()).empty())
+            << "the killed run's copy of the database is still there";
         EXPECT_TRUE(backupStagingIn(out).empty());
     }
 }

@@ -372,7 +372,8 @@ TEST(BackupView, BackUpLeavesOutWhatItCannotReadAndSaysSo) {
         // reads only what the modes allow.
         QThreadPool::globalInstance()->waitForDone();
         const zelt::test::StrictPermissions strict;
-        if (!zelt::test::modesKeepOut(h.dir.path())) GTEST_SKIP() << "this test's user reads files whatever their modes";
+        if (!zelt::test::modesKeepOut(h.dir.path()))
+            GTEST_SKIP() << "this test's user reads files whatever their modes";
         pane.backUpButton().click();
         h.waitIdle();
     }

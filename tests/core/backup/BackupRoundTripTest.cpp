@@ -56,7 +56,8 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         test::TempDir out;
         const fs::path file = out / "Medical.zeltbackup";
         test::ProgressLog log;
-        const Backup::Manifest manifest = Backup::create(t.library(), file, {true, true, password}, log.callback()).manifest;
+        const Backup::Manifest manifest =
+            Backup::create(t.library(), file, {true, true, password}, log.callback()).manifest;
 
         const std::string writing = password ? "Writing the backup file (AES-256 encrypted)…" : "Writing the backup file…";
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Collecting files…", "Snapshotting the database…",
@@ -279,8 +280,8 @@ TEST(BackupRoundTrip, APipeOrALinkInPlaceOfAListedFileIsPassedOver) {
     const fs::path file = out / "b.zeltbackup";
     test::LogCapture log;
     Backup::Manifest manifest;
-    EXPECT_TRUE(
-        test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile).manifest; }, {there, piped}))
+    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile).manifest; },
+                                   {there, piped}))
         << "the backup waited on a pipe";
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
