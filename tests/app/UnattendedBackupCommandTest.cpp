@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,11 @@ namespace zeltara::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a run may take before it counts as hung: it backs up the program's own copy (some
+// hundred megabytes of a sanitized build, compressed), which on two cores shared with other
+// tests takes longer than what one ordinary wait allows.
+constexpr std::chrono::milliseconds runPatience = 4 * zelt::test::patience;
 
 // The run of "-backUpTo FILE" as a script starts it, on the Medical folder `root` with settings,
 // runtime and temporary folders of its own in `home`, reading only what the modes let it read.
@@ -62,12 +68,12 @@ struct BackupCommand {
         for (const std::string& word : strict.prefix) words << QString::fromStdString(word);
         words << ZELT_ZELTARA_PROGRAM << "-backUpTo" << QString::fromStdString(file.string());
         program.start(words.takeFirst(), words);
-        return program.waitForStarted(static_cast<int>(zelt::test::patience.count()));
+        return program.waitForStarted(static_cast<int>(runPatience.count()));
     }
 
     // The exit status, or -1 when the run did not end by itself in time or ended by a signal.
     int finish() {
-        if (!program.waitForFinished(static_cast<int>(zelt::test::patience.count()))) {
+        if (!program.waitForFinished(static_cast<int>(runPatience.count()))) {
             program.kill();
             program.waitForFinished();
             return -1;
@@ -150,10 +156,12 @@ TEST(UnattendedBackupCommand, AStoppedRunLeavesNoCopyOfTheDatabaseAndAKilledOnes
 
         // Held still once its copy of the database is staged and its file begun, while it writes
         // the backup (the program's own copy, some hundred megabytes, comes before the database).
-        ASSERT_TRUE(zelt::test::waitUntil([&] {
-            return (!backupStagingIn(run.temporary()).empty() && !backupStagingIn(out).empty()) ||
-                   run.program.state() == QProcess::NotRunning;
-        }));
+        ASSERT_TRUE(zelt::test::waitUntil(
+            [&] {
+                return (!backupStagingIn(run.temporary()).empty() && !backupStagingIn(out).empty()) ||
+                       run.program.state() == QProcess::NotRunning;
+            },
+            runPatience));
         const auto pid = static_cast<pid_t>(run.program.processId());
         ASSERT_EQ(::kill(pid, SIGSTOP), 0) << run.errors();
         ASSERT_EQ(backupStagingIn(run.temporary()).size(), 1u) << "the run ended before it could be stopped";
