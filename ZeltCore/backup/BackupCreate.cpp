@@ -39,11 +39,6 @@ std::string relativeTo(const fs::path& root, const fs::path& path) {
     return text.starts_with(rootText) ? text.substr(rootText.size()) : text;
 }
 
-// A folder's listing as the walk goes through it.
-struct Listing {
-    fs::directory_iterator next;
-};
-
 // Folders before their contents; links, sockets and devices are no files of the library and
 // are passed over. A folder below `root` that this user may not list is left out with all it
 // holds and named in `leftOut`; any other failure to list ends the backup, as does a `root`
@@ -54,18 +49,19 @@ void walk(const fs::path& root, const std::string& prefix, const std::function<b
         log::write("Backup: cannot list " + folder.string() + ": " + error.message());
         return BackupError::hdiutil("cannot read " + folder.string());
     };
-    std::vector<Listing> open;
+    // The listings the walk is in, the innermost last.
+    std::vector<fs::directory_iterator> open;
     std::error_code error;
-    open.push_back({fs::directory_iterator(root, error)});
+    open.emplace_back(root, error);
     if (error) throw cannotList(root, error);
     while (!open.empty()) {
         throwIfCancelled(stop);
-        if (open.back().next == fs::directory_iterator()) {
+        if (open.back() == fs::directory_iterator()) {
             open.pop_back();
             continue;
         }
-        const fs::directory_entry entry = *open.back().next;
-        open.back().next.increment(error);
+        const fs::directory_entry entry = *open.back();
+        open.back().increment(error);
         if (error) throw cannotList(entry.path().parent_path(), error);
         const std::string relative = prefix + relativeTo(root, entry.path());
         if (skip(relative)) continue;
@@ -80,7 +76,7 @@ void walk(const fs::path& root, const std::string& prefix, const std::function<b
                 continue;
             }
             items.push_back({relative, entry.path(), true});
-            open.push_back({std::move(listing)});
+            open.push_back(std::move(listing));
         } else if (typeError || fs::is_regular_file(status)) {
             // One that cannot even be examined is tried as a file: opening it says why.
             items.push_back({relative, entry.path(), false});

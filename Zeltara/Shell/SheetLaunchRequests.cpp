@@ -92,8 +92,11 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
             return;
         }
         model.append("Wrote backup to " + target.string());
-        if (outcome.unrecorded)
-            unattended::note(model, "The backup is complete but not in the backup history: " + *outcome.unrecorded);
+        if (outcome.unrecorded) {
+            // Whole, but complete only when nothing was left out.
+            const std::string backup = outcome.leftOut.empty() ? "The backup is complete but" : "The backup is";
+            unattended::note(model, backup + " not in the backup history: " + *outcome.unrecorded);
+        }
         if (outcome.leftOut.empty()) {
             model.finishUnattended(0);
             return;
