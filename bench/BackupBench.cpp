@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     // Each run writes a new backup; removing the last one is not timed.
     const auto create = [&](const fs::path& file, const Backup::Options& backupOptions) {
         fs::remove(file);
-        return seconds([&] { manifest = Backup::create(library, file, backupOptions, none); });
+        return seconds([&] { manifest = Backup::create(library, file, backupOptions, none).manifest; });
     };
     row("backup:                         ", bench::alternate(options.pairs, [&] { return create(plain, {}); }, tarSynced),
         "tar pipe with sync");

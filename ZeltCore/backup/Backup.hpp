@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZeltCore/backup/BackupCreated.hpp"
 #include "ZeltCore/backup/BackupError.hpp"
 #include "ZeltCore/backup/BackupFileEntry.hpp"
 #include "ZeltCore/backup/BackupHoldings.hpp"
@@ -53,10 +54,14 @@ struct InstalledApp {
     bool operator==(const InstalledApp&) const = default;
 };
 
-// Writes the backup of `library`'s Medical folder to `destination` and returns its manifest.
-// The file appears only when complete; an existing backup there stays as it was until then.
-Manifest create(Library& library, const std::filesystem::path& destination, const Options& options,
-                const Progress& progress, std::stop_token stop = {}, const Clock& clock = systemClock());
+// Writes the backup of `library`'s Medical folder to `destination` and returns its manifest,
+// with what it left out: a file or folder this user may not read does not stop the backup,
+// which holds everything else and names what it lacks in its read-me. The file appears only
+// when whole; an existing backup there stays as it was until then. Before it starts, it
+// removes what killed backups left beside the destination, in the data folder and in the
+// temporary folder (see removeLeftovers).
+Created create(Library& library, const std::filesystem::path& destination, const Options& options,
+               const Progress& progress, std::stop_token stop = {}, const Clock& clock = systemClock());
 
 // True when the path (relative to the Medical folder) is left out of a backup. `root`, when
 // given, lets a "-journal", "-wal" or "-shm" file be recognised as a database's companion by
@@ -69,8 +74,8 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
 bool isHealthExport(std::string_view path);
 
 // The read-me of a backup: what it holds (the program's copy only when the manifest lists its
-// files) and how to restore it here.
-std::string readme(const Manifest& manifest);
+// files), what it had to leave out, and how to restore it here.
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {});
 
 // The running program's installation, when one can be found.
 std::optional<InstalledApp> installedApp();

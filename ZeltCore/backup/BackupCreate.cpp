@@ -9,6 +9,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
@@ -17,6 +18,7 @@
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt::Backup {
 
@@ -38,36 +40,56 @@ std::string relativeTo(const fs::path& root, const fs::path& path) {
 }
 
 // Folders before their contents; links, sockets and devices are no files of the library and
-// are passed over. A folder that cannot be read ends the backup rather than be left out.
+// are passed over. A folder below `root` that this user may not list is left out with all it
+// holds and named in `leftOut`; any other failure to list ends the backup, as does a `root`
+// that cannot be listed (there would be nothing to back up).
 void walk(const fs::path& root, const std::string& prefix, const std::function<bool(const std::string&)>& skip,
-          std::vector<Item>& items, const std::stop_token& stop) {
+          std::vector<Item>& items, std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
+    const auto cannotList = [](const fs::path& folder, const std::error_code& error) {
+        log::write("Backup: cannot list " + folder.string() + ": " + error.message());
+        return BackupError::hdiutil("cannot read " + folder.string());
+    };
+    // The listings the walk is in, the innermost last.
+    std::vector<fs::directory_iterator> open;
     std::error_code error;
-    fs::recursive_directory_iterator it(root, error);
-    if (error) throw BackupError::hdiutil("cannot read " + root.string());
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
+    open.emplace_back(root, error);
+    if (error) throw cannotList(root, error);
+    while (!open.empty()) {
         throwIfCancelled(stop);
-        const std::string relative = prefix + relativeTo(root, it->path());
-        std::error_code typeError;
-        const fs::file_status status = it->symlink_status(typeError);
-        if (skip(relative)) {
-            if (!typeError && fs::is_directory(status)) it.disable_recursion_pending();
+        if (open.back() == fs::directory_iterator()) {
+            open.pop_back();
             continue;
         }
-        if (!typeError && fs::is_directory(status))
-            items.push_back({relative, it->path(), true});
-        else if (typeError || fs::is_regular_file(status))
-            items.push_back({relative, it->path(), false});
+        const fs::directory_entry entry = *open.back();
+        open.back().increment(error);
+        if (error) throw cannotList(entry.path().parent_path(), error);
+        const std::string relative = prefix + relativeTo(root, entry.path());
+        if (skip(relative)) continue;
+        std::error_code typeError;
+        const fs::file_status status = entry.symlink_status(typeError);
+        if (!typeError && fs::is_directory(status)) {
+            fs::directory_iterator listing(entry.path(), error);
+            if (error) {
+                const std::optional<std::string> reason = LeftOut::reasonFor(error);
+                if (!reason) throw cannotList(entry.path(), error);
+                leftOut.push_back({relative, true, *reason});
+                continue;
+            }
+            items.push_back({relative, entry.path(), true});
+            open.push_back(std::move(listing));
+        } else if (typeError || fs::is_regular_file(status)) {
+            // One that cannot even be examined is tried as a file: opening it says why.
+            items.push_back({relative, entry.path(), false});
+        }
     }
-    if (error) throw fs::filesystem_error("cannot read", root, error);
 }
 
-std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop) {
+std::vector<Item> appItems(const InstalledApp& app, std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
     const std::string top(appName);
     std::vector<Item> items{{top, app.root, true}};
     const auto keep = [](const std::string&) { return false; };
     if (app.parts.empty()) {
-        walk(app.root, top + "/", keep, items, stop);
+        walk(app.root, top + "/", keep, items, leftOut, stop);
         return items;
     }
     for (const std::string& part : app.parts) {
@@ -76,7 +98,7 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
             items.push_back({top + "/" + part.substr(0, slash), app.root / part.substr(0, slash), true});
         const bool folder = fs::is_directory(fs::symlink_status(source));
         items.push_back({top + "/" + part, source, folder});
-        if (folder) walk(source, top + "/" + part + "/", keep, items, stop);
+        if (folder) walk(source, top + "/" + part + "/", keep, items, leftOut, stop);
     }
     return items;
 }
@@ -84,11 +106,14 @@ std::vector<Item> appItems(const InstalledApp& app, const std::stop_token& stop)
 // A file removed since the listing is no longer the library's and is passed over: another
 // save's temporary renamed into place meanwhile, or a file the user deleted; so is one that is
 // no regular file any more (a named pipe in its place) or that became a symbolic link, as the
-// listing passes over those, and the log says which and why. The writer opens the file before
-// it writes anything of it, so the stream holds nothing of a file passed over.
-std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item) {
+// listing passes over those, and the log says which and why. One this user may not read is
+// left out and named in `leftOut`. The writer opens the file before it writes anything of it,
+// so the stream holds nothing of a file passed over or left out.
+std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item,
+                                                  std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
+    std::optional<RegularFile> file;
     try {
-        return writer.addFile("Medical/" + item.path, item.source);
+        file.emplace(RegularFile::open(item.source, RegularFile::Links::refuse));
     } catch (const NotRegularFileError&) {
         log::write("Backup: passed over " + item.path + ", which is no longer a regular file");
         return std::nullopt;
@@ -99,8 +124,13 @@ std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, c
             log::write("Backup: passed over " + item.path + ", which became a symbolic link (links are not backed up)");
             return std::nullopt;
         }
-        throw;
+        const std::optional<std::string> reason = LeftOut::reasonFor(failure.code());
+        if (!reason) throw;
+        log::write("Backup: left out " + item.path + ": " + failure.code().message());
+        leftOut.push_back({item.path, false, *reason});
+        return std::nullopt;
     }
+    return writer.addFile("Medical/" + item.path, *file, stop);
 }
 
 // A count that cannot be taken is written as 0 on purpose: the manifest's counts only
@@ -127,7 +157,7 @@ bool isInside(const fs::path& destination, const fs::path& root) {
 // backup; the backup's exclusion rule leaves it out. Only where the data folder may take no
 // folder at all (a library on a read-only drive, or one this user may not write) is it staged
 // in a private folder (owner-only) of the temporary folder instead, which goes with the backup
-// on every path, or, after a kill, at the next start of Zelt (removeLeftovers). Any other
+// on every path, or, after a kill, at the start of the next backup or of Zelt. Any other
 // failure (a full disk, a failing one) fails the backup: the database in clear does not move
 // to another drive for it.
 std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
@@ -148,36 +178,64 @@ std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
         if (!error)
             return std::make_unique<LockedTemporary>(temporary, BackupImage::partialPrefix,
                                                      LockedTemporary::Kind::folder);
-    } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& failure) {
+        if (BackupError::isDiskFull(failure.code())) throw BackupError::temporaryFolderFull(temporary.string());
     }
     throw Error("The database could not be copied for the backup: neither the library's data folder " +
                 dataDir.string() + " nor the temporary folder" + (error ? "" : " " + temporary.string()) +
                 " can be written.");
 }
 
+// Copies the database into `snapshot` as one consistent file. A Stop interrupts the copy; a
+// disk without room is told as the disk of the folder the copy was staged in.
+void snapshotInto(Database& db, const fs::path& snapshot, const fs::path& dataDir, const std::stop_token& stop) {
+    try {
+        const std::stop_callback interruptOnStop(stop, [&db] { db.interrupt(); });
+        db.execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
+    } catch (const DatabaseError& failure) {
+        if (!stop.stop_requested() && failure.diskFull()) {
+            log::write(std::string("Backup: the database's copy did not fit: ") + failure.what());
+            const fs::path folder = snapshot.parent_path().parent_path();
+            if (folder == dataDir) throw BackupError::diskFull(folder.string());
+            throw BackupError::temporaryFolderFull(folder.string());
+        }
+        if (!stop.stop_requested()) throw;
+    }
+    if (stop.stop_requested()) {
+        db.clearInterrupt();
+        throw Cancelled();
+    }
+}
+
 }  // namespace
 
-Manifest create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
-                std::stop_token stop, const Clock& clock) {
+Created create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
+               std::stop_token stop, const Clock& clock) {
     const fs::path root = library.paths().root();
     const fs::path target = LibraryPaths::standardized(destination);
     if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
 
     // What killed backups left: partial files beside the destination, staging folders (of
-    // this library's, and of earlier versions beside the destination).
+    // this library's, of earlier versions beside the destination, and the database's copies
+    // that backups of libraries this user may not write staged in the temporary folder).
     LockedTemporary::removeStale(target.parent_path(), BackupImage::partialPrefix);
     LockedTemporary::removeStale(library.paths().dataDir(), BackupImage::partialPrefix);
+    std::error_code noTemporary;
+    const fs::path temporary = fs::temp_directory_path(noTemporary);
+    if (!noTemporary) LockedTemporary::removeStale(temporary, BackupImage::partialPrefix);
 
     reportProgress(progress, 0, 0, "Collecting files…");
     const std::vector<std::string> imagingRoots = library.findImagingRoots();
     std::vector<Item> items;
-    walk(root, "", [&](const std::string& path) { return excluded(path, options, imagingRoots, root); }, items, stop);
+    std::vector<LeftOut> leftOut;
+    const auto skip = [&](const std::string& path) { return excluded(path, options, imagingRoots, root); };
+    walk(root, "", skip, items, leftOut, stop);
 
     const bool hasApp = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.path == appName; });
     if (!hasApp) {
         if (const std::optional<InstalledApp> app = installedApp()) {
             reportProgress(progress, 0, 0, "Adding the Zelt app…");
-            const std::vector<Item> more = appItems(*app, stop);
+            const std::vector<Item> more = appItems(*app, leftOut, stop);
             items.insert(items.end(), more.begin(), more.end());
         }
     }
@@ -185,7 +243,7 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
     reportProgress(progress, 0, 0, "Snapshotting the database…");
     const std::unique_ptr<LockedTemporary> staging = snapshotStaging(library.paths().dataDir());
     const fs::path snapshot = staging->path() / "health.sqlite";
-    library.db().execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
+    snapshotInto(library.db(), snapshot, library.paths().dataDir(), stop);
     const std::string snapshotPath = library.paths().relative(library.paths().databasePath());
     for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
         items.push_back({snapshotPath.substr(0, slash), {}, true});
@@ -211,9 +269,9 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
                 continue;
             }
             // The snapshot is ours and must be there; a file of the library may have gone.
-            const std::optional<BackupImage::Written> written = item.source == snapshot
-                                                                    ? writer.addFile("Medical/" + item.path, snapshot)
-                                                                    : addUnlessGone(writer, item);
+            const std::optional<BackupImage::Written> written =
+                item.source == snapshot ? writer.addFile("Medical/" + item.path, snapshot, stop)
+                                        : addUnlessGone(writer, item, leftOut, stop);
             if (!written) continue;
             manifest.files.push_back({item.path, written->size, written->sha256});
             manifest.totalBytes += written->size;
@@ -240,12 +298,12 @@ Manifest create(Library& library, const fs::path& destination, const Options& op
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();
         writer.addData(std::string(manifestName), manifest.encoded(), now);
-        writer.addData(std::string(readmeName), readme(manifest), now);
+        writer.addData(std::string(readmeName), readme(manifest, leftOut), now);
         writer.commit();
     } catch (const BackupImageError& failure) {
         throw BackupError::from(failure, target.parent_path().string());
     }
-    return manifest;
+    return {std::move(manifest), std::move(leftOut)};
 }
 
 }  // namespace zelt::Backup

@@ -34,6 +34,11 @@ BackupError BackupError::diskFull(const std::string& folder) {
             "The disk is full: there is no room left in “" + folder + "”. Free some space, then try again."};
 }
 
+BackupError BackupError::temporaryFolderFull(const std::string& folder) {
+    return {Kind::diskFull, "The disk is full: there is no room left in the temporary folder “" + folder +
+                                "” for the copy of the library's database. Free some space, then try again."};
+}
+
 bool BackupError::isDiskFull(const std::error_code& error) {
     return error.category() == std::generic_category() && (error.value() == ENOSPC || error.value() == EDQUOT);
 }

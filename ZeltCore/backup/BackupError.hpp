@@ -26,6 +26,9 @@ public:
     // No room left (or the quota used up) on the drive of `folder`: what was being written
     // did not fit there.
     static BackupError diskFull(const std::string& folder);
+    // The same for the temporary folder, where the database's copy of a library that may not
+    // be written is staged: named as such, so it is not taken for the library's drive.
+    static BackupError temporaryFolderFull(const std::string& folder);
     // Whether a file system's error says there is no room (ENOSPC, EDQUOT).
     static bool isDiskFull(const std::error_code& error);
     // A failure of the backup file itself as the user reads it; `folder` is where it was

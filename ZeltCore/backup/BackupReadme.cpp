@@ -10,7 +10,7 @@
 
 namespace zelt::Backup {
 
-std::string readme(const Manifest& manifest) {
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut) {
     // Only what this backup holds, whatever the options allowed.
     const Holdings holds = holdingsOf(manifest);
     std::string contents;
@@ -33,16 +33,25 @@ std::string readme(const Manifest& manifest) {
                   "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" "
                   "Zeltara)."};
     }
+    const std::string copy = leftOut.empty() ? "Medical/ is a complete copy of your Medical folder: "
+                                             : "Medical/ is a copy of your Medical folder without what is left out "
+                                               "below: ";
     std::vector<std::string> lines{
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",
-        "Medical/ is a complete copy of your Medical folder: " + text::counted(manifest.documents, "document") + " (" +
+        copy + text::counted(manifest.documents, "document") + " (" +
             text::counted(manifest.pages, "transcribed page") + "),",
         contents,
         "(database, translations, extracted data, saved chats).",
         "",
-        "Restore with Zelt: File → Restore from Backup…, then choose this backup file.",
     };
+    if (!leftOut.empty()) {
+        lines.push_back("Left out, as Zelt could not read " + std::string(leftOut.size() == 1 ? "it" : "them") +
+                        " (let your account read " + (leftOut.size() == 1 ? "it" : "them") + ", then back up again):");
+        for (const LeftOut& missing : leftOut) lines.push_back("  " + missing.description());
+        lines.emplace_back("");
+    }
+    lines.emplace_back("Restore with Zelt: File → Restore from Backup…, then choose this backup file.");
     lines.insert(lines.end(), byHand.begin(), byHand.end());
     for (const char* line : {"Every file's SHA-256 is listed in \"Zelt Backup.json\".", "",
                              "Not included: your OpenAI API key and saved PDF passwords — re-enter them in File → "

@@ -21,6 +21,8 @@
 
 namespace zelt {
 
+class RegularFile;
+
 class BackupImage final {
 public:
     // The name of a backup file being written, before it replaces the destination; the
@@ -58,8 +60,11 @@ public:
         // Streams the file's bytes into the backup and hashes them on the way. Throws
         // std::filesystem::filesystem_error when the file cannot be read or shrinks meanwhile;
         // when it cannot be opened, before anything of it is written: NotRegularFileError when
-        // it is no regular file (a named pipe is never waited on), ELOOP for a link.
-        Written addFile(const std::string& path, const std::filesystem::path& source);
+        // it is no regular file (a named pipe is never waited on), ELOOP for a link. A Stop
+        // ends a long file between two blocks with Cancelled; the writer is then done.
+        Written addFile(const std::string& path, const std::filesystem::path& source, const std::stop_token& stop = {});
+        // The same for a file the caller has opened (RegularFile::open refusing links).
+        Written addFile(const std::string& path, const RegularFile& file, const std::stop_token& stop = {});
         void addData(const std::string& path, std::string_view bytes, std::int64_t modified);
         // Ends the stream and puts the finished file in place of the destination. After any
         // failure the writer can only be destroyed.

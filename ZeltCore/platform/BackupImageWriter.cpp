@@ -17,6 +17,7 @@
 #include "ZeltCore/platform/BackupFileSink.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/HashingThread.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
@@ -133,20 +134,26 @@ void BackupImage::Writer::addData(const std::string& path, std::string_view byte
     impl_->writeData(bytes);
 }
 
-BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const fs::path& source) {
+BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const fs::path& source,
+                                                  const std::stop_token& stop) {
     // A link or a named pipe put in the file's place meanwhile is refused, never followed or
     // waited on.
-    const RegularFile file = RegularFile::open(source, RegularFile::Links::refuse);
+    return addFile(path, RegularFile::open(source, RegularFile::Links::refuse), stop);
+}
+
+BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const RegularFile& file,
+                                                  const std::stop_token& stop) {
     const int fd = file.descriptor();
     const struct stat& info = file.status();
     auto fail = [&](int error) {
-        throw fs::filesystem_error("cannot read", source, std::error_code(error, std::generic_category()));
+        throw fs::filesystem_error("cannot read", path, std::error_code(error, std::generic_category()));
     };
 
     const Entry entry = newEntry(path, false, info.st_size, info.st_mode, info.st_mtim.tv_sec);
     impl_->check(archive_write_header(impl_->tar, entry.get()));
     std::int64_t left = info.st_size;
     while (left > 0) {
+        throwIfCancelled(stop);
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, HashingThread::bufferSize));
         char* buffer = impl_->hasher.acquire();
         const ssize_t got = ::read(fd, buffer, want);

@@ -99,6 +99,7 @@ bool DatabaseError::damaged() const {
     const int code = knownCode() & 0xFF;
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
+bool DatabaseError::diskFull() const { return (knownCode() & 0xFF) == SQLITE_FULL; }
 
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {

@@ -41,6 +41,8 @@ public:
     // The database file is damaged or is no database at all: only a new one, made from the
     // record files, gets past it (DamagedDatabase).
     bool damaged() const;
+    // A write found no room on its disk (SQLite's "database or disk is full").
+    bool diskFull() const;
 
 private:
     DatabaseError(Kind kind, std::string message, std::string sql, int code);

@@ -91,14 +91,18 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     });
     resultLine->addWidget(reveal, 0, Qt::AlignTop);
     column->addWidget(resultRow_);
+    // An incomplete backup says what it lacks, below what it holds.
+    leftOut_ = new QWidget(this);
+    leftOut_->setObjectName(QStringLiteral("leftOut"));
+    column->addWidget(leftOut_);
 
     for (QCheckBox* box : {includeImaging_, includeHealthExport_, encrypt_}) {
         connect(box, &QCheckBox::toggled, this, [this] { refresh(); });
     }
     for (QLineEdit* field : {password_, confirm_}) connect(field, &QLineEdit::textChanged, this, [this] { refresh(); });
     const BackupController& controller = model_.backup();
-    for (const FieldSignal* signal :
-         {controller.busy.signal(), controller.history.signal(), controller.lastResult.signal()}) {
+    for (const FieldSignal* signal : {controller.busy.signal(), controller.history.signal(),
+                                      controller.lastResult.signal(), controller.lastLeftOut.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     refresh();
@@ -119,6 +123,8 @@ void BackupPane::refresh() {
     resultRow_->setVisible(result);
     showIconLabel(*result_, "checkmark.circle.fill", result ? controller.lastResult() : std::nullopt, TextStyle::body,
                   SystemColor::green);
+    showIconLabel(*leftOut_, "exclamationmark.triangle.fill", result ? controller.lastLeftOut() : std::nullopt,
+                  TextStyle::body, SystemColor::orange);
 }
 
 void BackupPane::chooseAndBackUp() {

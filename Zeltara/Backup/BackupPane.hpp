@@ -16,7 +16,8 @@ class AppModel;
 namespace backup {
 
 // The "Back Up" tab: what to include, the optional password typed twice, the button that
-// asks where to write the backup and starts it, and the last backup and result. The password
+// asks where to write the backup and starts it, and the last backup and result (with what an
+// incomplete one left out). The password
 // stays in the two fields and is handed to the controller for one backup only. Main thread only.
 class BackupPane final : public QWidget {
     Q_OBJECT
@@ -49,6 +50,7 @@ private:
     QLabel* lastCaption_ = nullptr;
     QWidget* resultRow_ = nullptr;
     QWidget* result_ = nullptr;
+    QWidget* leftOut_ = nullptr;
 };
 
 }  // namespace backup

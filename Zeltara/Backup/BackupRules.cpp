@@ -25,7 +25,10 @@ std::string proposedFileName(zelt::Date today) {
 }
 
 std::string lastBackupCaption(const BackupRecord& record) {
-    return "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
+    const std::string caption =
+        "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
+    if (!record.leftOut) return caption;
+    return caption + " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*record.leftOut)) + " left out)";
 }
 
 Summary summaryOf(const zelt::Backup::Manifest& manifest) {

@@ -28,7 +28,8 @@ bool passwordsDiffer(std::string_view password, std::string_view confirm);
 // "Zelt Backup 2026-11-20.zeltbackup".
 std::string proposedFileName(zelt::Date today);
 
-// "Last backup 20 Nov 2026 at 10:15 · 1.2 GB" (local time).
+// "Last backup 20 Nov 2026 at 10:15 · 1.2 GB" (local time), and " · incomplete (2 left out)"
+// for one that had to leave out what it could not read.
 std::string lastBackupCaption(const BackupRecord& record);
 
 // The three lines of an opened backup's summary box.

@@ -340,8 +340,9 @@ public:
     // every command that began has finished.
     void beginUnattended();
     // A command finished with `status`. After the last one: quits as quitNow does when all
-    // ended with 0, otherwise ends the process with 1 once running work is put away. A
-    // finish without a begin ends the run at once.
+    // ended with 0, otherwise ends the process with the worst status (1, a failure, before 3,
+    // a file made but incomplete) once running work is put away. A finish without a begin
+    // ends the run at once.
     void finishUnattended(int status);
     void restartApp();
     static std::string restartScript(long pid, const std::string& executable);

@@ -8,10 +8,18 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 #include "Zeltara/Model/Conversation.hpp"
+#include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Model/WindowHost.hpp"
 
 namespace zeltara {
 namespace {
+
+// The worse of two unattended commands' statuses: a failure outranks a file made but
+// incomplete (3), which outranks a whole one (0).
+int worseUnattendedStatus(int a, int b) {
+    const auto rank = [](int status) { return status == 0 ? 0 : status == unattended::incomplete ? 1 : 2; };
+    return rank(b) > rank(a) ? b : a;
+}
 
 std::string quoted(const std::string& text) {
     std::string out = "'";
@@ -77,7 +85,7 @@ void AppModel::quitAnyway() {
 void AppModel::beginUnattended() { ++unattendedRunning_; }
 
 void AppModel::finishUnattended(int status) {
-    unattendedStatus_ = std::max(unattendedStatus_, status);
+    unattendedStatus_ = worseUnattendedStatus(unattendedStatus_, status);
     // Quitting under a command still at work would cut its file short.
     if (unattendedRunning_ > 0 && --unattendedRunning_ > 0) return;
     if (unattendedStatus_ == 0) {

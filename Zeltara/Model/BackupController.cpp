@@ -35,7 +35,7 @@ std::int64_t sizeOf(const fs::path& file) {
 }
 
 struct Written {
-    Backup::Manifest manifest;
+    Backup::Created created;
     std::int64_t bytes = 0;
 };
 
@@ -143,6 +143,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                               BackupEnded ended) {
     error = std::nullopt;
     lastResult = std::nullopt;
+    lastLeftOut = std::nullopt;
     const zelt::Clock clock = model_.clock().source();
     run<Written>(
         "Starting…",
@@ -161,22 +162,32 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
             }
         },
         [this, paths, to, clock, ended](Written& written) {
-            // Whole seconds, as the history file keeps them.
-            const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()), to.string(), written.bytes,
-                                      static_cast<std::int64_t>(written.manifest.files.size()),
-                                      written.manifest.encrypted};
+            const Backup::Manifest& manifest = written.created.manifest;
+            // Whole seconds, as the history file keeps them. An incomplete backup is a backup
+            // all the same: it joins the history with what it left out counted.
+            const BackupRecord record{std::chrono::floor<std::chrono::seconds>(clock()),
+                                      to.string(),
+                                      written.bytes,
+                                      static_cast<std::int64_t>(manifest.files.size()),
+                                      manifest.encrypted,
+                                      written.created.complete()
+                                          ? std::nullopt
+                                          : std::optional(static_cast<std::int64_t>(written.created.leftOut.size()))};
+            std::vector<std::string> leftOut;
+            for (const Backup::LeftOut& missing : written.created.leftOut) leftOut.push_back(missing.description());
             const bool shown = historyRoot_ == paths.root();
             if (shown) {
                 ++historyChanges_;
                 history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
             }
-            lastResult = BackupTexts::backedUp(written.manifest, written.bytes);
+            lastResult = BackupTexts::backedUp(manifest, written.bytes);
+            if (!leftOut.empty()) lastLeftOut = BackupTexts::leftOut(leftOut);
             // The record joins the history file of the library that was backed up, read anew on
             // the serial worker so that nothing its file holds is lost.
             const fs::path file = BackupHistory::fileOf(paths);
             const std::uint64_t generation = historyGeneration_;
             QPointer<BackupController> self(this);
-            historyJobs_->post([self, file, record, clock, shown, generation, ended](std::stop_token) {
+            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut](std::stop_token) {
                 Appended appended{BackupHistory::load(file, clock), std::nullopt};
                 appended.history.records.push_back(record);
                 try {
@@ -184,7 +195,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 } catch (const std::exception& failure) {
                     appended.failure = failure.what();
                 }
-                onMainThread(self, [appended, shown, generation, ended](BackupController& controller) {
+                onMainThread(self, [appended, shown, generation, ended, leftOut](BackupController& controller) {
                     if (appended.history.keptAside) {
                         controller.model_.append("The backup history could not be read; it was kept as " +
                                                  appended.history.keptAside->filename().string() + ".");
@@ -196,12 +207,12 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
-                    if (ended) ended({std::nullopt, appended.failure});
+                    if (ended) ended({std::nullopt, appended.failure, leftOut});
                 });
             });
         },
         [ended](const std::string& failure) {
-            if (ended) ended({failure, std::nullopt});
+            if (ended) ended({failure, std::nullopt, {}});
         });
 }
 
@@ -255,6 +266,10 @@ void BackupController::restore(const std::optional<std::string>& password,
             restoreReport = text;
             if (onDone) onDone();
         });
+}
+
+void BackupController::stop() {
+    if (stop_) stop_->request_stop();
 }
 
 void BackupController::forgetOpened() {

@@ -55,6 +55,9 @@ public:
     Field<std::optional<std::string>> status;
     Field<std::optional<std::string>> error;
     Field<std::optional<std::string>> lastResult;
+    // What the last backup made here had to leave out, as BackupTexts::leftOut says it; none
+    // for a complete backup.
+    Field<std::optional<std::string>> lastLeftOut;
     // The history of the library whose folder `historyRoot` names.
     Field<std::vector<BackupRecord>> history;
     Field<std::optional<std::filesystem::path>> restoreFile;
@@ -69,12 +72,14 @@ public:
     // The Medical folder the history belongs to; none while no library is open.
     const std::optional<std::filesystem::path>& historyRoot() const { return historyRoot_; }
 
-    // How a backup ended: `failure` says why it was not made, none once the file is complete
+    // How a backup ended: `failure` says why it was not made, none once the file is whole
     // and its record is in the history file or could not be put there; `unrecorded` then says
-    // why not (where the library's data folder cannot be written), as the backup is whole.
+    // why not (where the library's data folder cannot be written), as the backup is whole;
+    // `leftOut` names what it could not read (the backup is then made, but incomplete).
     struct Ended {
         std::optional<std::string> failure;
         std::optional<std::string> unrecorded;
+        std::vector<std::string> leftOut;
     };
     using BackupEnded = std::function<void(const Ended& outcome)>;
     // `ended` hears the outcome on the main thread, unless the controller is gone by then.
@@ -87,6 +92,9 @@ public:
     // runs on the main thread after a successful restore only.
     void restore(const std::optional<std::string>& password, const std::optional<zelt::LibraryPaths>& mergeInto,
                  const std::optional<std::filesystem::path>& folder, std::function<void()> onDone);
+
+    // Stops the operation under way, if any: it cleans up and ends as stopped.
+    void stop();
 
     // Clears the opened backup (another file is being chosen).
     void forgetOpened();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -16,6 +17,9 @@ struct BackupRecord {
     std::int64_t bytes = 0;    // its size; 0 when it could not be read
     std::int64_t files = 0;    // the manifest's file count
     bool encrypted = false;
+    // How many files and folders it had to leave out, as it could not read them; none when it
+    // is complete.
+    std::optional<std::int64_t> leftOut;
 
     bool operator==(const BackupRecord&) const = default;
 
@@ -26,6 +30,7 @@ struct BackupRecord {
             zelt::jsonField("bytes", &BackupRecord::bytes),
             zelt::jsonField("files", &BackupRecord::files),
             zelt::jsonField("encrypted", &BackupRecord::encrypted),
+            zelt::jsonField("left_out", &BackupRecord::leftOut),
         };
     }
 };

@@ -37,6 +37,17 @@ std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes)
            byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
 }
 
+std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown) {
+    std::string text =
+        descriptions.size() == 1 ? "Left out, as Zelt could not read it:" : "Left out, as Zelt could not read them:";
+    for (std::size_t i = 0; i < descriptions.size() && i < shown; ++i) text += "\n" + descriptions[i];
+    if (descriptions.size() > shown) {
+        text += "\n…and " + grouped(static_cast<std::int64_t>(descriptions.size() - shown)) +
+                " more, listed in the backup's README.txt";
+    }
+    return text;
+}
+
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report) {
     if (report.failedFiles.empty()) {
         if (report.verifiedFiles == 1) return "The 1 file matches its checksum ✓";

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ZeltCore/util/Clock.hpp"
 
@@ -16,6 +17,10 @@ namespace zeltara::BackupTexts {
 
 // "Backed up 1 234 files — 12 documents, 30 pages, 5 Apple Health samples — 1.2 MB, encrypted."
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes);
+
+// What an incomplete backup left out, one item a line after the heading "Left out, as Zelt
+// could not read them:"; past `shown` items, how many more the backup's README.txt lists.
+std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown = 8);
 
 // "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
 // The backup window and the settings window's "Last backup" show backups in this one form.

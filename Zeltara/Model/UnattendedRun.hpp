@@ -2,8 +2,9 @@
 
 // What the unattended commands share ("exportSummary" FILE, and "backUpTo" FILE in a run that
 // takes no picture): each waits for the library and then ends the run on every path, with exit
-// status 0 only once its file is complete in its place, otherwise 1 with the reason on
-// standard error. A caller that runs them from a script learns the outcome from the status.
+// status 0 only once its file is complete in its place, 3 for a whole file that lacks what
+// could not be read, otherwise 1 with the reason on standard error. A caller that runs them
+// from a script learns the outcome from the status.
 //
 // Threads: main thread only; the callbacks run there too.
 
@@ -18,6 +19,10 @@ class AppModel;
 class LaunchArguments;
 
 namespace unattended {
+
+// The exit status of a command whose file is whole but lacks something it should hold (a
+// backup that left out files it could not read): between 0, complete, and 1, not made.
+inline constexpr int incomplete = 3;
 
 // Whether the run carries out an unattended command. Such a run opens only a Medical folder
 // that is there: it never makes an empty library where a path leads nowhere.

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Model/BackupTexts.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/TerminationSignals.hpp"
 #include "Zeltara/Model/UnattendedRun.hpp"
 #include "Zeltara/Shell/SheetTable.hpp"
 
@@ -42,7 +46,10 @@ void requestQuickLook(AppModel& model, const std::string& wanted) {
 // The unattended backup: FILE is written without a password once the library is open, then
 // the run ends, with status 0 only once the backup is complete in its place. A backup whose
 // record cannot join the history (a library on a read-only drive) is whole all the same: the
-// run says where the history could not be written and ends with 0.
+// run says where the history could not be written and ends with 0. One that had to leave out
+// what it could not read names each on standard error and ends with 3 (made, but incomplete).
+// SIGTERM or SIGINT stops the backup, which removes what it staged (a copy of the database in
+// the temporary folder, for a read-only library) and writes no file, and the run ends with 1.
 void backUpUnattended(AppModel& model, QObject& context, const std::string& file) {
     model.beginUnattended();
     const auto failed = [&model](const std::string& reason) { unattended::fail(model, "Backup failed: " + reason); };
@@ -50,23 +57,68 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
         QTimer::singleShot(0, &context, [failed] { failed("No backup file was named."); });
         return;
     }
+    enum class Phase { waiting, backingUp, ended };
+    struct Run {
+        Phase phase = Phase::waiting;
+        std::optional<std::string> stoppedBy;  // the signal's name
+    };
+    auto run = std::make_shared<Run>();
+    TerminationSignals* stopSignals = nullptr;
+    try {
+        stopSignals = new TerminationSignals(&context);
+    } catch (const zelt::Error& failure) {
+        model.append(std::string("The backup cannot clean up after SIGTERM: ") + failure.what());
+    }
+    const auto stopAsked = [&model, run, failed](int signal) {
+        if (run->stoppedBy || run->phase == Phase::ended) return;
+        run->stoppedBy = TerminationSignals::nameOf(signal);
+        if (run->phase == Phase::backingUp) {
+            model.backup().stop();
+            return;
+        }
+        run->phase = Phase::ended;
+        failed("stopped by " + *run->stoppedBy + " before it began; nothing was written.");
+    };
+    if (stopSignals) QObject::connect(stopSignals, &TerminationSignals::received, &context, stopAsked);
     // The history keeps where the backup is, whatever folder the run started in.
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     const std::filesystem::path target = error ? std::filesystem::path(file) : absolute;
-    const auto ended = [&model, target, failed](const BackupController::Ended& outcome) {
+    const auto ended = [&model, target, failed, run](const BackupController::Ended& outcome) {
+        run->phase = Phase::ended;
         if (outcome.failure) {
-            failed(*outcome.failure);
+            failed(run->stoppedBy ? "stopped by " + *run->stoppedBy + "; no backup file was written."
+                                  : *outcome.failure);
             return;
         }
         model.append("Wrote backup to " + target.string());
-        if (outcome.unrecorded)
-            unattended::note(model, "The backup is complete but not in the backup history: " + *outcome.unrecorded);
-        model.finishUnattended(0);
+        if (outcome.unrecorded) {
+            // Whole, but complete only when nothing was left out.
+            const std::string backup = outcome.leftOut.empty() ? "The backup is complete but" : "The backup is";
+            unattended::note(model, backup + " not in the backup history: " + *outcome.unrecorded);
+        }
+        if (outcome.leftOut.empty()) {
+            model.finishUnattended(0);
+            return;
+        }
+        // One line of the log and of standard error for each item left out.
+        const std::string said =
+            "The backup was made, but is incomplete. " + BackupTexts::leftOut(outcome.leftOut, outcome.leftOut.size());
+        for (const std::string& line : zelt::text::split(said, "\n")) unattended::note(model, line);
+        model.finishUnattended(unattended::incomplete);
     };
     unattended::whenOpen(
-        model, context, [&model, target, ended] { model.backup().backUp(model.library()->paths(), target, {}, ended); },
-        failed);
+        model, context,
+        [&model, target, ended, run] {
+            if (run->phase != Phase::waiting) return;
+            run->phase = Phase::backingUp;
+            model.backup().backUp(model.library()->paths(), target, {}, ended);
+        },
+        [failed, run](const std::string& reason) {
+            if (run->phase != Phase::waiting) return;
+            run->phase = Phase::ended;
+            failed(reason);
+        });
 }
 
 // "backup" (the tab: "backup" or "restore") presents the backup window; "backUpTo" (a file)

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "Zeltara/Shared/Workspace.hpp"
 #include "tests/backup/BackupFixture.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StrictPermissions.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -369,6 +371,54 @@ TEST(BackupView, QuittingDuringABackupAsksAndThenStopsIt) {
     EXPECT_FALSE(h.model->backupBusy());
     EXPECT_FALSE(fs::exists(*h.fake.saveAt)) << "a stopped backup leaves no file";
     EXPECT_EQ(h.controller().error(), std::nullopt);
+}
+
+// A file this user may not read and a folder it may not list no longer stop Back Up: the
+// backup is made of the rest, the window names each left out and why, and the history keeps it
+// as an incomplete backup, which the last-backup caption says.
+TEST(BackupView, BackUpLeavesOutWhatItCannotReadAndSaysSo) {
+    ViewHarness h;
+    h.put("Labs/left by sudo.pdf", "%PDF-1.4 root's");
+    h.put("Private/diary.txt", "not listed");
+    const zelt::test::ModeForScope file(h.root / "Labs/left by sudo.pdf", fs::perms::none);
+    const zelt::test::ModeForScope folder(h.root / "Private", fs::perms::none);
+    BackupView& view = h.present("backup");
+    view.show();
+    backup::BackupPane& pane = view.backupPane();
+    pane.encrypt().setChecked(false);
+    h.fake.saveAt = h.outside("b.zeltbackup");
+    {
+        // The backup reads on the pool: its threads are started anew from this one, which
+        // reads only what the modes allow.
+        QThreadPool::globalInstance()->waitForDone();
+        const zelt::test::StrictPermissions strict;
+        if (!zelt::test::modesKeepOut(h.dir.path()))
+            GTEST_SKIP() << "this test's user reads files whatever their modes";
+        pane.backUpButton().click();
+        h.waitIdle();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    ASSERT_TRUE(fs::exists(*h.fake.saveAt));
+    QWidget* leftOut = pane.findChild<QWidget*>(QStringLiteral("leftOut"));
+    ASSERT_TRUE(leftOut);
+    EXPECT_TRUE(leftOut->isVisibleTo(&view));
+    const std::string said = leftOut->accessibleName().toStdString();
+    EXPECT_TRUE(said.starts_with("Left out, as Zelt could not read them:\n")) << said;
+    for (const char* line : {"\nLabs/left by sudo.pdf: permission denied",
+                             "\nPrivate/: permission denied (nothing in it could be listed)"})
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_TRUE(pane.findChild<QWidget*>(QStringLiteral("result"))->isVisibleTo(&view));
+
+    QLabel* last = pane.findChild<QLabel*>(QStringLiteral("lastBackup"));
+    EXPECT_TRUE(last->text().endsWith(QStringLiteral(" · incomplete (2 left out)"))) << last->text().toStdString();
+    const fs::path history = BackupHistory::fileOf(h.model->library()->paths());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto records = BackupHistory::read(history);
+        return records && records->size() == 1;
+    }));
+    EXPECT_EQ(BackupHistory::read(history)->front().leftOut, std::optional<std::int64_t>(2));
 }
 
 }  // namespace

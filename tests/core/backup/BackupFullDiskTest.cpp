@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/RecordFixture.hpp"
+#include "tests/support/StrictPermissions.hpp"
 
 using namespace zelt;
 namespace fs = std::filesystem;
@@ -39,25 +42,19 @@ bool privateMounts() {
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
-// Runs `body` in a child process that sees a small file system (tmpfs with `options`, such as
-// "size=4194304") mounted on `folder`, after `before` ran there without it, and returns what
-// `body` returned; nothing when this system lets no test mount one.
-std::optional<std::string> onSmallDisk(const fs::path& folder, const std::string& options,
-                                       const std::function<std::string()>& body,
-                                       const std::function<void()>& before = {}) {
+// What `body` returns (or the message of what it throws) in a forked child; nothing when the child
+// said nothing.
+std::optional<std::string> saidByChild(const std::function<std::string()>& body) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
-        std::string text = "\x01";  // could not mount
-        if (before) before();
-        if (privateMounts() && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0) {
-            try {
-                text = body();
-            } catch (const std::exception& error) {
-                text = error.what();
-            }
+        std::string text;
+        try {
+            text = body();
+        } catch (const std::exception& error) {
+            text = error.what();
         }
         (void)!::write(pipe[1], text.data(), text.size());
         ::_exit(0);
@@ -73,8 +70,24 @@ std::optional<std::string> onSmallDisk(const fs::path& folder, const std::string
     ::close(pipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (text == "\x01") return std::nullopt;
+    if (text.empty()) return std::nullopt;
     return text;
+}
+
+// Runs `body` in a child process that sees a small file system (tmpfs with `options`, such as
+// "size=4194304") mounted on `folder`, after `before` ran there without it, and returns what
+// `body` returned; nothing when this system lets no test mount one.
+std::optional<std::string> onSmallDisk(const fs::path& folder, const std::string& options,
+                                       const std::function<std::string()>& body,
+                                       const std::function<void()>& before = {}) {
+    const std::optional<std::string> said = saidByChild([&]() -> std::string {
+        if (before) before();
+        if (!privateMounts() || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return "\x01";  // could not mount
+        return body();
+    });
+    if (said == "\x01") return std::nullopt;
+    return said;
 }
 
 }  // namespace
@@ -160,4 +173,58 @@ TEST(BackupFullDisk, OnlyADataFolderThatTakesNothingHasTheSnapshotStagedElsewher
         EXPECT_EQ(*said, c.said);
         EXPECT_EQ(fs::exists(out / "b.zeltbackup"), c.said == "written");
     }
+}
+
+namespace {
+
+// SQLite's file layer with no room left below `folder`: every write of a file there fails as
+// on a full disk; the rest is the system's own. Made the default for the process (a child's)
+// and never taken back.
+void noRoomForSQLiteIn(const fs::path& folder) {
+    static const std::string full = folder.string() + "/";
+    static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
+    static const sqlite3_io_methods* systemMethods = nullptr;
+    static sqlite3_io_methods noRoom{};
+    static sqlite3_vfs layer = *system;
+    layer.zName = "zelt-test-no-room";
+    layer.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int result = system->xOpen(system, name, file, flags, outFlags);
+        if (result != SQLITE_OK || !name || !std::string_view(name).starts_with(full) || !file->pMethods) return result;
+        if (!systemMethods) {
+            systemMethods = file->pMethods;
+            noRoom = *systemMethods;
+            noRoom.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_FULL; };
+        }
+        if (file->pMethods == systemMethods) file->pMethods = &noRoom;
+        return result;
+    };
+    sqlite3_vfs_register(&layer, 1);
+}
+
+}  // namespace
+
+// A library this user may not write has its database copied into the temporary folder for the
+// backup. When that folder's disk has no room for the copy, the message names the temporary
+// folder, not the library's drive, and nothing staged stays there.
+TEST(BackupFullDisk, AFullTemporaryFolderIsNamedAsSuch) {
+    test::TestLibrary t;
+    t.file("Labs/a.pdf", "%PDF a");
+    test::TempDir temporary;
+    test::TempDir out;
+    const test::ModeForScope readOnly(t.library().paths().dataDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::optional<std::string> said = saidByChild([&]() -> std::string {
+        const test::StrictPermissions strict;  // the child has one thread
+        if (!test::modesKeepOut(out.path())) return "\x01";
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+        noRoomForSQLiteIn(temporary.path());
+        Library library(t.library().paths(), true);
+        Backup::create(library, out / "b.zeltbackup", {}, {});
+        return "written";
+    });
+    ASSERT_TRUE(said);
+    if (*said == "\x01") GTEST_SKIP() << "this test's user may write whatever the modes say";
+    EXPECT_EQ(*said, "The disk is full: there is no room left in the temporary folder “" + temporary.path().string() +
+                         "” for the copy of the library's database. Free some space, then try again.");
+    EXPECT_TRUE(fs::is_empty(temporary.path())) << "the database's copy was left behind";
+    EXPECT_FALSE(fs::exists(out / "b.zeltbackup"));
 }

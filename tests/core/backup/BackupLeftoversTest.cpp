@@ -115,7 +115,7 @@ TEST(BackupLeftovers, AKilledRestoreOrMergeIsClearedAtTheNextStartOrRestore) {
     source.file("Labs/b.pdf", "%PDF b");
     test::TempDir out;
     const fs::path file = out / "b.zeltbackup";
-    const Backup::Manifest manifest = Backup::create(source.library(), file, {true, true, "secret"}, {});
+    const Backup::Manifest manifest = Backup::create(source.library(), file, {true, true, "secret"}, {}).manifest;
 
     test::TestLibrary target;
     const LibraryPaths& paths = target.library().paths();

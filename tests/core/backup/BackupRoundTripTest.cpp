@@ -56,7 +56,8 @@ TEST(BackupRoundTrip, CreateVerifyAndRestoreIntoANewFolder) {
         test::TempDir out;
         const fs::path file = out / "Medical.zeltbackup";
         test::ProgressLog log;
-        const Backup::Manifest manifest = Backup::create(t.library(), file, {true, true, password}, log.callback());
+        const Backup::Manifest manifest =
+            Backup::create(t.library(), file, {true, true, password}, log.callback()).manifest;
 
         const std::string writing = password ? "Writing the backup file (AES-256 encrypted)…" : "Writing the backup file…";
         EXPECT_EQ(log.lines, (std::vector<std::string>{"Collecting files…", "Snapshotting the database…",
@@ -165,7 +166,7 @@ TEST(BackupRoundTrip, AFileRenamedAwayAfterTheListingIsPassedOver) {
     const auto saveMeanwhile = [&](const ProgressStep& step) {
         if (step.text == "Snapshotting the database…") fs::rename(temporary, t.root() / "Zelt/Data/backup-history.json");
     };
-    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, saveMeanwhile);
+    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, saveMeanwhile).manifest;
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
     EXPECT_EQ(std::find(paths.begin(), paths.end(), "Zelt/Data/.backup-history.json.Ab12Cd"), paths.end());
@@ -279,8 +280,8 @@ TEST(BackupRoundTrip, APipeOrALinkInPlaceOfAListedFileIsPassedOver) {
     const fs::path file = out / "b.zeltbackup";
     test::LogCapture log;
     Backup::Manifest manifest;
-    EXPECT_TRUE(
-        test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile); }, {there, piped}))
+    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile).manifest; },
+                                   {there, piped}))
         << "the backup waited on a pipe";
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
@@ -322,7 +323,7 @@ TEST(BackupRoundTrip, AStoppedRestoreKeepsWhatItPlacedWhole) {
     fill(t);
     test::TempDir out;
     const fs::path file = out / "b.zeltbackup";
-    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, {});
+    const Backup::Manifest manifest = Backup::create(t.library(), file, {}, {}).manifest;
     std::stop_source stop;
     const auto stopAtOnce = [&](const ProgressStep&) { stop.request_stop(); };
     EXPECT_THROW(Backup::restore(file, std::nullopt, Backup::NewFolder{out / "Restored"}, stopAtOnce, stop.get_token()),

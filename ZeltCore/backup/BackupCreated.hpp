@@ -1,0 +1,20 @@
+#pragma once
+
+#include <vector>
+
+#include "ZeltCore/backup/BackupLeftOut.hpp"
+#include "ZeltCore/backup/BackupManifest.hpp"
+
+namespace zelt::Backup {
+
+// A backup that was written: its manifest, and what it had to leave out (then it is whole
+// but incomplete: the manifest lists only what it holds).
+struct Created {
+    Manifest manifest;
+    std::vector<LeftOut> leftOut;  // in the order met
+
+    bool operator==(const Created&) const = default;
+    bool complete() const { return leftOut.empty(); }
+};
+
+}  // namespace zelt::Backup

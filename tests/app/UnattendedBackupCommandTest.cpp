@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Model/BackupHistory.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/Patience.hpp"
+#include "tests/support/StrictPermissions.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How long a run may take before it counts as hung: it backs up the program's own copy (some
+// hundred megabytes of a sanitized build, compressed), which on two cores shared with other
+// tests takes longer than what one ordinary wait allows.
+constexpr std::chrono::milliseconds runPatience = 4 * zelt::test::patience;
+
+// The run of "-backUpTo FILE" as a script starts it, on the Medical folder `root` with settings,
+// runtime and temporary folders of its own in `home`, reading only what the modes let it read.
+struct BackupCommand {
+    BackupCommand(fs::path medical, fs::path folder) : root(std::move(medical)), home(std::move(folder)) {}
+    // A run a failed check left behind (held still, maybe) ends with the test.
+    ~BackupCommand() {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished();
+    }
+
+    fs::path root;
+    fs::path home;
+    QProcess program;
+
+    fs::path temporary() const { return home / "tmp"; }
+
+    // False when this system has no way to start the program so.
+    bool start(const fs::path& file) {
+        const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+        if (!strict.available) return false;
+        for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(home / folder);
+        fs::permissions(home / "run", fs::perms::owner_all);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("Zelt_ROOT", QString::fromStdString(root.string()));
+        environment.insert("HOME", QString::fromStdString(home.string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "run").string()));
+        environment.insert("TMPDIR", QString::fromStdString(temporary().string()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        QStringList words;
+        for (const std::string& word : strict.prefix) words << QString::fromStdString(word);
+        words << ZELT_ZELTARA_PROGRAM << "-backUpTo" << QString::fromStdString(file.string());
+        program.start(words.takeFirst(), words);
+        return program.waitForStarted(static_cast<int>(runPatience.count()));
+    }
+
+    // The exit status, or -1 when the run did not end by itself in time or ended by a signal.
+    int finish() {
+        if (!program.waitForFinished(static_cast<int>(runPatience.count()))) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    std::string errors() { return program.readAllStandardError().toStdString(); }
+};
+
+// The backups' own names in `folder`: staging folders and partial files.
+std::vector<std::string> backupStagingIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".zelt-backup-")) names.push_back(entry.path().filename());
+    return names;
+}
+
+// A Medical folder that Zelt has indexed.
+fs::path indexedLibrary(const zelt::test::TempDir& dir) {
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::LibrarySession::open(zelt::LibraryPaths(root))->writer().scan();
+    return root;
+}
+
+// A scheduled backup of a folder holding a file its user may not read (left there by "sudo")
+// and a folder it may not list is made of the rest: the run names each left out and why on
+// standard error, in words, and ends with 3 (made, but incomplete). The backup verifies, lists
+// only what it holds, and joins the history counted as incomplete.
+TEST(UnattendedBackupCommand, WhatCannotBeReadIsLeftOutNamedAndTheRunEndsWith3) {
+    zelt::test::TempDir dir;
+    BackupCommand run{indexedLibrary(dir), dir / "home"};
+    zelt::test::put(run.root / "Labs/left by sudo.pdf", "%PDF-1.4 root's");
+    zelt::test::put(run.root / "Private/diary.txt", "not listed");
+    const zelt::test::ModeForScope file(run.root / "Labs/left by sudo.pdf", fs::perms::none);
+    const zelt::test::ModeForScope folder(run.root / "Private", fs::perms::none);
+    const fs::path backup = dir / "out/Zelt.zeltbackup";
+    fs::create_directories(backup.parent_path());
+
+    if (!run.start(backup)) GTEST_SKIP() << "no way to run the program without reading past modes";
+    const int status = run.finish();
+    const std::string errors = run.errors();
+    EXPECT_EQ(status, 3) << errors;
+    for (const char* said : {"The backup was made, but is incomplete. Left out, as Zelt could not read them:\n",
+                             "\nLabs/left by sudo.pdf: permission denied\n",
+                             "\nPrivate/: permission denied (nothing in it could be listed)\n"})
+        EXPECT_NE(errors.find(said), std::string::npos) << said << "\n" << errors;
+    EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << errors;
+    ASSERT_TRUE(fs::exists(backup));
+
+    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
+    EXPECT_TRUE(report.failedFiles.empty());
+    EXPECT_EQ(report.verifiedFiles, static_cast<std::int64_t>(manifest.files.size()));
+    bool holdsTheReadable = false;
+    for (const zelt::Backup::FileEntry& entry : manifest.files) {
+        EXPECT_TRUE(entry.path != "Labs/left by sudo.pdf" && !entry.path.starts_with("Private/")) << entry.path;
+        holdsTheReadable = holdsTheReadable || entry.path == "Labs/2026-10-01 Blood count.txt";
+    }
+    EXPECT_TRUE(holdsTheReadable);
+    const auto history = BackupHistory::read(BackupHistory::fileOf(zelt::LibraryPaths(run.root)));
+    ASSERT_TRUE(history && history->size() == 1u);
+    EXPECT_EQ(history->front().leftOut, std::optional<std::int64_t>(2));
+}
+
+// A backup of a library this user may not write stages a copy of its database in the temporary
+// folder. A run stopped while it writes (SIGTERM from a shutdown, `timeout` or a stopped timer;
+// SIGINT from Ctrl+C) removes that copy and its partial file, writes no backup and ends with
+// 1; a killed run cannot, and the next backup removes what it left.
+TEST(UnattendedBackupCommand, AStoppedRunLeavesNoCopyOfTheDatabaseAndAKilledOnesGoesAtTheNextRun) {
+    for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        zelt::test::TempDir dir;
+        BackupCommand run{indexedLibrary(dir), dir / "home"};
+        const zelt::test::ModeForScope readOnly(zelt::LibraryPaths(run.root).dataDir(),
+                                                fs::perms::owner_read | fs::perms::owner_exec);
+        const fs::path out = dir / "out";
+        fs::create_directories(out);
+        if (!run.start(out / "Zelt.zeltbackup")) GTEST_SKIP() << "no way to run the program without reading past modes";
+
+        // Held still once its copy of the database is staged and its file begun, while it writes
+        // the backup (the program's own copy, some hundred megabytes, comes before the database).
+        ASSERT_TRUE(zelt::test::waitUntil(
+            [&] {
+                return (!backupStagingIn(run.temporary()).empty() && !backupStagingIn(out).empty()) ||
+                       run.program.state() == QProcess::NotRunning;
+            },
+            runPatience));
+        const auto pid = static_cast<pid_t>(run.program.processId());
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0) << run.errors();
+        ASSERT_EQ(backupStagingIn(run.temporary()).size(), 1u) << "the run ended before it could be stopped";
+        ASSERT_EQ(backupStagingIn(out).size(), 1u) << "the run ended before it could be stopped";
+        ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+        const int status = run.finish();
+        const std::string errors = run.errors();
+        EXPECT_FALSE(fs::exists(out / "Zelt.zeltbackup"));
+        if (signal != SIGKILL) {
+            EXPECT_EQ(status, 1) << errors;
+            const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
+            EXPECT_NE(errors.find("Backup failed: stopped by " + name + "; no backup file was written."),
+                      std::string::npos)
+                << errors;
+            EXPECT_TRUE(backupStagingIn(run.temporary()).empty()) << "the copy of the database was left behind";
+            EXPECT_TRUE(backupStagingIn(out).empty()) << "the partial backup file was left behind";
+            continue;
+        }
+        EXPECT_EQ(status, -1);
+        ASSERT_EQ(backupStagingIn(run.temporary()).size(), 1u) << "a kill leaves the copy; the next run removes it";
+
+        BackupCommand next{run.root, run.home};
+        ASSERT_TRUE(next.start(out / "Zelt.zeltbackup"));
+        EXPECT_EQ(next.finish(), 0) << next.errors();
+        EXPECT_TRUE(fs::exists(out / "Zelt.zeltbackup"));
+        EXPECT_TRUE(backupStagingIn(next.temporary()).empty())
+            << "the killed run's copy of the database is still there";
+        EXPECT_TRUE(backupStagingIn(out).empty());
+    }
+}
+
+}  // namespace
+}  // namespace zeltara::test
