@@ -25,10 +25,8 @@ std::string proposedFileName(zelt::Date today) {
 }
 
 std::string lastBackupCaption(const BackupRecord& record) {
-    const std::string caption =
-        "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes);
-    if (!record.leftOut) return caption;
-    return caption + " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*record.leftOut)) + " left out)";
+    return "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes) +
+           BackupTexts::incomplete(record.leftOut);
 }
 
 Summary summaryOf(const zelt::Backup::Manifest& manifest) {

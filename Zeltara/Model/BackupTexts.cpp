@@ -30,6 +30,11 @@ std::string dateAndTime(zelt::Instant instant, bool longMonth) {
         .toStdString();
 }
 
+std::string incomplete(const std::optional<std::int64_t>& leftOut) {
+    if (!leftOut) return "";
+    return " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*leftOut)) + " left out)";
+}
+
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes) {
     const auto files = static_cast<std::int64_t>(manifest.files.size());
     return "Backed up " + Fmt::counted(files, "file") + " — " + zelt::text::counted(manifest.documents, "document") + ", " +

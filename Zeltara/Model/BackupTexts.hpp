@@ -3,6 +3,7 @@
 // The backup controller's result texts, from the core's manifest and report.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::string leftOut(const std::vector<std::string>& descriptions, std::size_t sh
 // "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
 // The backup window and the settings window's "Last backup" show backups in this one form.
 std::string dateAndTime(zelt::Instant instant, bool longMonth);
+
+// " · incomplete (5 left out)" after a backup's date and size where it left something out,
+// else nothing: both windows' "Last backup" mark an incomplete one so.
+std::string incomplete(const std::optional<std::int64_t>& leftOut);
 
 // "All N files match their checksums ✓", or "K of N files don't match: " and the first five paths.
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report);

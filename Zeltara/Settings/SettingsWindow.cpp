@@ -115,7 +115,7 @@ QString lastBackupText(const std::optional<BackupRecord>& last) {
     if (!last) return QStringLiteral("Never");
     std::string text = BackupTexts::dateAndTime(last->date, false) + " · " + byteCount(last->bytes);
     if (last->encrypted) text += " · encrypted";
-    return qt(text);
+    return qt(text + BackupTexts::incomplete(last->leftOut));
 }
 
 SettingsWindow::Desktop SettingsWindow::systemDesktop() {

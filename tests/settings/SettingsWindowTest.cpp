@@ -377,7 +377,8 @@ TEST(SettingsWindow, LastBackupIsReadAgainWhenTheWindowIsShown) {
 }
 
 // While the window is open, a backup another Zelt makes beside this one shows at once: the
-// window follows the history file, which every write replaces by a rename.
+// window follows the history file, which every write replaces by a rename. An incomplete one
+// says so, as the backup window does.
 TEST(SettingsWindow, LastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
     SettingsHarness h;
     AppModel& model = h.harness.startAndSettle();
@@ -393,6 +394,13 @@ TEST(SettingsWindow, LastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
                                {at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false}});
     EXPECT_TRUE(waitUntil([&] { return last.text() == QStringLiteral("20 Nov 2026 at 02:00 · 1.2 kB"); }))
         << last.text().toStdString();
+    // One that had to leave out what it could not read is marked as incomplete.
+    BackupHistory::save(file, {{at, "/media/usb/a.zeltbackup", 9'600'000, 12, true},
+                               {at + std::chrono::hours(1), "/media/usb/b.zeltbackup", 1'234, 12, false},
+                               {at + std::chrono::hours(2), "/media/usb/c.zeltbackup", 5'000, 7, false, 5}});
+    EXPECT_TRUE(waitUntil([&] {
+        return last.text() == QStringLiteral("20 Nov 2026 at 03:00 · 5.0 kB · incomplete (5 left out)");
+    })) << last.text().toStdString();
     window->hide();
     EXPECT_FALSE(model.backup().isFollowingHistory());
 }
