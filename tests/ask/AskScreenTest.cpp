@@ -32,8 +32,7 @@
 #include "Zeltara/Ask/TranscriptView.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Look.hpp"
-#include "tests/ask/ChatFixture.hpp"
-#include "tests/support/RawListener.hpp"
+#include "tests/ask/AskScreenFixture.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -41,78 +40,8 @@ namespace {
 using zelt::test::FakeModelServer;
 using Reply = FakeModelServer::Reply;
 
-struct ScreenFixture : ChatFixture {
-    std::unique_ptr<AskScreen> screen;
-
-    explicit ScreenFixture(bool withKey = true, std::string baseURL = {}) : ChatFixture({}, withKey, {}, std::move(baseURL)) {
-        model().selection = SidebarItem::ask;
-        screen = std::make_unique<AskScreen>(model(), *chat);
-        screen->resize(1100, 760);
-        screen->show();
-    }
-
-    // Asks a suggested question (answered, without a key, by the key's error), saves the
-    // conversation and gives the history's list, which then holds it.
-    QListWidget* saveOneConversation() {
-        screen->startingScreen()->suggestionButtons()[7]->click();
-        waitUntil([&] { return !chat->chatBusy(); });
-        chat->persistChat(true);
-        settleFiles();
-        return screen->history()->list();
-    }
-
-    // Asks and answers one question in each of two conversations, the second after the first,
-    // and gives their ids in that order; the second stays open.
-    std::pair<std::string, std::string> saveTwoConversations() {
-        server.enqueue(Reply::streamedTurn({"First answer."}));
-        askAndWait("First question");
-        std::string first = chat->chat().id;
-        chat->newChat();
-        server.enqueue(Reply::streamedTurn({"Second answer."}));
-        askAndWait("Second question");
-        return {std::move(first), chat->chat().id};
-    }
-
-    // Types `question` into the field and clicks Send, as the user does, and waits until the
-    // answer has ended; gives the answer as the screen shows it (empty when there is none).
-    std::string typeAndSend(const QString& question) {
-        QPlainTextEdit* field = screen->composer()->field();
-        field->setFocus();
-        QTest::keyClicks(field, question);
-        QTest::mouseClick(screen->composer()->sendButton(), Qt::LeftButton);
-        EXPECT_TRUE(waitUntil([&] { return chat->chatMessages().size() == 2 && !chat->chatBusy(); }));
-        screen->transcript()->syncNow();
-        const auto views = screen->transcript()->messageViews();
-        return views.size() == 2 ? views[1]->answerText()->plainText().toStdString() : std::string();
-    }
-
-    // Right-clicks a row of the history as the window system sends it (the button's press, the
-    // menu's request, the release) and chooses `action` in the menu; false when it is not there.
-    bool chooseInRowMenu(int row, const QString& action) {
-        QListWidget* list = screen->history()->list();
-        bool chosen = false;
-        QTimer::singleShot(0, list, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* item : menu->actions()) {
-                if (item->text() == action) {
-                    item->trigger();
-                    chosen = true;
-                }
-            }
-            menu->close();
-        });
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(list->viewport(), &request);
-        QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
-        return chosen;
-    }
-};
-
 TEST(AskScreen, SendTrimsAndOnlyAsksFromTheAskScreenWhileNothingRuns) {
-    ScreenFixture f;
+    AskScreenFixture f;
     Composer& composer = *f.screen->composer();
     composer.setDraft(" \n ");
     EXPECT_FALSE(composer.sendButton()->isEnabled());
@@ -146,7 +75,7 @@ TEST(AskScreen, SendTrimsAndOnlyAsksFromTheAskScreenWhileNothingRuns) {
 }
 
 TEST(AskScreen, DocumentLinksOpenTheDocumentsScreenAndOtherLinksOpenNothingHere) {
-    ScreenFixture f;
+    AskScreenFixture f;
     f.screen->openLink("quorbel://doc/0123456789abcdef?page=4");
     EXPECT_EQ(f.model().selection(), SidebarItem::documents);
     EXPECT_EQ(f.model().selectedDocIDs(), std::set<std::string>{"0123456789abcdef"});
@@ -161,7 +90,7 @@ TEST(AskScreen, DocumentLinksOpenTheDocumentsScreenAndOtherLinksOpenNothingHere)
 }
 
 TEST(AskScreen, TheStartingScreenGivesWayToTheTranscriptAndTheHistoryNeedsSavedConversations) {
-    ScreenFixture f(false);
+    AskScreenFixture f(false);
     EXPECT_FALSE(f.screen->historyShown());
     EXPECT_EQ(f.screen->startingScreen()->suggestionButtons().size(), 8u);
     EXPECT_EQ(f.screen->startingScreen()->caption(), "Add your OpenAI API key in Settings (Ctrl+,) to start.");
@@ -182,7 +111,7 @@ TEST(AskScreen, TheStartingScreenGivesWayToTheTranscriptAndTheHistoryNeedsSavedC
 }
 
 TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {
-    ScreenFixture f;
+    AskScreenFixture f;
     f.server.enqueue(Reply::streamedTurn({"Cited ([a](zelt://doc/00aa11bb22cc33dd?page=3)) and [b](zelt://doc/ffee?page=1).\n",
                                           "**Follow-ups:** One? | Two?"}));
     f.askAndWait("First");
@@ -232,144 +161,8 @@ TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScreenFixture f;
+        AskScreenFixture f;
         f.server.enqueue(Reply::error(c.status, c.body));
-        EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
-        ASSERT_EQ(f.chat->chatMessages().size(), 2u);
-        EXPECT_TRUE(f.chat->chatMessages()[1].isError);
-        f.settleFiles();
-    }
-}
-
-// A question typed and sent while the connection to the model service fails: the line in place
-// of "Thinking…" says that the next attempt runs once it runs, and an answer whose connection
-// breaks after 14 of its words keeps them, marked as cut off, in words of Zelt's own.
-TEST(AskScreen, AnAnswerThatTheConnectionBreaksOffKeepsWhatWasShown) {
-    ScreenFixture f;
-    std::vector<nlohmann::json> words;
-    std::string shown;
-    for (int word = 1; word <= 14; ++word) {
-        const std::string text = "word" + std::to_string(word) + (word < 14 ? " " : "");
-        words.push_back({{"type", "response.output_text.delta"}, {"delta", text}});
-        shown += text;
-    }
-    Reply cut = Reply::events(words, false);
-    cut.ending = Reply::Ending::drop;
-    f.server.enqueue(Reply::closed());
-    f.server.enqueue(Reply::stalled());  // the second attempt is held until released, then fails with a 500
-    f.server.enqueue(cut);
-    QPlainTextEdit* field = f.screen->composer()->field();
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("How are my kidneys?"));
-    QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
-
-    ASSERT_TRUE(f.server.waitForRequests(2));
-    const auto thinking = [&] {
-        f.screen->transcript()->syncNow();
-        const auto views = f.screen->transcript()->messageViews();
-        return views.size() == 2 ? views[1]->thinkingText().toStdString() : std::string();
-    };
-    const std::string lost = "The connection to the model service was lost";
-    EXPECT_TRUE(waitUntil([&] { return thinking() == lost + "; trying again now (attempt 2 of 6)"; })) << thinking();
-    f.server.releaseStalled();
-
-    ASSERT_TRUE(waitUntil([&] { return !f.chat->chatBusy(); }));
-    f.screen->transcript()->syncNow();
-    const auto views = f.screen->transcript()->messageViews();
-    ASSERT_EQ(views.size(), 2u);
-    const std::string note = "The answer was cut off here. " + lost + " while the answer was being written.";
-    EXPECT_EQ(views[1]->answerText()->plainText().toStdString(), shown + "\n\n" + note);
-    EXPECT_EQ(f.chat->chatMessages()[1].text, shown + "\n\n*" + note + "*");
-    EXPECT_FALSE(f.chat->chatMessages()[1].isError);
-    EXPECT_EQ(f.server.requestCount(), 3u);
-    f.settleFiles();
-}
-
-// An answer stopped by the user halfway through a list keeps the items shown and says that it
-// was stopped there: on the screen, in the saved conversation opened again from the list, and in
-// its Markdown export, so that read later it does not pass for the whole list.
-TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
-    ScreenFixture f;
-    Reply half = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Your medications:\n\n"}},
-                                {{"type", "response.output_text.delta"}, {"delta", "1. Ramipril 5 mg\n"}},
-                                {{"type", "response.output_text.delta"}, {"delta", "2. Atorvastatin 20 mg"}}},
-                               false);
-    half.ending = Reply::Ending::stall;
-    f.server.enqueue(half);
-    QPlainTextEdit* field = f.screen->composer()->field();
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("List my medications"));
-    QTest::mouseClick(f.screen->composer()->sendButton(), Qt::LeftButton);
-    const std::string streamed = "Your medications:\n\n1. Ramipril 5 mg\n2. Atorvastatin 20 mg";
-    ASSERT_TRUE(waitUntil([&] { return f.chat->chatMessages().size() == 2 && f.chat->chatMessages()[1].text == streamed; }));
-    QTest::mouseClick(f.screen->composer()->stopButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !f.chat->chatBusy(); }));
-    f.server.releaseStalled();
-    f.settleFiles();
-    const std::string id = f.chat->chat().id;
-
-    const std::string note = "You stopped the answer here.";
-    const auto expectMarked = [&](const char* where) {
-        SCOPED_TRACE(where);
-        f.screen->transcript()->syncNow();
-        const auto views = f.screen->transcript()->messageViews();
-        ASSERT_EQ(views.size(), 2u);
-        AnswerTextView* text = views[1]->answerText();
-        const std::string shown = text->plainText().toStdString();
-        EXPECT_TRUE(shown.starts_with("Your medications:")) << shown;
-        EXPECT_TRUE(shown.ends_with("Atorvastatin 20 mg\n\n" + note)) << shown;
-        const QTextCursor found = text->document()->find(QString::fromStdString(note));
-        ASSERT_FALSE(found.isNull());
-        EXPECT_TRUE(found.charFormat().fontItalic());
-        EXPECT_FALSE(f.chat->chatMessages()[1].isError);
-    };
-    expectMarked("as stopped");
-
-    const auto saved = f.store().load(id);
-    ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->messages.size(), 2u);
-    EXPECT_EQ(saved->messages[1].text, streamed + "\n\n*" + note + "*");
-    EXPECT_FALSE(saved->messages[1].isError);
-
-    // Opened again from the list after another conversation was started.
-    f.chat->newChat();
-    f.settleFiles();
-    QListWidget* list = f.screen->history()->list();
-    ASSERT_EQ(list->count(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    ASSERT_TRUE(waitUntil([&] { return f.chat->chat().id == id && f.chat->chatMessages().size() == 2; }));
-    expectMarked("opened again");
-
-    f.exportTarget = f.harness.dir / "stopped.md";
-    f.chat->exportConversation();
-    f.settleFiles();
-    std::ifstream in(*f.exportTarget, std::ios::binary);
-    const std::string markdown(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(markdown.find("**Assistant:**\n\n" + streamed + "\n\n*" + note + "*\n"), std::string::npos) << markdown;
-}
-
-// A question typed and sent while the secure connection to the model service fails: the answer
-// says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS, or not HTTP,
-// is told at once; a handshake reset every time is tried again, as any lost connection is.
-TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
-    zelt::test::RawListener resets(zelt::test::RawListener::Script{.reset = true});
-    zelt::test::RawListener ssh(zelt::test::RawListener::Script{.greeting = "SSH-2.0-OpenSSH_9.2\r\n"});
-    zelt::test::FakeModelServer plain;
-    struct Case {
-        const char* name;
-        std::string baseURL;
-        std::string answer;
-    };
-    const std::vector<Case> cases = {
-        {"plain HTTP at an https address", "https" + plain.baseURL().substr(4),
-         "A secure connection to the model service could not be made: the server did not answer in TLS"},
-        {"a reset in every handshake", resets.baseURL("https"),
-         "The connection to the model service was lost; gave up after 6 attempts"},
-        {"an SSH server's line", ssh.baseURL(), "The model service answered with something that is not HTTP"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScreenFixture f(true, c.baseURL);
         EXPECT_EQ(f.typeAndSend(QStringLiteral("How are my kidneys?")), c.answer);
         ASSERT_EQ(f.chat->chatMessages().size(), 2u);
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
@@ -380,7 +173,7 @@ TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
 // After any send (a follow-up clicked, the send button) and after a conversation is opened
 // from the list, the question field has the focus, wherever the click put it.
 TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConversation) {
-    ScreenFixture f;
+    AskScreenFixture f;
     QPlainTextEdit* field = f.screen->composer()->field();
     f.server.enqueue(Reply::streamedTurn({"An answer.\n", "**Follow-ups:** One? | Two?"}));
     f.askAndWait("First");
@@ -419,7 +212,7 @@ TEST(AskScreen, TheQuestionFieldTakesTheFocusBackAfterASendAndAfterOpeningAConve
 // another leaves the first exactly as it was saved, in its place in the list: nothing unsent
 // changes a saved conversation.
 TEST(AskScreen, LeavingAnOpenedConversationWithAnUnsentQuestionDoesNotSaveItAgain) {
-    ScreenFixture f;
+    AskScreenFixture f;
     const auto [first, second] = f.saveTwoConversations();
     const auto order = [&] {
         std::vector<std::string> ids;
@@ -458,7 +251,7 @@ TEST(AskScreen, LeavingAnOpenedConversationWithAnUnsentQuestionDoesNotSaveItAgai
 // A row's menu acts on the conversation it was opened on, also when a save lists the
 // conversations again while the menu is open and another one then takes that row.
 TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
-    ScreenFixture f;
+    AskScreenFixture f;
     const auto [first, second] = f.saveTwoConversations();
     f.chat->newChat();
     f.chat->chatMessages = {zelt::ChatTranscript::Message("user", "Third question", false)};
@@ -493,7 +286,7 @@ TEST(AskScreen, ARowsMenuDeletesItsOwnConversationWhenTheListChangesMeanwhile) {
 // A right click on another conversation's row while an answer streams: the open conversation
 // and its answer are left alone, and the menu renames the row it was opened on.
 TEST(AskScreen, ARightClickOnAnotherConversationLeavesTheOpenOneAndItsAnswerAlone) {
-    ScreenFixture f;
+    AskScreenFixture f;
     f.screen->resize(1366, 768);
     const auto [first, second] = f.saveTwoConversations();
     Reply streaming = Reply::events({{{"type", "response.output_text.delta"}, {"delta", "Half an "}}}, false);
@@ -535,7 +328,7 @@ TEST(AskScreen, ARightClickOnAnotherConversationLeavesTheOpenOneAndItsAnswerAlon
 // back to it when the menu's prompt closes) makes its first row current: that opens nothing. A
 // row the user then selects with the keys does.
 TEST(AskScreen, TheListTakingTheFocusOpensNoConversation) {
-    ScreenFixture f;
+    AskScreenFixture f;
     const auto [first, second] = f.saveTwoConversations();
     f.chat->newChat();
     const std::string fresh = f.chat->chat().id;
@@ -557,7 +350,7 @@ TEST(AskScreen, TheListTakingTheFocusOpensNoConversation) {
 // The window manager shows the prompt's title with the application's name after it, in its
 // title font, beside its buttons: the prompt is wide enough for all of it.
 TEST(AskScreen, TheRenamePromptIsWideEnoughForItsWholeTitle) {
-    ScreenFixture f(false);
+    AskScreenFixture f(false);
     f.screen->resize(1366, 768);
     QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
@@ -575,7 +368,7 @@ TEST(AskScreen, TheRenamePromptIsWideEnoughForItsWholeTitle) {
 }
 
 TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppearance) {
-    ScreenFixture f(false);
+    AskScreenFixture f(false);
     QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
     ASSERT_EQ(list->currentRow(), 0);
@@ -595,7 +388,7 @@ TEST(AskScreen, TheOpenConversationsRowKeepsTheSelectionsTextColourInEitherAppea
 // A long title is wrapped to two lines and cut, and its row is tall enough for the lines shown:
 // a title needing more lines than its label is tall gets cut through at the top and bottom.
 TEST(AskScreen, AHistoryRowHoldsItsTitlesLinesAndCutsALongTitle) {
-    ScreenFixture f(false);
+    AskScreenFixture f(false);
     QListWidget* list = f.saveOneConversation();
     ASSERT_EQ(list->count(), 1);
     const std::string id = f.chat->chatList().front().id;
