@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +16,7 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
+#include "tests/app/ProgramEnvironment.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/StrictPermissions.hpp"
@@ -54,16 +54,7 @@ struct BackupCommand {
     bool start(const fs::path& file) {
         const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
         if (!strict.available) return false;
-        for (const char* folder : {"config", "run", "tmp"}) fs::create_directories(home / folder);
-        fs::permissions(home / "run", fs::perms::owner_all);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("Zelt_ROOT", QString::fromStdString(root.string()));
-        environment.insert("HOME", QString::fromStdString(home.string()));
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((home / "run").string()));
-        environment.insert("TMPDIR", QString::fromStdString(temporary().string()));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(programEnvironment(root, home));
         QStringList words;
         for (const std::string& word : strict.prefix) words << QString::fromStdString(word);
         words << ZELT_ZELTARA_PROGRAM << "-backUpTo" << QString::fromStdString(file.string());
