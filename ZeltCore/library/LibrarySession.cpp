@@ -1,6 +1,8 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 
 #include <cassert>
+#include <exception>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Log.hpp"
 
 namespace zelt {
@@ -21,39 +24,48 @@ namespace {
 // lost its rows with its database (moved away, made anew, emptied).
 bool listsDocuments(Database& db) { return db.scalar("SELECT EXISTS (SELECT 1 FROM documents)", {}) != 0; }
 
-// Whether a read-only session can serve the library as it is: a database of this version that
-// can be read (no journal left to roll back), no index rebuild cut off, and for a run that reads
-// the index, one that lists documents.
-bool servesAsItIs(const LibraryPaths& paths, LibrarySession::Reads reads) {
+// Whether a read-only session can serve the library's database file as it is: a database of
+// this version that can be read (no journal left to roll back), no index rebuild cut off.
+bool servesAsItIs(const LibraryPaths& paths) {
     if (Rebuilder::unfinished(paths)) return false;
     try {
         Database db(paths.databasePath(), true);
-        if (db.scalar("PRAGMA user_version", {}) < Schema::version) return false;
-        return reads == LibrarySession::Reads::databaseFile || listsDocuments(db);
+        return db.scalar("PRAGMA user_version", {}) >= Schema::version;
     } catch (const DatabaseError&) {
         return false;
     }
 }
 
 // Opens the library as `open` does, which migrates it and finishes an index rebuild cut off; a
-// failure of that goes to the log. For a run that reads the index, an index that lists no
-// document is then rebuilt, and one whose rebuild was cut off gets the scan that rebuild ended
-// with (the imaging studies come only from a scan); their failures are thrown.
-void bringUp(const LibraryPaths& paths, LibrarySession::Reads reads, const std::stop_token& stop) {
-    const bool rebuildCutOff = Rebuilder::unfinished(paths);
-    std::optional<Library> writer;
+// failure of that goes to the log (the read-only open then says what is wrong). For a run that
+// reads only the database file.
+void bringUpTheFile(const LibraryPaths& paths) {
     try {
-        writer.emplace(paths, false);
+        Library writer(paths, false);
     } catch (const std::exception& failure) {
         log::write(std::string("Could not open the library for writing: ") + failure.what());
-        return;
     }
-    if (reads != LibrarySession::Reads::index) return;
-    if (!listsDocuments(writer->db())) {
-        writer->rebuildIndex({}, stop);
-    } else if (rebuildCutOff) {
-        writer->scan(systemClock(), {}, stop);
+}
+
+// Opens the library as Zelt opens it, for a run that holds it alone and reads its index: the
+// writing open (which migrates it and finishes an index rebuild cut off), `first` (what Zelt
+// clears before its scan), then an index that lists no document rebuilt from the record files
+// (its rebuild ends with a scan), any other scanned. Throws whatever fails, and Cancelled.
+LibrarySession::BroughtUp openAsZeltDoes(const LibraryPaths& paths, const std::stop_token& stop,
+                                         const std::function<void(Library&)>& first) {
+    const bool rebuildCutOff = Rebuilder::unfinished(paths);
+    Library writer(paths, false);
+    if (first) first(writer);
+    if (!listsDocuments(writer.db())) {
+        const bool hadRecords = !writer.allRecordIDs().empty();
+        writer.rebuildIndex({}, stop);
+        throwIfCancelled(stop);
+        return hadRecords || rebuildCutOff ? LibrarySession::BroughtUp::rebuilt : LibrarySession::BroughtUp::scanned;
     }
+    writer.scan(systemClock(), {}, stop);
+    // A scan stopped part of the way is not an index brought up.
+    throwIfCancelled(stop);
+    return rebuildCutOff ? LibrarySession::BroughtUp::rebuilt : LibrarySession::BroughtUp::scanned;
 }
 
 }  // namespace
@@ -112,11 +124,20 @@ std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths&
 }
 
 std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
-                                                           std::stop_token stop, Reads reads) {
-    if (lock && lock->heldAlone() && lock->writable() && !servesAsItIs(paths, reads)) bringUp(paths, reads, stop);
+                                                           std::stop_token stop, Reads reads,
+                                                           const std::function<void(Library&)>& first) {
+    BroughtUp broughtUp = BroughtUp::no;
+    if (lock && lock->heldAlone() && lock->writable()) {
+        if (reads == Reads::index) {
+            broughtUp = openAsZeltDoes(paths, stop, first);
+        } else if (!servesAsItIs(paths)) {
+            bringUpTheFile(paths);
+        }
+    }
     if (lock) lock->share(std::move(stop));
     std::shared_ptr<LibrarySession> session = openReadOnly(paths);
     session->lock_ = std::move(lock);
+    session->broughtUp_ = broughtUp;
     return session;
 }
 

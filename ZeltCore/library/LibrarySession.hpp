@@ -50,26 +50,35 @@ public:
     // backup's snapshot), or what the index lists (a summary), which has to list the documents
     // whose records are in the folder.
     enum class Reads { databaseFile, index };
+    // What a run that only reads did to the library first: nothing, the open Zelt's open makes
+    // with its scan, or that open with the whole index rebuilt from the record files (an index
+    // that listed no document, or whose rebuild had been cut off), after which what lives only
+    // in the database may be missing.
+    enum class BroughtUp { no, scanned, rebuilt };
     // For a run that must not write beside another Zelt (the unattended commands, a picture
     // beside another Zelt), and that reads only: `lock` is the library's lock, held alone when
     // that run found no other process with the library open, or none where there is no lock
-    // to hold (a read-only drive). Held alone and writable, a library that a read-only session
-    // cannot serve as it is (no database yet, one of an older version or left unfinished by a
-    // writer that stopped, an index rebuild cut off) is first opened as `open` opens it, which
-    // brings it up to date; a failure of that goes to the log, and the read-only open then
-    // says what is wrong. A run that reads the index finds an index that listed no document
-    // (its database moved away, made anew or emptied) rebuilt from the record files and a scan
-    // of the folder, as the settings' rebuild does, and one whose rebuild was cut off finished
-    // with that rebuild's closing scan; what those throw is thrown, and `stop` ends them. Then
-    // the session holds the lock shared (a lock not held alone is first waited for as `open`
-    // waits, with `stop`) and reads the library as it is, through read-only libraries alone,
-    // its `writer()` included: nothing is created, migrated or repaired and the database is
-    // never written; `readOnly()` tells the session's owner to start no scan nor any other
-    // write, since the record locks (RecordLocks) hold only within one process. Throws
-    // DatabaseError when the database cannot be opened or read (also when there is none yet),
-    // and Cancelled.
+    // to hold (a read-only drive). Held alone and writable, a run that reads the index first
+    // opens the library as Zelt opens it: the writing open (creating, migrating, finishing a
+    // cut-off rebuild), `first` on that writing library (what Zelt clears before its first
+    // scan), then a scan of the folder, or for an index that lists no document (its database
+    // moved away, made anew or emptied) the index rebuilt from the record files, which ends with
+    // that scan; whatever of that fails is thrown (a database this run may not write, a full
+    // disk), so that nothing is read from an index the run could not bring up, and `stop` ends
+    // it. A run that reads the database file only (a backup's snapshot) has the library opened
+    // for writing only where a read-only session cannot serve the file as it is (no database
+    // yet, one of an older version or left unfinished by a writer that stopped, an index
+    // rebuild cut off); a failure of that goes to the log, and the read-only open then says
+    // what is wrong. Then the session holds the lock shared (a lock not held alone is first
+    // waited for as `open` waits, with `stop`) and reads the library as it is, through
+    // read-only libraries alone, its `writer()` included: nothing is created, migrated or
+    // repaired and the database is never written; `readOnly()` tells the session's owner to
+    // start no scan nor any other write, since the record locks (RecordLocks) hold only within
+    // one process. Throws DatabaseError when the database cannot be opened or read (also when
+    // there is none yet), and Cancelled.
     static std::shared_ptr<LibrarySession> openToRead(const LibraryPaths& paths, std::optional<LibraryLock> lock,
-                                                      std::stop_token stop = {}, Reads reads = Reads::databaseFile);
+                                                      std::stop_token stop = {}, Reads reads = Reads::databaseFile,
+                                                      const std::function<void(Library&)>& first = {});
     // Over libraries made elsewhere (tests); `writer` is required, `reader` may be null.
     static std::shared_ptr<LibrarySession> over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader);
 
@@ -80,6 +89,8 @@ public:
     // The writing library; in a read-only session a read-only one.
     Library& writer() const { return *writer_; }
     bool readOnly() const { return readOnly_; }
+    // What `openToRead` did to the library before it read it; `no` for any other open.
+    BroughtUp broughtUp() const { return broughtUp_; }
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
@@ -109,6 +120,7 @@ private:
     std::unique_ptr<Library> reader_;
     std::shared_ptr<ReaderPool> readers_;
     bool readOnly_ = false;
+    BroughtUp broughtUp_ = BroughtUp::no;
 };
 
 }  // namespace zelt

@@ -243,7 +243,21 @@ VisitSummary VisitSummary::build(Library& library, Date today) {
     summary.results = latestResults(db, std::vector<std::string>(names.begin(), names.end()), failures);
     summary.raised = raisedOf(conditions, s12);
     summary.stopped = stoppedOf(medications, s12);
+    summary.noneProcessed =
+        readOrNothing(
+            [&] {
+                return db.scalar("SELECT EXISTS (SELECT 1 FROM documents) AND NOT EXISTS (SELECT 1 FROM documents "
+                                 "WHERE processed_at IS NOT NULL)",
+                                 {});
+            },
+            failures) != 0;
     return summary;
+}
+
+bool VisitSummary::fromAppleHealth() const {
+    if (!profile.empty()) return true;
+    return std::any_of(results.begin(), results.end(),
+                       [](const Result& result) { return result.source.title.starts_with("Apple Health"); });
 }
 
 }  // namespace zelt

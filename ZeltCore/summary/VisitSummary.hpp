@@ -81,6 +81,9 @@ struct VisitSummary {
     std::vector<Dated> upcoming;    // from today on, oldest first
     std::vector<Clinical::Condition> raised;
     std::vector<Clinical::Medication> stopped;
+    // The library has documents, none of which has been processed yet: every "none found" of
+    // the page tells of documents nobody has read, and the page says so.
+    bool noneProcessed = false;
     // The messages of the reads that failed while building; the parts they fed stay empty.
     ReadFailures failures;
 
@@ -107,6 +110,10 @@ struct VisitSummary {
     // One result per name that has a usable newest row, in the order of `names`.
     static std::vector<Result> latestResults(Database& db, const std::vector<std::string>& names,
                                              ReadFailures* failures = nullptr);
+
+    // Whether anything shown comes from Apple Health (the profile line, a result), so that the
+    // page names it among its sources only then.
+    bool fromAppleHealth() const;
 
     // Everything the value holds as Markdown, lines joined by "\n" (none after the last).
     std::string markdown() const;

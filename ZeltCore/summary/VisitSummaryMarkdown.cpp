@@ -120,8 +120,10 @@ std::string VisitSummary::markdown() const {
     list(lines, encounters, datedLine, none);
     lines.insert(lines.end(), {"", "## Planned"});
     list(lines, upcoming, datedLine, "- nothing scheduled in the documents");
-    lines.insert(lines.end(), {"", "_Machine-extracted from scanned documents and Apple Health; similar entries are "
-                                   "merged. Check the original documents before relying on any value._"});
+    lines.insert(lines.end(), {"", std::string("_Machine-extracted from scanned documents") +
+                                       (fromAppleHealth() ? " and Apple Health" : "") +
+                                       "; similar entries are merged. Check the original documents before relying "
+                                       "on any value._"});
     return text::join(lines, "\n");
 }
 

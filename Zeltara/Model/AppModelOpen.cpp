@@ -13,6 +13,7 @@
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -47,7 +48,8 @@ std::string olderIndex(bool writable) {
 }
 
 // An index that lists none of the documents whose records are there, or whose rebuild has not
-// finished: a summary from it would leave out what it lacks.
+// finished, which a run beside another Zelt (or on a read-only drive) may not bring up: a
+// summary from it would leave out what it lacks.
 std::string incompleteIndex(const zelt::LibraryPaths& paths, bool writable) {
     return "Zelt's index of the Medical folder " + paths.root().string() + " is incomplete" +
            (writable ? "; try again once Zelt has finished indexing it, or when no other Zelt has the library open."
@@ -57,6 +59,19 @@ std::string incompleteIndex(const zelt::LibraryPaths& paths, bool writable) {
 bool isIncomplete(zelt::Library& library) {
     if (zelt::Rebuilder::unfinished(library.paths())) return true;
     return library.db().scalar("SELECT EXISTS (SELECT 1 FROM documents)", {}) == 0 && !library.allRecordIDs().empty();
+}
+
+// Why a run that found the library alone could not open it as Zelt does: it reads nothing then.
+std::string notBroughtUp(const zelt::LibraryPaths& paths, const std::string& why) {
+    return "Zelt could not bring its index of the Medical folder " + paths.root().string() + " up to date, so " +
+           "nothing was read from it. " + why;
+}
+
+// What Zelt's open clears before its first scan: what killed backups, restores and health
+// imports left behind. `library` is a writing one.
+void clearWhatKilledRunsLeft(zelt::Library& library) {
+    zelt::Backup::removeLeftovers(library.paths());
+    zelt::AppleHealthImporter::removeLeftovers(library);
 }
 
 // The library's lock for a run that opens the library for writing only where it finds it
@@ -72,16 +87,16 @@ std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
 }
 
 // The library of an unattended command, to read: another Zelt may have it open, and the record
-// locks hold only within one process, so the library's lock decides. With no other Zelt on
-// it, a library that cannot be read as it is (no database yet, one of an older version or left
-// unfinished by a crash, a rebuild cut off) is first opened as the application opens it, and
-// for a summary an index that lists none of the folder's documents is rebuilt from their
-// records and a scan; beside another Zelt, or on a read-only drive, it is read as it is, and a
-// summary is refused an index that lacks its documents. Otherwise the run scans nothing and
-// writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
-// an empty library, and what keeps the library from being read is told in words (its SQL goes
-// to the log). `needsThisVersion`: the command reads the index's tables (the summary), not
-// only the database file (a backup's snapshot). A Stop ends a wait for the lock.
+// locks hold only within one process, so the library's lock decides. With no other Zelt on a
+// writable library, a summary's run opens it as Zelt opens it, with a scan (or a rebuild of an
+// index that lists none of the documents), before it reads, and a backup's run opens it so
+// only where the database file cannot be read as it is (no database yet, one of an older
+// version or left unfinished by a crash, a rebuild cut off). Beside another Zelt, or on a
+// read-only drive, it is read as it is, and a summary is refused an index that lacks its
+// documents. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made an empty library,
+// and what keeps the library from being read is told in words (its SQL goes to the log).
+// `needsThisVersion`: the command reads the index's tables (the summary), not only the
+// database file (a backup's snapshot). A Stop ends a wait for the lock and a bring-up.
 AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion, const std::stop_token& stop) {
     std::error_code error;
     if (!std::filesystem::is_directory(paths.root(), error))
@@ -89,20 +104,24 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     std::optional<zelt::LibraryLock> lock = lockOfARun(paths);
     const bool writable = lock && lock->writable();
     const bool alone = lock && lock->heldAlone();
-    // Alone, the open brought the index up to date (or threw why not).
-    const bool broughtUp = writable && alone;
+    // Alone, a summary's open brings the index up to date, or throws why not.
+    const bool bringsUp = needsThisVersion && writable && alone;
     using Reads = zelt::LibrarySession::Reads;
     try {
         AppModel::SessionRef session = zelt::LibrarySession::openToRead(
-            paths, std::move(lock), stop, needsThisVersion ? Reads::index : Reads::databaseFile);
+            paths, std::move(lock), stop, needsThisVersion ? Reads::index : Reads::databaseFile,
+            clearWhatKilledRunsLeft);
         const std::int64_t version = session->reader().db().scalar("PRAGMA user_version", {});
         if (version == 0) throw UnreadableLibrary(notIndexed(paths, alone, writable));
         if (needsThisVersion && version < zelt::Schema::version) throw UnreadableLibrary(olderIndex(writable));
-        if (needsThisVersion && !broughtUp && isIncomplete(session->reader()))
+        if (needsThisVersion && !bringsUp && isIncomplete(session->reader()))
             throw UnreadableLibrary(incompleteIndex(paths, writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
         zelt::log::write(std::string("Could not open the library: ") + failure.what());
+        if (failure.interrupted() && stop.stop_requested()) throw zelt::Cancelled();
+        // A damaged database is said as it is wherever it is met: its way forward is Zelt's.
+        if (bringsUp && !failure.damaged()) throw UnreadableLibrary(notBroughtUp(paths, failure.inWords()));
         if (!std::filesystem::exists(paths.databasePath(), error))
             throw UnreadableLibrary(notIndexed(paths, alone, writable));
         if (failure.leftUnfinished() && !writable) {
@@ -114,13 +133,12 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     } catch (const UnreadableLibrary&) {
         throw;
     } catch (const std::exception& failure) {
-        if (!broughtUp) throw;
-        // What the index's rebuild met in the folder (a record that cannot be written, say):
-        // our own errors are worded, the file system's go to the log.
+        if (!bringsUp) throw;
+        // What the bring-up met in the folder (a record that cannot be written, say): our own
+        // errors are worded, the file system's go to the log.
         zelt::log::write(std::string("Could not index the library: ") + failure.what());
         const auto* ours = dynamic_cast<const zelt::Error*>(&failure);
-        throw UnreadableLibrary("Zelt could not index the Medical folder " + paths.root().string() +
-                                (ours ? std::string(": ") + ours->what() : std::string(".")));
+        throw UnreadableLibrary(notBroughtUp(paths, ours ? ours->what() : "The file system reported an error."));
     }
 }
 
@@ -219,10 +237,7 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 result.session =
                     picture ? openForPicture(paths, stop) : zelt::LibrarySession::open(paths, stop, waiting);
                 if (result.session->readOnly()) return result;
-                // What killed backups, restores and health imports left behind goes before the
-                // first scan.
-                zelt::Backup::removeLeftovers(result.session->paths());
-                zelt::AppleHealthImporter::removeLeftovers(result.session->writer());
+                clearWhatKilledRunsLeft(result.session->writer());
             } catch (const zelt::DatabaseError& failure) {
                 // The window shows words; SQLite's message and the statement go to the log.
                 zelt::log::write(std::string("Could not open the library: ") + failure.what());

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,7 +16,8 @@
 namespace zeltara {
 namespace {
 
-// The pipe's write end while an object lives; -1 otherwise. Lock-free, so the handler may read it.
+// The pipe's write end while the handler is installed; -1 otherwise. Lock-free, so the handler
+// may read it.
 std::atomic<int> terminationPipe{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -29,31 +32,63 @@ extern "C" void onTerminationSignal(int signal) {
     errno = saved;
 }
 
-}  // namespace
+// The pipe and the handlers before ours, from their installation until an object that took
+// them over puts them back. Main thread only.
+struct InstalledHandler {
+    int pipe[2] = {-1, -1};
+    struct sigaction previousTerm {};
+    struct sigaction previousInt {};
+    bool taken = false;  // an object handles them
+};
+std::optional<InstalledHandler> installedHandler;
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    if (terminationPipe.load() >= 0) throw zelt::Error("Termination signals are already being handled.");
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) throw zelt::Error("Could not prepare for termination signals.");
-    terminationPipe = pipe_[1];
-    notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
+void installTerminationHandler() {
+    InstalledHandler now;
+    if (::pipe2(now.pipe, O_CLOEXEC | O_NONBLOCK) != 0) throw zelt::Error("Could not prepare for termination signals.");
+    terminationPipe = now.pipe[1];
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     // Interrupted system calls are restarted: the program goes on as before until the event
     // loop hears the request.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &previousTerm_);
-    ::sigaction(SIGINT, &action, &previousInt_);
+    ::sigaction(SIGTERM, &action, &now.previousTerm);
+    ::sigaction(SIGINT, &action, &now.previousInt);
+    installedHandler = now;
+}
+
+}  // namespace
+
+void TerminationSignals::catchFromNow() {
+    if (!installedHandler) installTerminationHandler();
+    // A run started with the two blocked (a parent that blocks them across its fork) would
+    // otherwise never hear them; one sent meanwhile arrives now. Called before any thread is
+    // started, so every later thread inherits the mask.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    if (installedHandler && installedHandler->taken)
+        throw zelt::Error("Termination signals are already being handled.");
+    if (!installedHandler) installTerminationHandler();
+    installedHandler->taken = true;
+    // What arrived before is in the pipe already, and is heard once the event loop runs.
+    notifier_ = new QSocketNotifier(installedHandler->pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { drain(); });
 }
 
 TerminationSignals::~TerminationSignals() {
     terminationPipe = -1;
-    ::sigaction(SIGTERM, &previousTerm_, nullptr);
-    ::sigaction(SIGINT, &previousInt_, nullptr);
+    ::sigaction(SIGTERM, &installedHandler->previousTerm, nullptr);
+    ::sigaction(SIGINT, &installedHandler->previousInt, nullptr);
     delete notifier_;
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    ::close(installedHandler->pipe[0]);
+    ::close(installedHandler->pipe[1]);
+    installedHandler.reset();
 }
 
 std::string TerminationSignals::nameOf(int signal) {
@@ -65,7 +100,7 @@ std::string TerminationSignals::nameOf(int signal) {
 void TerminationSignals::drain() {
     unsigned char numbers[16];
     for (;;) {
-        const ssize_t got = ::read(pipe_[0], numbers, sizeof numbers);
+        const ssize_t got = ::read(installedHandler->pipe[0], numbers, sizeof numbers);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return;
         for (ssize_t i = 0; i < got; ++i) emit received(numbers[i]);

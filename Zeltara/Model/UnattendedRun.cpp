@@ -1,6 +1,7 @@
 #include "Zeltara/Model/UnattendedRun.hpp"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QtGlobal>
@@ -10,9 +11,11 @@
 #include <memory>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/TerminationSignals.hpp"
 
 namespace zeltara::unattended {
 namespace {
@@ -43,6 +46,13 @@ bool asked(const LaunchArguments& arguments) {
 }
 
 void prepareProcess() {
+    // First: a signal sent as the run starts (a timer stopped, `timeout`) is heard once there is
+    // an event loop, rather than ending the run unheard.
+    try {
+        TerminationSignals::catchFromNow();
+    } catch (const zelt::Error&) {
+        // stopSignals tries again and says why not.
+    }
     // Whatever the session asked for (QT_QPA_PLATFORM=xcb, a Wayland display) gives way.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(qtNoteToLog);
@@ -77,6 +87,17 @@ void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
     waiting->library = model.library.onChange(&context, settle);
     waiting->opening = model.isOpening.onChange(&context, settle);
     settle();
+}
+
+TerminationSignals* stopSignals(AppModel& model, QObject& context) {
+    static QPointer<TerminationSignals> made;
+    if (made) return made;
+    try {
+        made = new TerminationSignals(&context);
+    } catch (const zelt::Error& failure) {
+        model.append(std::string("The run cannot clean up after SIGTERM: ") + failure.what());
+    }
+    return made;
 }
 
 void fail(AppModel& model, const std::string& line) {

@@ -17,6 +17,7 @@ namespace zeltara {
 
 class AppModel;
 class LaunchArguments;
+class TerminationSignals;
 
 namespace unattended {
 
@@ -32,7 +33,8 @@ bool asked(const LaunchArguments& arguments);
 // display, runtime folder or session bus (cron, a systemd timer, an ssh shell): its windows
 // are made offscreen, so it needs no display and shows nothing where there is one, and Qt's
 // own notes go to the log rather than to standard error, which carries only the command's
-// words. Where HOME
+// words. SIGTERM and SIGINT are caught from here on (TerminationSignals), so that a run stopped
+// at its first moment still ends in words (stopSignals). Where HOME
 // is missing, it is set to the account's home folder, where the core finds the settings
 // (LibraryPaths::home), so that Qt and fontconfig look there too.
 void prepareProcess();
@@ -42,6 +44,12 @@ void prepareProcess();
 // on a later turn of the event loop, while `context` lives.
 void whenOpen(AppModel& model, QObject& context, std::function<void()> opened,
               std::function<void(const std::string& reason)> failed);
+
+// The run's one handler of SIGTERM and SIGINT, made under `context` at the first call, which
+// emits what arrived since prepareProcess once the event loop runs; every command of the run
+// connects to it. None where the signals cannot be handled (the log says why): they then end
+// the run as they would any program.
+TerminationSignals* stopSignals(AppModel& model, QObject& context);
 
 // A command that ended without its file: `line` goes to the activity log and to standard
 // error, and the command finishes with status 1.

@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/BackupController.hpp"
@@ -63,12 +62,7 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
         std::optional<std::string> stoppedBy;  // the signal's name
     };
     auto run = std::make_shared<Run>();
-    TerminationSignals* stopSignals = nullptr;
-    try {
-        stopSignals = new TerminationSignals(&context);
-    } catch (const zelt::Error& failure) {
-        model.append(std::string("The backup cannot clean up after SIGTERM: ") + failure.what());
-    }
+    TerminationSignals* stopSignals = unattended::stopSignals(model, context);
     const auto stopAsked = [&model, run, failed](int signal) {
         if (run->stoppedBy || run->phase == Phase::ended) return;
         run->stoppedBy = TerminationSignals::nameOf(signal);

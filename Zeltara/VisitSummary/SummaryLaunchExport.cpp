@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
@@ -17,8 +19,11 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Model/TerminationSignals.hpp"
 #include "Zeltara/Model/UnattendedRun.hpp"
+#include "Zeltara/VisitSummary/NotBroughtBack.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
+#include "Zeltara/VisitSummary/SummaryPageLayout.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
@@ -27,37 +32,58 @@ namespace {
 
 constexpr const char* exportFailed = "Visit summary export failed: ";
 
-// The summary, or why it could not be built.
+// The summary, or why it could not be built, and what its index could not bring back.
 struct Built {
     std::optional<zelt::VisitSummary> summary;
     std::optional<std::string> failure;
-    // The library has documents, none of which has been processed: the page's "None found"
-    // tells of documents nobody has read yet.
-    bool noneProcessed = false;
+    std::vector<std::string> notBroughtBack;
 };
 
-constexpr const char* noneProcessedYet =
-    "Zelt has not processed any document in the Medical folder yet, so the summary lists nothing from the "
-    "documents.";
+// Where an export run is: SIGTERM or SIGINT ends it at once until it writes its file; while it
+// writes, the stop waits for the write to end and takes the file away.
+enum class ExportPhase { waiting, writing, ended };
+struct ExportRun {
+    ExportPhase phase = ExportPhase::waiting;
+    std::optional<std::string> stoppedBy;  // the signal's name
+};
 
-// The summary of `library` as of `today`, and whether it has documents but none processed.
-Built summaryOf(zelt::Library& library, zelt::Date today) {
-    constexpr const char* noneProcessedQuery =
-        "SELECT EXISTS (SELECT 1 FROM documents) AND NOT EXISTS (SELECT 1 FROM documents WHERE processed_at IS NOT "
-        "NULL)";
-    Built built{zelt::VisitSummary::build(library, today), std::nullopt};
-    built.noneProcessed = library.db().scalar(noneProcessedQuery, {}) != 0;
+void failStopped(AppModel& model, const std::string& signal) {
+    unattended::fail(model, exportFailed + ("stopped by " + signal + "; no summary was written."));
+}
+
+// The summary of `library` as of `today`; for an index this run made anew, what it lacks.
+Built summaryOf(zelt::Library& library, zelt::Date today, bool rebuilt) {
+    Built built{zelt::VisitSummary::build(library, today), std::nullopt, {}};
+    if (rebuilt) built.notBroughtBack = notBroughtBack(library);
     return built;
 }
 
-void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& target, zelt::VisitSummary summary,
-                bool noneProcessed) {
+// Once the file is in its place: what the page lacks is named, one line each, and the run ends
+// with 3 (made, but incomplete) when there is any.
+void finishWritten(AppModel& model, const std::filesystem::path& target, const Built& built) {
+    if (built.summary->noneProcessed) unattended::note(model, noneProcessedNote);
+    model.append("Wrote visit summary to " + target.string());
+    if (built.notBroughtBack.empty()) {
+        model.finishUnattended(0);
+        return;
+    }
+    unattended::note(model,
+                     "The visit summary was made, but is incomplete. Zelt made its index anew from the record files, "
+                     "which do not hold what was imported into the index before; it lacks:");
+    for (const std::string& line : built.notBroughtBack) unattended::note(model, line);
+    model.finishUnattended(unattended::incomplete);
+}
+
+void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& target, Built built,
+                const std::shared_ptr<ExportRun>& run) {
     loadPageFonts();
     const PdfRequest request{
         .paper = printerPaper(), .fit = summaryFitOptions(model.defaults()), .now = model.clock().now()};
+    run->phase = ExportPhase::writing;
+    const zelt::VisitSummary summary = *built.summary;
     runInBackground(
         &job,
-        [summary = std::move(summary), request, target]() -> std::optional<std::string> {
+        [summary, request, target]() -> std::optional<std::string> {
             try {
                 writeSummaryPdf(summary, target, request);
                 return std::nullopt;
@@ -65,42 +91,54 @@ void writeBuilt(AppModel& model, QObject& job, const std::filesystem::path& targ
                 return std::string(error.what());
             }
         },
-        [&model, &job, target, noneProcessed](const std::optional<std::string>& failure) {
+        [&model, &job, target, built = std::move(built), run](const std::optional<std::string>& failure) {
             job.deleteLater();
+            run->phase = ExportPhase::ended;
+            if (run->stoppedBy) {
+                std::error_code ignored;
+                if (!failure) std::filesystem::remove(target, ignored);
+                failStopped(model, *run->stoppedBy);
+                return;
+            }
             if (failure) {
                 unattended::fail(model, exportFailed + *failure);
                 return;
             }
-            if (noneProcessed) unattended::note(model, noneProcessedYet);
-            model.append("Wrote visit summary to " + target.string());
-            model.finishUnattended(0);
+            finishWritten(model, target, built);
         });
 }
 
 // Builds the summary on a library of the open session's readers, then writes it; every path
 // ends the run. The work lives as long as `context`.
-void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::path& target) {
+void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::path& target,
+                   const std::shared_ptr<ExportRun>& run) {
     auto* job = new QObject(&context);
     runInBackground(
         job,
         [session = model.session(), library = model.readingLibrary(), today = model.clock().now()]() -> Built {
             try {
                 if (session) {
+                    const bool rebuilt = session->broughtUp() == zelt::LibrarySession::BroughtUp::rebuilt;
                     zelt::ReaderPool::Lease lease = session->readers().lease();
-                    return summaryOf(lease.library(), today);
+                    return summaryOf(lease.library(), today, rebuilt);
                 }
-                if (library) return summaryOf(*library, today);
+                if (library) return summaryOf(*library, today, false);
                 // Another folder is being opened in its place.
-                return {std::nullopt, std::string("No library is open.")};
+                return {std::nullopt, std::string("No library is open."), {}};
             } catch (const zelt::DatabaseError& error) {
                 // The statement and SQLite's words are for the log; the person is told what failed.
                 zelt::log::write(std::string(exportFailed) + error.what());
-                return {std::nullopt, error.inWords()};
+                return {std::nullopt, error.inWords(), {}};
             } catch (const std::exception& error) {
-                return {std::nullopt, std::string(error.what())};
+                return {std::nullopt, std::string(error.what()), {}};
             }
         },
-        [&model, job, target](Built built) {
+        [&model, job, target, run](Built built) {
+            // A stop while the summary was built has ended the run already.
+            if (run->phase != ExportPhase::waiting) {
+                job->deleteLater();
+                return;
+            }
             // A read that failed left a part of the page empty: such a page is not the summary.
             // The failures, with their statements, go to the log; the reason says what failed.
             if (built.summary && !built.summary->failures.empty()) {
@@ -111,10 +149,11 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             }
             if (!built.summary) {
                 job->deleteLater();
+                run->phase = ExportPhase::ended;
                 unattended::fail(model, exportFailed + built.failure.value_or("No library is open."));
                 return;
             }
-            writeBuilt(model, *job, target, std::move(*built.summary), built.noneProcessed);
+            writeBuilt(model, *job, target, std::move(built), run);
         });
 }
 
@@ -128,13 +167,31 @@ void exportSummaryIfAsked(AppModel& model, QObject& context, std::chrono::millis
         QTimer::singleShot(0, &context, [&model] { unattended::fail(model, std::string(exportFailed) + "No file was named."); });
         return;
     }
+    auto run = std::make_shared<ExportRun>();
+    if (TerminationSignals* stopSignals = unattended::stopSignals(model, context)) {
+        QObject::connect(stopSignals, &TerminationSignals::received, &context, [&model, run](int signal) {
+            if (run->stoppedBy || run->phase == ExportPhase::ended) return;
+            run->stoppedBy = TerminationSignals::nameOf(signal);
+            // A file being written is taken away once it is written.
+            if (run->phase == ExportPhase::writing) return;
+            run->phase = ExportPhase::ended;
+            failStopped(model, *run->stoppedBy);
+        });
+    }
     const std::filesystem::path target(*path);
     unattended::whenOpen(
         model, context,
-        [&model, &context, target, wait] {
-            QTimer::singleShot(wait, &context, [&model, &context, target] { buildAndWrite(model, context, target); });
+        [&model, &context, target, wait, run] {
+            if (run->phase != ExportPhase::waiting) return;
+            QTimer::singleShot(wait, &context, [&model, &context, target, run] {
+                if (run->phase == ExportPhase::waiting) buildAndWrite(model, context, target, run);
+            });
         },
-        [&model](const std::string& reason) { unattended::fail(model, exportFailed + reason); });
+        [&model, run](const std::string& reason) {
+            if (run->phase != ExportPhase::waiting) return;
+            run->phase = ExportPhase::ended;
+            unattended::fail(model, exportFailed + reason);
+        });
 }
 
 }  // namespace zeltara::visitsummary

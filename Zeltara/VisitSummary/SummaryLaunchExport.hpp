@@ -4,9 +4,13 @@
 // open, waits a moment, builds the summary off the GUI thread, writes its checked one-page
 // PDF to FILE and logs "Wrote visit summary to " FILE or "Visit summary export failed: " and
 // the reason, which also goes to standard error. A run whose library cannot be opened (or
-// that has none chosen) fails the same way. Then the application ends: with exit status 0
-// once the file is complete in its place, 1 after a failure. Main thread; the work lives as
-// long as `context`.
+// that has none chosen) fails the same way. A summary from an index the run had to make anew
+// from the record files names on standard error what that index could not bring back (each
+// measurement log and Apple Health export, to import again). SIGTERM or SIGINT, from the run's
+// first moment, ends it without a file: "stopped by SIGTERM; no summary was written." Then
+// the application ends: with exit status 0 once the file is complete in its place, 3 when it
+// is in place but lacks what could not be brought back, 1 after a failure or a stop. Main
+// thread; the work lives as long as `context`.
 
 #include <chrono>
 

@@ -12,10 +12,18 @@
 
 namespace zeltara::visitsummary {
 
-const char* const disclaimer =
-    "Compiled automatically by Zelt from scanned documents (machine OCR, translation and extraction) and Apple "
-    "Health. Similar entries are merged and doses may be carried over from the previous mention where marked. It "
-    "lists what the documents say and is not a medical assessment; please verify against the original records.";
+std::string disclaimerOf(const zelt::VisitSummary& summary) {
+    return std::string("Compiled automatically by Zelt from scanned documents (machine OCR, translation and "
+                       "extraction)") +
+           (summary.fromAppleHealth() ? " and Apple Health" : "") +
+           ". Similar entries are merged and doses may be carried over from the previous mention where marked. It "
+           "lists what the documents say and is not a medical assessment; please verify against the original "
+           "records.";
+}
+
+const char* const noneProcessedNote =
+    "Zelt has not processed any document in the Medical folder yet, so the summary lists nothing from the "
+    "documents.";
 
 namespace {
 
@@ -352,7 +360,7 @@ Block imaging(const VisitSummary& summary, const VisitSummaryPage::Level& level,
     return section("Imaging", "from the report or visit note", content, width);
 }
 
-Block footer(const std::vector<Source>& printed, double width) {
+Block footer(const VisitSummary& summary, const std::vector<Source>& printed, double width) {
     Stack stack{.gap = 3};
     stack.add(rule(width, 0.5, QColor(0, 0, 0, 64)));
     stack.add(headingText(QStringLiteral("Sources"), pageFont(8, QFont::DemiBold), width));
@@ -361,7 +369,7 @@ Block footer(const std::vector<Source>& printed, double width) {
         sources.drawing.elements.push_back({QRectF(0, 0, width, sources.height), qt(sourcesAccessibleText(printed)), false});
     }
     stack.add(sources);
-    stack.add(paragraph(disclaimer, width, 7));
+    stack.add(paragraph(disclaimerOf(summary), width, 7));
     return stack.result;
 }
 
@@ -376,6 +384,7 @@ PageDrawing layoutPage(const VisitSummaryPage& page, PageSize paper, bool natura
 
     Stack content{.gap = level.spacing};
     content.add(header(summary, width));
+    if (summary.noneProcessed) content.add(paragraph(noneProcessedNote, width));
     content.add(rule(width, 1, QColor(0, 0, 0, 179)));
     content.add(medicationsAndVisits(summary, level, printed, width));
     if (auto stopped = stoppedParagraph(summary.stopped, printed)) content.add(paragraph(*stopped, width));
@@ -386,7 +395,7 @@ PageDrawing layoutPage(const VisitSummaryPage& page, PageSize paper, bool natura
     content.add(imaging(summary, level, printed, width));
     // The flexible space before the footer: nothing in a natural page, the rest of a finished one.
     const double bodyHeight = content.result.height + level.spacing;
-    const Block foot = footer(printed, width);
+    const Block foot = footer(summary, printed, width);
     const double naturalFooterY = bodyHeight + level.spacing;
 
     PageDrawing drawing;

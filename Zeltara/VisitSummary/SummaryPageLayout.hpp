@@ -12,7 +12,12 @@ namespace zeltara::visitsummary {
 
 // The words of the disclaimer that show the last block reached the page.
 inline constexpr const char* disclaimerMarker = "not a medical assessment";
-extern const char* const disclaimer;
+// The disclaimer of `summary`'s footer, which names Apple Health only when the page shows
+// something of it.
+std::string disclaimerOf(const zelt::VisitSummary& summary);
+// What the page says above its sections when the library has documents none of which has
+// been processed yet.
+extern const char* const noneProcessedNote;
 
 // Natural: the content at (paper width ÷ scale) and its own height. Finished: a page of the
 // paper's size whose content was laid out at 1/scale of it and shrunk, the footer at the bottom.

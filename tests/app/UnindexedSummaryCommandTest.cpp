@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
@@ -39,6 +41,34 @@ std::optional<std::string> pageText(const fs::path& pdf) {
     const auto document = zelt::PDFDocument::open(pdf);
     if (!document || document->pageCount() != 1) return std::nullopt;
     return document->text(0).value_or("");
+}
+
+// The page's text with every run of white space, a wrapped line's end included, as one space.
+std::string flattened(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (!space) {
+            out += c;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+// A copy of the sample library in `dir` / `name` / "Medical".
+fs::path copyOfTheSampleLibrary(const zelt::test::TempDir& dir, const std::string& name) {
+#ifdef ZELT_SAMPLE_LIBRARY
+    const fs::path root = dir / name / "Medical";
+    fs::create_directories(root.parent_path());
+    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
+    return root;
+#else
+    (void)dir;
+    (void)name;
+    return {};
+#endif
 }
 
 fs::path databaseOf(const fs::path& root) { return zelt::LibraryPaths(root).databasePath(); }
@@ -66,16 +96,16 @@ const std::vector<Lack>& lacks() {
 // With no other Zelt on the library, a summary is made from an index brought up to date with
 // the record files: a copy of the sample library whose index lacks its documents gives the
 // summary that the copy with its index gives. Only what the database alone holds (Apple
-// Health and the measurement logs, imported again by hand) is left out of both.
+// Health and the measurement logs, imported again by hand) is left out of both; the run made
+// from the record files says so (the sample's log and export are still in the folder) and
+// ends with 3.
 TEST(UnindexedSummaryCommand, WithNoOtherZeltTheIndexIsBroughtUpFromTheRecordsFirst) {
 #ifndef ZELT_SAMPLE_LIBRARY
     GTEST_SKIP() << "built without the sample library";
 #else
     zelt::test::TempDir dir;
     const auto copyOfTheSample = [&](const std::string& name) {
-        const fs::path root = dir / name / "Medical";
-        fs::create_directories(root.parent_path());
-        fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
+        const fs::path root = copyOfTheSampleLibrary(dir, name);
         zelt::Database db(databaseOf(root), false);
         for (const char* table :
              {"health_samples", "health_daily", "health_types", "health_workouts", "health_ecg", "health_profile",
@@ -96,11 +126,120 @@ TEST(UnindexedSummaryCommand, WithNoOtherZeltTheIndexIsBroughtUpFromTheRecordsFi
         lack.arrange(root);
         const fs::path pdf = dir / (std::string(lack.name) + ".pdf");
         const Ran ran = exportSummary(root, pdf);
-        EXPECT_EQ(ran.status, 0) << ran.errors;
+        EXPECT_EQ(ran.status, 3) << ran.errors;
         EXPECT_EQ(pageText(pdf), expected);
         EXPECT_EQ(ran.errors.find(noneProcessed), std::string::npos) << ran.errors;
     }
 #endif
+}
+
+// The documents of the sample library dated from 1 October 2026 taken out of its index, with
+// every row that points at them, as in a database restored or synced from an older copy: their
+// record files stay. How many were taken out.
+std::int64_t indexOlderThanTheRecords(const fs::path& root) {
+    zelt::Database db(databaseOf(root), false);
+    const std::int64_t newer = db.scalar("SELECT COUNT(*) FROM documents WHERE doc_date >= '2026-10'", {});
+    // The tables that point at a document go with it (their foreign keys cascade); the search
+    // index has no key.
+    db.execute("DELETE FROM documents WHERE doc_date >= '2026-10';"
+               "DELETE FROM search WHERE doc_id NOT IN (SELECT id FROM documents);");
+    return newer;
+}
+
+// A database older than the record files: with no other Zelt on the library, the run opens it
+// as Zelt opens it, whose scan brings back the documents the index lacks, before it reads. The
+// summary is that of the whole library, its latest values the newest (9 Nov 2026: LDL 2.18,
+// glucose 5.9, not those of 13 Apr 2026), and the run ends with 0.
+TEST(UnindexedSummaryCommand, WithNoOtherZeltAnIndexOlderThanTheRecordsIsScannedFirst) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    zelt::test::TempDir dir;
+    const fs::path whole = copyOfTheSampleLibrary(dir, "whole");
+    ASSERT_EQ(exportSummary(whole, dir / "whole.pdf").status, 0);
+    const std::optional<std::string> expected = pageText(dir / "whole.pdf");
+    ASSERT_TRUE(expected);
+    for (const char* latest : {"2.18", "5.9", "9 Nov 2026"})
+        ASSERT_NE(expected->find(latest), std::string::npos) << latest << "\n" << *expected;
+
+    const fs::path older = copyOfTheSampleLibrary(dir, "older");
+    ASSERT_EQ(indexOlderThanTheRecords(older), 7);
+    const Ran ran = exportSummary(older, dir / "older.pdf");
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(pageText(dir / "older.pdf"), expected);
+#endif
+}
+
+// With its database gone, the index is made anew from the record files, which do not hold
+// what was imported into the database alone: the measurement log's readings and the Apple
+// Health data. The summary is made without them; the run names each on standard error with
+// how to bring it back and ends with 3 (made, but incomplete), and the page's footer does not
+// name Apple Health among its sources.
+TEST(UnindexedSummaryCommand, AfterARebuildWhatOnlyTheDatabaseHeldIsNamedAndTheRunEndsWith3) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    zelt::test::TempDir dir;
+    const fs::path whole = copyOfTheSampleLibrary(dir, "whole");
+    ASSERT_EQ(exportSummary(whole, dir / "whole.pdf").status, 0);
+    const std::optional<std::string> wholePage = pageText(dir / "whole.pdf");
+    ASSERT_TRUE(wholePage);
+    ASSERT_NE(wholePage->find("Apple Health"), std::string::npos) << *wholePage;
+
+    const fs::path root = copyOfTheSampleLibrary(dir, "rebuilt");
+    fs::remove(databaseOf(root));
+    const Ran ran = exportSummary(root, dir / "rebuilt.pdf");
+    EXPECT_EQ(ran.status, 3) << ran.errors;
+    for (const char* said :
+         {"The visit summary was made, but is incomplete. Zelt made its index anew from the record files, which do "
+          "not hold what was imported into the index before; it lacks:\n",
+          "\nMeasurements/Domáci tlak a hmotnosť.xlsx: the readings of a measurement log; import it again in Zelt "
+          "(select it in Documents, then Import…).\n",
+          "\nHealth/export.zip: Apple Health data; import it again in Zelt (Activity, then Import export.zip…).\n"})
+        EXPECT_NE(ran.errors.find(said), std::string::npos) << said << "\n" << ran.errors;
+    const std::optional<std::string> page = pageText(dir / "rebuilt.pdf");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->find("Apple Health"), std::string::npos) << *page;
+#endif
+}
+
+// A bring-up this run may not write (the database file another user's, or a full disk) is
+// told in words and ends the run with 1: no summary is made from an index that lacks what the
+// run could not bring back, all of the documents or some.
+TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    if (!strict.available) GTEST_SKIP() << "no way to run the program without writing past modes";
+    QStringList through;
+    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    const std::vector<Lack> cases{
+        {"an index that lost its documents", lostItsDocuments},
+        {"an index that lost some", [](const fs::path& root) {
+             zelt::Database(databaseOf(root), false)
+                 .execute("DELETE FROM documents WHERE path LIKE '%Urine%';");
+         }},
+    };
+    for (const Lack& lack : cases) {
+        SCOPED_TRACE(lack.name);
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        lack.arrange(root);
+        const zelt::test::ModeForScope notWritable(
+            databaseOf(root), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+        const Ran ran = runZeltara(root, dir / "home",
+                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through);
+        EXPECT_EQ(ran.status, 1) << ran.errors;
+        EXPECT_NE(ran.errors.find("Visit summary export failed: Could not open the library: Zelt could not bring its "
+                                  "index of the Medical folder " +
+                                  root.string() +
+                                  " up to date, so nothing was read from it. The library's database is read-only."),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+    }
 }
 
 // Every file of the library's data folder with its last change, but the lock's.
@@ -151,7 +290,8 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRe
 }
 
 // A folder Zelt has never opened is indexed as Zelt's open indexes it, and a summary of
-// documents none of which has been processed yet says so beside its "None found".
+// documents none of which has been processed yet says so on its page, above its "None found",
+// and on standard error.
 TEST(UnindexedSummaryCommand, SaysWhenNoDocumentHasBeenProcessedYet) {
     zelt::test::TempDir dir;
     const fs::path root = dir / "Medical";
@@ -164,6 +304,7 @@ TEST(UnindexedSummaryCommand, SaysWhenNoDocumentHasBeenProcessedYet) {
     const std::optional<std::string> text = pageText(dir / "Summary.pdf");
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("None found in the documents."), std::string::npos) << *text;
+    EXPECT_NE(flattened(*text).find(noneProcessed), std::string::npos) << "the page does not say so\n" << *text;
     EXPECT_EQ(zelt::Library(zelt::LibraryPaths(root), true).allRecordIDs().size(), 2U);
 }
 

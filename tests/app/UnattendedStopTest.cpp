@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/ProgramEnvironment.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/Patience.hpp"
+#include "tests/support/TempDir.hpp"
+#include "tests/support/WaitUntil.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds stopPatience = 4 * zelt::test::patience;
+
+// An unattended command as a script starts it, on the Medical folder `root` with settings,
+// runtime and temporary folders of its own in `home`.
+struct StoppedCommand {
+    StoppedCommand(fs::path medical, fs::path folder) : root(std::move(medical)), home(std::move(folder)) {}
+    ~StoppedCommand() {
+        if (program.state() == QProcess::NotRunning) return;
+        program.kill();
+        program.waitForFinished();
+    }
+
+    fs::path root;
+    fs::path home;
+    QProcess program;
+
+    // `held`: the program starts with SIGTERM and SIGINT blocked, so that one sent before it
+    // can catch them waits, and reaches it at the first moment it can.
+    void start(const QStringList& arguments, bool held) {
+        program.setProcessEnvironment(programEnvironment(root, home));
+        if (held) {
+            program.setChildProcessModifier([] {
+                sigset_t stops;
+                sigemptyset(&stops);
+                sigaddset(&stops, SIGTERM);
+                sigaddset(&stops, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &stops, nullptr);
+            });
+        }
+        program.start(ZELT_ZELTARA_PROGRAM, arguments);
+    }
+
+    pid_t pid() const { return static_cast<pid_t>(program.processId()); }
+
+    // Whether the program has the library's lock file open: it is trying to hold the library.
+    bool holdsTheLockFile() const {
+        const fs::path lock = zelt::LibraryPaths(root).dataDir() / zelt::LibraryLock::fileName;
+        std::error_code error;
+        for (fs::directory_iterator it("/proc/" + std::to_string(pid()) + "/fd", error), end; !error && it != end;
+             it.increment(error)) {
+            std::error_code linkError;
+            if (fs::read_symlink(it->path(), linkError) == lock) return true;
+        }
+        return false;
+    }
+
+    // The exit status, or -1 when the run did not end by itself in time or ended by a signal.
+    int finish() {
+        if (!program.waitForFinished(static_cast<int>(stopPatience.count()))) {
+            program.kill();
+            program.waitForFinished();
+            return -1;
+        }
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+
+    std::string errors() { return program.readAllStandardError().toStdString(); }
+};
+
+struct StopCase {
+    const char* command;  // "backUpTo" or "exportSummary"
+    int signal;
+    const char* said;  // what standard error holds
+};
+
+const std::vector<StopCase>& stopCases() {
+    static const std::vector<StopCase> all{
+        {"backUpTo", SIGTERM, "Backup failed: stopped by SIGTERM before it began; nothing was written."},
+        {"backUpTo", SIGINT, "Backup failed: stopped by SIGINT before it began; nothing was written."},
+        {"exportSummary", SIGTERM, "Visit summary export failed: stopped by SIGTERM; no summary was written."},
+        {"exportSummary", SIGINT, "Visit summary export failed: stopped by SIGINT; no summary was written."},
+    };
+    return all;
+}
+
+// A Medical folder that Zelt has indexed, and an empty folder for the command's file.
+fs::path indexedToStop(const zelt::test::TempDir& dir) {
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::Library(zelt::LibraryPaths(root), false).scan();
+    fs::create_directories(dir / "out");
+    return root;
+}
+
+// Whether nothing of the run is left in `folder`: no file, no staging.
+bool nothingIn(const fs::path& folder) {
+    std::error_code error;
+    return !fs::exists(folder, error) || fs::is_empty(folder, error);
+}
+
+// What the run's own names (".zelt-…": a backup's staging) left in `folder`.
+std::vector<std::string> stagingIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().starts_with(".zelt")) names.push_back(it->path().filename());
+    return names;
+}
+
+void expectStoppedInWords(StoppedCommand& run, const StopCase& c, const zelt::test::TempDir& dir) {
+    const int status = run.finish();
+    const std::string errors = run.errors();
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_TRUE(nothingIn(dir / "out")) << "the run left a file";
+    EXPECT_TRUE(stagingIn(run.home / "tmp").empty()) << "the run left its staging behind";
+}
+
+QStringList stopCommandLine(const StopCase& c, const zelt::test::TempDir& dir) {
+    const bool backup = c.command == std::string("backUpTo");
+    const fs::path file = dir / "out" / (backup ? "Zelt.zeltbackup" : "Summary.pdf");
+    return {QString("-") + c.command, QString::fromStdString(file.string())};
+}
+
+// SIGTERM or SIGINT sent as the run starts (a timer stopped at once, `timeout` with a short
+// limit) reaches it before it has an event loop: the run ends with 1 and says so, and writes
+// nothing.
+TEST(UnattendedStop, ASignalAtTheFirstMomentEndsTheRunWith1InWords) {
+    for (const StopCase& c : stopCases()) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.signal));
+        zelt::test::TempDir dir;
+        StoppedCommand run{indexedToStop(dir), dir / "home"};
+        run.start(stopCommandLine(c, dir), true);
+        ASSERT_TRUE(run.program.waitForStarted(static_cast<int>(stopPatience.count())));
+        ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+        expectStoppedInWords(run, c, dir);
+    }
+}
+
+// While another run holds the library alone (bringing it up to date), a command waits for it;
+// a signal then ends the wait and the run with 1, in words, and nothing is written.
+TEST(UnattendedStop, ASignalWhileWaitingForAnotherRunsHoldEndsTheRunWith1InWords) {
+    for (const StopCase& c : stopCases()) {
+        if (c.signal != SIGTERM) continue;
+        SCOPED_TRACE(c.command);
+        zelt::test::TempDir dir;
+        StoppedCommand run{indexedToStop(dir), dir / "home"};
+        std::optional<zelt::LibraryLock> otherRun = zelt::LibraryLock::open(zelt::LibraryPaths(run.root));
+        ASSERT_TRUE(otherRun && otherRun->tryAlone());
+        run.start(stopCommandLine(c, dir), false);
+        ASSERT_TRUE(zelt::test::waitUntil(
+            [&] { return run.holdsTheLockFile() || run.program.state() == QProcess::NotRunning; }, stopPatience));
+        ASSERT_EQ(run.program.state(), QProcess::Running) << run.errors();
+        ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+        expectStoppedInWords(run, c, dir);
+    }
+}
+
+}  // namespace
+}  // namespace zeltara::test
