@@ -13,8 +13,9 @@
 namespace zeltara::visitsummary {
 
 std::string disclaimerOf(const zelt::VisitSummary& summary) {
-    return std::string("Compiled automatically by Zelt from scanned documents (machine OCR, translation and "
-                       "extraction)") +
+    return std::string(
+               "Compiled automatically by Zelt from scanned documents (machine OCR, translation and "
+               "extraction)") +
            (summary.fromAppleHealth() ? " and Apple Health" : "") +
            ". Similar entries are merged and doses may be carried over from the previous mention where marked. It "
            "lists what the documents say and is not a medical assessment; please verify against the original "

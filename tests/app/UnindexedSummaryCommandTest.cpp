@@ -141,8 +141,9 @@ std::int64_t indexOlderThanTheRecords(const fs::path& root) {
     const std::int64_t newer = db.scalar("SELECT COUNT(*) FROM documents WHERE doc_date >= '2026-10'", {});
     // The tables that point at a document go with it (their foreign keys cascade); the search
     // index has no key.
-    db.execute("DELETE FROM documents WHERE doc_date >= '2026-10';"
-               "DELETE FROM search WHERE doc_id NOT IN (SELECT id FROM documents);");
+    db.execute(
+        "DELETE FROM documents WHERE doc_date >= '2026-10';"
+        "DELETE FROM search WHERE doc_id NOT IN (SELECT id FROM documents);");
     return newer;
 }
 
@@ -213,9 +214,9 @@ TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
     for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
     const std::vector<Lack> cases{
         {"an index that lost its documents", lostItsDocuments},
-        {"an index that lost some", [](const fs::path& root) {
-             zelt::Database(databaseOf(root), false)
-                 .execute("DELETE FROM documents WHERE path LIKE '%Urine%';");
+        {"an index that lost some",
+         [](const fs::path& root) {
+             zelt::Database(databaseOf(root), false).execute("DELETE FROM documents WHERE path LIKE '%Urine%';");
          }},
     };
     for (const Lack& lack : cases) {

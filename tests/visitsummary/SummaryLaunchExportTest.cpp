@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/platform/PDFDocument.hpp"
@@ -34,9 +35,9 @@ std::string bytesOf(const std::filesystem::path& file) {
 
 // Started before the library opens, as at launch: the export waits for it, then writes the
 // checked page or logs why it could not. Either way the application then ends, and an
-// unattended caller tells the two apart by the exit status and standard error. Another Zelt
-// may be running on the library: the run only reads it, so a file added since the last scan
-// stays unindexed and nothing of the library is written.
+// unattended caller tells the two apart by the exit status and standard error. With no other
+// Zelt on the library, the run first opens it as Zelt does, whose scan indexes a file added
+// since the last scan; the model of the run, which only reads, starts no scan of its own.
 TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailure) {
     struct Case {
         const char* name;
@@ -50,7 +51,6 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
         harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
         harness.index();
         harness.put("Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
-        const auto database = std::filesystem::last_write_time(zelt::LibraryPaths(harness.root).databasePath());
         QObject context;
         AppModel& model = harness.start();
         testing::internal::CaptureStderr();
@@ -71,7 +71,8 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
             EXPECT_EQ(document->pageCount(), 1);
             EXPECT_FALSE(model.isScanning());
             EXPECT_FALSE(test::logHas(model, "Scan"));
-            EXPECT_EQ(std::filesystem::last_write_time(zelt::LibraryPaths(harness.root).databasePath()), database);
+            zelt::Library after(zelt::LibraryPaths(harness.root), true);
+            EXPECT_EQ(after.db().scalar("SELECT COUNT(*) FROM documents", {}), 2);
         } else {
             EXPECT_EQ(harness.terminated, 0);
             EXPECT_EQ(harness.exits, std::vector<int>{1});
