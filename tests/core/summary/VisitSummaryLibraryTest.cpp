@@ -97,8 +97,8 @@ TEST(VisitSummaryLibrary, EmptyLibrary) {
               "## Planned\n"
               "- nothing scheduled in the documents\n"
               "\n"
-              "_Machine-extracted from scanned documents and Apple Health; similar entries are merged. Check the "
-              "original documents before relying on any value._");
+              "_Machine-extracted from scanned documents; similar entries are merged. Check the original documents "
+              "before relying on any value._");
     VisitSummaryPage page{.summary = summary};
     EXPECT_TRUE(page.printedSources(VisitSummaryPage::levels()[0]).empty());
     EXPECT_TRUE(page.conditionLines(true).empty());
