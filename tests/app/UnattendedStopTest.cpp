@@ -16,6 +16,7 @@
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "tests/app/ProgramEnvironment.hpp"
+#include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
@@ -32,11 +33,8 @@ constexpr std::chrono::milliseconds stopPatience = 4 * zelt::test::patience;
 // runtime and temporary folders of its own in `home`.
 struct StoppedCommand {
     StoppedCommand(fs::path medical, fs::path folder) : root(std::move(medical)), home(std::move(folder)) {}
-    ~StoppedCommand() {
-        if (program.state() == QProcess::NotRunning) return;
-        program.kill();
-        program.waitForFinished();
-    }
+    // A run a failed check left behind ends with the test.
+    ~StoppedCommand() { statusOnceEnded(program, std::chrono::milliseconds(0)); }
 
     fs::path root;
     fs::path home;
@@ -72,15 +70,7 @@ struct StoppedCommand {
         return false;
     }
 
-    // The exit status, or -1 when the run did not end by itself in time or ended by a signal.
-    int finish() {
-        if (!program.waitForFinished(static_cast<int>(stopPatience.count()))) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
-        }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    }
+    int finish() { return statusOnceEnded(program, stopPatience); }
 
     std::string errors() { return program.readAllStandardError().toStdString(); }
 };

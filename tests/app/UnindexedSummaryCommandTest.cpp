@@ -147,6 +147,14 @@ std::int64_t indexOlderThanTheRecords(const fs::path& root) {
     return newer;
 }
 
+// The page of the summary of an untouched copy of the sample library in `dir`; none when the
+// run did not end with 0 or wrote no one-page PDF.
+std::optional<std::string> pageOfTheWholeSample(const zelt::test::TempDir& dir) {
+    const fs::path whole = copyOfTheSampleLibrary(dir, "whole");
+    if (exportSummary(whole, dir / "whole.pdf").status != 0) return std::nullopt;
+    return pageText(dir / "whole.pdf");
+}
+
 // A database older than the record files: with no other Zelt on the library, the run opens it
 // as Zelt opens it, whose scan brings back the documents the index lacks, before it reads. The
 // summary is that of the whole library, its latest values the newest (9 Nov 2026: LDL 2.18,
@@ -156,9 +164,7 @@ TEST(UnindexedSummaryCommand, WithNoOtherZeltAnIndexOlderThanTheRecordsIsScanned
     GTEST_SKIP() << "built without the sample library";
 #else
     zelt::test::TempDir dir;
-    const fs::path whole = copyOfTheSampleLibrary(dir, "whole");
-    ASSERT_EQ(exportSummary(whole, dir / "whole.pdf").status, 0);
-    const std::optional<std::string> expected = pageText(dir / "whole.pdf");
+    const std::optional<std::string> expected = pageOfTheWholeSample(dir);
     ASSERT_TRUE(expected);
     for (const char* latest : {"2.18", "5.9", "9 Nov 2026"})
         ASSERT_NE(expected->find(latest), std::string::npos) << latest << "\n" << *expected;
@@ -181,9 +187,7 @@ TEST(UnindexedSummaryCommand, AfterARebuildWhatOnlyTheDatabaseHeldIsNamedAndTheR
     GTEST_SKIP() << "built without the sample library";
 #else
     zelt::test::TempDir dir;
-    const fs::path whole = copyOfTheSampleLibrary(dir, "whole");
-    ASSERT_EQ(exportSummary(whole, dir / "whole.pdf").status, 0);
-    const std::optional<std::string> wholePage = pageText(dir / "whole.pdf");
+    const std::optional<std::string> wholePage = pageOfTheWholeSample(dir);
     ASSERT_TRUE(wholePage);
     ASSERT_NE(wholePage->find("Apple Health"), std::string::npos) << *wholePage;
 

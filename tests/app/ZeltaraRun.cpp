@@ -19,14 +19,18 @@ Ran runZeltara(const fs::path& root, const fs::path& home, const QStringList& ar
     program.start(command.first(), command.mid(1));
     // A whole run, which may index a library first, in a sanitized build on a loaded machine.
     Ran ran;
-    if (!program.waitForFinished(static_cast<int>(4 * zelt::test::patience.count()))) {
-        program.kill();
-        program.waitForFinished();
-        return ran;
-    }
-    ran.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    ran.status = statusOnceEnded(program, 4 * zelt::test::patience);
     ran.errors = program.readAllStandardError().toStdString();
     return ran;
+}
+
+int statusOnceEnded(QProcess& program, std::chrono::milliseconds limit) {
+    if (!program.waitForFinished(static_cast<int>(limit.count()))) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
 }
 
 }  // namespace zeltara::test

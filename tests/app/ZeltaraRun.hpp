@@ -5,8 +5,11 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+
+class QProcess;
 
 namespace zeltara::test {
 
@@ -23,6 +26,10 @@ struct Ran {
 // arguments appended; none starts it directly.
 Ran runZeltara(const std::filesystem::path& root, const std::filesystem::path& home, const QStringList& arguments,
                const QStringList& through = {});
+
+// Waits for `program` to end by itself within `limit`: its exit status, or -1 when it crashed,
+// ended by a signal or had to be killed.
+int statusOnceEnded(QProcess& program, std::chrono::milliseconds limit);
 
 QString qtext(const std::filesystem::path& path);
 
