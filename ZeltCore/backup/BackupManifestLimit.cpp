@@ -8,6 +8,7 @@
 
 #include "ZeltCore/backup/BackupError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Backup {
 
@@ -25,9 +26,15 @@ constexpr std::size_t deepestNesting = 3;
 constexpr std::uint64_t valuesPerEntry = 8;
 constexpr std::uint64_t otherValues = 256;
 
+// A name's bytes in base64, with their key and indentation, where a name is no UTF-8.
+constexpr std::uint64_t pathBytesLine = 32;
+
+std::uint64_t base64Bytes(std::uint64_t bytes) { return (bytes + 2) / 3 * 4; }
+
 // The bytes of a path as the manifest's writer puts it in JSON: a control character escaped
 // ("\u001f"; six at most), a quote or backslash after a backslash, a byte that is no UTF-8 as
-// the replacement character (three bytes), anything else as it is.
+// the replacement character (three bytes), anything else as it is; and for a name that is no
+// UTF-8, its bytes once more in base64.
 std::uint64_t writtenBytes(std::string_view path) {
     std::uint64_t bytes = 0;
     for (const char c : path) {
@@ -37,6 +44,7 @@ std::uint64_t writtenBytes(std::string_view path) {
         else if (byte >= 0x80) bytes += 3;
         else bytes += 1;
     }
+    if (!text::isValidUTF8(path)) bytes += pathBytesLine + base64Bytes(path.size());
     return bytes;
 }
 
@@ -81,9 +89,11 @@ private:
         return false;
     }
 
-    // Texts outside the entries may be long ("app"), paths no longer than a file system allows.
+    // Texts outside the entries may be long ("app"); those of an entry hold no more than a path
+    // a file system allows can be written as: each byte no UTF-8, shown as the replacement
+    // character (three bytes), or its bytes in base64.
     bool fits(const std::string& text) {
-        const std::uint64_t most = open_.size() < 2 ? fixedBytes : ManifestLimit::maximumPathBytes;
+        const std::uint64_t most = open_.size() < 2 ? fixedBytes : 3 * ManifestLimit::maximumPathBytes;
         if (text.size() <= most) return true;
         return refuse("its manifest holds a text of " + numbers::integer(static_cast<std::int64_t>(text.size())) +
                       " bytes");
