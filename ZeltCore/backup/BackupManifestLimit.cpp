@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ BackupError damaged(const std::string& what) { return BackupError::hdiutil("the 
 // hold more than a manifest of `files` files can. Not for other use than one parse.
 class BoundedTree final : public json::json_sax_t {
 public:
-    explicit BoundedTree(std::uint64_t files) : files_(files), maximumValues_(valuesPerEntry * files + otherValues) {}
+    BoundedTree(std::uint64_t files, std::uint64_t longestText)
+        : files_(files), longestText_(longestText), maximumValues_(valuesPerEntry * files + otherValues) {}
 
     json root;
     std::string refusal;  // why the text was refused, when it was
@@ -89,11 +91,11 @@ private:
         return false;
     }
 
-    // Texts outside the entries may be long ("app"); those of an entry hold no more than a path
-    // a file system allows can be written as: each byte no UTF-8, shown as the replacement
-    // character (three bytes), or its bytes in base64.
+    // Texts outside the entries may be long ("app"); those of an entry no longer than a file
+    // system allows a path, or than the longest counted name is written (shown with its bytes
+    // that are no UTF-8 replaced, or in base64).
     bool fits(const std::string& text) {
-        const std::uint64_t most = open_.size() < 2 ? fixedBytes : 3 * ManifestLimit::maximumPathBytes;
+        const std::uint64_t most = open_.size() < 2 ? fixedBytes : longestText_;
         if (text.size() <= most) return true;
         return refuse("its manifest holds a text of " + numbers::integer(static_cast<std::int64_t>(text.size())) +
                       " bytes");
@@ -136,6 +138,7 @@ private:
     }
 
     std::uint64_t files_;
+    std::uint64_t longestText_;
     std::uint64_t maximumValues_;
     std::uint64_t values_ = 0;
     std::vector<json*> open_;  // the object or array each value goes into, innermost last
@@ -150,7 +153,9 @@ void ManifestLimit::count(const BackupImage::Item& item) {
     constexpr std::string_view medical = "Medical/";
     if (item.isFolder || !item.path.starts_with(medical)) return;
     ++files_;
-    bytes_ += entryBytes + writtenBytes(std::string_view(item.path).substr(medical.size()));
+    const std::string_view path = std::string_view(item.path).substr(medical.size());
+    bytes_ += entryBytes + writtenBytes(path);
+    if (!text::isValidUTF8(path)) longestText_ = std::max({longestText_, 3 * path.size(), base64Bytes(path.size())});
 }
 
 void ManifestLimit::check(std::uint64_t size) const {
@@ -160,7 +165,7 @@ void ManifestLimit::check(std::uint64_t size) const {
 }
 
 json ManifestLimit::parse(std::string_view text) const {
-    BoundedTree tree(files_);
+    BoundedTree tree(files_, longestText_);
     if (json::sax_parse(text, &tree)) return std::move(tree.root);
     if (tree.syntaxError) throw *tree.syntaxError;
     if (tree.rangeError) throw *tree.rangeError;

@@ -52,7 +52,9 @@ TEST(BackupFileNames, ANameThatIsNoUTF8IsRestoredAndOneAnEarlierVersionLostIsNam
             const Backup::Report report = Backup::restore(file, std::nullopt, mode, [](auto&) {});
 
             EXPECT_EQ(readFile(target / "Letters/a.txt"), "a\n");
-            if (!merge) EXPECT_TRUE(fs::is_regular_file(target / "Zelt/Data/health.sqlite"));
+            if (!merge) {
+                EXPECT_TRUE(fs::is_regular_file(target / "Zelt/Data/health.sqlite"));
+            }
             if (!earlierVersion) {
                 EXPECT_EQ(readFile(target / latin1Name), "x\n");
                 EXPECT_TRUE(report.notRestored.empty()) << report.description();
