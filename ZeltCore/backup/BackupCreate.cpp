@@ -294,6 +294,7 @@ Created create(Library& library, const fs::path& destination, const Options& opt
         manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
         manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
         manifest.healthExportDate = healthExportDate(db);
+        if (!leftOut.empty()) manifest.leftOut = static_cast<std::int64_t>(leftOut.size());
 
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();

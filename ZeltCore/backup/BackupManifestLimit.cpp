@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ZeltCore/backup/BackupError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Backup {
 
@@ -25,9 +27,15 @@ constexpr std::size_t deepestNesting = 3;
 constexpr std::uint64_t valuesPerEntry = 8;
 constexpr std::uint64_t otherValues = 256;
 
+// A name's bytes in base64, with their key and indentation, where a name is no UTF-8.
+constexpr std::uint64_t pathBytesLine = 32;
+
+std::uint64_t base64Bytes(std::uint64_t bytes) { return (bytes + 2) / 3 * 4; }
+
 // The bytes of a path as the manifest's writer puts it in JSON: a control character escaped
 // ("\u001f"; six at most), a quote or backslash after a backslash, a byte that is no UTF-8 as
-// the replacement character (three bytes), anything else as it is.
+// the replacement character (three bytes), anything else as it is; and for a name that is no
+// UTF-8, its bytes once more in base64.
 std::uint64_t writtenBytes(std::string_view path) {
     std::uint64_t bytes = 0;
     for (const char c : path) {
@@ -37,6 +45,7 @@ std::uint64_t writtenBytes(std::string_view path) {
         else if (byte >= 0x80) bytes += 3;
         else bytes += 1;
     }
+    if (!text::isValidUTF8(path)) bytes += pathBytesLine + base64Bytes(path.size());
     return bytes;
 }
 
@@ -46,7 +55,8 @@ BackupError damaged(const std::string& what) { return BackupError::hdiutil("the 
 // hold more than a manifest of `files` files can. Not for other use than one parse.
 class BoundedTree final : public json::json_sax_t {
 public:
-    explicit BoundedTree(std::uint64_t files) : files_(files), maximumValues_(valuesPerEntry * files + otherValues) {}
+    BoundedTree(std::uint64_t files, std::uint64_t longestText)
+        : files_(files), longestText_(longestText), maximumValues_(valuesPerEntry * files + otherValues) {}
 
     json root;
     std::string refusal;  // why the text was refused, when it was
@@ -81,9 +91,11 @@ private:
         return false;
     }
 
-    // Texts outside the entries may be long ("app"), paths no longer than a file system allows.
+    // Texts outside the entries may be long ("app"); those of an entry no longer than a file
+    // system allows a path, or than the longest counted name is written (shown with its bytes
+    // that are no UTF-8 replaced, or in base64).
     bool fits(const std::string& text) {
-        const std::uint64_t most = open_.size() < 2 ? fixedBytes : ManifestLimit::maximumPathBytes;
+        const std::uint64_t most = open_.size() < 2 ? fixedBytes : longestText_;
         if (text.size() <= most) return true;
         return refuse("its manifest holds a text of " + numbers::integer(static_cast<std::int64_t>(text.size())) +
                       " bytes");
@@ -126,6 +138,7 @@ private:
     }
 
     std::uint64_t files_;
+    std::uint64_t longestText_;
     std::uint64_t maximumValues_;
     std::uint64_t values_ = 0;
     std::vector<json*> open_;  // the object or array each value goes into, innermost last
@@ -140,7 +153,9 @@ void ManifestLimit::count(const BackupImage::Item& item) {
     constexpr std::string_view medical = "Medical/";
     if (item.isFolder || !item.path.starts_with(medical)) return;
     ++files_;
-    bytes_ += entryBytes + writtenBytes(std::string_view(item.path).substr(medical.size()));
+    const std::string_view path = std::string_view(item.path).substr(medical.size());
+    bytes_ += entryBytes + writtenBytes(path);
+    if (!text::isValidUTF8(path)) longestText_ = std::max({longestText_, 3 * path.size(), base64Bytes(path.size())});
 }
 
 void ManifestLimit::check(std::uint64_t size) const {
@@ -150,7 +165,7 @@ void ManifestLimit::check(std::uint64_t size) const {
 }
 
 json ManifestLimit::parse(std::string_view text) const {
-    BoundedTree tree(files_);
+    BoundedTree tree(files_, longestText_);
     if (json::sax_parse(text, &tree)) return std::move(tree.root);
     if (tree.syntaxError) throw *tree.syntaxError;
     if (tree.rangeError) throw *tree.rangeError;

@@ -41,6 +41,9 @@ public:
 private:
     std::uint64_t bytes_;
     std::uint64_t files_ = 0;
+    // The longest text an entry may hold: a path's bytes, or the written forms of the longest
+    // counted name that is no UTF-8.
+    std::uint64_t longestText_ = maximumPathBytes;
 };
 
 }  // namespace zelt::Backup

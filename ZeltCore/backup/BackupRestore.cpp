@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Log.hpp"
 
 namespace zelt::Backup {
 
@@ -19,8 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The backup's folders that hold no file (a mail store's empty "new" and "tmp") belong to the
-// tree as much as its files. Something else already at a folder's place is left as it is.
-void restoreFolders(const fs::path& medical, const fs::path& target, const std::stop_token& stop) {
+// tree as much as its files. Something else already at a folder's place is left as it is; a
+// folder that cannot be made is named, unless a file in it was named already.
+void restoreFolders(const fs::path& medical, const fs::path& target, Report& report, const std::stop_token& stop) {
     std::error_code error;
     fs::recursive_directory_iterator it(medical, error);
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
@@ -32,8 +35,13 @@ void restoreFolders(const fs::path& medical, const fs::path& target, const std::
         const fs::path folder = target / relative;
         std::error_code made;
         fs::create_directories(folder, made);
-        if (made && !fs::exists(fs::symlink_status(folder, typeError)))
-            throw fs::filesystem_error("cannot restore", folder, made);
+        if (!made || fs::exists(fs::symlink_status(folder, typeError))) continue;
+        const bool named = std::any_of(report.notRestored.begin(), report.notRestored.end(),
+                                       [&](const NotRestored& missing) { return missing.path.starts_with(relative + "/"); });
+        if (named) continue;
+        const NotRestored missing{relative, true, NotRestored::reasonFor(made)};
+        log::write("Restore: not restored " + missing.description() + " (" + made.message() + ")");
+        report.notRestored.push_back(missing);
     }
     if (error) throw fs::filesystem_error("cannot read", medical, error);
 }
@@ -48,8 +56,11 @@ void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const f
         reportEntry(progress, "Restoring ", i, manifest.files.size());
         placeFile(entry, medical / entry.path, target / entry.path, report, landing);
     }
-    restoreFolders(medical, target, stop);
-    report.databaseAction = "restored with the files";
+    restoreFolders(medical, target, report, stop);
+    const std::string database = LibraryPaths(target).relative(LibraryPaths(target).databasePath());
+    const bool placed = std::none_of(report.notRestored.begin(), report.notRestored.end(),
+                                     [&](const NotRestored& missing) { return missing.path == database; });
+    report.databaseAction = placed ? "restored with the files" : "not restored";
 }
 
 // A journal or write-ahead log beside the database would be played back into it the next
@@ -99,24 +110,42 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
         report.conflicts.push_back(entry.path);
         return;
     }
+    const auto notRestored = [&](const std::string& reason, const std::string& why) {
+        const NotRestored missing{entry.path, false, reason};
+        log::write("Restore: not restored " + missing.description() + " (" + why + ")");
+        report.notRestored.push_back(missing);
+    };
     // Only a file is ever placed: a manifest naming a folder of the backup does not bring
     // that folder's contents along unchecked.
-    if (!fs::is_regular_file(fs::symlink_status(source, error)))
-        throw fs::filesystem_error("not a file in the backup", source, std::make_error_code(std::errc::invalid_argument));
-    try {
-        fs::create_directories(destination.parent_path());
+    if (!fs::is_regular_file(fs::symlink_status(source, error))) {
+        notRestored(NotRestored::missingReason(entry.path), "not a file in the backup");
+        return;
+    }
+    std::error_code failed;
+    fs::create_directories(destination.parent_path(), failed);
+    if (!failed) {
         // The backup's files were extracted for this restore alone and on this drive where
         // possible, so moving them is the copy; across drives they land on the target's drive
         // first. Neither ever replaces a file that appeared meanwhile.
         int result = renameNoReplace(source, destination);
-        if (result == EXDEV) result = landing.place(source, destination);
-        if (result != 0)
-            throw fs::filesystem_error("cannot restore", destination, std::error_code(result, std::generic_category()));
-    } catch (const fs::filesystem_error& failure) {
-        if (BackupError::isDiskFull(failure.code())) throw BackupError::diskFull(destination.parent_path().string());
-        throw;
+        try {
+            if (result == EXDEV) result = landing.place(source, destination);
+        } catch (const fs::filesystem_error& copy) {
+            result = copy.code().value();
+        }
+        if (result == EEXIST) {
+            report.conflicts.push_back(entry.path);
+            return;
+        }
+        failed = std::error_code(result, std::generic_category());
     }
-    ++report.restored;
+    if (!failed) {
+        ++report.restored;
+        return;
+    }
+    // No room is no room for the next file either: the restore ends there.
+    if (BackupError::isDiskFull(failed)) throw BackupError::diskFull(destination.parent_path().string());
+    notRestored(NotRestored::reasonFor(failed), failed.message());
 }
 
 Report restore(const fs::path& image, const std::optional<std::string>& password, const RestoreMode& mode,

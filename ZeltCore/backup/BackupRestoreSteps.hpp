@@ -14,8 +14,9 @@ class Landing;
 // Brings one backup file to `destination` unless something is there already: the same
 // checksum counts as already present, anything else (or an unreadable file) as a conflict
 // left untouched. A new file appears whole or not at all; across drives it goes through
-// `landing`. Throws BackupError (diskFull) when there is no room for it, or the file system's
-// error when a folder cannot be created or the file cannot be placed.
+// `landing`. One that is not in the backup, or cannot be placed (its folder cannot be made, the
+// drive refuses its name), is named in the report's `notRestored` with why. Throws BackupError
+// (diskFull) only when there is no room for it, as there is none for the rest either.
 void placeFile(const FileEntry& entry, const std::filesystem::path& source, const std::filesystem::path& destination,
                Report& report, Landing& landing);
 

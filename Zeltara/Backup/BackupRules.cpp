@@ -35,7 +35,7 @@ Summary summaryOf(const zelt::Backup::Manifest& manifest) {
     summary.counts = zelt::text::counted(manifest.documents, "document") + " · " + zelt::text::counted(manifest.pages, "page") + " · " +
                      Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " +
                      Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +
-                     byteCount(manifest.totalBytes);
+                     byteCount(manifest.totalBytes) + BackupTexts::incomplete(manifest.leftOut);
     // What the backup holds, as its read-me says: allowed by its options is not held.
     const zelt::Backup::Holdings holds = zelt::Backup::holdingsOf(manifest);
     std::string contents;

@@ -35,7 +35,9 @@ std::string lastBackupCaption(const BackupRecord& record);
 // The three lines of an opened backup's summary box.
 struct Summary {
     std::string heading;   // "Backup of 20 November 2026 at 10:15"
-    std::string counts;    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB"
+    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB", and
+    // " · incomplete (2 left out)" for a backup that had to leave out what it could not read.
+    std::string counts;
     std::string contents;  // "imaging · Apple Health export · Zelt program · not encrypted": what it holds
 
     bool operator==(const Summary&) const = default;

@@ -71,6 +71,7 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     heading_ = styledLabel(QString(), TextStyle::headline, std::nullopt, box);
     counts_ = styledLabel(QString(), {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, box);
     contents_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, box);
+    counts_->setObjectName(QStringLiteral("backupCounts"));
     contents_->setObjectName(QStringLiteral("backupContents"));
     for (QLabel* label : {heading_, counts_, contents_}) lines->addWidget(label);
     openedColumn->addWidget(box);
@@ -115,6 +116,10 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     report_ = new QWidget(this);
     report_->setObjectName(QStringLiteral("report"));
     column->addWidget(report_);
+    // A restore that could not place everything names what it lacks, below what it did.
+    notRestored_ = new QWidget(this);
+    notRestored_->setObjectName(QStringLiteral("notRestored"));
+    column->addWidget(notRestored_);
     openRestored_ = new QPushButton(QStringLiteral("Open Restored Folder"), this);
     openRestored_->setObjectName(QStringLiteral("openRestored"));
     openRestored_->setAutoDefault(false);
@@ -124,7 +129,8 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     connect(merge_, &QRadioButton::toggled, this, [this] { refresh(); });
     const BackupController& controller = model_.backup();
     for (const FieldSignal* signal : {controller.busy.signal(), controller.restoreFile.signal(),
-                                      controller.restoreManifest.signal(), controller.restoreReport.signal()}) {
+                                      controller.restoreManifest.signal(), controller.restoreReport.signal(),
+                                      controller.restoreNotRestored.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { refresh(); });
     }
     // Choosing is disabled while the controller is busy; a handed file waits for it as well.
@@ -176,6 +182,9 @@ void RestorePane::refresh() {
     restore_->setText(actionTitle(restoreButtonTitle(merge_->isChecked())));
     restore_->setEnabled(!busy && passwordReady);
     showIconLabel(*report_, "checkmark.circle", controller.restoreReport(), TextStyle::body, std::nullopt);
+    showIconLabel(*notRestored_, "exclamationmark.triangle.fill",
+                  controller.restoreReport() ? controller.restoreNotRestored() : std::nullopt, TextStyle::body,
+                  SystemColor::orange);
     openRestored_->setVisible(restoredInto_ && controller.restoreReport() && !busy);
 }
 

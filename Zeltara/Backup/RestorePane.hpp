@@ -75,6 +75,7 @@ private:
     QPushButton* verify_ = nullptr;
     QPushButton* restore_ = nullptr;
     QWidget* report_ = nullptr;
+    QWidget* notRestored_ = nullptr;
     QPushButton* openRestored_ = nullptr;
 };
 

@@ -44,6 +44,11 @@ struct Verified {
     std::string text;
 };
 
+struct Restored {
+    std::string text;
+    std::vector<std::string> notRestored;
+};
+
 struct Appended {
     BackupHistory::Loaded history;
     std::optional<std::string> failure;
@@ -219,6 +224,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
 void BackupController::open(const fs::path& file, const std::optional<std::string>& password) {
     error = std::nullopt;
     restoreReport = std::nullopt;
+    restoreNotRestored = std::nullopt;
     restoreManifest = std::nullopt;
     run<Backup::Manifest>(
         "Opening backup…",
@@ -235,6 +241,7 @@ void BackupController::open(const fs::path& file, const std::optional<std::strin
 void BackupController::verify(const std::optional<std::string>& password) {
     if (!restoreFile()) return;
     error = std::nullopt;
+    restoreNotRestored = std::nullopt;
     run<Verified>(
         "Verifying…",
         [file = *restoreFile(), password](const zelt::Progress& progress, std::stop_token stop) {
@@ -249,21 +256,27 @@ void BackupController::restore(const std::optional<std::string>& password,
                                const std::optional<fs::path>& folder, std::function<void()> onDone) {
     if (!restoreFile() || (!mergeInto && !folder)) return;
     error = std::nullopt;
+    restoreNotRestored = std::nullopt;
     const zelt::Clock clock = model_.clock().source();
-    run<std::string>(
+    run<Restored>(
         "Restoring…",
         [file = *restoreFile(), password, mergeInto, folder, clock](const zelt::Progress& progress,
                                                                     std::stop_token stop) {
+            Backup::Report report;
             if (mergeInto) {
                 zelt::Library library(*mergeInto, false);
-                return Backup::restore(file, password, Backup::MergeInto{&library}, progress, std::move(stop), clock)
-                    .description();
+                report = Backup::restore(file, password, Backup::MergeInto{&library}, progress, std::move(stop), clock);
+            } else {
+                report = Backup::restore(file, password, Backup::NewFolder{*folder}, progress, std::move(stop), clock);
             }
-            return Backup::restore(file, password, Backup::NewFolder{*folder}, progress, std::move(stop), clock)
-                .description();
+            Restored restored{report.description(), {}};
+            for (const Backup::NotRestored& missing : report.notRestored)
+                restored.notRestored.push_back(missing.description());
+            return restored;
         },
-        [this, onDone = std::move(onDone)](std::string& text) {
-            restoreReport = text;
+        [this, onDone = std::move(onDone)](Restored& restored) {
+            restoreReport = restored.text;
+            if (!restored.notRestored.empty()) restoreNotRestored = BackupTexts::notRestored(restored.notRestored);
             if (onDone) onDone();
         });
 }
@@ -275,6 +288,7 @@ void BackupController::stop() {
 void BackupController::forgetOpened() {
     restoreManifest = std::nullopt;
     restoreReport = std::nullopt;
+    restoreNotRestored = std::nullopt;
     restoreFile = std::nullopt;
 }
 

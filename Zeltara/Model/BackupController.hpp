@@ -63,6 +63,9 @@ public:
     Field<std::optional<std::filesystem::path>> restoreFile;
     Field<std::optional<zelt::Backup::Manifest>> restoreManifest;
     Field<std::optional<std::string>> restoreReport;
+    // What the last restore could not place, as BackupTexts::notRestored says it; none when it
+    // placed everything.
+    Field<std::optional<std::string>> restoreNotRestored;
     // A backup file handed to the program (the desktop opens ".zeltbackup" files with it): the
     // restore pane takes it as if the user had chosen it, and clears it.
     Field<std::optional<std::filesystem::path>> handedFile;

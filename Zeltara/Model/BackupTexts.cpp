@@ -12,12 +12,21 @@
 #include "Zeltara/Model/ByteCount.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara::BackupTexts {
 
 namespace {
 
 std::string grouped(std::int64_t count) { return Fmt::grouped(zelt::numbers::integer(count)); }
+
+// The heading, then the first `shown` items a line each, then how many more `where` holds.
+std::string listed(std::string heading, const std::vector<std::string>& items, std::size_t shown,
+                   const std::string& where) {
+    for (std::size_t i = 0; i < items.size() && i < shown; ++i) heading += "\n" + items[i];
+    if (items.size() > shown) heading += "\n…and " + grouped(static_cast<std::int64_t>(items.size() - shown)) + " more, " + where;
+    return heading;
+}
 
 }  // namespace
 
@@ -43,14 +52,15 @@ std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes)
 }
 
 std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown) {
-    std::string text =
-        descriptions.size() == 1 ? "Left out, as Zelt could not read it:" : "Left out, as Zelt could not read them:";
-    for (std::size_t i = 0; i < descriptions.size() && i < shown; ++i) text += "\n" + descriptions[i];
-    if (descriptions.size() > shown) {
-        text += "\n…and " + grouped(static_cast<std::int64_t>(descriptions.size() - shown)) +
-                " more, listed in the backup's README.txt";
-    }
-    return text;
+    return listed(descriptions.size() == 1 ? "Left out, as Zelt could not read it:"
+                                           : "Left out, as Zelt could not read them:",
+                  descriptions, shown, "listed in the backup's README.txt");
+}
+
+std::string notRestored(const std::vector<std::string>& descriptions, std::size_t shown) {
+    return listed(descriptions.size() == 1 ? "Not restored, as Zelt could not place it:"
+                                           : "Not restored, as Zelt could not place them:",
+                  descriptions, shown, "named in the activity log");
 }
 
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report) {
@@ -62,7 +72,7 @@ std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup:
     std::string text = grouped(failed) + " of " + Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") +
                        (failed == 1 ? " doesn't match: " : " don't match: ");
     const std::size_t shown = std::min<std::size_t>(report.failedFiles.size(), 5);
-    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + report.failedFiles[i];
+    for (std::size_t i = 0; i < shown; ++i) text += (i ? ", " : "") + zelt::text::toValidUTF8(report.failedFiles[i]);
     return text;
 }
 

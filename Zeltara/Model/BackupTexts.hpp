@@ -23,6 +23,10 @@ std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes)
 // could not read them:"; past `shown` items, how many more the backup's README.txt lists.
 std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown = 8);
 
+// What a restore could not place, one item a line after the heading "Not restored, as Zelt
+// could not place them:"; past `shown` items, how many more the activity log names.
+std::string notRestored(const std::vector<std::string>& descriptions, std::size_t shown = 8);
+
 // "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
 // The backup window and the settings window's "Last backup" show backups in this one form.
 std::string dateAndTime(zelt::Instant instant, bool longMonth);

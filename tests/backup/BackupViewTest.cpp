@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
@@ -18,6 +19,7 @@
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 #include "tests/backup/BackupFixture.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StrictPermissions.hpp"
 
@@ -419,6 +421,80 @@ TEST(BackupView, BackUpLeavesOutWhatItCannotReadAndSaysSo) {
         return records && records->size() == 1;
     }));
     EXPECT_EQ(BackupHistory::read(history)->front().leftOut, std::optional<std::int64_t>(2));
+}
+
+// A file named in Latin-1 (an old Windows zip unpacked) verifies and is restored under its own
+// name through the window. A backup of an earlier version, whose list of files lost that name,
+// restores everything else, and the window names the file and why below what it restored.
+TEST(BackupView, ANameThatIsNoUTF8IsRestoredAndOneAnEarlierBackupLostIsNamed) {
+    ViewHarness h;
+    const std::string latin1 = "Letters/n\xe9v.txt";
+    h.put(latin1, "x\n");
+    const fs::path file = h.backUp("names.zeltbackup");
+    const fs::path earlier = h.outside("earlier.zeltbackup");
+    zelt::test::asEarlierVersionWroteIt(file, earlier);
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    QWidget* notRestored = pane.findChild<QWidget*>(QStringLiteral("notRestored"));
+    ASSERT_TRUE(notRestored);
+    pane.newFolderChoice().setChecked(true);
+
+    h.fake.backups = {file, earlier};
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    pane.verifyButton().click();
+    h.waitIdle();
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_TRUE(h.controller().restoreReport()->starts_with("All ")) << *h.controller().restoreReport();
+    h.fake.folder = h.dir / "Restored";
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored" / latin1), "x\n");
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored/Notes/knee.txt"), "Knee pain after running.\n");
+    EXPECT_FALSE(notRestored->isVisibleTo(h.view.get()));
+
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == earlier && h.controller().restoreManifest(); }));
+    h.waitIdle();
+    h.fake.folder = h.dir / "Restored from the earlier";
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored from the earlier/Notes/knee.txt"), "Knee pain after running.\n");
+    EXPECT_TRUE(fs::is_regular_file(h.dir / "Restored from the earlier/Zelt/Data/health.sqlite"));
+    ASSERT_TRUE(notRestored->isVisibleTo(h.view.get()));
+    EXPECT_EQ(notRestored->accessibleName().toStdString(),
+              "Not restored, as Zelt could not place it:\nLetters/n\uFFFDv.txt: its name holds bytes that are no "
+              "UTF-8, which the earlier version of Zelt that made this backup did not keep in its list of files");
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_NE(h.controller().restoreReport()->find(", 1 not restored (Letters/n\uFFFDv.txt)"), std::string::npos)
+        << *h.controller().restoreReport();
+}
+
+// An opened backup that had to leave out what it could not read says so, as the backup window
+// and the settings say it of the last backup.
+TEST(BackupView, TheRestorePaneSaysWhenTheBackupIsIncomplete) {
+    ViewHarness h;
+    zelt::Backup::Manifest manifest;
+    manifest.files = {{"Notes/knee.txt", 4, std::string(64, '0')}};
+    manifest.totalBytes = 4;
+    const fs::path complete = h.outside("complete.zeltbackup");
+    zelt::test::handMadeBackup(complete, manifest, {{"Notes/knee.txt", "knee"}});
+    manifest.leftOut = 2;
+    const fs::path incomplete = h.outside("incomplete.zeltbackup");
+    zelt::test::handMadeBackup(incomplete, manifest, {{"Notes/knee.txt", "knee"}});
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* counts = pane.findChild<QLabel*>(QStringLiteral("backupCounts"));
+    ASSERT_TRUE(counts);
+    for (const auto& [file, incompleteSaid] : {std::pair{complete, false}, std::pair{incomplete, true}}) {
+        h.fake.backups = {file};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+        h.waitIdle();
+        EXPECT_EQ(counts->text().endsWith(QStringLiteral(" · incomplete (2 left out)")), incompleteSaid)
+            << counts->text().toStdString();
+    }
 }
 
 }  // namespace

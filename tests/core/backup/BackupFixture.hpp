@@ -10,6 +10,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt::test {
 
@@ -45,6 +46,22 @@ inline void handMadeBackup(const std::filesystem::path& file, const Backup::Mani
     for (const auto& [path, bytes] : files) writer.addData("Medical/" + path, bytes, 0);
     writer.addData(std::string(Backup::manifestName), manifest.encoded() + padding, 0);
     writer.commit();
+}
+
+// The backup `file` as an earlier version wrote it, at `earlier`: the same files, its manifest
+// listing each name that is no UTF-8 with those bytes replaced (and no more exactly).
+inline void asEarlierVersionWroteIt(const std::filesystem::path& file, const std::filesystem::path& earlier) {
+    std::vector<std::pair<std::string, std::string>> files;
+    const std::string medical = "Medical/";
+    BackupImage::read(file, std::nullopt, [&](const BackupImage::Item& item, const BackupImage::ReadData& readData) {
+        if (item.isFolder || !item.path.starts_with(medical)) return;
+        std::string bytes;
+        readData([&](std::string_view block) { bytes.append(block); });
+        files.emplace_back(item.path.substr(medical.size()), std::move(bytes));
+    });
+    Backup::Manifest manifest = Backup::manifestOf(file, std::nullopt);
+    for (Backup::FileEntry& entry : manifest.files) entry.path = text::toValidUTF8(entry.path);
+    handMadeBackup(earlier, manifest, files);
 }
 
 struct ProgressLog {

@@ -49,6 +49,7 @@ TEST(BackupLeftOut, WhatCannotBeReadIsLeftOutNamedAndTheRestIsWhole) {
     };
     EXPECT_EQ(sortedByPath(created.leftOut), expected);
     EXPECT_FALSE(created.complete());
+    EXPECT_EQ(created.manifest.leftOut, std::optional<std::int64_t>(3)) << "the restore window says so";
 
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : created.manifest.files) paths.push_back(entry.path);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/JSONObjectReader.hpp"
 #include "tests/support/FixtureLibrary.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -109,6 +110,14 @@ TEST(BackupRules, ReportText) {
         report.databaseAction = c.action;
         EXPECT_EQ(report.description(), c.text);
     }
+    // What could not be placed, its names made valid for showing.
+    Backup::Report some;
+    some.restored = 2;
+    some.conflicts = {"c"};
+    some.notRestored = {{"Letters/n\xe9v.txt", false, "the drive does not take its name"}, {"Empty", true, "permission denied"}};
+    EXPECT_EQ(some.description(),
+              "Restored 2 files, 0 already present, 1 kept as-is because they differ (c), 2 not restored "
+              "(Letters/n\uFFFDv.txt, Empty/).");
     Backup::Report one;
     one.restored = 1;
     one.databaseAction = "restored with the files";
@@ -135,6 +144,34 @@ TEST(BackupRules, ManifestKeysAndStrictReading) {
     nlohmann::json missing = manifest.toJSON();
     missing.erase("pages");
     EXPECT_THROW(Backup::Manifest::fromJSON(missing), JSONDecodeError);
+}
+
+// A file's name is bytes. One that is no UTF-8 is listed made valid, as earlier versions read
+// it and people see it, and exactly in base64 beside it; a manifest of an earlier version (the
+// byte replaced, no exact name) still reads, as it was written.
+TEST(BackupRules, ANameThatIsNoUTF8IsListedExactlyBesideItsShownForm) {
+    Backup::Manifest manifest;
+    manifest.files = {{"Letters/a.txt", 1, std::string(64, 'a')}, {"Letters/n\xe9v.txt", 2, std::string(64, 'b')}};
+    manifest.leftOut = 2;
+    const std::string text = manifest.encoded();
+    EXPECT_TRUE(text::isValidUTF8(text));
+    EXPECT_NE(text.find("\"path\": \"Letters/n\uFFFDv.txt\",\n      \"path_bytes\": \"TGV0dGVycy9u6XYudHh0\""),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("path_bytes", text.find("path_bytes") + 1), std::string::npos) << "only where a name needs it";
+    EXPECT_NE(text.find("\"left_out\": 2"), std::string::npos);
+    EXPECT_EQ(Backup::Manifest::fromJSON(nlohmann::json::parse(text)), manifest);
+
+    nlohmann::json earlier = nlohmann::json::parse(text);
+    earlier["files"][1].erase("path_bytes");
+    earlier.erase("left_out");
+    const Backup::Manifest read = Backup::Manifest::fromJSON(earlier);
+    EXPECT_EQ(read.files[1].path, "Letters/n\uFFFDv.txt");
+    EXPECT_EQ(read.leftOut, std::nullopt);
+
+    nlohmann::json damaged = nlohmann::json::parse(text);
+    damaged["files"][1]["path_bytes"] = "not base64!";
+    EXPECT_THROW(Backup::Manifest::fromJSON(damaged), JSONDecodeError);
 }
 
 // A manifest as backups write it today, byte for byte: it must still read, and write back the same.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+
+namespace zelt::Backup {
+
+// A file or folder of a backup that a restore could not place: the restore places everything
+// else and names each of these with why.
+struct NotRestored {
+    std::string path;    // as the backup's manifest names it, relative to the Medical folder
+    bool isFolder = false;
+    std::string reason;  // in words: "this drive does not take its name"
+
+    bool operator==(const NotRestored&) const = default;
+
+    // "Letters/n�v.txt: …", the name made valid UTF-8 for showing; a folder ends in "/".
+    std::string description() const;
+
+    // Why a file or folder that could not be written at its place with `error` is not there.
+    static std::string reasonFor(const std::error_code& error);
+    // Why a file the manifest lists is not in the backup: one whose name an earlier version
+    // wrote into the manifest with its invalid bytes replaced is said to be so.
+    static std::string missingReason(const std::string& path);
+};
+
+}  // namespace zelt::Backup
