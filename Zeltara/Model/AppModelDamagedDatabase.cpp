@@ -42,6 +42,8 @@ bool AppModel::closeIfDamaged(const std::string& failure) {
     heavyLoadRunning_ = false;
     heavyLoadDirty_ = false;
     databaseDamaged = true;
+    // The sidebar's counts were the closed library's.
+    documents = std::vector<DocRow>();
     reader = nullptr;
     readerLibrary = nullptr;
     library = nullptr;
