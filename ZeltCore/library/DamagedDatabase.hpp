@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "ZeltCore/util/Clock.hpp"
@@ -19,14 +20,37 @@ class LibraryPaths;
 // export is imported again) and the readings of imported measurement logs (until each log is
 // imported again).
 //
+// A set-aside may be cut off anywhere (the program killed): before it moves a file it writes a
+// mark in the data folder ("database-set-aside") that names where the files go, and removes it
+// once the next open is asked to rebuild. A writing open that finds the mark finishes the
+// set-aside before it opens the database (finishCutOff), so no file of the damaged database is
+// ever left under the old name, where SQLite would take it for the new database's and delete
+// it.
+//
 // Threads: any thread; the library's lock (LibraryLock) is held alone while the files move, so
 // no other process has the library open meanwhile.
 class DamagedDatabase final {
 public:
-    // Sets the database aside and returns where it is kept now; none when there was no database
-    // file (only companions, or nothing). Throws SetAsideError in words, everything left as it
-    // was, when another process has the library open or the data folder cannot be written.
-    static std::optional<std::filesystem::path> setAside(const LibraryPaths& paths, const Clock& clock);
+    struct Outcome {
+        // The database opens now (mended, or made anew by another Zelt run since it was found
+        // damaged): nothing was set aside, and the library may simply be opened.
+        bool opensNow = false;
+        // Where the database is kept now; none when it opens now or there was no database file
+        // (only companions, or nothing).
+        std::optional<std::filesystem::path> kept;
+    };
+    // Called before each step of a set-aside with its number, from 1 (tests end or fail the
+    // set-aside there).
+    using BeforeStep = std::function<void(int step)>;
+
+    // Under the lock, checks the database again: one that now opens is left as it is. Else sets
+    // it aside. Throws SetAsideError in words, everything left as it was, when another process
+    // has the library open or the data folder cannot be written.
+    static Outcome setAside(const LibraryPaths& paths, const Clock& clock, const BeforeStep& beforeStep = {});
+    // Finishes a set-aside that was cut off, when its mark is there; nothing otherwise. For a
+    // writing open, before the database is opened. Throws SetAsideError when a file cannot be
+    // moved; the mark then stays for the next open.
+    static void finishCutOff(const LibraryPaths& paths);
 };
 
 }  // namespace zelt

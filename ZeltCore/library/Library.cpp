@@ -1,5 +1,6 @@
 #include "ZeltCore/library/Library.hpp"
 
+#include "ZeltCore/library/DamagedDatabase.hpp"
 #include "ZeltCore/store/Schema.hpp"
 
 namespace zelt {
@@ -7,8 +8,12 @@ namespace zelt {
 namespace fs = std::filesystem;
 
 LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
-    // The records folder must exist before the database opens beside it.
-    if (!readOnly) fs::create_directories(paths.recordsDir());
+    if (readOnly) return paths;
+    // The records folder must exist before the database opens beside it. A damaged database's
+    // set-aside that was cut off is finished first: SQLite would take its journal, left under
+    // the database's name, for the new database's.
+    fs::create_directories(paths.recordsDir());
+    DamagedDatabase::finishCutOff(paths);
     return paths;
 }
 

@@ -31,8 +31,9 @@ Rebuilder::Rebuilder(const LibraryPaths& paths, Database& db, const RecordStore&
 
 void Rebuilder::reindexAll(bool passOverFailures, const Progress& progress, std::stop_token stop) {
     // The mark stays until the index is whole again: a rebuild that is cut off (the program
-    // killed, a document failing, a Stop) is finished by the next writing open.
-    writeFileAtomically(mark(), "");
+    // killed, a document failing, a Stop) is finished by the next writing open. Written in
+    // place: a write cut off leaves no temporary beside it.
+    writeFileInPlace(mark(), "");
     Schema::clearIndex(db_);
     const MailImport::Rules rules = MailImport::State::load(paths_).rules;
     const std::vector<std::string> ids = records_.allRecordIDs();
@@ -66,7 +67,12 @@ bool Rebuilder::unfinished(const LibraryPaths& paths) {
     return fs::exists(rebuildMarkOf(paths), error);
 }
 
-void Rebuilder::requestOnNextOpen(const LibraryPaths& paths) { writeFileAtomically(rebuildMarkOf(paths), ""); }
+void Rebuilder::requestOnNextOpen(const LibraryPaths& paths) { writeFileInPlace(rebuildMarkOf(paths), ""); }
+
+void Rebuilder::withdrawRequest(const LibraryPaths& paths) {
+    std::error_code ignored;
+    fs::remove(rebuildMarkOf(paths), ignored);
+}
 
 void Rebuilder::finishUnfinished() {
     if (!unfinished(paths_)) return;

@@ -36,6 +36,8 @@ public:
     // Has the next writing open rebuild the whole index, as it finishes a rebuild that was cut
     // off: for a database made anew in place of one that could not be read. Throws FileWriteError.
     static void requestOnNextOpen(const LibraryPaths& paths);
+    // Takes that request back (a set-aside that was undone). Never throws.
+    static void withdrawRequest(const LibraryPaths& paths);
 
 private:
     // Present from the start of a rebuild until its index is whole.

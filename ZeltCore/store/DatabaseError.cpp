@@ -32,6 +32,8 @@ std::string describe(DatabaseError::Kind kind, const std::string& message, const
 int codeOfMessage(std::string_view message) {
     // Our own words for a journal left by a stopped writer (see sqliteErrorMessage).
     if (message.starts_with("the library was left unfinished")) return SQLITE_READONLY_ROLLBACK;
+    // SQLite's own text for a damaged schema, which is not its code's.
+    if (message.starts_with("malformed database schema")) return SQLITE_CORRUPT;
     static constexpr std::array<int, 10> codes{SQLITE_READONLY, SQLITE_NOTADB,    SQLITE_CORRUPT, SQLITE_CANTOPEN,
                                                SQLITE_BUSY,     SQLITE_LOCKED,    SQLITE_FULL,    SQLITE_IOERR,
                                                SQLITE_PERM,     SQLITE_INTERRUPT};
@@ -40,6 +42,8 @@ int codeOfMessage(std::string_view message) {
     }
     return 0;
 }
+
+bool isDamage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
 
 std::string wordsFor(int code) {
     if (code == SQLITE_READONLY_ROLLBACK) {
@@ -95,19 +99,29 @@ std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
 
-bool DatabaseError::damaged() const {
-    const int code = knownCode() & 0xFF;
-    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
-}
+bool DatabaseError::damaged() const { return isDamage(knownCode()); }
 bool DatabaseError::diskFull() const { return (knownCode() & 0xFF) == SQLITE_FULL; }
 
-std::optional<std::string> DatabaseError::inWords(std::string_view description) {
+namespace {
+
+// The code of the message in a description (what()) of a DatabaseError; none for any other text.
+std::optional<int> codeOfDescription(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {
         if (!description.starts_with(start)) continue;
         const std::string_view message = description.substr(start.size());
-        return wordsFor(codeOfMessage(message.substr(0, message.find('\n'))));
+        return codeOfMessage(message.substr(0, message.find('\n')));
     }
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<std::string> DatabaseError::inWords(std::string_view description) {
+    const std::optional<int> code = codeOfDescription(description);
+    if (!code) return std::nullopt;
+    return wordsFor(*code);
+}
+
+bool DatabaseError::damaged(std::string_view description) { return isDamage(codeOfDescription(description).value_or(0)); }
 
 }  // namespace zelt

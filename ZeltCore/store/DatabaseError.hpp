@@ -41,6 +41,9 @@ public:
     // The database file is damaged or is no database at all: only a new one, made from the
     // record files, gets past it (DamagedDatabase).
     bool damaged() const;
+    // The same from the description (what()) of a DatabaseError, as the readers that carry on
+    // keep it; false for any other text.
+    static bool damaged(std::string_view description);
     // A write found no room on its disk (SQLite's "database or disk is full").
     bool diskFull() const;
 

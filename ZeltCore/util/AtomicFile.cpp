@@ -57,6 +57,22 @@ bool isTemporaryName(std::string_view name, std::string_view targetName) {
     return target == targetName || (target.starts_with(own) && target.substr(own.size()) == targetName);
 }
 
+// Writes all of `bytes` to `fd`: 0, or the error number of the write that failed.
+int writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 // After a rename the new name lives in the folder: flushing the folder keeps it there through
 // a power loss. A file system that cannot flush a folder has nothing to flush.
 void flushFolder(const std::filesystem::path& target) {
@@ -88,17 +104,7 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
         throw FileWriteError(describe(what, target, error));
     };
 
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("Could not write", errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = writeAll(fd, bytes); error != 0) fail("Could not write", error);
     if (options.flush && ::fsync(fd) != 0) fail("Could not flush", errno);
     if (::close(fd) != 0) {
         const int error = errno;
@@ -118,6 +124,25 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         throw FileWriteError(describe("Could not replace", target, error));
     }
     if (options.flush) flushFolder(target);
+}
+
+void writeFileInPlace(const std::filesystem::path& target, std::string_view bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        throw FileWriteError(describe("Could not create", target, error), error);
+    }
+    auto fail = [&](const std::string& what, int error) {
+        ::close(fd);
+        throw FileWriteError(describe(what, target, error), error);
+    };
+    if (const int error = writeAll(fd, bytes); error != 0) fail("Could not write", error);
+    if (::fsync(fd) != 0) fail("Could not flush", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        throw FileWriteError(describe("Could not close", target, error), error);
+    }
+    flushFolder(target);
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) noexcept {

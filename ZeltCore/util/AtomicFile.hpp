@@ -14,6 +14,12 @@ namespace zelt {
 class FileWriteError final : public Error {
 public:
     using Error::Error;
+    FileWriteError(const std::string& text, int error) : Error(text), error_(error) {}
+    // The system's error number where the thrower kept it (writeFileInPlace), else 0.
+    int error() const { return error_; }
+
+private:
+    int error_ = 0;
 };
 
 // The first letters of the name of every file or folder that exists only while an operation of
@@ -43,6 +49,12 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 // temporaryPrefix (".zelt-report.pdf.Ab12Cd"), so that backups leave it out, and is owner-only
 // (0600), as the file then is.
 bool writeNewFile(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes `bytes` into the file itself, made or emptied first, then flushes the file and its
+// folder. A write cut off (the program killed) leaves no temporary file behind, but may leave
+// the file empty or partly written: only for a file that is whole when empty (a mark), or whose
+// reader tells a whole text from a part. Throws FileWriteError.
+void writeFileInPlace(const std::filesystem::path& target, std::string_view bytes);
 
 // Renames `from` to `to` without ever replacing an existing `to`: 0 on success, else the error
 // number (EEXIST when `to` exists). On file systems without the no-replace rename, a file is

@@ -216,8 +216,15 @@ public:
     // on the main thread why the database stays where it is, in words, or none once the new open
     // has begun, unless `context` is gone by then. Does nothing while the database is not known
     // to be damaged.
+    // When the database opens by then (another run made it anew, or it was mended), it is
+    // opened instead, and nothing is set aside.
     using SetAsideDone = std::function<void(const std::optional<std::string>& failure)>;
     void setAsideDamagedDatabase(const QObject* context, SetAsideDone done);
+    // A read or write of the open library failed with `failure` (a DatabaseError's description):
+    // when it says the database is damaged or no database, the library is closed (the jobs on it
+    // are stopped) and the error page offers the rebuild, as after an open that found it so; true
+    // then. A passing failure (busy, locked, a full disk) changes nothing: false.
+    bool closeIfDamaged(const std::string& failure);
     // The open library's paths; without one, those of the folder the next open looks in.
     zelt::LibraryPaths libraryPaths() const;
 
@@ -229,7 +236,8 @@ public:
     void append(const std::string& message);
     void perf(const std::string& label, double seconds);
     // Each failed read of the library goes to the log as "Reading the library failed: " and its
-    // message; for the loaders that show what they could read instead of failing.
+    // message; for the loaders that show what they could read instead of failing. A failure
+    // that finds the database damaged closes the library (closeIfDamaged).
     void logReadFailures(const zelt::ReadFailures& failures);
     // The core's log lines (written on any thread) join `log` of the current model, on the main thread.
     static void routeCoreLog();
@@ -432,6 +440,9 @@ private:
     // The Stop of the library's open, which may wait for another Zelt (LibraryLock): requested
     // when the application quits or another open starts.
     std::shared_ptr<std::stop_source> openStop_;
+    // The session closed when its database was found damaged, until the last job on it has let
+    // go: the set-aside waits for that, as the session holds the library's lock.
+    std::weak_ptr<zelt::LibrarySession> damagedSession_;
     bool quitting_ = false;
     // The unattended commands still running, and the worst status of those that finished.
     int unattendedRunning_ = 0;

@@ -48,7 +48,9 @@ void AppModel::startNextChange() {
             // Stays first until its follow-up has run, so a change asked for by the follow-up
             // waits its turn.
             PendingChange& done = changes_.front();
-            if (outcome.failure && done.logFailureAsSave) {
+            if (outcome.failure && closeIfDamaged(*outcome.failure)) {
+                // The error page says what happened and offers the way forward.
+            } else if (outcome.failure && done.logFailureAsSave) {
                 append("Save failed: " + *outcome.failure);
             } else {
                 if (outcome.failure) alertMessage = *outcome.failure;

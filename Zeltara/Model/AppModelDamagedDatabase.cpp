@@ -1,39 +1,84 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "ZeltCore/library/DamagedDatabase.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/AppModelEnvironment.hpp"
 
 namespace zeltara {
+namespace {
+
+// How long the set-aside waits for the jobs on a library closed as damaged to let go of it;
+// they stop at once on a database that cannot be read, and one that does not is then told as
+// another Zelt run that has the library open.
+constexpr int closedSessionWaits = 200;
+
+void waitForJobsToLetGo(const std::weak_ptr<zelt::LibrarySession>& closed) {
+    for (int tries = 0; tries < closedSessionWaits && !closed.expired(); ++tries)
+        std::this_thread::sleep_for(zelt::LibraryLock::retryInterval);
+}
+
+}  // namespace
 
 zelt::LibraryPaths AppModel::libraryPaths() const { return library() ? library()->paths() : env_->locate(); }
+
+bool AppModel::closeIfDamaged(const std::string& failure) {
+    if (!session() || !zelt::DatabaseError::damaged(failure)) return false;
+    damagedSession_ = session();
+    if (sessionStop_) sessionStop_->request_stop();
+    stopProcessing();
+    // Results still to come belong to the library closed here.
+    ++generation_;
+    heavyLoadRunning_ = false;
+    heavyLoadDirty_ = false;
+    databaseDamaged = true;
+    // The sidebar's counts were the closed library's.
+    documents = std::vector<DocRow>();
+    reader = nullptr;
+    readerLibrary = nullptr;
+    library = nullptr;
+    session = nullptr;
+    loadError = zelt::DatabaseError::inWords(failure);
+    return true;
+}
 
 void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done) {
     if (!databaseDamaged() || library()) return;
     runInBackground(
         this,
-        [locate = env_->locate] {
+        [locate = env_->locate, closed = damagedSession_] {
             return attempt([&] {
+                waitForJobsToLetGo(closed);
                 const zelt::LibraryPaths paths = locate();
-                const std::optional<std::filesystem::path> kept = zelt::DamagedDatabase::setAside(paths, zelt::systemClock());
-                return kept ? std::optional(paths.relative(*kept)) : std::nullopt;
+                const zelt::DamagedDatabase::Outcome outcome = zelt::DamagedDatabase::setAside(paths, zelt::systemClock());
+                return std::make_pair(outcome.opensNow,
+                                      outcome.kept ? std::optional(paths.relative(*outcome.kept)) : std::nullopt);
             });
         },
         [this, context = QPointer<const QObject>(context), done = std::move(done)](
-            const Attempt<std::optional<std::string>>& outcome) {
+            const Attempt<std::pair<bool, std::optional<std::string>>>& outcome) {
             if (!outcome.value) {
                 append("Could not rebuild the index: " + outcome.failure.value_or(""));
                 if (context) done(outcome.failure);
                 return;
             }
-            if (const auto& kept = *outcome.value) append("The damaged database is kept as " + *kept + ".");
-            append("Rebuilding the index from the record files.");
+            const auto& [opensNow, kept] = *outcome.value;
+            if (opensNow) {
+                append("The library's database can be read again; nothing was set aside.");
+            } else {
+                if (kept) append("The damaged database is kept as " + *kept + ".");
+                append("Rebuilding the index from the record files.");
+            }
             // The opening page, never the screens of no library, until the new open has ended.
             isOpening = true;
             databaseDamaged = false;

@@ -24,6 +24,8 @@ void AppModel::append(const std::string& message) {
 
 void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
     for (const std::string& message : failures) append("Reading the library failed: " + message);
+    for (const std::string& message : failures)
+        if (closeIfDamaged(message)) return;
 }
 
 void AppModel::routeCoreLog() {

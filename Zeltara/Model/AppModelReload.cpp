@@ -50,6 +50,7 @@ void AppModel::reload() {
         [this, keep, db, paths, generation, clock](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {
             if (generation != generation_) return;
             logReadFailures(read.second);
+            if (generation != generation_) return;  // the database was found damaged
             showDocuments(std::move(read.first));
             offerTableImport();
             runInBackground(
@@ -57,6 +58,7 @@ void AppModel::reload() {
                 [this, generation](DataSnapshot snapshot) {
                     if (generation != generation_) return;
                     logReadFailures(snapshot.readFailures);
+                    if (generation != generation_) return;
                     studies = std::move(snapshot.studies);
                     analytes = std::move(snapshot.analytes);
                     medications = std::move(snapshot.medications);

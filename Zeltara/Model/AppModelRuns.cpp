@@ -144,6 +144,11 @@ void AppModel::scan() {
                 logReadFailures(result.failures);
                 append(result.scan.value ? "Scan: " + *result.scan.value : "Scan failed: " + *result.scan.failure);
             }
+            if (result.scan.failure && closeIfDamaged(*result.scan.failure)) {
+                isScanning = false;
+                activity = std::nullopt;
+                return;
+            }
             isScanning = false;
             activity = std::nullopt;
             if (result.scan.stopped) return;  // the user has quit or left the library: nothing more to show
@@ -237,6 +242,10 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
                 ++run->completed;
             } else {
                 append(name + ": FAILED — " + *outcome.failure);
+                if (closeIfDamaged(*outcome.failure)) {
+                    finishProcessing(run);
+                    return;
+                }
             }
             reload();
             if (result.refusal) {

@@ -118,7 +118,8 @@ bool ScreenLoadBase::finished(std::uint64_t generation, bool completed, const ze
     running_.reset();
     if (!completed) return false;
     model_.logReadFailures(failures);
-    return true;
+    // A failure that found the database damaged closed the library: nothing of it is shown.
+    return generation == generation_;
 }
 
 }  // namespace zeltara

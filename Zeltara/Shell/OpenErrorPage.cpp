@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <string>
@@ -60,6 +61,9 @@ OpenErrorPage::OpenErrorPage(AppModel& model, QWidget* parent) : QWidget(parent)
     rebuild_->setObjectName(QStringLiteral("rebuildDamagedIndex"));
     buttons::makeProminent(*rebuild_);
     connect(rebuild_, &QPushButton::clicked, this, [this] { confirm(); });
+    // Outside a dialog a button takes only Space; the focused action takes Return as well.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        new QShortcut(QKeySequence(key), rebuild_, rebuild_, &QPushButton::click, Qt::WidgetShortcut);
     failure_ = errorPageText(1.0, false);
     failure_->setObjectName(QStringLiteral("setAsideFailure"));
     look::setTextColor(*failure_, SystemColor::red);

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,7 +68,8 @@ struct DamagedWindow {
     AppModel* model = nullptr;
     std::unique_ptr<MainWindow> window;
 
-    explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary) {
+    // `opens`: the library opens (and is damaged only later), rather than failing to.
+    explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary, bool opens = false) {
         library(harness);
         model = &harness.start();
         window = std::make_unique<MainWindow>(*model, *harness.defaults);
@@ -74,21 +77,33 @@ struct DamagedWindow {
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        EXPECT_TRUE(waitUntil([&] { return !model->isOpening() && model->loadError(); }));
+        if (opens) {
+            EXPECT_TRUE(waitUntil([&] {
+                return !model->isOpening() && model->documents().size() == 2 && !model->isScanning() &&
+                       !model->isReloading();
+            }));
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !model->isOpening() && model->loadError(); }));
+        }
     }
 
     QPushButton& action() const { return *window->findChild<QPushButton*>(QStringLiteral("rebuildDamagedIndex")); }
     QLabel& failure() const { return *window->findChild<QLabel*>(QStringLiteral("setAsideFailure")); }
+    // Until the library is open again on a database that lists both documents, and settled.
+    bool reopened() const {
+        return !model->isOpening() && !model->loadError() && model->documents().size() == 2 && !model->isScanning() &&
+               !model->isReloading();
+    }
     QMessageBox* confirmation() const {
         auto* box = window->findChild<QMessageBox*>(QStringLiteral("rebuildConfirmation"));
         return box && box->isVisible() ? box : nullptr;
     }
-    // Presses the action with the keyboard, where the window's focus is, and confirms.
+    // Presses the action with Return, where the window's focus is, and confirms.
     void rebuild() const {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_EQ(QApplication::focusWidget(), &action());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return confirmation() != nullptr; }));
         QMessageBox* box = confirmation();
         QPushButton* confirm = nullptr;
@@ -221,6 +236,68 @@ TEST(DamagedDatabaseWindow, OtherFailuresOfTheOpenOfferNoAction) {
     EXPECT_EQ(d.model->loadError(), "The library's database could not be opened.");
     EXPECT_FALSE(d.model->databaseDamaged());
     EXPECT_FALSE(d.action().isVisible());
+}
+
+// A database damaged while Zelt runs (overwritten in place, as "head -c … > health.sqlite"
+// does) is not shown as an empty library: the first read or write that finds it so, a screen's
+// load or the scan, shows the error page with its way forward, as an open does, and the rebuild
+// then works, the library closed first letting go of the files.
+TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
+    struct Case {
+        const char* name;
+        Qt::Key key;  // with Ctrl
+    };
+    for (const Case c : {Case{"the scan, Ctrl+R", Qt::Key_R}, Case{"another screen, Ctrl+7 (Documents)", Qt::Key_7}}) {
+        SCOPED_TRACE(c.name);
+        DamagedWindow d(
+            [](Harness& harness) {
+                harness.put("report.txt", "a report");
+                harness.put("letter.txt", "a letter");
+                harness.index();
+            },
+            true);
+        ASSERT_EQ(d.model->loadError(), std::nullopt);
+        const fs::path database = zelt::LibraryPaths(d.harness.root).databasePath();
+        std::string noise(300000, '\0');
+        std::mt19937 random(87);
+        for (char& byte : noise) byte = static_cast<char>(random());
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << noise;
+
+        QTest::keyClick(d.window.get(), c.key, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); })) << testing::PrintToString(d.model->log());
+        EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
+        EXPECT_FALSE(d.window->screenHost().isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &d.action());
+
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
+            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        EXPECT_TRUE(d.window->screenHost().isVisible());
+        const std::vector<std::string> files = databaseFiles(d.harness);
+        ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
+        EXPECT_EQ(zelt::readFile(database.parent_path() / files[0]), noise);
+    }
+}
+
+// Another Zelt run rebuilt the index (or the file was mended) between the page and the user's
+// confirmation: the database that opens now is opened as it is, never set aside.
+TEST(DamagedDatabaseWindow, ADatabaseMendedBeforeTheConfirmationIsOpenedAsItIs) {
+    std::string sound;
+    DamagedWindow d([&](Harness& harness) {
+        harness.put("report.txt", "a report");
+        harness.put("letter.txt", "a letter");
+        harness.index();
+        sound = *zelt::readFile(zelt::LibraryPaths(harness.root).databasePath());
+        zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath(), damagedBytes);
+    });
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    zelt::writeFileAtomically(zelt::LibraryPaths(d.harness.root).databasePath(), sound);
+
+    d.rebuild();
+    ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
+        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+    EXPECT_TRUE(logHas(*d.model, "The library's database can be read again; nothing was set aside."));
 }
 
 }  // namespace

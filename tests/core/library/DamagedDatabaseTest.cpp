@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/SetAsideError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/RecordFixture.hpp"
@@ -46,6 +49,16 @@ struct DamagedLibrary {
             writeFileAtomically(fs::path(paths.databasePath().string() + companion), std::string("its ") + companion);
     }
 
+    // The bytes of every file of the data folder, by name, but the records and the lock.
+    std::map<std::string, std::string> dataBytes() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(paths.dataDir())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name != LibraryLock::fileName) files[name] = readFile(entry.path()).value_or("?");
+        }
+        return files;
+    }
+
     std::vector<std::string> dataFiles() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(paths.dataDir()))
@@ -63,7 +76,9 @@ struct DamagedLibrary {
 // (which a scan alone would not), with the user's edits.
 TEST(DamagedDatabase, IsKeptBesideWithItsJournalAndTheNextOpenRebuildsFromTheRecords) {
     DamagedLibrary d;
-    const std::optional<fs::path> kept = DamagedDatabase::setAside(d.paths, damagedAt);
+    const DamagedDatabase::Outcome outcome = DamagedDatabase::setAside(d.paths, damagedAt);
+    EXPECT_FALSE(outcome.opensNow);
+    const std::optional<fs::path>& kept = outcome.kept;
     ASSERT_EQ(kept, d.paths.dataDir() / "health.damaged-2026-12-15T09-30-00Z.sqlite");
     EXPECT_EQ(readFile(*kept), d.damagedBytes);
     for (const char* companion : {"-journal", "-wal", "-shm"})
@@ -82,7 +97,7 @@ TEST(DamagedDatabase, IsKeptBesideWithItsJournalAndTheNextOpenRebuildsFromTheRec
 
     // Damaged again within the same second: the first kept file stays as it is.
     writeFileAtomically(d.paths.databasePath(), "damaged again");
-    EXPECT_EQ(DamagedDatabase::setAside(d.paths, damagedAt),
+    EXPECT_EQ(DamagedDatabase::setAside(d.paths, damagedAt).kept,
               d.paths.dataDir() / "health.damaged-2026-12-15T09-30-00Z-2.sqlite");
     EXPECT_EQ(readFile(*kept), d.damagedBytes);
 }
@@ -131,5 +146,83 @@ TEST(DamagedDatabase, ARefusalLeavesEverythingAsItWas) {
         EXPECT_EQ(d.dataFiles(), before);
         EXPECT_EQ(readFile(d.paths.databasePath()), d.damagedBytes);
         EXPECT_FALSE(Rebuilder::unfinished(d.paths));
+    }
+}
+
+// Another run made the database anew (or it was mended) between the page that found it damaged
+// and the user's confirmation: the set-aside checks it again under the lock and leaves it.
+TEST(DamagedDatabase, ADatabaseThatOpensNowIsNeverSetAside) {
+    DamagedLibrary d;
+    for (const char* companion : {"", "-journal", "-wal", "-shm"}) fs::remove(d.paths.databasePath().string() + companion);
+    { Library mended(d.paths, false); }
+    const std::map<std::string, std::string> before = d.dataBytes();
+
+    const DamagedDatabase::Outcome outcome = DamagedDatabase::setAside(d.paths, damagedAt);
+    EXPECT_TRUE(outcome.opensNow);
+    EXPECT_EQ(outcome.kept, std::nullopt);
+    EXPECT_EQ(d.dataBytes(), before);
+    EXPECT_FALSE(Rebuilder::unfinished(d.paths));
+}
+
+// A set-aside killed before any of its steps, or failing there, loses nothing: killed, the next
+// open either finds the damaged database as it was (and offers the rebuild again) or finishes
+// the set-aside (the damaged database and its journal, write-ahead log and shared-memory file
+// kept together under the new name) and opens the rebuilt library; failed, everything is as it
+// was. No temporary file is left in either case.
+TEST(DamagedDatabase, ASetAsideCutOffAtAnyStepLosesNothing) {
+    int steps = 0;
+    {
+        DamagedLibrary counted;
+        DamagedDatabase::setAside(counted.paths, damagedAt, [&](int step) { steps = step; });
+    }
+    ASSERT_GE(steps, 7);  // the mark, four files, the rebuild's request, the mark's removal
+    const std::string kept = "health.damaged-2026-12-15T09-30-00Z.sqlite";
+    for (int cut = 1; cut <= steps; ++cut) {
+        SCOPED_TRACE("step " + std::to_string(cut));
+        {
+            SCOPED_TRACE("killed");
+            DamagedLibrary d;
+            const std::map<std::string, std::string> before = d.dataBytes();
+            const int signal = test::signalEndingChild([&] {
+                DamagedDatabase::setAside(d.paths, damagedAt, [&](int step) {
+                    if (step == cut) ::raise(SIGKILL);
+                });
+            });
+            ASSERT_EQ(signal, SIGKILL);
+            const std::map<std::string, std::string> killed = d.dataBytes();
+            std::optional<Library> next;
+            try {
+                next.emplace(d.paths, false);
+            } catch (const DatabaseError& failure) {
+                EXPECT_TRUE(failure.damaged()) << failure.what();
+            }
+            if (!next) {
+                EXPECT_EQ(cut, 1);
+                EXPECT_EQ(killed, before);
+                continue;
+            }
+            std::map<std::string, std::string> after = d.dataBytes();
+            for (const char* companion : {"", "-journal", "-wal", "-shm"})
+                EXPECT_EQ(after[kept + companion], before.at(std::string("health.sqlite") + companion)) << companion;
+            EXPECT_EQ(next->db().scalar("SELECT COUNT(*) FROM documents", {}), 2);
+            std::erase_if(after, [&](const auto& file) { return file.first.starts_with(kept); });
+            after.erase("health.sqlite");
+            EXPECT_EQ(after, (std::map<std::string, std::string>{}));
+        }
+        {
+            SCOPED_TRACE("failed");
+            DamagedLibrary d;
+            const std::map<std::string, std::string> before = d.dataBytes();
+            std::string said;
+            try {
+                DamagedDatabase::setAside(d.paths, damagedAt, [&](int step) {
+                    if (step == cut) throw FileWriteError("Could not write: injected");
+                });
+            } catch (const SetAsideError& failure) {
+                said = failure.what();
+            }
+            EXPECT_TRUE(said.starts_with("The damaged database stays where it is")) << said;
+            EXPECT_EQ(d.dataBytes(), before);
+        }
     }
 }
