@@ -45,7 +45,7 @@ void bringUp(const LibraryPaths& paths, LibrarySession::Reads reads, const std::
     try {
         writer.emplace(paths, false);
     } catch (const std::exception& failure) {
-        log::write(std::string("Could not open the library for writing: ") + failure.what());
+        log::writeLibraryText(std::string("Could not open the library for writing: ") + failure.what());
         return;
     }
     if (reads != LibrarySession::Reads::index) return;

@@ -80,7 +80,7 @@ std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
 // summary is refused an index that lacks its documents. Otherwise the run scans nothing and
 // writes no record. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made
 // an empty library, and what keeps the library from being read is told in words (its SQL goes
-// to the log). `needsThisVersion`: the command reads the index's tables (the summary), not
+// to the log file). `needsThisVersion`: the command reads the index's tables (the summary), not
 // only the database file (a backup's snapshot). A Stop ends a wait for the lock.
 AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion, const std::stop_token& stop) {
     std::error_code error;
@@ -102,7 +102,7 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
             throw UnreadableLibrary(incompleteIndex(paths, writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
-        zelt::log::write(std::string("Could not open the library: ") + failure.what());
+        zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());
         if (!std::filesystem::exists(paths.databasePath(), error))
             throw UnreadableLibrary(notIndexed(paths, alone, writable));
         if (failure.leftUnfinished() && !writable) {
@@ -116,8 +116,8 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     } catch (const std::exception& failure) {
         if (!broughtUp) throw;
         // What the index's rebuild met in the folder (a record that cannot be written, say):
-        // our own errors are worded, the file system's go to the log.
-        zelt::log::write(std::string("Could not index the library: ") + failure.what());
+        // our own errors are worded, the file system's go to the log file.
+        zelt::log::writeLibraryText(std::string("Could not index the library: ") + failure.what());
         const auto* ours = dynamic_cast<const zelt::Error*>(&failure);
         throw UnreadableLibrary("Zelt could not index the Medical folder " + paths.root().string() +
                                 (ours ? std::string(": ") + ours->what() : std::string(".")));
@@ -224,8 +224,8 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 zelt::Backup::removeLeftovers(result.session->paths());
                 zelt::AppleHealthImporter::removeLeftovers(result.session->writer());
             } catch (const zelt::DatabaseError& failure) {
-                // The window shows words; SQLite's message and the statement go to the log.
-                zelt::log::write(std::string("Could not open the library: ") + failure.what());
+                // The window shows words; SQLite's message and the statement go to the log file.
+                zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());
                 result.error = failure.inWords();
                 result.damaged = failure.damaged();
             } catch (const std::exception& error) {
