@@ -20,7 +20,7 @@ using json = nlohmann::json;
 json typeOnly(const char* type) { return {{"type", type}}; }
 
 void noteLibraryText(const NetworkError& error, const std::string& baseURL) {
-    if (!error.libraryText().empty()) log::write("Voice session (" + baseURL + "): " + error.libraryText());
+    if (!error.libraryText().empty()) log::writeLibraryText("Voice session (" + baseURL + "): " + error.libraryText());
 }
 
 }  // namespace

@@ -34,10 +34,13 @@ class FolderScanner final {
 public:
     // Lower-case file extension to file type. A file whose extension is not listed is no
     // document; an "unsupported" one gets a record but is never processed.
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> documentExtensions{{
+    // Delimited text is read as text when processed; a tab-separated log (.tsv) is offered the
+    // table import as a comma-separated one is.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 23> documentExtensions{{
         {"pdf", "pdf"},       {"jpg", "image"},     {"jpeg", "image"},       {"png", "image"},
         {"heic", "image"},    {"heif", "image"},    {"tif", "image"},        {"tiff", "image"},
-        {"txt", "text"},      {"md", "text"},       {"csv", "csv"},          {"doc", "office"},
+        {"txt", "text"},      {"md", "text"},       {"csv", "csv"},          {"tsv", "csv"},
+        {"doc", "office"},
         {"docx", "office"},   {"odt", "office"},    {"rtf", "office"},       {"ppt", "unsupported"},
         {"pptx", "unsupported"}, {"numbers", "unsupported"}, {"xls", "unsupported"}, {"xlsx", "unsupported"},
         {"pages", "unsupported"}, {"key", "unsupported"},

@@ -43,7 +43,7 @@ void bringUpTheFile(const LibraryPaths& paths) {
     try {
         Library writer(paths, false);
     } catch (const std::exception& failure) {
-        log::write(std::string("Could not open the library for writing: ") + failure.what());
+        log::writeLibraryText(std::string("Could not open the library for writing: ") + failure.what());
     }
 }
 

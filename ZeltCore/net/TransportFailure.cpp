@@ -87,9 +87,15 @@ NetworkError handshakeFailed(unsigned long packed, long verifyResult, std::strin
         break;
     case SSL_R_UNSUPPORTED_PROTOCOL:
     case SSL_R_NO_PROTOCOLS_AVAILABLE:
+    case SSL_R_VERSION_TOO_LOW:
+    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+    // A server that speaks only TLS 1.0 or 1.1 signs its handshake with a digest OpenSSL no
+    // longer accepts: what it lacks is a newer version.
+    case SSL_R_LEGACY_SIGALG_DISALLOWED_OR_UNSUPPORTED:
+        reason = "the server and Zelt have no common TLS version";
+        break;
     case SSL_R_NO_CIPHERS_AVAILABLE:
     case SSL_R_NO_SHARED_CIPHER:
-    case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
     case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
     case SSL_R_TLSV1_ALERT_INSUFFICIENT_SECURITY:
         reason = "the server offers no TLS version or cipher that Zelt accepts";

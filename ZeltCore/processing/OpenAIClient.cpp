@@ -207,10 +207,10 @@ std::string OpenAIClient::inWords(const NetworkError& error, const std::string& 
 }
 
 void OpenAIClient::rethrowInWords(const NetworkError& error) const {
-    // A failure that ends the request at once keeps the library's words in the log, where they
-    // help to find the cause; those of a failure that may pass are told by its kind alone.
+    // A failure that ends the request at once keeps the library's words in the log file, where
+    // they help to find the cause; those of a failure that may pass are told by its kind alone.
     if (!error.isTransient() && !error.libraryText().empty())
-        log::write("Model service (" + baseURL_ + "): " + error.libraryText());
+        log::writeLibraryText("Model service (" + baseURL_ + "): " + error.libraryText());
     throw NetworkError(error.kind(), inWords(error, baseURL_), error.libraryText());
 }
 

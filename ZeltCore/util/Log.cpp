@@ -17,6 +17,17 @@ Hook& hook() {
     return *shared;
 }
 
+void deliver(std::string_view line, Audience audience) {
+    Hook& h = hook();
+    std::lock_guard guard(h.lock);
+    if (!h.sink) return;
+    try {
+        h.sink(line, audience);
+    } catch (...) {
+        // A note that cannot be delivered must not fail the work that noted it.
+    }
+}
+
 }  // namespace
 
 void setSink(Sink sink) {
@@ -29,15 +40,8 @@ void setSink(Sink sink) {
     // What the old sink holds is let go outside the lock.
 }
 
-void write(std::string_view line) {
-    Hook& h = hook();
-    std::lock_guard guard(h.lock);
-    if (!h.sink) return;
-    try {
-        h.sink(line);
-    } catch (...) {
-        // A note that cannot be delivered must not fail the work that noted it.
-    }
-}
+void write(std::string_view line) { deliver(line, Audience::shown); }
+
+void writeLibraryText(std::string_view line) { deliver(line, Audience::fileOnly); }
 
 }  // namespace zelt::log

@@ -144,6 +144,7 @@ void ImportFooter::confirmFullImport() {
     auto* box = new QMessageBox(window());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("reimportConfirmation"));
+    box->setWindowTitle(QStringLiteral("Re-import Everything"));
     box->setText(QStringLiteral("Re-import everything from this export?"));
     box->setInformativeText(QStringLiteral("Clears the Apple Health tables and imports the whole export again (about a "
                                            "minute). Use this if you added old data to Health."));

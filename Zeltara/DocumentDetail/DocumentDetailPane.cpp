@@ -73,6 +73,13 @@ StatusBanner* DocumentDetailPane::banner() const { return banner_; }
 
 DocumentEditView* DocumentDetailPane::editView() const { return editView_; }
 
+bool DocumentDetailPane::focusPassword() {
+    QLineEdit* field = banner_ ? banner_->passwordField() : nullptr;
+    if (!field || !field->isVisible()) return false;
+    field->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void DocumentDetailPane::buildContent() {
     document_ = new QWidget(stack_);
     column_ = new QVBoxLayout(document_);

@@ -63,6 +63,9 @@ public:
     pane::Preview preview() const { return previewKind_; }
     BannerKind bannerKind() const { return bannerKind_; }
     StatusBanner* banner() const;
+    // Gives the locked banner's password field the keyboard focus; false when the pane shows
+    // no such field.
+    bool focusPassword();
     // The Details tab's view while that tab is shown.
     DocumentEditView* editView() const;
 

@@ -170,10 +170,11 @@ void DocumentsScreen::watchModel() {
     }
     watchDuplicates();
     // A document opened from anywhere: its row is in view, and the next arrow key moves in the
-    // list, not the sidebar.
+    // list, not the sidebar; after an Unlock elsewhere, what is typed goes to the password field.
     model_.openTick.onChange(this, [this] {
         revealOpened();
         scrollToOpened();
+        if (model_.openedToUnlock() && detail_->focusPassword()) return;
         table_->setFocus(Qt::OtherFocusReason);
     });
     model_.focusSearchTick.onChange(this, [this] {

@@ -135,8 +135,10 @@ QWidget* InboxQueueTable::actionCell(const DocRow& row) {
 void InboxQueueTable::act(const InboxRowAction& action, const DocRow& row) {
     switch (action.kind) {
         case InboxRowAction::Kind::open:
-        case InboxRowAction::Kind::unlock:
             model_.open(row.id);
+            break;
+        case InboxRowAction::Kind::unlock:
+            model_.openToUnlock(row.id);
             break;
         case InboxRowAction::Kind::importLog:
             model_.tableImportDoc = row;

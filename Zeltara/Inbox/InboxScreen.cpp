@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@
 #include "Zeltara/Inbox/ProcessingTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -80,7 +83,9 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     auto* lower = new QWidget(split);
     auto* logColumn = new QVBoxLayout(lower);
     logColumn->setContentsMargins(16, 8, 16, 12);
-    logColumn->addWidget(new ActivityLogView(model_, lower));
+    logColumn->setSpacing(4);
+    logColumn->addWidget(new ActivityLogView(model_, lower), 1);
+    logColumn->addWidget(buildLogFileRow(lower));
     split->addWidget(lower);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
@@ -155,6 +160,35 @@ QWidget* InboxScreen::buildControlRow() {
     missingKeyText_ = styledLabel(QString(), TextStyle::body, SystemColor::orange, missingKey_);
     keyRow->addWidget(missingKeyText_);
     row->addWidget(missingKey_);
+    return rowWidget;
+}
+
+QWidget* InboxScreen::buildLogFileRow(QWidget* parent) {
+    auto* rowWidget = new QWidget(parent);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QString file = QString::fromStdString(homeRelativePath(model_.logFile(), zelt::LibraryPaths::home()));
+    QLabel* where = styledLabel(QStringLiteral("Technical details (the connection's and the database's own messages) "
+                                               "are in the log file, %1.")
+                                    .arg(file),
+                                TextStyle::caption, SystemColor::secondaryText, rowWidget);
+    where->setObjectName(QStringLiteral("logFileNote"));
+    where->setWordWrap(true);
+    row->addWidget(where, 1);
+    auto* show = new QPushButton(actionTitle(QStringLiteral("Show Log File")), rowWidget);
+    show->setObjectName(QStringLiteral("showLogFile"));
+    show->setFont(look::font(TextStyle::caption));
+    show->setToolTip(QStringLiteral("Show the log file in the file manager"));
+    connect(show, &QPushButton::clicked, this, [this] {
+        const std::filesystem::path file = model_.logFile();
+        std::error_code error;
+        if (std::filesystem::exists(file, error)) {
+            workspace::reveal(file);
+        } else {
+            workspace::openFolder(file.parent_path());
+        }
+    });
+    row->addWidget(show);
     return rowWidget;
 }
 

@@ -24,6 +24,8 @@ public:
 private:
     QWidget* buildControlRow();
     QFrame* buildHealthBanner();
+    // Where the log file is, which keeps what the libraries said, and a button that shows it.
+    QWidget* buildLogFileRow(QWidget* parent);
     // Why the last run stopped early (a refused key, a used-up quota), while it holds.
     QFrame* buildRefusalBanner();
     void showRefusal();

@@ -59,6 +59,7 @@ void fillDefaults(AppModelEnvironment& env) {
     if (!env.saveRoot) env.saveRoot = [](const std::filesystem::path& root) { zelt::LibraryPaths::saveRoot(root); };
     if (!env.bundledSample) env.bundledSample = [] { return zelt::LibraryPaths::bundledSample(); };
     if (!env.supportDir) env.supportDir = [] { return zelt::LibraryPaths::supportDir(); };
+    if (!env.logFile) env.logFile = [support = env.supportDir] { return support() / "zelt.log"; };
     if (!env.terminate) env.terminate = [] { QCoreApplication::quit(); };
     if (!env.exitProcess) env.exitProcess = [](int status) { std::_Exit(status); };
     if (!env.startDetached) {
@@ -134,6 +135,7 @@ bool AppModel::inScope(const std::string& scope, const DocRow& row) {
 AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
     : QObject(parent), env_(std::make_unique<AppModelEnvironment>(std::move(environment))) {
     fillDefaults(*env_);
+    logFile_ = LogFile(env_->logFile());
     StandardDefaults& defaults = *env_->defaults;
     conversation_ = env_->conversation;
     // A test hook like "snapshot": pictures and tests do not drift with the real date.

@@ -27,6 +27,7 @@
 #include "Zeltara/Model/DocSheet.hpp"
 #include "Zeltara/Model/Field.hpp"
 #include "Zeltara/Model/LaunchArguments.hpp"
+#include "Zeltara/Model/LogFile.hpp"
 #include "Zeltara/Model/ScreenFacts.hpp"
 #include "Zeltara/Model/SidebarItem.hpp"
 
@@ -169,8 +170,10 @@ public:
     Field<bool> showDataQuality{false};
     Field<std::string> backupTab{"backup"};
     Field<std::optional<std::int64_t>> requestedPage;
-    // Counts the calls of `open`: the Documents screen gives its list the keyboard focus on each.
+    // Counts the calls of `open`: the Documents screen gives its list the keyboard focus on each,
+    // or the document's password field where the open came from an Unlock (`openedToUnlock`).
     Field<std::int64_t> openTick{0};
+    Field<bool> openedToUnlock{false};
     Field<std::set<SidebarItem>> mounted;
     Field<std::vector<std::string>> trendNames;
     // Asks the quit confirmation shown while a backup or restore runs.
@@ -233,13 +236,19 @@ public:
     std::optional<std::filesystem::file_time_type> currentDBStamp() const;
 
     // ---- Logs (AppModelLog.cpp) ----
+    // Adds a line in our words to the activity log and the log file.
     void append(const std::string& message);
+    // A line that carries a library's own text (libcurl's, SQLite's): to the log file alone.
+    void appendLibraryText(const std::string& message);
+    const std::filesystem::path& logFile() const { return logFile_.path(); }
     void perf(const std::string& label, double seconds);
     // Each failed read of the library goes to the log as "Reading the library failed: " and its
-    // message; for the loaders that show what they could read instead of failing. A failure
-    // that finds the database damaged closes the library (closeIfDamaged).
+    // message in words; SQLite's message and the statement to the log file alone. For the
+    // loaders that show what they could read instead of failing. A failure that finds the
+    // database damaged closes the library (closeIfDamaged).
     void logReadFailures(const zelt::ReadFailures& failures);
-    // The core's log lines (written on any thread) join `log` of the current model, on the main thread.
+    // The core's log lines (written on any thread) join the current model's logs, on the main
+    // thread: lines in our words `log` and the log file, a library's texts the log file alone.
     static void routeCoreLog();
 
     // ---- Runs (AppModelRuns.cpp, AppModelHealth.cpp) ----
@@ -290,6 +299,9 @@ public:
 
     // ---- Navigation (AppModelNavigation.cpp) ----
     void open(const std::string& id, std::optional<std::int64_t> page = std::nullopt);
+    // Opens a password-protected PDF where its password is typed: the document's password
+    // field, not the list, takes the keyboard focus.
+    void openToUnlock(const std::string& id);
     void openImaging(const std::optional<std::string>& studyID, const std::optional<std::string>& mode);
     // Labs & Vitals on one measurement, alone (any comparison is dropped).
     void openMetric(const std::string& name);
@@ -394,6 +406,8 @@ private:
     std::stop_token sessionStopToken() const;
     void checkAccessAtOpen(const LaunchArguments& arguments);
     void testRestartIfAsked(const LaunchArguments& arguments);
+    // Navigation
+    void openDocument(const std::string& id, std::optional<std::int64_t> page, bool toUnlock);
     // Reload
     zelt::Database* readConnection() const;
     void offerTableImport();
@@ -422,6 +436,7 @@ private:
     // The changes asked for and not yet finished; the first one runs.
     std::list<PendingChange> changes_;
     std::optional<std::filesystem::path> perfPath_;
+    LogFile logFile_{std::filesystem::path()};
     std::chrono::steady_clock::time_point launchedAt_;
     std::optional<std::optional<std::filesystem::file_time_type>> dbStamp_;
     bool heavyLoadRunning_ = false;

@@ -46,6 +46,8 @@ struct AppModelEnvironment {
     std::function<void(const std::filesystem::path&)> saveRoot;
     std::function<std::optional<std::filesystem::path>()> bundledSample;
     std::function<std::filesystem::path()> supportDir;
+    // The log file; none: "zelt.log" in `supportDir`.
+    std::function<std::filesystem::path()> logFile;
     zelt::Pipeline::Environment pipeline;
     std::shared_ptr<HealthImports> health;  // none: the core's Apple Health importer
     WindowHost* windows = nullptr;          // none: nothing is pictured

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QTime>
 
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -20,10 +21,16 @@ void AppModel::append(const std::string& message) {
         lines.push_back(line);
         if (lines.size() > logLimit) lines.erase(lines.begin(), lines.end() - logLimit);
     });
+    logFile_.append(message);
 }
 
+void AppModel::appendLibraryText(const std::string& message) { logFile_.append(message); }
+
 void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
-    for (const std::string& message : failures) append("Reading the library failed: " + message);
+    for (const std::string& message : failures) {
+        appendLibraryText("Reading the library failed: " + message);
+        append("Reading the library failed: " + zelt::DatabaseError::inWords(message).value_or(message));
+    }
     for (const std::string& message : failures)
         if (closeIfDamaged(message)) return;
 }
@@ -31,13 +38,19 @@ void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
 void AppModel::routeCoreLog() {
     // The sink holds no model: the line is posted to the application object, which outlives
     // every model, and finds the current model there, so it never reaches one that is gone.
-    zelt::log::setSink([](std::string_view line) {
+    zelt::log::setSink([](std::string_view line, zelt::log::Audience audience) {
         QCoreApplication* application = QCoreApplication::instance();
         if (!application) return;
         QMetaObject::invokeMethod(
             application,
-            [text = std::string(line)] {
-                if (AppModel* model = AppModel::current()) model->append(text);
+            [text = std::string(line), audience] {
+                AppModel* model = AppModel::current();
+                if (!model) return;
+                if (audience == zelt::log::Audience::shown) {
+                    model->append(text);
+                } else {
+                    model->appendLibraryText(text);
+                }
             },
             Qt::QueuedConnection);
     });

@@ -9,7 +9,11 @@
 
 namespace zeltara {
 
-void AppModel::open(const std::string& wanted, std::optional<std::int64_t> page) {
+void AppModel::open(const std::string& wanted, std::optional<std::int64_t> page) { openDocument(wanted, page, false); }
+
+void AppModel::openToUnlock(const std::string& id) { openDocument(id, std::nullopt, true); }
+
+void AppModel::openDocument(const std::string& wanted, std::optional<std::int64_t> page, bool toUnlock) {
     // A copy: the caller's id often lives in a screen's list, and the changes below notify
     // screens that may replace that list before the id is read again.
     const std::string id = wanted;
@@ -37,6 +41,7 @@ void AppModel::open(const std::string& wanted, std::optional<std::int64_t> page)
         }
     }
     selection = SidebarItem::documents;
+    openedToUnlock = toUnlock;
     openTick = openTick() + 1;
 }
 

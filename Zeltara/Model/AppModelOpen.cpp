@@ -94,7 +94,7 @@ std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
 // version or left unfinished by a crash, a rebuild cut off). Beside another Zelt, or on a
 // read-only drive, it is read as it is, and a summary is refused an index that lacks its
 // documents. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made an empty library,
-// and what keeps the library from being read is told in words (its SQL goes to the log).
+// and what keeps the library from being read is told in words (its SQL goes to the log file).
 // `needsThisVersion`: the command reads the index's tables (the summary), not only the
 // database file (a backup's snapshot). A Stop ends a wait for the lock and a bring-up.
 AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisVersion, const std::stop_token& stop) {
@@ -118,7 +118,7 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
             throw UnreadableLibrary(incompleteIndex(paths, writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
-        zelt::log::write(std::string("Could not open the library: ") + failure.what());
+        zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());
         if (failure.interrupted() && stop.stop_requested()) throw zelt::Cancelled();
         // A damaged database is said as it is wherever it is met: its way forward is Zelt's.
         if (bringsUp && !failure.damaged()) throw UnreadableLibrary(notBroughtUp(paths, failure.inWords()));
@@ -135,8 +135,8 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
     } catch (const std::exception& failure) {
         if (!bringsUp) throw;
         // What the bring-up met in the folder (a record that cannot be written, say): our own
-        // errors are worded, the file system's go to the log.
-        zelt::log::write(std::string("Could not index the library: ") + failure.what());
+        // errors are worded, the file system's go to the log file.
+        zelt::log::writeLibraryText(std::string("Could not index the library: ") + failure.what());
         const auto* ours = dynamic_cast<const zelt::Error*>(&failure);
         throw UnreadableLibrary(notBroughtUp(paths, ours ? ours->what() : "The file system reported an error."));
     }
@@ -239,8 +239,8 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 if (result.session->readOnly()) return result;
                 clearWhatKilledRunsLeft(result.session->writer());
             } catch (const zelt::DatabaseError& failure) {
-                // The window shows words; SQLite's message and the statement go to the log.
-                zelt::log::write(std::string("Could not open the library: ") + failure.what());
+                // The window shows words; SQLite's message and the statement go to the log file.
+                zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());
                 result.error = failure.inWords();
                 result.damaged = failure.damaged();
             } catch (const std::exception& error) {

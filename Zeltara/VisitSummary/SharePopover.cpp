@@ -19,6 +19,8 @@ SharePopover::SharePopover(std::vector<ShareDocument> cited, std::set<std::strin
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setFixedWidth(440);
+    // A window of its own (the popup) needs a title of its own among the application's windows.
+    setWindowTitle(QStringLiteral("Share with your doctor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);

@@ -35,6 +35,7 @@
 #include "Zeltara/Views/QtText.hpp"
 #include "Zeltara/Views/ActionTitle.hpp"
 #include "Zeltara/Views/FileDialogMessage.hpp"
+#include "Zeltara/Shared/HomePath.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
 
 namespace zeltara {
@@ -423,7 +424,9 @@ QWidget* WelcomeScreen::buildReadyStep() {
     text->setObjectName(QStringLiteral("readyText"));
     layout->addWidget(centredText(text, 600, page));
     if (folder) {
-        QLabel* path = selectable(styledLabel(qPath(*folder), TextStyle::callout, SystemColor::tertiaryText, page));
+        // Written as the folder card wrote it: "~/…" under the home folder.
+        QLabel* path = selectable(styledLabel(qt(homeRelativePath(*folder, desktop_.home)), TextStyle::callout,
+                                              SystemColor::tertiaryText, page));
         path->setObjectName(QStringLiteral("readyPath"));
         path->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         path->setAlignment(Qt::AlignHCenter);

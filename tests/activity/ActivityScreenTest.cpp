@@ -148,6 +148,7 @@ TEST(ActivityScreenImport, AReimportSaysWhatItDidAndThatTheStoredRecordingsStay)
     reimport()->trigger();
     auto* box = screen.findChild<QMessageBox*>(QStringLiteral("reimportConfirmation"));
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Re-import Everything"));
     QPushButton* confirm = nullptr;
     for (QPushButton* button : box->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Re-import Everything")) confirm = button;

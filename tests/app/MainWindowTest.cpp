@@ -87,7 +87,8 @@ TEST(MainWindow, SnapshotIsAPngOfTheWindowsSize) {
 }
 
 // A library whose database is damaged: the window's error page says so in words, as the
-// unattended commands do; SQLite's message and the statement go to the log.
+// unattended commands do; SQLite's message and the statement go to the log file, never to
+// the activity log on screen.
 TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
     zeltara::test::Harness harness;
     harness.put("Zelt/Data/health.sqlite", std::string(8192, 'x'));
@@ -105,7 +106,8 @@ TEST(MainWindow, ADamagedDatabaseIsToldInWordsOnTheErrorPage) {
         << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("SQLite")))
         << shown.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(zeltara::test::logHas(model, "Could not open the library: SQLite "));
+    EXPECT_TRUE(zeltara::test::logFileHas(model, "Could not open the library: SQLite "));
+    EXPECT_FALSE(zeltara::test::logHas(model, "SQLite"));
     // Whole: as high as its lines at the width it has.
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() != QStringLiteral("The library's database is damaged or not a database.")) continue;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QStackedWidget>
 #include <QTableView>
@@ -10,6 +12,7 @@
 #include <memory>
 
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
+#include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
@@ -17,6 +20,7 @@
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Views/SearchField.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -108,6 +112,42 @@ TEST(OpenDocument, TheListTakesTheFocusAfterAnOpenAndASheetGivesItBack) {
     ASSERT_TRUE(sheetOpen());
     model.quickLookURL = std::nullopt;
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
+}
+
+// Unlock… in the Inbox goes to the document's password field: what the user types next is the
+// password, and Return opens the PDF with it (not the file in another program).
+TEST(OpenDocument, UnlockInTheInboxTakesTheTypingToThePasswordField) {
+    zelt::test::ScopedEnvironment environment;
+    Harness harness;
+    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
+    environment.set("Zelt_NO_KEYCHAIN", "1");
+    ASSERT_FALSE(startWithALockedPDF(harness).empty());
+    AppModel& model = *harness.model;
+    model.selection = SidebarItem::processing;
+    MainWindow window(model, *harness.defaults);
+    window.resize(1366, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+    QWidget* inbox = window.screenHost().screenView(SidebarItem::processing);
+    ASSERT_NE(inbox, nullptr);
+    QPushButton* unlock = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        unlock = inbox->findChild<QPushButton*>(QStringLiteral("row-Unlock…"));
+        return unlock && unlock->isVisible();
+    }));
+
+    QTest::mouseClick(unlock, Qt::LeftButton);
+    auto* screen = static_cast<DocumentsScreen*>(window.screenHost().screenView(SidebarItem::documents));
+    ASSERT_NE(screen, nullptr);
+    DocumentDetailPane& pane = *screen->detailPane();
+    ASSERT_NE(pane.banner(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), pane.banner()->passwordField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sesame"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
+    EXPECT_EQ(pane.preview(), pane::Preview::pdf);
+    EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
 }
 
 }  // namespace

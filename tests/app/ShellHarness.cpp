@@ -11,6 +11,7 @@ ShellHarness::ShellHarness(LaunchArguments arguments) : defaults(std::move(argum
     env.defaults = &defaults;
     env.loadSettings = [] { return zelt::Settings(); };
     env.needsSetup = [] { return true; };
+    env.supportDir = [this] { return dir / "support"; };
     env.terminate = [this] { ++terminated; };
     env.exitProcess = [](int) {};
     env.hasFullDiskAccess = [] { return true; };

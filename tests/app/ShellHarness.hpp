@@ -7,10 +7,12 @@
 #include "Zeltara/Shared/InMemoryUserDefaults.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
 
 struct ShellHarness {
+    zelt::test::TempDir dir;  // the support folder, which holds the log file
     InMemoryUserDefaults stored;
     StandardDefaults defaults;
     std::unique_ptr<AppModel> model;

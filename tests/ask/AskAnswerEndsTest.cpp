@@ -140,6 +140,7 @@ TEST(AskScreen, AnAnswerStoppedMidListIsMarkedAsStoppedWhereverItIsReadAgain) {
 // A question typed and sent while the secure connection to the model service fails: the answer
 // says why in Zelt's words, never in OpenSSL's. A server that does not speak TLS, or not HTTP,
 // is told at once; a handshake reset every time is tried again, as any lost connection is.
+// What the libraries said is in the log file alone, never in the activity log on screen.
 TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
     zelt::test::RawListener resets(zelt::test::RawListener::Script{.reset = true});
     zelt::test::RawListener ssh(zelt::test::RawListener::Script{.greeting = "SSH-2.0-OpenSSH_9.2\r\n"});
@@ -148,13 +149,16 @@ TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
         const char* name;
         std::string baseURL;
         std::string answer;
+        std::string libraryWords;  // none for a failure that may pass
     };
     const std::vector<Case> cases = {
         {"plain HTTP at an https address", "https" + plain.baseURL().substr(4),
-         "A secure connection to the model service could not be made: the server did not answer in TLS"},
+         "A secure connection to the model service could not be made: the server did not answer in TLS",
+         "SSL routines::wrong version number"},
         {"a reset in every handshake", resets.baseURL("https"),
-         "The connection to the model service was lost; gave up after 6 attempts"},
-        {"an SSH server's line", ssh.baseURL(), "The model service answered with something that is not HTTP"},
+         "The connection to the model service was lost; gave up after 6 attempts", ""},
+        {"an SSH server's line", ssh.baseURL(), "The model service answered with something that is not HTTP",
+         "HTTP/0.9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +167,11 @@ TEST(AskScreen, ASecureConnectionThatFailsIsToldInOurWords) {
         ASSERT_EQ(f.chat->chatMessages().size(), 2u);
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
         f.settleFiles();
+        if (c.libraryWords.empty()) continue;
+        EXPECT_TRUE(logFileHas(f.model(), "Model service (" + c.baseURL + "): "));
+        EXPECT_TRUE(logFileHas(f.model(), c.libraryWords));
+        EXPECT_FALSE(logHas(f.model(), c.libraryWords));
+        EXPECT_FALSE(logHas(f.model(), "Model service ("));
     }
 }
 

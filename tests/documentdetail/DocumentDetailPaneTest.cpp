@@ -20,7 +20,6 @@
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "tests/model/ModelHarness.hpp"
-#include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
@@ -172,24 +171,6 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
     title->setText("Other");
     EXPECT_FALSE(view.save());
     EXPECT_EQ(model.library()->loadRecord(id)->user.title, "My blood count");
-}
-
-// Starts the harness on a library of one two-page PDF protected by "sesame", left as a
-// processing run leaves a PDF that none of the known passwords opens; gives its id, or none
-// when it did not get there.
-std::string startWithALockedPDF(Harness& harness) {
-    zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
-    zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
-    AppModel& model = harness.startAndSettle();
-    if (model.documents().size() != 1) return {};
-    const std::string id = model.documents().front().id;
-    auto record = *model.library()->loadRecord(id);
-    record.status = zelt::DocumentStatus::locked;
-    model.library()->saveRecord(record);
-    model.library()->index(id);
-    model.reload();
-    if (!waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; })) return {};
-    return id;
 }
 
 TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {

@@ -158,7 +158,8 @@ TEST(InboxScreen, AStopDuringAPauseBringsBackNoEarlierFailure) {
 // A run whose every request meets a broken connection, or no answer: after the last attempt the
 // document's failure line and its detail in the queue tell it as the attempts were told, never
 // in the HTTP library's words. An https address that answers in plain HTTP fails at once, told
-// in our words too; OpenSSL's own are only in the log, on a line that names the address.
+// in our words too; OpenSSL's own are only in the log file, on a line that names the address,
+// never in the activity log on screen.
 TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInOurWords) {
     struct Case {
         const char* name;
@@ -209,9 +210,17 @@ TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInOurWords) {
         }
         if (c.overTLS) {
             // The library's line comes through the core's log, which posts it on.
-            EXPECT_TRUE(waitUntil([&] { return logHas(model, "wrong version number"); }));
-            EXPECT_EQ(logCount(model, "wrong version number"), 1U);
-            EXPECT_EQ(logCount(model, "Model service (" + address + "): OpenSSL"), 1U);
+            EXPECT_TRUE(logFileHas(model, "Model service (" + address + "): OpenSSL"));
+            EXPECT_TRUE(logFileHas(model, "wrong version number"));
+            const QString shown = view.findChild<ActivityLogView*>()->toPlainText();
+            EXPECT_TRUE(shown.contains(QString::fromStdString("FAILED \u2014 " + c.detail))) << shown.toStdString();
+            for (const char* library : {"OpenSSL", "wrong version number", "SSL routines"}) {
+                EXPECT_FALSE(shown.contains(QLatin1String(library))) << library;
+            }
+            // Below the log the screen says where the file is.
+            auto* note = view.findChild<QLabel*>(QStringLiteral("logFileNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->text().contains(QString::fromStdString(model.logFile().string())));
         }
     }
 }

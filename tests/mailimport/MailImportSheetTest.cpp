@@ -144,14 +144,15 @@ TEST(MailImportSheet, ThePickerNamesTheStoreEachMailboxIsIn) {
         << entries.join(QLatin1Char('\n')).toStdString();
 }
 
-// A mailbox deep in a long folder: shut, the picker cuts its entry in the middle of the path,
-// keeping the name, the closing parenthesis and the count whole, within its width.
-TEST(MailImportSheet, TheShutPickerCutsALongEntryInTheMiddleOfItsPath) {
+// A mailbox deep in long folders: shut, the picker keeps the mailbox's name, the closing
+// parenthesis and the count whole and cuts the folders of its store farthest from it, never the
+// one it is in, within its width, on a sheet as wide as at 1366×768 and on a narrower one.
+TEST(MailImportSheet, TheShutPickerKeepsTheMailboxAndCutsTheFoldersAboveIt) {
     Fixture fixture;
-    const fs::path deep = fixture.stores / "mail" / "Letters from the hospital and from my general practitioner";
+    const fs::path deep = fixture.stores / "mail" / "Letters from the hospital and from my general practitioner" /
+                          "Archive of the years before" / "Kardiológia 2024";
     zelt::test::put(deep / "inbox", zelt::test::mbox({mail("deep@example", "Kontrola", "Vyšetrenie u lekára.\n").build()}));
     auto sheet = fixture.open();
-    sheet->resize(900, 640);
     ASSERT_TRUE(waitUntil([&] { return sheet->state().phase == Phase::pick; }));
     auto* picker = dynamic_cast<MailboxPicker*>(sheet->findChild<QComboBox*>(QStringLiteral("mailboxPicker")));
     ASSERT_NE(picker, nullptr);
@@ -159,15 +160,32 @@ TEST(MailImportSheet, TheShutPickerCutsALongEntryInTheMiddleOfItsPath) {
     ASSERT_GE(deepIndex, 0);
     picker->setCurrentIndex(deepIndex);  // chosen from the open list
     ASSERT_TRUE(waitUntil([&] { return sheet->state().mailbox() && sheet->state().mailbox()->name == "inbox"; }));
-    QCoreApplication::processEvents();
+    const QString path = QString::fromStdString(deep.string());
+    for (const int width : {900, 640}) {
+        SCOPED_TRACE(width);
+        sheet->resize(width, 640);
+        QCoreApplication::processEvents();
+        const QString whole = picker->currentText();
+        ASSERT_GT(picker->fontMetrics().horizontalAdvance(whole), picker->width()) << "the entry is wider than the picker";
+        const QString shown = picker->shownText();
+        EXPECT_LT(picker->fontMetrics().horizontalAdvance(shown), picker->width()) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("inbox ("))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral(")  \u00B7  1 message"))) << shown.toStdString();
+        // What is left of the path is its end, from a folder's beginning on.
+        const qsizetype cut = shown.indexOf(QStringLiteral("\u2026/"));
+        ASSERT_GE(cut, 0) << shown.toStdString();
+        const QString kept = shown.mid(cut + 1, shown.indexOf(QStringLiteral(")  \u00B7")) - cut - 1);
+        EXPECT_TRUE(path.endsWith(kept)) << kept.toStdString();
+        EXPECT_TRUE(kept.endsWith(QStringLiteral("/Kardiológia 2024"))) << kept.toStdString();
+    }
 
-    const QString whole = picker->currentText();
-    ASSERT_GT(picker->fontMetrics().horizontalAdvance(whole), picker->width()) << "the entry is wider than the picker";
-    const QString shown = picker->shownText();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("inbox (mbox \u00B7 "))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral(")  \u00B7  1 message"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LT(picker->fontMetrics().horizontalAdvance(shown), picker->width()) << shown.toStdString();
+    // A name in folders with no room for its store keeps the mailbox's own name.
+    const QFontMetrics metrics = picker->fontMetrics();
+    const QString entry = QStringLiteral("INBOX/Lekári (Thunderbird \u00B7 imap.posta.example)  \u00B7  2 messages");
+    const QString store = QStringLiteral("Thunderbird \u00B7 imap.posta.example");
+    const QString bare = QStringLiteral("\u2026/Lekári (\u2026)  \u00B7  2 messages");
+    EXPECT_EQ(MailboxPicker::fitted(entry, store, metrics, metrics.horizontalAdvance(entry)), entry);
+    EXPECT_EQ(MailboxPicker::fitted(entry, store, metrics, metrics.horizontalAdvance(bare)), bare);
 }
 
 TEST(MailImportSheet, ImportsTheTickedMessagesAndShowsThemImportedAfterwards) {

@@ -6,8 +6,11 @@
 
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/DocumentStatus.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Model/NullConversation.hpp"
+#include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zeltara::test {
@@ -30,6 +33,10 @@ bool logHas(const AppModel& model, const std::string& text) {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
+}
+
+bool logFileHas(const AppModel& model, const std::string& text) {
+    return waitUntil([&] { return zelt::readFile(model.logFile()).value_or("").find(text) != std::string::npos; });
 }
 
 void spin(std::chrono::milliseconds span) {
@@ -110,6 +117,21 @@ AppModel& Harness::startAndSettle() {
     waitUntil([this] { return !model->isOpening(); });
     settle();
     return *model;
+}
+
+std::string startWithALockedPDF(Harness& harness) {
+    zelt::test::writeBytes(harness.dir / "plain.pdf", zelt::test::pdfBytes({{.text = "one"}, {.text = "two"}}));
+    zelt::test::encryptPDF(harness.dir / "plain.pdf", harness.root / "results.pdf", "sesame");
+    AppModel& model = harness.startAndSettle();
+    if (model.documents().size() != 1) return {};
+    const std::string id = model.documents().front().id;
+    auto record = *model.library()->loadRecord(id);
+    record.status = zelt::DocumentStatus::locked;
+    model.library()->saveRecord(record);
+    model.library()->index(id);
+    model.reload();
+    if (!waitUntil([&] { return model.documents().front().status == zelt::IndexStatus::locked; })) return {};
+    return id;
 }
 
 }  // namespace zeltara::test

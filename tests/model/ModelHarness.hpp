@@ -25,6 +25,8 @@ using Arguments = std::map<std::string, std::string>;
 
 using zelt::test::waitUntil;
 bool logHas(const AppModel& model, const std::string& text);
+// Whether the model's log file holds `text`, once the lines posted to it have landed.
+bool logFileHas(const AppModel& model, const std::string& text);
 // Runs the event loop for `span`.
 void spin(std::chrono::milliseconds span);
 
@@ -55,5 +57,10 @@ struct Harness {
     AppModel& startAndSettle();
     void settle();
 };
+
+// Starts the harness on a library of one two-page PDF protected by "sesame", left as a
+// processing run leaves a PDF that none of the known passwords opens; gives its id, or none
+// when it did not get there.
+std::string startWithALockedPDF(Harness& harness);
 
 }  // namespace zeltara::test

@@ -177,6 +177,8 @@ TEST(ScreenLoad, AHiddenOwnerOnlyMarksItselfStaleAndLoadsOnceWhenShown) {
     ASSERT_TRUE(waitUntil([&] { return owner.applied.back() == "3 documents"; }));
 }
 
+// A failed read is told in the activity log in words; SQLite's message and the statement are
+// in the log file alone.
 TEST(ScreenLoad, ReadFailuresGoToTheLogAndTheOwnerGetsWhatCouldBeRead) {
     TwoLetters harness;
     AppModel& model = *harness.model;
@@ -191,7 +193,9 @@ TEST(ScreenLoad, ReadFailuresGoToTheLogAndTheOwnerGetsWhatCouldBeRead) {
     owner.show();
     ASSERT_TRUE(waitUntil([&] { return !owner.applied.empty(); }));
     EXPECT_EQ(owner.applied.back(), "0 rows, 2 documents");
-    EXPECT_TRUE(logHas(model, "Reading the library failed: SQLite prepare failed: no such table: no_such_table"));
+    EXPECT_TRUE(logHas(model, "Reading the library failed: The library's database could not be read."));
+    EXPECT_TRUE(logFileHas(model, "Reading the library failed: SQLite prepare failed: no such table: no_such_table"));
+    EXPECT_FALSE(logHas(model, "SQLite"));
 
     // A failure the loader lets through leaves the owner with an empty result.
     load->setLoader([](const ReadContext& read) {
@@ -201,7 +205,8 @@ TEST(ScreenLoad, ReadFailuresGoToTheLogAndTheOwnerGetsWhatCouldBeRead) {
     load->invalidate();
     ASSERT_TRUE(waitUntil([&] { return owner.applied.size() == 2; }));
     EXPECT_EQ(owner.applied.back(), "");
-    EXPECT_TRUE(logHas(model, "Reading the library failed: SQLite prepare failed: no such column: missing_column"));
+    EXPECT_TRUE(logFileHas(model, "Reading the library failed: SQLite prepare failed: no such column: missing_column"));
+    EXPECT_FALSE(logHas(model, "SQLite"));
 }
 
 TEST(ScreenLoad, ItWaitsWhileTheLibraryOpensAndWithoutOneTheOwnerGetsNothing) {

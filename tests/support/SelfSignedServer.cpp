@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -82,11 +83,18 @@ struct SelfSignedServer::Server {
 
 SelfSignedServer::SelfSignedServer() : SelfSignedServer(Certificate{}) {}
 
-SelfSignedServer::SelfSignedServer(Certificate certificate) {
+SelfSignedServer::SelfSignedServer(Certificate certificate, Speaks speaks) {
     const std::filesystem::path key = folder_ / "key.pem";
     writeCertificate(certificate, certificateFile(), key);
     server_ = std::make_unique<Server>(certificateFile(), key);
     if (!server_->https.is_valid()) throw std::runtime_error("the test HTTPS server could not load its certificate");
+    if (speaks == Speaks::onlyTLS10) {
+        SSL_CTX* context = server_->https.ssl_context();
+        SSL_CTX_set_security_level(context, 0);
+        need(SSL_CTX_set_min_proto_version(context, TLS1_VERSION) == 1 &&
+             SSL_CTX_set_max_proto_version(context, TLS1_VERSION) == 1 &&
+             SSL_CTX_set_cipher_list(context, "DEFAULT:@SECLEVEL=0") == 1);
+    }
     const auto answer = [](const httplib::Request&, httplib::Response& response) {
         response.set_content("{}", "application/json");
     };

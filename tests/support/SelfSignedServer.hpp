@@ -15,6 +15,7 @@ namespace zelt::test {
 // Nothing trusts its certificate unless a test points a client at certificateFile().
 //
 //   SelfSignedServer expired({.validFrom = -48h, .validUntil = -24h});
+//   SelfSignedServer old({}, SelfSignedServer::Speaks::onlyTLS10);
 //
 // Threads: the server listens on a thread of its own, which shares nothing with the test but
 // the certificate files, written before it starts.
@@ -26,8 +27,12 @@ public:
         std::chrono::hours validUntil{24};
     };
 
+    // The TLS versions the server accepts: those OpenSSL offers today, or TLS 1.0 alone (with
+    // the old ciphers it needs), as an old appliance does.
+    enum class Speaks { currentTLS, onlyTLS10 };
+
     SelfSignedServer();  // for 127.0.0.1, valid now
-    explicit SelfSignedServer(Certificate certificate);
+    explicit SelfSignedServer(Certificate certificate, Speaks speaks = Speaks::currentTLS);
     ~SelfSignedServer();
     SelfSignedServer(const SelfSignedServer&) = delete;
     SelfSignedServer& operator=(const SelfSignedServer&) = delete;

@@ -264,57 +264,68 @@ TEST(TableImportSheet, AFileItCannotReadShowsTheReadersMessage) {
 }
 #endif
 
-// A log kept as delimited text is offered the import beside processing, from its Inbox row and
-// its document, as a workbook is; once imported, its document says so and a run of what waits
-// leaves it alone.
+// A log kept as delimited text, separated by semicolons (.csv) or tabs (.tsv), is listed and
+// offered the import beside processing, from its Inbox row and its document, as a workbook is;
+// once imported, its document says so and a run of what waits leaves it alone.
 TEST(TableImportSheet, ADelimitedTextLogIsOfferedTheImportAsAWorkbookIs) {
-    Harness harness;
-    harness.put("Measurements/Tlak.csv", "Date;BP;Pulse\n2024-03-01;120/80;70\n2024-03-02;125/85;72\n");
-    AppModel& model = harness.startAndSettle();
-    ASSERT_EQ(model.documents().size(), 1u);
-    const DocRow table = model.documents().front();
-
-    InboxScreen inbox(model);
-    inbox.show();
-    auto* importRow = inbox.findChild<QPushButton*>(QStringLiteral("row-Import\u2026"));
-    ASSERT_NE(importRow, nullptr) << "the Inbox offers only processing";
-    EXPECT_NE(inbox.findChild<QPushButton*>(QStringLiteral("row-Process")), nullptr);
-    QPushButton* processAll = inbox.findChild<QPushButton*>(QStringLiteral("processPending"));
-    ASSERT_NE(processAll, nullptr);
-    EXPECT_EQ(processAll->text(), QStringLiteral("Process 1 pending (1 page)"));
-
-    DocumentDetailPane pane(model);
-    pane.show();
-    pane.showDocument(QString::fromStdString(table.id));
-    const auto said = [&] {
-        QString text;
-        if (const StatusBanner* banner = pane.banner())
-            for (const QLabel* label : banner->findChildren<QLabel*>()) text += label->text();
-        return text;
+    const struct {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"Measurements/Tlak.csv", "Date;BP;Pulse\n2024-03-01;120/80;70\n2024-03-02;125/85;72\n"},
+        {"Measurements/Tlak.tsv", "Date\tBP\tPulse\n2024-03-01\t120/80\t70\n2024-03-02\t125/85\t72\n"},
     };
-    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded() && said() == QString::fromUtf8(banner::logImportText.data()); }))
-        << said().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Harness harness;
+        harness.put(c.file, c.text);
+        AppModel& model = harness.startAndSettle();
+        ASSERT_EQ(model.documents().size(), 1u) << "the scan lists the log";
+        const DocRow table = model.documents().front();
 
-    importRow->click();
-    ASSERT_TRUE(model.tableImportDoc());
-    EXPECT_EQ(model.tableImportDoc()->id, table.id);
-    TableImportSheet sheet(model, *model.tableImportDoc());  // as the window presents it
-    sheet.show();
-    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
-    ASSERT_TRUE(sheet.log()) << sheet.error().value_or("");
-    sheet.importControl().click();
-    ASSERT_TRUE(waitUntil([&] { return sheet.done().has_value(); })) << sheet.error().value_or("");
-    EXPECT_EQ(*sheet.done(), "Imported 6 readings.");
-    EXPECT_TRUE(waitUntil([&] { return said() == QString::fromUtf8(banner::importedLogText.data()); }))
-        << said().toStdString();
+        InboxScreen inbox(model);
+        inbox.show();
+        auto* importRow = inbox.findChild<QPushButton*>(QStringLiteral("row-Import\u2026"));
+        ASSERT_NE(importRow, nullptr) << "the Inbox offers only processing";
+        EXPECT_NE(inbox.findChild<QPushButton*>(QStringLiteral("row-Process")), nullptr);
+        QPushButton* processAll = inbox.findChild<QPushButton*>(QStringLiteral("processPending"));
+        ASSERT_NE(processAll, nullptr);
+        EXPECT_EQ(processAll->text(), QStringLiteral("Process 1 pending (1 page)"));
 
-    EXPECT_TRUE(waitUntil([&] { return processAll->text() == QStringLiteral("Nothing to process"); }))
-        << processAll->text().toStdString();
-    // No key is set: a run that took the table would say so.
-    model.processPending();
-    zelt::test::drainJobs();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(logHas(model, "before processing"));
+        DocumentDetailPane pane(model);
+        pane.show();
+        pane.showDocument(QString::fromStdString(table.id));
+        const auto said = [&] {
+            QString text;
+            if (const StatusBanner* banner = pane.banner())
+                for (const QLabel* label : banner->findChildren<QLabel*>()) text += label->text();
+            return text;
+        };
+        ASSERT_TRUE(
+            waitUntil([&] { return pane.isLoaded() && said() == QString::fromUtf8(banner::logImportText.data()); }))
+            << said().toStdString();
+
+        QTest::mouseClick(importRow, Qt::LeftButton);
+        ASSERT_TRUE(model.tableImportDoc());
+        EXPECT_EQ(model.tableImportDoc()->id, table.id);
+        TableImportSheet sheet(model, *model.tableImportDoc());  // as the window presents it
+        sheet.show();
+        ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+        ASSERT_TRUE(sheet.log()) << sheet.error().value_or("");
+        QTest::mouseClick(&sheet.importControl(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return sheet.done().has_value(); })) << sheet.error().value_or("");
+        EXPECT_EQ(*sheet.done(), "Imported 6 readings.");
+        EXPECT_TRUE(waitUntil([&] { return said() == QString::fromUtf8(banner::importedLogText.data()); }))
+            << said().toStdString();
+
+        EXPECT_TRUE(waitUntil([&] { return processAll->text() == QStringLiteral("Nothing to process"); }))
+            << processAll->text().toStdString();
+        // No key is set: a run that took the table would say so.
+        model.processPending();
+        zelt::test::drainJobs();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(logHas(model, "before processing"));
+    }
 }
 
 TEST(TableImportSheet, WithoutALibraryTheFileCannotBeFound) {

@@ -2,10 +2,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
 
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/VisitSummary/SharePopover.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -47,6 +49,21 @@ TEST(VisitSummarySheet, BuildsOnceShownAndSavesCopiesAndPackages) {
     EXPECT_TRUE(zeltara::test::logHas(model, "Share package written to " + zip.string()));
     zelt::ZipArchive archive(zip);
     EXPECT_TRUE(archive.contains("Health summary " + sheet.summary()->generatedOn + "/Health summary.pdf"));
+
+    // Share Package… opens the choices in a window of its own, titled as its heading is, not
+    // with the application's name that every untitled window shares.
+    QPushButton* share = nullptr;
+    for (QPushButton* button : sheet.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Share Package\u2026")) share = button;
+    ASSERT_NE(share, nullptr);
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return share->isEnabled() && share->isVisible(); }));
+    share->click();
+    QWidget* choices = nullptr;
+    for (QWidget* child : sheet.findChildren<QWidget*>())
+        if (child->isWindow() && dynamic_cast<SharePopover*>(child)) choices = child;
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->windowTitle(), QStringLiteral("Share with your doctor"));
+    choices->close();
 }
 
 // The level hook lays out the preview, Save, Share and the unattended export alike.

@@ -145,7 +145,7 @@ TEST(WelcomeScreen, AFailedSampleCopyShowsItsMessageAndStays) {
 }
 
 // The new folder the card proposes lies under the home folder: it is written from "~", as
-// every other place under it is.
+// every other place under it is, on the card and again on the last page.
 TEST(WelcomeScreen, TheNewFolderIsWrittenFromTheHomeFolder) {
     FirstRun run;
     AppModel& model = run.harness.start();
@@ -155,6 +155,13 @@ TEST(WelcomeScreen, TheNewFolderIsWrittenFromTheHomeFolder) {
     EXPECT_TRUE(card(screen, "choice-new").isSelected());
     EXPECT_EQ(card(screen, "choice-new").text(),
               QStringLiteral("New folder: ~/Documents/Medical Records  ·  Click again to choose another place."));
+    button(screen, "welcomePrimary").click();
+    ASSERT_TRUE(waitUntil([&] { return screen.state().step == Step::key && !screen.isBusy(); }));
+    button(screen, "welcomeSkip").click();
+    ASSERT_EQ(screen.state().step, Step::sources);
+    button(screen, "welcomePrimary").click();
+    ASSERT_EQ(screen.state().step, Step::ready);
+    EXPECT_EQ(labelText(screen, "readyPath"), QStringLiteral("~/Documents/Medical Records"));
 }
 
 TEST(WelcomeScreen, OwnFolderWithATestedKeyAndAStagedExportEndsInTheOpenLibrary) {

@@ -279,7 +279,8 @@ TEST_F(RealtimeConnection, EndsWithItsErrorWhenTheServerNeverAnswersOrIsNotThere
 
 // A voice session whose secure connection cannot be made says why in our words, as a typed
 // question does; the socket library's words go to the log only. A certificate that the system
-// trusts (here through SSL_CERT_FILE) may still be out of date or made for another host.
+// trusts (here through SSL_CERT_FILE) may still be out of date, made for another host or
+// served only over TLS 1.0.
 TEST_F(RealtimeConnection, ASecureConnectionThatCannotBeMadeIsToldInOurWords) {
     using Script = test::RawListener::Script;
     test::RawListener resets(Script{.reset = true});
@@ -287,6 +288,7 @@ TEST_F(RealtimeConnection, ASecureConnectionThatCannotBeMadeIsToldInOurWords) {
     test::SelfSignedServer selfSigned;
     test::SelfSignedServer expired({.validFrom = -48h, .validUntil = -24h});
     test::SelfSignedServer elsewhere({.host = "elsewhere.test"});
+    test::SelfSignedServer old({}, test::SelfSignedServer::Speaks::onlyTLS10);
     const std::string secure = "A secure connection to the model service could not be made: ";
     struct Case {
         const char* name;
@@ -302,6 +304,8 @@ TEST_F(RealtimeConnection, ASecureConnectionThatCannotBeMadeIsToldInOurWords) {
          secure + "the server's certificate has expired"},
         {"a certificate for another host", elsewhere.baseURL(), elsewhere.certificateFile(),
          secure + "the certificate is for another host"},
+        {"a server that speaks only TLS 1.0", old.baseURL(), old.certificateFile(),
+         secure + "the server and Zelt have no common TLS version"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +320,7 @@ TEST_F(RealtimeConnection, ASecureConnectionThatCannotBeMadeIsToldInOurWords) {
             << describe(events.all());
         ASSERT_EQ(library.lines().size(), 1u);
         EXPECT_THAT(library.lines()[0], StartsWith("Voice session (" + c.baseURL + "): "));
+        EXPECT_THAT(library.shownLines(), IsEmpty()) << "the socket library's words are for the log file alone";
     }
 }
 

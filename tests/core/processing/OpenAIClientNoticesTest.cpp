@@ -167,7 +167,7 @@ TEST(OpenAIClientNotices, TheLastTransportFailureIsToldInTheWordsOfTheAttempts) 
 // A secure connection that breaks in its handshake (a flaky network, a proxy) is a lost
 // connection, tried again like any other. A server that does not speak TLS, a certificate that
 // nothing trusts and an answer that is not HTTP end the request at once. Each is told in our
-// words; the library's own go to the log, and only there.
+// words; the library's own go to the log, for its file alone.
 TEST(OpenAIClientNotices, BrokenSecureConnectionsAndAnswersThatAreNotHTTPAreToldInOurWords) {
     using Script = RawListener::Script;
     RawListener resets(Script{.reset = true});  // reads the ClientHello, then resets
@@ -247,6 +247,7 @@ TEST(OpenAIClientNotices, BrokenSecureConnectionsAndAnswersThatAreNotHTTPAreTold
             if (log.lines().empty()) continue;
             EXPECT_THAT(log.lines()[0], ::testing::StartsWith("Model service (" + c.baseURL + "): "));
             EXPECT_THAT(log.lines()[0], ::testing::HasSubstr(c.libraryWords));
+            EXPECT_THAT(log.shownLines(), IsEmpty());
         }
     }
 }

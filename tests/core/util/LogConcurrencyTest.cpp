@@ -32,7 +32,7 @@ struct CountingSink {
 TEST(LogConcurrency, WithoutASinkLinesGoNowhereAndASinkThatThrowsFailsNoWriter) {
     zelt::log::setSink({});
     EXPECT_NO_THROW(zelt::log::write("discarded"));
-    zelt::log::setSink([](std::string_view) { throw std::runtime_error("sink broken"); });
+    zelt::log::setSink([](std::string_view, zelt::log::Audience) { throw std::runtime_error("sink broken"); });
     EXPECT_NO_THROW(zelt::log::write("dropped"));
     zelt::test::LogCapture captured;
     zelt::log::write("kept");
@@ -44,7 +44,7 @@ TEST(LogConcurrency, EveryLineReachesExactlyOneSinkAndAReplacedSinkIsNeverCalled
     const auto install = [&] {
         auto sink = std::make_unique<CountingSink>();
         CountingSink* target = sink.get();
-        zelt::log::setSink([target](std::string_view) {
+        zelt::log::setSink([target](std::string_view, zelt::log::Audience) {
             if (target->retired) ++target->calledAfterRetirement;
             ++target->count;
         });
