@@ -4,7 +4,8 @@
 // file with a checksum manifest, a read-me, a database snapshot and a copy of the application,
 // and its verify and restore. Every operation is synchronous, runs on the caller's thread
 // (a background task), and calls `progress` on that thread; nothing here is shared between
-// calls. A Stop throws Cancelled: a new backup file then never appears, and a restore stops
+// calls. A Stop throws Cancelled: a new backup file then never appears (one asked for while the
+// finished file is being sealed comes too late, and the file is whole), and a restore stops
 // between two files, each of which is placed whole or not at all.
 
 #include <cstdint>

@@ -300,6 +300,9 @@ Created create(Library& library, const fs::path& destination, const Options& opt
                                      manifest.createdAt.time_since_epoch()).count();
         writer.addData(std::string(manifestName), manifest.encoded(), now);
         writer.addData(std::string(readmeName), readme(manifest, leftOut), now);
+        // A Stop that came while the last of it was written still ends the backup without a
+        // file; once sealing has begun, the file is made whole.
+        throwIfCancelled(stop);
         writer.commit();
     } catch (const BackupImageError& failure) {
         throw BackupError::from(failure, target.parent_path().string());

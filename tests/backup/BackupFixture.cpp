@@ -6,7 +6,8 @@
 
 namespace zeltara::test {
 
-BackupHarness::BackupHarness() {
+BackupHarness::BackupHarness(zelt::Clock clock) {
+    env.clock = std::move(clock);
     put("Labs/2024-03-05 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
     put("Letters/2023-11-20 Cardiology.txt", "Cardiology letter\nBlood pressure 128/82 mmHg\n");
     put("Notes/knee.txt", "Knee pain after running.\n");

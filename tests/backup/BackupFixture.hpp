@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ZeltCore/util/Clock.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "tests/model/ModelHarness.hpp"
 
@@ -12,7 +13,8 @@ namespace zeltara::test {
 
 // A model on a Medical folder of three small files, opened and settled.
 struct BackupHarness : Harness {
-    BackupHarness();
+    // `clock`, when given, is the application's clock from the start.
+    explicit BackupHarness(zelt::Clock clock = {});
     BackupController& controller() const { return model->backup(); }
     // Where backups are written: beside the Medical folder, never inside it.
     std::filesystem::path outside(const std::string& name) const { return dir / name; }
