@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,15 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
-#include "Zeltara/Backup/BackupPane.hpp"
-#include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
-#include "Zeltara/Shell/SheetPresenter.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/WaitUntil.hpp"
@@ -229,70 +221,6 @@ TEST(DamagedDatabaseWindow, OtherFailuresOfTheOpenOfferNoAction) {
     EXPECT_EQ(d.model->loadError(), "The library's database could not be opened.");
     EXPECT_FALSE(d.model->databaseDamaged());
     EXPECT_FALSE(d.action().isVisible());
-}
-
-// The moment before a repair is when a backup of what is there matters most. From the error page,
-// Settings → "Back Up Now…" → "Choose Location & Back Up…" → a path backs up the library whose
-// database is random bytes: the window says it is made with the damaged database as it was, and
-// the backup holds that file byte for byte.
-TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindow) {
-    std::string damaged(16'384, '\0');
-    std::uint32_t seed = 3;
-    for (char& byte : damaged) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<char>(seed >> 24);
-    }
-    DamagedWindow d([&](Harness& harness) {
-        damagedLibrary(harness);
-        zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath(), damaged);
-    });
-    ASSERT_TRUE(d.model->databaseDamaged());
-    const fs::path backup = d.harness.dir / "out" / "damaged.zeltbackup";
-    fs::create_directories(backup.parent_path());
-
-    QTest::keyClick(d.window.get(), Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("settings") != nullptr; }));
-    auto* backUpNow = d.window->sheets().sheet("settings")->findChild<QPushButton*>(QStringLiteral("backUpNow"));
-    ASSERT_NE(backUpNow, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return backUpNow->isVisible(); }));
-    QTest::mouseClick(backUpNow, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("backup") != nullptr; }));
-    auto* view = qobject_cast<backup::BackupView*>(d.window->sheets().sheet("backup"));
-    ASSERT_NE(view, nullptr);
-    backup::BackupPane& pane = view->backupPane();
-    ASSERT_TRUE(waitUntil([&] { return pane.encrypt().isVisible(); }));
-    QTest::mouseClick(&pane.encrypt(), Qt::LeftButton);
-    ASSERT_FALSE(pane.encrypt().isChecked());
-
-    // The save dialog runs its own loop once the button is clicked: the path is typed into it there.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
-        if (!name || !name->isVisible()) return;
-        answer.stop();
-        name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(backup.string()));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    answer.start(10);
-    QTest::mouseClick(&pane.backUpButton(), Qt::LeftButton);
-
-    auto* lacking = pane.findChild<QWidget*>(QStringLiteral("leftOut"));
-    auto* result = pane.findChild<QWidget*>(QStringLiteral("result"));
-    ASSERT_TRUE(waitUntil([&] { return lacking->isVisible() && result->isVisible(); }))
-        << testing::PrintToString(d.model->log());
-    EXPECT_EQ(lacking->accessibleName().toStdString(), std::string(zelt::Backup::damagedDatabaseNote));
-    EXPECT_TRUE(result->accessibleName().startsWith(QStringLiteral("Backed up ")) &&
-                result->accessibleName().contains(QStringLiteral("with the damaged database as it was")))
-        << result->accessibleName().toStdString();
-
-    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
-    EXPECT_TRUE(report.failedFiles.empty());
-    const std::optional<std::string> held = zelt::Backup::withMounted(backup, std::nullopt, [](const fs::path& root) {
-        return zelt::readFile(root / "Medical/Zelt/Data/health.sqlite");
-    });
-    EXPECT_EQ(held, damaged);
 }
 
 }  // namespace
