@@ -27,6 +27,7 @@
 #include "ZeltCore/backup/BackupOptions.hpp"
 #include "ZeltCore/backup/BackupReport.hpp"
 #include "ZeltCore/backup/BackupRestoreMode.hpp"
+#include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/util/Clock.hpp"
 #include "ZeltCore/util/Progress.hpp"
 
@@ -56,13 +57,26 @@ struct InstalledApp {
 };
 
 // Writes the backup of `library`'s Medical folder to `destination` and returns its manifest,
-// with what it left out: a file or folder this user may not read does not stop the backup,
-// which holds everything else and names what it lacks in its read-me. The file appears only
-// when whole; an existing backup there stays as it was until then. Before it starts, it
-// removes what killed backups left beside the destination, in the data folder and in the
-// temporary folder (see removeLeftovers).
+// with what it left out: a file or folder that cannot be read, whatever the reason (permission,
+// a failing disk, a share that went away), does not stop the backup, which holds everything
+// else and names what it lacks, and why, in its read-me; so are links, pipes, sockets and
+// devices, which it passes over. Only a database that cannot be read or a backup file that
+// cannot be written fails it. The file appears only when whole; an existing backup there stays
+// as it was until then. Before it starts, it removes what killed backups left beside the
+// destination, in the data folder and in the temporary folder (see removeLeftovers). Files are
+// read with `readBlock` (see BackupImage::Writer), the system's read when empty.
 Created create(Library& library, const std::filesystem::path& destination, const Options& options,
-               const Progress& progress, std::stop_token stop = {}, const Clock& clock = systemClock());
+               const Progress& progress, std::stop_token stop = {}, const Clock& clock = systemClock(),
+               const BackupImage::ReadBlock& readBlock = {});
+
+// The same for a library whose database cannot be opened because it is damaged (or is no
+// database at all): in place of a snapshot, the database file is backed up byte for byte as it
+// is on disk, and the result (Created::damagedDatabase) and the read-me say so. Restored, that
+// same file opens on the page that rebuilds the index from the record files. The manifest
+// counts no documents, pages or samples, as nothing can be read from the database.
+Created createWithDamagedDatabase(const LibraryPaths& paths, const std::filesystem::path& destination,
+                                  const Options& options, const Progress& progress, std::stop_token stop = {},
+                                  const Clock& clock = systemClock(), const BackupImage::ReadBlock& readBlock = {});
 
 // True when the path (relative to the Medical folder) is left out of a backup. `root`, when
 // given, lets a "-journal", "-wal" or "-shm" file be recognised as a database's companion by
@@ -75,8 +89,14 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
 bool isHealthExport(std::string_view path);
 
 // The read-me of a backup: what it holds (the program's copy only when the manifest lists its
-// files), what it had to leave out, and how to restore it here.
-std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {});
+// files), what it had to leave out, that its database is damaged, and how to restore it here.
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {}, bool damagedDatabase = false);
+
+// What a backup of a library whose database is damaged says of it, in its read-me, the window
+// and an unattended run's standard error.
+inline constexpr std::string_view damagedDatabaseNote =
+    "The library's database (Zelt/Data/health.sqlite) is damaged: the backup holds it as it was on disk. "
+    "Restored, it opens on the page that rebuilds the index from the record files.";
 
 // The running program's installation, when one can be found.
 std::optional<InstalledApp> installedApp();

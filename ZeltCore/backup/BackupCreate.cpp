@@ -8,6 +8,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
+#include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
@@ -39,12 +40,25 @@ std::string relativeTo(const fs::path& root, const fs::path& path) {
     return text.starts_with(rootText) ? text.substr(rootText.size()) : text;
 }
 
-// Folders before their contents; links, sockets and devices are no files of the library and
-// are passed over. A folder below `root` that this user may not list is left out with all it
-// holds and named in `leftOut`; any other failure to list ends the backup, as does a `root`
-// that cannot be listed (there would be nothing to back up).
+// Why an entry that is neither folder nor regular file is passed over, in words.
+std::string passedOver(const fs::directory_entry& entry, const fs::file_status& status) {
+    if (fs::is_symlink(status)) {
+        std::error_code error;
+        if (!fs::exists(entry.path(), error) && !error) return "a link to something that is not there (passed over)";
+        return "a symbolic link (links are not backed up)";
+    }
+    if (fs::is_fifo(status)) return "a named pipe, not a file (passed over)";
+    if (fs::is_socket(status)) return "a socket, not a file (passed over)";
+    return "a device, not a file (passed over)";
+}
+
+// Folders before their contents; links, pipes, sockets and devices are no files of the library
+// and are passed over, and named in `leftOut` where `namePassedOver` says so. A folder below
+// `root` that cannot be listed, whatever the reason, is left out with all it holds and named;
+// one whose listing fails part way keeps what it gave. Only a `root` that cannot be listed
+// ends the backup (there would be nothing to back up).
 void walk(const fs::path& root, const std::string& prefix, const std::function<bool(const std::string&)>& skip,
-          std::vector<Item>& items, std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
+          bool namePassedOver, std::vector<Item>& items, std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
     const auto cannotList = [](const fs::path& folder, const std::error_code& error) {
         log::write("Backup: cannot list " + folder.string() + ": " + error.message());
         return BackupError::hdiutil("cannot read " + folder.string());
@@ -61,18 +75,25 @@ void walk(const fs::path& root, const std::string& prefix, const std::function<b
             continue;
         }
         const fs::directory_entry entry = *open.back();
+        // A failed step ends that listing (the iterator is at its end): the folder is named.
         open.back().increment(error);
-        if (error) throw cannotList(entry.path().parent_path(), error);
+        if (error) {
+            const fs::path folder = entry.path().parent_path();
+            if (folder == root && prefix.empty()) throw cannotList(root, error);
+            log::write("Backup: listing " + folder.string() + " failed part way: " + error.message());
+            const std::string name = folder == root ? prefix.substr(0, prefix.size() - 1) : prefix + relativeTo(root, folder);
+            leftOut.push_back({name, true, LeftOut::reasonFor(error), true});
+        }
         const std::string relative = prefix + relativeTo(root, entry.path());
         if (skip(relative)) continue;
         std::error_code typeError;
         const fs::file_status status = entry.symlink_status(typeError);
         if (!typeError && fs::is_directory(status)) {
             fs::directory_iterator listing(entry.path(), error);
+            if (error == std::errc::no_such_file_or_directory) continue;  // removed meanwhile
             if (error) {
-                const std::optional<std::string> reason = LeftOut::reasonFor(error);
-                if (!reason) throw cannotList(entry.path(), error);
-                leftOut.push_back({relative, true, *reason});
+                log::write("Backup: left out " + relative + "/: " + error.message());
+                leftOut.push_back({relative, true, LeftOut::reasonFor(error)});
                 continue;
             }
             items.push_back({relative, entry.path(), true});
@@ -80,6 +101,8 @@ void walk(const fs::path& root, const std::string& prefix, const std::function<b
         } else if (typeError || fs::is_regular_file(status)) {
             // One that cannot even be examined is tried as a file: opening it says why.
             items.push_back({relative, entry.path(), false});
+        } else if (namePassedOver) {
+            leftOut.push_back({relative, false, passedOver(entry, status)});
         }
     }
 }
@@ -89,7 +112,7 @@ std::vector<Item> appItems(const InstalledApp& app, std::vector<LeftOut>& leftOu
     std::vector<Item> items{{top, app.root, true}};
     const auto keep = [](const std::string&) { return false; };
     if (app.parts.empty()) {
-        walk(app.root, top + "/", keep, items, leftOut, stop);
+        walk(app.root, top + "/", keep, false, items, leftOut, stop);
         return items;
     }
     for (const std::string& part : app.parts) {
@@ -98,39 +121,47 @@ std::vector<Item> appItems(const InstalledApp& app, std::vector<LeftOut>& leftOu
             items.push_back({top + "/" + part.substr(0, slash), app.root / part.substr(0, slash), true});
         const bool folder = fs::is_directory(fs::symlink_status(source));
         items.push_back({top + "/" + part, source, folder});
-        if (folder) walk(source, top + "/" + part + "/", keep, items, leftOut, stop);
+        if (folder) walk(source, top + "/" + part + "/", keep, false, items, leftOut, stop);
     }
     return items;
 }
 
 // A file removed since the listing is no longer the library's and is passed over: another
-// save's temporary renamed into place meanwhile, or a file the user deleted; so is one that is
-// no regular file any more (a named pipe in its place) or that became a symbolic link, as the
-// listing passes over those, and the log says which and why. One this user may not read is
-// left out and named in `leftOut`. The writer opens the file before it writes anything of it,
-// so the stream holds nothing of a file passed over or left out.
+// save's temporary renamed into place meanwhile, or a file the user deleted. One that is no
+// regular file any more (a named pipe in its place) or that became a symbolic link is passed
+// over as the listing passes over those, and named; one that cannot be opened or read, whatever
+// the reason, is left out and named. Either way the stream holds nothing of it that the
+// manifest lists (see BackupImage::Writer::addFile).
 std::optional<BackupImage::Written> addUnlessGone(BackupImage::Writer& writer, const Item& item,
                                                   std::vector<LeftOut>& leftOut, const std::stop_token& stop) {
-    std::optional<RegularFile> file;
     try {
-        file.emplace(RegularFile::open(item.source, RegularFile::Links::refuse));
+        return writer.addFile("Medical/" + item.path, RegularFile::open(item.source, RegularFile::Links::refuse), stop);
     } catch (const NotRegularFileError&) {
         log::write("Backup: passed over " + item.path + ", which is no longer a regular file");
-        return std::nullopt;
+        leftOut.push_back({item.path, false, "no longer a file when it was read (passed over)"});
     } catch (const fs::filesystem_error& failure) {
         if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
         // What the writer's open reports for a link it does not follow.
         if (failure.code() == std::errc::too_many_symbolic_link_levels) {
             log::write("Backup: passed over " + item.path + ", which became a symbolic link (links are not backed up)");
+            leftOut.push_back({item.path, false, "a symbolic link (links are not backed up)"});
             return std::nullopt;
         }
-        const std::optional<std::string> reason = LeftOut::reasonFor(failure.code());
-        if (!reason) throw;
         log::write("Backup: left out " + item.path + ": " + failure.code().message());
-        leftOut.push_back({item.path, false, *reason});
-        return std::nullopt;
+        leftOut.push_back({item.path, false, LeftOut::reasonFor(failure.code())});
     }
-    return writer.addFile("Medical/" + item.path, *file, stop);
+    return std::nullopt;
+}
+
+// The database's copy: one that cannot be read fails the backup, in words.
+BackupImage::Written addDatabase(BackupImage::Writer& writer, const Item& item, const std::stop_token& stop) {
+    try {
+        return writer.addFile("Medical/" + item.path, item.source, stop);
+    } catch (const fs::filesystem_error& failure) {
+        log::write("Backup: cannot read the database " + item.source.string() + ": " + failure.code().message());
+        throw Error("The library's database could not be read for the backup: " + LeftOut::reasonFor(failure.code()) +
+                    ".");
+    }
 }
 
 // A count that cannot be taken is written as 0 on purpose: the manifest's counts only
@@ -207,56 +238,67 @@ void snapshotInto(Database& db, const fs::path& snapshot, const fs::path& dataDi
     }
 }
 
-}  // namespace
-
-Created create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
-               std::stop_token stop, const Clock& clock) {
-    const fs::path root = library.paths().root();
+// Checks the destination and removes what killed backups left: partial files beside the
+// destination, staging folders (of this library's, of earlier versions beside the destination,
+// and the database's copies that backups of libraries this user may not write staged in the
+// temporary folder). Returns the destination as the backup writes it.
+fs::path prepare(const LibraryPaths& paths, const fs::path& destination) {
     const fs::path target = LibraryPaths::standardized(destination);
-    if (isInside(target, root)) throw BackupError::destinationInsideLibrary();
-
-    // What killed backups left: partial files beside the destination, staging folders (of
-    // this library's, of earlier versions beside the destination, and the database's copies
-    // that backups of libraries this user may not write staged in the temporary folder).
+    if (isInside(target, paths.root())) throw BackupError::destinationInsideLibrary();
     LockedTemporary::removeStale(target.parent_path(), BackupImage::partialPrefix);
-    LockedTemporary::removeStale(library.paths().dataDir(), BackupImage::partialPrefix);
+    LockedTemporary::removeStale(paths.dataDir(), BackupImage::partialPrefix);
     std::error_code noTemporary;
     const fs::path temporary = fs::temp_directory_path(noTemporary);
     if (!noTemporary) LockedTemporary::removeStale(temporary, BackupImage::partialPrefix);
+    return target;
+}
 
-    reportProgress(progress, 0, 0, "Collecting files…");
-    const std::vector<std::string> imagingRoots = library.findImagingRoots();
+struct Collected {
     std::vector<Item> items;
     std::vector<LeftOut> leftOut;
-    const auto skip = [&](const std::string& path) { return excluded(path, options, imagingRoots, root); };
-    walk(root, "", skip, items, leftOut, stop);
+};
 
-    const bool hasApp = std::any_of(items.begin(), items.end(), [](const Item& item) { return item.path == appName; });
+// The library's folders and files, then the program's copy where the library holds none.
+Collected collect(const LibraryPaths& paths, const std::vector<std::string>& imagingRoots, const Options& options,
+                  const Progress& progress, const std::stop_token& stop) {
+    reportProgress(progress, 0, 0, "Collecting files…");
+    const fs::path root = paths.root();
+    Collected collected;
+    const auto skip = [&](const std::string& path) { return excluded(path, options, imagingRoots, root); };
+    walk(root, "", skip, true, collected.items, collected.leftOut, stop);
+
+    const bool hasApp = std::any_of(collected.items.begin(), collected.items.end(),
+                                    [](const Item& item) { return item.path == appName; });
     if (!hasApp) {
         if (const std::optional<InstalledApp> app = installedApp()) {
             reportProgress(progress, 0, 0, "Adding the Zelt app…");
-            const std::vector<Item> more = appItems(*app, leftOut, stop);
-            items.insert(items.end(), more.begin(), more.end());
+            const std::vector<Item> more = appItems(*app, collected.leftOut, stop);
+            collected.items.insert(collected.items.end(), more.begin(), more.end());
         }
     }
+    return collected;
+}
 
-    reportProgress(progress, 0, 0, "Snapshotting the database…");
-    const std::unique_ptr<LockedTemporary> staging = snapshotStaging(library.paths().dataDir());
-    const fs::path snapshot = staging->path() / "health.sqlite";
-    snapshotInto(library.db(), snapshot, library.paths().dataDir(), stop);
-    const std::string snapshotPath = library.paths().relative(library.paths().databasePath());
-    for (std::size_t slash = snapshotPath.find('/'); slash != std::string::npos; slash = snapshotPath.find('/', slash + 1))
-        items.push_back({snapshotPath.substr(0, slash), {}, true});
-    items.push_back({snapshotPath, snapshot, false});
+// Writes the backup file of what was collected and of `database` (a snapshot, or the damaged
+// database file as it is), which must be read whole: a failure to read it, like a failure to
+// write the backup, fails the backup. `manifest` comes with what the database says.
+Created write(const LibraryPaths& paths, const fs::path& target, const Options& options, Collected collected,
+              const fs::path& database, Manifest manifest, bool damagedDatabase, const Progress& progress,
+              const std::stop_token& stop, const Clock& clock, const BackupImage::ReadBlock& readBlock) {
+    std::vector<Item>& items = collected.items;
+    std::vector<LeftOut>& leftOut = collected.leftOut;
+    const std::string databasePath = paths.relative(paths.databasePath());
+    for (std::size_t slash = databasePath.find('/'); slash != std::string::npos; slash = databasePath.find('/', slash + 1))
+        items.push_back({databasePath.substr(0, slash), {}, true});
+    items.push_back({databasePath, database, false});
 
     // Each file is read once: its checksum is computed from the very bytes that go into the
     // backup, so no staging copy of the library is needed.
     reportProgress(progress, 0, 0, "Computing checksums…");
     reportProgress(progress, 0, 0,
                    std::string("Writing the backup file") + (options.password ? " (AES-256 encrypted)" : "") + "…");
-    Manifest manifest;
     try {
-        BackupImage::Writer writer(target, options.password);
+        BackupImage::Writer writer(target, options.password, readBlock);
         std::set<std::string> folders;
         writer.addFolder("Medical", 0700, 0);
         for (const Item& item : items) {
@@ -268,10 +310,9 @@ Created create(Library& library, const fs::path& destination, const Options& opt
                 writer.addFolder("Medical/" + item.path, known ? info.st_mode : 0700, known ? info.st_mtim.tv_sec : 0);
                 continue;
             }
-            // The snapshot is ours and must be there; a file of the library may have gone.
+            // The database is the library's and must be there; a file of the library may have gone.
             const std::optional<BackupImage::Written> written =
-                item.source == snapshot ? writer.addFile("Medical/" + item.path, snapshot, stop)
-                                        : addUnlessGone(writer, item, leftOut, stop);
+                item.source == database ? addDatabase(writer, item, stop) : addUnlessGone(writer, item, leftOut, stop);
             if (!written) continue;
             manifest.files.push_back({item.path, written->size, written->sha256});
             manifest.totalBytes += written->size;
@@ -281,25 +322,17 @@ Created create(Library& library, const fs::path& destination, const Options& opt
 
         // Whole seconds, as the manifest file holds it, so the returned manifest is the one read back.
         manifest.createdAt = std::chrono::floor<std::chrono::seconds>(clock());
-        Database& db = library.db();
         manifest.format = formatVersion;
         manifest.app = appTitle;
-        // The index as it was backed up: one that an unattended run read beside a running Zelt,
-        // or on a read-only drive, may be older than this program's.
-        manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
         manifest.encrypted = options.password.has_value();
         manifest.includesImaging = options.includeImaging;
         manifest.includesHealthExport = options.includeHealthExport;
-        manifest.documents = count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'");
-        manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
-        manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
-        manifest.healthExportDate = healthExportDate(db);
         if (!leftOut.empty()) manifest.leftOut = static_cast<std::int64_t>(leftOut.size());
 
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();
         writer.addData(std::string(manifestName), manifest.encoded(), now);
-        writer.addData(std::string(readmeName), readme(manifest, leftOut), now);
+        writer.addData(std::string(readmeName), readme(manifest, leftOut, damagedDatabase), now);
         // A Stop that came while the last of it was written still ends the backup without a
         // file; once sealing has begun, the file is made whole.
         throwIfCancelled(stop);
@@ -307,7 +340,45 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     } catch (const BackupImageError& failure) {
         throw BackupError::from(failure, target.parent_path().string());
     }
-    return {std::move(manifest), std::move(leftOut)};
+    return {std::move(manifest), std::move(leftOut), damagedDatabase};
+}
+
+}  // namespace
+
+Created create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
+               std::stop_token stop, const Clock& clock, const BackupImage::ReadBlock& readBlock) {
+    const LibraryPaths& paths = library.paths();
+    const fs::path target = prepare(paths, destination);
+    Collected collected = collect(paths, library.findImagingRoots(), options, progress, stop);
+
+    reportProgress(progress, 0, 0, "Snapshotting the database…");
+    const std::unique_ptr<LockedTemporary> staging = snapshotStaging(paths.dataDir());
+    const fs::path snapshot = staging->path() / "health.sqlite";
+    snapshotInto(library.db(), snapshot, paths.dataDir(), stop);
+
+    Database& db = library.db();
+    Manifest manifest;
+    // The index as it was backed up: one that an unattended run read beside a running Zelt,
+    // or on a read-only drive, may be older than this program's.
+    manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
+    manifest.documents = count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'");
+    manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
+    manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
+    manifest.healthExportDate = healthExportDate(db);
+    return write(paths, target, options, std::move(collected), snapshot, std::move(manifest), false, progress, stop, clock,
+                 readBlock);
+}
+
+Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& destination, const Options& options,
+                                  const Progress& progress, std::stop_token stop, const Clock& clock,
+                                  const BackupImage::ReadBlock& readBlock) {
+    const fs::path target = prepare(paths, destination);
+    Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
+    log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
+    // Nothing can be counted in a database that cannot be read.
+    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, progress, stop,
+                 clock,
+                 readBlock);
 }
 
 }  // namespace zelt::Backup

@@ -10,7 +10,7 @@
 
 namespace zelt::Backup {
 
-std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut) {
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut, bool damagedDatabase) {
     // Only what this backup holds, whatever the options allowed.
     const Holdings holds = holdingsOf(manifest);
     std::string contents;
@@ -36,15 +36,22 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
     const std::string copy = leftOut.empty() ? "Medical/ is a complete copy of your Medical folder: "
                                              : "Medical/ is a copy of your Medical folder without what is left out "
                                                "below: ";
+    // A damaged database counts nothing: its documents are not said to be none.
+    const std::string counted = damagedDatabase ? "its documents, not counted as the database is damaged,"
+                                                : text::counted(manifest.documents, "document") + " (" +
+                                                      text::counted(manifest.pages, "transcribed page") + "),";
     std::vector<std::string> lines{
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",
-        copy + text::counted(manifest.documents, "document") + " (" +
-            text::counted(manifest.pages, "transcribed page") + "),",
+        copy + counted,
         contents,
         "(database, translations, extracted data, saved chats).",
         "",
     };
+    if (damagedDatabase) {
+        lines.emplace_back(damagedDatabaseNote);
+        lines.emplace_back("");
+    }
     if (!leftOut.empty()) {
         lines.push_back("Left out, as Zelt could not read " + std::string(leftOut.size() == 1 ? "it" : "them") +
                         " (let your account read " + (leftOut.size() == 1 ? "it" : "them") + ", then back up again):");

@@ -268,13 +268,13 @@ ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::stri
 
 ImagingIndex::ImagingIndex(const LibraryPaths& paths, Database& db) : paths_(paths), db_(db) {}
 
-std::vector<std::string> ImagingIndex::findImagingRoots() const {
+std::vector<std::string> ImagingIndex::findImagingRoots(const LibraryPaths& paths) {
     std::vector<std::string> roots;
     std::vector<folders::Entry> entries;
-    if (!folders::list(paths_.root(), entries)) return roots;
+    if (!folders::list(paths.root(), entries)) return roots;
     for (const auto& entry : entries) {
         if (!entry.isFolder || entry.name == "Zelt" || folders::extension(entry.name) == "app") continue;
-        if (!dicomDirs(entry.path).empty()) roots.push_back(paths_.relative(entry.path));
+        if (!dicomDirs(entry.path).empty()) roots.push_back(paths.relative(entry.path));
     }
     std::sort(roots.begin(), roots.end(), plainLess);
     return roots;

@@ -26,7 +26,9 @@ public:
 
     // The top-level folders (relative paths, plain text order) holding a radiology disc: a
     // DICOMDIR in the folder or at most three folders below it. Never throws.
-    std::vector<std::string> findImagingRoots() const;
+    std::vector<std::string> findImagingRoots() const { return findImagingRoots(paths_); }
+    // The same from the folder alone, for a library whose database cannot be opened.
+    static std::vector<std::string> findImagingRoots(const LibraryPaths& paths);
     // Builds one study per root (one progress step each) and replaces the whole
     // imaging_studies table in one transaction; returns the number of studies. Throws
     // DatabaseError, or Cancelled on Stop before the table is touched, leaving it as it was.

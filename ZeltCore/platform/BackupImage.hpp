@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace zelt {
 
 class RegularFile;
@@ -46,11 +48,16 @@ public:
         bool operator==(const Written&) const = default;
     };
 
+    // Reads up to `length` of a file's next bytes into `buffer`, as read(2) does (-1 with errno
+    // set on failure). A test stands a failing disk in for the system's read with it.
+    using ReadBlock = std::function<ssize_t(int descriptor, char* buffer, std::size_t length)>;
+
     class Writer final {
     public:
-        // Starts a new backup file beside `destination` (see BackupFileSink). Throws
-        // BackupImageError.
-        Writer(const std::filesystem::path& destination, const std::optional<std::string>& password);
+        // Starts a new backup file beside `destination` (see BackupFileSink); files are read
+        // with `readBlock`, the system's read when empty. Throws BackupImageError.
+        Writer(const std::filesystem::path& destination, const std::optional<std::string>& password,
+               ReadBlock readBlock = {});
         // Without commit, the partial file is removed and the destination left as it was.
         ~Writer();
         Writer(const Writer&) = delete;
@@ -58,10 +65,14 @@ public:
 
         void addFolder(const std::string& path, std::uint32_t mode, std::int64_t modified);
         // Streams the file's bytes into the backup and hashes them on the way. Throws
-        // std::filesystem::filesystem_error when the file cannot be read or shrinks meanwhile;
-        // when it cannot be opened, before anything of it is written: NotRegularFileError when
-        // it is no regular file (a named pipe is never waited on), ELOOP for a link. A Stop
-        // ends a long file between two blocks with Cancelled; the writer is then done.
+        // std::filesystem::filesystem_error when the file cannot be read or shrinks meanwhile,
+        // and the writer goes on with the next file: one that fails within its first block
+        // (HashingThread::bufferSize) leaves nothing in the stream; a longer one whose entry
+        // has begun has the rest of its entry filled with zeros, as the entry's header promised
+        // its size, and must then be left out of the manifest. When it cannot be opened,
+        // before anything of it is written: NotRegularFileError when it is no regular file (a
+        // named pipe is never waited on), ELOOP for a link. A Stop ends a long file between
+        // two blocks with Cancelled; the writer is then done.
         Written addFile(const std::string& path, const std::filesystem::path& source, const std::stop_token& stop = {});
         // The same for a file the caller has opened (RegularFile::open refusing links).
         Written addFile(const std::string& path, const RegularFile& file, const std::stop_token& stop = {});

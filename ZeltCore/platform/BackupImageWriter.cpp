@@ -55,8 +55,11 @@ struct BackupImage::Writer::Impl {
     std::uint64_t contentBytes = 0;
     std::exception_ptr failure;
     HashingThread hasher;
+    ReadBlock readBlock;
 
-    Impl(const fs::path& destination, const std::optional<std::string>& password) : sink(destination, password) {
+    Impl(const fs::path& destination, const std::optional<std::string>& password, ReadBlock read)
+        : sink(destination, password), readBlock(std::move(read)) {
+        if (!readBlock) readBlock = [](int fd, char* buffer, std::size_t length) { return ::read(fd, buffer, length); };
         if (!compressor || !tar) throw std::bad_alloc();
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
         ZSTD_CCtx_setParameter(compressor, ZSTD_c_compressionLevel, compressionLevel);
@@ -116,10 +119,31 @@ struct BackupImage::Writer::Impl {
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
     }
+
+    // Fills `buffer` with `want` bytes of the file; the errno of the read that failed, ENODATA
+    // for a file that ended early, or 0. `got` says how many arrived.
+    int fill(int fd, char* buffer, std::size_t want, std::size_t& got) {
+        got = 0;
+        while (got < want) {
+            const ssize_t read = readBlock(fd, buffer + got, want - got);
+            if (read < 0 && errno == EINTR) continue;
+            if (read < 0) return errno;
+            if (read == 0) return ENODATA;
+            got += static_cast<std::size_t>(read);
+        }
+        return 0;
+    }
+
+    void writeZeros(std::int64_t count) {
+        const std::string zeros(static_cast<std::size_t>(std::min<std::int64_t>(count, 64 * 1024)), '\0');
+        for (; count > 0; count -= static_cast<std::int64_t>(zeros.size()))
+            writeData(std::string_view(zeros.data(), static_cast<std::size_t>(std::min<std::int64_t>(count, zeros.size()))));
+    }
 };
 
-BackupImage::Writer::Writer(const fs::path& destination, const std::optional<std::string>& password)
-    : impl_(std::make_unique<Impl>(destination, password)) {}
+BackupImage::Writer::Writer(const fs::path& destination, const std::optional<std::string>& password,
+                            ReadBlock readBlock)
+    : impl_(std::make_unique<Impl>(destination, password, std::move(readBlock))) {}
 
 BackupImage::Writer::~Writer() = default;
 
@@ -149,24 +173,34 @@ BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const
         throw fs::filesystem_error("cannot read", path, std::error_code(error, std::generic_category()));
     };
 
-    const Entry entry = newEntry(path, false, info.st_size, info.st_mode, info.st_mtim.tv_sec);
-    impl_->check(archive_write_header(impl_->tar, entry.get()));
+    // The first block is read before the entry begins, so that a file which fits in it (most
+    // do) and cannot be read leaves nothing in the stream.
+    bool begun = false;
     std::int64_t left = info.st_size;
-    while (left > 0) {
+    do {
         throwIfCancelled(stop);
         const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, HashingThread::bufferSize));
         char* buffer = impl_->hasher.acquire();
-        const ssize_t got = ::read(fd, buffer, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail(errno);
-        // The header already promised st_size bytes; a file cut short meanwhile cannot be
-        // stored faithfully, so the backup stops rather than pad it with zeros.
-        if (got == 0) fail(ENODATA);
+        std::size_t got = 0;
+        if (const int error = impl_->fill(fd, buffer, want, got)) {
+            if (begun) {
+                // The stream must stay whole for the files after this one: the entry is completed
+                // with zeros, and its digest, of bytes that are not the file's, is dropped.
+                impl_->writeZeros(left);
+                impl_->hasher.finish();
+            }
+            fail(error);
+        }
+        if (!begun) {
+            const Entry entry = newEntry(path, false, info.st_size, info.st_mode, info.st_mtim.tv_sec);
+            impl_->check(archive_write_header(impl_->tar, entry.get()));
+            begun = true;
+        }
         // Hashed on the hashing thread while the same bytes go into the stream here.
-        impl_->hasher.submit(static_cast<std::size_t>(got));
-        impl_->writeData(std::string_view(buffer, static_cast<std::size_t>(got)));
-        left -= got;
-    }
+        impl_->hasher.submit(got);
+        impl_->writeData(std::string_view(buffer, got));
+        left -= static_cast<std::int64_t>(got);
+    } while (left > 0);
     return {info.st_size, impl_->hasher.finish()};
 }
 

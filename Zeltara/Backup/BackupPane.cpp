@@ -130,10 +130,12 @@ void BackupPane::refresh() {
 void BackupPane::chooseAndBackUp() {
     const std::optional<std::filesystem::path> destination =
         panels_.saveLocation(proposedFileName(model_.clock().now()));
-    if (!destination || !model_.library()) return;
+    // A library whose database is damaged is backed up as it is (the error page offers its
+    // rebuild): the moment before a repair is when a backup matters most.
+    if (!destination || (!model_.library() && !model_.databaseDamaged())) return;
     zelt::Backup::Options options{includeImaging_->isChecked(), includeHealthExport_->isChecked(), std::nullopt};
     if (encrypt_->isChecked()) options.password = password_->text().toStdString();
-    model_.backup().backUp(model_.library()->paths(), *destination, options);
+    model_.backup().backUp(model_.libraryPaths(), *destination, options);
 }
 
 }  // namespace zeltara::backup

@@ -33,11 +33,12 @@ QToolButton* segment(const QString& title, QWidget* parent) {
     return button;
 }
 
-// The open library's Medical folder, as it is when asked.
+// The open library's Medical folder (or the one whose database is damaged), as it is when asked.
 std::function<std::optional<std::filesystem::path>()> medicalFolderOf(AppModel& model) {
     return [model = &model]() -> std::optional<std::filesystem::path> {
-        if (!model->library()) return std::nullopt;
-        return model->library()->paths().root();
+        if (model->library()) return model->library()->paths().root();
+        if (model->databaseDamaged()) return model->libraryPaths().root();
+        return std::nullopt;
     };
 }
 

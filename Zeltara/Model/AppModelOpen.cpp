@@ -129,7 +129,8 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
                 "The library's database was left unfinished by a program that stopped while "
                 "writing to it, and cannot be repaired while the folder is read-only.");
         }
-        throw UnreadableLibrary(failure.inWords());
+        // A damaged one is still backed up as it is; the run learns it from here.
+        throw UnreadableLibrary(failure.inWords(), failure.damaged());
     } catch (const UnreadableLibrary&) {
         throw;
     } catch (const std::exception& failure) {
@@ -243,6 +244,9 @@ void AppModel::openLibrary(const LaunchArguments& arguments) {
                 zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());
                 result.error = failure.inWords();
                 result.damaged = failure.damaged();
+            } catch (const UnreadableLibrary& failure) {
+                result.error = failure.what();
+                result.damaged = failure.damagedDatabase();
             } catch (const std::exception& error) {
                 result.error = error.what();
             }

@@ -92,6 +92,7 @@ BackupController::BackupController(AppModel& model)
       followed_(std::make_shared<FollowedFile>()),
       historyJobs_(std::make_unique<zelt::SerialWorker>()) {
     model_.library.onChange(this, [this] { followLibrary(); });
+    model_.databaseDamaged.onChange(this, [this] { followLibrary(); });
     // A quit the user confirmed during an operation: it stops, cleans up, and `busy` ends.
     model_.backupCancelRequested.onChange(this, [this] {
         if (model_.backupCancelRequested() && stop_) stop_->request_stop();
@@ -157,14 +158,22 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 // A backup only reads the library (its snapshot is made by VACUUM INTO), so it
                 // writes nothing another Zelt on the same folder could be writing.
                 zelt::Library library(paths, true);
-                Written written{Backup::create(library, to, options, progress, std::move(stop), clock), 0};
+                Written written{Backup::create(library, to, options, progress, stop, clock), 0};
                 written.bytes = sizeOf(to);
                 return written;
             } catch (const zelt::DatabaseError& failure) {
                 // The statement and SQLite's words are for the log; the person is told what failed.
-                zelt::log::write(std::string("Backup failed: ") + failure.what());
-                throw UnreadableLibrary(failure.inWords());
+                if (!failure.damaged() || stop.stop_requested()) {
+                    zelt::log::write(std::string("Backup failed: ") + failure.what());
+                    throw UnreadableLibrary(failure.inWords());
+                }
+                zelt::log::write(std::string("Backup: the database cannot be read: ") + failure.what());
             }
+            // The moment before a repair is when a backup of what is there matters most: a
+            // database that is damaged is backed up as it is, with everything else.
+            Written written{Backup::createWithDamagedDatabase(paths, to, options, progress, stop, clock), 0};
+            written.bytes = sizeOf(to);
+            return written;
         },
         [this, paths, to, clock, ended](Written& written) {
             const Backup::Manifest& manifest = written.created.manifest;
@@ -175,9 +184,10 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                                       written.bytes,
                                       static_cast<std::int64_t>(manifest.files.size()),
                                       manifest.encrypted,
-                                      written.created.complete()
+                                      written.created.leftOut.empty()
                                           ? std::nullopt
                                           : std::optional(static_cast<std::int64_t>(written.created.leftOut.size()))};
+            const bool damaged = written.created.damagedDatabase;
             std::vector<std::string> leftOut;
             for (const Backup::LeftOut& missing : written.created.leftOut) leftOut.push_back(missing.description());
             const bool shown = historyRoot_ == paths.root();
@@ -185,14 +195,14 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 ++historyChanges_;
                 history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
             }
-            lastResult = BackupTexts::backedUp(manifest, written.bytes);
-            if (!leftOut.empty()) lastLeftOut = BackupTexts::leftOut(leftOut);
+            lastResult = BackupTexts::backedUp(manifest, written.bytes, damaged);
+            if (!leftOut.empty() || damaged) lastLeftOut = BackupTexts::lacking(leftOut, damaged);
             // The record joins the history file of the library that was backed up, read anew on
             // the serial worker so that nothing its file holds is lost.
             const fs::path file = BackupHistory::fileOf(paths);
             const std::uint64_t generation = historyGeneration_;
             QPointer<BackupController> self(this);
-            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut](std::stop_token) {
+            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut, damaged](std::stop_token) {
                 Appended appended{BackupHistory::load(file, clock), std::nullopt};
                 appended.history.records.push_back(record);
                 try {
@@ -200,7 +210,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 } catch (const std::exception& failure) {
                     appended.failure = failure.what();
                 }
-                onMainThread(self, [appended, shown, generation, ended, leftOut](BackupController& controller) {
+                onMainThread(self, [appended, shown, generation, ended, leftOut, damaged](BackupController& controller) {
                     if (appended.history.keptAside) {
                         controller.model_.append("The backup history could not be read; it was kept as " +
                                                  appended.history.keptAside->filename().string() + ".");
@@ -212,7 +222,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
-                    if (ended) ended({std::nullopt, appended.failure, leftOut});
+                    if (ended) ended({std::nullopt, appended.failure, leftOut, damaged});
                 });
             });
         },
@@ -293,8 +303,12 @@ void BackupController::forgetOpened() {
 }
 
 void BackupController::followLibrary() {
-    const std::optional<fs::path> root =
-        model_.library() ? std::optional<fs::path>(model_.library()->paths().root()) : std::nullopt;
+    // A library whose database is damaged is backed up all the same, so its history shows.
+    std::optional<fs::path> root;
+    if (model_.library())
+        root = model_.library()->paths().root();
+    else if (model_.databaseDamaged())
+        root = model_.libraryPaths().root();
     if (root == historyRoot_) return;
     // Another library's history never shows, nor is it ever written into this one's file.
     historyRoot_ = root;

@@ -55,8 +55,8 @@ public:
     Field<std::optional<std::string>> status;
     Field<std::optional<std::string>> error;
     Field<std::optional<std::string>> lastResult;
-    // What the last backup made here had to leave out, as BackupTexts::leftOut says it; none
-    // for a complete backup.
+    // What the last backup made here lacks, as BackupTexts::lacking says it (what it had to
+    // leave out, a database that is damaged); none for a complete backup.
     Field<std::optional<std::string>> lastLeftOut;
     // The history of the library whose folder `historyRoot` names.
     Field<std::vector<BackupRecord>> history;
@@ -72,20 +72,27 @@ public:
 
     // The newest record of `history`; among equal dates the last appended.
     std::optional<BackupRecord> last() const;
-    // The Medical folder the history belongs to; none while no library is open.
+    // The Medical folder the history belongs to; none while no library is open (or found
+    // with a damaged database).
     const std::optional<std::filesystem::path>& historyRoot() const { return historyRoot_; }
 
     // How a backup ended: `failure` says why it was not made, none once the file is whole
     // and its record is in the history file or could not be put there; `unrecorded` then says
     // why not (where the library's data folder cannot be written), as the backup is whole;
-    // `leftOut` names what it could not read (the backup is then made, but incomplete).
+    // `leftOut` names what it could not read and `damagedDatabase` says that the database it
+    // holds is the damaged file as it was (the backup is then made, but incomplete).
     struct Ended {
         std::optional<std::string> failure;
         std::optional<std::string> unrecorded;
         std::vector<std::string> leftOut;
+        bool damagedDatabase = false;
+
+        bool complete() const { return leftOut.empty() && !damagedDatabase; }
     };
     using BackupEnded = std::function<void(const Ended& outcome)>;
-    // `ended` hears the outcome on the main thread, unless the controller is gone by then.
+    // `ended` hears the outcome on the main thread, unless the controller is gone by then. A
+    // library whose database is damaged is backed up with that file as it is
+    // (Backup::createWithDamagedDatabase).
     void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options,
                 BackupEnded ended = {});
     void open(const std::filesystem::path& file, const std::optional<std::string>& password);

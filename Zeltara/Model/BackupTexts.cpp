@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupManifest.hpp"
 #include "ZeltCore/backup/BackupReport.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -44,8 +45,12 @@ std::string incomplete(const std::optional<std::int64_t>& leftOut) {
     return " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*leftOut)) + " left out)";
 }
 
-std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes) {
+std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes, bool damagedDatabase) {
     const auto files = static_cast<std::int64_t>(manifest.files.size());
+    if (damagedDatabase) {
+        return "Backed up " + Fmt::counted(files, "file") + " with the damaged database as it was — " +
+               byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
+    }
     return "Backed up " + Fmt::counted(files, "file") + " — " + zelt::text::counted(manifest.documents, "document") + ", " +
            zelt::text::counted(manifest.pages, "page") + ", " + Fmt::counted(manifest.healthSamples, "Apple Health sample") + " — " +
            byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
@@ -61,6 +66,12 @@ std::string notRestored(const std::vector<std::string>& descriptions, std::size_
     return listed(descriptions.size() == 1 ? "Not restored, as Zelt could not place it:"
                                            : "Not restored, as Zelt could not place them:",
                   descriptions, shown, "named in the activity log");
+}
+
+std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabase, std::size_t shown) {
+    std::string text = damagedDatabase ? std::string(zelt::Backup::damagedDatabaseNote) : "";
+    if (!leftOut.empty()) text += (text.empty() ? "" : "\n") + BackupTexts::leftOut(leftOut, shown);
+    return text;
 }
 
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report) {

@@ -17,7 +17,9 @@ struct Report;
 namespace zeltara::BackupTexts {
 
 // "Backed up 1 234 files — 12 documents, 30 pages, 5 Apple Health samples — 1.2 MB, encrypted."
-std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes);
+// With a damaged database, which counts nothing: "Backed up 1 234 files with the damaged
+// database as it was — 1.2 MB."
+std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes, bool damagedDatabase = false);
 
 // What an incomplete backup left out, one item a line after the heading "Left out, as Zelt
 // could not read them:"; past `shown` items, how many more the backup's README.txt lists.
@@ -26,6 +28,10 @@ std::string leftOut(const std::vector<std::string>& descriptions, std::size_t sh
 // What a restore could not place, one item a line after the heading "Not restored, as Zelt
 // could not place them:"; past `shown` items, how many more the activity log names.
 std::string notRestored(const std::vector<std::string>& descriptions, std::size_t shown = 8);
+
+// What an incomplete backup lacks: that its database is the damaged file as it was
+// (Backup::damagedDatabaseNote), then what it left out (leftOut), each where there is any.
+std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabase, std::size_t shown = 8);
 
 // "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
 // The backup window and the settings window's "Last backup" show backups in this one form.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "ZeltCore/util/Error.hpp"
 
 namespace zeltara {
@@ -9,6 +11,14 @@ namespace zeltara {
 class UnreadableLibrary final : public zelt::Error {
 public:
     using zelt::Error::Error;
+    // `damagedDatabase`: the database is damaged or no database (DatabaseError::damaged).
+    UnreadableLibrary(const std::string& what, bool damagedDatabase)
+        : zelt::Error(what), damagedDatabase_(damagedDatabase) {}
+
+    bool damagedDatabase() const { return damagedDatabase_; }
+
+private:
+    bool damagedDatabase_ = false;
 };
 
 }  // namespace zeltara

@@ -88,16 +88,16 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
         model.append("Wrote backup to " + target.string());
         if (outcome.unrecorded) {
             // Whole, but complete only when nothing was left out.
-            const std::string backup = outcome.leftOut.empty() ? "The backup is complete but" : "The backup is";
+            const std::string backup = outcome.complete() ? "The backup is complete but" : "The backup is";
             unattended::note(model, backup + " not in the backup history: " + *outcome.unrecorded);
         }
-        if (outcome.leftOut.empty()) {
+        if (outcome.complete()) {
             model.finishUnattended(0);
             return;
         }
         // One line of the log and of standard error for each item left out.
-        const std::string said =
-            "The backup was made, but is incomplete. " + BackupTexts::leftOut(outcome.leftOut, outcome.leftOut.size());
+        const std::string said = "The backup was made, but is incomplete. " +
+                                 BackupTexts::lacking(outcome.leftOut, outcome.damagedDatabase, outcome.leftOut.size());
         for (const std::string& line : zelt::text::split(said, "\n")) unattended::note(model, line);
         model.finishUnattended(unattended::incomplete);
     };
@@ -108,8 +108,15 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
             run->phase = Phase::backingUp;
             model.backup().backUp(model.library()->paths(), target, {}, ended);
         },
-        [failed, run](const std::string& reason) {
+        [&model, target, ended, failed, run](const std::string& reason) {
             if (run->phase != Phase::waiting) return;
+            // A damaged database is backed up as it is, with everything else: the moment before
+            // a repair is when a backup matters most.
+            if (model.databaseDamaged()) {
+                run->phase = Phase::backingUp;
+                model.backup().backUp(model.libraryPaths(), target, {}, ended);
+                return;
+            }
             run->phase = Phase::ended;
             failed(reason);
         });

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +16,12 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "tests/app/ProgramEnvironment.hpp"
+#include "tests/support/FailingReads.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/StrictPermissions.hpp"
@@ -75,6 +80,38 @@ struct BackupCommand {
     std::string errors() { return program.readAllStandardError().toStdString(); }
 };
 
+// The paths a backup's manifest lists.
+std::vector<std::string> listedIn(const zelt::Backup::Manifest& manifest) {
+    std::vector<std::string> paths;
+    for (const zelt::Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
+    return paths;
+}
+
+bool lists(const std::vector<std::string>& paths, const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+// Waits for the run and checks that it made the backup, incomplete: status 3, each of `said` on
+// standard error and nothing in the C++ library's words, a backup file that verifies whole.
+// The paths its manifest lists.
+std::vector<std::string> madeIncomplete(BackupCommand& run, const fs::path& backup,
+                                        std::initializer_list<const char*> said) {
+    const int status = run.finish();
+    const std::string errors = run.errors();
+    EXPECT_EQ(status, 3) << errors;
+    for (const char* words : said) EXPECT_NE(errors.find(words), std::string::npos) << words << "\n" << errors;
+    for (const char* unsaid : {"filesystem error", "Could not open the library"})
+        EXPECT_EQ(errors.find(unsaid), std::string::npos) << errors;
+    if (!fs::exists(backup)) {
+        ADD_FAILURE() << "no backup was made";
+        return {};
+    }
+    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
+    EXPECT_TRUE(report.failedFiles.empty()) << testing::PrintToString(report.failedFiles);
+    EXPECT_EQ(report.verifiedFiles, static_cast<std::int64_t>(manifest.files.size()));
+    return listedIn(manifest);
+}
+
 // The backups' own names in `folder`: staging folders and partial files.
 std::vector<std::string> backupStagingIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -106,25 +143,14 @@ TEST(UnattendedBackupCommand, WhatCannotBeReadIsLeftOutNamedAndTheRunEndsWith3) 
     fs::create_directories(backup.parent_path());
 
     if (!run.start(backup)) GTEST_SKIP() << "no way to run the program without reading past modes";
-    const int status = run.finish();
-    const std::string errors = run.errors();
-    EXPECT_EQ(status, 3) << errors;
-    for (const char* said : {"The backup was made, but is incomplete. Left out, as Zelt could not read them:\n",
-                             "\nLabs/left by sudo.pdf: permission denied\n",
-                             "\nPrivate/: permission denied (nothing in it could be listed)\n"})
-        EXPECT_NE(errors.find(said), std::string::npos) << said << "\n" << errors;
-    EXPECT_EQ(errors.find("filesystem error"), std::string::npos) << errors;
-    ASSERT_TRUE(fs::exists(backup));
-
-    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
-    EXPECT_TRUE(report.failedFiles.empty());
-    EXPECT_EQ(report.verifiedFiles, static_cast<std::int64_t>(manifest.files.size()));
-    bool holdsTheReadable = false;
-    for (const zelt::Backup::FileEntry& entry : manifest.files) {
-        EXPECT_TRUE(entry.path != "Labs/left by sudo.pdf" && !entry.path.starts_with("Private/")) << entry.path;
-        holdsTheReadable = holdsTheReadable || entry.path == "Labs/2026-10-01 Blood count.txt";
-    }
-    EXPECT_TRUE(holdsTheReadable);
+    const std::vector<std::string> paths =
+        madeIncomplete(run, backup,
+                       {"The backup was made, but is incomplete. Left out, as Zelt could not read them:\n",
+                        "\nLabs/left by sudo.pdf: permission denied\n",
+                        "\nPrivate/: permission denied (nothing in it could be listed)\n"});
+    for (const std::string& path : paths)
+        EXPECT_TRUE(path != "Labs/left by sudo.pdf" && !path.starts_with("Private/")) << path;
+    EXPECT_TRUE(lists(paths, "Labs/2026-10-01 Blood count.txt"));
     const auto history = BackupHistory::read(BackupHistory::fileOf(zelt::LibraryPaths(run.root)));
     ASSERT_TRUE(history && history->size() == 1u);
     EXPECT_EQ(history->front().leftOut, std::optional<std::int64_t>(2));
@@ -183,6 +209,61 @@ TEST(UnattendedBackupCommand, AStoppedRunLeavesNoCopyOfTheDatabaseAndAKilledOnes
             << "the killed run's copy of the database is still there";
         EXPECT_TRUE(backupStagingIn(out).empty());
     }
+}
+
+// A file whose read fails in its second megabyte (EIO, as a failing disk or a network share
+// gives it) no longer stops the scheduled backup in the C++ library's words: it is left out and
+// named with its reason in words, the run ends with 3, and the backup verifies and lists only
+// what it holds.
+TEST(UnattendedBackupCommand, AFileTheDiskCannotReadIsLeftOutNamedAndTheRunEndsWith3) {
+    if (!zelt::test::readFailuresAvailable()) GTEST_SKIP() << "no seccomp here to make a read fail";
+    // Its first megabyte is read, then the read of the rest fails: a length no other read asks.
+    constexpr std::size_t failingRest = 777'777;
+    zelt::test::TempDir dir;
+    BackupCommand run{indexedLibrary(dir), dir / "home"};
+    zelt::test::put(run.root / "Failing/readeio.pdf", std::string((std::size_t{1} << 20) + failingRest, 'p'));
+    run.program.setChildProcessModifier([] { zelt::test::failReadsOfLength(failingRest); });
+    const fs::path backup = dir / "out/Zelt.zeltbackup";
+    fs::create_directories(backup.parent_path());
+
+    if (!run.start(backup)) GTEST_SKIP() << "no way to run the program without reading past modes";
+    const std::vector<std::string> paths =
+        madeIncomplete(run, backup,
+                       {"The backup was made, but is incomplete. Left out, as Zelt could not read it:\n",
+                        "\nFailing/readeio.pdf: the disk reported a read error\n"});
+    EXPECT_FALSE(lists(paths, "Failing/readeio.pdf"));
+    EXPECT_TRUE(lists(paths, "Labs/2026-10-01 Blood count.txt"));
+    EXPECT_TRUE(lists(paths, "Zelt/Data/health.sqlite"));
+}
+
+// A library whose database is damaged (random bytes in its place) is backed up as it is: the
+// database file byte for byte, named as damaged on standard error and in the read-me, and the run
+// ends with 3. Restored, the same damaged file is back.
+TEST(UnattendedBackupCommand, ALibraryWhoseDatabaseIsDamagedIsBackedUpAsItIsAndTheRunEndsWith3) {
+    zelt::test::TempDir dir;
+    BackupCommand run{indexedLibrary(dir), dir / "home"};
+    std::string damaged(20'000, '\0');
+    std::uint32_t seed = 86;
+    for (char& byte : damaged) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    zelt::writeFileAtomically(zelt::LibraryPaths(run.root).databasePath(), damaged);
+    const fs::path backup = dir / "out/Zelt.zeltbackup";
+    fs::create_directories(backup.parent_path());
+
+    if (!run.start(backup)) GTEST_SKIP() << "no way to run the program without reading past modes";
+    const std::string said = "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote);
+    const std::vector<std::string> paths = madeIncomplete(run, backup, {said.c_str()});
+    EXPECT_TRUE(lists(paths, "Labs/2026-10-01 Blood count.txt"));
+    const std::optional<std::string> readme = zelt::Backup::withMounted(
+        backup, std::nullopt, [](const fs::path& root) { return zelt::readFile(root / "README.txt"); });
+    EXPECT_NE(readme.value_or("").find(zelt::Backup::damagedDatabaseNote), std::string::npos) << readme.value_or("");
+
+    const fs::path restored = dir / "Restored";
+    zelt::Backup::restore(backup, std::nullopt, zelt::Backup::NewFolder{restored}, {});
+    const zelt::LibraryPaths restoredPaths(restored);
+    EXPECT_EQ(zelt::readFile(restoredPaths.databasePath()), damaged);
 }
 
 }  // namespace

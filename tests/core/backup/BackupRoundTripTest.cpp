@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stop_token>
 
@@ -257,8 +258,8 @@ TEST(BackupRoundTrip, TheReadMeSaysWhatTheBackupHoldsAndHowToRestoreIt) {
 // the library: the backup passes over it instead of waiting for a writer, as it passes over a
 // pipe that was there from the start (also one standing where a database's journal points).
 // A listed file that another program replaces before it is read, by a named pipe or by a
-// symbolic link (to a file outside the library, here), is passed over and the log says which
-// and why; the rest of the backup goes on.
+// symbolic link (to a file outside the library, here), is passed over, named, and the log says
+// which and why; the rest of the backup goes on.
 TEST(BackupRoundTrip, APipeOrALinkInPlaceOfAListedFileIsPassedOver) {
     test::TestLibrary t;
     fill(t);
@@ -279,10 +280,18 @@ TEST(BackupRoundTrip, APipeOrALinkInPlaceOfAListedFileIsPassedOver) {
     };
     const fs::path file = out / "b.zeltbackup";
     test::LogCapture log;
-    Backup::Manifest manifest;
-    EXPECT_TRUE(test::endsPromptly([&] { manifest = Backup::create(t.library(), file, {}, replaceMeanwhile).manifest; },
+    Backup::Created created;
+    EXPECT_TRUE(test::endsPromptly([&] { created = Backup::create(t.library(), file, {}, replaceMeanwhile); },
                                    {there, piped}))
         << "the backup waited on a pipe";
+    const Backup::Manifest& manifest = created.manifest;
+    // Passed over, and named in what the backup lacks.
+    std::vector<std::string> named;
+    for (const Backup::LeftOut& item : created.leftOut) named.push_back(item.description());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"Labs/lipids.pdf: a symbolic link (links are not backed up)",
+                                               "Labs/urine.pdf: no longer a file when it was read (passed over)",
+                                               "Notes/diary.db: a named pipe, not a file (passed over)"}));
     std::vector<std::string> paths;
     for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
     for (const char* passed : {"Labs/urine.pdf", "Labs/lipids.pdf", "Notes/diary.db"})
