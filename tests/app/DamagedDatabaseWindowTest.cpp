@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,9 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "Zeltara/Backup/BackupPane.hpp"
+#include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -298,6 +304,67 @@ TEST(DamagedDatabaseWindow, ADatabaseMendedBeforeTheConfirmationIsOpenedAsItIs) 
         << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
     EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
     EXPECT_TRUE(logHas(*d.model, "The library's database can be read again; nothing was set aside."));
+}
+
+// The moment before a repair is when a backup of what is there matters most. On the error page,
+// Settings → "Back Up Now…" → "Choose Location & Back Up…" → a path backs up the library whose
+// database is no database: the window says it was made with the damaged database as it was, and
+// the backup holds that file byte for byte.
+TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindow) {
+    DamagedWindow d;
+    ASSERT_TRUE(d.model->databaseDamaged());
+    const fs::path backup = d.harness.dir / "out" / "damaged.zeltbackup";
+    fs::create_directories(backup.parent_path());
+
+    QTest::keyClick(d.window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("settings") != nullptr; }));
+    auto* backUpNow = d.window->sheets().sheet("settings")->findChild<QPushButton*>(QStringLiteral("backUpNow"));
+    ASSERT_NE(backUpNow, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return backUpNow->isVisible() && backUpNow->isEnabled(); }));
+    QTest::mouseClick(backUpNow, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("backup") != nullptr; }));
+    auto* view = qobject_cast<backup::BackupView*>(d.window->sheets().sheet("backup"));
+    ASSERT_NE(view, nullptr);
+    backup::BackupPane& pane = view->backupPane();
+    ASSERT_TRUE(waitUntil([&] { return pane.encrypt().isVisible(); }));
+    // On its box, at the left: the title alone does not take the click everywhere.
+    QTest::mouseClick(&pane.encrypt(), Qt::LeftButton, {}, QPoint(8, pane.encrypt().height() / 2));
+    ASSERT_FALSE(pane.encrypt().isChecked());
+
+    // The save panel runs a loop of its own once the button is clicked: the path is chosen there.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(top);
+            if (!panel || !panel->isVisible()) continue;
+            answer.stop();
+            answered = true;
+            panel->selectFile(QString::fromStdString(backup.string()));
+            panel->accept();
+            return;
+        }
+    });
+    answer.start(10);
+    QTest::mouseClick(&pane.backUpButton(), Qt::LeftButton);
+    answer.stop();
+    ASSERT_TRUE(answered) << "no save panel was shown";
+
+    auto* lacking = pane.findChild<QWidget*>(QStringLiteral("leftOut"));
+    auto* result = pane.findChild<QWidget*>(QStringLiteral("result"));
+    ASSERT_TRUE(waitUntil([&] { return lacking->isVisible() && result->isVisible(); }))
+        << testing::PrintToString(d.model->log());
+    EXPECT_EQ(lacking->accessibleName().toStdString(), std::string(zelt::Backup::damagedDatabaseNote));
+    EXPECT_TRUE(result->accessibleName().startsWith(QStringLiteral("Backed up ")) &&
+                result->accessibleName().contains(QStringLiteral("with the damaged database as it was")))
+        << result->accessibleName().toStdString();
+
+    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
+    EXPECT_TRUE(report.failedFiles.empty());
+    const std::optional<std::string> held = zelt::Backup::withMounted(backup, std::nullopt, [](const fs::path& root) {
+        return zelt::readFile(root / "Medical/Zelt/Data/health.sqlite");
+    });
+    EXPECT_EQ(held, damagedBytes);
 }
 
 }  // namespace
