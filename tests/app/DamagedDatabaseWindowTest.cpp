@@ -30,6 +30,7 @@
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
+#include "Zeltara/Shell/SheetPresenter.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/WaitUntil.hpp"
@@ -341,7 +342,7 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
             answer.stop();
             answered = true;
             panel->selectFile(QString::fromStdString(backup.string()));
-            panel->accept();
+            QMetaObject::invokeMethod(panel, "accept");
             return;
         }
     });
