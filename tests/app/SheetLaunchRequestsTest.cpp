@@ -95,6 +95,7 @@ std::optional<std::int64_t> indexVersion(const fs::path& root) {
 // backup is written, recorded in the history, and the run ends with status 0; a backup that
 // cannot be made, or a library that cannot be read, ends it with 1 and the reason in words on
 // standard error (no SQL). It never goes on running, nor reports success for a backup not made.
+// (A damaged database is backed up as it is, which UnattendedBackupCommand checks.)
 // It never scans (a new file stays unindexed) nor writes a record. With no other Zelt on the
 // library, one that cannot be read as it is (indexed by an older version, left unfinished by a
 // crash, never opened) is first opened as the application opens it, which brings it up to date;
@@ -117,9 +118,6 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
     const std::vector<Case> cases{
         {"a backup made", "Zelt Backup.zeltbackup", indexed, std::nullopt},
         {"a folder that is not there", "missing/Zelt Backup.zeltbackup", indexed, "Backup failed: "},
-        {"a damaged database", "Zelt Backup.zeltbackup",
-         [](Harness& h) { h.put("Zelt/Data/health.sqlite", std::string(4096, '\x5a')); },
-         "Backup failed: Could not open the library: The library's database is damaged or not a database."},
         {"a folder Zelt has never opened", "Zelt Backup.zeltbackup", [](Harness&) {}, std::nullopt, 0, true},
         {"an empty database file", "Zelt Backup.zeltbackup", [](Harness& h) { h.put("Zelt/Data/health.sqlite", ""); },
          std::nullopt, 0, true},
