@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "Zeltara/Backup/BackupPane.hpp"
+#include "Zeltara/Backup/RestorePane.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
+#include "tests/backup/BackupViewHarness.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/ScopedEnvironment.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using backup::BackupView;
+
+TEST(BackupView, AnyOtherTabShowsTheRestorePane) {
+    ViewHarness h;
+    BackupView& view = h.present("something else");
+    EXPECT_FALSE(view.backupPane().isVisibleTo(&view));
+    EXPECT_TRUE(view.restorePane().isVisibleTo(&view));
+}
+
+TEST(BackupView, OnlyTheLastChosenBackupIsOpened) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    const fs::path plain = h.backUp("plain.zeltbackup");
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    h.fake.backups = {locked, plain};
+    pane.chooseBackup();
+    pane.chooseBackup();  // before the first file's check has answered
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    EXPECT_EQ(h.controller().restoreFile(), plain);
+    EXPECT_FALSE(pane.needsPassword());
+    EXPECT_FALSE(pane.password().isVisibleTo(h.view.get()));
+
+    // Choosing another file drops the summary and the report at once; the error stays.
+    h.controller().error = std::string("an old failure");
+    h.fake.backups = {locked};
+    pane.chooseBackup();
+    EXPECT_EQ(h.controller().restoreManifest(), std::nullopt);
+    EXPECT_EQ(h.controller().restoreFile(), std::nullopt);
+    EXPECT_EQ(h.controller().error(), "an old failure");
+    ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+    EXPECT_FALSE(pane.openButton().isEnabled()) << "no password typed";
+}
+
+TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    {
+        backup::RestorePane& pane = h.present("restore").restorePane();
+        h.fake.backups = {locked};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+        pane.password().setText(QStringLiteral("correct horse"));
+        emit pane.password().returnPressed();
+        h.waitIdle();
+        ASSERT_TRUE(h.controller().restoreManifest()) << h.controller().error().value_or("");
+        EXPECT_FALSE(pane.openButton().isVisibleTo(h.view.get()));
+        EXPECT_TRUE(pane.password().isVisibleTo(h.view.get())) << "verify and restore use it";
+    }
+    h.view.reset();
+
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    EXPECT_EQ(pane.pendingFile(), std::nullopt);
+    EXPECT_TRUE(pane.needsPassword()) << "known from the opened backup";
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+    EXPECT_FALSE(pane.verifyButton().isEnabled()) << "never verified without its password";
+    EXPECT_FALSE(pane.restoreButton().isEnabled());
+    pane.password().setText(QStringLiteral("correct horse"));
+    ASSERT_TRUE(pane.verifyButton().isEnabled());
+    pane.verifyButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_TRUE(h.controller().restoreReport()->starts_with("All "));
+
+    // Into a new folder, which is then shown in the file manager.
+    h.fake.folder = h.dir / "Restored";
+    pane.newFolderChoice().setChecked(true);
+    EXPECT_EQ(pane.restoreButton().text(), QStringLiteral("Choose Folder && Restore…"));
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_TRUE(fs::exists(h.dir / "Restored/Notes/knee.txt"));
+    EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{h.dir / "Restored"});
+}
+
+// The opened backup lists what it holds: imaging and the health export allowed by its options
+// are not named when the folder had none of them.
+TEST(BackupView, TheRestorePaneListsWhatTheBackupHolds) {
+    ViewHarness h;
+    const fs::path bare = h.backUp("bare.zeltbackup");  // both allowed, neither in the folder
+    h.put("Phone/export.zip", "PK");
+    const fs::path withExport = h.backUp("export.zeltbackup");
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* contents = h.view->findChild<QLabel*>(QStringLiteral("backupContents"));
+    ASSERT_NE(contents, nullptr);
+    for (const auto& [file, said] : {std::pair{bare, "not encrypted"}, std::pair{withExport, "Apple Health export · not encrypted"}}) {
+        h.fake.backups = {file};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+        h.waitIdle();
+        EXPECT_EQ(contents->text().toStdString(), said) << file.filename();
+        EXPECT_TRUE(contents->isVisibleTo(h.view.get()));
+    }
+}
+
+// A folder restored on a system where nothing shows folders (no file manager to ask, nothing
+// that opens folders): what is said names the restored folder, not the one it is in.
+TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {
+    ViewHarness h;
+    const fs::path file = h.backUp("plain.zeltbackup");
+    h.fake.backups = {file};
+    h.fake.folder = h.dir / "New computer" / "Medical";
+    backup::BackupPanels panels = h.fake.panels();
+    panels.reveal = [](const fs::path& folder) { workspace::reveal(folder); };
+    h.view = std::make_unique<BackupView>(*h.model, "restore", &h.window, panels);
+    backup::RestorePane& pane = h.view->restorePane();
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+
+    zelt::test::ScopedEnvironment environment;
+    environment.unset("DBUS_SESSION_BUS_ADDRESS");
+    std::vector<std::string> said;
+    workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
+    pane.newFolderChoice().setChecked(true);
+    pane.restoreButton().click();
+    const bool told = waitUntil([&] { return !said.empty(); });
+    workspace::setRefusalHandler({});
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(fs::exists(h.dir / "New computer/Medical/Notes/knee.txt"));
+    EXPECT_EQ(said,
+              std::vector<std::string>{"Nothing on this system opens folders: no file manager is installed or set "
+                                       "as the default for folders. The folder is " +
+                                       (h.dir / "New computer" / "Medical").string() + "."});
+}
+
+// A backup handed to the program (the desktop opens backup files with it) is taken as if it
+// had been chosen: an encrypted one asks for its password, a plain one opens; one handed while
+// another operation runs waits for it, as choosing does.
+TEST(BackupView, TheRestorePaneTakesAHandedBackup) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    const fs::path plain = h.backUp("plain.zeltbackup");
+
+    h.controller().handedFile = locked;  // before the window opens, as at launch
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    EXPECT_EQ(h.controller().handedFile(), std::nullopt);
+    EXPECT_EQ(pane.pendingFile(), locked);
+    ASSERT_TRUE(waitUntil([&] { return pane.needsPassword(); }));
+    EXPECT_TRUE(pane.password().isVisibleTo(h.view.get()));
+
+    h.controller().backUp(h.model->library()->paths(), h.outside("third.zeltbackup"), {});
+    ASSERT_TRUE(h.controller().busy());
+    h.controller().handedFile = plain;
+    EXPECT_EQ(pane.pendingFile(), locked) << "not while the backup runs";
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    EXPECT_EQ(h.controller().handedFile(), std::nullopt);
+    EXPECT_EQ(h.controller().restoreFile(), plain);
+    EXPECT_FALSE(pane.needsPassword());
+}
+
+// A backup handed over by a later start while the window shows the Back Up tab: the Restore tab
+// comes forward with it.
+TEST(BackupView, AHandedBackupBringsTheRestoreTabForward) {
+    ViewHarness h;
+    const fs::path plain = h.backUp("plain.zeltbackup");
+    BackupView& view = h.present("backup");
+    h.controller().handedFile = plain;
+    EXPECT_EQ(view.tab(), "restore");
+    EXPECT_TRUE(view.restorePane().isVisibleTo(&view));
+    EXPECT_EQ(view.restorePane().pendingFile(), plain);
+}
+
+// On a new computer no library is open: there is nothing to add to, so the backup goes into a
+// new folder, which Zelt then offers to open as the Medical folder.
+TEST(BackupView, WithoutALibraryTheBackupGoesIntoANewFolderThatIsThenOffered) {
+    BackupHarness made;
+    const fs::path file = made.backUp("plain.zeltbackup");
+    Harness fresh;
+    fresh.needsSetup = true;
+    fs::path saved;
+    fresh.env.saveRoot = [&](const fs::path& root) { saved = root; };
+    fresh.env.locate = [&] { return zelt::LibraryPaths(saved); };
+    AppModel& model = fresh.start();
+    ASSERT_EQ(model.library(), nullptr);
+    FakePanels fake;
+    fake.folder = fresh.dir / "Restored";
+    QWidget window;
+    BackupView view(model, "restore", &window, fake.panels());
+    backup::RestorePane& pane = view.restorePane();
+    model.backup().handedFile = file;
+    ASSERT_TRUE(waitUntil([&] { return model.backup().restoreManifest().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }));
+    EXPECT_TRUE(pane.newFolderChoice().isChecked());
+    EXPECT_EQ(pane.restoreButton().text(), QStringLiteral("Choose Folder && Restore…"));
+    EXPECT_FALSE(pane.openRestoredButton().isVisibleTo(&view));
+
+    pane.restoreButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !model.backup().busy(); }));
+    EXPECT_EQ(model.backup().error(), std::nullopt);
+    EXPECT_TRUE(fs::exists(fresh.dir / "Restored/Notes/knee.txt"));
+    EXPECT_TRUE(fake.revealed.empty()) << "offered instead";
+    ASSERT_TRUE(pane.openRestoredButton().isVisibleTo(&view));
+    pane.openRestoredButton().click();
+    EXPECT_EQ(saved, fresh.dir / "Restored");
+    EXPECT_FALSE(model.showBackupSheet());
+    ASSERT_TRUE(waitUntil([&] { return model.library() != nullptr; }));
+    EXPECT_EQ(model.library()->paths().root(), zelt::LibraryPaths::standardized(fresh.dir / "Restored"));
+    EXPECT_TRUE(pane.mergeChoice().isChecked()) << "with a library open, adding to it comes first again";
+    fresh.settle();
+}
+
+// A file named in Latin-1 (an old Windows zip unpacked) verifies and is restored under its own
+// name through the window. A backup of an earlier version, whose list of files lost that name,
+// restores everything else, and the window names the file and why below what it restored.
+TEST(BackupView, ANameThatIsNoUTF8IsRestoredAndOneAnEarlierBackupLostIsNamed) {
+    ViewHarness h;
+    const std::string latin1 = "Letters/n\xe9v.txt";
+    h.put(latin1, "x\n");
+    const fs::path file = h.backUp("names.zeltbackup");
+    const fs::path earlier = h.outside("earlier.zeltbackup");
+    zelt::test::asEarlierVersionWroteIt(file, earlier);
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    QWidget* notRestored = pane.findChild<QWidget*>(QStringLiteral("notRestored"));
+    ASSERT_TRUE(notRestored);
+    pane.newFolderChoice().setChecked(true);
+
+    h.fake.backups = {file, earlier};
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    pane.verifyButton().click();
+    h.waitIdle();
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_TRUE(h.controller().restoreReport()->starts_with("All ")) << *h.controller().restoreReport();
+    h.fake.folder = h.dir / "Restored";
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored" / latin1), "x\n");
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored/Notes/knee.txt"), "Knee pain after running.\n");
+    EXPECT_FALSE(notRestored->isVisibleTo(h.view.get()));
+
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == earlier && h.controller().restoreManifest(); }));
+    h.waitIdle();
+    h.fake.folder = h.dir / "Restored from the earlier";
+    pane.restoreButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_EQ(zelt::readFile(h.dir / "Restored from the earlier/Notes/knee.txt"), "Knee pain after running.\n");
+    EXPECT_TRUE(fs::is_regular_file(h.dir / "Restored from the earlier/Zelt/Data/health.sqlite"));
+    ASSERT_TRUE(notRestored->isVisibleTo(h.view.get()));
+    EXPECT_EQ(notRestored->accessibleName().toStdString(),
+              "Not restored, as Zelt could not place it:\nLetters/n\uFFFDv.txt: its name holds bytes that are no "
+              "UTF-8, which the earlier version of Zelt that made this backup did not keep in its list of files");
+    ASSERT_TRUE(h.controller().restoreReport());
+    EXPECT_NE(h.controller().restoreReport()->find(", 1 not restored (Letters/n\uFFFDv.txt)"), std::string::npos)
+        << *h.controller().restoreReport();
+}
+
+// An opened backup that had to leave out what it could not read says so, as the backup window
+// and the settings say it of the last backup.
+TEST(BackupView, TheRestorePaneSaysWhenTheBackupIsIncomplete) {
+    ViewHarness h;
+    zelt::Backup::Manifest manifest;
+    manifest.files = {{"Notes/knee.txt", 4, std::string(64, '0')}};
+    manifest.totalBytes = 4;
+    const fs::path complete = h.outside("complete.zeltbackup");
+    zelt::test::handMadeBackup(complete, manifest, {{"Notes/knee.txt", "knee"}});
+    manifest.leftOut = 2;
+    const fs::path incomplete = h.outside("incomplete.zeltbackup");
+    zelt::test::handMadeBackup(incomplete, manifest, {{"Notes/knee.txt", "knee"}});
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* counts = pane.findChild<QLabel*>(QStringLiteral("backupCounts"));
+    ASSERT_TRUE(counts);
+    for (const auto& [file, incompleteSaid] : {std::pair{complete, false}, std::pair{incomplete, true}}) {
+        h.fake.backups = {file};
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+        h.waitIdle();
+        EXPECT_EQ(counts->text().endsWith(QStringLiteral(" · incomplete (2 left out)")), incompleteSaid)
+            << counts->text().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace zeltara::test
