@@ -72,7 +72,8 @@ bool opensNow(const fs::path& database) {
         const std::vector<Row> found = db.query("PRAGMA quick_check", {});
         return found.size() == 1 && found.front().string("quick_check") == "ok";
     } catch (const DatabaseError& failure) {
-        log::write(std::string("The damaged database is still damaged: ") + failure.what());
+        log::writeLibraryText(std::string("The damaged database is still damaged: ") + failure.what());
+        log::write("The damaged database is still damaged: " + failure.inWords());
         return false;
     }
 }

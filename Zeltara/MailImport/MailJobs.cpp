@@ -57,7 +57,7 @@ bool MailJobs::startImport(std::vector<zelt::MailImport::Message> messages, zelt
             if (context && done) {
                 done(outcome);
             } else if (outcome.failure) {
-                model_.append("Mail import failed: " + *outcome.failure);
+                model_.appendFailure("Mail import failed: ", *outcome.failure);
             }
         });
     return true;

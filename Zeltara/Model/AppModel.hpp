@@ -240,6 +240,12 @@ public:
     void append(const std::string& message);
     // A line that carries a library's own text (libcurl's, SQLite's): to the log file alone.
     void appendLibraryText(const std::string& message);
+    // A failure's text for the screen: a failure of the library's database in words, with
+    // SQLite's message and the statement put in the log file alone after `context`; any other
+    // failure as it stands.
+    std::string shownFailure(const std::string& context, const std::string& failure);
+    // Adds `prefix` and the failure's shown text to the activity log.
+    void appendFailure(const std::string& prefix, const std::string& failure);
     const std::filesystem::path& logFile() const { return logFile_.path(); }
     void perf(const std::string& label, double seconds);
     // Each failed read of the library goes to the log as "Reading the library failed: " and its

@@ -51,9 +51,9 @@ void AppModel::startNextChange() {
             if (outcome.failure && closeIfDamaged(*outcome.failure)) {
                 // The error page says what happened and offers the way forward.
             } else if (outcome.failure && done.logFailureAsSave) {
-                append("Save failed: " + *outcome.failure);
+                appendFailure("Save failed: ", *outcome.failure);
             } else {
-                if (outcome.failure) alertMessage = *outcome.failure;
+                if (outcome.failure) alertMessage = shownFailure("A change failed: ", *outcome.failure);
                 reload();
             }
             if (done.after) done.after(outcome);

@@ -68,7 +68,7 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
         [this, context = QPointer<const QObject>(context), done = std::move(done)](
             const Attempt<std::pair<bool, std::optional<std::string>>>& outcome) {
             if (!outcome.value) {
-                append("Could not rebuild the index: " + outcome.failure.value_or(""));
+                appendFailure("Could not rebuild the index: ", outcome.failure.value_or(""));
                 if (context) done(outcome.failure);
                 return;
             }

@@ -84,7 +84,7 @@ void AppModel::importHealth(const std::filesystem::path& archive, bool fully) {
                     // A quit or another library interrupts the statement under way: the Stop.
                     if (failure.interrupted() && stop.stop_requested()) throw zelt::Cancelled();
                     // SQLite's words and the statement are for the log; the alert says what failed.
-                    zelt::log::write(std::string(healthImportFailed) + failure.what());
+                    zelt::log::writeLibraryText(std::string(healthImportFailed) + failure.what());
                     throw zelt::Error(failure.inWords());
                 }
             });

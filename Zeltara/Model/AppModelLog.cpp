@@ -26,11 +26,19 @@ void AppModel::append(const std::string& message) {
 
 void AppModel::appendLibraryText(const std::string& message) { logFile_.append(message); }
 
+std::string AppModel::shownFailure(const std::string& context, const std::string& failure) {
+    std::optional<std::string> words = zelt::DatabaseError::inWords(failure);
+    if (!words) return failure;
+    appendLibraryText(context + failure);
+    return std::move(*words);
+}
+
+void AppModel::appendFailure(const std::string& prefix, const std::string& failure) {
+    append(prefix + shownFailure(prefix, failure));
+}
+
 void AppModel::logReadFailures(const zelt::ReadFailures& failures) {
-    for (const std::string& message : failures) {
-        appendLibraryText("Reading the library failed: " + message);
-        append("Reading the library failed: " + zelt::DatabaseError::inWords(message).value_or(message));
-    }
+    for (const std::string& message : failures) appendFailure("Reading the library failed: ", message);
     for (const std::string& message : failures)
         if (closeIfDamaged(message)) return;
 }

@@ -142,7 +142,11 @@ void AppModel::scan() {
         [this](ScanResult result) {
             if (!result.scan.stopped) {
                 logReadFailures(result.failures);
-                append(result.scan.value ? "Scan: " + *result.scan.value : "Scan failed: " + *result.scan.failure);
+                if (result.scan.value) {
+                    append("Scan: " + *result.scan.value);
+                } else {
+                    appendFailure("Scan failed: ", *result.scan.failure);
+                }
             }
             if (result.scan.failure && closeIfDamaged(*result.scan.failure)) {
                 isScanning = false;
@@ -241,7 +245,7 @@ void AppModel::processNext(std::shared_ptr<ProcessingRun> run) {
             if (outcome.value) {
                 ++run->completed;
             } else {
-                append(name + ": FAILED — " + *outcome.failure);
+                appendFailure(name + ": FAILED — ", *outcome.failure);
                 if (closeIfDamaged(*outcome.failure)) {
                     finishProcessing(run);
                     return;
@@ -335,7 +339,7 @@ void AppModel::retryLockedPDFs() {
         this, [writer, loadSettings, pipelineEnvironment] { return retryLocked(*writer, loadSettings(), pipelineEnvironment); },
         [this](Attempt<std::int64_t> outcome) {
             // A retry that failed opens nothing; it says why in the log rather than nothing.
-            if (outcome.failure) append(retryFailedText + *outcome.failure);
+            if (outcome.failure) appendFailure(retryFailedText, *outcome.failure);
             const std::int64_t count = outcome.value.value_or(0);
             if (count <= 0) return;
             append(zelt::text::counted(count, "password-protected PDF") +

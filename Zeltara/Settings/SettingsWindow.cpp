@@ -546,7 +546,8 @@ void SettingsWindow::rebuild() {
     const bool started = model_.rebuildIndex(this, [this](const AppModel::ChangeOutcome& outcome) {
         rebuilding_ = false;
         showRebuilding();
-        rebuildStatus_->setText(outcome.failure ? qt("Rebuild failed: " + *outcome.failure) : QStringLiteral("Index rebuilt."));
+        rebuildStatus_->setText(outcome.failure ? qt("Rebuild failed: " + model_.shownFailure("Rebuild failed: ", *outcome.failure))
+                                                : QStringLiteral("Index rebuilt."));
     });
     if (!started) {
         rebuildStatus_->setText(qt(texts::rebuildRefused));

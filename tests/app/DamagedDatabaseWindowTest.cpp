@@ -283,6 +283,15 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
         const std::vector<std::string> files = databaseFiles(d.harness);
         ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
         EXPECT_EQ(zelt::readFile(database.parent_path() / files[0]), noise);
+
+        // What the failed read and the set-aside's check of the file found is told on screen in
+        // words; SQLite's message and the statement are in the log file alone.
+        EXPECT_TRUE(logHas(*d.model, "The damaged database is still damaged: The library's database is damaged or not "
+                                     "a database."))
+            << testing::PrintToString(d.model->log());
+        for (const char* library : {"SQLite", "SELECT", "PRAGMA"})
+            EXPECT_FALSE(logHas(*d.model, library)) << library << "\n" << testing::PrintToString(d.model->log());
+        EXPECT_TRUE(logFileHas(*d.model, "The damaged database is still damaged: SQLite "));
     }
 }
 

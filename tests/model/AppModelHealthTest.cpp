@@ -151,7 +151,7 @@ TEST(AppModelHealth, TheRealImporterFindsAnExportAndAFailedImportShowsItsError) 
 }
 
 // A failure of the library's database is told in words, as the unattended commands tell it;
-// SQLite's message and the statement go to the log.
+// SQLite's message and the statement go to the log file alone.
 TEST(AppModelHealth, AFailedWriteToTheLibraryIsToldInWordsAndLoggedWithItsStatement) {
     Harness harness;
     AppModel& model = harness.startAndSettle();  // the core's importer
@@ -164,8 +164,8 @@ TEST(AppModelHealth, AFailedWriteToTheLibraryIsToldInWordsAndLoggedWithItsStatem
     ASSERT_TRUE(waitUntil([&] { return !model.isImportingHealth(); }));
     db.execute("PRAGMA main.max_page_count = 1073741823;");
     EXPECT_EQ(model.alertMessage(), "Apple Health import failed: The disk that holds the library's database is full.");
-    EXPECT_TRUE(waitUntil(
-        [&] { return logHas(model, "Apple Health import failed: SQLite step failed: database or disk is full\n"); }));
+    EXPECT_TRUE(logFileHas(model, "Apple Health import failed: SQLite step failed: database or disk is full\n"));
+    EXPECT_FALSE(logHas(model, "SQLite")) << testing::PrintToString(model.log());
 }
 
 }  // namespace
