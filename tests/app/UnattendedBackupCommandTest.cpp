@@ -20,7 +20,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
-#include "tests/app/ProgramEnvironment.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
 #include "tests/support/FailingReads.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
@@ -40,18 +40,8 @@ constexpr std::chrono::milliseconds runPatience = 4 * zelt::test::patience;
 
 // The run of "-backUpTo FILE" as a script starts it, on the Medical folder `root` with settings,
 // runtime and temporary folders of its own in `home`, reading only what the modes let it read.
-struct BackupCommand {
-    BackupCommand(fs::path medical, fs::path folder) : root(std::move(medical)), home(std::move(folder)) {}
-    // A run a failed check left behind (held still, maybe) ends with the test.
-    ~BackupCommand() {
-        if (program.state() == QProcess::NotRunning) return;
-        program.kill();
-        program.waitForFinished();
-    }
-
-    fs::path root;
-    fs::path home;
-    QProcess program;
+struct BackupCommand : ZeltaraProcess {
+    using ZeltaraProcess::ZeltaraProcess;
 
     fs::path temporary() const { return home / "tmp"; }
 
@@ -59,25 +49,13 @@ struct BackupCommand {
     bool start(const fs::path& file) {
         const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
         if (!strict.available) return false;
-        program.setProcessEnvironment(programEnvironment(root, home));
-        QStringList words;
-        for (const std::string& word : strict.prefix) words << QString::fromStdString(word);
-        words << ZELT_ZELTARA_PROGRAM << "-backUpTo" << QString::fromStdString(file.string());
-        program.start(words.takeFirst(), words);
-        return program.waitForStarted(static_cast<int>(runPatience.count()));
+        QStringList through;
+        for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+        return ZeltaraProcess::start({"-backUpTo", QString::fromStdString(file.string())}, through);
     }
 
     // The exit status, or -1 when the run did not end by itself in time or ended by a signal.
-    int finish() {
-        if (!program.waitForFinished(static_cast<int>(runPatience.count()))) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
-        }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    }
-
-    std::string errors() { return program.readAllStandardError().toStdString(); }
+    int finish() { return ZeltaraProcess::finish(runPatience); }
 };
 
 // The paths a backup's manifest lists.

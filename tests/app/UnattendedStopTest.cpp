@@ -15,8 +15,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
-#include "tests/app/ProgramEnvironment.hpp"
-#include "tests/app/ZeltaraRun.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
@@ -31,19 +30,12 @@ constexpr std::chrono::milliseconds stopPatience = 4 * zelt::test::patience;
 
 // An unattended command as a script starts it, on the Medical folder `root` with settings,
 // runtime and temporary folders of its own in `home`.
-struct StoppedCommand {
-    StoppedCommand(fs::path medical, fs::path folder) : root(std::move(medical)), home(std::move(folder)) {}
-    // A run a failed check left behind ends with the test.
-    ~StoppedCommand() { statusOnceEnded(program, std::chrono::milliseconds(0)); }
-
-    fs::path root;
-    fs::path home;
-    QProcess program;
+struct StoppedCommand : ZeltaraProcess {
+    using ZeltaraProcess::ZeltaraProcess;
 
     // `held`: the program starts with SIGTERM and SIGINT blocked, so that one sent before it
     // can catch them waits, and reaches it at the first moment it can.
-    void start(const QStringList& arguments, bool held) {
-        program.setProcessEnvironment(programEnvironment(root, home));
+    bool start(const QStringList& arguments, bool held) {
         if (held) {
             program.setChildProcessModifier([] {
                 sigset_t stops;
@@ -53,10 +45,8 @@ struct StoppedCommand {
                 ::sigprocmask(SIG_BLOCK, &stops, nullptr);
             });
         }
-        program.start(ZELT_ZELTARA_PROGRAM, arguments);
+        return ZeltaraProcess::start(arguments);
     }
-
-    pid_t pid() const { return static_cast<pid_t>(program.processId()); }
 
     // Whether the program has the library's lock file open: it is trying to hold the library.
     bool holdsTheLockFile() const {
@@ -70,9 +60,7 @@ struct StoppedCommand {
         return false;
     }
 
-    int finish() { return statusOnceEnded(program, stopPatience); }
-
-    std::string errors() { return program.readAllStandardError().toStdString(); }
+    int finish() { return ZeltaraProcess::finish(stopPatience); }
 };
 
 struct StopCase {
@@ -138,8 +126,7 @@ TEST(UnattendedStop, ASignalAtTheFirstMomentEndsTheRunWith1InWords) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.signal));
         zelt::test::TempDir dir;
         StoppedCommand run{indexedToStop(dir), dir / "home"};
-        run.start(stopCommandLine(c, dir), true);
-        ASSERT_TRUE(run.program.waitForStarted(static_cast<int>(stopPatience.count())));
+        ASSERT_TRUE(run.start(stopCommandLine(c, dir), true));
         ASSERT_EQ(::kill(run.pid(), c.signal), 0);
         expectStoppedInWords(run, c, dir);
     }
@@ -155,7 +142,7 @@ TEST(UnattendedStop, ASignalWhileWaitingForAnotherRunsHoldEndsTheRunWith1InWords
         StoppedCommand run{indexedToStop(dir), dir / "home"};
         std::optional<zelt::LibraryLock> otherRun = zelt::LibraryLock::open(zelt::LibraryPaths(run.root));
         ASSERT_TRUE(otherRun && otherRun->tryAlone());
-        run.start(stopCommandLine(c, dir), false);
+        ASSERT_TRUE(run.start(stopCommandLine(c, dir), false));
         ASSERT_TRUE(zelt::test::waitUntil(
             [&] { return run.holdsTheLockFile() || run.program.state() == QProcess::NotRunning; }, stopPatience));
         ASSERT_EQ(run.program.state(), QProcess::Running) << run.errors();

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QString>
 
-#include "tests/app/ProgramEnvironment.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
 #include "tests/support/Patience.hpp"
 
 namespace zeltara::test {
@@ -13,14 +13,12 @@ namespace fs = std::filesystem;
 QString qtext(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 Ran runZeltara(const fs::path& root, const fs::path& home, const QStringList& arguments, const QStringList& through) {
-    QProcess program;
-    program.setProcessEnvironment(programEnvironment(root, home));
-    const QStringList command = through + QStringList{ZELT_ZELTARA_PROGRAM} + arguments;
-    program.start(command.first(), command.mid(1));
+    ZeltaraProcess run(root, home);
+    run.start(arguments, through);
     // A whole run, which may index a library first, in a sanitized build on a loaded machine.
     Ran ran;
-    ran.status = statusOnceEnded(program, 4 * zelt::test::patience);
-    ran.errors = program.readAllStandardError().toStdString();
+    ran.status = run.finish(4 * zelt::test::patience);
+    ran.errors = run.errors();
     return ran;
 }
 
