@@ -157,7 +157,11 @@ TEST(UnattendedBackupCommand, AStoppedRunLeavesNoCopyOfTheDatabaseAndAKilledOnes
                        run.program.state() == QProcess::NotRunning;
             },
             runPatience));
-        const auto pid = static_cast<pid_t>(run.program.processId());
+        // A run that has ended has no pid (0), and kill(0, …) would reach every process of the
+        // test's group.
+        ASSERT_EQ(run.program.state(), QProcess::Running) << "the run ended before it could be stopped\n" << run.errors();
+        const pid_t pid = run.pid();
+        ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, SIGSTOP), 0) << run.errors();
         ASSERT_EQ(backupStagingIn(run.temporary()).size(), 1u) << "the run ended before it could be stopped";
         ASSERT_EQ(backupStagingIn(out).size(), 1u) << "the run ended before it could be stopped";

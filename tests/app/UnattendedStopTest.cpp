@@ -127,6 +127,7 @@ TEST(UnattendedStop, ASignalAtTheFirstMomentEndsTheRunWith1InWords) {
         zelt::test::TempDir dir;
         StoppedCommand run{indexedToStop(dir), dir / "home"};
         ASSERT_TRUE(run.start(stopCommandLine(c, dir), true));
+        ASSERT_GT(run.pid(), 0);  // never kill(0, …): that reaches the test's whole process group
         ASSERT_EQ(::kill(run.pid(), c.signal), 0);
         expectStoppedInWords(run, c, dir);
     }
@@ -146,6 +147,7 @@ TEST(UnattendedStop, ASignalWhileWaitingForAnotherRunsHoldEndsTheRunWith1InWords
         ASSERT_TRUE(zelt::test::waitUntil(
             [&] { return run.holdsTheLockFile() || run.program.state() == QProcess::NotRunning; }, stopPatience));
         ASSERT_EQ(run.program.state(), QProcess::Running) << run.errors();
+        ASSERT_GT(run.pid(), 0);  // never kill(0, …): that reaches the test's whole process group
         ASSERT_EQ(::kill(run.pid(), c.signal), 0);
         expectStoppedInWords(run, c, dir);
     }
