@@ -42,10 +42,13 @@ struct SettingsHarness {
     FakeModelServer server;
 
     SettingsHarness() {
-        harness.env.loadSettings = [this] { return zelt::Settings::load(support, keyring); };
+        // The folder's path is copied: a job of the model may still read it as the harness goes.
+        harness.env.loadSettings = [this, support = support] { return zelt::Settings::load(support, keyring); };
         // The window reads as the app does: without moving anything.
-        harness.env.readSettings = [this] { return zelt::Settings::loadReadOnly(support, keyring); };
-        harness.env.saveSettings = [this](const zelt::Settings& settings) { return settings.save(support, keyring); };
+        harness.env.readSettings = [this, support = support] { return zelt::Settings::loadReadOnly(support, keyring); };
+        harness.env.saveSettings = [this, support = support](const zelt::Settings& settings) {
+            return settings.save(support, keyring);
+        };
         harness.env.pipeline.client.baseURL = server.baseURL();
         harness.put("a.txt", "alpha");
     }
