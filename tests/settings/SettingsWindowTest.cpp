@@ -34,10 +34,11 @@ using zelt::SecretAccount;
 using zelt::test::FakeModelServer;
 using zelt::test::FakeSecretStore;
 
-// A model whose settings live in a support folder of the test and a keyring of its own.
+// A model whose settings live in a support folder of the test and a keyring of its own. The
+// keyring comes first so that it outlives the model's jobs, which the harness waits for as it goes.
 struct SettingsHarness {
-    Harness harness;
     FakeSecretStore keyring;
+    Harness harness;
     fs::path support = harness.dir / "support";
     FakeModelServer server;
 
@@ -409,11 +410,13 @@ TEST(SettingsWindow, LastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
 }
 
 TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
-    SettingsHarness h;
+    // Declared before the harness: a read that starts late must still find them as the harness
+    // waits for its jobs.
     std::mutex lock;
     std::condition_variable changed;
     bool answer = true;
     int asked = 0;
+    SettingsHarness h;
     h.harness.env.readSettings = [&] {
         std::unique_lock guard(lock);
         ++asked;
