@@ -22,7 +22,7 @@ using zelt::test::ThunderbirdBuilder;
 
 namespace {
 
-std::string mail(const std::string& subject) {
+std::string storedMail(const std::string& subject) {
     TestMail m;
     m.subject = subject;
     m.messageID = "<" + subject + "@example>";
@@ -55,33 +55,33 @@ void writeStoreFile(const fs::path& path, const std::string& bytes) {
 // A home folder with every program's store in its usual place.
 void buildHome(const fs::path& home) {
     MailTreeBuilder emlx(home / "Library" / "Mail");
-    emlx.message(emlx.mailbox("V10", "ACC", {"INBOX"}), "1", mail("emlx"));
+    emlx.message(emlx.mailbox("V10", "ACC", {"INBOX"}), "1", storedMail("emlx"));
 
     ThunderbirdBuilder thunderbird(home / ".thunderbird");
-    thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({mail("local-1"), mail("local-2")}));
-    thunderbird.mailbox("Mail", "Local Folders", "Archives/2024", zelt::test::mbox({mail("archived")}));
+    thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({storedMail("local-1"), storedMail("local-2")}));
+    thunderbird.mailbox("Mail", "Local Folders", "Archives/2024", zelt::test::mbox({storedMail("archived")}));
     thunderbird.mailbox("Mail", "Local Folders", "Trash", "");  // empty: not listed
     writeStoreFile(thunderbird.profile() / "Mail" / "Local Folders" / "msgFilterRules.dat", "version=\"9\"\n");
     // Offline copies of an IMAP account; a message deleted and not yet compacted away.
     thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX",
-                        zelt::test::mbox({mail("imap-1"), "X-Mozilla-Status: 0009\r\n" + mail("imap-deleted"), mail("imap-2")}));
-    thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX/Doctors", zelt::test::mbox({mail("imap-doctors")}));
+                        zelt::test::mbox({storedMail("imap-1"), "X-Mozilla-Status: 0009\r\n" + storedMail("imap-deleted"), storedMail("imap-2")}));
+    thunderbird.mailbox("ImapMail", "imap.example.com", "INBOX/Doctors", zelt::test::mbox({storedMail("imap-doctors")}));
 
     const fs::path evolution = home / ".local" / "share" / "evolution" / "mail" / "local";
-    zelt::test::maildirMessage(evolution, "cur", "1700000001.M1P1.host:2,S", mail("evolution"));
-    zelt::test::maildirMessage(evolution / ".Doctors", "new", "1700000002.M2P1.host", mail("evolution-doctors"));
+    zelt::test::maildirMessage(evolution, "cur", "1700000001.M1P1.host:2,S", storedMail("evolution"));
+    zelt::test::maildirMessage(evolution / ".Doctors", "new", "1700000002.M2P1.host", storedMail("evolution-doctors"));
 
     const fs::path maildir = home / "Maildir";
-    zelt::test::maildirMessage(maildir, "cur", "1700000003.M3P1.host:2,RS", mail("seen"));
-    zelt::test::maildirMessage(maildir, "cur", "1700000004.M4P1.host:2,ST", mail("trashed"));
-    zelt::test::maildirMessage(maildir, "new", "1700000005.M5P1.host", mail("unseen"));
-    zelt::test::maildirMessage(maildir, "new", ".hidden", mail("hidden"));
-    zelt::test::maildirMessage(maildir, "tmp", "1700000006.M6P1.host", mail("being delivered"));
-    zelt::test::maildirMessage(maildir / ".Archive.2024", "cur", "1700000007.M7P1.host:2,S", mail("maildir-archived"));
+    zelt::test::maildirMessage(maildir, "cur", "1700000003.M3P1.host:2,RS", storedMail("seen"));
+    zelt::test::maildirMessage(maildir, "cur", "1700000004.M4P1.host:2,ST", storedMail("trashed"));
+    zelt::test::maildirMessage(maildir, "new", "1700000005.M5P1.host", storedMail("unseen"));
+    zelt::test::maildirMessage(maildir, "new", ".hidden", storedMail("hidden"));
+    zelt::test::maildirMessage(maildir, "tmp", "1700000006.M6P1.host", storedMail("being delivered"));
+    zelt::test::maildirMessage(maildir / ".Archive.2024", "cur", "1700000007.M7P1.host:2,S", storedMail("maildir-archived"));
 
     const fs::path kmail = home / ".local" / "share" / "local-mail";
-    zelt::test::maildirMessage(kmail / "inbox", "cur", "1700000008.R1.host:2,S", mail("kmail"));
-    zelt::test::maildirMessage(kmail / ".inbox.directory" / "Lekári", "new", "1700000009.R2.host", mail("kmail-lekari"));
+    zelt::test::maildirMessage(kmail / "inbox", "cur", "1700000008.R1.host:2,S", storedMail("kmail"));
+    zelt::test::maildirMessage(kmail / ".inbox.directory" / "Lekári", "new", "1700000009.R2.host", storedMail("kmail-lekari"));
     fs::create_directories(kmail / "outbox" / "cur");  // empty: not listed
 }
 
@@ -118,8 +118,8 @@ TEST(MailStores, EveryLayoutUnderOneRoot) {
     const fs::path root = temp / "stores";
     buildHome(root);
     // mutt's folder of mbox files and a downloaded archive, found only under a root.
-    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({mail("mutt-1"), mail("mutt-2")}));
-    writeStoreFile(root / "mail-archive" / "Takeout.mbox", zelt::test::mbox({mail("takeout")}));
+    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({storedMail("mutt-1"), storedMail("mutt-2")}));
+    writeStoreFile(root / "mail-archive" / "Takeout.mbox", zelt::test::mbox({storedMail("takeout")}));
     writeStoreFile(root / "mail-archive" / "notes.txt", "From my notes\n");
     writeStoreFile(root / "mail-archive" / "empty", "");
 
@@ -148,8 +148,8 @@ TEST(MailStores, WhichMailboxesThunderbirdKeeps) {
     TempDir temp;
     const fs::path root = temp / "stores";
     ThunderbirdBuilder thunderbird(root / ".thunderbird");
-    thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({mail("local-1")}));
-    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({mail("mutt-1")}));
+    thunderbird.mailbox("Mail", "Local Folders", "Inbox", zelt::test::mbox({storedMail("local-1")}));
+    writeStoreFile(root / "mail-archive" / "inbox", zelt::test::mbox({storedMail("mutt-1")}));
     std::map<std::string, bool> kept;
     for (const Mailbox& box : mailboxes({temp / "elsewhere", root}))
         kept[box.path.lexically_relative(root)] = box.thunderbird;
@@ -193,10 +193,10 @@ TEST(MailStores, ThunderbirdProfiles) {
 TEST(MailStores, MaildirNamesFlagsAndRenamedFiles) {
     TempDir temp;
     const fs::path box = temp / "Maildir";
-    const fs::path seen = zelt::test::maildirMessage(box, "cur", "1700000003.M3P1.host:2,FS", mail("a"));
-    zelt::test::maildirMessage(box, "cur", "1700000004.M4P1.host:2,T", mail("trashed"));
-    const fs::path unseen = zelt::test::maildirMessage(box, "new", "1700000005.M5P1.host", mail("b"));
-    zelt::test::maildirMessage(box, "tmp", "1700000006.M6P1.host", mail("c"));
+    const fs::path seen = zelt::test::maildirMessage(box, "cur", "1700000003.M3P1.host:2,FS", storedMail("a"));
+    zelt::test::maildirMessage(box, "cur", "1700000004.M4P1.host:2,T", storedMail("trashed"));
+    const fs::path unseen = zelt::test::maildirMessage(box, "new", "1700000005.M5P1.host", storedMail("b"));
+    zelt::test::maildirMessage(box, "tmp", "1700000006.M6P1.host", storedMail("c"));
     EXPECT_EQ(maildir::messageFiles(box), (std::vector<fs::path>{seen, unseen}));
     EXPECT_EQ(maildir::uniqueName(seen), "1700000003.M3P1.host");
     EXPECT_EQ(maildir::uniqueName(unseen), "1700000005.M5P1.host");
