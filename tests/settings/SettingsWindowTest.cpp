@@ -417,12 +417,13 @@ TEST(SettingsWindow, OpensAtOnceWhileTheKeyringIsSlowToAnswer) {
     bool answer = true;
     int asked = 0;
     SettingsHarness h;
-    h.harness.env.readSettings = [&] {
+    // The folder's path is copied, as the harness's own reads do: it goes before the harness.
+    h.harness.env.readSettings = [&, support = h.support] {
         std::unique_lock guard(lock);
         ++asked;
         changed.notify_all();
         changed.wait(guard, [&] { return answer; });
-        return zelt::Settings::loadReadOnly(h.support, h.keyring);
+        return zelt::Settings::loadReadOnly(support, h.keyring);
     };
     AppModel& model = h.harness.startAndSettle();
     int askedBefore = 0;
