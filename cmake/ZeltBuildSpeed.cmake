@@ -1,5 +1,6 @@
 # Settings that keep the build and the test runs within CI's budget on a small machine
-# (README: ".ci/run takes about ..."). Each was measured; see the README's commands section.
+# (docs/building-and-testing.md: ".ci/run takes about ..."). Each was measured; see its section
+# "CI and its time".
 
 # zelt_link_with_lld(): links every target of this directory and below with LLD when it is
 # installed. GNU ld spends minutes of a sanitizer build on the large test executables; LLD
