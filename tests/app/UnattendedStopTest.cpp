@@ -33,18 +33,26 @@ constexpr std::chrono::milliseconds stopPatience = 4 * zelt::test::patience;
 struct StoppedCommand : ZeltaraProcess {
     using ZeltaraProcess::ZeltaraProcess;
 
-    // `held`: the program starts with SIGTERM and SIGINT blocked, so that one sent before it
-    // can catch them waits, and reaches it at the first moment it can.
-    bool start(const QStringList& arguments, bool held) {
-        if (held) {
-            program.setChildProcessModifier([] {
-                sigset_t stops;
-                sigemptyset(&stops);
-                sigaddset(&stops, SIGTERM);
-                sigaddset(&stops, SIGINT);
+    // How the program finds SIGTERM and SIGINT as it starts. `held`: blocked, so that one sent
+    // before it can catch them waits, and reaches it at the first moment it can. `asScheduled`:
+    // as cron and `timeout` leave them, unblocked with their default action (which ends a
+    // process that has not yet installed its own handler).
+    enum class Signals { held, asScheduled };
+
+    bool start(const QStringList& arguments, Signals how) {
+        program.setChildProcessModifier([how] {
+            sigset_t stops;
+            sigemptyset(&stops);
+            sigaddset(&stops, SIGTERM);
+            sigaddset(&stops, SIGINT);
+            if (how == Signals::held) {
                 ::sigprocmask(SIG_BLOCK, &stops, nullptr);
-            });
-        }
+                return;
+            }
+            ::signal(SIGTERM, SIG_DFL);
+            ::signal(SIGINT, SIG_DFL);
+            ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+        });
         return ZeltaraProcess::start(arguments);
     }
 
@@ -103,13 +111,17 @@ std::vector<std::string> stagingIn(const fs::path& folder) {
     return names;
 }
 
+void expectNothingLeft(StoppedCommand& run, const zelt::test::TempDir& dir) {
+    EXPECT_TRUE(nothingIn(dir / "out")) << "the run left a file";
+    EXPECT_TRUE(stagingIn(run.home / "tmp").empty()) << "the run left its staging behind";
+}
+
 void expectStoppedInWords(StoppedCommand& run, const StopCase& c, const zelt::test::TempDir& dir) {
     const int status = run.finish();
     const std::string errors = run.errors();
     EXPECT_EQ(status, 1) << errors;
     EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
-    EXPECT_TRUE(nothingIn(dir / "out")) << "the run left a file";
-    EXPECT_TRUE(stagingIn(run.home / "tmp").empty()) << "the run left its staging behind";
+    expectNothingLeft(run, dir);
 }
 
 QStringList stopCommandLine(const StopCase& c, const zelt::test::TempDir& dir) {
@@ -118,15 +130,41 @@ QStringList stopCommandLine(const StopCase& c, const zelt::test::TempDir& dir) {
     return {QString("-") + c.command, QString::fromStdString(file.string())};
 }
 
-// SIGTERM or SIGINT sent as the run starts (a timer stopped at once, `timeout` with a short
-// limit) reaches it before it has an event loop: the run ends with 1 and says so, and writes
-// nothing.
-TEST(UnattendedStop, ASignalAtTheFirstMomentEndsTheRunWith1InWords) {
+// SIGTERM or SIGINT sent as a scheduler sends it, at once (a timer stopped as it starts,
+// `timeout` with a short limit): before the program has started (its libraries still loading)
+// the signal ends it, as it ends any program, with nothing written; once Zelt has started, the
+// run ends with 1 and says so. Nothing is left behind either way.
+TEST(UnattendedStop, ASignalAsTheRunStartsEndsItUnwrittenByTheSignalOrWith1InWords) {
     for (const StopCase& c : stopCases()) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.signal));
         zelt::test::TempDir dir;
         StoppedCommand run{indexedToStop(dir), dir / "home"};
-        ASSERT_TRUE(run.start(stopCommandLine(c, dir), true));
+        ASSERT_TRUE(run.start(stopCommandLine(c, dir), StoppedCommand::Signals::asScheduled));
+        ASSERT_GT(run.pid(), 0);  // never kill(0, …): that reaches the test's whole process group
+        ASSERT_EQ(::kill(run.pid(), c.signal), 0);
+        const int status = run.finish();
+        const std::string errors = run.errors();
+        if (status == -1) {
+            EXPECT_EQ(run.program.exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(run.program.exitCode(), c.signal) << "ended by another signal, or had to be killed";
+            EXPECT_EQ(errors, "") << "ended by the signal after it had said something";
+        } else {
+            EXPECT_EQ(status, 1) << errors;
+            EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+        }
+        expectNothingLeft(run, dir);
+    }
+}
+
+// A signal that waits for the run to hear it (the program started with both blocked, as a
+// parent that blocks them across its fork starts it) reaches it once its handler is installed:
+// the run ends with 1 and says so, and writes nothing.
+TEST(UnattendedStop, ASignalWaitingAsTheHandlerIsInstalledEndsTheRunWith1InWords) {
+    for (const StopCase& c : stopCases()) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.signal));
+        zelt::test::TempDir dir;
+        StoppedCommand run{indexedToStop(dir), dir / "home"};
+        ASSERT_TRUE(run.start(stopCommandLine(c, dir), StoppedCommand::Signals::held));
         ASSERT_GT(run.pid(), 0);  // never kill(0, …): that reaches the test's whole process group
         ASSERT_EQ(::kill(run.pid(), c.signal), 0);
         expectStoppedInWords(run, c, dir);
@@ -143,7 +181,7 @@ TEST(UnattendedStop, ASignalWhileWaitingForAnotherRunsHoldEndsTheRunWith1InWords
         StoppedCommand run{indexedToStop(dir), dir / "home"};
         std::optional<zelt::LibraryLock> otherRun = zelt::LibraryLock::open(zelt::LibraryPaths(run.root));
         ASSERT_TRUE(otherRun && otherRun->tryAlone());
-        ASSERT_TRUE(run.start(stopCommandLine(c, dir), false));
+        ASSERT_TRUE(run.start(stopCommandLine(c, dir), StoppedCommand::Signals::asScheduled));
         ASSERT_TRUE(zelt::test::waitUntil(
             [&] { return run.holdsTheLockFile() || run.program.state() == QProcess::NotRunning; }, stopPatience));
         ASSERT_EQ(run.program.state(), QProcess::Running) << run.errors();
