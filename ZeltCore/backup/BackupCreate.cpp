@@ -225,7 +225,7 @@ void snapshotInto(Database& db, const fs::path& snapshot, const fs::path& dataDi
         db.execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
     } catch (const DatabaseError& failure) {
         if (!stop.stop_requested() && failure.diskFull()) {
-            log::write(std::string("Backup: the database's copy did not fit: ") + failure.what());
+            log::writeLibraryText(std::string("Backup: the database's copy did not fit: ") + failure.what());
             const fs::path folder = snapshot.parent_path().parent_path();
             if (folder == dataDir) throw BackupError::diskFull(folder.string());
             throw BackupError::temporaryFolderFull(folder.string());

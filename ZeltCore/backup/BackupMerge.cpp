@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 #include <system_error>
 
 #include "ZeltCore/backup/BackupLanding.hpp"
@@ -8,8 +9,8 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/DatedName.hpp"
-#include "ZeltCore/store/ReadOrNothing.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Log.hpp"
 
 namespace zelt::Backup {
 
@@ -56,6 +57,47 @@ void inAttached(Database& db, const fs::path& file, std::string_view name, const
     detach(db, name);
 }
 
+// The measurement logs' readings the backup's database holds for logs this library lacks.
+void mergeLogs(Database& db, const fs::path& backupDatabase) {
+    inAttached(db, backupDatabase, "m", [&] {
+        // Older backups have no such tables; a database whose list of tables cannot be read is
+        // told as one that cannot be read (fromBackupDatabase).
+        const auto hasTable = [&](std::string_view name) {
+            return db.scalar("SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = ?",
+                             {std::string(name)}) != 0;
+        };
+        if (!hasTable("manual_measurements")) return;
+        const bool setAside = hasTable("manual_duplicates");
+        db.transaction([&] {
+            db.execute(logMergeScript);
+            if (setAside) db.execute(setAsideMergeScript);
+            db.execute(importsMergeScript);
+        });
+    });
+}
+
+// What a merge says of a backup whose own database cannot be read: a backup of a library whose
+// database was damaged holds that file as it was.
+constexpr std::string_view unreadableDatabase =
+    "the backup's own database could not be read, as it is damaged: the readings of measurement logs and the Apple "
+    "Health data imported into it were not added (import them again in Zelt to bring them back)";
+
+// Runs `work`, which reads the backup's database; false when that database is damaged (or no
+// database at all), which then holds nothing for the merge: SQLite's words go to the log file,
+// and what `work` began is rolled back. Any other failure (the library's own disk full) fails
+// the merge. The library's database was rebuilt just before, so damage found here is the
+// backup's.
+bool fromBackupDatabase(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const DatabaseError& failure) {
+        if (!failure.damaged()) throw;
+        log::writeLibraryText(std::string("Restore: the backup's database cannot be read: ") + failure.what());
+        return false;
+    }
+}
+
 }  // namespace
 
 void merge(Library& library, const Manifest& manifest, const fs::path& medical, Report& report,
@@ -88,44 +130,34 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     const bool hasDatabase = fs::is_regular_file(backupDatabase, error);
     const std::optional<std::string> current = healthExportDate(db);
     const std::optional<std::string>& theirs = manifest.healthExportDate;
+    bool adopted = false;
+    bool readable = true;
     if (hasDatabase && theirs && (!current || *current < *theirs)) {
-        inAttached(db, backupDatabase, "b", [&] {
-            db.transaction([&] {
-                for (const std::string_view table : healthTables)
-                    db.execute("DELETE FROM main." + std::string(table) + "; INSERT INTO main." + std::string(table) +
-                               " SELECT * FROM b." + std::string(table) + ";");
+        readable = fromBackupDatabase([&] {
+            inAttached(db, backupDatabase, "b", [&] {
+                db.transaction([&] {
+                    for (const std::string_view table : healthTables)
+                        db.execute("DELETE FROM main." + std::string(table) + "; INSERT INTO main." +
+                                   std::string(table) + " SELECT * FROM b." + std::string(table) + ";");
+                });
             });
-            report.databaseAction = "index rebuilt; Apple Health data from the backup (export " + theirs->substr(0, 10) +
-                                    ") adopted; previous database kept as " + copy.filename().string();
         });
+        adopted = readable;
+    }
+    if (hasDatabase && readable) readable = fromBackupDatabase([&] { mergeLogs(db, backupDatabase); });
+
+    if (!readable) {
+        log::write("Restore: " + std::string(unreadableDatabase));
+        report.databaseAction = "index rebuilt; previous database kept as " + copy.filename().string() + "; " +
+                                std::string(unreadableDatabase);
+    } else if (adopted) {
+        report.databaseAction = "index rebuilt; Apple Health data from the backup (export " + theirs->substr(0, 10) +
+                                ") adopted; previous database kept as " + copy.filename().string();
     } else {
         report.databaseAction =
             "index rebuilt; current Apple Health data kept (it is as new or newer); previous database kept as " +
             copy.filename().string();
     }
-
-    if (!hasDatabase) return;
-    inAttached(db, backupDatabase, "m", [&] {
-        // On purpose: a backup database that cannot be asked holds no logs to merge.
-        const std::int64_t tables = readOrNothing(
-            [&] {
-                return db.scalar(
-                    "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_measurements'", {});
-            },
-            nullptr);
-        if (tables == 0) return;
-        const std::int64_t setAside = readOrNothing(
-            [&] {
-                return db.scalar(
-                    "SELECT COUNT(*) FROM m.sqlite_master WHERE type = 'table' AND name = 'manual_duplicates'", {});
-            },
-            nullptr);
-        db.transaction([&] {
-            db.execute(logMergeScript);
-            if (setAside != 0) db.execute(setAsideMergeScript);
-            db.execute(importsMergeScript);
-        });
-    });
 }
 
 }  // namespace zelt::Backup

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace zelt::Backup {
@@ -16,6 +17,11 @@ struct NotRestored {
 
     // "Letters/n�v.txt: …", the name made valid UTF-8 for showing; a folder ends in "/".
     std::string description() const;
+
+    // Why a file whose bytes in the backup disagree with the checksum its list gives is not
+    // restored.
+    static constexpr std::string_view mismatchReason =
+        "its contents in the backup do not match the checksum the backup lists for it (the backup is damaged there)";
 
     // Why a file or folder that could not be written at its place with `error` is not there.
     static std::string reasonFor(const std::error_code& error);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
@@ -32,6 +33,12 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
                   "then copy the Medical folder from it to where you keep your records and start Zelt on it",
                   "(File → Settings… → Library → Change Folder…, or for one run: Zelt_ROOT=\"<the copied folder>\" "
                   "Zeltara)."};
+        // A file whose read failed part way has a note of its name in the stream after it.
+        const bool fileLeftOut =
+            std::any_of(leftOut.begin(), leftOut.end(), [](const LeftOut& missing) { return !missing.isFolder; });
+        if (fileLeftOut)
+            byHand.emplace_back("A file left out above after part of it was read comes out of such an unpack as a "
+                                "short note under its name, not as the file.");
     }
     const std::string copy = leftOut.empty() ? "Medical/ is a complete copy of your Medical folder: "
                                              : "Medical/ is a copy of your Medical folder without what is left out "

@@ -121,6 +121,18 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
         notRestored(NotRestored::missingReason(entry.path), "not a file in the backup");
         return;
     }
+    // What is placed is what the backup's list promises, or nothing: a file whose bytes
+    // disagree with its checksum (a damaged or altered backup) is named instead.
+    bool matches = false;
+    try {
+        matches = Library::sha256(source) == entry.sha256;
+    } catch (const fs::filesystem_error&) {
+        // Unreadable in the backup's own folder: not the file the list promises either.
+    }
+    if (!matches) {
+        notRestored(std::string(NotRestored::mismatchReason), "its SHA-256 differs from the manifest's");
+        return;
+    }
     std::error_code failed;
     fs::create_directories(destination.parent_path(), failed);
     if (!failed) {

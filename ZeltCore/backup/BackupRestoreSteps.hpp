@@ -14,8 +14,9 @@ class Landing;
 // Brings one backup file to `destination` unless something is there already: the same
 // checksum counts as already present, anything else (or an unreadable file) as a conflict
 // left untouched. A new file appears whole or not at all; across drives it goes through
-// `landing`. One that is not in the backup, or cannot be placed (its folder cannot be made, the
-// drive refuses its name), is named in the report's `notRestored` with why. Throws BackupError
+// `landing`. One that is not in the backup, whose bytes there disagree with its checksum, or
+// that cannot be placed (its folder cannot be made, the drive refuses its name), is named in
+// the report's `notRestored` with why, and not placed. Throws BackupError
 // (diskFull) only when there is no room for it, as there is none for the rest either.
 void placeFile(const FileEntry& entry, const std::filesystem::path& source, const std::filesystem::path& destination,
                Report& report, Landing& landing);

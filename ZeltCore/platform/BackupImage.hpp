@@ -27,6 +27,12 @@ class RegularFile;
 
 class BackupImage final {
 public:
+    // What an unpack by hand gives in place of a file whose read failed after its entry had
+    // begun, so that the zeros which complete that entry never pass for the file.
+    static constexpr std::string_view cutFileNote =
+        "Zelt could not read this file whole when it made the backup, so the backup does not hold it: this note "
+        "stands in its place. README.txt, at the top of the unpacked backup, names the file and why.\n";
+
     // The name of a backup file being written, before it replaces the destination; the
     // backup's staging folders use it too. Leftovers of this name are found by it.
     static constexpr std::string_view partialPrefix = ".zelt-backup-";
@@ -69,7 +75,9 @@ public:
         // and the writer goes on with the next file: one that fails within its first block
         // (HashingThread::bufferSize) leaves nothing in the stream; a longer one whose entry
         // has begun has the rest of its entry filled with zeros, as the entry's header promised
-        // its size, and must then be left out of the manifest. When it cannot be opened,
+        // its size, followed by a second entry of the same name holding `cutFileNote`, which
+        // an unpack by hand (tar extracts a later entry over an earlier one) leaves in the
+        // file's place; both must then be left out of the manifest. When it cannot be opened,
         // before anything of it is written: NotRegularFileError when it is no regular file (a
         // named pipe is never waited on), ELOOP for a link. A Stop ends a long file between
         // two blocks with Cancelled; the writer is then done.
@@ -97,6 +105,7 @@ public:
 
     // Extracts every folder and regular file below `target`, which must exist and be empty,
     // calling `arriving` (when given) with each before it is written; it may throw to stop.
+    // A later entry of a name replaces the file an earlier one made, as tar's does.
     // A file gets the entry's permissions as far as the user's umask allows them, always
     // readable and writable by its owner, never set-id and never writable by everyone.
     // Throws as `read` does, or BackupImageError (noSpace, io) when a file cannot be written.

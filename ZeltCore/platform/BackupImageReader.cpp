@@ -187,7 +187,16 @@ void BackupImage::extract(const fs::path& file, const std::optional<std::string>
             // readable and writable by the owner, never writable by everyone (`read` already
             // dropped the set-id and sticky bits).
             const mode_t mode = static_cast<mode_t>((item.mode & 0775) | 0600);
-            const int fd = ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            const auto create = [&] {
+                return ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            };
+            int fd = create();
+            // A later entry of the same name replaces the file an earlier one made here (the
+            // note that stands in for a file cut by a failed read); what is no file stays.
+            struct stat existing {};
+            if (fd < 0 && errno == EEXIST && ::lstat(place.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                ::unlink(place.c_str()) == 0)
+                fd = create();
             if (fd < 0) ioFailure(place, errno);
             struct Close {
                 int fd;

@@ -185,9 +185,11 @@ BackupImage::Written BackupImage::Writer::addFile(const std::string& path, const
         if (const int error = impl_->fill(fd, buffer, want, got)) {
             if (begun) {
                 // The stream must stay whole for the files after this one: the entry is completed
-                // with zeros, and its digest, of bytes that are not the file's, is dropped.
+                // with zeros, and its digest, of bytes that are not the file's, is dropped. The
+                // note after it takes the file's place in an unpack by hand.
                 impl_->writeZeros(left);
                 impl_->hasher.finish();
+                addData(path, cutFileNote, info.st_mtim.tv_sec);
             }
             fail(error);
         }

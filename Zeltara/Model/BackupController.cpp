@@ -134,7 +134,8 @@ void BackupController::run(std::string opening, std::function<Value(const zelt::
             setBusy(false);
             status = std::nullopt;
             if (outcome.failure) {
-                error = *outcome.failure;
+                // A failure of a database in words; SQLite's own to the log file.
+                error = model_.shownFailure("Backup & Restore failed: ", *outcome.failure);
                 if (failed) failed(*outcome.failure);
             } else if (outcome.stopped) {
                 model_.append("Backup stopped.");
@@ -162,12 +163,15 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 written.bytes = sizeOf(to);
                 return written;
             } catch (const zelt::DatabaseError& failure) {
-                // The statement and SQLite's words are for the log; the person is told what failed.
+                // The statement and SQLite's words are for the log file; the person is told what
+                // failed.
                 if (!failure.damaged() || stop.stop_requested()) {
-                    zelt::log::write(std::string("Backup failed: ") + failure.what());
+                    zelt::log::write("Backup failed: " + failure.inWords());
+                    zelt::log::writeLibraryText(std::string("Backup failed: ") + failure.what());
                     throw UnreadableLibrary(failure.inWords());
                 }
-                zelt::log::write(std::string("Backup: the database cannot be read: ") + failure.what());
+                zelt::log::write("Backup: the database cannot be read: " + failure.inWords());
+                zelt::log::writeLibraryText(std::string("Backup: the database cannot be read: ") + failure.what());
             }
             // The moment before a repair is when a backup of what is there matters most: a
             // database that is damaged is backed up as it is, with everything else.

@@ -41,7 +41,8 @@ std::string dateAndTime(zelt::Instant instant, bool longMonth) {
 }
 
 std::string incomplete(const std::optional<std::int64_t>& leftOut) {
-    if (!leftOut) return "";
+    // A count below one (a crafted manifest's) says nothing that could be shown.
+    if (!leftOut || *leftOut < 1) return "";
     return " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*leftOut)) + " left out)";
 }
 

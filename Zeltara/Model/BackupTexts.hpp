@@ -38,7 +38,8 @@ std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabas
 std::string dateAndTime(zelt::Instant instant, bool longMonth);
 
 // " · incomplete (5 left out)" after a backup's date and size where it left something out,
-// else nothing: both windows' "Last backup" mark an incomplete one so.
+// else nothing (also for a count below one, which no backup writes): both windows' "Last
+// backup" mark an incomplete one so.
 std::string incomplete(const std::optional<std::int64_t>& leftOut);
 
 // "All N files match their checksums ✓", or "K of N files don't match: " and the first five paths.

@@ -285,17 +285,77 @@ TEST(BackupView, TheRestorePaneSaysWhenTheBackupIsIncomplete) {
     manifest.leftOut = 2;
     const fs::path incomplete = h.outside("incomplete.zeltbackup");
     zelt::test::handMadeBackup(incomplete, manifest, {{"Notes/knee.txt", "knee"}});
+    // A crafted count below one says nothing that could be shown.
+    manifest.leftOut = -5;
+    const fs::path negative = h.outside("negative.zeltbackup");
+    zelt::test::handMadeBackup(negative, manifest, {{"Notes/knee.txt", "knee"}});
+    manifest.leftOut = 0;
+    const fs::path none = h.outside("none.zeltbackup");
+    zelt::test::handMadeBackup(none, manifest, {{"Notes/knee.txt", "knee"}});
     backup::RestorePane& pane = h.present("restore").restorePane();
     auto* counts = pane.findChild<QLabel*>(QStringLiteral("backupCounts"));
     ASSERT_TRUE(counts);
-    for (const auto& [file, incompleteSaid] : {std::pair{complete, false}, std::pair{incomplete, true}}) {
+    for (const auto& [file, incompleteSaid] : {std::pair{complete, false}, std::pair{incomplete, true},
+                                               std::pair{negative, false}, std::pair{none, false}}) {
         h.fake.backups = {file};
         pane.chooseBackup();
         ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
         h.waitIdle();
         EXPECT_EQ(counts->text().endsWith(QStringLiteral(" · incomplete (2 left out)")), incompleteSaid)
             << counts->text().toStdString();
+        EXPECT_EQ(counts->text().contains(QStringLiteral("incomplete")), incompleteSaid) << counts->text().toStdString();
     }
+}
+
+// A backup of a library whose database was damaged (made as Zelt makes it, its database the
+// damaged file as it was), added to this library through the window ("Add what's missing"):
+// the file this library lacks is placed, the one that cannot be placed is named, and the
+// restore ends well, saying in words that the backup's logs could not be read; SQLite's words
+// reach the log file alone. Restoring again ends the same way.
+TEST(BackupView, AddingFromABackupOfADamagedLibraryPlacesItsFilesAndSaysItsLogsWereNotRead) {
+    ViewHarness h;
+    const fs::path source = h.dir / "Damaged";
+    for (const char* name : {"Notes/knee.txt", "Labs/2024-03-05 Blood count.txt", "Blocked/scan.txt"}) {
+        fs::create_directories((source / name).parent_path());
+        zelt::writeFileAtomically(source / name, zelt::readFile(h.root / name).value_or("a scan\n"));
+    }
+    fs::create_directories(zelt::LibraryPaths(source).dataDir());
+    zelt::writeFileAtomically(zelt::LibraryPaths(source).databasePath(), std::string(8192, 'x'));
+    const fs::path file = h.outside("damaged.zeltbackup");
+    ASSERT_TRUE(zelt::Backup::createWithDamagedDatabase(zelt::LibraryPaths(source), file, {}, {}).damagedDatabase);
+    fs::remove(h.root / "Notes/knee.txt");
+    zelt::writeFileAtomically(h.root / "Blocked", "a file where the backup's folder goes");
+
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    QWidget* notRestored = pane.findChild<QWidget*>(QStringLiteral("notRestored"));
+    ASSERT_TRUE(notRestored);
+    h.fake.backups = {file};
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    ASSERT_TRUE(pane.mergeChoice().isChecked());
+    const std::string unread =
+        "the backup's own database could not be read, as it is damaged: the readings of measurement logs and the "
+        "Apple Health data imported into it were not added (import them again in Zelt to bring them back)";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt == 1 ? "first" : "again");
+        ASSERT_TRUE(pane.restoreButton().isEnabled());
+        pane.restoreButton().click();
+        h.waitIdle();
+        EXPECT_EQ(h.controller().error(), std::nullopt);
+        EXPECT_EQ(zelt::readFile(h.root / "Notes/knee.txt"), "Knee pain after running.\n");
+        ASSERT_TRUE(h.controller().restoreReport());
+        const std::string report = *h.controller().restoreReport();
+        EXPECT_TRUE(report.starts_with(attempt == 1 ? "Restored 1 file, " : "Restored 0 files, ")) << report;
+        EXPECT_TRUE(report.ends_with("; " + unread + ".")) << report;
+        ASSERT_TRUE(notRestored->isVisibleTo(h.view.get()));
+        EXPECT_EQ(notRestored->accessibleName().toStdString(),
+                  "Not restored, as Zelt could not place it:\nBlocked/scan.txt: something else is already where its "
+                  "folder goes");
+    }
+    EXPECT_TRUE(waitUntil([&] { return logHas(*h.model, "Restore: " + unread); }));
+    EXPECT_TRUE(logFileHas(*h.model, "Restore: the backup's database cannot be read: SQLite "));
+    EXPECT_FALSE(logHas(*h.model, "SQLite"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/RestorePane.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
@@ -61,6 +62,29 @@ TEST(BackupView, PasswordRulesGateTheBackUpButton) {
     pane.findChild<QPushButton*>(QStringLiteral("reveal"))->click();
     EXPECT_EQ(h.fake.revealed, std::vector<fs::path>{*h.fake.saveAt});
     EXPECT_TRUE(pane.findChild<QWidget*>(QStringLiteral("lastBackup"))->isVisibleTo(h.view.get()));
+}
+
+// A library whose database is damaged is backed up from the window with that file as it is:
+// the activity log says so in words, and SQLite's message and the statement go to the log file
+// alone.
+TEST(BackupView, TheBackupOfADamagedLibraryKeepsSQLitesWordsOffTheScreen) {
+    ViewHarness h;
+    zelt::writeFileAtomically(h.model->libraryPaths().databasePath(), std::string(8192, 'x'));
+    backup::BackupPane& pane = h.present("backup").backupPane();
+    pane.encrypt().setChecked(false);
+    h.fake.saveAt = h.outside("damaged.zeltbackup");
+    ASSERT_TRUE(pane.backUpButton().isEnabled());
+    pane.backUpButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    EXPECT_TRUE(fs::exists(*h.fake.saveAt));
+    EXPECT_TRUE(logFileHas(*h.model, "Backup: the database cannot be read: SQLite "));
+    EXPECT_TRUE(logHas(*h.model,
+                       "Backup: the database cannot be read: The library's database is damaged or not a database."));
+    for (const std::string& line : h.model->log()) {
+        EXPECT_EQ(line.find("SQLite"), std::string::npos) << line;
+        EXPECT_EQ(line.find("not a database\n"), std::string::npos) << line;
+    }
 }
 
 // A backup made beside this Zelt by another one (an unattended "-backUpTo") is in the history

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -164,6 +165,50 @@ TEST(BackupLeftOut, AFileWhoseReadFailsIsLeftOutNamedAndTheRestIsWhole) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  Labs/failing.pdf: ") + c.reason), lines.end())
             << testing::PrintToString(lines);
     }
+}
+
+// A file whose read failed after its first megabyte had begun its entry in the stream, which
+// zeros complete as its header promised its size. Unpacked by hand exactly as the read-me says
+// (tail, zstd and tar themselves), it comes out as a short note under its name, never as a file
+// of its size with zeros for what could not be read; the read-me says so.
+TEST(BackupLeftOut, AFileCutByAFailedReadComesOutOfAnUnpackByHandAsANote) {
+    if (std::system("{ command -v bash && command -v zstd && command -v tar && command -v tail; } >/dev/null") != 0)
+        GTEST_SKIP() << "bash, tail, zstd and tar are needed to unpack by hand";
+    test::TestLibrary t;
+    t.file("Labs/blood count.pdf", "%PDF-1.4 blood count");
+    t.file("Labs/failing.pdf", test::randomBytes(3'000'000, 7));
+    t.file("Labs/urine.pdf", "%PDF-1.4 urine");
+    test::TempDir out;
+    const fs::path backup = out / "b.zeltbackup";
+    const Backup::Created created =
+        Backup::create(t.library(), backup, {}, {}, {}, systemClock(), failingFrom("/Labs/failing.pdf", 3 << 19, EIO));
+    ASSERT_EQ(created.leftOut,
+              (std::vector<Backup::LeftOut>{{"Labs/failing.pdf", false, "the disk reported a read error"}}));
+
+    const std::vector<std::string> lines = readmeLines(backup);
+    const auto command = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& line) { return line.starts_with("  tail -c +"); });
+    ASSERT_NE(command, lines.end()) << testing::PrintToString(lines);
+    std::string shell = *command;
+    const std::string placeholder = "\"<this .zeltbackup>\"";
+    ASSERT_NE(shell.find(placeholder), std::string::npos) << shell;
+    shell.replace(shell.find(placeholder), placeholder.size(), "'" + backup.string() + "'");
+    const fs::path unpacked = out / "By hand";
+    fs::create_directories(unpacked);
+    const fs::path script = out / "unpack.sh";
+    writeFileAtomically(script, "cd '" + unpacked.string() + "' &&" + shell + "\n");
+    ASSERT_EQ(std::system(("bash -o pipefail '" + script.string() + "'").c_str()), 0) << shell;
+
+    const std::optional<std::string> cut = readFile(unpacked / "Medical/Labs/failing.pdf");
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(*cut == BackupImage::cutFileNote) << "came out with " << cut->size() << " bytes";
+    EXPECT_EQ(readFile(unpacked / "Medical/Labs/blood count.pdf"), "%PDF-1.4 blood count");
+    EXPECT_EQ(readFile(unpacked / "Medical/Labs/urine.pdf"), "%PDF-1.4 urine");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "A file left out above after part of it was read comes out of such an unpack as a short note "
+                        "under its name, not as the file."),
+              lines.end())
+        << testing::PrintToString(lines);
 }
 
 // The library's own database is what a backup cannot do without: a copy of it that cannot be

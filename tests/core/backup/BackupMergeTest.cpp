@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/ISO.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/RecordFixture.hpp"
 
@@ -177,5 +181,61 @@ TEST(BackupMerge, DatabaseFailuresRollBackAndSkipMissingLogs) {
             fs::exists(target.t.library().paths().dataDir() / "health.pre-restore-2024-06-01T08-00-00Z.sqlite"));
         // Nothing stays attached.
         EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM pragma_database_list", {}), 1);
+    }
+}
+
+namespace {
+
+// The backup `file` with its manifest naming an Apple Health export of `date`, at `crafted`: a
+// manifest that asks for the backup's Apple Health data to be read.
+void withHealthExportDate(const fs::path& file, const fs::path& crafted, const std::string& date) {
+    std::vector<std::pair<std::string, std::string>> files;
+    BackupImage::read(file, std::nullopt, [&](const BackupImage::Item& item, const BackupImage::ReadData& readData) {
+        if (item.isFolder || !item.path.starts_with("Medical/")) return;
+        std::string bytes;
+        readData([&](std::string_view block) { bytes.append(block); });
+        files.emplace_back(item.path.substr(8), std::move(bytes));
+    });
+    Backup::Manifest manifest = Backup::manifestOf(file, std::nullopt);
+    manifest.healthExportDate = date;
+    test::handMadeBackup(crafted, manifest, files);
+}
+
+}  // namespace
+
+// A backup of a library whose database was damaged holds that file as it was, from which
+// nothing can be read. Merged, its files are placed and the merge ends well, saying in words
+// that what only its database held (the readings of imported measurement logs, Apple Health
+// data) was not added; SQLite's words go to the log file alone. A retry ends the same way.
+TEST(BackupMerge, ABackupWhoseDatabaseIsDamagedAddsItsFilesAndSaysItsLogsWereNotRead) {
+    Source source(std::nullopt);
+    const LibraryPaths paths = source.t.library().paths();
+    writeFileAtomically(paths.databasePath(), std::string(8192, 'x'));
+    ASSERT_TRUE(Backup::createWithDamagedDatabase(paths, source.file, {}, [](auto&) {}).damagedDatabase);
+    const fs::path askingForHealth = source.out / "asking for health.zeltbackup";
+    withHealthExportDate(source.file, askingForHealth, "2024-05-01 10:00:00 +0200");
+
+    const std::string unread =
+        "the backup's own database could not be read, as it is damaged: the readings of measurement logs and the "
+        "Apple Health data imported into it were not added (import them again in Zelt to bring them back)";
+    for (const fs::path& file : {source.file, askingForHealth}) {
+        SCOPED_TRACE(file.filename().string());
+        Target target("2024-04-01 10:00:00 +0200");
+        test::LogCapture log;
+        for (const char* copy : {"health.pre-restore-2024-06-01T08-00-00Z.sqlite",
+                                 "health.pre-restore-2024-06-01T08-00-00Z-2.sqlite"}) {
+            Backup::Report report;
+            ASSERT_NO_THROW(report = target.merge(file));
+            EXPECT_EQ(readFile(target.t.root() / "Labs/a.pdf"), "%PDF a");
+            EXPECT_EQ(report.databaseAction, "index rebuilt; previous database kept as " + std::string(copy) + "; " + unread);
+            EXPECT_NE(report.description().find(". Database: index rebuilt;"), std::string::npos);
+        }
+        EXPECT_EQ(texts(target.t.db(), "SELECT type AS v FROM health_samples"), std::vector<std::string>{"from library"});
+        EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM manual_measurements", {}), 1);
+        EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM pragma_database_list", {}), 1) << "nothing stays attached";
+        const std::vector<std::string> shown = log.shownLines();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "Restore: " + unread), shown.end());
+        for (const std::string& line : shown) EXPECT_EQ(line.find("SQLite"), std::string::npos) << line;
+        EXPECT_NE(log.text().find("Restore: the backup's database cannot be read: SQLite "), std::string::npos);
     }
 }

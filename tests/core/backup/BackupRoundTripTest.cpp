@@ -360,6 +360,38 @@ TEST(BackupRoundTrip, VerifyListsFilesThatDoNotMatch) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Verifying 0/101…", "Verifying 50/101…", "Verifying 100/101…"}));
 }
 
+// A file whose bytes in the backup disagree with the checksum its list gives (a damaged or
+// altered backup) is neither placed nor counted as restored, into a new folder or into a
+// library: it is named with why, and the rest is placed.
+TEST(BackupRoundTrip, AFileThatDoesNotMatchItsChecksumIsNamedAndNotPlaced) {
+    test::TempDir dir;
+    const std::string c = "2e7d2c03a9507ae265ecf5b5356885a53393a2029d241394997265a1a25aefc6";  // "c"
+    Backup::Manifest manifest;
+    manifest.files = {{"Labs/altered.txt", 1, c}, {"Labs/whole.txt", 1, c}};
+    const fs::path file = dir / "b.zeltbackup";
+    test::handMadeBackup(file, manifest, {{"Labs/altered.txt", "d"}, {"Labs/whole.txt", "c"}});
+    for (const bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged" : "into a new folder");
+        std::optional<test::TestLibrary> library;
+        fs::path target = dir / "Restored";
+        Backup::RestoreMode mode = Backup::NewFolder{target};
+        if (merge) {
+            library.emplace();
+            target = library->root();
+            mode = Backup::MergeInto{&library->library()};
+        }
+        const Backup::Report report = Backup::restore(file, std::nullopt, mode, [](auto&) {});
+        EXPECT_EQ(report.restored, 1);
+        EXPECT_EQ(readFile(target / "Labs/whole.txt"), "c");
+        EXPECT_FALSE(fs::exists(target / "Labs/altered.txt"));
+        EXPECT_EQ(report.notRestored, (std::vector<Backup::NotRestored>{
+                                          {"Labs/altered.txt", false, std::string(Backup::NotRestored::mismatchReason)}}));
+        EXPECT_TRUE(report.description().starts_with("Restored 1 file, 0 already present, 1 not restored "
+                                                     "(Labs/altered.txt)."))
+            << report.description();
+    }
+}
+
 TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
     test::TestLibrary t;
     fill(t);
