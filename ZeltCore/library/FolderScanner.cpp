@@ -31,6 +31,7 @@
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Log.hpp"
+#include "ZeltCore/util/Plural.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -40,6 +41,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view notUTF8 = "the name is not valid UTF-8; rename it so that it can be scanned";
+
+// How many of what one scan passes over are named in the log, a line each; the rest are
+// counted in one line. Every scan names them again (they are still left out), but a folder of
+// many such names (an old archive unpacked) must not push all else out of the activity log.
+constexpr std::size_t namedPerScan = 20;
 
 // Files identified together: their cache lookups share a read, they are hashed while the
 // records of the chunk before are written, and their records share one transaction (as many
@@ -90,6 +96,21 @@ bool insideDisc(std::string_view relative, const std::vector<std::string>& roots
     return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
         return relative.size() > root.size() && relative.starts_with(root) && relative[root.size()] == '/';
     });
+}
+
+// A file or folder the scan leaves out, "path: reason" in valid UTF-8: in the summary, and in
+// the log while the scan has not named its share.
+void notePassedOver(ScanSummary& summary, std::string entry) {
+    if (summary.unreadable.size() < namedPerScan) log::write("Scan: passed over " + entry);
+    summary.unreadable.push_back(std::move(entry));
+}
+
+// The line that counts what the scan passed over beyond those it named.
+void countTheUnnamed(const ScanSummary& summary) {
+    if (summary.unreadable.size() <= namedPerScan) return;
+    const auto unnamed = static_cast<std::int64_t>(summary.unreadable.size() - namedPerScan);
+    log::write("Scan: passed over " + text::counted(unnamed, "more file or folder", "more files and folders") +
+               " besides those named.");
 }
 
 bool entryPresent(const fs::path& path) {
@@ -183,17 +204,30 @@ bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const
     return made;
 }
 
-// The files of the walk that may be documents; nullopt when the Medical folder cannot be
-// listed. A name that is not UTF-8 (Linux names are bytes) cannot be stored in a record as it
-// is: the file or folder is passed over, the same way at every scan.
-std::optional<std::vector<ScanCandidate>> walkCandidates(const LibraryPaths& paths,
-                                                         const std::vector<std::string>& roots,
-                                                         ScanSummary& summary) {
+// What the walk found: the files that may be documents, and the folders it could not list.
+struct ScanWalk {
     std::vector<ScanCandidate> candidates;
+    std::vector<std::string> unlistedFolders;  // relative paths
+};
+
+// The walk of the Medical folder; nullopt when the Medical folder cannot be listed. A name that
+// is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the file or folder
+// is passed over, the same way at every scan, as is a folder that cannot be listed; each is
+// named in the summary and the log.
+std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vector<std::string>& roots,
+                                       ScanSummary& summary) {
+    ScanWalk walk;
+    std::vector<ScanCandidate>& candidates = walk.candidates;
     auto validName = [&](const folders::Entry& entry, const std::string& relative) {
         if (text::isValidUTF8(entry.name)) return true;
-        summary.unreadable.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
+        notePassedOver(summary, text::toValidUTF8(relative) + ": " + std::string(notUTF8));
         return false;
+    };
+    const auto unlisted = [&](const fs::path& folder, int error) {
+        std::string relative = paths.relative(folder);
+        notePassedOver(summary, text::toValidUTF8(relative) + ": the folder cannot be listed: " +
+                                    std::generic_category().message(error));
+        walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
         std::string relative = paths.relative(entry.path);
@@ -205,9 +239,9 @@ std::optional<std::vector<ScanCandidate>> walkCandidates(const LibraryPaths& pat
         if (!validName(entry, relative)) return false;
         candidates.push_back(ScanCandidate{entry.path, std::move(relative), entry.name, *type});
         return false;
-    });
+    }, unlisted);
     if (!walked) return std::nullopt;
-    return candidates;
+    return walk;
 }
 
 // The records side of one scan: the files are identified chunk by chunk, and while the pool
@@ -220,9 +254,10 @@ std::optional<std::vector<ScanCandidate>> walkCandidates(const LibraryPaths& pat
 class ScanPass {
 public:
     ScanPass(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer,
-             const Clock& clock, std::stop_token stop, ScanSummary& summary)
+             const Clock& clock, std::stop_token stop, ScanSummary& summary, std::vector<std::string> unlistedFolders)
         : paths_(paths), db_(db), records_(records), indexer_(indexer), clock_(clock), stop_(std::move(stop)),
-          summary_(summary), rules_(MailImport::State::load(paths).rules) {}
+          summary_(summary), rules_(MailImport::State::load(paths).rules),
+          unlistedFolders_(std::move(unlistedFolders)) {}
 
     // Identifies every candidate and brings the records of those it can up to date.
     void identify(const std::vector<ScanCandidate>& candidates, const Progress& progress) {
@@ -272,9 +307,17 @@ public:
 
 private:
     void passOver(const ScanCandidate& candidate, const std::string& reason) {
-        log::write("Scan: passed over " + candidate.relative + ": " + reason);
-        summary_.unreadable.push_back(candidate.relative + ": " + reason);
+        notePassedOver(summary_, candidate.relative + ": " + reason);
         unreadablePaths_.insert(candidate.relative);
+    }
+
+    // The file is there as far as the scan can tell: it could not be read, or lies in a folder
+    // that could not be listed.
+    bool passedOver(const std::string& path) const {
+        if (unreadablePaths_.count(path)) return true;
+        return std::any_of(unlistedFolders_.begin(), unlistedFolders_.end(), [&](const std::string& folder) {
+            return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+        });
     }
 
     // Gives each hashed file of the chunk its id, and passes over the others.
@@ -378,13 +421,13 @@ private:
     }
 
     // Marks the record of a file no longer found missing, unless it is already, or its file
-    // was there but could not be read. True when it was marked.
+    // was there but could not be read or listed. True when it was marked.
     bool markMissing(const std::string& id) {
         std::optional<RecordFile> changed;
         const auto found = records_.tryUpdate(
             id,
             [&](RecordFile& record) {
-                if (record.status == DocumentStatus::missing || unreadablePaths_.count(record.path)) return false;
+                if (record.status == DocumentStatus::missing || passedOver(record.path)) return false;
                 record.status = DocumentStatus::missing;
                 changed = record;
                 return true;
@@ -406,6 +449,7 @@ private:
     ScanSummary& summary_;
     const MailImport::Rules rules_;
     std::unordered_set<std::string> unreadablePaths_;
+    const std::vector<std::string> unlistedFolders_;
     // The paths of each id, most often one.
     std::unordered_map<std::string, std::vector<std::string>> pathsByID_;
     std::unordered_set<std::string> seen_;
@@ -443,12 +487,16 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     const auto roots = imaging_.findImagingRoots();
     // The walk passes over hidden names, so what a cut-off mail export left is swept here.
     MailImport::removeStaleExportTemporaries(paths_);
-    const auto candidates = walkCandidates(paths_, roots, summary);
-    if (!candidates) return summary;
+    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, summary);
+    if (!walk) {
+        countTheUnnamed(summary);
+        return summary;
+    }
 
-    ScanPass pass(paths_, db_, records_, indexer_, clock, stop, summary);
-    pass.identify(*candidates, progress);
+    ScanPass pass(paths_, db_, records_, indexer_, clock, stop, summary, std::move(walk->unlistedFolders));
+    pass.identify(walk->candidates, progress);
     pass.settle();
+    countTheUnnamed(summary);
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);

@@ -56,7 +56,9 @@ public:
     // Walks the Medical folder: gives each new file a record, follows moved and returning
     // files, marks records whose file is gone "missing", re-indexes every document it touched
     // and rebuilds the imaging studies. Never changes a file of the Medical folder. A file
-    // that cannot be read is passed over (listed in the summary, never marked missing). Reports
+    // that cannot be read, a name that is not UTF-8 and a folder that cannot be listed are
+    // passed over (listed in the summary and named in the log, the files in such a folder
+    // never marked missing). Reports
     // the files identified, then the records brought up to date. Throws the first database,
     // record-file or index failure, or Cancelled on Stop; what was written before stays.
     ScanSummary scan(const Clock& clock, const Progress& progress = {}, std::stop_token stop = {});

@@ -1,6 +1,7 @@
 #include "ZeltCore/library/FolderWalk.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <dirent.h>
@@ -18,35 +19,39 @@ bool isRealFolder(const std::filesystem::path& folder, const dirent& entry) {
     return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-void walkInto(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit) {
-    std::vector<Entry> entries;
-    if (!list(folder, entries)) return;
-    for (const Entry& entry : entries) {
-        if (visit(entry) && entry.isFolder) walkInto(entry.path, visit);
-    }
-}
-
-}  // namespace
-
-bool list(const std::filesystem::path& folder, std::vector<Entry>& entries) {
+// The visible entries of `folder`, sorted by name; 0, or why it could not be listed (an errno value).
+int listInto(const std::filesystem::path& folder, std::vector<Entry>& entries) {
     entries.clear();
     const std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), ::closedir);
-    if (!handle) return false;
+    if (!handle) return errno;
     while (const dirent* entry = ::readdir(handle.get())) {
         if (entry->d_name[0] == '.') continue;
         entries.push_back(Entry{folder / entry->d_name, entry->d_name, isRealFolder(folder, *entry)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return 0;
+}
+
+bool walkInto(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit,
+              const Unlisted& unlisted) {
+    std::vector<Entry> entries;
+    if (const int error = listInto(folder, entries); error != 0) {
+        if (unlisted) unlisted(folder, error);
+        return false;
+    }
+    for (const Entry& entry : entries) {
+        if (visit(entry) && entry.isFolder) walkInto(entry.path, visit, unlisted);
+    }
     return true;
 }
 
-bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit) {
-    std::vector<Entry> entries;
-    if (!list(folder, entries)) return false;
-    for (const Entry& entry : entries) {
-        if (visit(entry) && entry.isFolder) walkInto(entry.path, visit);
-    }
-    return true;
+}  // namespace
+
+bool list(const std::filesystem::path& folder, std::vector<Entry>& entries) { return listInto(folder, entries) == 0; }
+
+bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit,
+          const Unlisted& unlisted) {
+    return walkInto(folder, visit, unlisted);
 }
 
 std::string_view extension(std::string_view name) {

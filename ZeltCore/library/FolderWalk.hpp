@@ -21,10 +21,15 @@ struct Entry {
 // The visible entries of `folder`, sorted by name. False when the folder cannot be listed.
 bool list(const std::filesystem::path& folder, std::vector<Entry>& entries);
 
+// A folder the walk could not list, with why (an errno value), `folder` itself included.
+using Unlisted = std::function<void(const std::filesystem::path& folder, int error)>;
+
 // Calls `visit` for every visible entry below `folder`, a folder before its contents; a folder
 // is entered only when `visit` returns true for it (the result is ignored for files). Folders
-// that cannot be listed are passed over. False when `folder` itself cannot be listed.
-bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit);
+// that cannot be listed are passed over, each told to `unlisted` where one is given. False
+// when `folder` itself cannot be listed.
+bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit,
+          const Unlisted& unlisted = {});
 
 // The text after the last "." of a file name, empty when there is none or the name begins
 // with its only dot: "Scan.PDF" gives "PDF", "IM0001" and "archive." give "".

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "ZeltCore/library/LibraryLock.hpp"
 
@@ -91,6 +93,9 @@ public:
     bool readOnly() const { return readOnly_; }
     // What `openToRead` did to the library before it read it; `no` for any other open.
     BroughtUp broughtUp() const { return broughtUp_; }
+    // What the scan of that bring-up passed over ("path: reason", ScanSummary::unreadable): its
+    // files are not in the index. Empty where no such scan ran.
+    const std::vector<std::string>& passedOver() const { return passedOver_; }
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
@@ -121,6 +126,7 @@ private:
     std::shared_ptr<ReaderPool> readers_;
     bool readOnly_ = false;
     BroughtUp broughtUp_ = BroughtUp::no;
+    std::vector<std::string> passedOver_;
 };
 
 }  // namespace zelt

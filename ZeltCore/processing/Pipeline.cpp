@@ -14,6 +14,7 @@
 #include "ZeltCore/processing/Prompts.hpp"
 #include "ZeltCore/platform/RenderError.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/PageOCR.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -46,6 +47,21 @@ Record decoded(const std::string& outputText) {
 }
 
 bool hasTranslation(const PageFile& page) { return page.translationEn && !page.translationEn->empty(); }
+
+// The library's database failed under the run (damaged, moved, read-only, full): a fault of the
+// library, not of the document, told as a DatabaseError or by its description, as the app
+// recognises the failures it shows in words.
+bool databaseFailed(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError&) {
+        return true;
+    } catch (const std::exception& other) {
+        return DatabaseError::inWords(other.what()).has_value();
+    } catch (...) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -125,18 +141,21 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
     clientOptions.onNotice = [&reporter](const std::string& notice) { reporter.notice(notice); };
     const OpenAIClient client(*atStart.openaiAPIKey, std::move(clientOptions));
     // A Stop is no failure: the document goes back where it was. A failed one goes back to
-    // waiting, without its failure text, which told of an earlier attempt than this one.
+    // waiting, without its failure text, which told of an earlier attempt than this one. The
+    // same when the library's database fails: the document is not at fault, and the database's
+    // own words are not the document's to keep (a rebuild of the index keeps what the record says).
     const bool waitsAgain = loaded->status == DocumentStatus::processing || loaded->status == DocumentStatus::failed;
     const DocumentStatus statusBefore = waitsAgain ? DocumentStatus::new_ : loaded->status;
     const std::optional<std::string> detailBefore = waitsAgain ? std::nullopt : loaded->statusDetail;
+    const std::optional<ProcessingInfo> processingBefore = loaded->processing;
     Run run{id, std::move(*loaded), 0, 0, {}, reporter};
     RecordFile& record = run.record;
 
-    record.status = DocumentStatus::processing;
-    record.statusDetail.reset();
-    save(record);
-
     try {
+        record.status = DocumentStatus::processing;
+        record.statusDetail.reset();
+        save(record);
+
         reporter.step(0, 0, record.filename + ": preparing pages");
         // The stop token reaches the office converter, so a Stop ends a conversion that hangs.
         const std::vector<PreparedPage> prepared =
@@ -179,9 +198,10 @@ void Pipeline::process(const std::string& id, const Options& options, const Prog
         save(record);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (isCancellation(error)) {
+        if (isCancellation(error) || databaseFailed(error)) {
             record.status = statusBefore;
             record.statusDetail = detailBefore;
+            record.processing = processingBefore;
             saveQuietly(record);
         } else {
             fail(record, error);

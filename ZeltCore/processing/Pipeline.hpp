@@ -87,7 +87,9 @@ public:
     // otherwise the error that ended the run, after recording it in the document's status
     // ("locked" for a protected PDF, "failed" for everything else). A Stop throws Cancelled
     // after putting back the status the document had before the run (a leftover "processing"
-    // becomes "new"); the pages that arrived stay.
+    // becomes "new"); the pages that arrived stay. A failure of the library's database (a
+    // DatabaseError, damaged, moved or full) is no failure of the document either: it puts
+    // back the status the same way, keeps the database's words out of the record, and throws.
     // Throws PipelineBusy, touching nothing, while another `process` call on this pipeline runs.
     // `progress` gets the run's lines for the activity log, each naming the document, with the
     // pages transcribed so far of all its pages (0 of 0 before they are known); it is called on

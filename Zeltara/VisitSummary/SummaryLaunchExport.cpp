@@ -37,6 +37,8 @@ struct Built {
     std::optional<zelt::VisitSummary> summary;
     std::optional<std::string> failure;
     std::vector<std::string> notBroughtBack;
+    // What the run's scan passed over ("path: reason"): not in the index the summary reads.
+    std::vector<std::string> passedOver;
 };
 
 // Where an export run is: SIGTERM or SIGINT ends it at once until it writes its file; while it
@@ -63,14 +65,23 @@ Built summaryOf(zelt::Library& library, zelt::Date today, bool rebuilt) {
 void finishWritten(AppModel& model, const std::filesystem::path& target, const Built& built) {
     if (built.summary->noneProcessed) unattended::note(model, noneProcessedNote);
     model.append("Wrote visit summary to " + target.string());
-    if (built.notBroughtBack.empty()) {
+    if (built.notBroughtBack.empty() && built.passedOver.empty()) {
         model.finishUnattended(0);
         return;
     }
-    unattended::note(model,
-                     "The visit summary was made, but is incomplete. Zelt made its index anew from the record files, "
-                     "which do not hold what was imported into the index before; it lacks:");
-    for (const std::string& line : built.notBroughtBack) unattended::note(model, line);
+    if (!built.notBroughtBack.empty()) {
+        unattended::note(model,
+                         "The visit summary was made, but is incomplete. Zelt made its index anew from the record "
+                         "files, which do not hold what was imported into the index before; it lacks:");
+        for (const std::string& line : built.notBroughtBack) unattended::note(model, line);
+    }
+    if (!built.passedOver.empty()) {
+        unattended::note(model, std::string(built.notBroughtBack.empty()
+                                                ? "The visit summary was made, but is incomplete. It lacks"
+                                                : "It also lacks") +
+                                    " what Zelt's scan of the Medical folder passed over:");
+        for (const std::string& line : built.passedOver) unattended::note(model, line);
+    }
     model.finishUnattended(unattended::incomplete);
 }
 
@@ -120,7 +131,9 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                 if (session) {
                     const bool rebuilt = session->broughtUp() == zelt::LibrarySession::BroughtUp::rebuilt;
                     zelt::ReaderPool::Lease lease = session->readers().lease();
-                    return summaryOf(lease.library(), today, rebuilt);
+                    Built built = summaryOf(lease.library(), today, rebuilt);
+                    built.passedOver = session->passedOver();
+                    return built;
                 }
                 if (library) return summaryOf(*library, today, false);
                 // Another folder is being opened in its place.

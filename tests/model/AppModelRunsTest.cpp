@@ -154,6 +154,26 @@ TEST(AppModelRuns, AScanThatChangesNothingDoesNotReload) {
     EXPECT_EQ(model.documents().front().path, "2024/a.txt");
 }
 
+// A lab report named in Latin-1, as an old Windows zip unpacks, cannot be indexed: the scan
+// that finds it names it in the activity log and the log file, shown with a replacement
+// character; each scan says it once more, and the log gains no more than that.
+TEST(AppModelRuns, AScanNamesAFileItPassesOverInTheActivityLogOnce) {
+    Harness harness;
+    harness.put("a.txt", "alpha");
+    harness.put("Befund_M\xfcller.pdf", "a lab report");
+    AppModel& model = harness.startAndSettle();
+    const std::string line =
+        "Scan: passed over Befund_M\uFFFDller.pdf: the name is not valid UTF-8; rename it so that it can be scanned";
+    ASSERT_TRUE(waitUntil([&] { return linesWith(model, line) == 1; })) << testing::PrintToString(model.log());
+    EXPECT_TRUE(logFileHas(model, line));
+    EXPECT_EQ(model.documents().size(), 1U);
+
+    model.scan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning(); }));
+    EXPECT_TRUE(waitUntil([&] { return linesWith(model, line) == 2; }));
+    EXPECT_EQ(linesWith(model, "Scan: passed over"), 2U);
+}
+
 TEST(AppModelRuns, ARefusedKeyOrAUsedUpQuotaEndsTheRunAtItsFirstAnswer) {
     struct Case {
         const char* name;

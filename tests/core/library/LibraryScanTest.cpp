@@ -10,8 +10,10 @@
 #include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/NamedPipe.hpp"
+#include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
 
 using namespace zelt;
@@ -339,6 +341,7 @@ TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
     EXPECT_EQ(record("c").status, DocumentStatus::missing);
 }
 
+// The Medical folder that cannot be listed is named, and nothing is counted or changed.
 TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
     test::TempDir parent;
     Library library(LibraryPaths(parent / "Medical"), false);
@@ -347,7 +350,9 @@ TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
     library.db().run("INSERT INTO imaging_studies(id, path) VALUES ('Disc', 'Disc')", {});
 
     fs::rename(parent / "Medical", parent / "Elsewhere");  // the open database moves along
-    EXPECT_EQ(library.scan(), ScanSummary{});
+    ScanSummary named;
+    named.unreadable = {library.paths().root().string() + ": the folder cannot be listed: No such file or directory"};
+    EXPECT_EQ(library.scan(), named);
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 1);
     EXPECT_EQ(library.db().query("SELECT status FROM documents", {})[0].string("status"), "new");
 }
@@ -394,21 +399,63 @@ TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElse
 }
 
 // Linux names are bytes: a name that is not UTF-8 cannot be stored as it is, so it is passed
-// over with a clear entry, and a rescan of the unchanged folder changes nothing.
+// over with a clear entry, named in the log (made valid UTF-8) once by each scan, and a rescan
+// of the unchanged folder changes nothing.
 TEST_F(ScanLibrary, AFileNameThatIsNotUTF8IsPassedOverEveryTime) {
     put(medical / "ok.pdf", "ok");
     put(medical / "bad\xff name.pdf", "bad");
     put(medical / "Folder \xc3/inside.pdf", "inside");
+    const test::LogCapture log;
     const ScanSummary first = scan();
     EXPECT_EQ(first.added, 1);
     ASSERT_EQ(first.unreadable.size(), 2u);
     EXPECT_EQ(first.unreadable[0], "Folder \uFFFD: the name is not valid UTF-8; rename it so that it can be scanned");
     EXPECT_EQ(first.unreadable[1], "bad\uFFFD name.pdf: the name is not valid UTF-8; rename it so that it can be scanned");
+    const std::vector<std::string> named{"Scan: passed over " + first.unreadable[0],
+                                         "Scan: passed over " + first.unreadable[1]};
+    EXPECT_EQ(log.shownLines(), named);
     const ScanSummary second = scan();
     ScanSummary unchanged = counts(0, 0, 0, 1);
     unchanged.unreadable = first.unreadable;
     EXPECT_EQ(second, unchanged);
     EXPECT_EQ(library.allRecordIDs(), std::vector<std::string>{idOf("ok")});
+    EXPECT_EQ(log.shownLines().size(), 4u);
+}
+
+// A folder of many such names (an old archive unpacked) does not flood the log at every scan:
+// the first twenty are named, the rest counted in one line; the summary lists them all.
+TEST_F(ScanLibrary, WhatAScanPassesOverBeyondTwentyIsCountedInTheLog) {
+    for (int i = 10; i < 35; ++i) put(medical / ("Old/n\xe1lez " + std::to_string(i) + ".pdf"), std::to_string(i));
+    const test::LogCapture log;
+    const ScanSummary summary = scan();
+    ASSERT_EQ(summary.unreadable.size(), 25u);
+    const std::vector<std::string> lines = log.shownLines();
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "Scan: passed over Old/n\uFFFDlez 10.pdf: the name is not valid UTF-8; rename it so that it can "
+                        "be scanned");
+    EXPECT_EQ(lines[19], "Scan: passed over " + summary.unreadable[19]);
+    EXPECT_EQ(lines[20], "Scan: passed over 5 more files and folders besides those named.");
+}
+
+// A folder that cannot be listed (another user's, or one with no permissions) is named, and the records of the
+// files it held are not taken for missing: they are there, only not seen.
+TEST_F(ScanLibrary, AFolderThatCannotBeListedIsNamedAndItsFilesAreNotTakenForMissing) {
+    put(medical / "a.pdf", "a");
+    put(medical / "Private/letter.pdf", "letter");
+    ASSERT_EQ(scan().added, 2);
+
+    const test::StrictPermissions strict;
+    if (!test::modesKeepOut(medical.path())) GTEST_SKIP() << "modes keep nobody out here";
+    const test::ModeForScope closed(medical / "Private", fs::perms::none);
+    const test::LogCapture log;
+    const ScanSummary summary = scan();
+    EXPECT_EQ(summary.missing, 0);
+    EXPECT_EQ(summary.total, 1);
+    EXPECT_EQ(summary.unreadable, std::vector<std::string>{"Private: the folder cannot be listed: Permission denied"});
+    EXPECT_EQ(log.shownLines(),
+              std::vector<std::string>{"Scan: passed over Private: the folder cannot be listed: Permission denied"});
+    EXPECT_EQ(record("letter").status, DocumentStatus::new_);
+    EXPECT_EQ(indexedStatus("letter"), "new");
 }
 
 // Temporary files of writes that were cut off (".record.json.XXXXXX", a mail export's

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <random>
 #include <stop_token>
 #include <thread>
 
 #include "ZeltCore/platform/RenderError.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/Patience.hpp"
@@ -453,6 +456,40 @@ TEST_F(PipelineTest, StopIsNotRecordedAsFailed) {
         EXPECT_THAT(Pipeline::pendingIDs(library.db()), ::testing::Contains(record.id));
     }
     // The held requests end with the server: a release would also let later stalls through.
+}
+
+// The library's database damaged under a processing run (Zelt then shows its error page and
+// rebuilds the index from the record files): the document is not at fault, so its record goes
+// back to what it was before the run, as after a Stop, and never keeps SQLite's words as its
+// status detail, which the rebuilt index would show. The same for a run that meets the damage
+// at its first save.
+TEST_F(PipelineTest, ADatabaseFailingUnderTheRunLeavesTheDocumentAsItWas) {
+    const RecordFile during = addPDF("during.pdf", 2);
+    RecordFile after = addPDF("after.pdf", 1);
+    after.status = DocumentStatus::failed;
+    after.statusDetail = "HTTP 500";
+    library.saveRecord(after);
+    const std::filesystem::path database = library.paths().databasePath();
+    model.beforePage = [&](int page) {
+        if (page != 1) return;
+        std::string noise(300000, '\0');
+        std::mt19937 random(93);
+        for (char& byte : noise) byte = static_cast<char>(random());
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << noise;
+    };
+
+    for (const RecordFile& document : {during, after}) {
+        SCOPED_TRACE(document.filename);
+        EXPECT_THROW(process(document.id), DatabaseError);
+        const std::string file = readText(library.recordPath(document.id));
+        EXPECT_EQ(file.find("SQLite"), std::string::npos) << file;
+        const auto saved = library.loadRecord(document.id);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, DocumentStatus::new_);
+        EXPECT_EQ(saved->statusDetail, std::nullopt);
+        EXPECT_EQ(saved->processing, std::nullopt);
+    }
+    EXPECT_THAT(pageRequests(), UnorderedElementsAre(1, 2));
 }
 
 TEST(PipelineDocumentText, WhatTheDocumentRequestSends) {
