@@ -182,15 +182,19 @@ Settings Settings::loadReadOnly(const fs::path& supportFolder, SecretStore& secr
 }
 
 SecretsPlace Settings::save(const fs::path& supportFolder, SecretStore& secrets) const {
+    // A key from the environment is used, never stored: only a key the user saved is. None is
+    // stored in its place, so the keyring's item (a locked one included) stays as it is.
+    Settings stored = *this;
+    if (keyFromEnvironment) stored.openaiAPIKey = std::nullopt;
     SecretsPlace place = SecretsPlace::fileNoKeyring;
     if (secrets.canStore()) {
-        const std::string key = text::trim(openaiAPIKey.value_or(""));
         const std::string passwords = pdfPasswords.empty() ? std::string() : encodeCompactJSON(pdfPasswords);
-        const bool keyStored = updateAccount(secrets, SecretAccount::openAIKey, key);
+        const bool keyStored =
+            keyFromEnvironment || updateAccount(secrets, SecretAccount::openAIKey, text::trim(openaiAPIKey.value_or("")));
         const bool passwordsStored = updateAccount(secrets, SecretAccount::pdfPasswords, passwords);
         place = keyStored && passwordsStored ? SecretsPlace::keyring : SecretsPlace::fileKeyringRefused;
     }
-    writeFile(supportFolder, *this, inSettingsFile(place));
+    writeFile(supportFolder, stored, inSettingsFile(place));
     return place;
 }
 

@@ -63,7 +63,8 @@ struct Settings {
     // puts them there then); what the screens say about it follows this and save's answer.
     // Never written.
     SecretsPlace secretsPlace = SecretsPlace::undecided;
-    // Set by load when the key is the one of "OPENAI_API_KEY", none being stored. Never written.
+    // Set by load when the key is the one of "OPENAI_API_KEY", none being stored. Never written;
+    // while it is set, save stores no key (a caller that stores the user's own key clears it).
     bool keyFromEnvironment = false;
     // Set by load: the settings file it read, where save writes. Never written.
     std::filesystem::path settingsFile;
@@ -81,7 +82,8 @@ struct Settings {
     static Settings loadReadOnly(const std::filesystem::path& supportFolder, SecretStore& secrets);
 
     // Stores the secrets in the keyring when it can hold them, else in the file, and writes
-    // "settings.json" (mode 0600); answers where the secrets went (never `undecided`). Throws
+    // "settings.json" (mode 0600); answers where the secrets went (never `undecided`). A key
+    // from the environment is left out, in the keyring and in the file. Throws
     // only file errors (std::filesystem::filesystem_error, FileWriteError); a keyring failure
     // sends the secrets into the file instead.
     SecretsPlace save() const;

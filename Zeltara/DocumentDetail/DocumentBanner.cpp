@@ -18,10 +18,10 @@ BannerKind choose(const DocRow& row) {
         case IndexStatus::new_:
         case IndexStatus::processing:
         case IndexStatus::processed:
-            // Delimited text is read as a document or imported as a measurement log, as the user
-            // chooses; once imported it is one.
+            // Delimited text is read as a document, imported as a measurement log, or both, as the
+            // user chooses: the import stays offered after processing; once imported it is one.
             if (row.importedLog) return BannerKind::importedLog;
-            if (row.status == IndexStatus::new_ && offersImport(row.filename)) return BannerKind::logImport;
+            if (offersImport(row.filename)) return BannerKind::logImport;
             break;
         case IndexStatus::missing: break;
     }
@@ -94,6 +94,16 @@ std::string pathExtension(std::string_view filename) {
 }
 
 bool offersImport(std::string_view filename) { return zelt::TableImport::canInspect(filename); }
+
+bool offersLogImport(const DocRow& row) {
+    // Its file is gone; a locked file is a PDF.
+    return offersImport(row.filename) && row.status != zelt::IndexStatus::missing &&
+           row.status != zelt::IndexStatus::locked;
+}
+
+std::string_view logImportText(const DocRow& row) {
+    return row.status == zelt::IndexStatus::new_ ? logImportNewText : logImportReadText;
+}
 
 std::string unreadableHint(const DocRow& row) {
     // A log read as a document too is one where its banner says so.

@@ -19,8 +19,8 @@ namespace banner {
 
 // The first case that applies: someone else's record (unless ignored), ignored, another
 // version, password-protected, unreadable type (an imported measurement log: read as one),
-// failed; for a file read as a document, an imported measurement log, or delimited text waiting
-// to be read, which may be imported as one; otherwise none.
+// failed; for a file read as a document (or waiting to be), an imported measurement log, or
+// delimited text, which may be imported as one whether it was read or not; otherwise none.
 BannerKind choose(const DocRow& row);
 
 std::string aboutOtherText(std::string_view aboutOther);
@@ -40,15 +40,24 @@ std::string lockedPaneText(const zelt::Settings& settings, const std::filesystem
 // home folder).
 std::string unlockedText(zelt::SecretsPlace saved, const std::filesystem::path& settingsFile,
                          const std::filesystem::path& home);
-inline constexpr std::string_view logImportText =
+// The banner of delimited text not imported yet: while it waits to be read, and once read as a
+// document (its readings are not in Labs & Vitals until it is imported).
+inline constexpr std::string_view logImportNewText =
     "A table of text. If it is a log of readings (date + blood pressure, weight, glucose…), choose Import; "
     "processing reads it as a document instead.";
+inline constexpr std::string_view logImportReadText =
+    "A table of text, read as a document. If it is a log of readings (date + blood pressure, weight, glucose…), "
+    "choose Import to add them to Labs & Vitals.";
+std::string_view logImportText(const DocRow& row);
 
 // The extension of the last path component as written (after its last dot), or empty.
 std::string pathExtension(std::string_view filename);
 // Whether the measurement-log import is offered for the file (a .numbers or .xlsx spreadsheet,
 // or delimited text).
 bool offersImport(std::string_view filename);
+// Whether a document's menus offer the measurement-log import: its file is a spreadsheet or
+// delimited text that is there, whatever its status (an imported one is read again).
+bool offersLogImport(const DocRow& row);
 // What to do with a file whose type is not read, or for an imported measurement log how to read
 // it again; empty for other rows.
 std::string unreadableHint(const DocRow& row);

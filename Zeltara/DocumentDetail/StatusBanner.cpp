@@ -118,7 +118,7 @@ void StatusBanner::build(BannerKind kind) {
             break;
         }
         case BannerKind::logImport:
-            row->addWidget(iconLabel("tablecells", qt(banner::logImportText), TextStyle::callout), 1, place);
+            row->addWidget(iconLabel("tablecells", qt(banner::logImportText(row_)), TextStyle::callout), 1, place);
             add(QStringLiteral("Import…"),
                 QStringLiteral("Read this table as a log of measurements (date + blood pressure, weight, glucose…)"),
                 [this] { model_.tableImportDoc = row_; });
@@ -138,6 +138,12 @@ void StatusBanner::build(BannerKind kind) {
             QPushButton* retry = add(QStringLiteral("Retry"), QStringLiteral("Process the document again"),
                                      [this, id] { model_.process({id}, {}); });
             retry->setEnabled(!model_.isProcessing());
+            // A log of readings is imported whether or not the model could read it.
+            if (banner::offersImport(row_.filename)) {
+                add(QStringLiteral("Import…"),
+                    QStringLiteral("Read this table as a log of measurements (date + blood pressure, weight, glucose…)"),
+                    [this] { model_.tableImportDoc = row_; });
+            }
             break;
         }
         case BannerKind::unlocked: {

@@ -6,6 +6,7 @@
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "Zeltara/DocumentDetail/DocumentBanner.hpp"
 
 namespace zeltara::documents {
 namespace {
@@ -78,6 +79,10 @@ std::vector<ActionEntry> actionMenu(const std::vector<std::string>& ids, const s
     menu.push_back(entry(ActionKind::showInFileManager, "Show in File Manager"));
     menu.push_back(separator());
     menu.push_back(entry(ActionKind::process, "Process (OCR + translate + extract)", canProcess(docs, isProcessing)));
+    // Read as a document or not, a log of readings is imported from here as from its banner.
+    if (ids.size() == 1 && docs.size() == 1 && banner::offersLogImport(docs.front())) {
+        menu.push_back(entry(ActionKind::importLog, "Import\u2026"));
+    }
 
     ActionEntry add = entry(ActionKind::addTag, "Add Tag");
     for (const std::string& tag : allTags) add.children.push_back(tagEntry(ActionKind::addTag, tag));

@@ -29,6 +29,7 @@ enum class ActionKind {
     showInFileManager,
     separator,
     process,
+    importLog,    // the measurement-log import of one spreadsheet or delimited text
     addTag,       // a submenu; its entries carry `tag`
     removeTag,    // a submenu; its entries carry `tag`
     tagHint,      // the inert text of an empty "Add Tag"

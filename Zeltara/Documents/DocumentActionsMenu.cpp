@@ -64,6 +64,9 @@ void performAction(AppModel& model, const ActionEntry& entry, const std::vector<
         case ActionKind::process:
             model.process(processableIDs(docs));
             break;
+        case ActionKind::importLog:
+            if (!docs.empty()) model.tableImportDoc = docs.front();
+            break;
         case ActionKind::addTag:
             if (entry.tag) {
                 model.changeLibrary([tag = *entry.tag, ids](zelt::Library& library, const std::stop_token&) {

@@ -489,9 +489,9 @@ void SettingsWindow::save() {
         [store = model_.settingsStore(), form = form()] {
             return attempt([&] {
                 zelt::Settings settings = applied(form, store.load());
-                settings.secretsPlace = store.save(settings);
-                // What the form held is what is stored now, the environment's key included.
+                // The user's Save stores what the form holds, the environment's key included.
                 settings.keyFromEnvironment = false;
+                settings.secretsPlace = store.save(settings);
                 return settings;
             });
         },

@@ -22,7 +22,9 @@
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
 #include "Zeltara/Model/StandardDefaults.hpp"
+#include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
 #include "Zeltara/Shared/DefaultsKeys.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SaveDialog.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
@@ -51,6 +53,19 @@ struct ExportOutcome {
     std::string message;
     std::optional<std::string> logLine;
 };
+
+// Why there is no page while no library is open: the summary is read from the index alone.
+QString unavailableText(bool damaged, const std::optional<std::string>& loadError) {
+    if (damaged) {
+        return QStringLiteral("The summary is built from the library's index, and the library's database is damaged. "
+                              "Choose Done, then “%1” on the main window's page: a new index is made from the "
+                              "record files, and the summary can be prepared from it.")
+            .arg(qt(texts::rebuildAction));
+    }
+    QString text = QStringLiteral("The summary is built from the library's index, and no library is open.");
+    if (loadError) text += QLatin1Char(' ') + qt(*loadError);
+    return text;
+}
 
 }  // namespace
 
@@ -96,16 +111,18 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
         "A zip file for your doctor: this summary as PDF plus the source documents you choose")));
     auto* printButton = button(QStringLiteral("Print\u2026"), "printer");
     printButton->setShortcut(QKeySequence::Print);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setDefault(true);
+    done_ = new QPushButton(QStringLiteral("Done"));
+    done_->setDefault(true);
+    QPushButton* done = done_;
     for (QPushButton* b : {copy, save, shareButton_, printButton, done}) buttons->addWidget(b);
+    actions_ = {copy, save, shareButton_, printButton};
+    for (QPushButton* b : actions_) b->setEnabled(false);
     head->addLayout(buttons);
     message_ = styledLabel(QString(), LabelStyle{.text = TextStyle::callout, .color = SystemColor::secondaryText,
                                                  .wrap = true, .alignment = Qt::AlignRight});
     message_->setAccessibleDescription(QStringLiteral("updates frequently"));
     message_->hide();
     head->addWidget(message_);
-    header_->setEnabled(false);
     layout->addWidget(header_);
 
     auto* divider = new QFrame;
@@ -131,6 +148,10 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
     pageView_ = new SummaryPageView;
     scroll->setWidget(pageView_);
     body_->addWidget(scroll);
+    unavailable_ = new EmptyStateView("exclamationmark.triangle", QStringLiteral("The Summary Needs the Library's Index"),
+                                      QString());
+    unavailable_->setObjectName(QStringLiteral("summaryUnavailable"));
+    body_->addWidget(unavailable_);
     layout->addWidget(body_, 1);
 
     connect(copy, &QPushButton::clicked, this, [this] { copyAsText(); });
@@ -167,7 +188,22 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
         },
         [this](std::optional<BuiltSummary> built) {
             if (built && !summary_) showBuilt(std::move(*built));
+            if (!built) showWhyUnavailable();
         });
+    // A library found damaged while the sheet waits for its build is closed: the wait ends too.
+    model_.loadError.onChange(this, [this] { showWhyUnavailable(); });
+    model_.library.onChange(this, [this] { showWhyUnavailable(); });
+}
+
+void VisitSummarySheet::showWhyUnavailable() {
+    // With no library the load gives nothing, and would give nothing however long the sheet
+    // waited: say why, and leave Done to close it.
+    if (summary_ || model_.readingLibrary() || model_.isOpening()) return;
+    unavailable_->setTexts(unavailable_->title(), unavailableText(model_.databaseDamaged(), model_.loadError()));
+    body_->setCurrentWidget(unavailable_);
+    // Done is all there is to do here: Return closes the sheet.
+    done_->setDefault(true);
+    done_->setFocus();
 }
 
 QString VisitSummarySheet::message() const { return message_->isVisible() || !message_->text().isEmpty() ? message_->text() : QString(); }
@@ -184,7 +220,7 @@ void VisitSummarySheet::showBuilt(BuiltSummary built) {
     const zelt::VisitSummaryPage page{.summary = *summary_, .level = pageFit_.level, .now = now_};
     pageView_->setPage(layoutPage(page, paper_, false, pageFit_.scale));
     body_->setCurrentIndex(1);
-    header_->setEnabled(true);
+    for (QPushButton* b : actions_) b->setEnabled(true);
     // "summaryShare" pictures the share choices open.
     if (model_.defaults().arguments().contains("summaryShare")) openShareChoices(false);
     if (const auto path = model_.defaults().string(keys::testSharePackage.name); path && !path->empty()) {

@@ -2,7 +2,8 @@
 
 // The visit summary sheet: builds the summary off the GUI thread when shown, fits and lays
 // the page out there too, and shows the finished page with Copy as Text, Save as PDF…, Share
-// Package…, Print… and Done. The summary is built once per presentation. Main thread; the
+// Package…, Print… and Done. The summary is built once per presentation; with no library open
+// (a damaged database) it says why instead, and Done closes it. Main thread; the
 // PDF and the package are written by background jobs whose outcome comes back here.
 
 #include <QDialog>
@@ -25,6 +26,7 @@ class QStackedWidget;
 
 namespace zeltara {
 class AppModel;
+class EmptyStateView;
 class StandardDefaults;
 }
 
@@ -63,6 +65,8 @@ public:
 
 private:
     void setMessage(const std::string& text);
+    // Instead of the page, why there is none, while no library is open or opening.
+    void showWhyUnavailable();
     // `title` heads the dialog, `prompt` explains inside it.
     std::optional<std::filesystem::path> askForFile(const QString& title, const QString& name, const QString& filter,
                                                     const QString& prompt);
@@ -76,10 +80,15 @@ private:
     std::vector<std::string> printedIDs_;
     std::set<std::string> shareChosen_;
     QWidget* header_ = nullptr;
+    // Copy, Save, Share and Print: off until the page is there. Done always closes the sheet.
+    std::vector<QPushButton*> actions_;
+    QPushButton* done_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* shareButton_ = nullptr;
     QStackedWidget* body_ = nullptr;
     SummaryPageView* pageView_ = nullptr;
+    // Shown instead of the page when no library is open to build it from.
+    EmptyStateView* unavailable_ = nullptr;
 };
 
 // The paper of the default printer by the paper rule (A4 when there is none).

@@ -72,7 +72,8 @@ inline constexpr std::array<Item, 5> sources{{
      "Copy each MRI, CT or X-ray disc into its own folder inside your records folder. Zelt finds the DICOM images and "
      "shows them in 2D and 3D."},
     {"tablecells", "Measurement logs",
-     "Spreadsheets of blood pressure, glucose or weight (Numbers, Excel, CSV) are imported as readings."},
+     "Spreadsheets of blood pressure, glucose or weight (Numbers, Excel, CSV) are imported as readings with "
+     "Import… on the file, also after Process has read a CSV as a document."},
     {"envelope", "E-mail from clinics",
      "Later, File → Import from Mail picks the medical messages out of a mailbox you choose. Nothing is imported "
      "without your review."},

@@ -31,6 +31,8 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
+#include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/WaitUntil.hpp"
@@ -243,6 +245,53 @@ TEST(DamagedDatabaseWindow, OtherFailuresOfTheOpenOfferNoAction) {
     EXPECT_EQ(d.model->loadError(), "The library's database could not be opened.");
     EXPECT_FALSE(d.model->databaseDamaged());
     EXPECT_FALSE(d.action().isVisible());
+}
+
+// Doctor Visit Summary (Ctrl+Shift+D) beside the error page: the sheet says that the summary
+// is built from the index and points to the rebuild, with Done to close it, rather than
+// preparing for ever; once the index is rebuilt the summary is prepared.
+TEST(DamagedDatabaseWindow, TheVisitSummarySaysItNeedsTheIndexAndPointsToTheRebuild) {
+    DamagedWindow d;
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    const auto openSummary = [&]() -> visitsummary::VisitSummarySheet* {
+        d.window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+        QTest::keyClick(d.window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        waitUntil([&] { return d.window->sheets().sheet("visitSummary") != nullptr; });
+        return dynamic_cast<visitsummary::VisitSummarySheet*>(d.window->sheets().sheet("visitSummary"));
+    };
+    visitsummary::VisitSummarySheet* sheet = openSummary();
+    ASSERT_NE(sheet, nullptr);
+    auto* why = sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"));
+    ASSERT_NE(why, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return why->isVisible(); }));
+    EXPECT_EQ(why->title(), QStringLiteral("The Summary Needs the Library's Index"));
+    for (const char* said : {"built from the library's index", "database is damaged", "“Rebuild the Index…”"})
+        EXPECT_TRUE(why->description().contains(QString::fromUtf8(said))) << said << ": " << why->description().toStdString();
+    QPushButton* done = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Done")) {
+            done = button;
+        } else if (button->isVisible()) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isEnabled());
+    // The sheet's keyboard goes to Done: Return closes it.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == done; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("visitSummary") == nullptr; }));
+    EXPECT_FALSE(d.model->showVisitSummary());
+
+    d.rebuild();
+    ASSERT_TRUE(waitUntil([&] { return d.reopened(); })) << testing::PrintToString(d.model->log());
+    sheet = openSummary();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->summary().has_value(); }));
+    EXPECT_FALSE(sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"))->isVisible());
+    sheet->reject();
 }
 
 // A database damaged while Zelt runs (overwritten in place, as "head -c … > health.sqlite"

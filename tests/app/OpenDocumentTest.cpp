@@ -19,7 +19,10 @@
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Views/SearchField.hpp"
+#include "ZeltCore/store/Settings.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
@@ -148,6 +151,66 @@ TEST(OpenDocument, UnlockInTheInboxTakesTheTypingToThePasswordField) {
     ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
     EXPECT_EQ(pane.preview(), pane::Preview::pdf);
     EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
+}
+
+// With the key only in OPENAI_API_KEY, the password typed after Unlock… in the Inbox is saved,
+// the environment's key is not: not in the keyring where one answers, not in the settings
+// file, so the next start takes whatever key the environment has then.
+TEST(OpenDocument, UnlockingSavesThePasswordButNeverTheEnvironmentsKey) {
+    for (const bool keyring : {true, false}) {
+        SCOPED_TRACE(keyring ? "with a keyring" : "without a keyring");
+        zelt::test::ScopedEnvironment environment;
+        environment.set("OPENAI_API_KEY", "sk-from-the-environment");
+        // Outlives the harness, whose jobs read and write it until it has waited for them.
+        zelt::test::FakeSecretStore secrets;
+        secrets.serviceAvailable = keyring;
+        Harness harness;
+        const std::filesystem::path support = harness.dir / "support";
+        harness.env.loadSettings = [&secrets, support] { return zelt::Settings::load(support, secrets); };
+        harness.env.saveSettings = [&secrets, support](const zelt::Settings& settings) {
+            return settings.save(support, secrets);
+        };
+        ASSERT_FALSE(startWithALockedPDF(harness).empty());
+        AppModel& model = *harness.model;
+        ASSERT_TRUE(model.settings().keyFromEnvironment);
+        model.selection = SidebarItem::processing;
+        MainWindow window(model, *harness.defaults);
+        window.resize(1366, 768);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
+        QWidget* inbox = window.screenHost().screenView(SidebarItem::processing);
+        ASSERT_NE(inbox, nullptr);
+        QPushButton* unlock = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            unlock = inbox->findChild<QPushButton*>(QStringLiteral("row-Unlock…"));
+            return unlock && unlock->isVisible();
+        }));
+        QTest::mouseClick(unlock, Qt::LeftButton);
+        auto* screen = static_cast<DocumentsScreen*>(window.screenHost().screenView(SidebarItem::documents));
+        ASSERT_NE(screen, nullptr);
+        DocumentDetailPane& pane = *screen->detailPane();
+        ASSERT_EQ(QApplication::focusWidget(), pane.banner()->passwordField());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sesame"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
+        harness.settle();
+
+        const nlohmann::json file = zelt::readJSONFile(support / "settings.json").value_or(nlohmann::json());
+        ASSERT_TRUE(file.is_object()) << "the password's save wrote the settings file";
+        EXPECT_FALSE(file.contains("openai_api_key")) << file.dump();
+        EXPECT_EQ(secrets.stored(zelt::SecretAccount::openAIKey), std::nullopt);
+        if (keyring) {
+            EXPECT_EQ(secrets.stored(zelt::SecretAccount::pdfPasswords), R"(["sesame"])");
+        } else {
+            EXPECT_EQ(file.value("pdf_passwords", nlohmann::json()), nlohmann::json::array({"sesame"}));
+        }
+        // The key is still the environment's, not saved yet, as Settings says.
+        EXPECT_EQ(model.settings().openaiAPIKey, "sk-from-the-environment");
+        EXPECT_TRUE(model.settings().keyFromEnvironment);
+        environment.set("OPENAI_API_KEY", "sk-another");
+        EXPECT_EQ(zelt::Settings::load(support, secrets).openaiAPIKey, "sk-another");
+    }
 }
 
 }  // namespace

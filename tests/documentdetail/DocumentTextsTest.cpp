@@ -53,13 +53,15 @@ TEST(DocumentBanner, TheFirstCaseThatAppliesWins) {
     EXPECT_EQ(banner::choose(log), BannerKind::importedLog);
     log.aboutOther = "It names Ema.";
     EXPECT_EQ(banner::choose(log), BannerKind::aboutOther);
-    // Delimited text waiting to be read may be imported instead; once imported it is a log,
-    // also when it was read as a document too.
+    // Delimited text may be imported instead of being read, or after it was read as a document
+    // (the banner says which); once imported it is a log, also when it was read as a document.
     DocRow table = row(IndexStatus::new_);
     table.filename = "Tlak.csv";
     EXPECT_EQ(banner::choose(table), BannerKind::logImport);
+    EXPECT_EQ(banner::logImportText(table), banner::logImportNewText);
     table.status = IndexStatus::processed;
-    EXPECT_EQ(banner::choose(table), BannerKind::none);
+    EXPECT_EQ(banner::choose(table), BannerKind::logImport);
+    EXPECT_EQ(banner::logImportText(table), banner::logImportReadText);
     table.importedLog = true;
     EXPECT_EQ(banner::choose(table), BannerKind::importedLog);
     table.status = IndexStatus::missing;

@@ -302,7 +302,7 @@ TEST(TableImportSheet, ADelimitedTextLogIsOfferedTheImportAsAWorkbookIs) {
             return text;
         };
         ASSERT_TRUE(
-            waitUntil([&] { return pane.isLoaded() && said() == QString::fromUtf8(banner::logImportText.data()); }))
+            waitUntil([&] { return pane.isLoaded() && said() == QString::fromUtf8(banner::logImportNewText.data()); }))
             << said().toStdString();
 
         QTest::mouseClick(importRow, Qt::LeftButton);

@@ -221,21 +221,61 @@ TEST_F(SettingsTest, StoredSecretsWinAndUnreadableOnesAreReported) {
     EXPECT_FALSE(settings.openaiAPIKey);
 }
 
-TEST_F(SettingsTest, EnvironmentKeyFillsAnEmptyKeyAndIsStoredOnlyBySave) {
-    environment.set("OPENAI_API_KEY", "sk-env");
-    Settings settings = load();
-    EXPECT_EQ(settings.openaiAPIKey, "sk-env");
-    EXPECT_EQ(store.writes, 0);
+// The environment's key is used, never stored by a save of other settings (a PDF's password,
+// a model), in the keyring or in the file, whatever keyring answers; a key the user saves is.
+TEST_F(SettingsTest, EnvironmentKeyFillsAnEmptyKeyAndIsStoredOnlyWhenTheUserSavesIt) {
+    const struct {
+        const char* name;
+        std::function<void(FakeSecretStore&)> prepare;
+    } cases[] = {
+        {"a keyring", [](FakeSecretStore&) {}},
+        {"no keyring", [](FakeSecretStore& s) { s.serviceAvailable = false; }},
+        {"a keyring that refuses", [](FakeSecretStore& s) { s.items[key].writeFails = s.items[pdf].writeFails = true; }},
+        {"a key item this copy may not read", [](FakeSecretStore& s) { s.items[key].needsApproval = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        environment.set("OPENAI_API_KEY", "sk-env");
+        FakeSecretStore secrets;
+        c.prepare(secrets);
+        Settings settings = Settings::load(folder, secrets);
+        EXPECT_EQ(settings.openaiAPIKey, "sk-env");
+        EXPECT_TRUE(settings.keyFromEnvironment);
+        EXPECT_EQ(secrets.writes, 0);
 
-    settings.save(folder, store);
-    EXPECT_EQ(store.stored(key), "sk-env");
+        settings.pdfPasswords.push_back("sesame");
+        const SecretsPlace place = settings.save(folder, secrets);
+        EXPECT_FALSE(fileContent().contains("openai_api_key")) << fileContent().dump();
+        EXPECT_EQ(secrets.stored(key), std::nullopt);
+        EXPECT_EQ(secrets.items[key].needsApproval, c.name == std::string("a key item this copy may not read"));
+        const std::vector<std::string> password{"sesame"};
+        if (inSettingsFile(place)) {
+            EXPECT_EQ(fileContent().value("pdf_passwords", nlohmann::json()), nlohmann::json(password));
+        } else {
+            EXPECT_EQ(secrets.stored(pdf), R"(["sesame"])");
+        }
 
-    FakeSecretStore other;
-    other.items[key].value = "sk-stored";
-    EXPECT_EQ(Settings::load(folder, other).openaiAPIKey, "sk-stored");
+        // Started again with another key in the environment: that one is used.
+        environment.set("OPENAI_API_KEY", "sk-other");
+        settings = Settings::load(folder, secrets);
+        EXPECT_EQ(settings.openaiAPIKey, "sk-other");
+        EXPECT_TRUE(settings.keyFromEnvironment);
+        EXPECT_EQ(settings.pdfPasswords, password);
+
+        // The user's own Save of the key stores it, and then it wins over the environment's.
+        settings.keyFromEnvironment = false;
+        settings.save(folder, secrets);
+        const Settings again = Settings::load(folder, secrets);
+        EXPECT_EQ(again.openaiAPIKey, "sk-other");
+        EXPECT_FALSE(again.keyFromEnvironment);
+        environment.set("OPENAI_API_KEY", "sk-third");
+        EXPECT_EQ(Settings::load(folder, secrets).openaiAPIKey, "sk-other");
+    }
 
     environment.set("OPENAI_API_KEY", "");
     FakeSecretStore empty;
+    std::filesystem::remove_all(folder);
     EXPECT_FALSE(Settings::load(folder, empty).openaiAPIKey);
 }
 
