@@ -55,6 +55,7 @@ public:
 
     // Walks the Medical folder: gives each new file a record, follows moved and returning
     // files, marks records whose file is gone "missing", re-indexes every document it touched
+    // and every record the index lacks or that changed since it was indexed (IndexFreshness),
     // and rebuilds the imaging studies. Never changes a file of the Medical folder. A file
     // that cannot be read is passed over (listed in the summary, never marked missing). Reports
     // the files identified, then the records brought up to date. Throws the first database,
