@@ -20,10 +20,13 @@ namespace {
 
 using Stamps = std::unordered_map<std::string, RecordStamp>;
 
-// What the index knew of each record it holds rows of.
+// What the index knew of each record it holds rows of. A stamp whose documents row is gone
+// (deleted by a tool that does not keep the foreign keys) stands for nothing.
 Stamps stampsOf(Database& db) {
     Stamps stamps;
-    for (const Row& row : db.query("SELECT doc_id, modified_ns, byte_size, digest FROM indexed_records", {})) {
+    for (const Row& row : db.query("SELECT r.doc_id, r.modified_ns, r.byte_size, r.digest FROM indexed_records r "
+                                   "JOIN documents d ON d.id = r.doc_id",
+                                   {})) {
         stamps.insert_or_assign(row.string("doc_id").value_or(""),
                                 RecordStamp{row.integer("modified_ns").value_or(0), row.integer("byte_size").value_or(0),
                                             row.string("digest").value_or("")});

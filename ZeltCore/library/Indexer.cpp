@@ -190,7 +190,9 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             user.duplicateOf,
             d.aboutOther});
     if (stamp) {
-        db.run("INSERT INTO indexed_records(doc_id, modified_ns, byte_size, digest) VALUES (?,?,?,?)",
+        // OR REPLACE: a stamp left without its row (by a tool that does not keep the foreign keys)
+        // must not keep the document out of the index.
+        db.run("INSERT OR REPLACE INTO indexed_records(doc_id, modified_ns, byte_size, digest) VALUES (?,?,?,?)",
                {id, stamp->modifiedNs, stamp->byteSize, stamp->digest});
     }
 

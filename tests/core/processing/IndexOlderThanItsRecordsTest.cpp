@@ -176,6 +176,18 @@ TEST_F(IndexOlderThanItsRecords, OnlyAChangedRecordIsIndexedAgain) {
     EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
               Rows{{"Ask about the zinc."}});
     EXPECT_FALSE(library.freshness().behind());
+
+    // A row deleted by a tool that keeps no foreign keys leaves its stamp behind, which stands
+    // for nothing: the index lacks the record, and the next scan brings it back.
+    {
+        Database tool(database(), false);
+        tool.execute("PRAGMA foreign_keys = OFF; DELETE FROM documents WHERE id = '" + edited + "';");
+    }
+    EXPECT_TRUE(library.freshness().behind());
+    library.scan();
+    EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
+              Rows{{"Ask about the zinc."}});
+    EXPECT_FALSE(library.freshness().behind());
 }
 
 // A database of a version before the stamps knows none: the first open after the upgrade
