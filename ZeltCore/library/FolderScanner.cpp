@@ -21,6 +21,7 @@
 #include "ZeltCore/library/FolderScanner.hpp"
 #include "ZeltCore/library/HashingPool.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
+#include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
@@ -497,6 +498,9 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     pass.identify(walk->candidates, progress);
     pass.settle();
     countTheUnnamed(summary);
+    // The records the rows were not derived from as they are now: the database put back from an
+    // older copy, record files synced or restored from elsewhere.
+    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop);
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);

@@ -55,6 +55,7 @@ public:
 
     // Walks the Medical folder: gives each new file a record, follows moved and returning
     // files, marks records whose file is gone "missing", re-indexes every document it touched
+    // and every record the index lacks or that changed since it was indexed (IndexFreshness),
     // and rebuilds the imaging studies. Never changes a file of the Medical folder. A file
     // that cannot be read, a name that is not UTF-8 and a folder that cannot be listed are
     // passed over (listed in the summary and named in the log, the files in such a folder

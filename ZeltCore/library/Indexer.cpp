@@ -8,6 +8,7 @@
 
 #include "ZeltCore/library/DateParsing.hpp"
 #include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnitNormalizer.hpp"
 #include "ZeltCore/mail/MailImportEnvelope.hpp"
@@ -147,8 +148,10 @@ Derived derive(Indexer& indexer, const RecordFile& record, const std::vector<Pag
 
 constexpr std::string_view insertSearch = "INSERT INTO search(doc_id, page, lang, text) VALUES (?,?,?,?)";
 
+// The documents row, what the index knew of the record file (none when it could not be
+// stat'ed: the next scan then indexes the record again) and the document's search row.
 void writeDocument(Database& db, const std::string& id, const RecordFile& record, const Derived& d,
-                   const std::optional<Extraction>& extraction) {
+                   const std::optional<Extraction>& extraction, const std::optional<RecordStamp>& stamp) {
 
     const UserEdits& user = record.user;
     Text documentType = user.documentType;
@@ -186,6 +189,12 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             record.fileModifiedAt ? Text(ISO::dateTime(*record.fileModifiedAt)) : std::nullopt,
             user.duplicateOf,
             d.aboutOther});
+    if (stamp) {
+        // OR REPLACE: a stamp left without its row (by a tool that does not keep the foreign keys)
+        // must not keep the document out of the index.
+        db.run("INSERT OR REPLACE INTO indexed_records(doc_id, modified_ns, byte_size, digest) VALUES (?,?,?,?)",
+               {id, stamp->modifiedNs, stamp->byteSize, stamp->digest});
+    }
 
     std::vector<std::string> meta{record.filename, d.title};
     if (extraction) meta.push_back(extraction->summaryEn);
@@ -288,11 +297,22 @@ Indexer::Indexer(const LibraryPaths& paths, Database& db, const RecordStore& rec
 void Indexer::index(std::string_view id) { index(id, MailImport::State::load(paths_).rules); }
 
 void Indexer::index(std::string_view id, const MailImport::Rules& rules) {
-    if (const std::optional<RecordFile> record = records_.loadRecord(id)) index(*record, rules);
+    // The file is stat'ed before it is read: a write in between leaves a stamp older than the
+    // file, which the next scan takes for a change, never a change taken for none.
+    std::optional<RecordStamp> stamp = RecordStamp::ofFile(records_.recordPath(id));
+    if (const std::optional<RecordFile> record = records_.loadRecord(id)) {
+        indexStamped(*record, rules, OtherFiles::read, std::move(stamp));
+    }
 }
 
 void Indexer::index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files) {
+    indexStamped(record, rules, files, RecordStamp::ofFile(records_.recordPath(record.id)));
+}
+
+void Indexer::indexStamped(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files,
+                           std::optional<RecordStamp> stamp) {
     const std::string& id = record.id;
+    if (stamp) stamp->digest = RecordStamp::digestOf(record);
     const bool read = files == OtherFiles::read;
     const std::vector<PageFile> pages = read ? pagesForIndex(records_, id) : std::vector<PageFile>{};
     const std::optional<Extraction> extraction = read ? records_.loadExtraction(id) : std::nullopt;
@@ -300,7 +320,7 @@ void Indexer::index(const RecordFile& record, const MailImport::Rules& rules, Ot
 
     const auto writeRows = [&] {
         deleteDocumentRows(id);
-        writeDocument(db_, id, record, derived, extraction);
+        writeDocument(db_, id, record, derived, extraction, stamp);
         if (derived.summaryOnly) return;
         writePages(db_, id, pages);
         if (!extraction || derived.aboutOther) return;
@@ -312,12 +332,13 @@ void Indexer::index(const RecordFile& record, const MailImport::Rules& rules, Ot
     }
     // Inside a batch of the scan or the rebuild a savepoint keeps the document's rows atomic (a
     // failing document is undone alone). A document known only by its new record has just its
-    // documents row and its search row, and none yet when the index holds no row of it; these two
-    // go without a savepoint, at which the full-text table writes out everything pending, for
-    // more than the rows cost. When the second fails, the first is taken back.
+    // documents row, its stamp and its search row, and none yet when the index holds no row of it;
+    // these go without a savepoint, at which the full-text table writes out everything pending,
+    // for more than the rows cost. When a later one fails, the documents row is taken back, and
+    // the stamp with it (its key cascades).
     if (files == OtherFiles::noneYet && !hasRows(id)) {
         try {
-            writeDocument(db_, id, record, derived, extraction);
+            writeDocument(db_, id, record, derived, extraction, stamp);
         } catch (...) {
             try {
                 db_.run("DELETE FROM documents WHERE id = ?", {id});

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/store/PageFile.hpp"
 #include "ZeltCore/store/RecordFile.hpp"
 
@@ -31,8 +32,9 @@ public:
     Indexer& operator=(const Indexer&) = delete;
 
     // Replaces every row of the document with rows derived from its record files, in one
-    // immediate transaction. A missing or damaged "record.json" changes nothing. Throws
-    // DatabaseError; the document then keeps its earlier rows.
+    // immediate transaction, with the stamp of its "record.json" (RecordStamp) by which a
+    // later scan tells whether the record changed since. A missing or damaged "record.json"
+    // changes nothing. Throws DatabaseError; the document then keeps its earlier rows.
     void index(std::string_view id);
     // `index` with the family rules of the mail import already read (a rebuild reads them once).
     // Inside an open transaction (a batch of the scan or rebuild) the document is a savepoint.
@@ -41,7 +43,7 @@ public:
     // nothing when the caller has just made the document's folder, which so holds neither.
     enum class OtherFiles { read, noneYet };
     // `index` of the record exactly as the caller has just written it, under the document's
-    // lock, without reading it back.
+    // lock, without reading it back (its file is stat'ed for the stamp).
     void index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files = OtherFiles::read);
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
@@ -60,6 +62,9 @@ public:
     bool hasRows(std::string_view id);
 
 private:
+    void indexStamped(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files,
+                      std::optional<RecordStamp> stamp);
+
     const LibraryPaths& paths_;
     Database& db_;
     const RecordStore& records_;

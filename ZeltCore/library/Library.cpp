@@ -23,6 +23,7 @@ Library::Library(LibraryPaths paths, bool readOnly)
       recordLocks_(RecordLocks::forFolder(paths_.recordsDir())),
       records_(paths_, recordLocks_),
       indexer_(paths_, db_, records_),
+      freshness_(paths_, db_, records_, indexer_),
       rebuilder_(paths_, db_, records_, indexer_),
       imaging_(paths_, db_),
       scanner_(paths_, db_, records_, indexer_, imaging_),

@@ -1,8 +1,8 @@
 #pragma once
 
 // Threads. Library is the façade of one open Medical folder; its work is done by the
-// components it owns (RecordStore, Indexer, Rebuilder, FolderScanner, ImagingIndex, Curation,
-// DocumentActions), all of which live exactly as long as the Library. What is shared between
+// components it owns (RecordStore, Indexer, IndexFreshness, Rebuilder, FolderScanner,
+// ImagingIndex, Curation, DocumentActions), all of which live exactly as long as the Library. What is shared between
 // threads, and how:
 //  - The Library itself: shared by the threads that hold it. The application shares it only
 //    through a LibrarySession held by std::shared_ptr, and every background job keeps its own
@@ -41,6 +41,7 @@
 #include "ZeltCore/library/DocumentActions.hpp"
 #include "ZeltCore/library/FolderScanner.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
+#include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/library/RecordLocks.hpp"
@@ -82,6 +83,9 @@ public:
     // The components, for callers that need one job only.
     const RecordStore& records() const { return records_; }
     Indexer& indexer() { return indexer_; }
+    // Whether the index agrees with the record files (`behind` also on a read-only library),
+    // and the scan's catching up where it does not.
+    IndexFreshness& freshness() { return freshness_; }
     Curation& curation() { return curation_; }
     DocumentActions& actions() { return actions_; }
     FolderScanner& scanner() { return scanner_; }
@@ -210,6 +214,7 @@ private:
     std::shared_ptr<RecordLocks> recordLocks_;
     RecordStore records_;
     Indexer indexer_;
+    IndexFreshness freshness_;
     Rebuilder rebuilder_;
     ImagingIndex imaging_;
     FolderScanner scanner_;

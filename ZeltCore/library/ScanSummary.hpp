@@ -13,6 +13,7 @@ struct ScanSummary {
     std::int64_t missing = 0;         // records newly marked "missing"
     std::int64_t total = 0;           // distinct document ids among the files of this scan
     std::int64_t imagingStudies = 0;  // studies written by the imaging refresh
+    std::int64_t reindexed = 0;       // records the index lacked or knew older, indexed again
     // "path: reason" for each file or folder that was passed over: a file that could not be
     // read, a name that is not UTF-8, a folder that could not be listed. In valid UTF-8, for
     // people: a name that is not UTF-8 is shown with replacement characters.

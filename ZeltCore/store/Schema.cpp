@@ -89,6 +89,7 @@ void clearIndex(Database& db) {
         "DELETE FROM medications;"
         "DELETE FROM procedures;"
         "DELETE FROM checkups;"
+        "DELETE FROM indexed_records;"
         "DELETE FROM documents;"
         "DELETE FROM imaging_studies;");
 }

@@ -9,7 +9,9 @@ class Database;
 // The library database's schema: one DDL script, its version and its migration.
 namespace Schema {
 
-inline constexpr int version = 6;
+// 7 added the index's stamps of the record files (indexed_records): a library indexed before has
+// none, so its next scan indexes every record again once.
+inline constexpr int version = 7;
 
 // The whole schema script, beginning with "PRAGMA journal_mode = DELETE;".
 extern const std::string_view ddl;

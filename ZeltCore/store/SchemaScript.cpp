@@ -36,6 +36,14 @@ CREATE TABLE IF NOT EXISTS documents (
   file_modified_at TEXT
 );
 
+CREATE TABLE IF NOT EXISTS indexed_records (
+  -- what the index knew of each document's record.json when it derived the document's rows from it
+  doc_id TEXT PRIMARY KEY REFERENCES documents(id) ON DELETE CASCADE,
+  modified_ns INTEGER NOT NULL,   -- the file's modification time, nanoseconds since 1970
+  byte_size INTEGER NOT NULL,
+  digest TEXT NOT NULL            -- SHA-256 of the record as Zelt writes it
+);
+
 CREATE TABLE IF NOT EXISTS pages (
   doc_id TEXT NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
   page INTEGER NOT NULL,          -- 1-based

@@ -61,6 +61,18 @@ bool isIncomplete(zelt::Library& library) {
     return library.db().scalar("SELECT EXISTS (SELECT 1 FROM documents)", {}) == 0 && !library.allRecordIDs().empty();
 }
 
+// An index that lacks some of the documents whose records are there, or holds older values
+// than their records (its database restored or synced from an older copy), which the run may
+// not bring up: a summary from it would show the older values as current.
+std::string indexBehind(const zelt::LibraryPaths& paths, bool writable) {
+    return "Zelt's index of the Medical folder " + paths.root().string() +
+           " is older than its record files (it lacks documents or changes made to them)" +
+           (writable ? "; try again once Zelt has finished indexing it, or when no other Zelt has the library open."
+                     : " and cannot be brought up to date while the folder is read-only.");
+}
+
+bool isBehind(zelt::Library& library) { return library.freshness().behind(); }
+
 // Why a run that found the library alone could not open it as Zelt does: it reads nothing then.
 std::string notBroughtUp(const zelt::LibraryPaths& paths, const std::string& why) {
     return "Zelt could not bring its index of the Medical folder " + paths.root().string() + " up to date, so " +
@@ -93,7 +105,7 @@ std::optional<zelt::LibraryLock> lockOfARun(const zelt::LibraryPaths& paths) {
 // only where the database file cannot be read as it is (no database yet, one of an older
 // version or left unfinished by a crash, a rebuild cut off). Beside another Zelt, or on a
 // read-only drive, it is read as it is, and a summary is refused an index that lacks its
-// documents. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made an empty library,
+// documents or is older than their records. A path that leads nowhere (a mistyped "Zelt_ROOT") is not made an empty library,
 // and what keeps the library from being read is told in words (its SQL goes to the log file).
 // `needsThisVersion`: the command reads the index's tables (the summary), not only the
 // database file (a backup's snapshot). A Stop ends a wait for the lock and a bring-up.
@@ -116,6 +128,8 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
         if (needsThisVersion && version < zelt::Schema::version) throw UnreadableLibrary(olderIndex(writable));
         if (needsThisVersion && !bringsUp && isIncomplete(session->reader()))
             throw UnreadableLibrary(incompleteIndex(paths, writable));
+        if (needsThisVersion && !bringsUp && isBehind(session->reader()))
+            throw UnreadableLibrary(indexBehind(paths, writable));
         return session;
     } catch (const zelt::DatabaseError& failure) {
         zelt::log::writeLibraryText(std::string("Could not open the library: ") + failure.what());

@@ -126,16 +126,20 @@ void AppModel::scan() {
         [job = pipelineJob()] {
             ScanResult result;
             const auto before = signature(job.writer->db(), result.failures);
+            // Documents indexed again from their newer records may differ in what the signature
+            // leaves out (titles, tags, notes, values).
+            bool reindexed = false;
             // The activity line stays "Scanning Medical folder…" throughout: no progress is shown.
             result.scan = attempt([&] {
                 const zelt::ScanSummary summary = job.writer->scan(zelt::systemClock(), {}, job.stop);
+                reindexed = summary.reindexed > 0;
                 zelt::throwIfCancelled(job.stop);
                 job.pipeline().refreshPageCounts();
                 return summary.description();
             });
             if (result.scan.value) {
                 const auto after = signature(job.writer->db(), result.failures);
-                result.changed = !before || !after || *before != *after;
+                result.changed = reindexed || !before || !after || *before != *after;
             }
             return result;
         },

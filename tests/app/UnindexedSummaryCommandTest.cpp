@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -177,6 +178,59 @@ TEST(UnindexedSummaryCommand, WithNoOtherZeltAnIndexOlderThanTheRecordsIsScanned
 #endif
 }
 
+// The id of the document at `path` in the library's index.
+std::string idAt(const fs::path& root, const std::string& path) {
+    const auto rows = zelt::Database(databaseOf(root), true).query("SELECT id FROM documents WHERE path = ?", {path});
+    return rows.empty() ? std::string() : rows.front().string("id").value_or("");
+}
+
+// What the user did in Zelt after the database's older copy was made: the 9 Nov check ignored
+// (its values are no longer the latest) and the 12 Oct results retitled.
+void editedInZelt(const fs::path& root) {
+    const std::string check = idAt(root, "General practitioner/2026-11-09 Kontrola glykémie a lipidov.pdf");
+    const std::string results = idAt(root, "Labs/2026-10 Výsledky MEDILAB.pdf");
+    ASSERT_FALSE(check.empty());
+    ASSERT_FALSE(results.empty());
+    zelt::Library library(zelt::LibraryPaths(root), false);
+    library.setIgnored({check}, true);
+    library.updateUserEdits(results, [](zelt::UserEdits& edits) { edits.title = "Yearly results, October 2026"; });
+}
+
+// A file put in place of the library's database, as a restore or a sync puts it.
+void putInPlaceOfTheDatabase(const fs::path& root, const fs::path& copy) {
+    const fs::path arriving = databaseOf(root).string() + ".arriving";
+    fs::copy_file(copy, arriving);
+    fs::rename(arriving, databaseOf(root));
+}
+
+// A database older than the record files, whose records were changed since (restored or synced
+// from an older copy): with no other Zelt on the library, the run's open indexes those records
+// again before it reads, and the summary is the one of the library that was never put back:
+// LDL 2.35 of 12 Oct as the latest, not 2.18 of the ignored 9 Nov check. The run ends with 0.
+TEST(UnindexedSummaryCommand, WithNoOtherZeltADatabaseOlderThanItsRecordsGivesWhatTheRecordsSay) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    zelt::test::TempDir dir;
+    const fs::path edited = copyOfTheSampleLibrary(dir, "edited");
+    editedInZelt(edited);
+    const Ran ranEdited = exportSummary(edited, dir / "edited.pdf");
+    ASSERT_EQ(ranEdited.status, 0) << ranEdited.errors;
+    const std::optional<std::string> expected = pageText(dir / "edited.pdf");
+    ASSERT_TRUE(expected);
+    EXPECT_NE(expected->find("2.35"), std::string::npos) << *expected;
+    EXPECT_EQ(expected->find("2.18"), std::string::npos) << *expected;
+
+    const fs::path older = copyOfTheSampleLibrary(dir, "older");
+    fs::copy_file(databaseOf(older), dir / "older health.sqlite");
+    editedInZelt(older);
+    putInPlaceOfTheDatabase(older, dir / "older health.sqlite");
+    const Ran ran = exportSummary(older, dir / "older.pdf");
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(pageText(dir / "older.pdf"), expected);
+#endif
+}
+
 // With its database gone, the index is made anew from the record files, which do not hold
 // what was imported into the database alone: the measurement log's readings and the Apple
 // Health data. The summary is made without them; the run names each on standard error with
@@ -291,6 +345,102 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRe
             << ran.errors;
         EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
         EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
+}
+
+// How an index that lists documents can be behind its record files, and whether that keeps a
+// run that may not bring it up to date from making a summary.
+struct Behind {
+    const char* name;
+    std::function<void(const fs::path& root)> arrange;
+    bool refused;
+};
+
+// Sets the modification time of every record file of the library to `seconds` since 1970.
+void datedRecordFiles(const fs::path& root, std::int64_t seconds) {
+    zelt::Library library(zelt::LibraryPaths(root), true);
+    for (const std::string& id : library.allRecordIDs()) {
+        fs::last_write_time(library.recordPath(id),
+                            fs::file_time_type::clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+    }
+}
+
+const std::vector<Behind>& behinds() {
+    static const std::vector<Behind> all{
+        {"an index that lacks one of its documents",
+         [](const fs::path& root) {
+             zelt::Database(databaseOf(root), false).execute("DELETE FROM documents WHERE path LIKE '%Urine%';");
+         },
+         true},
+        {"an index older than its records",
+         [](const fs::path& root) {
+             const fs::path copy = root.parent_path() / "older health.sqlite";
+             fs::copy_file(databaseOf(root), copy);
+             zelt::Library library(zelt::LibraryPaths(root), false);
+             library.updateUserEdits(idAt(root, "Labs/2026-10-01 Blood count.txt"),
+                                     [](zelt::UserEdits& edits) { edits.title = "Full blood count"; });
+             putInPlaceOfTheDatabase(root, copy);
+         },
+         true},
+        {"record files only copied since they were indexed",
+         [](const fs::path& root) { datedRecordFiles(root, 1'800'000'000); }, false},
+    };
+    return all;
+}
+
+// Beside a running Zelt, or on a library this run cannot write, the run may not bring the index
+// up to date: an index that lacks some of the folder's documents, or holds older values than
+// their records (its database put back from an older copy), would give older values as
+// current. It is refused in words, the run ends with 1 and writes nothing of the library.
+// Record files only copied since they were indexed (their records unchanged) are no reason.
+TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecordsIsRefused) {
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    QStringList withoutReadingPastModes;
+    for (const std::string& word : strict.prefix) withoutReadingPastModes << QString::fromStdString(word);
+    for (const bool readOnly : {false, true}) {
+        if (readOnly && !strict.available) continue;
+        for (const Behind& behind : behinds()) {
+            SCOPED_TRACE(std::string(readOnly ? "read-only, " : "beside a running Zelt, ") + behind.name);
+            zelt::test::TempDir dir;
+            const fs::path root = dir / "Medical";
+            zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+            zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
+            zelt::Library(zelt::LibraryPaths(root), false).scan();
+            behind.arrange(root);
+            std::optional<zelt::LibraryLock> runningZelt;
+            std::optional<zelt::test::ModeForScope> notWritable;
+            if (readOnly) {
+                notWritable.emplace(zelt::LibraryPaths(root).dataDir(),
+                                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+            } else {
+                runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
+                ASSERT_TRUE(runningZelt);
+                runningZelt->share();
+            }
+            const auto before = dataFiles(root);
+
+            const Ran ran = runZeltara(root, dir / "home",
+                                       {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
+                                       readOnly ? withoutReadingPastModes : QStringList{});
+            EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+            if (!behind.refused) {
+                EXPECT_EQ(ran.status, 0) << ran.errors;
+                EXPECT_TRUE(pageText(dir / "Summary.pdf"));
+                continue;
+            }
+            EXPECT_EQ(ran.status, 1) << ran.errors;
+            EXPECT_NE(ran.errors.find("Visit summary export failed: Could not open the library: Zelt's index of the "
+                                      "Medical folder " +
+                                      root.string() +
+                                      " is older than its record files (it lacks documents or changes made to them)" +
+                                      (readOnly ? " and cannot be brought up to date while the folder is read-only."
+                                                : "; try again once Zelt has finished indexing it, or when no other "
+                                                  "Zelt has the library open.")),
+                      std::string::npos)
+                << ran.errors;
+            EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+        }
     }
 }
 

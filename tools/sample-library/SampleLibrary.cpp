@@ -278,6 +278,11 @@ Counts generate(const fs::path& root, const std::function<void(const std::string
         reportProgress(progress, "Asking about the LDL cholesterol");
         writeSampleChat(library, clock);
 
+        // The record files dated as well, and the index's stamps of them taken again with those
+        // dates: the database then has the same bytes on every run.
+        for (const std::string& id : library.allRecordIDs()) setModified(library.recordPath(id), today);
+        if (library.freshness().catchUp() != 0) throw std::runtime_error("a record changed after it was indexed");
+
         counts.documents = count(library, "SELECT COUNT(*) FROM documents");
         counts.processed = count(library, "SELECT COUNT(*) FROM documents WHERE status = 'processed'");
         counts.pages = count(library, "SELECT COUNT(*) FROM pages");

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
@@ -33,7 +34,7 @@ TEST(Library, WriterAndReadOnlyReaderShareTheRecordFiles) {
     test::TempDir medical;
     Library writer(LibraryPaths(medical.path()), false);
     EXPECT_TRUE(fs::is_directory(medical / "Zelt/Data/records"));
-    EXPECT_EQ(writer.db().scalar("PRAGMA user_version", {}), 6);
+    EXPECT_EQ(writer.db().scalar("PRAGMA user_version", {}), Schema::version);
 
     RecordFile record("0123456789abcdef", "0123456789abcdef" + std::string(48, 'a'), "Labs/blood 2024-03-05.pdf", FileType::pdf, 1234, std::nullopt);
     writer.saveRecord(record);

@@ -55,7 +55,7 @@ Table snapshot(Database& db) {
     return all;
 }
 
-// The layout of an older library: no imaging title, no duplicate or about-other marks,
+// The layout of an older library: no imaging title, no duplicate or about-other marks, no stamps,
 // walking steadiness as a fraction, the body-mass-index unit without superscript.
 constexpr const char* legacySchema = R"SQL(
 CREATE TABLE documents (id TEXT PRIMARY KEY, sha256 TEXT NOT NULL, path TEXT NOT NULL, filename TEXT NOT NULL,
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(SchemaTest, NewDatabaseGetsTheWholeSchemaAndASecondRunChangesNothing) {
     Schema::migrate(db);
-    EXPECT_EQ(db.scalar("PRAGMA user_version", {}), 6);
+    EXPECT_EQ(db.scalar("PRAGMA user_version", {}), 7);
     EXPECT_EQ(dump(db, "PRAGMA journal_mode"), Table{{"delete"}});
 
     std::set<std::string> objects;
@@ -110,7 +110,7 @@ TEST_F(SchemaTest, NewDatabaseGetsTheWholeSchemaAndASecondRunChangesNothing) {
         objects.insert(row[0]);
     }
     const std::set<std::string> expected = {
-        "table documents", "table pages", "table dates", "table events", "table observations", "table conditions",
+        "table documents", "table indexed_records", "table pages", "table dates", "table events", "table observations", "table conditions",
         "table medications", "table procedures", "table checkups", "table imaging_studies", "table health_samples",
         "table health_daily", "table health_types", "table health_workouts", "table health_ecg",
         "table health_profile", "table health_imports", "table file_cache", "table manual_measurements",
@@ -142,7 +142,7 @@ TEST_F(SchemaTest, ViewsHaveTheirDocumentedColumns) {
     for (const auto& c : cases) EXPECT_EQ(columns(db, c.view), c.columns) << c.view;
 }
 
-TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion6) {
+TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion7) {
     const struct {
         int version;
         bool samplesDropped;
@@ -150,7 +150,7 @@ TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion6) {
         bool unitsFixed;
     } cases[] = {
         {0, true, true, true},   {2, true, true, true},    {4, false, true, true},
-        {5, false, false, true}, {6, false, false, false}, {7, false, false, false},
+        {5, false, false, true}, {6, false, false, false}, {7, false, false, false}, {8, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));
@@ -161,7 +161,9 @@ TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion6) {
 
         Schema::migrate(db);
 
-        EXPECT_EQ(db.scalar("PRAGMA user_version", {}), 6);
+        EXPECT_EQ(db.scalar("PRAGMA user_version", {}), 7);
+        // Without the stamps of a newer one: the next scan indexes every record again.
+        EXPECT_EQ(dump(db, "SELECT COUNT(*) FROM indexed_records"), Table{{"0"}});
         const auto documents = columns(db, "documents");
         ASSERT_GE(documents.size(), 2u);
         EXPECT_EQ(std::vector<std::string>(documents.end() - 2, documents.end()),
