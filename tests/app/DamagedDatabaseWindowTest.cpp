@@ -261,11 +261,13 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
             [](Harness& harness) {
                 harness.put("report.txt", "a report");
                 harness.put("letter.txt", "a letter");
+                harness.put("Phone/export.zip", "PK");  // an Apple Health export to import
                 harness.index();
             },
             true);
         ASSERT_EQ(d.model->loadError(), std::nullopt);
-        EXPECT_EQ(d.window->sidebar().inboxBadge(), QStringLiteral("2"));
+        ASSERT_TRUE(waitUntil([&] { return d.window->sidebar().inboxBadge() == QStringLiteral("3"); }))
+            << d.window->sidebar().inboxBadge().toStdString();
         const fs::path database = zelt::LibraryPaths(d.harness.root).databasePath();
         std::string noise(300000, '\0');
         std::mt19937 random(87);
@@ -283,7 +285,8 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
         ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
             << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
         EXPECT_TRUE(d.window->screenHost().isVisible());
-        EXPECT_EQ(d.window->sidebar().inboxBadge(), QStringLiteral("2"));
+        EXPECT_TRUE(waitUntil([&] { return d.window->sidebar().inboxBadge() == QStringLiteral("3"); }))
+            << d.window->sidebar().inboxBadge().toStdString();
         const std::vector<std::string> files = databaseFiles(d.harness);
         ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
         EXPECT_EQ(zelt::readFile(database.parent_path() / files[0]), noise);
