@@ -328,6 +328,7 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
         manifest.includesImaging = options.includeImaging;
         manifest.includesHealthExport = options.includeHealthExport;
         if (!leftOut.empty()) manifest.leftOut = static_cast<std::int64_t>(leftOut.size());
+        if (damagedDatabase) manifest.damagedDatabase = true;
 
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();

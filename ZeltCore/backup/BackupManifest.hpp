@@ -31,17 +31,20 @@ struct Manifest {
     // How many files and folders the backup had to leave out, as it could not read them; none
     // for a complete backup (and for any backup of an earlier version).
     std::optional<std::int64_t> leftOut;
+    // True for a backup of a library whose database is damaged: it holds that file as it was
+    // on disk and counts nothing from it; none for any other backup.
+    std::optional<bool> damagedDatabase;
     std::vector<FileEntry> files;  // sorted by path
 
     bool operator==(const Manifest&) const = default;
 
-    // Snake-case keys; "health_export_date" and "left_out" left out when absent; the date in
+    // Snake-case keys; "health_export_date", "left_out" and "damaged_database" left out when absent; the date in
     // UTC, whole seconds. A file's name is bytes: one that is no UTF-8 is written as "path"
     // made valid (for people and earlier versions) and, exactly, as "path_bytes" (base64).
     nlohmann::json toJSON() const;
     // The file's text: sorted keys, pretty-printed, slashes not escaped.
     std::string encoded() const;
-    // Every key but "health_export_date", "left_out" and a file's "path_bytes" is required; a
+    // Every key but "health_export_date", "left_out", "damaged_database" and a file's "path_bytes" is required; a
     // file's name is its "path_bytes" where it has them. Throws JSONDecodeError.
     static Manifest fromJSON(const nlohmann::json& value);
 
@@ -60,6 +63,7 @@ struct Manifest {
             jsonField("health_export_date", &Manifest::healthExportDate),
             jsonField("total_bytes", &Manifest::totalBytes),
             jsonField("left_out", &Manifest::leftOut),
+            jsonField("damaged_database", &Manifest::damagedDatabase),
             jsonField("files", &Manifest::files),
         };
     }

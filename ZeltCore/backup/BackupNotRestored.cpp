@@ -1,12 +1,19 @@
 #include "ZeltCore/backup/BackupNotRestored.hpp"
 
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt::Backup {
 
 std::string NotRestored::description() const {
     return text::toValidUTF8(path) + (isFolder ? "/" : "") + ": " + reason;
+}
+
+std::string NotRestored::logLine(std::string_view why) const {
+    std::string line = "Restore: not restored " + description();
+    if (!why.empty() && text::asciiLower(why) != text::asciiLower(reason)) line += " (" + std::string(why) + ")";
+    return line;
 }
 
 std::string NotRestored::reasonFor(const std::error_code& error) {

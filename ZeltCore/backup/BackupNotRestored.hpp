@@ -17,6 +17,10 @@ struct NotRestored {
 
     // "Letters/n�v.txt: …", the name made valid UTF-8 for showing; a folder ends in "/".
     std::string description() const;
+    // The log's line: "Restore: not restored " and the description, then what the system said
+    // (`why`) in brackets unless the reason already says it ("permission denied" is not
+    // followed by "(Permission denied)").
+    std::string logLine(std::string_view why) const;
 
     // Why a file whose bytes in the backup disagree with the checksum its list gives is not
     // restored.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
@@ -10,6 +12,32 @@
 #include "ZeltCore/util/Strings.hpp"
 
 namespace zelt::Backup {
+namespace {
+
+// What brings back what was left out, for the reasons it was left out for (LeftOut::reasonFor):
+// only the system can be asked to let an account read a file; a failing disk and a share
+// that went away are no matter of permission. Nothing for what a backup never holds (links).
+std::optional<std::string> adviceFor(const std::vector<LeftOut>& leftOut) {
+    const auto any = [&](std::string_view reason) {
+        return std::any_of(leftOut.begin(), leftOut.end(),
+                           [&](const LeftOut& missing) { return missing.reason == reason; });
+    };
+    std::vector<std::string> steps;
+    if (any("permission denied")) steps.emplace_back("let your account read what says \"permission denied\"");
+    if (any("the disk reported a read error"))
+        steps.emplace_back(
+            "copy what met a disk read error from that disk while it can still be read, and have the "
+            "disk checked or replaced");
+    if (any("the network share did not answer"))
+        steps.emplace_back("connect the network share that did not answer again");
+    if (steps.empty()) return std::nullopt;
+    std::string text = "What to do: ";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == steps.size() ? "; and " : "; ") + steps[i];
+    return text + "; then back up again.";
+}
+
+}  // namespace
 
 std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut, bool damagedDatabase) {
     // Only what this backup holds, whatever the options allowed.
@@ -60,10 +88,13 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
         lines.emplace_back("");
     }
     if (!leftOut.empty()) {
-        lines.push_back("Left out, as Zelt could not read " + std::string(leftOut.size() == 1 ? "it" : "them") +
-                        " (let your account read " + (leftOut.size() == 1 ? "it" : "them") + ", then back up again):");
+        lines.push_back("Left out, as Zelt could not read " + std::string(leftOut.size() == 1 ? "it" : "them") + ":");
         for (const LeftOut& missing : leftOut) lines.push_back("  " + missing.description());
         lines.emplace_back("");
+        if (const std::optional<std::string> advice = adviceFor(leftOut)) {
+            lines.push_back(*advice);
+            lines.emplace_back("");
+        }
     }
     lines.emplace_back("Restore with Zelt: File → Restore from Backup…, then choose this backup file.");
     lines.insert(lines.end(), byHand.begin(), byHand.end());

@@ -40,7 +40,7 @@ void restoreFolders(const fs::path& medical, const fs::path& target, Report& rep
                                        [&](const NotRestored& missing) { return missing.path.starts_with(relative + "/"); });
         if (named) continue;
         const NotRestored missing{relative, true, NotRestored::reasonFor(made)};
-        log::write("Restore: not restored " + missing.description() + " (" + made.message() + ")");
+        log::write(missing.logLine(made.message()));
         report.notRestored.push_back(missing);
     }
     if (error) throw fs::filesystem_error("cannot read", medical, error);
@@ -112,7 +112,7 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
     }
     const auto notRestored = [&](const std::string& reason, const std::string& why) {
         const NotRestored missing{entry.path, false, reason};
-        log::write("Restore: not restored " + missing.description() + " (" + why + ")");
+        log::write(missing.logLine(why));
         report.notRestored.push_back(missing);
     };
     // Only a file is ever placed: a manifest naming a folder of the backup does not bring

@@ -87,7 +87,7 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     reveal->setObjectName(QStringLiteral("reveal"));
     reveal->setAutoDefault(false);
     connect(reveal, &QPushButton::clicked, this, [this] {
-        if (const auto last = model_.backup().last()) panels_.reveal(last->path);
+        if (const auto last = model_.backup().last()) panels_.reveal(last->path, {});
     });
     resultLine->addWidget(reveal, 0, Qt::AlignTop);
     column->addWidget(resultRow_);

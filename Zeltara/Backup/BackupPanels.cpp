@@ -46,7 +46,9 @@ BackupPanels systemPanels(QWidget& window, std::function<std::optional<std::file
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return chosen(dialog.selectedFiles().front());
     };
-    panels.reveal = [](const std::filesystem::path& file) { workspace::reveal(file); };
+    panels.reveal = [](const std::filesystem::path& file, const std::string& saidFirst) {
+        workspace::reveal(file, saidFirst);
+    };
     return panels;
 }
 

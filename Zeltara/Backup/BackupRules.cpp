@@ -26,16 +26,25 @@ std::string proposedFileName(zelt::Date today) {
 
 std::string lastBackupCaption(const BackupRecord& record) {
     return "Last backup " + BackupTexts::dateAndTime(record.date, false) + " · " + byteCount(record.bytes) +
-           BackupTexts::incomplete(record.leftOut);
+           BackupTexts::incomplete(record.leftOut, record.damagedDatabase);
 }
 
 Summary summaryOf(const zelt::Backup::Manifest& manifest) {
     Summary summary;
     summary.heading = "Backup of " + BackupTexts::dateAndTime(manifest.createdAt, true);
-    summary.counts = zelt::text::counted(manifest.documents, "document") + " · " + zelt::text::counted(manifest.pages, "page") + " · " +
-                     Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " +
-                     Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +
-                     byteCount(manifest.totalBytes) + BackupTexts::incomplete(manifest.leftOut);
+    const std::string files = Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") + " · " +
+                              byteCount(manifest.totalBytes) +
+                              BackupTexts::incomplete(manifest.leftOut, manifest.damagedDatabase);
+    // A damaged database counts nothing: its documents are not said to be none, and the box
+    // says what the backup holds instead.
+    if (manifest.damagedDatabase.value_or(false)) {
+        summary.counts = files;
+        summary.damagedDatabase = std::string(zelt::Backup::damagedDatabaseNote);
+    } else {
+        summary.counts = zelt::text::counted(manifest.documents, "document") + " · " +
+                         zelt::text::counted(manifest.pages, "page") + " · " +
+                         Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " + files;
+    }
     // What the backup holds, as its read-me says: allowed by its options is not held.
     const zelt::Backup::Holdings holds = zelt::Backup::holdingsOf(manifest);
     std::string contents;

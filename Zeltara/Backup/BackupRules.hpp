@@ -2,6 +2,7 @@
 
 // The backup window's rules and texts, without widgets.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,16 +30,21 @@ bool passwordsDiffer(std::string_view password, std::string_view confirm);
 std::string proposedFileName(zelt::Date today);
 
 // "Last backup 20 Nov 2026 at 10:15 · 1.2 GB" (local time), and " · incomplete (2 left out)"
-// for one that had to leave out what it could not read.
+// for one that had to leave out what it could not read (" · incomplete (damaged database)" for
+// one that holds a damaged database as it was).
 std::string lastBackupCaption(const BackupRecord& record);
 
-// The three lines of an opened backup's summary box.
+// The lines of an opened backup's summary box.
 struct Summary {
     std::string heading;   // "Backup of 20 November 2026 at 10:15"
     // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB", and
     // " · incomplete (2 left out)" for a backup that had to leave out what it could not read.
+    // A backup of a damaged database counts only its files: "1 234 files · 1.2 GB · incomplete
+    // (damaged database)".
     std::string counts;
     std::string contents;  // "imaging · Apple Health export · Zelt program · not encrypted": what it holds
+    // What a backup of a damaged database holds of it (Backup::damagedDatabaseNote); none otherwise.
+    std::optional<std::string> damagedDatabase;
 
     bool operator==(const Summary&) const = default;
 };

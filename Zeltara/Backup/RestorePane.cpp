@@ -71,9 +71,12 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     heading_ = styledLabel(QString(), TextStyle::headline, std::nullopt, box);
     counts_ = styledLabel(QString(), {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, box);
     contents_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, box);
+    // A backup of a damaged library says what it holds of the damaged database.
+    damaged_ = styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, box);
     counts_->setObjectName(QStringLiteral("backupCounts"));
     contents_->setObjectName(QStringLiteral("backupContents"));
-    for (QLabel* label : {heading_, counts_, contents_}) lines->addWidget(label);
+    damaged_->setObjectName(QStringLiteral("backupDamagedDatabase"));
+    for (QLabel* label : {heading_, counts_, damaged_, contents_}) lines->addWidget(label);
     openedColumn->addWidget(box);
 
     merge_ = new QRadioButton(
@@ -177,6 +180,8 @@ void RestorePane::refresh() {
         heading_->setText(qt(summary.heading));
         counts_->setText(qt(summary.counts));
         contents_->setText(qt(summary.contents));
+        damaged_->setText(qt(summary.damagedDatabase.value_or("")));
+        damaged_->setVisible(summary.damagedDatabase.has_value());
     }
     verify_->setEnabled(!busy && passwordReady);
     restore_->setText(actionTitle(restoreButtonTitle(merge_->isChecked())));
@@ -206,7 +211,12 @@ void RestorePane::take(const fs::path& file) {
             if (pendingFile_ != file) return;
             checkedEncrypted_ = encrypted;
             refresh();
-            if (!encrypted) model_.backup().open(file, std::nullopt);
+            if (!encrypted) {
+                model_.backup().open(file, std::nullopt);
+                return;
+            }
+            // What the user types next is the password: the field takes the keys.
+            password_->setFocus(Qt::OtherFocusReason);
         });
 }
 
@@ -236,7 +246,9 @@ void RestorePane::runRestore() {
     controller.restore(passwordToPass(), std::nullopt, folder,
                        [self = QPointer<RestorePane>(this), reveal, folder = *folder] {
                            if (!self) return;
-                           if (reveal && self->panels_.reveal) self->panels_.reveal(folder);
+                           // Where nothing can show it, the restore is said to be done, and where.
+                           if (reveal && self->panels_.reveal)
+                               self->panels_.reveal(folder, "The backup is restored into " + folder.string() + ".\n\n");
                            if (!reveal) self->restoredInto_ = folder;
                            self->refresh();
                        });

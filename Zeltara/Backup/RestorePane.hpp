@@ -70,6 +70,7 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* counts_ = nullptr;
     QLabel* contents_ = nullptr;
+    QLabel* damaged_ = nullptr;
     QRadioButton* merge_ = nullptr;
     QRadioButton* newFolder_ = nullptr;
     QPushButton* verify_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Zeltara/Dashboard/AttentionBanner.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 
 namespace zeltara::dashboard {
 namespace {
@@ -11,8 +12,8 @@ std::string counted(std::int64_t count, const std::string& noun) { return zelt::
 std::optional<AttentionBanner> attentionBanner(const PendingCounts& counts) {
     if (counts.total() < 1) return std::nullopt;
     if (counts.processable >= 1) {
-        std::string message = counted(counts.processable, "document") + " (" + counted(counts.pages, "page") +
-                              ") waiting to be read";
+        std::string message = counted(counts.processable, "document") +
+                              Fmt::pagesWaiting(counts.pages, counts.uncounted) + " waiting to be read";
         if (counts.locked >= 1) message += "; " + std::to_string(counts.locked) + (counts.locked == 1 ? " more needs" : " more need") + " a password";
         return AttentionBanner{AttentionBanner::Case::documents, "tray.full", message + ".",
                                {BannerButton::review, BannerButton::processNow}};

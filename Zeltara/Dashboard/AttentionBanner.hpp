@@ -17,6 +17,7 @@ struct PendingCounts {
     std::int64_t locked = 0;
     std::int64_t pages = 0;  // of the processable documents
     std::int64_t healthExports = 0;
+    std::int64_t uncounted = 0;  // processable documents without a count of their pages
 
     std::int64_t total() const { return processable + locked + healthExports; }
 };

@@ -94,11 +94,20 @@ DashboardScreen::DashboardScreen(AppModel& model, QWidget* parent)
     column->addWidget(sinceVisit_);
     trends_ = slot(column);
     thirdRow_ = slot(column);
-    column->addWidget(styledLabel(
-        QStringLiteral("Built from your own documents by machine OCR, translation and extraction, plus Apple Health. It "
-                       "shows what the records say \u2014 always check the original before relying on a value."),
-        LabelStyle{TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true}));
+    footer_ = styledLabel(QString(), LabelStyle{TextStyle::caption, SystemColor::secondaryText, 1, std::nullopt, true});
+    footer_->setObjectName(QStringLiteral("dashboardFooter"));
+    column->addWidget(footer_);
     column->addStretch(1);
+    // Apple Health is named only in a library that holds some.
+    const auto showFooter = [this] {
+        footer_->setText(
+            QStringLiteral("Built from your own documents by machine OCR, translation and extraction%1. It "
+                           "shows what the records say \u2014 always check the original before relying "
+                           "on a value.")
+                .arg(model_.healthDataThrough() ? QStringLiteral(", plus Apple Health") : QString()));
+    };
+    model_.healthDataThrough.onChange(this, showFooter);
+    showFooter();
 
     pinnedCount_ = model_.trendNames().size();
     load_ = new ScreenLoad<DashboardData>(

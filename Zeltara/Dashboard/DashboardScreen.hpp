@@ -14,6 +14,7 @@
 #include "Zeltara/Dashboard/DashboardCards.hpp"
 #include "Zeltara/Dashboard/DashboardData.hpp"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace zeltara {
@@ -71,6 +72,7 @@ private:
     QPointer<QWidget> stagedHeader_;  // with the grid's staged cards, until they are all made
     QWidget* thirdRow_ = nullptr;
     MetricGrid* grid_ = nullptr;
+    QLabel* footer_ = nullptr;
 };
 
 }  // namespace zeltara::dashboard

@@ -72,8 +72,9 @@ QWidget* tileWidget(const StatTile& tile, std::function<void()> onClick) {
 }  // namespace
 
 QWidget* attentionBannerRow(AppModel& model) {
-    const auto banner = attentionBanner({model.processableCount(), model.lockedCount(), model.pendingPages(),
-                                         static_cast<std::int64_t>(model.pendingHealthExports().size())});
+    const auto banner =
+        attentionBanner({model.processableCount(), model.lockedCount(), model.pendingPages(),
+                         static_cast<std::int64_t>(model.pendingHealthExports().size()), model.pendingUncounted()});
     if (!banner) return nullptr;
     auto* panel = new RoundedPanel(12, SystemColor::orange, 0.10);
     panel->setObjectName(QStringLiteral("attentionBanner"));

@@ -240,7 +240,8 @@ void InboxScreen::showControls() {
     stop_->setVisible(processing);
     process_->setVisible(!processing);
     const std::int64_t processable = model_.processableCount();
-    process_->setText(actionTitle(ProcessingTexts::processLabel(processable, model_.pendingPages())));
+    process_->setText(
+        actionTitle(ProcessingTexts::processLabel(processable, model_.pendingPages(), model_.pendingUncounted())));
     process_->setToolTip(QString::fromStdString(ProcessingTexts::processHelp(processable, model_.lockedCount())));
     process_->setEnabled(processable > 0);
 

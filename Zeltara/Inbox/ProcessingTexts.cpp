@@ -9,6 +9,7 @@
 #include "ZeltCore/util/Text.hpp"
 #include "Zeltara/DocumentDetail/DocumentBanner.hpp"
 #include "Zeltara/Model/AppModel.hpp"
+#include "Zeltara/Shared/Fmt.hpp"
 #include "ZeltCore/util/Plural.hpp"
 
 namespace zeltara {
@@ -41,9 +42,9 @@ std::vector<DocRow> ProcessingTexts::queue(const std::vector<DocRow>& documents)
     return rows;
 }
 
-std::string ProcessingTexts::processLabel(std::int64_t processable, std::int64_t pages) {
+std::string ProcessingTexts::processLabel(std::int64_t processable, std::int64_t pages, std::int64_t uncounted) {
     if (processable <= 0) return "Nothing to process";
-    return "Process " + zelt::numbers::integer(processable) + " pending (" + zelt::text::counted(pages, "page") + ")";
+    return "Process " + zelt::numbers::integer(processable) + " pending" + Fmt::pagesWaiting(pages, uncounted);
 }
 
 std::string ProcessingTexts::processHelp(std::int64_t processable, std::int64_t locked) {

@@ -30,8 +30,9 @@ struct ProcessingTexts final {
     // after NFC).
     static std::vector<DocRow> queue(const std::vector<DocRow>& documents);
 
-    // "Process 3 pending (12 pages)", or "Nothing to process" when nothing is processable.
-    static std::string processLabel(std::int64_t processable, std::int64_t pages);
+    // "Process 3 pending (12 pages)", or "Nothing to process" when nothing is processable; the
+    // pages as Fmt::pagesWaiting says them, `uncounted` documents having no count of pages.
+    static std::string processLabel(std::int64_t processable, std::int64_t pages, std::int64_t uncounted = 0);
     // The process button's help: it explains a disabled button when only locked files wait.
     static std::string processHelp(std::int64_t processable, std::int64_t locked);
 

@@ -266,7 +266,10 @@ public:
     std::int64_t pendingCount() const;
     std::int64_t processableCount() const;
     std::int64_t lockedCount() const;
+    // The pages of the documents waiting to be processed whose pages are counted, and how many
+    // of them have no count (a PDF that could not be opened).
     std::int64_t pendingPages() const;
+    std::int64_t pendingUncounted() const;
     void checkHealthExports();
     void importHealth(const std::filesystem::path& archive, bool fully);
 

@@ -111,9 +111,14 @@ std::int64_t AppModel::lockedCount() const {
 std::int64_t AppModel::pendingPages() const {
     std::int64_t pages = 0;
     for (const DocRow& row : documents()) {
-        if (waitsToBeProcessed(row)) pages += row.pageCount.value_or(1);
+        if (waitsToBeProcessed(row)) pages += row.pageCount.value_or(0);
     }
     return pages;
+}
+
+std::int64_t AppModel::pendingUncounted() const {
+    return std::count_if(documents().begin(), documents().end(),
+                         [](const DocRow& row) { return waitsToBeProcessed(row) && !row.pageCount; });
 }
 
 void AppModel::scan() {

@@ -190,7 +190,8 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                                       manifest.encrypted,
                                       written.created.leftOut.empty()
                                           ? std::nullopt
-                                          : std::optional(static_cast<std::int64_t>(written.created.leftOut.size()))};
+                                          : std::optional(static_cast<std::int64_t>(written.created.leftOut.size())),
+                                      written.created.damagedDatabase ? std::optional(true) : std::nullopt};
             const bool damaged = written.created.damagedDatabase;
             std::vector<std::string> leftOut;
             for (const Backup::LeftOut& missing : written.created.leftOut) leftOut.push_back(missing.description());

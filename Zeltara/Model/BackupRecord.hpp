@@ -20,6 +20,9 @@ struct BackupRecord {
     // How many files and folders it had to leave out, as it could not read them; none when it
     // is complete.
     std::optional<std::int64_t> leftOut;
+    // True when it holds the library's damaged database as it was, which makes it incomplete
+    // too; none otherwise.
+    std::optional<bool> damagedDatabase;
 
     bool operator==(const BackupRecord&) const = default;
 
@@ -31,6 +34,7 @@ struct BackupRecord {
             zelt::jsonField("files", &BackupRecord::files),
             zelt::jsonField("encrypted", &BackupRecord::encrypted),
             zelt::jsonField("left_out", &BackupRecord::leftOut),
+            zelt::jsonField("damaged_database", &BackupRecord::damagedDatabase),
         };
     }
 };

@@ -40,10 +40,14 @@ std::string dateAndTime(zelt::Instant instant, bool longMonth) {
         .toStdString();
 }
 
-std::string incomplete(const std::optional<std::int64_t>& leftOut) {
+std::string incomplete(const std::optional<std::int64_t>& leftOut, const std::optional<bool>& damagedDatabase) {
+    const bool damaged = damagedDatabase.value_or(false);
     // A count below one (a crafted manifest's) says nothing that could be shown.
-    if (!leftOut || *leftOut < 1) return "";
-    return " · incomplete (" + Fmt::grouped(zelt::numbers::integer(*leftOut)) + " left out)";
+    const bool someLeftOut = leftOut && *leftOut >= 1;
+    if (!someLeftOut && !damaged) return "";
+    std::string what = damaged ? "damaged database" : "";
+    if (someLeftOut) what += (damaged ? ", " : "") + Fmt::grouped(zelt::numbers::integer(*leftOut)) + " left out";
+    return " · incomplete (" + what + ")";
 }
 
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes, bool damagedDatabase) {
@@ -76,9 +80,10 @@ std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabas
 }
 
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report) {
+    // The restore pane shows the line beside a tick of its own.
     if (report.failedFiles.empty()) {
-        if (report.verifiedFiles == 1) return "The 1 file matches its checksum ✓";
-        return "All " + Fmt::counted(report.verifiedFiles, "file") + " match their checksums ✓";
+        if (report.verifiedFiles == 1) return "The 1 file matches its checksum";
+        return "All " + Fmt::counted(report.verifiedFiles, "file") + " match their checksums";
     }
     const auto failed = static_cast<std::int64_t>(report.failedFiles.size());
     std::string text = grouped(failed) + " of " + Fmt::counted(static_cast<std::int64_t>(manifest.files.size()), "file") +

@@ -38,11 +38,13 @@ std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabas
 std::string dateAndTime(zelt::Instant instant, bool longMonth);
 
 // " · incomplete (5 left out)" after a backup's date and size where it left something out,
-// else nothing (also for a count below one, which no backup writes): both windows' "Last
-// backup" mark an incomplete one so.
-std::string incomplete(const std::optional<std::int64_t>& leftOut);
+// else nothing (also for a count below one, which no backup writes); " · incomplete (damaged
+// database)" where it holds the damaged database as it was (both joined where both hold): both
+// windows' "Last backup" and the restore pane mark an incomplete one so.
+std::string incomplete(const std::optional<std::int64_t>& leftOut, const std::optional<bool>& damagedDatabase = {});
 
-// "All N files match their checksums ✓", or "K of N files don't match: " and the first five paths.
+// "All N files match their checksums" (the window adds its tick), or "K of N files don't match: "
+// and the first five paths.
 std::string verified(const zelt::Backup::Manifest& manifest, const zelt::Backup::Report& report);
 
 }  // namespace zeltara::BackupTexts

@@ -32,6 +32,10 @@ inline constexpr std::string_view passwordsNote =
 inline constexpr std::string_view backupNote =
     "A single backup file of your whole Medical folder (documents, imaging, database, chats, the app). Optional "
     "AES-256 password. Store it on an external drive.";
+// With "Zelt_ROOT" set, Zelt would start again on the same folder whatever is chosen.
+inline constexpr std::string_view folderFromEnvironment =
+    "The environment variable Zelt_ROOT sets the folder for this run, and Zelt would start again on it whatever "
+    "you chose. To change the folder, start Zelt without Zelt_ROOT.";
 inline constexpr std::string_view changeFolderMessage =
     "Choose the folder that holds your health records. Zelt restarts to open it.";
 // The rebuild waits for the writer to be free rather than running beside another job.

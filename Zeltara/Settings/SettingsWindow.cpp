@@ -115,7 +115,7 @@ QString lastBackupText(const std::optional<BackupRecord>& last) {
     if (!last) return QStringLiteral("Never");
     std::string text = BackupTexts::dateAndTime(last->date, false) + " · " + byteCount(last->bytes);
     if (last->encrypted) text += " · encrypted";
-    return qt(text + BackupTexts::incomplete(last->leftOut));
+    return qt(text + BackupTexts::incomplete(last->leftOut, last->damagedDatabase));
 }
 
 SettingsWindow::Desktop SettingsWindow::systemDesktop() {
@@ -352,6 +352,17 @@ QWidget* SettingsWindow::buildLibrary() {
     }
     folderRow->addStretch(1);
     rows->addLayout(folderRow);
+    // A folder the environment names decides this run and the run Zelt would start again:
+    // another folder could not take effect, so the buttons are off and say why.
+    const std::string fromEnvironment = zelt::LibraryPaths::environmentRoot();
+    if (!fromEnvironment.empty()) {
+        change->setEnabled(false);
+        if (sample_) sample_->setEnabled(false);
+        auto* why = styledLabel(qt(texts::folderFromEnvironment),
+                                {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true}, panel);
+        why->setObjectName(QStringLiteral("folderFromEnvironment"));
+        rows->addWidget(why);
+    }
     auto* dataRow = new QHBoxLayout;
     auto* data = button(QStringLiteral("Show data folder"), "showDataFolder", panel);
     connect(data, &QPushButton::clicked, this, [this] { showDataFolder(); });

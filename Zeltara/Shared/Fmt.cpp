@@ -105,6 +105,12 @@ std::string Fmt::counted(std::int64_t count, std::string_view singular, std::str
     return zelt::text::counted(grouped(zelt::numbers::integer(count)), count, singular, plural);
 }
 
+std::string Fmt::pagesWaiting(std::int64_t pages, std::int64_t uncounted) {
+    if (uncounted == 0) return " (" + zelt::text::counted(pages, "page") + ")";
+    if (pages == 0) return "";
+    return " (at least " + zelt::text::counted(pages, "page") + ")";
+}
+
 std::string Fmt::grouped(std::string_view text) {
     std::string_view rest = text;
     std::string sign;

@@ -34,6 +34,10 @@ public:
     // A count with its noun, digits grouped: "1 result", "12 345 results" (the plural is
     // the noun with "s" unless given).
     static std::string counted(std::int64_t count, std::string_view singular, std::string_view plural = {});
+    // The pages of documents waiting to be read, after their count: " (12 pages)", or
+    // " (at least 12 pages)" where `uncounted` documents have no count of their pages, and
+    // nothing where none has one.
+    static std::string pagesWaiting(std::int64_t pages, std::int64_t uncounted);
     // A difference to two decimals behind "+", "−" (U+2212) or "±" (zero).
     static std::string signedText(double value);
     // A short chart-axis label ("15.3K" from ten thousand up).

@@ -30,10 +30,10 @@ void openFolderURL(const std::filesystem::path& folder) {
 
 // A reveal's fallback: the folder an item is in, opened; where nothing opens it, the item
 // itself is named (the folder it is in would read as the one meant).
-void openFolderOf(const std::filesystem::path& item) {
+void openFolderOf(const std::filesystem::path& item, const std::string& saidFirst) {
     if (QDesktopServices::openUrl(urlOf(item.parent_path()))) return;
     std::error_code error;
-    refuse(noRevealText(item, std::filesystem::is_directory(item, error)));
+    refuse(saidFirst + noRevealText(item, std::filesystem::is_directory(item, error)));
 }
 
 }  // namespace
@@ -64,12 +64,12 @@ void open(const std::filesystem::path& file) {
 
 void openFolder(const std::filesystem::path& folder) { openFolderURL(folder); }
 
-void reveal(const std::vector<std::filesystem::path>& files) {
+void reveal(const std::vector<std::filesystem::path>& files, const std::string& saidFirst) {
     if (files.empty()) return;
     const std::filesystem::path first = files.front();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(first);
+        openFolderOf(first, saidFirst);
         return;
     }
     QStringList uris;
@@ -80,12 +80,15 @@ void reveal(const std::vector<std::filesystem::path>& files) {
     call << uris << QString();
     // Asked without waiting, so a file manager that is slow to answer never holds the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [first](QDBusPendingCallWatcher* done) {
-        if (done->isError()) openFolderOf(first);
-        done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [first, saidFirst](QDBusPendingCallWatcher* done) {
+                         if (done->isError()) openFolderOf(first, saidFirst);
+                         done->deleteLater();
+                     });
 }
 
-void reveal(const std::filesystem::path& file) { reveal(std::vector<std::filesystem::path>{file}); }
+void reveal(const std::filesystem::path& file, const std::string& saidFirst) {
+    reveal(std::vector<std::filesystem::path>{file}, saidFirst);
+}
 
 }  // namespace zeltara::workspace

@@ -17,9 +17,10 @@ void open(const std::filesystem::path& file);
 void openFolder(const std::filesystem::path& folder);
 
 // Shows the files selected in one file-manager window; when no file manager answers, opens
-// the folder of the first one.
-void reveal(const std::vector<std::filesystem::path>& files);
-void reveal(const std::filesystem::path& file);
+// the folder of the first one. Where nothing can show them, what is said begins with
+// `saidFirst` (what was done before the showing, such as a restore).
+void reveal(const std::vector<std::filesystem::path>& files, const std::string& saidFirst = {});
+void reveal(const std::filesystem::path& file, const std::string& saidFirst = {});
 
 // Where it is said that nothing on the system opens a file or a folder (no application for the
 // file's type, no file manager): the application shows it as an alert. Unset, it is dropped.

@@ -1,6 +1,7 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -195,6 +196,19 @@ void MainWindow::showContent() {
     }
     content_->setCurrentWidget(welcome ? welcome_ : static_cast<QWidget*>(split_));
     toolbar_->setVisible(!welcome);
+}
+
+void MainWindow::takeHandedFiles(const std::vector<std::string>& files) {
+    const bool backup = openHandedBackup(model_, files);
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    // Raised after the main window, whether it opened just now or was open behind it.
+    QDialog* sheet = backup ? sheets_->sheet("backup") : nullptr;
+    if (!sheet) return;
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void MainWindow::showState() {

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <string>
 #include <vector>
 
 #include "Zeltara/Shell/WindowSize.hpp"
@@ -44,6 +45,9 @@ public:
 
     // Keeps the window's size for the next launch (not while maximised or full screen).
     void rememberSize();
+    // Files a later start handed over: the window comes to the front, and a backup file opens
+    // in the backup window in front of it.
+    void takeHandedFiles(const std::vector<std::string>& files);
 
 private:
     QWidget* buildDetail();

@@ -170,7 +170,8 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), model_(mod
     column->addWidget(strip_);
 
     model_.selection.onChange(this, [this] { showSelection(); });
-    for (const FieldSignal* signal : {model_.documents.signal(), model_.pendingHealthExports.signal()}) {
+    for (const FieldSignal* signal :
+         {model_.documents.signal(), model_.pendingHealthExports.signal(), model_.loadError.signal()}) {
         connect(signal, &FieldSignal::changed, this, [this] { showCounts(); });
     }
     model_.activity.onChange(this, [this] { showActivity(); });
@@ -207,7 +208,9 @@ void Sidebar::showSelection() {
 }
 
 void Sidebar::showCounts() {
-    const std::int64_t count = inboxCount(model_.documents(), model_.pendingHealthExports().size());
+    // Beside the error page no library is open: nothing waits in it that could be processed.
+    const std::int64_t count =
+        model_.loadError() ? 0 : inboxCount(model_.documents(), model_.pendingHealthExports().size());
     inbox_->setData(0, badgeRole, count > 0 ? QString::fromStdString(zelt::numbers::integer(count)) : QString());
 }
 

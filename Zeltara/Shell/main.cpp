@@ -20,7 +20,6 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
 #include "Zeltara/Shell/ScreenTable.hpp"
-#include "Zeltara/Shell/SheetLaunchRequests.hpp"
 #include "Zeltara/Shell/SingleInstance.hpp"
 #include "Zeltara/Views/AppMark.hpp"
 #include "Zeltara/Views/Look.hpp"
@@ -76,14 +75,10 @@ int main(int argc, char* argv[]) {
     windows.setWindow(&window);
     window.show();
     // A backup file a later start handed over opens here; the window comes to the front.
-    QObject::connect(&instance, &zeltara::SingleInstance::handed, &window, [&model, &window](const QStringList& files) {
+    QObject::connect(&instance, &zeltara::SingleInstance::handed, &window, [&window](const QStringList& files) {
         std::vector<std::string> words;
         for (const QString& file : files) words.push_back(file.toStdString());
-        zeltara::openHandedBackup(model, words);
-        if (window.isMinimized()) window.showNormal();
-        window.show();
-        window.raise();
-        window.activateWindow();
+        window.takeHandedFiles(words);
     });
     // A main window is open shortly after launch, whatever happened to the first one.
     QTimer::singleShot(400, &window, [&window] {

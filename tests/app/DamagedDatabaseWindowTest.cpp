@@ -31,6 +31,7 @@
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
+#include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/model/ModelHarness.hpp"
@@ -309,10 +310,13 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
             [](Harness& harness) {
                 harness.put("report.txt", "a report");
                 harness.put("letter.txt", "a letter");
+                harness.put("Phone/export.zip", "PK");  // an Apple Health export to import
                 harness.index();
             },
             true);
         ASSERT_EQ(d.model->loadError(), std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return d.window->sidebar().inboxBadge() == QStringLiteral("3"); }))
+            << d.window->sidebar().inboxBadge().toStdString();
         const fs::path database = zelt::LibraryPaths(d.harness.root).databasePath();
         std::string noise(300000, '\0');
         std::mt19937 random(87);
@@ -324,11 +328,14 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
         EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
         EXPECT_FALSE(d.window->screenHost().isVisible());
         EXPECT_EQ(QApplication::focusWidget(), &d.action());
+        EXPECT_EQ(d.window->sidebar().inboxBadge(), QString()) << "no library open, nothing waits in it";
 
         d.rebuild();
         ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
             << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
         EXPECT_TRUE(d.window->screenHost().isVisible());
+        EXPECT_TRUE(waitUntil([&] { return d.window->sidebar().inboxBadge() == QStringLiteral("3"); }))
+            << d.window->sidebar().inboxBadge().toStdString();
         const std::vector<std::string> files = databaseFiles(d.harness);
         ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
         EXPECT_EQ(zelt::readFile(database.parent_path() / files[0]), noise);
@@ -418,8 +425,15 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
                 result->accessibleName().contains(QStringLiteral("with the damaged database as it was")))
         << result->accessibleName().toStdString();
 
+    // The history counts it as incomplete, as the window's "Last backup" says.
+    auto* last = pane.findChild<QLabel*>(QStringLiteral("lastBackup"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return last->text().endsWith(QStringLiteral(" · incomplete (damaged database)")); }))
+        << last->text().toStdString();
+
     const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
     EXPECT_TRUE(report.failedFiles.empty());
+    EXPECT_EQ(manifest.damagedDatabase, std::optional(true)) << "the restore pane says so";
     const std::optional<std::string> held = zelt::Backup::withMounted(backup, std::nullopt, [](const fs::path& root) {
         return zelt::readFile(root / "Medical/Zelt/Data/health.sqlite");
     });

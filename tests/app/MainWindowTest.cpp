@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QImage>
 #include <QImageReader>
@@ -13,8 +14,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Shell/FullDiskAccessSheet.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/MainWindowHost.hpp"
@@ -365,6 +370,33 @@ TEST(MainWindow, TheFocusLeavesTheEndedWelcomeForTheSidebar) {
     const QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(window.findChild<zeltara::Sidebar*>()->isAncestorOf(focused)) << focused->metaObject()->className();
+}
+
+// A backup file a later start hands over (the desktop opened one with Zelt) opens in the backup
+// window, which comes in front of the main window and takes the keys; so does a backup window
+// that was open already.
+TEST(MainWindow, AHandedBackupOpensInFrontOfTheMainWindow) {
+    zeltara::test::ShellHarness harness;
+    harness.model->isOpening = false;
+    zeltara::MainWindow window(*harness.model, harness.defaults);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::filesystem::path file = harness.dir / "Zelt Backup 2026-11-20.zeltbackup";
+    std::ofstream(file) << "not a backup";
+    for (int handed = 0; handed < 2; ++handed) {
+        SCOPED_TRACE(handed == 0 ? "the backup window opens" : "the backup window was open");
+        if (handed == 1) {
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        }
+        window.takeHandedFiles({file.string()});
+        QWidget* sheet = window.sheets().sheet("backup");
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(zelt::test::waitUntil([&] { return QApplication::activeWindow() == sheet; }))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+    }
+    ASSERT_TRUE(zelt::test::waitUntil([&] { return !harness.model->backup().busy(); }));
 }
 
 TEST(MainWindow, TheWelcomeFlowIsMadeAfreshEachTimeAndSettingsOpenFromTheMenu) {

@@ -84,7 +84,7 @@ TEST(BackupControllerTexts, ResultAndVerifyLines) {
 
     zelt::Backup::Report report;
     report.verifiedFiles = 1234;
-    EXPECT_EQ(BackupTexts::verified(manifestOf(1234, false), report), "All 1\u202F234 files match their checksums ✓");
+    EXPECT_EQ(BackupTexts::verified(manifestOf(1234, false), report), "All 1\u202F234 files match their checksums");
     report.failedFiles = {"a", "b", "c", "d", "e", "f", "g"};
     EXPECT_EQ(BackupTexts::verified(manifestOf(1234, false), report), "7 of 1\u202F234 files don't match: a, b, c, d, e");
 }

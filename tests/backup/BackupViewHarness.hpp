@@ -35,7 +35,7 @@ struct FakePanels {
                     return next;
                 },
                 [this] { return folder; },
-                [this](const std::filesystem::path& file) { revealed.push_back(file); }};
+                [this](const std::filesystem::path& file, const std::string&) { revealed.push_back(file); }};
     }
 };
 

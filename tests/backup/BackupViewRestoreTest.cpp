@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
@@ -54,6 +56,29 @@ TEST(BackupView, OnlyTheLastChosenBackupIsOpened) {
     EXPECT_FALSE(pane.openButton().isEnabled()) << "no password typed";
 }
 
+// As the user does it: "Choose Backup…", an encrypted backup, then the password typed at once
+// and Return. The keys go to the password field, which opens the backup.
+TEST(BackupView, TheChosenEncryptedBackupsPasswordIsTypedIntoItsField) {
+    ViewHarness h;
+    const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
+    BackupView& view = h.present("restore");
+    backup::RestorePane& pane = view.restorePane();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    h.fake.backups = {locked};
+    QTest::mouseClick(&pane.chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pane.needsPassword() && pane.password().isVisible(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("correct horse"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(pane.password().text(), QStringLiteral("correct horse"));
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }))
+        << h.controller().error().value_or("no error");
+    h.waitIdle();
+    EXPECT_EQ(h.controller().restoreFile(), locked);
+}
+
 TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
     ViewHarness h;
     const fs::path locked = h.backUp("locked.zeltbackup", std::string("correct horse"));
@@ -84,6 +109,10 @@ TEST(BackupView, AReopenedWindowStillPassesTheEncryptedBackupsPassword) {
     EXPECT_EQ(h.controller().error(), std::nullopt);
     ASSERT_TRUE(h.controller().restoreReport());
     EXPECT_TRUE(h.controller().restoreReport()->starts_with("All "));
+    // Shown beside the pane's tick: one tick, not two.
+    auto* report = pane.findChild<QWidget*>(QStringLiteral("report"));
+    ASSERT_TRUE(report && report->isVisibleTo(h.view.get()));
+    EXPECT_FALSE(report->accessibleName().contains(QStringLiteral("✓"))) << report->accessibleName().toStdString();
 
     // Into a new folder, which is then shown in the file manager.
     h.fake.folder = h.dir / "Restored";
@@ -117,14 +146,15 @@ TEST(BackupView, TheRestorePaneListsWhatTheBackupHolds) {
 }
 
 // A folder restored on a system where nothing shows folders (no file manager to ask, nothing
-// that opens folders): what is said names the restored folder, not the one it is in.
+// that opens folders): what is said is first that the restore is done and where, then what
+// could not be shown, naming the restored folder, not the one it is in.
 TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {
     ViewHarness h;
     const fs::path file = h.backUp("plain.zeltbackup");
     h.fake.backups = {file};
     h.fake.folder = h.dir / "New computer" / "Medical";
     backup::BackupPanels panels = h.fake.panels();
-    panels.reveal = [](const fs::path& folder) { workspace::reveal(folder); };
+    panels.reveal = [](const fs::path& folder, const std::string& saidFirst) { workspace::reveal(folder, saidFirst); };
     h.view = std::make_unique<BackupView>(*h.model, "restore", &h.window, panels);
     backup::RestorePane& pane = h.view->restorePane();
     pane.chooseBackup();
@@ -141,10 +171,11 @@ TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {
     workspace::setRefusalHandler({});
     ASSERT_TRUE(told);
     EXPECT_TRUE(fs::exists(h.dir / "New computer/Medical/Notes/knee.txt"));
-    EXPECT_EQ(said,
-              std::vector<std::string>{"Nothing on this system opens folders: no file manager is installed or set "
-                                       "as the default for folders. The folder is " +
-                                       (h.dir / "New computer" / "Medical").string() + "."});
+    const std::string folder = (h.dir / "New computer" / "Medical").string();
+    EXPECT_EQ(said, std::vector<std::string>{"The backup is restored into " + folder +
+                                             ".\n\nNothing on this system opens folders: no file manager is installed "
+                                             "or set as the default for folders. The folder is " +
+                                             folder + "."});
 }
 
 // A backup handed to the program (the desktop opens backup files with it) is taken as if it
@@ -356,6 +387,29 @@ TEST(BackupView, AddingFromABackupOfADamagedLibraryPlacesItsFilesAndSaysItsLogsW
     EXPECT_TRUE(waitUntil([&] { return logHas(*h.model, "Restore: " + unread); }));
     EXPECT_TRUE(logFileHas(*h.model, "Restore: the backup's database cannot be read: SQLite "));
     EXPECT_FALSE(logHas(*h.model, "SQLite"));
+}
+
+// A backup of a library whose database is damaged counts nothing from that database: the pane
+// says no "0 documents", but what the backup holds of it, and that it is incomplete.
+TEST(BackupView, TheRestorePaneOfADamagedLibrarysBackupSaysWhatItHolds) {
+    ViewHarness h;
+    const fs::path file = h.outside("damaged.zeltbackup");
+    zelt::Backup::createWithDamagedDatabase(h.model->library()->paths(), file, {}, {});
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* counts = pane.findChild<QLabel*>(QStringLiteral("backupCounts"));
+    ASSERT_TRUE(counts);
+    h.fake.backups = {file};
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+    h.waitIdle();
+    EXPECT_FALSE(counts->text().contains(QStringLiteral("document"))) << counts->text().toStdString();
+    EXPECT_TRUE(counts->text().contains(QStringLiteral(" files · ")) &&
+                counts->text().endsWith(QStringLiteral(" · incomplete (damaged database)")))
+        << counts->text().toStdString();
+    bool told = false;
+    for (const QLabel* label : pane.findChildren<QLabel*>())
+        told |= label->isVisibleTo(h.view.get()) && label->text().toStdString() == zelt::Backup::damagedDatabaseNote;
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

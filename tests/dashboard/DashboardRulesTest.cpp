@@ -57,6 +57,11 @@ TEST(AttentionBanner, CasesMessagesAndButtons) {
         {{3, 2, 12, 1}, Case::documents, "tray.full",
          "3 documents (12 pages) waiting to be read; 2 more need a password.",
          {BannerButton::review, BannerButton::processNow}},
+        // Documents whose pages could not be counted are not said to have any.
+        {{2, 0, 0, 0, 2}, Case::documents, "tray.full", "2 documents waiting to be read.",
+         {BannerButton::review, BannerButton::processNow}},
+        {{3, 0, 5, 0, 1}, Case::documents, "tray.full", "3 documents (at least 5 pages) waiting to be read.",
+         {BannerButton::review, BannerButton::processNow}},
         {{0, 1, 0, 0}, Case::locked, "lock.doc", "1 password-protected PDF can't be read until you enter its password.",
          {BannerButton::enterPasswords}},
         {{0, 2, 0, 1}, Case::locked, "lock.doc",

@@ -73,6 +73,29 @@ TEST_F(DashboardScreenTest, ListsWaitForTheFirstLoadThenSayTheyAreEmpty) {
     EXPECT_TRUE(shows(screen, QStringLiteral("Appears once your documents contain a dated visit.")));
 }
 
+// The footer names Apple Health among the sources only in a library that holds some.
+TEST_F(DashboardScreenTest, TheFooterNamesAppleHealthOnlyWhereThereIsSome) {
+    DashboardScreen screen(model);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.loaded() && !model.isReloading(); }));
+    QLabel* footer = nullptr;
+    for (QLabel* label : screen.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Built from your own documents"))) footer = label;
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(),
+              QStringLiteral("Built from your own documents by machine OCR, translation and extraction. It "
+                             "shows what the records say \u2014 always check the original before "
+                             "relying on a value."));
+    model.library()->db().run(
+        "INSERT INTO health_imports (export_date, mode, records_seen) VALUES ('2026-11-19', 'full', 10)", {});
+    model.reload();
+    ASSERT_TRUE(waitUntil([&] { return model.healthDataThrough().has_value() && !model.isReloading(); }));
+    EXPECT_TRUE(footer->text().startsWith(QStringLiteral(
+        "Built from your own documents by machine OCR, translation and extraction, plus Apple Health. It "
+        "shows")))
+        << footer->text().toStdString();
+}
+
 TEST_F(DashboardScreenTest, PinningReloadsAndThePeriodDoesNot) {
     DashboardScreen screen(model);
     screen.show();

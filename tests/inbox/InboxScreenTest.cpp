@@ -68,6 +68,19 @@ std::vector<bool> rowButtons(QWidget& root, const QString& title) {
     return enabled;
 }
 
+// Two PDFs that do not open have no count of their pages: they are not said to have one each.
+TEST(InboxScreen, PagesThatCouldNotBeCountedAreNotCounted) {
+    Harness harness;
+    harness.put("broken one.pdf", "%PDF-1.4 cut off");
+    harness.put("broken two.pdf", "not a PDF at all");
+    harness.put("note.txt", "a note");
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process);
+    EXPECT_EQ(process->text().toStdString(), "Process 3 pending (at least 1 page)");
+}
+
 TEST(InboxScreen, CountsThePendingFilesAndStopsARunInFlight) {
     StalledService service;
     Harness harness;
@@ -251,9 +264,10 @@ TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {
     ASSERT_TRUE(waitUntil([&] { return rowButtons(view, "Unlock…").size() == 1; }));
     EXPECT_EQ(rowButtons(view, "Ignore").size(), 1U);
 
-    // A document still "processing" without a page count is processable and counts one page.
+    // A document still "processing" without a page count is processable; it is not said to
+    // have a page.
     model.documents = std::vector<DocRow>{locked, unknown};
-    EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
+    EXPECT_EQ(process->text().toStdString(), "Process 1 pending");
     EXPECT_EQ(process->toolTip().toStdString(), "Read every new file with the language model");
 }
 

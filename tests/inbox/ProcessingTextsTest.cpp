@@ -45,6 +45,9 @@ TEST(ProcessingTexts, TheProcessButtonCountsDocumentsAndPages) {
     EXPECT_EQ(ProcessingTexts::processLabel(1, 1), "Process 1 pending (1 page)");
     EXPECT_EQ(ProcessingTexts::processLabel(3, 12), "Process 3 pending (12 pages)");
     EXPECT_EQ(ProcessingTexts::processLabel(1, 0), "Process 1 pending (0 pages)");
+    // Documents whose pages could not be counted (a PDF that does not open) count none.
+    EXPECT_EQ(ProcessingTexts::processLabel(2, 0, 2), "Process 2 pending");
+    EXPECT_EQ(ProcessingTexts::processLabel(3, 4, 2), "Process 3 pending (at least 4 pages)");
 
     const std::string read = "Read every new file with the language model";
     const std::string locked = "The files below are password-protected: open one and enter its password first";

@@ -220,7 +220,9 @@ TEST(AppModelRuns, CountsOfWaitingWork) {
     EXPECT_EQ(model.pendingCount(), 5);
     EXPECT_EQ(model.processableCount(), 3);
     EXPECT_EQ(model.lockedCount(), 1);
-    EXPECT_EQ(model.pendingPages(), 6);
+    // Only counted pages: the failed and the processing one have no count.
+    EXPECT_EQ(model.pendingPages(), 4);
+    EXPECT_EQ(model.pendingUncounted(), 2);
 }
 
 }  // namespace

@@ -293,6 +293,26 @@ TEST(SettingsWindow, LibraryActions) {
     EXPECT_EQ(h.harness.started.size(), 1U);
 }
 
+// With Zelt_ROOT naming the folder, Zelt would start again on that same folder whatever is
+// chosen: "Change Folder…" is off, and the window says why and what to do instead.
+TEST(SettingsWindow, AFolderSetByZeltRootIsNotChangedHereAndTheWindowSaysWhy) {
+    SettingsHarness h;
+    zelt::test::ScopedEnvironment environment;
+    environment.set("Zelt_ROOT", h.harness.root.string());
+    AppModel& model = h.harness.startAndSettle();
+    SettingsWindow::Desktop desktop;
+    desktop.chooseFolder = [&](QWidget&) { return std::optional(h.harness.dir / "Other"); };
+    auto window = shown(model, desktop);
+    auto& change = child<QPushButton>(*window, "changeFolder");
+    QTest::mouseClick(&change, Qt::LeftButton);
+    EXPECT_TRUE(h.harness.started.empty()) << "started again on the same folder";
+    EXPECT_FALSE(change.isEnabled());
+    bool told = false;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        told |= label->isVisible() && label->text().toStdString() == texts::folderFromEnvironment;
+    EXPECT_TRUE(told);
+}
+
 // Without a library the rebuild is off and says why, and the data folder is still shown where
 // there is one: a damaged library's (the way forward is the main window's; once it has opened
 // the library, the rebuild is on again), not a folder Zelt never opened.

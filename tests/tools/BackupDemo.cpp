@@ -57,7 +57,9 @@ struct Demo {
         };
         panels.chooseBackup = [this] { return std::optional<fs::path>(backupFile); };
         panels.chooseFolder = [] { return std::optional<fs::path>(); };
-        panels.reveal = [](const fs::path& file) { std::cout << "Show in file manager: " << file.string() << "\n"; };
+        panels.reveal = [](const fs::path& file, const std::string&) {
+            std::cout << "Show in file manager: " << file.string() << "\n";
+        };
         view = std::make_unique<backup::BackupView>(model, tab, nullptr, std::move(panels));
         view->show();
         return *view;

@@ -108,15 +108,18 @@ TEST(BackupLeftOut, WhatCannotBeReadIsLeftOutNamedAndTheRestIsWhole) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_TRUE(lines[2].starts_with("Medical/ is a copy of your Medical folder without what is left out below: "))
         << lines[2];
-    const auto heading = std::find(lines.begin(), lines.end(),
-                                   "Left out, as Zelt could not read them (let your account read them, then back up "
-                                   "again):");
+    const auto heading = std::find(lines.begin(), lines.end(), "Left out, as Zelt could not read them:");
     ASSERT_NE(heading, lines.end()) << *readme;
     std::vector<std::string> listed(heading + 1, std::find(heading, lines.end(), ""));
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"  Labs/left by sudo.pdf: permission denied",
                                                 "  Names only/letter.txt: permission denied",
                                                 "  Private/: permission denied (nothing in it could be listed)"}));
+    // What to do fits why.
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "What to do: let your account read what says \"permission denied\"; then back up again."),
+              lines.end())
+        << *readme;
 }
 
 // A file that cannot be read for another reason than permission (a failing disk, a network share
@@ -124,16 +127,21 @@ TEST(BackupLeftOut, WhatCannotBeReadIsLeftOutNamedAndTheRestIsWhole) {
 // this user may not read; the files after it are whole, the manifest lists only what the backup
 // holds, and verify and restore of it pass.
 TEST(BackupLeftOut, AFileWhoseReadFailsIsLeftOutNamedAndTheRestIsWhole) {
+    const char* const diskAdvice =
+        "What to do: copy what met a disk read error from that disk while it can still be read, and have the disk "
+        "checked or replaced; then back up again.";
     const struct {
         const char* what;
         std::size_t size;
         off_t from;
         int error;
         const char* reason;
+        const char* advice;
     } cases[] = {
-        {"a disk error at the first byte", 1000, 0, EIO, "the disk reported a read error"},
-        {"a disk error after the first megabyte", 2u << 20, 3 << 19, EIO, "the disk reported a read error"},
-        {"a share that went away", 1000, 10, ESTALE, "the network share did not answer"},
+        {"a disk error at the first byte", 1000, 0, EIO, "the disk reported a read error", diskAdvice},
+        {"a disk error after the first megabyte", 2u << 20, 3 << 19, EIO, "the disk reported a read error", diskAdvice},
+        {"a share that went away", 1000, 10, ESTALE, "the network share did not answer",
+         "What to do: connect the network share that did not answer again; then back up again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,6 +172,8 @@ TEST(BackupLeftOut, AFileWhoseReadFailsIsLeftOutNamedAndTheRestIsWhole) {
         const std::vector<std::string> lines = readmeLines(backup);
         EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("  Labs/failing.pdf: ") + c.reason), lines.end())
             << testing::PrintToString(lines);
+        // The advice fits the reason: a failing disk is no matter of permission.
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.advice), lines.end()) << testing::PrintToString(lines);
     }
 }
 

@@ -122,6 +122,16 @@ TEST(BackupRules, ReportText) {
     one.restored = 1;
     one.databaseAction = "restored with the files";
     EXPECT_EQ(one.description(), "Restored 1 file, 0 already present. Database: restored with the files.");
+
+    // The log's line says what the system said only where the reason does not say it already.
+    const Backup::NotRestored denied{
+        "Labs/a.pdf", false, Backup::NotRestored::reasonFor(std::make_error_code(std::errc::permission_denied))};
+    EXPECT_EQ(denied.logLine(std::make_error_code(std::errc::permission_denied).message()),
+              "Restore: not restored Labs/a.pdf: permission denied");
+    const Backup::NotRestored readOnly{
+        "Labs", true, Backup::NotRestored::reasonFor(std::make_error_code(std::errc::read_only_file_system))};
+    EXPECT_EQ(readOnly.logLine("Read-only file system"),
+              "Restore: not restored Labs/: the drive is read-only (Read-only file system)");
 }
 
 TEST(BackupRules, ManifestKeysAndStrictReading) {
