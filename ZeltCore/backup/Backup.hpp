@@ -71,7 +71,8 @@ Created create(Library& library, const std::filesystem::path& destination, const
 
 // The same for a library whose database cannot be opened because it is damaged (or is no
 // database at all): in place of a snapshot, the database file is backed up byte for byte as it
-// is on disk, and the result (Created::damagedDatabase) and the read-me say so. Restored, that
+// is on disk, with its journal, write-ahead log and shared-memory file where they are there, and
+// the result (Created::damagedDatabase) and the read-me say so. Restored, that
 // same file opens on the page that rebuilds the index from the record files. The manifest
 // counts no documents, pages or samples, as nothing can be read from the database.
 Created createWithDamagedDatabase(const LibraryPaths& paths, const std::filesystem::path& destination,

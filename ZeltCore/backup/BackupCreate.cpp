@@ -376,6 +376,13 @@ Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& des
     const fs::path target = prepare(paths, destination);
     Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
     log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
+    // Its journal, write-ahead log and shared-memory file belong to it, and go with it as they are.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const fs::path companion = paths.databasePath().string() + suffix;
+        std::error_code absent;
+        if (fs::exists(fs::symlink_status(companion, absent)))
+            collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
+    }
     // Nothing can be counted in a database that cannot be read.
     return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, progress, stop,
                  clock,

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/DamagedDatabase.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -43,6 +44,9 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
     // The live database only; the backup holds its snapshot instead. Another folder's
     // "Data/health.sqlite" is the user's own file.
     if (path == "Zelt/Data/health.sqlite") return true;
+    // A set-aside's mark names files of this library at this moment; in another, or restored
+    // later, it would send a sound database aside.
+    if (path == "Zelt/Data/" + std::string(DamagedDatabase::markName)) return true;
     if (path.find(".pre-restore-") != std::string_view::npos) return true;
     if (!options.includeImaging && !text::lower(path).ends_with(".pdf")) {
         for (const std::string& imagingRoot : imagingRoots)

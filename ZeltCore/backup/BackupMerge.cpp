@@ -108,7 +108,11 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     for (std::size_t i = 0; i < manifest.files.size(); ++i) {
         throwIfCancelled(stop);
         const FileEntry& entry = manifest.files[i];
-        if (entry.path == database) continue;
+        // The backup's database and its journal, write-ahead log and shared-memory file: its
+        // data is merged below; a companion beside the live database would be played into it.
+        const bool ofTheDatabase = entry.path == database || entry.path == database + "-journal" ||
+                                   entry.path == database + "-wal" || entry.path == database + "-shm";
+        if (ofTheDatabase) continue;
         reportEntry(progress, "Restoring missing files ", i, manifest.files.size());
         if (entry.path.starts_with(std::string(appName) + "/") || entry.path.starts_with("Zelt/Source/") ||
             entry.path.starts_with("Zelt/Scripts/"))

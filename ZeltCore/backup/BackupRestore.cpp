@@ -7,6 +7,7 @@
 #include "ZeltCore/backup/BackupLanding.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
+#include "ZeltCore/library/DamagedDatabase.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
@@ -46,30 +47,53 @@ void restoreFolders(const fs::path& medical, const fs::path& target, Report& rep
     if (error) throw fs::filesystem_error("cannot read", medical, error);
 }
 
-void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const fs::path& medical, Report& report,
-                       const Progress& progress, const std::stop_token& stop) {
-    fs::create_directories(target);
-    Landing landing(target);
-    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
-        throwIfCancelled(stop);
-        const FileEntry& entry = manifest.files[i];
-        reportEntry(progress, "Restoring ", i, manifest.files.size());
-        placeFile(entry, medical / entry.path, target / entry.path, report, landing);
-    }
-    restoreFolders(medical, target, report, stop);
-    const std::string database = LibraryPaths(target).relative(LibraryPaths(target).databasePath());
-    const bool placed = std::none_of(report.notRestored.begin(), report.notRestored.end(),
-                                     [&](const NotRestored& missing) { return missing.path == database; });
-    report.databaseAction = placed ? "restored with the files" : "not restored";
-}
-
-// A journal or write-ahead log beside the database would be played back into it the next
-// time it is opened: a backup never holds one, and one that lists it is not trusted.
+// A journal, write-ahead log or shared-memory file of the library's database, which only a
+// backup of a damaged database holds.
 bool isRestoredDatabaseCompanion(const std::string& path) {
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (path == "Zelt/Data/health.sqlite" + std::string(suffix)) return true;
     return false;
 }
+
+void restoreIntoFolder(const fs::path& target, const Manifest& manifest, const fs::path& medical, Report& report,
+                       const Progress& progress, const std::stop_token& stop) {
+    fs::create_directories(target);
+    Landing landing(target);
+    const std::string database = LibraryPaths(target).relative(LibraryPaths(target).databasePath());
+    bool databasePlaced = false;
+    std::vector<const FileEntry*> companions;
+    for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+        throwIfCancelled(stop);
+        const FileEntry& entry = manifest.files[i];
+        if (isRestoredDatabaseCompanion(entry.path)) {
+            companions.push_back(&entry);
+            continue;
+        }
+        reportEntry(progress, "Restoring ", i, manifest.files.size());
+        const std::int64_t before = report.restored;
+        placeFile(entry, medical / entry.path, target / entry.path, report, landing);
+        if (entry.path == database) databasePlaced = report.restored > before;
+    }
+    // A journal or write-ahead log is played into the database beside it when that is opened:
+    // placed only beside the database it came with, never beside one that was there already.
+    for (const FileEntry* companion : companions) {
+        if (databasePlaced) {
+            placeFile(*companion, medical / companion->path, target / companion->path, report, landing);
+            continue;
+        }
+        const NotRestored missing{companion->path, false, "the database it belongs to was not restored with it"};
+        log::write("Restore: not restored " + missing.description());
+        report.notRestored.push_back(missing);
+    }
+    restoreFolders(medical, target, report, stop);
+    const bool placed = std::none_of(report.notRestored.begin(), report.notRestored.end(),
+                                     [&](const NotRestored& missing) { return missing.path == database; });
+    report.databaseAction = placed ? "restored with the files" : "not restored";
+}
+
+// The mark of a set-aside under way in the library that was backed up (an earlier version's
+// backups hold it) names files of that library, not of this one.
+bool isSetAsideMark(const std::string& path) { return path == "Zelt/Data/" + std::string(DamagedDatabase::markName); }
 
 // The folders made for a new-folder restore, removed again (when still empty) should the
 // backup not open at all.
@@ -180,12 +204,17 @@ Report restore(const fs::path& image, const std::optional<std::string>& password
         return withMounted(
             image, password,
             [&](const fs::path& mount) {
-                const Manifest manifest = readManifest(mount);
+                Manifest manifest = readManifest(mount);
                 // A hostile manifest must not place files outside the target: refused before
                 // anything is copied.
                 for (const FileEntry& entry : manifest.files)
-                    if (!BackupImage::isSafePath(entry.path) || isRestoredDatabaseCompanion(entry.path))
-                        throw BackupError::unsafePath(entry.path);
+                    if (!BackupImage::isSafePath(entry.path)) throw BackupError::unsafePath(entry.path);
+                std::erase_if(manifest.files, [](const FileEntry& entry) {
+                    if (!isSetAsideMark(entry.path)) return false;
+                    log::write("Restore: passed over " + entry.path + ", the mark of a set-aside in the library that "
+                               "was backed up");
+                    return true;
+                });
                 Report report;
                 const fs::path medical = mount / "Medical";
                 if (newFolder)

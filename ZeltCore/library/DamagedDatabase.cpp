@@ -1,5 +1,8 @@
 #include "ZeltCore/library/DamagedDatabase.hpp"
 
+#include <climits>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <string>
@@ -8,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/library/SetAsideError.hpp"
@@ -16,6 +20,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Log.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt {
 
@@ -49,28 +54,88 @@ bool fileIsThere(const fs::path& file) {
 
 // Names where the files of a set-aside under way go, from before the first of them moves until
 // the next open has been asked to rebuild.
-fs::path setAsideMarkOf(const LibraryPaths& paths) { return paths.dataDir() / "database-set-aside"; }
+fs::path setAsideMarkOf(const LibraryPaths& paths) { return paths.dataDir() / DamagedDatabase::markName; }
 
-// Where the mark sends the files; none without a mark, and none for a mark that a cut-off write
-// left partly written (no file had moved yet then): its name ends with a line break.
-std::optional<fs::path> markedPlace(const LibraryPaths& paths) {
-    const std::optional<std::string> text = readFile(setAsideMarkOf(paths));
-    if (!text || !text->ends_with('\n')) return std::nullopt;
-    const std::string name = text->substr(0, text->size() - 1);
-    const std::string start = paths.databasePath().stem().string() + ".damaged-";
-    if (!name.starts_with(start) || name.find('/') != std::string::npos) return std::nullopt;
-    return paths.dataDir() / name;
+// A mark holds one name and a line break: a longer file is no mark Zelt wrote, and is never read
+// whole.
+constexpr std::size_t markReadLimit = 4096;
+// The longest name a mark may give: the file system's limit once the longest suffix is added.
+constexpr std::size_t longestKeptName = NAME_MAX - std::string_view("-journal").size();
+
+// The mark's first bytes, up to one past the limit; none where it is no regular file or cannot
+// be read.
+std::optional<std::string> markText(const fs::path& mark) {
+    const std::optional<RegularFile> file = RegularFile::tryOpen(mark, RegularFile::Links::refuse);
+    if (!file) return std::nullopt;
+    std::string text(markReadLimit + 1, '\0');
+    std::size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t got = ::pread(file->descriptor(), text.data() + have, text.size() - have, static_cast<off_t>(have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    text.resize(have);
+    return text;
 }
 
-// Whether the database opens and reads whole now: mended, or made anew by another run since it
-// was found damaged. A check of every page, as a read that found damage deep in the file would
-// find it again.
+// Lets go of a mark that cannot be acted on, saying why: it never keeps the library from opening.
+void dropMark(const LibraryPaths& paths, std::string_view why) {
+    const fs::path mark = setAsideMarkOf(paths);
+    log::write("The mark " + mark.string() + " of a set-aside of the damaged database was dropped: " + std::string(why) +
+               ".");
+    std::error_code error;
+    fs::remove(mark, error);
+    if (error) log::write("Could not remove " + mark.string() + ": " + error.message());
+}
+
+// Why the mark cannot be acted on; none for one that names a place for the database's files.
+std::optional<std::string> markRefused(const LibraryPaths& paths, const std::optional<std::string>& text) {
+    if (!text) return "it is no file Zelt can read";
+    if (text->size() > markReadLimit) return "it is far longer than any mark Zelt writes";
+    // A write cut off before the mark was whole: no file had moved yet.
+    if (!text->ends_with('\n')) return "it was cut off while it was written, before any file moved";
+    const std::string name = text->substr(0, text->size() - 1);
+    const std::string start = paths.databasePath().stem().string() + ".damaged-";
+    if (!name.starts_with(start) || name.find_first_of(std::string_view("/\n\0", 3)) != std::string::npos)
+        return "it names no place Zelt would keep a damaged database";
+    if (name.size() > longestKeptName) return "the name it gives is too long for a file";
+    // Nothing is ever moved over a file: a place taken while its file is still to move would
+    // fail the move on every open.
+    for (const std::string_view suffix : databaseFileSuffixes) {
+        const fs::path from = paths.databasePath().string() + std::string(suffix);
+        const fs::path to = (paths.dataDir() / name).string() + std::string(suffix);
+        if (fileIsThere(from) && fileIsThere(to)) return "the file " + to.string() + " it names is there already";
+    }
+    return std::nullopt;
+}
+
+// Where the mark sends the files; none without a mark, and none for a mark that cannot be acted
+// on, which is dropped, with why.
+std::optional<fs::path> markedPlace(const LibraryPaths& paths) {
+    const fs::path mark = setAsideMarkOf(paths);
+    if (!fileIsThere(mark)) return std::nullopt;
+    const std::optional<std::string> text = markText(mark);
+    if (const std::optional<std::string> refused = markRefused(paths, text)) {
+        dropMark(paths, *refused);
+        return std::nullopt;
+    }
+    return paths.dataDir() / text->substr(0, text->size() - 1);
+}
+
+// Whether the database opens and reads whole now, looked at as Zelt's own open would (a
+// journal left by a writer that stopped played back): mended, or made anew by another run since
+// it was found damaged. A check of every page, as a read that found damage deep in the file
+// would find it again. One that does is then opened for writing, which plays its journal back.
 bool opensNow(const fs::path& database) {
-    if (!fileIsThere(database)) return false;
+    const DatabaseCheck::Result check = DatabaseCheck::of(database, DatabaseCheck::Depth::everyPage);
     try {
-        Database db(database, true);
-        const std::vector<Row> found = db.query("PRAGMA quick_check", {});
-        return found.size() == 1 && found.front().string("quick_check") == "ok";
+        if (check.failure) throw *check.failure;
+        if (check.finding != DatabaseCheck::Finding::sound) return false;
+        Database db(database, false);
+        db.scalar("SELECT COUNT(*) FROM sqlite_master", {});
+        return true;
     } catch (const DatabaseError& failure) {
         log::writeLibraryText(std::string("The damaged database is still damaged: ") + failure.what());
         log::write("The damaged database is still damaged: " + failure.inWords());
@@ -174,15 +239,15 @@ DamagedDatabase::Outcome DamagedDatabase::setAside(const LibraryPaths& paths, co
 }
 
 void DamagedDatabase::finishCutOff(const LibraryPaths& paths) {
-    const fs::path mark = setAsideMarkOf(paths);
-    if (!fileIsThere(mark)) return;
-    std::error_code error;
-    const std::optional<fs::path> kept = markedPlace(paths);
-    if (!kept) {
-        // Cut off while the mark itself was written: nothing had moved.
-        fs::remove(mark, error);
+    if (!fileIsThere(setAsideMarkOf(paths))) return;
+    // The mark is trusted only once the database has been looked at as the page's confirmation
+    // looks at it: one that opens (mended since, or the mark came from elsewhere) stays.
+    if (opensNow(paths.databasePath())) {
+        dropMark(paths, "the library's database opens");
         return;
     }
+    const std::optional<fs::path> kept = markedPlace(paths);
+    if (!kept) return;
     log::write("Finishing a set-aside of the damaged database that was cut off: " + kept->string());
     try {
         moveDatabaseFiles(paths, *kept, [] {}, [](const fs::path& from, const fs::path& to) {
@@ -195,7 +260,8 @@ void DamagedDatabase::finishCutOff(const LibraryPaths& paths) {
         log::write(std::string("Could not finish setting the damaged database aside: ") + failure.what());
         throw SetAsideError(setAsideInPart(paths));
     }
-    fs::remove(mark, error);
+    std::error_code error;
+    fs::remove(setAsideMarkOf(paths), error);
 }
 
 }  // namespace zelt

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "ZeltCore/util/Clock.hpp"
 
@@ -25,12 +26,19 @@ class LibraryPaths;
 // once the next open is asked to rebuild. A writing open that finds the mark finishes the
 // set-aside before it opens the database (finishCutOff), so no file of the damaged database is
 // ever left under the old name, where SQLite would take it for the new database's and delete
-// it.
+// it. The mark is trusted no further than the database: one that opens is never set aside
+// (DatabaseCheck looks at it as Zelt's open would, a journal played back), and a mark that
+// cannot be acted on (no name Zelt writes, too long a name, a place already taken, far longer
+// than any mark) is dropped with why in the log; only its first few KiB are ever read. Backups
+// leave the mark out, and restores never place one.
 //
 // Threads: any thread; the library's lock (LibraryLock) is held alone while the files move, so
 // no other process has the library open meanwhile.
 class DamagedDatabase final {
 public:
+    // The mark's name in the data folder.
+    static constexpr std::string_view markName = "database-set-aside";
+
     struct Outcome {
         // The database opens now (mended, or made anew by another Zelt run since it was found
         // damaged): nothing was set aside, and the library may simply be opened.
@@ -43,13 +51,15 @@ public:
     // set-aside there).
     using BeforeStep = std::function<void(int step)>;
 
-    // Under the lock, checks the database again: one that now opens is left as it is. Else sets
-    // it aside. Throws SetAsideError in words, everything left as it was, when another process
+    // Under the lock, checks the database again as Zelt's own open would (a journal left by a
+    // writer that stopped played back): one that now opens is opened so and left. Else sets it
+    // aside. Throws SetAsideError in words, everything left as it was, when another process
     // has the library open or the data folder cannot be written.
     static Outcome setAside(const LibraryPaths& paths, const Clock& clock, const BeforeStep& beforeStep = {});
-    // Finishes a set-aside that was cut off, when its mark is there; nothing otherwise. For a
-    // writing open, before the database is opened. Throws SetAsideError when a file cannot be
-    // moved; the mark then stays for the next open.
+    // Finishes a set-aside that was cut off, when its mark is there and the database does not
+    // open as it is; nothing otherwise. For a writing open, before the database is opened. A
+    // mark that cannot be acted on is dropped. Throws SetAsideError when a file cannot be moved
+    // (a folder Zelt may not write); the mark then stays for the next open.
     static void finishCutOff(const LibraryPaths& paths);
 };
 

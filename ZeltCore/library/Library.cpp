@@ -1,6 +1,7 @@
 #include "ZeltCore/library/Library.hpp"
 
 #include "ZeltCore/library/DamagedDatabase.hpp"
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/store/Schema.hpp"
 
 namespace zelt {
@@ -14,6 +15,10 @@ LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
     // the database's name, for the new database's.
     fs::create_directories(paths.recordsDir());
     DamagedDatabase::finishCutOff(paths);
+    // The writing connection's first read would delete a damaged database's journal, and its
+    // close the write-ahead log: the damage is found before, and nothing of the file is touched.
+    const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
+    if (check.finding == DatabaseCheck::Finding::damaged) throw *check.failure;
     return paths;
 }
 

@@ -70,7 +70,8 @@ public:
 
     // A writing library creates the records folder, migrates the database and finishes an index
     // rebuild that was cut off; a read-only one creates nothing and never migrates. Throws the
-    // file system's error or DatabaseError.
+    // file system's error or DatabaseError; a writing one finds a damaged database before it
+    // opens it (DatabaseCheck), so that nothing of its files is changed or deleted.
     Library(LibraryPaths paths, bool readOnly);
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

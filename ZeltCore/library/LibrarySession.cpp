@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/library/Rebuilder.hpp"
@@ -119,7 +120,12 @@ std::shared_ptr<LibrarySession> LibrarySession::openHolding(const LibraryPaths& 
 std::shared_ptr<LibrarySession> LibrarySession::openReadOnly(const LibraryPaths& paths) {
     auto library = std::make_unique<Library>(paths, true);
     // The header is read only by the first statement: a damaged file fails here, not later.
-    library->db().scalar("PRAGMA user_version", {});
+    try {
+        library->db().scalar("PRAGMA user_version", {});
+    } catch (const DatabaseError& failure) {
+        // A journal only a writing open plays back may lie beside a damaged file.
+        throw DatabaseCheck::explained(paths.databasePath(), failure);
+    }
     std::shared_ptr<LibrarySession> session = over(std::move(library), nullptr);
     session->readOnly_ = true;
     return session;

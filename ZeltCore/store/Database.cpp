@@ -106,7 +106,7 @@ Database::~Database() {
 
 DatabaseError Database::stepError(std::string_view sql) const {
     if (sqlite3_errcode(handle_) == SQLITE_INTERRUPT) return DatabaseError::interrupted(std::string(sql));
-    return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql), sqlite3_extended_errcode(handle_));
+    return DatabaseError::step(sqliteErrorMessage(handle_), std::string(sql), sqliteErrorCode(handle_));
 }
 
 int Database::progress(void* context) {
@@ -134,9 +134,9 @@ void Database::execute(std::string_view sql) {
             sqlite3_free(error);
             throw DatabaseError::interrupted(text);
         }
-        std::string message = error ? std::string(error) : sqliteErrorMessage(handle_);
+        std::string message = error ? sqliteErrorMessage(handle_, error) : sqliteErrorMessage(handle_);
         sqlite3_free(error);
-        throw DatabaseError::step(std::move(message), text, sqlite3_extended_errcode(handle_));
+        throw DatabaseError::step(std::move(message), text, sqliteErrorCode(handle_));
     }
 }
 

@@ -32,6 +32,7 @@ std::string describe(DatabaseError::Kind kind, const std::string& message, const
 int codeOfMessage(std::string_view message) {
     // Our own words for a journal left by a stopped writer (see sqliteErrorMessage).
     if (message.starts_with("the library was left unfinished")) return SQLITE_READONLY_ROLLBACK;
+    if (message.starts_with("the library's database file was moved or deleted")) return SQLITE_READONLY_DBMOVED;
     // SQLite's own text for a damaged schema, which is not its code's.
     if (message.starts_with("malformed database schema")) return SQLITE_CORRUPT;
     static constexpr std::array<int, 10> codes{SQLITE_READONLY, SQLITE_NOTADB,    SQLITE_CORRUPT, SQLITE_CANTOPEN,
@@ -50,6 +51,7 @@ std::string wordsFor(int code) {
         return "The library's database was left unfinished by a program that stopped while writing to it; start "
                "Zelt on this Medical folder once to repair it.";
     }
+    if (code == SQLITE_READONLY_DBMOVED) return "The library's database was moved or deleted.";
     switch (code & 0xFF) {
         case SQLITE_READONLY: return "The library's database is read-only.";
         case SQLITE_NOTADB:
@@ -98,8 +100,10 @@ int DatabaseError::knownCode() const { return code_ != 0 ? code_ : codeOfMessage
 std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
+bool DatabaseError::refusedAWrite() const { return (knownCode() & 0xFF) == SQLITE_READONLY; }
 
 bool DatabaseError::damaged() const { return isDamage(knownCode()); }
+bool DatabaseError::movedAway() const { return knownCode() == SQLITE_READONLY_DBMOVED; }
 bool DatabaseError::diskFull() const { return (knownCode() & 0xFF) == SQLITE_FULL; }
 
 namespace {
@@ -123,5 +127,9 @@ std::optional<std::string> DatabaseError::inWords(std::string_view description) 
 }
 
 bool DatabaseError::damaged(std::string_view description) { return isDamage(codeOfDescription(description).value_or(0)); }
+
+bool DatabaseError::movedAway(std::string_view description) {
+    return codeOfDescription(description) == SQLITE_READONLY_DBMOVED;
+}
 
 }  // namespace zelt

@@ -38,12 +38,22 @@ public:
     static std::optional<std::string> inWords(std::string_view description);
     // The database has a journal of a writer that stopped, which only a writing open rolls back.
     bool leftUnfinished() const;
+    // A write was refused (SQLite's "read-only" family; a read-only connection's read that met
+    // such a journal is refused so where SQLite does not say more).
+    bool refusedAWrite() const;
     // The database file is damaged or is no database at all: only a new one, made from the
     // record files, gets past it (DamagedDatabase).
     bool damaged() const;
     // The same from the description (what()) of a DatabaseError, as the readers that carry on
     // keep it; false for any other text.
     static bool damaged(std::string_view description);
+    // The database file was removed, renamed or replaced while the connection had it open: its
+    // writes fail from then on, and what it still reads is no longer the library's file. Like
+    // damage, only a new database, made from the record files, gets past it (unless the file now
+    // at its place opens).
+    bool movedAway() const;
+    // The same from the description (what()) of a DatabaseError; false for any other text.
+    static bool movedAway(std::string_view description);
     // A write found no room on its disk (SQLite's "database or disk is full").
     bool diskFull() const;
 

@@ -4,14 +4,32 @@
 
 namespace zelt {
 
+int sqliteErrorCode(sqlite3* handle) {
+    const int code = sqlite3_extended_errcode(handle);
+    if ((code & 0xFF) != SQLITE_READONLY || code == SQLITE_READONLY_DBMOVED) return code;
+    int moved = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
+        return SQLITE_READONLY_DBMOVED;
+    return code;
+}
+
 std::string sqliteErrorMessage(sqlite3* handle) {
     const char* message = sqlite3_errmsg(handle);
-    std::string text = message ? std::string(message) : std::string();
+    return sqliteErrorMessage(handle, message ? std::string(message) : std::string());
+}
+
+std::string sqliteErrorMessage(sqlite3* handle, const std::string& text) {
+    const int code = sqliteErrorCode(handle);
     // A writer stopped in mid-transaction left a journal that only a writing connection can
     // play back; until one has, every read fails with SQLite's puzzling "attempt to write".
-    if (sqlite3_extended_errcode(handle) == SQLITE_READONLY_ROLLBACK) {
-        text = "the library was left unfinished by a program that stopped while writing to it; open the library "
+    if (code == SQLITE_READONLY_ROLLBACK) {
+        return "the library was left unfinished by a program that stopped while writing to it; open the library "
                "for writing once to repair it (" + text + ")";
+    }
+    // A database file removed, renamed or replaced under an open connection: SQLite gives the
+    // words of a read-only database, which would send the user looking at permissions.
+    if (code == SQLITE_READONLY_DBMOVED) {
+        return "the library's database file was moved or deleted while it was open (" + text + ")";
     }
     return text;
 }

@@ -224,7 +224,8 @@ public:
     using SetAsideDone = std::function<void(const std::optional<std::string>& failure)>;
     void setAsideDamagedDatabase(const QObject* context, SetAsideDone done);
     // A read or write of the open library failed with `failure` (a DatabaseError's description):
-    // when it says the database is damaged or no database, the library is closed (the jobs on it
+    // when it says the database is damaged or no database, or that its file was moved, deleted or
+    // replaced under Zelt, the library is closed (the jobs on it
     // are stopped) and the error page offers the rebuild, as after an open that found it so; true
     // then. A passing failure (busy, locked, a full disk) changes nothing: false.
     bool closeIfDamaged(const std::string& failure);

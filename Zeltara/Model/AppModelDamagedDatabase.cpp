@@ -33,7 +33,10 @@ void waitForJobsToLetGo(const std::weak_ptr<zelt::LibrarySession>& closed) {
 zelt::LibraryPaths AppModel::libraryPaths() const { return library() ? library()->paths() : env_->locate(); }
 
 bool AppModel::closeIfDamaged(const std::string& failure) {
-    if (!session() || !zelt::DatabaseError::damaged(failure)) return false;
+    // A database file moved, deleted or replaced under Zelt fails every write from then on,
+    // as a damaged one does, and has the same way forward.
+    const bool needsNewDatabase = zelt::DatabaseError::damaged(failure) || zelt::DatabaseError::movedAway(failure);
+    if (!session() || !needsNewDatabase) return false;
     damagedSession_ = session();
     if (sessionStop_) sessionStop_->request_stop();
     stopProcessing();

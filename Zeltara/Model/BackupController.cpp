@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -162,9 +163,10 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 Written written{Backup::create(library, to, options, progress, stop, clock), 0};
                 written.bytes = sizeOf(to);
                 return written;
-            } catch (const zelt::DatabaseError& failure) {
-                // The statement and SQLite's words are for the log file; the person is told what
-                // failed.
+            } catch (const zelt::DatabaseError& caught) {
+                // A journal only a writing open plays back may lie beside a damaged file.
+                const zelt::DatabaseError failure = zelt::DatabaseCheck::explained(paths.databasePath(), caught);
+                // The statement and SQLite's words are for the log; the person is told what failed.
                 if (!failure.damaged() || stop.stop_requested()) {
                     zelt::log::write("Backup failed: " + failure.inWords());
                     zelt::log::writeLibraryText(std::string("Backup failed: ") + failure.what());

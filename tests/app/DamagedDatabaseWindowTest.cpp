@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/Immutable.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
@@ -79,7 +81,9 @@ struct DamagedWindow {
     std::unique_ptr<MainWindow> window;
 
     // `opens`: the library opens (and is damaged only later), rather than failing to.
-    explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary, bool opens = false) {
+    explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary, bool opens = false,
+                           Arguments arguments = {})
+        : harness(std::move(arguments)) {
         library(harness);
         model = &harness.start();
         window = std::make_unique<MainWindow>(*model, *harness.defaults);
@@ -352,32 +356,127 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedWhileZeltRunsShowsTheErrorPage) {
 }
 
 // Another Zelt run rebuilt the index (or the file was mended) between the page and the user's
-// confirmation: the database that opens now is opened as it is, never set aside.
+// confirmation, and may have been killed in a write, leaving a journal that only a writing open
+// plays back: the database that opens now, looked at as Zelt's open looks at it, is opened as it
+// is, with what lives only in it, never set aside.
 TEST(DamagedDatabaseWindow, ADatabaseMendedBeforeTheConfirmationIsOpenedAsItIs) {
-    std::string sound;
-    DamagedWindow d([&](Harness& harness) {
-        harness.put("report.txt", "a report");
-        harness.put("letter.txt", "a letter");
-        harness.index();
-        sound = *zelt::readFile(zelt::LibraryPaths(harness.root).databasePath());
-        zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath(), damagedBytes);
-    });
-    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
-    zelt::writeFileAtomically(zelt::LibraryPaths(d.harness.root).databasePath(), sound);
+    struct Case {
+        const char* name;
+        bool killedInAWrite;
+    };
+    for (const Case c : {Case{"mended", false}, Case{"mended, then its writer killed in a write", true}}) {
+        SCOPED_TRACE(c.name);
+        std::string sound;
+        DamagedWindow d([&](Harness& harness) {
+            harness.put("report.txt", "a report");
+            harness.put("letter.txt", "a letter");
+            harness.index();
+            {
+                // What only the database holds: a health type of an import.
+                zelt::Library library(zelt::LibraryPaths(harness.root), false);
+                library.db().run("INSERT INTO health_types(type, name) VALUES ('HKQuantityTypeIdentifierStepCount', "
+                                 "'Steps')",
+                                 {});
+            }
+            sound = *zelt::readFile(zelt::LibraryPaths(harness.root).databasePath());
+            zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath(), damagedBytes);
+        });
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+        zelt::writeFileAtomically(zelt::LibraryPaths(d.harness.root).databasePath(), sound);
+        if (c.killedInAWrite) zelt::test::leftByACrash(d.harness.root);
 
-    d.rebuild();
-    ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
-        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
-    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
-    EXPECT_TRUE(logHas(*d.model, "The library's database can be read again; nothing was set aside."));
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
+            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+        EXPECT_TRUE(logHas(*d.model, "The library's database can be read again; nothing was set aside."));
+        EXPECT_EQ(d.model->library()->db().scalar("SELECT COUNT(*) FROM health_types", {}), 1);
+    }
+}
+
+// A database file removed, moved away or replaced while Zelt runs is not told as "read-only" in
+// the log: the note the user saves meanwhile (kept in its record) and a refresh lead to the error
+// page with what happened, and its rebuild brings the library back with the note.
+TEST(DamagedDatabaseWindow, ADatabaseMovedOrDeletedWhileZeltRunsShowsTheErrorPage) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& database)> away;
+    };
+    const std::vector<Case> cases{
+        {"removed", [](const fs::path& database) { fs::remove(database); }},
+        {"moved", [](const fs::path& database) { fs::rename(database, database.parent_path() / "elsewhere.sqlite"); }},
+        {"replaced by a copy",
+         [](const fs::path& database) {
+             fs::copy_file(database, database.parent_path() / "copy.sqlite");
+             fs::rename(database.parent_path() / "copy.sqlite", database);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedWindow d(
+            [](Harness& harness) {
+                harness.put("report.txt", "a report");
+                harness.put("letter.txt", "a letter");
+                harness.index();
+            },
+            true, Arguments{{"document", "report.txt"}, {"documentTab", "details"}});
+        ASSERT_EQ(d.model->loadError(), std::nullopt);
+        // The Details tab's notes field and its Save button, known by their tooltips.
+        const auto notesField = [&]() -> QPlainTextEdit* {
+            for (QPlainTextEdit* field : d.window->findChildren<QPlainTextEdit*>())
+                if (field->toolTip() == QStringLiteral("Your notes on this document")) return field;
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return notesField() && notesField()->isVisible(); }));
+        c.away(zelt::LibraryPaths(d.harness.root).databasePath());
+
+        QPlainTextEdit* notes = notesField();
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+        QTest::keyClicks(notes, QStringLiteral("Taken after the fast"));
+        QPushButton* save = nullptr;
+        for (QPushButton* button : d.window->findChildren<QPushButton*>())
+            if (button->toolTip() == QStringLiteral("Save your edits (Ctrl+S)") && button->isVisible()) save = button;
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::keyClick(d.window.get(), Qt::Key_R, Qt::ControlModifier);
+
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); })) << testing::PrintToString(d.model->log());
+        EXPECT_EQ(d.model->loadError(), "The library's database was moved or deleted.");
+        EXPECT_FALSE(d.window->screenHost().isVisible());
+        EXPECT_FALSE(logHas(*d.model, "read-only")) << testing::PrintToString(d.model->log());
+
+        d.rebuild();
+        ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
+            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        EXPECT_TRUE(d.window->screenHost().isVisible());
+        std::optional<std::string> noted;
+        for (const std::string& id : d.model->library()->allRecordIDs()) {
+            const std::optional<zelt::RecordFile> record = d.model->library()->loadRecord(id);
+            if (record && record->path == "report.txt") noted = record->user.notes;
+        }
+        EXPECT_EQ(noted, "Taken after the fast");
+        const std::optional<std::string> indexed = [&]() -> std::optional<std::string> {
+            for (const zelt::Row& row : d.model->library()->db().query("SELECT notes FROM documents", {}))
+                if (row.string("notes")) return row.string("notes");
+            return std::nullopt;
+        }();
+        // A copy put in its place opens as it is: its index is the copy's.
+        if (std::string(c.name) != "replaced by a copy") {
+            EXPECT_EQ(indexed, "Taken after the fast");
+        }
+    }
 }
 
 // The moment before a repair is when a backup of what is there matters most. On the error page,
 // Settings → "Back Up Now…" → "Choose Location & Back Up…" → a path backs up the library whose
 // database is no database: the window says it was made with the damaged database as it was, and
-// the backup holds that file byte for byte.
+// the backup holds that file byte for byte, and its journal, which the open left where it was.
 TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindow) {
-    DamagedWindow d;
+    const std::string journal = "its journal";
+    DamagedWindow d([&](Harness& harness) {
+        damagedLibrary(harness);
+        zelt::writeFileAtomically(zelt::LibraryPaths(harness.root).databasePath().string() + "-journal", journal);
+    });
     ASSERT_TRUE(d.model->databaseDamaged());
     const fs::path backup = d.harness.dir / "out" / "damaged.zeltbackup";
     fs::create_directories(backup.parent_path());
@@ -434,10 +533,12 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
     const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
     EXPECT_TRUE(report.failedFiles.empty());
     EXPECT_EQ(manifest.damagedDatabase, std::optional(true)) << "the restore pane says so";
-    const std::optional<std::string> held = zelt::Backup::withMounted(backup, std::nullopt, [](const fs::path& root) {
-        return zelt::readFile(root / "Medical/Zelt/Data/health.sqlite");
+    const auto held = zelt::Backup::withMounted(backup, std::nullopt, [](const fs::path& root) {
+        return std::make_pair(zelt::readFile(root / "Medical/Zelt/Data/health.sqlite"),
+                              zelt::readFile(root / "Medical/Zelt/Data/health.sqlite-journal"));
     });
-    EXPECT_EQ(held, damagedBytes);
+    EXPECT_EQ(held.first, damagedBytes);
+    EXPECT_EQ(held.second, journal);
 }
 
 }  // namespace

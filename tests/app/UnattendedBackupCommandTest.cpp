@@ -219,8 +219,9 @@ TEST(UnattendedBackupCommand, AFileTheDiskCannotReadIsLeftOutNamedAndTheRunEndsW
 }
 
 // A library whose database is damaged (random bytes in its place) is backed up as it is: the
-// database file byte for byte, named as damaged on standard error and in the read-me, and the run
-// ends with 3. Restored, the same damaged file is back.
+// database file byte for byte with its journal, write-ahead log and shared-memory file, which the
+// run leaves where they are, named as damaged on standard error and in the read-me, and the run
+// ends with 3. Restored, the same damaged file is back, its companions beside it.
 TEST(UnattendedBackupCommand, ALibraryWhoseDatabaseIsDamagedIsBackedUpAsItIsAndTheRunEndsWith3) {
     zelt::test::TempDir dir;
     BackupCommand run{indexedLibrary(dir), dir / "home"};
@@ -230,7 +231,10 @@ TEST(UnattendedBackupCommand, ALibraryWhoseDatabaseIsDamagedIsBackedUpAsItIsAndT
         seed = seed * 1664525u + 1013904223u;
         byte = static_cast<char>(seed >> 24);
     }
-    zelt::writeFileAtomically(zelt::LibraryPaths(run.root).databasePath(), damaged);
+    const fs::path database = zelt::LibraryPaths(run.root).databasePath();
+    zelt::writeFileAtomically(database, damaged);
+    const std::vector<std::string> companions{"-journal", "-wal", "-shm"};
+    for (const std::string& suffix : companions) zelt::writeFileAtomically(database.string() + suffix, "its " + suffix);
     const fs::path backup = dir / "out/Zelt.zeltbackup";
     fs::create_directories(backup.parent_path());
 
@@ -238,6 +242,11 @@ TEST(UnattendedBackupCommand, ALibraryWhoseDatabaseIsDamagedIsBackedUpAsItIsAndT
     const std::string said = "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote);
     const std::vector<std::string> paths = madeIncomplete(run, backup, {said.c_str()});
     EXPECT_TRUE(lists(paths, "Labs/2026-10-01 Blood count.txt"));
+    EXPECT_EQ(zelt::readFile(database), damaged);
+    for (const std::string& suffix : companions) {
+        EXPECT_EQ(zelt::readFile(database.string() + suffix), "its " + suffix);
+        EXPECT_TRUE(lists(paths, "Zelt/Data/health.sqlite" + suffix)) << suffix;
+    }
     const std::optional<std::string> readme = zelt::Backup::withMounted(
         backup, std::nullopt, [](const fs::path& root) { return zelt::readFile(root / "README.txt"); });
     EXPECT_NE(readme.value_or("").find(zelt::Backup::damagedDatabaseNote), std::string::npos) << readme.value_or("");
@@ -246,6 +255,8 @@ TEST(UnattendedBackupCommand, ALibraryWhoseDatabaseIsDamagedIsBackedUpAsItIsAndT
     zelt::Backup::restore(backup, std::nullopt, zelt::Backup::NewFolder{restored}, {});
     const zelt::LibraryPaths restoredPaths(restored);
     EXPECT_EQ(zelt::readFile(restoredPaths.databasePath()), damaged);
+    for (const std::string& suffix : companions)
+        EXPECT_EQ(zelt::readFile(restoredPaths.databasePath().string() + suffix), "its " + suffix);
 }
 
 }  // namespace

@@ -440,13 +440,13 @@ TEST(BackupRoundTrip, FailuresOfTheBackupFileItself) {
 TEST(BackupRoundTrip, AHostileManifestRestoresNothing) {
     test::TempDir dir;
     for (const std::string& path :
-         std::vector<std::string>{"../escape.txt", "/tmp/escape.txt", "a//b.txt", std::string("a\0b", 3), "",
-                                  "Zelt/Data/health.sqlite-journal", "Zelt/Data/health.sqlite-wal"}) {
+         std::vector<std::string>{"../escape.txt", "/tmp/escape.txt", "a//b.txt", std::string("a\0b", 3), ""}) {
         Backup::Manifest manifest;
         manifest.files = {{"a.txt", 1, std::string(64, '0')}, {path, 1, std::string(64, '0')}};
-        // A journal beside the restored database would be played back into it when it is opened.
+        // A database's journal is placed only beside the database it came with
+        // (BackupDamagedDatabase.ACompanionIsPlacedOnlyBesideTheDatabaseItCameWith).
         std::vector<std::pair<std::string, std::string>> files = {{"a.txt", "a"}};
-        if (BackupImage::isSafePath(path)) files.emplace_back(path, "a forged journal");
+        if (BackupImage::isSafePath(path)) files.emplace_back(path, "a forged file");
         test::handMadeBackup(dir / "hostile.zeltbackup", manifest, files);
         const fs::path target = dir / "Target" / "Medical";
         const Backup::BackupError error = backupError(

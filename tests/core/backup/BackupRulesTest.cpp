@@ -29,6 +29,8 @@ TEST(BackupRules, ExclusionTable) {
         {"Zelt/Data/health.sqlite-journal", true, true, true},
         {"Zelt/Data/anything-shm", true, true, true},
         {"Zelt/Data/health.pre-restore-2024-01-01T10-00-00Z.sqlite", true, true, true},
+        {"Zelt/Data/database-set-aside", true, true, true},
+        {"Notes/database-set-aside", true, true, false},
         // Companions only beside their database; a user's file that merely ends so stays.
         {"Notes/app.db-wal", true, true, true},
         {"Notes/app.db-shm", true, true, true},

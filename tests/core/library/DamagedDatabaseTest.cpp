@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/CutOffChild.hpp"
 #include "tests/support/Immutable.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/RecordFixture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -57,6 +60,23 @@ struct DamagedLibrary {
             if (entry.is_regular_file() && name != LibraryLock::fileName) files[name] = readFile(entry.path()).value_or("?");
         }
         return files;
+    }
+
+    // Makes the database anew from the record files, as another run's rebuild would, with a row
+    // that lives only in the database (a health type of an import).
+    void mend() const {
+        for (const char* companion : {"", "-journal", "-wal", "-shm"}) fs::remove(paths.databasePath().string() + companion);
+        Library mended(paths, false);
+        mended.rebuildIndex();
+        mended.db().run("INSERT INTO health_types(type, name) VALUES ('HKQuantityTypeIdentifierStepCount', 'Steps')", {});
+    }
+
+    // What a check of the database left in the data folder: nothing, once it has ended.
+    std::vector<std::string> checkCopies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+            if (entry.path().filename().string().starts_with(".zelt-check-")) names.push_back(entry.path().filename());
+        return names;
     }
 
     std::vector<std::string> dataFiles() const {
@@ -150,18 +170,137 @@ TEST(DamagedDatabase, ARefusalLeavesEverythingAsItWas) {
 }
 
 // Another run made the database anew (or it was mended) between the page that found it damaged
-// and the user's confirmation: the set-aside checks it again under the lock and leaves it.
+// and the user's confirmation, and may have been killed in a write to it, leaving a journal that
+// only a writing open plays back: the set-aside checks it again under the lock as Zelt's own
+// open would, and opens it as it is, its data kept.
 TEST(DamagedDatabase, ADatabaseThatOpensNowIsNeverSetAside) {
-    DamagedLibrary d;
-    for (const char* companion : {"", "-journal", "-wal", "-shm"}) fs::remove(d.paths.databasePath().string() + companion);
-    { Library mended(d.paths, false); }
-    const std::map<std::string, std::string> before = d.dataBytes();
+    struct Case {
+        const char* name;
+        bool killedInAWrite;
+    };
+    for (const Case c : {Case{"mended", false}, Case{"mended, then its writer killed in a write", true}}) {
+        SCOPED_TRACE(c.name);
+        DamagedLibrary d;
+        d.mend();
+        if (c.killedInAWrite) test::leftByACrash(d.dir.path());
+        const std::map<std::string, std::string> before = d.dataBytes();
 
-    const DamagedDatabase::Outcome outcome = DamagedDatabase::setAside(d.paths, damagedAt);
-    EXPECT_TRUE(outcome.opensNow);
-    EXPECT_EQ(outcome.kept, std::nullopt);
-    EXPECT_EQ(d.dataBytes(), before);
-    EXPECT_FALSE(Rebuilder::unfinished(d.paths));
+        const DamagedDatabase::Outcome outcome = DamagedDatabase::setAside(d.paths, damagedAt);
+        EXPECT_TRUE(outcome.opensNow);
+        EXPECT_EQ(outcome.kept, std::nullopt);
+        EXPECT_FALSE(Rebuilder::unfinished(d.paths));
+        if (!c.killedInAWrite) {
+            EXPECT_EQ(d.dataBytes(), before);
+        }
+        // A journal left by the killed writer is played back: the write it cut off is undone.
+        EXPECT_EQ(d.dataFiles(), std::vector<std::string>{"health.sqlite"});
+        EXPECT_EQ(d.checkCopies(), std::vector<std::string>{});
+        Database db(d.paths.databasePath(), true);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM health_types", {}), 1);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM documents", {}), 2);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'uncommitted'", {}), 0);
+    }
+}
+
+// The first writing open of a damaged database (the application's, a backup's or a summary's
+// run) finds the damage before it changes anything: its journal, write-ahead log and
+// shared-memory file stay as they are beside it, for the set-aside and for a backup.
+TEST(DamagedDatabase, AWritingOpenLeavesEveryFileOfADamagedDatabase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> companions;
+    };
+    const std::vector<Case> cases{
+        {"a journal, a write-ahead log and shared memory", {"-journal", "-wal", "-shm"}},
+        {"a write-ahead log and shared memory", {"-wal", "-shm"}},
+        {"a journal", {"-journal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedLibrary d;
+        for (const std::string companion : {"-journal", "-wal", "-shm"})
+            if (std::find(c.companions.begin(), c.companions.end(), companion) == c.companions.end())
+                fs::remove(d.paths.databasePath().string() + companion);
+        const std::map<std::string, std::string> before = d.dataBytes();
+        std::string said;
+        try {
+            Library library(d.paths, false);
+        } catch (const DatabaseError& failure) {
+            EXPECT_TRUE(failure.damaged()) << failure.what();
+            said = failure.inWords();
+        }
+        EXPECT_EQ(said, "The library's database is damaged or not a database.");
+        EXPECT_EQ(d.dataBytes(), before);
+        EXPECT_EQ(d.checkCopies(), std::vector<std::string>{});
+    }
+}
+
+// A mark that says where a cut-off set-aside was sending the files is trusted no further than
+// the database: beside one that opens, it is dropped and the database opened as it is; one
+// that cannot be acted on (naming a file that is there, too long a name, far longer than any
+// mark) is dropped and the open goes on as without it, to the page that offers the rebuild. It
+// never blocks an open, a mark of 200 MB is not read whole, and nothing is lost.
+TEST(DamagedDatabase, AMarkIsTrustedNoFurtherThanTheDatabase) {
+    const auto writeMark = [](std::string text) {
+        return [text = std::move(text)](const fs::path& mark) { writeFileAtomically(mark, text); };
+    };
+    struct Case {
+        const char* name;
+        bool sound;
+        std::function<void(const fs::path& mark)> mark;
+        std::string fileThere;  // a file of the data folder that the mark names
+    };
+    const std::vector<Case> cases{
+        {"beside a sound database", true, writeMark("health.damaged-2026-12-15T09-30-00Z.sqlite\n")},
+        {"naming a file that is there", false, writeMark("health.damaged-earlier.sqlite\n"),
+         "health.damaged-earlier.sqlite"},
+        {"too long a name", false, writeMark("health.damaged-" + std::string(300, 'x') + ".sqlite\n")},
+        {"of 200 MB",
+         false,
+         [](const fs::path& mark) {
+             std::ofstream out(mark, std::ios::binary);
+             out << "health.damaged-";
+             out.seekp(200'000'000);
+             out << '\n';
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedLibrary d;
+        if (c.sound) d.mend();
+        if (!c.fileThere.empty()) writeFileAtomically(d.paths.dataDir() / c.fileThere, "a file of its own");
+        const std::map<std::string, std::string> before = d.dataBytes();
+        const fs::path mark = d.paths.dataDir() / "database-set-aside";
+        c.mark(mark);
+
+        if (c.sound) {
+            Library library(d.paths, false);
+            EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM health_types", {}), 1);
+            EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents", {}), 2);
+            EXPECT_FALSE(fs::exists(mark));
+            EXPECT_EQ(d.dataFiles(), std::vector<std::string>{"health.sqlite"});
+            EXPECT_FALSE(Rebuilder::unfinished(d.paths));
+            continue;
+        }
+        std::string said;
+        try {
+            Library library(d.paths, false);
+        } catch (const DatabaseError& failure) {
+            said = failure.inWords();
+        }
+        EXPECT_EQ(said, "The library's database is damaged or not a database.");
+        EXPECT_FALSE(fs::exists(mark));
+        EXPECT_EQ(d.dataBytes(), before);
+
+        // The page's rebuild then works.
+        EXPECT_EQ(DamagedDatabase::setAside(d.paths, damagedAt).kept,
+                  d.paths.dataDir() / "health.damaged-2026-12-15T09-30-00Z.sqlite");
+        Library library(d.paths, false);
+        EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents", {}), 2);
+        if (!c.fileThere.empty()) {
+            EXPECT_EQ(readFile(d.paths.dataDir() / c.fileThere), "a file of its own");
+        }
+    }
 }
 
 // A set-aside killed before any of its steps, or failing there, loses nothing: killed, the next

@@ -334,11 +334,21 @@ TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
         file << std::string(4096, '\xff');
     }
     Database corrupt(broken / "health.sqlite", true);
+    // Writers whose file was removed, and replaced by a copy, under them.
+    zelt::test::TempDir removedDir;
+    zelt::test::TempDir replacedDir;
+    Database removed(removedDir / "health.sqlite", false);
+    Database replaced(replacedDir / "health.sqlite", false);
+    for (Database* writer : {&removed, &replaced}) writer->execute("CREATE TABLE t (x); CREATE VIRTUAL TABLE f USING fts5(x);");
+    std::filesystem::remove(removedDir / "health.sqlite");
+    std::filesystem::copy_file(replacedDir / "health.sqlite", replacedDir / "copy.sqlite");
+    std::filesystem::rename(replacedDir / "copy.sqlite", replacedDir / "health.sqlite");
     struct Case {
         const char* name;
         std::function<void()> fail;
         std::string words;
         bool damaged = false;  // only a new database gets past it
+        bool moved = false;    // nor this, unless the file now at its place opens
     };
     const std::vector<Case> cases{
         {"no file", [&] { Database(dir / "missing.sqlite", true); }, "The library's database could not be opened."},
@@ -350,6 +360,15 @@ TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
          "The library's database is damaged or not a database.", true},
         {"no such table", [&] { reader.query("SELECT * FROM nowhere", {}); },
          "The library's database could not be read."},
+        {"a file removed", [&] { removed.run("INSERT INTO t VALUES (1)", {}); },
+         "The library's database was moved or deleted.", false, true},
+        {"a file replaced", [&] { replaced.run("INSERT INTO t VALUES (1)", {}); },
+         "The library's database was moved or deleted.", false, true},
+        // The full-text table passes on only "read-only".
+        {"a full-text write to a file removed", [&] { removed.run("INSERT INTO f VALUES ('a')", {}); },
+         "The library's database was moved or deleted.", false, true},
+        {"a script's full-text write to a file removed", [&] { removed.execute("INSERT INTO f VALUES ('b');"); },
+         "The library's database was moved or deleted.", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +376,8 @@ TEST(DatabaseErrorInWords, EachFailureSaysWhatFailed) {
         EXPECT_EQ(error.inWords(), c.words);
         EXPECT_EQ(DatabaseError::inWords(error.what()), c.words);
         EXPECT_EQ(error.damaged(), c.damaged);
+        EXPECT_EQ(error.movedAway(), c.moved);
+        EXPECT_EQ(DatabaseError::movedAway(error.what()), c.moved);
     }
     EXPECT_EQ(DatabaseError::inWords("The Medical folder /x does not exist."), std::nullopt);
 }

@@ -1,0 +1,103 @@
+#include "ZeltCore/library/DatabaseCheck.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "ZeltCore/platform/LockedTemporary.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/Log.hpp"
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The private folder of a check's copies, beside the database.
+constexpr std::string_view checkCopyPrefix = ".zelt-check-";
+
+// What SQLite keeps beside a database under its name and plays into it or reads with it; the
+// shared-memory file is made anew from the write-ahead log.
+constexpr std::array<std::string_view, 2> playedCompanions{"-journal", "-wal"};
+
+bool isThere(const fs::path& file) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(file, ignored));
+}
+
+fs::path companionOf(const fs::path& database, std::string_view suffix) {
+    return fs::path(database.string() + std::string(suffix));
+}
+
+// Reads what `depth` asks for; throws DatabaseError, one that says damage where quick_check
+// lists faults.
+void readAsAnOpenDoes(Database& db, DatabaseCheck::Depth depth) {
+    if (depth == DatabaseCheck::Depth::schema) {
+        db.scalar("SELECT COUNT(*) FROM sqlite_master", {});
+        return;
+    }
+    const std::string sql = "PRAGMA quick_check";
+    const std::vector<Row> found = db.query(sql, {});
+    if (found.size() == 1 && found.front().string("quick_check") == "ok") return;
+    const std::string first = found.empty() ? "no answer" : found.front().string("quick_check").value_or("no answer");
+    // SQLite's own words for damage, which DatabaseError recognises.
+    throw DatabaseError::step("database disk image is malformed (" + first + ")", sql);
+}
+
+DatabaseCheck::Result findingOf(const DatabaseError& failure) {
+    return {failure.damaged() ? DatabaseCheck::Finding::damaged : DatabaseCheck::Finding::unknown, failure};
+}
+
+// Copies the database and the companions it would be read with into a private folder beside
+// it and opens the copy for writing, as Zelt's open does: the copy's journal is played back (or
+// deleted), the files of the library stay as they are.
+DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth depth) {
+    const fs::path folder = database.parent_path();
+    LockedTemporary::removeStale(folder, checkCopyPrefix);
+    try {
+        const LockedTemporary staging(folder, checkCopyPrefix, LockedTemporary::Kind::folder);
+        const fs::path copy = staging.path() / database.filename();
+        fs::copy_file(database, copy);
+        for (const std::string_view suffix : playedCompanions) {
+            const fs::path companion = companionOf(database, suffix);
+            if (isThere(companion)) fs::copy_file(companion, companionOf(copy, suffix));
+        }
+        Database db(copy, false);
+        readAsAnOpenDoes(db, depth);
+        return {DatabaseCheck::Finding::sound, std::nullopt};
+    } catch (const DatabaseError& failure) {
+        return findingOf(failure);
+    } catch (const fs::filesystem_error& failure) {
+        // No room for the copy, a folder that takes no file: the check cannot tell.
+        log::write("Could not check a copy of the library's database: " + failure.code().message());
+        return {DatabaseCheck::Finding::unknown, std::nullopt};
+    }
+}
+
+}  // namespace
+
+DatabaseCheck::Result DatabaseCheck::of(const fs::path& database, Depth depth) {
+    if (!isThere(database)) return {Finding::absent, std::nullopt};
+    // Zelt keeps no write-ahead log; one beside the database is read with it.
+    if (isThere(companionOf(database, "-wal"))) return checkACopy(database, depth);
+    try {
+        Database db(database, true);
+        readAsAnOpenDoes(db, depth);
+        return {Finding::sound, std::nullopt};
+    } catch (const DatabaseError& failure) {
+        if (!failure.leftUnfinished()) return findingOf(failure);
+    }
+    return checkACopy(database, depth);
+}
+
+DatabaseError DatabaseCheck::explained(const fs::path& database, const DatabaseError& failure) {
+    // VACUUM INTO, say, tells such a journal as a plain refusal to write.
+    if (!failure.refusedAWrite()) return failure;
+    const Result check = of(database, Depth::schema);
+    return check.finding == Finding::damaged ? *check.failure : failure;
+}
+
+}  // namespace zelt

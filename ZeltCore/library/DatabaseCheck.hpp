@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "ZeltCore/store/DatabaseError.hpp"
+
+namespace zelt {
+
+// What Zelt's own writing open would find in a library's database file, found without changing
+// any of its files. A writing connection's first read plays a journal left by a writer that
+// stopped back into the file and deletes it (a journal it cannot play back, it deletes
+// unplayed), and its close deletes the write-ahead log: done to a damaged database, that loses
+// its companions before anything knows the file is damaged. So the file is first read by a
+// read-only connection. Where only a writing one can read it (a journal to play back) or a
+// write-ahead log lies beside it (which a read-only connection's shared memory would rewrite),
+// copies of the files, in a private folder of the data folder that goes with the check, are
+// opened as Zelt opens the library, and what that copy shows is the finding.
+//
+// Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
+// the next check of the folder.
+class DatabaseCheck final {
+public:
+    enum class Depth {
+        // What an open reads first: the header and the schema.
+        schema,
+        // Every page (quick_check), as a read that found damage deep in the file would find it again.
+        everyPage,
+    };
+    enum class Finding {
+        absent,   // no file: a writing open makes a new database
+        sound,    // reads as Zelt's open would read it (a journal played back)
+        damaged,  // damaged or no database: only a new database gets past it
+        unknown,  // could not be told (busy, unreadable, no room for the copy): the open says why
+    };
+    struct Result {
+        Finding finding = Finding::absent;
+        // What the read met, for `damaged` and (where the database said it) `unknown`.
+        std::optional<DatabaseError> failure;
+    };
+
+    static Result of(const std::filesystem::path& database, Depth depth);
+
+    // What the `failure` of a read-only connection to `database` means: where a write was
+    // refused (it met a journal that only a writing open plays back), a damaged database behind
+    // it (which a writing open would find) is told as damage; any other failure as it is.
+    static DatabaseError explained(const std::filesystem::path& database, const DatabaseError& failure);
+};
+
+}  // namespace zelt

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/platform/Sha256.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/MedicalFolder.hpp"
+#include "tests/support/RecordFixture.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> companionSuffixes{"-journal", "-wal", "-shm"};
+
+std::vector<std::string> listedPaths(const Backup::Manifest& manifest) {
+    std::vector<std::string> paths;
+    for (const Backup::FileEntry& entry : manifest.files) paths.push_back(entry.path);
+    return paths;
+}
+
+std::string digestOf(std::string_view bytes) {
+    Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.finish();
+}
+
+bool listsPath(const Backup::Manifest& manifest, const std::string& path) {
+    const std::vector<std::string> paths = listedPaths(manifest);
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+}  // namespace
+
+// A backup of a library whose database is damaged holds the database's journal, write-ahead log
+// and shared-memory file as they are beside it, and a restore into a new folder places them
+// beside the database, as they were.
+TEST(BackupDamagedDatabase, HoldsItsCompanionsAsTheyAreAndARestorePlacesThemBesideIt) {
+    test::TempDir dir;
+    const LibraryPaths paths(dir / "Medical");
+    test::put(paths.root() / "Labs/a.txt", "a report");
+    { Library(paths, false).scan(); }
+    writeFileAtomically(paths.databasePath(), std::string(4096, 'Z') + "no database");
+    for (const std::string& suffix : companionSuffixes)
+        writeFileAtomically(paths.databasePath().string() + suffix, "its " + suffix);
+
+    const fs::path backup = dir / "damaged.zeltbackup";
+    const Backup::Created created = Backup::createWithDamagedDatabase(paths, backup, {}, {});
+    EXPECT_TRUE(created.damagedDatabase);
+    for (const std::string& suffix : companionSuffixes)
+        EXPECT_TRUE(listsPath(created.manifest, "Zelt/Data/health.sqlite" + suffix)) << suffix;
+    EXPECT_TRUE(Backup::verify(backup, std::nullopt, {}).second.failedFiles.empty());
+
+    const fs::path restored = dir / "Restored";
+    const Backup::Report report = Backup::restore(backup, std::nullopt, Backup::NewFolder{restored}, {});
+    EXPECT_TRUE(report.notRestored.empty()) << report.description();
+    const std::map<std::string, std::string> files = test::filesUnder(restored / "Zelt/Data");
+    EXPECT_EQ(files.at("health.sqlite"), std::string(4096, 'Z') + "no database");
+    for (const std::string& suffix : companionSuffixes) EXPECT_EQ(files.at("health.sqlite" + suffix), "its " + suffix);
+}
+
+// A journal or write-ahead log is played into the database beside it when that is opened: a
+// restore places one only beside the database it came with, never beside one that was there
+// (a folder that already holds a library, the library a merge adds to); the rest is placed.
+TEST(BackupDamagedDatabase, ACompanionIsPlacedOnlyBesideTheDatabaseItCameWith) {
+    test::TempDir dir;
+    const auto craft = [&](const fs::path& file, bool withTheDatabase) {
+        std::vector<std::pair<std::string, std::string>> held{{"a.txt", "a"},
+                                                              {"Zelt/Data/health.sqlite-journal", "a forged journal"},
+                                                              {"Zelt/Data/health.sqlite-wal", "a forged log"}};
+        if (withTheDatabase) held.emplace_back("Zelt/Data/health.sqlite", "the backup's database");
+        Backup::Manifest manifest;
+        for (const auto& [path, bytes] : held)
+            manifest.files.push_back({path, static_cast<std::int64_t>(bytes.size()), digestOf(bytes)});
+        test::handMadeBackup(file, manifest, held);
+    };
+    craft(dir / "crafted.zeltbackup", true);
+
+    // A folder that holds a library already.
+    const fs::path target = dir / "Target";
+    test::put(target / "Zelt/Data/health.sqlite", "the library's own database");
+    const Backup::Report report =
+        Backup::restore(dir / "crafted.zeltbackup", std::nullopt, Backup::NewFolder{target}, {});
+    EXPECT_EQ(readFile(target / "a.txt"), "a");
+    EXPECT_EQ(readFile(target / "Zelt/Data/health.sqlite"), "the library's own database");
+    for (const char* companion : {"Zelt/Data/health.sqlite-journal", "Zelt/Data/health.sqlite-wal"}) {
+        EXPECT_FALSE(fs::exists(target / companion)) << companion;
+        EXPECT_TRUE(std::any_of(report.notRestored.begin(), report.notRestored.end(),
+                                [&](const Backup::NotRestored& missing) { return missing.path == companion; }))
+            << report.description();
+    }
+
+    // A merge (of a backup whose companions came without their database).
+    craft(dir / "companions.zeltbackup", false);
+    test::TestLibrary library;
+    Backup::restore(dir / "companions.zeltbackup", std::nullopt, Backup::MergeInto{&library.library()}, {});
+    EXPECT_EQ(readFile(library.root() / "a.txt"), "a");
+    for (const char* companion : {"Zelt/Data/health.sqlite-journal", "Zelt/Data/health.sqlite-wal"})
+        EXPECT_FALSE(fs::exists(library.root() / companion)) << companion;
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'documents'", {}), 1);
+}
+
+// The mark of a set-aside under way names files of the library at that moment: a backup leaves
+// it out, and a restore or a merge of a backup that holds one (an earlier version's) never
+// places it, where it would send a sound database aside at the next open.
+TEST(BackupSetAsideMark, ABackupLeavesItOutAndARestoreNeverPlacesOne) {
+    test::TempDir dir;
+    {
+        test::TestLibrary library;
+        library.file("a.txt", "a");
+        library.file("Zelt/Data/database-set-aside", "health.damaged-2026-12-15T09-30-00Z.sqlite\n");
+        const Backup::Created created = Backup::create(library.library(), dir / "made.zeltbackup", {}, {});
+        EXPECT_TRUE(listsPath(created.manifest, "a.txt"));
+        EXPECT_FALSE(listsPath(created.manifest, "Zelt/Data/database-set-aside"))
+            << testing::PrintToString(listedPaths(created.manifest));
+    }
+
+    const std::vector<std::pair<std::string, std::string>> held{
+        {"a.txt", "a"}, {"Zelt/Data/database-set-aside", "health.damaged-2026-12-15T09-30-00Z.sqlite\n"}};
+    Backup::Manifest manifest;
+    for (const auto& [path, bytes] : held)
+        manifest.files.push_back({path, static_cast<std::int64_t>(bytes.size()), digestOf(bytes)});
+    test::handMadeBackup(dir / "crafted.zeltbackup", manifest, held);
+
+    const fs::path target = dir / "Restored";
+    Backup::restore(dir / "crafted.zeltbackup", std::nullopt, Backup::NewFolder{target}, {});
+    EXPECT_EQ(readFile(target / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(target / "Zelt/Data/database-set-aside"));
+
+    test::TestLibrary library;
+    Backup::restore(dir / "crafted.zeltbackup", std::nullopt, Backup::MergeInto{&library.library()}, {});
+    EXPECT_EQ(readFile(library.root() / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(library.root() / "Zelt/Data/database-set-aside"));
+}
