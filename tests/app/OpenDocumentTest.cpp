@@ -117,17 +117,11 @@ TEST(OpenDocument, TheListTakesTheFocusAfterAnOpenAndASheetGivesItBack) {
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field; }));
 }
 
-// Unlock… in the Inbox goes to the document's password field: what the user types next is the
-// password, and Return opens the PDF with it (not the file in another program).
-TEST(OpenDocument, UnlockInTheInboxTakesTheTypingToThePasswordField) {
-    zelt::test::ScopedEnvironment environment;
-    Harness harness;
-    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
-    environment.set("Zelt_NO_KEYCHAIN", "1");
-    ASSERT_FALSE(startWithALockedPDF(harness).empty());
-    AppModel& model = *harness.model;
-    model.selection = SidebarItem::processing;
-    MainWindow window(model, *harness.defaults);
+// Shows the main window (made on the Inbox), clicks the locked PDF's "Unlock…", types the password
+// into what then has the focus (the document's password field) and presses Return, as the user
+// does; `unlocked` is the pane that shows the unlocked PDF, or null where a step failed.
+void unlockThroughTheInbox(MainWindow& window, const QString& password, DocumentDetailPane*& unlocked) {
+    unlocked = nullptr;
     window.resize(1366, 768);
     window.show();
     window.activateWindow();
@@ -139,16 +133,33 @@ TEST(OpenDocument, UnlockInTheInboxTakesTheTypingToThePasswordField) {
         unlock = inbox->findChild<QPushButton*>(QStringLiteral("row-Unlock…"));
         return unlock && unlock->isVisible();
     }));
-
     QTest::mouseClick(unlock, Qt::LeftButton);
     auto* screen = static_cast<DocumentsScreen*>(window.screenHost().screenView(SidebarItem::documents));
     ASSERT_NE(screen, nullptr);
     DocumentDetailPane& pane = *screen->detailPane();
     ASSERT_NE(pane.banner(), nullptr);
     ASSERT_EQ(QApplication::focusWidget(), pane.banner()->passwordField());
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sesame"));
+    QTest::keyClicks(QApplication::focusWidget(), password);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
+    unlocked = &pane;
+}
+
+// Unlock… in the Inbox goes to the document's password field: what the user types next is the
+// password, and Return opens the PDF with it (not the file in another program).
+TEST(OpenDocument, UnlockInTheInboxTakesTheTypingToThePasswordField) {
+    zelt::test::ScopedEnvironment environment;
+    Harness harness;
+    environment.set("XDG_CONFIG_HOME", (harness.dir / "config").string());
+    environment.set("Zelt_NO_KEYCHAIN", "1");
+    ASSERT_FALSE(startWithALockedPDF(harness).empty());
+    AppModel& model = *harness.model;
+    model.selection = SidebarItem::processing;
+    MainWindow window(model, *harness.defaults);
+    DocumentDetailPane* unlocked = nullptr;
+    unlockThroughTheInbox(window, QStringLiteral("sesame"), unlocked);
+    ASSERT_NE(unlocked, nullptr);
+    DocumentDetailPane& pane = *unlocked;
     EXPECT_EQ(pane.preview(), pane::Preview::pdf);
     EXPECT_EQ(model.settings().pdfPasswords, std::vector<std::string>{"sesame"});
 }
@@ -175,25 +186,9 @@ TEST(OpenDocument, UnlockingSavesThePasswordButNeverTheEnvironmentsKey) {
         ASSERT_TRUE(model.settings().keyFromEnvironment);
         model.selection = SidebarItem::processing;
         MainWindow window(model, *harness.defaults);
-        window.resize(1366, 768);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
-        QWidget* inbox = window.screenHost().screenView(SidebarItem::processing);
-        ASSERT_NE(inbox, nullptr);
-        QPushButton* unlock = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            unlock = inbox->findChild<QPushButton*>(QStringLiteral("row-Unlock…"));
-            return unlock && unlock->isVisible();
-        }));
-        QTest::mouseClick(unlock, Qt::LeftButton);
-        auto* screen = static_cast<DocumentsScreen*>(window.screenHost().screenView(SidebarItem::documents));
-        ASSERT_NE(screen, nullptr);
-        DocumentDetailPane& pane = *screen->detailPane();
-        ASSERT_EQ(QApplication::focusWidget(), pane.banner()->passwordField());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sesame"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return pane.hasPDF() && pane.bannerKind() == BannerKind::unlocked; }));
+        DocumentDetailPane* unlocked = nullptr;
+        unlockThroughTheInbox(window, QStringLiteral("sesame"), unlocked);
+        ASSERT_NE(unlocked, nullptr);
         harness.settle();
 
         const nlohmann::json file = zelt::readJSONFile(support / "settings.json").value_or(nlohmann::json());
