@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include "ZeltCore/imaging/ImagingTables.hpp"
+#include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -50,6 +51,29 @@ std::vector<std::string> letterRuns(std::string_view text) {
 std::string replaceCarets(std::string text) {
     std::replace(text.begin(), text.end(), '^', ' ');
     return text;
+}
+
+// The study's texts that are not UTF-8 (names of a disc's files and folders are bytes), each
+// in base64 by the JSON pointer of its place; the place itself holds it made valid, for showing.
+constexpr std::string_view nameBytesKey = "name_bytes";
+
+// Puts back the bytes of each text listed under `nameBytesKey`. False when the list is not
+// an object of base64 texts, each at the place of a text.
+bool restoreNameBytes(nlohmann::json& value) {
+    if (!value.is_object()) return true;
+    const auto list = value.find(nameBytesKey);
+    if (list == value.end()) return true;
+    if (!list->is_object()) return false;
+    const nlohmann::json bytesByPlace = std::move(*list);
+    value.erase(list);
+    for (const auto& [place, bytes] : bytesByPlace.items()) {
+        if (!bytes.is_string()) return false;
+        const std::optional<std::string> name = base64Decode(bytes.get<std::string>());
+        const nlohmann::json::json_pointer pointer(place);  // throws for a text that is no pointer
+        if (!name || !value.contains(pointer) || !value.at(pointer).is_string()) return false;
+        value.at(pointer) = *name;
+    }
+    return true;
 }
 
 }  // namespace
@@ -153,9 +177,29 @@ std::vector<std::string> ImagingStudy::pictureFiles() const {
     return files;
 }
 
-nlohmann::json ImagingStudy::toJSON() const { return jsonRecord::encode(*this); }
+nlohmann::json ImagingStudy::toJSON() const {
+    nlohmann::json value = jsonRecord::encode(*this);
+    nlohmann::json bytesByPlace = nlohmann::json::object();
+    const nlohmann::json texts = value.flatten();
+    for (const auto& [place, text] : texts.items()) {
+        if (!text.is_string() || text::isValidUTF8(text.get_ref<const std::string&>())) continue;
+        const std::string& name = text.get_ref<const std::string&>();
+        value.at(nlohmann::json::json_pointer(place)) = text::toValidUTF8(name);
+        bytesByPlace[place] = base64Encode(name);
+    }
+    if (!bytesByPlace.empty()) value[std::string(nameBytesKey)] = std::move(bytesByPlace);
+    return value;
+}
 
-std::optional<ImagingStudy> ImagingStudy::fromJSON(const nlohmann::json& value) { return jsonRecord::tryDecode<ImagingStudy>(value); }
+std::optional<ImagingStudy> ImagingStudy::fromJSON(const nlohmann::json& value) {
+    nlohmann::json exact = value;
+    try {
+        if (!restoreNameBytes(exact)) return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return jsonRecord::tryDecode<ImagingStudy>(exact);
+}
 
 std::string ImagingStudy::toJSONText() const {
     return toJSON().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -50,9 +50,13 @@ struct ImagingStudy {
     // The description unless it is missing, empty or only the stand-in path.
     std::optional<std::string> rawDescription() const;
 
+    // JSON holds UTF-8 only, while a name on a disc is bytes: a text that is not UTF-8 is
+    // written made valid (for showing) and, exactly, in base64 under "name_bytes", keyed by
+    // the JSON pointer of its place; studies of UTF-8 names are as they always were.
     nlohmann::json toJSON() const;
     // Nothing when a required member is missing, null or of the wrong kind, here or
-    // in any series, stack or viewer.
+    // in any series, stack or viewer, or when "name_bytes" is not as written. Each text
+    // listed there has its exact bytes again.
     static std::optional<ImagingStudy> fromJSON(const nlohmann::json& value);
     static constexpr auto jsonFields() {
         return std::tuple{
@@ -71,7 +75,7 @@ struct ImagingStudy {
         };
     }
 
-    // Pretty-printed UTF-8 JSON with sorted keys; invalid UTF-8 in a text is replaced.
+    // Pretty-printed UTF-8 JSON with sorted keys, names that are not UTF-8 as toJSON writes them.
     std::string toJSONText() const;
     // Nothing for text that is not JSON (nesting too deep counts as not JSON) or not a valid study.
     static std::optional<ImagingStudy> fromJSONText(std::string_view text);

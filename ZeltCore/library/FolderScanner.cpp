@@ -106,6 +106,11 @@ void notePassedOver(ScanSummary& summary, std::string entry) {
     summary.unreadable.push_back(std::move(entry));
 }
 
+// "path: the folder cannot be listed: why", for a folder of the Medical folder.
+std::string unlistedEntry(const std::string& relative, int error) {
+    return text::toValidUTF8(relative) + ": the folder cannot be listed: " + std::generic_category().message(error);
+}
+
 // The line that counts what the scan passed over beyond those it named.
 void countTheUnnamed(const ScanSummary& summary) {
     if (summary.unreadable.size() <= namedPerScan) return;
@@ -226,8 +231,7 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
     };
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
-        notePassedOver(summary, text::toValidUTF8(relative) + ": the folder cannot be listed: " +
-                                    std::generic_category().message(error));
+        notePassedOver(summary, unlistedEntry(relative, error));
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
@@ -497,13 +501,20 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     ScanPass pass(paths_, db_, records_, indexer_, clock, stop, summary, std::move(walk->unlistedFolders));
     pass.identify(walk->candidates, progress);
     pass.settle();
-    countTheUnnamed(summary);
     // The records the rows were not derived from as they are now: the database put back from an
     // older copy, record files synced or restored from elsewhere.
     summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop);
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
-    summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);
+    // The insides of the discs are the imaging index's to list: what it cannot list is named as
+    // the walk names it, once (the walk has named a disc folder itself that cannot be listed).
+    const auto unlistedInDisc = [&](const fs::path& folder, int error) {
+        std::string entry = unlistedEntry(paths_.relative(folder), error);
+        const auto& named = summary.unreadable;
+        if (std::find(named.begin(), named.end(), entry) == named.end()) notePassedOver(summary, std::move(entry));
+    };
+    summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop, unlistedInDisc);
+    countTheUnnamed(summary);
     summary.total = pass.documentCount();
     return summary;
 }

@@ -47,7 +47,11 @@ bool walkInto(const std::filesystem::path& folder, const std::function<bool(cons
 
 }  // namespace
 
-bool list(const std::filesystem::path& folder, std::vector<Entry>& entries) { return listInto(folder, entries) == 0; }
+bool list(const std::filesystem::path& folder, std::vector<Entry>& entries, const Unlisted& unlisted) {
+    const int error = listInto(folder, entries);
+    if (error != 0 && unlisted) unlisted(folder, error);
+    return error == 0;
+}
 
 bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit,
           const Unlisted& unlisted) {

@@ -18,16 +18,17 @@ struct Entry {
     bool isFolder = false;  // a real folder, not a link to one; unknown counts as a file
 };
 
-// The visible entries of `folder`, sorted by name. False when the folder cannot be listed.
-bool list(const std::filesystem::path& folder, std::vector<Entry>& entries);
-
-// A folder the walk could not list, with why (an errno value), `folder` itself included.
+// A folder that could not be listed, with why (an errno value).
 using Unlisted = std::function<void(const std::filesystem::path& folder, int error)>;
+
+// The visible entries of `folder`, sorted by name. False when the folder cannot be listed,
+// which is told to `unlisted` where one is given.
+bool list(const std::filesystem::path& folder, std::vector<Entry>& entries, const Unlisted& unlisted = {});
 
 // Calls `visit` for every visible entry below `folder`, a folder before its contents; a folder
 // is entered only when `visit` returns true for it (the result is ignored for files). Folders
-// that cannot be listed are passed over, each told to `unlisted` where one is given. False
-// when `folder` itself cannot be listed.
+// that cannot be listed, `folder` itself included, are passed over, each told to `unlisted`
+// where one is given. False when `folder` itself cannot be listed.
 bool walk(const std::filesystem::path& folder, const std::function<bool(const Entry&)>& visit,
           const Unlisted& unlisted = {});
 

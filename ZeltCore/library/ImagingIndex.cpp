@@ -70,23 +70,23 @@ std::optional<std::string> value(const DICOMHeader::Tags& tags, std::uint32_t ta
 }
 
 // The folders at or below `folder`, at most `depth` levels down, that hold a DICOMDIR. A folder
-// that holds one is not searched further.
-void dicomDirs(const fs::path& folder, int depth, std::vector<fs::path>& found) {
+// that holds one is not searched further; one that cannot be listed is told to `unlisted`.
+void dicomDirs(const fs::path& folder, int depth, std::vector<fs::path>& found, const folders::Unlisted& unlisted) {
     if (studyFileExists(folder / "DICOMDIR")) {
         found.push_back(folder);
         return;
     }
     if (depth < 1) return;
     std::vector<folders::Entry> entries;
-    if (!folders::list(folder, entries)) return;
+    if (!folders::list(folder, entries, unlisted)) return;
     for (const auto& entry : entries) {
-        if (entry.isFolder) dicomDirs(entry.path, depth - 1, found);
+        if (entry.isFolder) dicomDirs(entry.path, depth - 1, found, unlisted);
     }
 }
 
-std::vector<fs::path> dicomDirs(const fs::path& folder) {
+std::vector<fs::path> dicomDirs(const fs::path& folder, const folders::Unlisted& unlisted = {}) {
     std::vector<fs::path> found;
-    dicomDirs(folder, discDepth, found);
+    dicomDirs(folder, discDepth, found, unlisted);
     return found;
 }
 
@@ -131,7 +131,7 @@ struct StudyParts {
 };
 
 // Reads the header of every file without an extension in the DICOM folders.
-void readDICOMFiles(const std::vector<fs::path>& dicomFolders, StudyParts& parts) {
+void readDICOMFiles(const std::vector<fs::path>& dicomFolders, StudyParts& parts, const folders::Unlisted& unlisted) {
     for (const auto& folder : dicomFolders) {
         folders::walk(folder, [&](const folders::Entry& entry) {
             if (entry.isFolder) return true;
@@ -139,7 +139,7 @@ void readDICOMFiles(const std::vector<fs::path>& dicomFolders, StudyParts& parts
             const auto tags = DICOMHeader::read(entry.path);
             if (!tags.empty()) parts.addDICOM(tags);
             return false;
-        });
+        }, unlisted);
     }
 }
 
@@ -164,9 +164,11 @@ WebViewer viewerFor(const LibraryPaths& paths, const folders::Entry& entry) {
     return viewer;
 }
 
-// The exported pictures and HTML viewers of the disc, outside its DICOM folders.
+// The exported pictures and HTML viewers of the disc, outside its DICOM folders. Names are kept
+// as their bytes are, UTF-8 or not: a stored path must name the file.
 void collectPicturesAndViewers(const LibraryPaths& paths, const fs::path& studyFolder,
-                               const std::vector<fs::path>& dicomFolders, StudyParts& parts) {
+                               const std::vector<fs::path>& dicomFolders, StudyParts& parts,
+                               const folders::Unlisted& unlisted) {
     std::set<std::string> dicomPaths;
     for (const auto& folder : dicomFolders) dicomPaths.insert(LibraryPaths::standardized(folder).string());
     if (dicomPaths.count(LibraryPaths::standardized(studyFolder).string())) return;
@@ -186,7 +188,14 @@ void collectPicturesAndViewers(const LibraryPaths& paths, const fs::path& studyF
             if (!hasUnstackedComponent(folder)) parts.pictures[folder].push_back(paths.relative(entry.path));
         }
         return false;
-    });
+    }, unlisted);
+}
+
+// The file browser's order; names it cannot tell apart (alike but for bytes that are not UTF-8)
+// in the order of their bytes, the same at every scan.
+bool browserLess(const std::string& a, const std::string& b) {
+    const int order = text::localizedStandardCompare(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 std::vector<ImageStack> imageStacks(std::map<std::string, std::vector<std::string>>& pictures, const std::string& root) {
@@ -196,13 +205,12 @@ std::vector<ImageStack> imageStacks(std::map<std::string, std::vector<std::strin
         stack.folder = folder;
         const auto slash = folder.rfind('/');
         stack.name = folder == root ? "Images" : slash == std::string::npos ? folder : folder.substr(slash + 1);
-        std::sort(files.begin(), files.end(), text::LocalizedStandardLess{});
+        std::sort(files.begin(), files.end(), browserLess);
         stack.files = std::move(files);
         stacks.push_back(std::move(stack));
     }
-    std::sort(stacks.begin(), stacks.end(), [](const ImageStack& a, const ImageStack& b) {
-        return text::localizedStandardCompare(a.folder, b.folder) < 0;
-    });
+    std::sort(stacks.begin(), stacks.end(),
+              [](const ImageStack& a, const ImageStack& b) { return browserLess(a.folder, b.folder); });
     return stacks;
 }
 
@@ -214,12 +222,13 @@ std::vector<std::string> ids(const std::vector<Row>& rows) {
     return out;
 }
 
-ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::string& root) {
+ImagingStudy buildStudy(const LibraryPaths& paths, Database& db, const std::string& root,
+                        const folders::Unlisted& unlisted) {
     const fs::path studyFolder = paths.absolute(root);
-    const auto dicomFolders = dicomDirs(studyFolder);
+    const auto dicomFolders = dicomDirs(studyFolder, unlisted);
     StudyParts parts;
-    readDICOMFiles(dicomFolders, parts);
-    collectPicturesAndViewers(paths, studyFolder, dicomFolders, parts);
+    readDICOMFiles(dicomFolders, parts, unlisted);
+    collectPicturesAndViewers(paths, studyFolder, dicomFolders, parts, unlisted);
 
     ImagingStudy study;
     study.id = root;
@@ -281,14 +290,19 @@ std::vector<std::string> ImagingIndex::findImagingRoots(const LibraryPaths& path
 }
 
 std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots, const Progress& progress,
-                                          std::stop_token stop) {
+                                          std::stop_token stop, const folders::Unlisted& unlisted) {
+    // The search for DICOM folders and the walks for files and pictures may meet the same folder.
+    std::set<fs::path> told;
+    const folders::Unlisted tellOnce = [&](const fs::path& folder, int error) {
+        if (unlisted && told.insert(folder).second) unlisted(folder, error);
+    };
     // Every study is built before the table is touched, so a failing query leaves it as it was.
     std::vector<ImagingStudy> studies;
     const auto total = static_cast<std::int64_t>(roots.size());
     for (const auto& root : roots) {
         throwIfCancelled(stop);
         reportProgress(progress, static_cast<std::int64_t>(studies.size()), total, root);
-        studies.push_back(buildStudy(paths_, db_, root));
+        studies.push_back(buildStudy(paths_, db_, root, tellOnce));
     }
     reportProgress(progress, total, total);
 

@@ -148,7 +148,7 @@ QWidget* imagingContent(AppModel& model) {
         auto* thumbLayout = new QHBoxLayout(thumbButton);
         thumbLayout->setContentsMargins(0, 0, 0, 0);
         const auto path = model.thumbnailPath(study);
-        thumbLayout->addWidget(new Thumbnail(path ? std::optional<QString>(QString::fromStdString(path->string())) : std::nullopt, 400));
+        thumbLayout->addWidget(new Thumbnail(path, 400));
         QObject::connect(thumbButton, &QPushButton::clicked, thumbButton, [open] { open(std::nullopt); });
         blockRow->addWidget(thumbButton, 0, Qt::AlignTop);
 

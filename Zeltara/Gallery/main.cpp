@@ -288,8 +288,9 @@ void fileViews(const QString& folder) {
     render(QStringLiteral("thumbnails"), {460, 170}, [picture] {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
-        for (std::optional<QString> path : {std::optional<QString>(picture), std::optional<QString>(),
-                                            std::optional<QString>(picture + QStringLiteral(".missing"))}) {
+        const std::filesystem::path file = picture.toStdString();
+        using File = std::optional<std::filesystem::path>;
+        for (const File& path : {File(file), File(), File(file.string() + ".missing")}) {
             auto* thumb = new Thumbnail(path, 256);
             thumb->setFixedSize(128, 128);
             layout->addWidget(thumb);

@@ -14,7 +14,7 @@ constexpr int maxThumbnailPixel = 280;
 constexpr int titleGap = 3;
 }  // namespace
 
-GalleryItem::GalleryItem(std::optional<QString> path, const QString& title, QWidget* parent)
+GalleryItem::GalleryItem(std::optional<std::filesystem::path> path, const QString& title, QWidget* parent)
     : QAbstractButton(parent), path_(std::move(path)) {
     setText(title);
     setAccessibleName(title);

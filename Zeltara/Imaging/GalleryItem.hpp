@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QImage>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -12,13 +13,15 @@ namespace zeltara {
 // selected and badged with its pane's letter while comparing, and its title below. Main thread only.
 class GalleryItem final : public QAbstractButton {
 public:
-    GalleryItem(std::optional<QString> path, const QString& title, QWidget* parent = nullptr);
+    GalleryItem(std::optional<std::filesystem::path> path, const QString& title, QWidget* parent = nullptr);
 
     // Small while comparing.
     void setCompact(bool compact);
     void setSelection(bool selected, const std::string& badge);
     bool selected() const { return selected_; }
     const std::string& badge() const { return badge_; }
+    // Null until the picture is decoded, and for a file that is no picture.
+    const QImage& thumbnail() const { return thumbnail_; }
 
     QSize sizeHint() const override;
 
@@ -31,7 +34,7 @@ private:
     QFont titleFont() const;
     QRect titleRect() const;
 
-    std::optional<QString> path_;
+    std::optional<std::filesystem::path> path_;
     QImage thumbnail_;
     bool compact_ = false;
     bool selected_ = false;

@@ -71,10 +71,8 @@ void ImagingScreen::refreshRows() {
     std::vector<StudyRow> rows;
     std::vector<std::string> ids;
     for (const auto& study : model_.studies()) {
-        const auto thumbnail = model_.thumbnailPath(study);
         rows.push_back({study.id, study.displayTitle(), study.modalityName(), Fmt::date(study.studyDate), study.has3D(),
-                        thumbnail ? std::optional(QString::fromStdString(thumbnail->string())) : std::nullopt,
-                        study::rowAccessible(study)});
+                        model_.thumbnailPath(study), study::rowAccessible(study)});
         ids.push_back(study.id);
     }
     if (rows == rows_) return;

@@ -35,7 +35,7 @@ QFont badgeFont() {
 
 }  // namespace
 
-ModeCardButton::ModeCardButton(ModeCard card, std::optional<QString> thumbnail, QWidget* parent)
+ModeCardButton::ModeCardButton(ModeCard card, std::optional<std::filesystem::path> thumbnail, QWidget* parent)
     : QAbstractButton(parent), card_(std::move(card)), thumbnail_(std::move(thumbnail)) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include <filesystem>
 #include <optional>
 
 #include "Zeltara/Imaging/ModeCard.hpp"
@@ -14,7 +15,7 @@ namespace zeltara {
 // of the card's picture, none without one (or without an open library). Main thread only.
 class ModeCardButton final : public QAbstractButton {
 public:
-    ModeCardButton(ModeCard card, std::optional<QString> thumbnail, QWidget* parent = nullptr);
+    ModeCardButton(ModeCard card, std::optional<std::filesystem::path> thumbnail, QWidget* parent = nullptr);
 
     const ModeCard& card() const { return card_; }
     QSize sizeHint() const override;
@@ -25,7 +26,7 @@ protected:
 
 private:
     ModeCard card_;
-    std::optional<QString> thumbnail_;
+    std::optional<std::filesystem::path> thumbnail_;
     bool requested_ = false;
 };
 

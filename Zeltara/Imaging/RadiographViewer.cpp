@@ -243,9 +243,7 @@ QWidget* RadiographViewer::buildGallery() {
     QWidget* content = gallery_->widget();
     for (int position = 0; position < int(state_.files.size()); ++position) {
         const std::string& file = state_.files[std::size_t(position)];
-        const auto url = fileURL(file);
-        auto* item = new GalleryItem(url ? std::optional<QString>(QString::fromStdString(url->string())) : std::nullopt,
-                                     QString::fromStdString(zelt::ImageStack::imageTitle(file)), content);
+        auto* item = new GalleryItem(fileURL(file), QString::fromStdString(zelt::ImageStack::imageTitle(file)), content);
         connect(item, &GalleryItem::clicked, this, [this, position] { select(position); });
         items_.push_back(item);
         list->addWidget(item, 0, Qt::AlignHCenter);

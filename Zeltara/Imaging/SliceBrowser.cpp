@@ -45,10 +45,11 @@ SliceBrowser::SliceBrowser(AppModel& model, std::vector<zelt::ImageStack> stacks
     picker_->setMaximumWidth(440);
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const auto& stack : stacks_) {
-        picker_->addItem(QString::fromStdString(slices::pickerTitle(stack)), QString::fromStdString(stack.id()));
+        // The id is the stack's folder, whose name is bytes that need not be UTF-8.
+        picker_->addItem(QString::fromStdString(slices::pickerTitle(stack)), QByteArray::fromStdString(stack.id()));
     }
     connect(picker_, &QComboBox::currentIndexChanged, this, [this](int row) {
-        if (!refreshing_ && row >= 0) chooseStack(picker_->itemData(row).toString().toStdString());
+        if (!refreshing_ && row >= 0) chooseStack(picker_->itemData(row).toByteArray().toStdString());
     });
     header->addWidget(picker_);
     header->addStretch(1);
@@ -200,7 +201,7 @@ void SliceBrowser::refresh() {
     const auto* chosen = stack();
     const int count = chosen ? int(chosen->files.size()) : 0;
     for (int row = 0; row < picker_->count(); ++row) {
-        if (chosen && picker_->itemData(row).toString().toStdString() == chosen->id()) picker_->setCurrentIndex(row);
+        if (chosen && picker_->itemData(row).toByteArray().toStdString() == chosen->id()) picker_->setCurrentIndex(row);
     }
     for (QWidget* control : {static_cast<QWidget*>(previous_), static_cast<QWidget*>(counter_),
                              static_cast<QWidget*>(next_), static_cast<QWidget*>(open_)}) {

@@ -206,8 +206,8 @@ void StudyDetail::buildHeader() {
     flow->setContentsMargins(0, 0, 0, 0);
     const auto library = model_.library();
     for (const auto& card : study::cards(study_)) {
-        std::optional<QString> thumbnail;
-        if (card.thumbnail && library) thumbnail = qt((library->paths().root() / *card.thumbnail).string());
+        std::optional<std::filesystem::path> thumbnail;
+        if (card.thumbnail && library) thumbnail = library->paths().root() / *card.thumbnail;
         auto* button = new ModeCardButton(card, thumbnail, cardsHost);
         button->setChecked(card.id == mode_);
         connect(button, &ModeCardButton::clicked, this, [this, id = card.id] { setMode(id); });

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,7 +28,7 @@ struct StudyRow {
     std::string modality;
     std::string date;
     bool has3D = false;
-    std::optional<QString> thumbnail;
+    std::optional<std::filesystem::path> thumbnail;
     std::string accessible;
     bool operator==(const StudyRow&) const = default;
 };
@@ -58,7 +59,7 @@ private:
     std::map<std::string, std::size_t> index_;
     study::ListMetrics metrics_ = study::listMetrics(false);
     int width_ = 240;
-    mutable std::set<QString> requested_;
+    mutable std::set<std::filesystem::path> requested_;
 };
 
 }  // namespace zeltara

@@ -5,15 +5,17 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
-#include <QFile>
 #include <QStringList>
 #include <QUrl>
 
 namespace zeltara::workspace {
 namespace {
 
-// File names are bytes on Linux; the file-name codec keeps them as the system writes them.
-QUrl urlOf(const std::filesystem::path& file) { return QUrl::fromLocalFile(QFile::decodeName(file.c_str())); }
+// File names are bytes on Linux, and need not be UTF-8, which a QString path would have to be:
+// the URL is made of the bytes, percent-encoded.
+QUrl urlOf(const std::filesystem::path& file) {
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"));
+}
 
 std::function<void(const std::string&)>& refusalHandler() {
     static std::function<void(const std::string&)> handler;

@@ -8,13 +8,13 @@
 
 namespace zeltara {
 
-Thumbnail::Thumbnail(std::optional<QString> path, int maxPixel, QWidget* parent)
+Thumbnail::Thumbnail(std::optional<std::filesystem::path> path, int maxPixel, QWidget* parent)
     : QWidget(parent), path_(std::move(path)), maxPixel_(maxPixel) {
     setAccessibleName({});
     load();
 }
 
-void Thumbnail::setPath(std::optional<QString> path) {
+void Thumbnail::setPath(std::optional<std::filesystem::path> path) {
     if (path == path_) return;
     path_ = std::move(path);
     load();

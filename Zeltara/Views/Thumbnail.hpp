@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 
 #include "Zeltara/Background/NewestJob.hpp"
@@ -12,9 +13,9 @@ namespace zeltara {
 // A decode that finishes after the view was given another file is dropped. Main thread only.
 class Thumbnail final : public QWidget {
 public:
-    Thumbnail(std::optional<QString> path, int maxPixel, QWidget* parent = nullptr);
+    Thumbnail(std::optional<std::filesystem::path> path, int maxPixel, QWidget* parent = nullptr);
 
-    void setPath(std::optional<QString> path);
+    void setPath(std::optional<std::filesystem::path> path);
     const QImage& image() const { return image_; }
 
 protected:
@@ -23,7 +24,7 @@ protected:
 private:
     void load();
 
-    std::optional<QString> path_;
+    std::optional<std::filesystem::path> path_;
     int maxPixel_;
     QImage image_;
     NewestJob job_{this, JobPriority::visible};

@@ -22,19 +22,21 @@ ThumbnailCache& ThumbnailCache::shared() {
 
 ThumbnailCache::ThumbnailCache() : images_(64 * 1024 * 1024), decoder_(&ThumbnailCache::decode) {}
 
-QString ThumbnailCache::key(const QString& path, int maxPixel) {
-    const auto stamp = ImageDecoder::stampOf(std::filesystem::path(path.toStdString()));
+QString ThumbnailCache::key(const std::filesystem::path& path, int maxPixel) {
+    const auto stamp = ImageDecoder::stampOf(path);
     QString key = QString::number(maxPixel) + u'|';
     if (stamp) key += QString::number(stamp->bytes) + u'|' + QString::number(stamp->modified) + u'|';
-    return key + path;
+    // A character for each byte of the path: two names that differ in bytes that are not UTF-8 differ here too.
+    return key + QString::fromLatin1(path.native());
 }
 
-QImage ThumbnailCache::cached(const QString& path, int maxPixel) const {
+QImage ThumbnailCache::cached(const std::filesystem::path& path, int maxPixel) const {
     const QImage* image = images_.object(key(path, maxPixel));
     return image ? *image : QImage();
 }
 
-void ThumbnailCache::load(const QString& path, int maxPixel, QObject* context, std::function<void(const QImage&)> done) {
+void ThumbnailCache::load(const std::filesystem::path& path, int maxPixel, QObject* context,
+                          std::function<void(const QImage&)> done) {
     ++decodes_;
     QPointer<QObject> guard(context);
     // Owned by the application, which outlives every view: the picture is cached even when the
@@ -48,7 +50,8 @@ void ThumbnailCache::load(const QString& path, int maxPixel, QObject* context, s
         JobPriority::visible);
 }
 
-void ThumbnailCache::load(const QString& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done) {
+void ThumbnailCache::load(const std::filesystem::path& path, int maxPixel, NewestJob& job,
+                          std::function<void(const QImage&)> done) {
     ++decodes_;
     job.run([decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
             [this, path, maxPixel, done = std::move(done)](const QImage& image) {
@@ -57,14 +60,14 @@ void ThumbnailCache::load(const QString& path, int maxPixel, NewestJob& job, std
             });
 }
 
-void ThumbnailCache::store(const QString& path, int maxPixel, const QImage& image) {
+void ThumbnailCache::store(const std::filesystem::path& path, int maxPixel, const QImage& image) {
     if (image.isNull()) return;
     images_.insert(key(path, maxPixel), new QImage(image), std::max<qsizetype>(1, qsizetype(image.width()) * image.height()));
 }
 
-QImage ThumbnailCache::decode(const QString& path, int maxPixel) {
+QImage ThumbnailCache::decode(const std::filesystem::path& path, int maxPixel) {
     const int longSide = maxPixel > 0 ? maxPixel : fullSize;
-    const auto decoded = ImageDecoder::decodeFile(std::filesystem::path(path.toStdString()), longSide);
+    const auto decoded = ImageDecoder::decodeFile(path, longSide);
     if (!decoded) return QImage();
     // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
     if (std::max(decoded->image.width(), decoded->image.height()) > longSide)

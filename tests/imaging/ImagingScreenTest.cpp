@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QThreadPool>
@@ -13,12 +14,15 @@
 
 #include "Zeltara/Imaging/DicomViewer.hpp"
 #include "Zeltara/Imaging/ImagingScreen.hpp"
+#include "Zeltara/Imaging/GalleryItem.hpp"
 #include "Zeltara/Imaging/ModeCardButton.hpp"
+#include "Zeltara/Imaging/RadiographPane.hpp"
 #include "Zeltara/Imaging/RadiographViewer.hpp"
 #include "Zeltara/Imaging/SliceBrowser.hpp"
 #include "Zeltara/Imaging/StudyDetail.hpp"
 #include "Zeltara/Imaging/StudyInfoPane.hpp"
 #include "Zeltara/Imaging/ViewerHost.hpp"
+#include "Zeltara/Views/CanvasRenderer.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
@@ -70,6 +74,19 @@ struct Screen {
     }
 };
 
+// A small PNG of one grey level.
+std::string greyPicture(int grey) {
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(QColor(grey, grey, grey));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+int greyOf(const QImage& image) { return image.isNull() ? -1 : qRed(image.pixel(image.width() / 2, image.height() / 2)); }
+
 std::vector<std::string> cardIds(const StudyDetail& detail) {
     std::vector<std::string> ids;
     for (const auto* button : detail.cardButtons()) ids.push_back(button->card().id);
@@ -116,6 +133,50 @@ TEST(ImagingScreen, EmptyStateThenSelectionRepairAndDetailByStudy) {
     ASSERT_NE(view.detail(), first);
     ASSERT_TRUE(waitUntil([&] { return view.detail()->mode() == "pictures"; }));
     EXPECT_NE(dynamic_cast<RadiographViewer*>(view.detail()->content()), nullptr);
+}
+
+// A disc unpacked from an old archive names its pictures in Latin-1, two of them alike but for
+// the letter that is not UTF-8: after the scan, the screen shows the first picture, and the
+// gallery each one's own thumbnail, also when they come from the cache.
+TEST(ImagingScreen, PicturesNamedInLatin1OpenFromTheScannedDisc) {
+    Harness harness;
+    harness.put("MR/DICOM/DICOMDIR", "");
+    harness.put("MR/Kolen\xE1/lev\xE1.png", greyPicture(60));
+    harness.put("MR/Kolen\xE1/lev\xE9.png", greyPicture(180));
+    // Of one size, and of one time as an archive unpacks them.
+    const std::filesystem::path folder = harness.root / "MR/Kolen\xE1";
+    ASSERT_EQ(std::filesystem::file_size(folder / "lev\xE1.png"), std::filesystem::file_size(folder / "lev\xE9.png"));
+    std::filesystem::last_write_time(folder / "lev\xE9.png", std::filesystem::last_write_time(folder / "lev\xE1.png"));
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.studies().size(), 1u);
+    model.selection = SidebarItem::imaging;
+    ImagingScreen view(model);
+    view.resize(1366, 768);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.detail() && view.detail()->mode() == "pictures"; }));
+    auto* viewer = dynamic_cast<RadiographViewer*>(view.detail()->content());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->state().files,
+              (std::vector<std::string>{"MR/Kolen\xE1/lev\xE1.png", "MR/Kolen\xE1/lev\xE9.png"}));
+    EXPECT_TRUE(waitUntil([&] { return viewer->pane(0).canvas().shown().has_value(); }));
+    EXPECT_EQ(greyOf(viewer->pane(0).canvas().shown()->image), 60);
+    EXPECT_TRUE(waitUntil([&] { return !viewer->galleryItem(1).thumbnail().isNull(); }));
+    EXPECT_EQ(greyOf(viewer->galleryItem(0).thumbnail()), 60);
+    EXPECT_EQ(greyOf(viewer->galleryItem(1).thumbnail()), 180);
+    EXPECT_EQ(viewer->galleryItem(1).text(), QStringLiteral("Lev\uFFFD"));  // shown made valid
+
+    viewer->galleryItem(1).click();
+    EXPECT_TRUE(waitUntil([&] { return greyOf(viewer->pane(0).canvas().shown()->image) == 180; }));
+
+    // Shown again, the gallery takes the thumbnails from the cache, each still its own.
+    view.detail()->setMode("info");
+    view.detail()->setMode("pictures");
+    auto* again = dynamic_cast<RadiographViewer*>(view.detail()->content());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(greyOf(again->galleryItem(0).thumbnail()), 60);
+    EXPECT_EQ(greyOf(again->galleryItem(1).thumbnail()), 180);
+    CanvasRenderer::queue().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(ImagingScreen, CompactLayoutNarrowsTheList) {

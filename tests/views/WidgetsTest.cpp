@@ -97,10 +97,10 @@ TEST(ScrollColumn, BlocksAddedLaterFollowTheWidthAndScrollOnlyVertically) {
 
 TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     zelt::test::TempDir dir;
-    const QString path = QString::fromStdString((dir / "scan.png").string());
+    const std::filesystem::path path = dir / "scan.png";
     QImage picture(400, 200, QImage::Format_RGB32);
     picture.fill(Qt::gray);
-    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
 
     ThumbnailCache& cache = ThumbnailCache::shared();
     cache.clear();
@@ -118,8 +118,8 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
 
     // A slow decode of the first file finishes after the view moved on to a second one.
     std::atomic<bool> release{false};
-    cache.setDecoder([&](const QString& file, int maxPixel) {
-        if (file.endsWith(QStringLiteral("slow.png"))) {
+    cache.setDecoder([&](const std::filesystem::path& file, int maxPixel) {
+        if (file.filename() == "slow.png") {
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             QImage slow(10, 10, QImage::Format_RGB32);
             slow.fill(Qt::red);
@@ -127,24 +127,25 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
         }
         return ThumbnailCache::decode(file, maxPixel);
     });
-    Thumbnail reused(QStringLiteral("/nowhere/slow.png"), 100);
+    Thumbnail reused(std::filesystem::path("/nowhere/slow.png"), 100);
     reused.setPath(path);
     EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
     release = true;
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     EXPECT_EQ(reused.image().size(), QSize(100, 50));
-    EXPECT_TRUE(cache.cached(QStringLiteral("/nowhere/slow.png"), 100).isNull()) << "a superseded decode is dropped";
+    EXPECT_TRUE(cache.cached("/nowhere/slow.png", 100).isNull()) << "a superseded decode is dropped";
     cache.setDecoder({});
 
     // No file, or not a picture: the placeholder, nothing cached.
     Thumbnail none(std::nullopt, 100);
     EXPECT_TRUE(none.image().isNull());
-    Thumbnail broken(path + QStringLiteral(".missing"), 100);
+    const std::filesystem::path missing = path.string() + ".missing";
+    Thumbnail broken(missing, 100);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     EXPECT_TRUE(broken.image().isNull());
-    EXPECT_TRUE(cache.cached(path + QStringLiteral(".missing"), 100).isNull());
+    EXPECT_TRUE(cache.cached(missing, 100).isNull());
     cache.clear();
 }
 
@@ -157,7 +158,7 @@ TEST(ThumbnailCache, APhotoReplacedUnderTheSameNameGetsANewThumbnail) {
     ASSERT_TRUE(first.save(path));
     ThumbnailCache& cache = ThumbnailCache::shared();
     cache.clear();
-    Thumbnail before(path, 100);
+    Thumbnail before(file, 100);
     ASSERT_TRUE(waitUntil([&] { return !before.image().isNull(); }));
     EXPECT_EQ(before.image().size(), QSize(100, 33));
 
@@ -166,8 +167,8 @@ TEST(ThumbnailCache, APhotoReplacedUnderTheSameNameGetsANewThumbnail) {
     second.fill(Qt::blue);
     ASSERT_TRUE(second.save(path));
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
-    EXPECT_TRUE(cache.cached(path, 100).isNull());
-    Thumbnail after(path, 100);
+    EXPECT_TRUE(cache.cached(file, 100).isNull());
+    Thumbnail after(file, 100);
     ASSERT_TRUE(waitUntil([&] { return !after.image().isNull(); }));
     EXPECT_EQ(after.image().size(), QSize(50, 100));
     EXPECT_EQ(after.image().pixelColor(10, 10), QColor(Qt::blue));

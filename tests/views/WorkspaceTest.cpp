@@ -40,6 +40,20 @@ TEST(Workspace, RevealWithoutAFileManagerOpensTheFolder) {
     EXPECT_EQ(opened.urls[1], QUrl::fromLocalFile(QStringLiteral("/tmp/Medical/Labs/2024 report.pdf")));
 }
 
+// A file name is bytes that need not be UTF-8 (a picture of a disc unpacked from an old
+// archive): the URL the desktop is asked to open names those bytes, percent-encoded.
+TEST(Workspace, AFileNamedInLatin1IsOpenedByItsOwnName) {
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    zeltara::workspace::open("/tmp/Medical/MR/Kolen\xE1/lev\xE9 #1.png");
+    const bool asked = zelt::test::waitUntil([&] { return !opened.urls.empty(); });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(opened.urls[0].toEncoded(), QByteArray("file:///tmp/Medical/MR/Kolen%E1/lev%E9%20%231.png"));
+    EXPECT_EQ(QByteArray::fromPercentEncoding(opened.urls[0].path(QUrl::FullyEncoded).toLatin1()),
+              QByteArray("/tmp/Medical/MR/Kolen\xE1/lev\xE9 #1.png"));
+}
+
 // With nothing on the system to open a folder or a file (the offscreen platform opens nothing),
 // the refusal is said, naming what could not be opened.
 TEST(Workspace, NothingToOpenAFolderOrAFileIsSaid) {

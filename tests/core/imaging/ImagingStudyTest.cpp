@@ -93,10 +93,36 @@ TEST(ImagingStudy, JSONRoundTrip) {
     noRelated.relatedDocumentIds.reset();
     EXPECT_EQ(ImagingStudy::fromJSON(noRelated.toJSON()), noRelated);
     EXPECT_FALSE(noRelated.toJSON().contains("related_document_ids"));
+}
 
-    // File names are bytes; a name that is not UTF-8 still encodes, with the bad byte replaced.
-    const ImagingStudy badName{.id = "CD\xFF", .path = "CD\xFF"};
-    EXPECT_EQ(ImagingStudy::fromJSONText(badName.toJSONText())->path, "CD\xEF\xBF\xBD");
+// File names are bytes: a disc unpacked from an old archive names its pictures in Latin-1. The
+// stored text is UTF-8 with such names shown with a replacement character, and reading it
+// back gives every name's own bytes, so that each path still names its file.
+TEST(ImagingStudy, NamesThatAreNotUTF8AreStoredExactly) {
+    const std::string disc = "Disky/MR \xE8" "ast";  // "MR část" in Latin-2
+    const ImagingStudy study{
+        .id = disc,
+        .path = disc,
+        .description = disc,
+        .imageStacks = {{.name = "Kolen\xE1", .folder = disc + "/Kolen\xE1",
+                         .files = {disc + "/Kolen\xE1/lev\xE9.png", disc + "/Kolen\xE1/prav\xE9.png"}},
+                        {.name = "Images", .folder = disc, .files = {disc + "/a.png"}}},
+        .viewers = {{.title = "index", .path = disc + "/index.html", .preview = disc + "/n\xE1hľad.png"}},
+    };
+    const std::string text = study.toJSONText();
+    EXPECT_TRUE(text::isValidUTF8(text));
+    const json stored = json::parse(text);
+    EXPECT_EQ(stored["image_stacks"][0]["files"][0], "Disky/MR \uFFFDast/Kolen\uFFFD/lev\uFFFD.png");
+    EXPECT_EQ(stored["image_stacks"][1]["files"][0], "Disky/MR \uFFFDast/a.png");
+    const json bytes = stored.value("name_bytes", json::object());
+    EXPECT_EQ(bytes.size(), 11u);  // every place of a name that is not UTF-8, and only those
+    EXPECT_EQ(bytes.value("/image_stacks/0/files/1", ""), "RGlza3kvTVIg6GFzdC9Lb2xlbuEvcHJhdukucG5n");
+
+    const auto read = ImagingStudy::fromJSONText(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, study);
+    EXPECT_EQ(read->toJSONText(), text);
+    EXPECT_FALSE(fullStudy().toJSON().contains("name_bytes"));  // UTF-8 names are written as they always were
 }
 
 TEST(ImagingStudy, DecodingIsStrict) {
@@ -124,6 +150,13 @@ TEST(ImagingStudy, DecodingIsStrict) {
         {"viewers an object", [](json& j) { j["viewers"] = json::object(); }, false},
         {"a viewer that is a text", [](json& j) { j["viewers"][0] = "index.html"; }, false},
         {"not an object", [](json& j) { j = json::array(); }, false},
+        {"name bytes of a text", [](json& j) { j["name_bytes"] = {{"/path", "Q0Q="}}; }, true},
+        {"name bytes a list", [](json& j) { j["name_bytes"] = json::array(); }, false},
+        {"name bytes not base64", [](json& j) { j["name_bytes"] = {{"/path", "C*"}}; }, false},
+        {"name bytes a number", [](json& j) { j["name_bytes"] = {{"/path", 5}}; }, false},
+        {"name bytes of no place", [](json& j) { j["name_bytes"] = {{"/viewers/7/path", "Q0Q="}}; }, false},
+        {"name bytes of a number", [](json& j) { j["name_bytes"] = {{"/dicom_series/0/image_count", "Q0Q="}}; }, false},
+        {"name bytes of no pointer", [](json& j) { j["name_bytes"] = {{"path", "Q0Q="}}; }, false},
     };
     for (const auto& c : cases) {
         json value = fullStudy().toJSON();

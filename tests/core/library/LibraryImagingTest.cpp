@@ -166,6 +166,29 @@ TEST_F(ImagingLibrary, ADiscWhoseDICOMDIRLiesInTheStudyFolderHasNoPicturesAndFil
     EXPECT_EQ(study.relatedDocumentIds, std::vector<std::string>{});
 }
 
+// A disc unpacked from an old archive names its files in Latin-1: each is kept in the study as
+// its bytes are, so the path read back from the table names the file.
+TEST_F(ImagingLibrary, NamesThatAreNotUTF8NameTheirFilesWhenReadBack) {
+    put(medical / "MR/DICOM/DICOMDIR", "");
+    put(medical / "MR/Kolen\xE1/lev\xE9.png", "");
+    put(medical / "MR/Kolen\xE1/lev\xE1.png", "");  // alike but for a byte that is not UTF-8
+    put(medical / "MR/Kolen\xE1/prav\xE9.png", "");
+    put(medical / "MR/n\xE1hled.html", "<title>N\xE1hled</title>");
+    put(medical / "MR/n\xE1hled-preview.png", "");
+    const ImagingStudy study = onlyStudy("MR");
+    ASSERT_EQ(study.imageStacks.size(), 2u);
+    EXPECT_EQ(study.imageStacks[0].files, std::vector<std::string>{"MR/n\xE1hled-preview.png"});
+    const ImageStack& knee = study.imageStacks[1];
+    EXPECT_EQ(knee.name, "Kolen\xE1");
+    EXPECT_EQ(knee.folder, "MR/Kolen\xE1");
+    EXPECT_EQ(knee.files, (std::vector<std::string>{"MR/Kolen\xE1/lev\xE1.png", "MR/Kolen\xE1/lev\xE9.png",
+                                                    "MR/Kolen\xE1/prav\xE9.png"}));
+    ASSERT_EQ(study.viewers.size(), 1u);
+    EXPECT_EQ(study.viewers[0].path, "MR/n\xE1hled.html");
+    EXPECT_EQ(study.viewers[0].preview, "MR/n\xE1hled-preview.png");
+    for (const std::string& file : study.pictureFiles()) EXPECT_TRUE(fs::exists(medical / file)) << file;
+}
+
 TEST_F(ImagingLibrary, ReportsLieInTheStudyFolderAndRelatedDocumentsWithinThreeDays) {
     put(medical / "CT_1/DICOMDIR", "");
     put(medical / "CT_1/IM1", dicomFile({{date, "20230105"}, {modality, "CT"}}));

@@ -458,6 +458,44 @@ TEST_F(ScanLibrary, AFolderThatCannotBeListedIsNamedAndItsFilesAreNotTakenForMis
     EXPECT_EQ(indexedStatus("letter"), "new");
 }
 
+// The insides of a radiology disc are listed by the imaging index, not by the scan's walk: a
+// folder there that cannot be listed is named all the same, as the walk names its folders,
+// and once, though the search for DICOM folders and the walk for pictures both meet it. A
+// disc folder the walk itself could not list is not named twice. The rest of each disc is
+// still a study.
+TEST_F(ScanLibrary, AFolderOfADiscThatCannotBeListedIsNamedOnce) {
+    put(medical / "CT/DICOMDIR", "");
+    put(medical / "CT/IM1", dicomFile({{DICOMHeader::modality, "CT"}}));
+    put(medical / "MR/DICOM/DICOMDIR", "");
+    put(medical / "MR/DICOM/A/IM1", dicomFile({{DICOMHeader::modality, "MR"}}));
+    put(medical / "MR/DICOM/Closed/IM2", dicomFile({{DICOMHeader::modality, "MR"}}));
+    put(medical / "MR/Export/knee.png", "");
+    put(medical / "MR/Private/hip.png", "");
+
+    const test::StrictPermissions strict;
+    if (!test::modesKeepOut(medical.path())) GTEST_SKIP() << "modes keep nobody out here";
+    const test::ModeForScope onlyPassedThrough(medical / "CT", fs::perms::owner_exec);
+    const test::ModeForScope closedInDICOM(medical / "MR/DICOM/Closed", fs::perms::none);
+    const test::ModeForScope closed(medical / "MR/Private", fs::perms::none);
+    const test::LogCapture log;
+    const ScanSummary summary = scan();
+    const std::vector<std::string> named{"CT: the folder cannot be listed: Permission denied",
+                                         "MR/Private: the folder cannot be listed: Permission denied",
+                                         "MR/DICOM/Closed: the folder cannot be listed: Permission denied"};
+    EXPECT_EQ(summary.unreadable, named);
+    std::vector<std::string> logged;
+    for (const std::string& entry : named) logged.push_back("Scan: passed over " + entry);
+    EXPECT_EQ(log.shownLines(), logged);
+
+    EXPECT_EQ(summary.imagingStudies, 2);
+    const std::vector<ImagingStudy> studies = library.imagingStudies();
+    ASSERT_EQ(studies.size(), 2u);
+    const ImagingStudy& mr = studies[0].id == "MR" ? studies[0] : studies[1];
+    EXPECT_EQ(mr.pictureFiles(), std::vector<std::string>{"MR/Export/knee.png"});
+    ASSERT_EQ(mr.dicomSeries.size(), 1u);
+    EXPECT_EQ(mr.dicomSeries[0].imageCount, 1);
+}
+
 // Temporary files of writes that were cut off (".record.json.XXXXXX", a mail export's
 // ".zelt-….pdf.XXXXXX") are removed by the next scan once they are old enough not to belong to
 // a write under way.
