@@ -89,7 +89,11 @@ bool copied(Database& db, const fs::path& file, const LibraryPaths& paths, const
             if (folder == paths.dataDir()) throw BackupError::diskFull(folder.string());
             throw BackupError::temporaryFolderFull(folder.string());
         }
-        log::writeLibraryText(std::string("Backup: the database could not be copied: ") + failure.what());
+        // SQLite's words to the log file alone; "full" on a disk with room is damage.
+        const std::string said = "Backup: the database cannot be read: ";
+        log::write(said + (failure.diskFull() ? "The library's database is damaged or not a database."
+                                              : failure.inWords()));
+        log::writeLibraryText(said + failure.what());
         return false;
     }
     throwIfStopped(db, stop);
@@ -104,9 +108,11 @@ bool sound(const fs::path& file, const std::stop_token& stop) {
         const std::vector<Row> found = copy.query("PRAGMA quick_check", {});
         if (found.size() == 1 && found.front().string("quick_check") == "ok") return true;
         const std::string first = found.empty() ? "no answer" : found.front().string("quick_check").value_or("");
+        log::write("Backup: the database's copy is damaged, as the database is.");
         log::writeLibraryText("Backup: the database's copy is damaged: " + first);
     } catch (const DatabaseError& failure) {
         throwIfCancelled(stop);
+        log::write("Backup: the database's copy could not be checked: " + failure.inWords());
         log::writeLibraryText(std::string("Backup: the database's copy could not be checked: ") + failure.what());
     }
     return false;
