@@ -4,6 +4,9 @@
 // `zstd -dc | tar -xf -` for a restore. The two of each comparison run alternately, P times
 // each, and the median of the pair-by-pair ratios is printed with its spread.
 //
+// It also times the check of the database's copy that every backup makes (quick_check) beside
+// a whole backup, and prints its share.
+//
 //   zelt_backup_bench [--bytes B] [--dir FOLDER] [--pairs P]
 //
 // B defaults to 2 GB, P to 5 (the least). The folder and every output are made inside FOLDER
@@ -25,6 +28,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "bench/Alternation.hpp"
 #include "bench/BackupOpenBench.hpp"
@@ -144,6 +148,20 @@ int main(int argc, char** argv) {
               << " MB, backup " << numbers::fixed(static_cast<double>(fs::file_size(plain)) / 1e6, 0)
               << " MB, encrypted " << numbers::fixed(static_cast<double>(fs::file_size(encrypted)) / 1e6, 0)
               << " MB; " << manifest.files.size() << " files\n";
+
+    // The check every backup makes of its copy of the database (quick_check, each page read
+    // once) on a copy of this database, beside a whole backup: its share of the backup.
+    const fs::path copy = out / "copy.sqlite";
+    library.db().execute("VACUUM INTO '" + copy.string() + "'");
+    const auto check = [&] {
+        return seconds([&] { Database(copy, true).query("PRAGMA quick_check", {}); });
+    };
+    const bench::Pairs checked = bench::alternate(options.pairs, check, [&] { return create(plain, {}); });
+    std::cout << "database check (quick_check, " << numbers::fixed(static_cast<double>(fs::file_size(copy)) / 1e6, 0)
+              << " MB): " << bench::describeSeconds(checked.a, 3) << "; backup " << bench::describeSeconds(checked.b)
+              << "; share " << bench::describeSpread(bench::spreadOf(checked.ratios()), checked.a.size(), 1, 100, " %")
+              << "\n";
+    fs::remove(copy);
 
     bench::timeOpeningBackups(plain, encrypted, out);
     bench::timeRefusingCraftedBackup(out);

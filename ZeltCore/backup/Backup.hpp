@@ -60,8 +60,10 @@ struct InstalledApp {
 // with what it left out: a file or folder that cannot be read, whatever the reason (permission,
 // a failing disk, a share that went away), does not stop the backup, which holds everything
 // else and names what it lacks, and why, in its read-me; so are links, pipes, sockets and
-// devices, which it passes over. Only a database that cannot be read or a backup file that
-// cannot be written fails it. The file appears only when whole; an existing backup there stays
+// devices, which it passes over. A database whose copy cannot be made or is damaged (every page
+// of the copy is checked) is taken for damaged and backed up as createWithDamagedDatabase backs
+// it up; only a disk without room for that copy, a database file that cannot be read or a
+// backup file that cannot be written fails it. The file appears only when whole; an existing backup there stays
 // as it was until then. Before it starts, it removes what killed backups left beside the
 // destination, in the data folder and in the temporary folder (see removeLeftovers). Files are
 // read with `readBlock` (see BackupImage::Writer), the system's read when empty.

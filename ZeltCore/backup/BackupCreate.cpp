@@ -8,9 +8,9 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
+#include "ZeltCore/backup/BackupSnapshot.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
@@ -183,61 +183,6 @@ bool isInside(const fs::path& destination, const fs::path& root) {
     return !error && below(realDestination, realRoot);
 }
 
-// The snapshot is the database in clear: staged in a private folder inside the library's own
-// data folder, beside the live database and as well kept as it is, never beside an encrypted
-// backup; the backup's exclusion rule leaves it out. Only where the data folder may take no
-// folder at all (a library on a read-only drive, or one this user may not write) is it staged
-// in a private folder (owner-only) of the temporary folder instead, which goes with the backup
-// on every path, or, after a kill, at the start of the next backup or of Zelt. Any other
-// failure (a full disk, a failing one) fails the backup: the database in clear does not move
-// to another drive for it.
-std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
-    try {
-        return std::make_unique<LockedTemporary>(dataDir, BackupImage::partialPrefix, LockedTemporary::Kind::folder);
-    } catch (const fs::filesystem_error& failure) {
-        const std::error_code code = failure.code();
-        if (BackupError::isDiskFull(code)) throw BackupError::diskFull(dataDir.string());
-        if (code != std::errc::read_only_file_system && code != std::errc::permission_denied &&
-            code != std::errc::operation_not_permitted) {
-            throw Error("The database could not be copied for the backup: the library's data folder " +
-                        dataDir.string() + " cannot be written (" + code.message() + ").");
-        }
-    }
-    std::error_code error;
-    const fs::path temporary = fs::temp_directory_path(error);
-    try {
-        if (!error)
-            return std::make_unique<LockedTemporary>(temporary, BackupImage::partialPrefix,
-                                                     LockedTemporary::Kind::folder);
-    } catch (const fs::filesystem_error& failure) {
-        if (BackupError::isDiskFull(failure.code())) throw BackupError::temporaryFolderFull(temporary.string());
-    }
-    throw Error("The database could not be copied for the backup: neither the library's data folder " +
-                dataDir.string() + " nor the temporary folder" + (error ? "" : " " + temporary.string()) +
-                " can be written.");
-}
-
-// Copies the database into `snapshot` as one consistent file. A Stop interrupts the copy; a
-// disk without room is told as the disk of the folder the copy was staged in.
-void snapshotInto(Database& db, const fs::path& snapshot, const fs::path& dataDir, const std::stop_token& stop) {
-    try {
-        const std::stop_callback interruptOnStop(stop, [&db] { db.interrupt(); });
-        db.execute("VACUUM INTO '" + sqlQuoted(snapshot) + "'");
-    } catch (const DatabaseError& failure) {
-        if (!stop.stop_requested() && failure.diskFull()) {
-            log::writeLibraryText(std::string("Backup: the database's copy did not fit: ") + failure.what());
-            const fs::path folder = snapshot.parent_path().parent_path();
-            if (folder == dataDir) throw BackupError::diskFull(folder.string());
-            throw BackupError::temporaryFolderFull(folder.string());
-        }
-        if (!stop.stop_requested()) throw;
-    }
-    if (stop.stop_requested()) {
-        db.clearInterrupt();
-        throw Cancelled();
-    }
-}
-
 // Checks the destination and removes what killed backups left: partial files beside the
 // destination, staging folders (of this library's, of earlier versions beside the destination,
 // and the database's copies that backups of libraries this user may not write staged in the
@@ -344,6 +289,23 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
     return {std::move(manifest), std::move(leftOut), damagedDatabase};
 }
 
+// The database file backed up as it is on disk, with its journal, write-ahead log and
+// shared-memory file, which belong to it and go with it as they are.
+Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Options& options, Collected collected,
+                    const Progress& progress, const std::stop_token& stop, const Clock& clock,
+                    const BackupImage::ReadBlock& readBlock) {
+    log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const fs::path companion = paths.databasePath().string() + suffix;
+        std::error_code absent;
+        if (fs::exists(fs::symlink_status(companion, absent)))
+            collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
+    }
+    // Nothing can be counted in a database that cannot be read.
+    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, progress, stop,
+                 clock, readBlock);
+}
+
 }  // namespace
 
 Created create(Library& library, const fs::path& destination, const Options& options, const Progress& progress,
@@ -353,11 +315,12 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     Collected collected = collect(paths, library.findImagingRoots(), options, progress, stop);
 
     reportProgress(progress, 0, 0, "Snapshotting the database…");
-    const std::unique_ptr<LockedTemporary> staging = snapshotStaging(paths.dataDir());
-    const fs::path snapshot = staging->path() / "health.sqlite";
-    snapshotInto(library.db(), snapshot, paths.dataDir(), stop);
-
     Database& db = library.db();
+    // A database whose copy cannot be made, or is damaged, is taken for damaged: the backup
+    // still holds everything, the database as it is.
+    const std::optional<Snapshot> snapshot = snapshotOf(db, paths, stop);
+    if (!snapshot) return writeAsItIs(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
+
     Manifest manifest;
     // The index as it was backed up: one that an unattended run read beside a running Zelt,
     // or on a read-only drive, may be older than this program's.
@@ -366,8 +329,8 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
     manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
     manifest.healthExportDate = healthExportDate(db);
-    return write(paths, target, options, std::move(collected), snapshot, std::move(manifest), false, progress, stop, clock,
-                 readBlock);
+    return write(paths, target, options, std::move(collected), snapshot->file, std::move(manifest), false, progress,
+                 stop, clock, readBlock);
 }
 
 Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& destination, const Options& options,
@@ -375,18 +338,7 @@ Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& des
                                   const BackupImage::ReadBlock& readBlock) {
     const fs::path target = prepare(paths, destination);
     Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
-    log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
-    // Its journal, write-ahead log and shared-memory file belong to it, and go with it as they are.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const fs::path companion = paths.databasePath().string() + suffix;
-        std::error_code absent;
-        if (fs::exists(fs::symlink_status(companion, absent)))
-            collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
-    }
-    // Nothing can be counted in a database that cannot be read.
-    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, progress, stop,
-                 clock,
-                 readBlock);
+    return writeAsItIs(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
 }
 
 }  // namespace zelt::Backup

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <functional>
 #include <system_error>
 
@@ -81,6 +84,16 @@ void mergeLogs(Database& db, const fs::path& backupDatabase) {
 constexpr std::string_view unreadableDatabase =
     "the backup's own database could not be read, as it is damaged: the readings of measurement logs and the Apple "
     "Health data imported into it were not added (import them again in Zelt to bring them back)";
+// The same where its Apple Health data were read and adopted before the damage was met.
+constexpr std::string_view unreadableLogs =
+    "the rest of the backup's own database could not be read, as it is damaged: the readings of measurement logs "
+    "imported into it were not added (import them again in Zelt to bring them back)";
+// What a merge says of a backup whose database is not the file its list promises: nothing of
+// it is read.
+constexpr std::string_view mismatchedDatabase =
+    "the backup's own database does not match the checksum the backup lists for it (the backup is damaged there): "
+    "the readings of measurement logs and the Apple Health data imported into it were not added (import them again "
+    "in Zelt to bring them back)";
 
 // Runs `work`, which reads the backup's database; false when that database is damaged (or no
 // database at all), which then holds nothing for the merge: SQLite's words go to the log file,
@@ -129,15 +142,20 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
     library.rebuildIndex();
 
+    // The backup's database is read only as the file its list promises, as every file is placed.
     const fs::path backupDatabase = medical / database;
+    const auto listed = std::find_if(manifest.files.begin(), manifest.files.end(),
+                                     [&](const FileEntry& entry) { return entry.path == database; });
     std::error_code error;
-    const bool hasDatabase = fs::is_regular_file(backupDatabase, error);
+    const bool hasDatabase = listed != manifest.files.end() && fs::is_regular_file(backupDatabase, error);
+    const bool matches = hasDatabase && matchesItsChecksum(*listed, backupDatabase);
     const std::optional<std::string> current = healthExportDate(db);
     const std::optional<std::string>& theirs = manifest.healthExportDate;
     bool adopted = false;
-    bool readable = true;
-    if (hasDatabase && theirs && (!current || *current < *theirs)) {
-        readable = fromBackupDatabase([&] {
+    std::optional<std::string_view> unread;
+    if (hasDatabase && !matches) unread = mismatchedDatabase;
+    if (matches && theirs && (!current || *current < *theirs)) {
+        adopted = fromBackupDatabase([&] {
             inAttached(db, backupDatabase, "b", [&] {
                 db.transaction([&] {
                     for (const std::string_view table : healthTables)
@@ -146,22 +164,24 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
                 });
             });
         });
-        adopted = readable;
+        if (!adopted) unread = unreadableDatabase;
     }
-    if (hasDatabase && readable) readable = fromBackupDatabase([&] { mergeLogs(db, backupDatabase); });
+    if (matches && !unread && !fromBackupDatabase([&] { mergeLogs(db, backupDatabase); }))
+        unread = adopted ? unreadableLogs : unreadableDatabase;
 
-    if (!readable) {
-        log::write("Restore: " + std::string(unreadableDatabase));
-        report.databaseAction = "index rebuilt; previous database kept as " + copy.filename().string() + "; " +
-                                std::string(unreadableDatabase);
-    } else if (adopted) {
-        report.databaseAction = "index rebuilt; Apple Health data from the backup (export " + theirs->substr(0, 10) +
-                                ") adopted; previous database kept as " + copy.filename().string();
-    } else {
-        report.databaseAction =
-            "index rebuilt; current Apple Health data kept (it is as new or newer); previous database kept as " +
-            copy.filename().string();
+    // What was added, and only that.
+    std::string action = "index rebuilt; ";
+    if (adopted) {
+        action += "Apple Health data from the backup (export " + theirs->substr(0, 10) + ") adopted; ";
+    } else if (!unread) {
+        action += "current Apple Health data kept (it is as new or newer); ";
     }
+    action += "previous database kept as " + copy.filename().string();
+    if (unread) {
+        log::write("Restore: " + std::string(*unread));
+        action += "; " + std::string(*unread);
+    }
+    report.databaseAction = std::move(action);
 }
 
 }  // namespace zelt::Backup

@@ -2,14 +2,13 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/statvfs.h>
-
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupManifestLimit.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
+#include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 
 namespace zelt::Backup {
@@ -21,12 +20,6 @@ namespace {
 // Extracting already holds a manifest to what its files can need (ManifestLimit); this only
 // keeps a folder that no extraction made from being read without bound.
 constexpr std::uintmax_t maximumManifestBytes = 512u << 20;
-
-std::optional<std::uint64_t> freeBytes(const fs::path& folder) {
-    struct statvfs info {};
-    if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-}
 
 // The nearest existing folder at or above `path`.
 fs::path existingFolder(fs::path path) {

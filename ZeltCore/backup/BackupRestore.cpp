@@ -119,6 +119,15 @@ private:
 
 }  // namespace
 
+bool matchesItsChecksum(const FileEntry& entry, const fs::path& source) {
+    try {
+        return Library::sha256(source) == entry.sha256;
+    } catch (const fs::filesystem_error&) {
+        // Unreadable in the backup's own folder: not the file the list promises either.
+        return false;
+    }
+}
+
 void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& destination, Report& report,
                Landing& landing) {
     std::error_code error;
@@ -147,13 +156,7 @@ void placeFile(const FileEntry& entry, const fs::path& source, const fs::path& d
     }
     // What is placed is what the backup's list promises, or nothing: a file whose bytes
     // disagree with its checksum (a damaged or altered backup) is named instead.
-    bool matches = false;
-    try {
-        matches = Library::sha256(source) == entry.sha256;
-    } catch (const fs::filesystem_error&) {
-        // Unreadable in the backup's own folder: not the file the list promises either.
-    }
-    if (!matches) {
+    if (!matchesItsChecksum(entry, source)) {
         notRestored(std::string(NotRestored::mismatchReason), "its SHA-256 differs from the manifest's");
         return;
     }

@@ -11,6 +11,10 @@ namespace zelt::Backup {
 
 class Landing;
 
+// Whether the backup's file at `source` holds the bytes its list promises (`entry`'s SHA-256);
+// false for one that cannot be read.
+bool matchesItsChecksum(const FileEntry& entry, const std::filesystem::path& source);
+
 // Brings one backup file to `destination` unless something is there already: the same
 // checksum counts as already present, anything else (or an unreadable file) as a conflict
 // left untouched. A new file appears whole or not at all; across drives it goes through

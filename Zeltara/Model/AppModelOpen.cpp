@@ -138,10 +138,13 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
         if (bringsUp && !failure.damaged()) throw UnreadableLibrary(notBroughtUp(paths, failure.inWords()));
         if (!std::filesystem::exists(paths.databasePath(), error))
             throw UnreadableLibrary(notIndexed(paths, alone, writable));
+        // Nothing can check such a database here: a backup takes its files as they are, as it
+        // takes a damaged one's.
         if (failure.leftUnfinished() && !writable) {
             throw UnreadableLibrary(
                 "The library's database was left unfinished by a program that stopped while "
-                "writing to it, and cannot be repaired while the folder is read-only.");
+                "writing to it, and cannot be repaired while the folder is read-only.",
+                true);
         }
         // A damaged one is still backed up as it is; the run learns it from here.
         throw UnreadableLibrary(failure.inWords(), failure.damaged());

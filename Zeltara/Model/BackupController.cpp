@@ -167,7 +167,9 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 // A journal only a writing open plays back may lie beside a damaged file.
                 const zelt::DatabaseError failure = zelt::DatabaseCheck::explained(paths.databasePath(), caught);
                 // The statement and SQLite's words are for the log; the person is told what failed.
-                if (!failure.damaged() || stop.stop_requested()) {
+                // A journal that this read-only open cannot play back leaves nothing to check
+                // the database by: it is backed up as it is, as a damaged one is.
+                if ((!failure.damaged() && !failure.leftUnfinished()) || stop.stop_requested()) {
                     zelt::log::write("Backup failed: " + failure.inWords());
                     zelt::log::writeLibraryText(std::string("Backup failed: ") + failure.what());
                     throw UnreadableLibrary(failure.inWords());

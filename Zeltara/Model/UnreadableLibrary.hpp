@@ -11,7 +11,9 @@ namespace zeltara {
 class UnreadableLibrary final : public zelt::Error {
 public:
     using zelt::Error::Error;
-    // `damagedDatabase`: the database is damaged or no database (DatabaseError::damaged).
+    // `damagedDatabase`: the database is damaged or no database (DatabaseError::damaged), or
+    // nothing here can check it (a journal only a writing open plays back, on a read-only
+    // drive): either way a backup takes its files as they are.
     UnreadableLibrary(const std::string& what, bool damagedDatabase)
         : zelt::Error(what), damagedDatabase_(damagedDatabase) {}
 

@@ -29,12 +29,14 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/BackupView.hpp"
+#include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Shell/MainWindow.hpp"
 #include "Zeltara/Shell/ScreenHost.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "tests/app/BackupHeldAsItIs.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/LeftLibraries.hpp"
@@ -80,9 +82,10 @@ struct DamagedWindow {
     AppModel* model = nullptr;
     std::unique_ptr<MainWindow> window;
 
-    // `opens`: the library opens (and is damaged only later), rather than failing to.
+    // `opens`: the library opens (and is damaged only later), rather than failing to, with
+    // `documents` documents, or with some where none is said.
     explicit DamagedWindow(const std::function<void(Harness&)>& library = damagedLibrary, bool opens = false,
-                           Arguments arguments = {})
+                           Arguments arguments = {}, std::optional<std::size_t> documents = 2)
         : harness(std::move(arguments)) {
         library(harness);
         model = &harness.start();
@@ -93,7 +96,8 @@ struct DamagedWindow {
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         if (opens) {
             EXPECT_TRUE(waitUntil([&] {
-                return !model->isOpening() && model->documents().size() == 2 && !model->isScanning() &&
+                const std::size_t shown = model->documents().size();
+                return !model->isOpening() && (documents ? shown == *documents : shown > 0) && !model->isScanning() &&
                        !model->isReloading();
             }));
         } else {
@@ -127,6 +131,77 @@ struct DamagedWindow {
         QTest::mouseClick(confirm, Qt::LeftButton);
     }
 };
+
+// Settings → "Back Up Now…" → "Choose Location & Back Up…" without a password → `backup`, then
+// waits for the result and what the backup lacks, which the pane then shows and which must be
+// the damaged database's words. The pane; none (and a failure added) where a step fails.
+backup::BackupPane* backedUpFromTheWindow(DamagedWindow& d, const fs::path& backup) {
+    QTest::keyClick(d.window.get(), Qt::Key_Comma, Qt::ControlModifier);
+    if (!waitUntil([&] { return d.window->sheets().sheet("settings") != nullptr; })) {
+        ADD_FAILURE() << "no settings window";
+        return nullptr;
+    }
+    auto* backUpNow = d.window->sheets().sheet("settings")->findChild<QPushButton*>(QStringLiteral("backUpNow"));
+    if (!backUpNow || !waitUntil([&] { return backUpNow->isVisible() && backUpNow->isEnabled(); })) {
+        ADD_FAILURE() << "no Back Up Now… to click";
+        return nullptr;
+    }
+    QTest::mouseClick(backUpNow, Qt::LeftButton);
+    if (!waitUntil([&] { return d.window->sheets().sheet("backup") != nullptr; })) {
+        ADD_FAILURE() << "no backup window";
+        return nullptr;
+    }
+    auto* view = qobject_cast<backup::BackupView*>(d.window->sheets().sheet("backup"));
+    if (!view) {
+        ADD_FAILURE() << "the backup window is no BackupView";
+        return nullptr;
+    }
+    backup::BackupPane& pane = view->backupPane();
+    if (!waitUntil([&] { return pane.encrypt().isVisible(); })) {
+        ADD_FAILURE() << "no password box";
+        return nullptr;
+    }
+    // On its box, at the left: the title alone does not take the click everywhere.
+    if (pane.encrypt().isChecked())
+        QTest::mouseClick(&pane.encrypt(), Qt::LeftButton, {}, QPoint(8, pane.encrypt().height() / 2));
+    EXPECT_FALSE(pane.encrypt().isChecked());
+
+    // The save panel runs a loop of its own once the button is clicked: the path is chosen there.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(top);
+            if (!panel || !panel->isVisible()) continue;
+            answer.stop();
+            answered = true;
+            panel->selectFile(QString::fromStdString(backup.string()));
+            QMetaObject::invokeMethod(panel, "accept");
+            return;
+        }
+    });
+    answer.start(10);
+    QTest::mouseClick(&pane.backUpButton(), Qt::LeftButton);
+    answer.stop();
+    if (!answered) {
+        ADD_FAILURE() << "no save panel was shown";
+        return nullptr;
+    }
+
+    auto* lacking = pane.findChild<QWidget*>(QStringLiteral("leftOut"));
+    auto* result = pane.findChild<QWidget*>(QStringLiteral("result"));
+    if (!waitUntil([&] { return (lacking->isVisible() && result->isVisible()) || d.model->backup().error(); }) ||
+        d.model->backup().error()) {
+        ADD_FAILURE() << "no backup: " << d.model->backup().error().value_or("") << "\n"
+                      << testing::PrintToString(d.model->log());
+        return nullptr;
+    }
+    EXPECT_EQ(lacking->accessibleName().toStdString(), std::string(zelt::Backup::damagedDatabaseNote));
+    EXPECT_TRUE(result->accessibleName().startsWith(QStringLiteral("Backed up ")) &&
+                result->accessibleName().contains(QStringLiteral("with the damaged database as it was")))
+        << result->accessibleName().toStdString();
+    return &pane;
+}
 
 // The error page's way forward, as the user takes it: the focus is on the action, the
 // confirmation says what happens and what a rebuild cannot bring back; then the damaged file is
@@ -481,51 +556,10 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
     const fs::path backup = d.harness.dir / "out" / "damaged.zeltbackup";
     fs::create_directories(backup.parent_path());
 
-    QTest::keyClick(d.window.get(), Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("settings") != nullptr; }));
-    auto* backUpNow = d.window->sheets().sheet("settings")->findChild<QPushButton*>(QStringLiteral("backUpNow"));
-    ASSERT_NE(backUpNow, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return backUpNow->isVisible() && backUpNow->isEnabled(); }));
-    QTest::mouseClick(backUpNow, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("backup") != nullptr; }));
-    auto* view = qobject_cast<backup::BackupView*>(d.window->sheets().sheet("backup"));
-    ASSERT_NE(view, nullptr);
-    backup::BackupPane& pane = view->backupPane();
-    ASSERT_TRUE(waitUntil([&] { return pane.encrypt().isVisible(); }));
-    // On its box, at the left: the title alone does not take the click everywhere.
-    QTest::mouseClick(&pane.encrypt(), Qt::LeftButton, {}, QPoint(8, pane.encrypt().height() / 2));
-    ASSERT_FALSE(pane.encrypt().isChecked());
-
-    // The save panel runs a loop of its own once the button is clicked: the path is chosen there.
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* panel = qobject_cast<QFileDialog*>(top);
-            if (!panel || !panel->isVisible()) continue;
-            answer.stop();
-            answered = true;
-            panel->selectFile(QString::fromStdString(backup.string()));
-            QMetaObject::invokeMethod(panel, "accept");
-            return;
-        }
-    });
-    answer.start(10);
-    QTest::mouseClick(&pane.backUpButton(), Qt::LeftButton);
-    answer.stop();
-    ASSERT_TRUE(answered) << "no save panel was shown";
-
-    auto* lacking = pane.findChild<QWidget*>(QStringLiteral("leftOut"));
-    auto* result = pane.findChild<QWidget*>(QStringLiteral("result"));
-    ASSERT_TRUE(waitUntil([&] { return lacking->isVisible() && result->isVisible(); }))
-        << testing::PrintToString(d.model->log());
-    EXPECT_EQ(lacking->accessibleName().toStdString(), std::string(zelt::Backup::damagedDatabaseNote));
-    EXPECT_TRUE(result->accessibleName().startsWith(QStringLiteral("Backed up ")) &&
-                result->accessibleName().contains(QStringLiteral("with the damaged database as it was")))
-        << result->accessibleName().toStdString();
-
+    backup::BackupPane* pane = backedUpFromTheWindow(d, backup);
+    ASSERT_NE(pane, nullptr);
     // The history counts it as incomplete, as the window's "Last backup" says.
-    auto* last = pane.findChild<QLabel*>(QStringLiteral("lastBackup"));
+    auto* last = pane->findChild<QLabel*>(QStringLiteral("lastBackup"));
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(waitUntil([&] { return last->text().endsWith(QStringLiteral(" · incomplete (damaged database)")); }))
         << last->text().toStdString();
@@ -539,6 +573,34 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
     });
     EXPECT_EQ(held.first, damagedBytes);
     EXPECT_EQ(held.second, journal);
+}
+
+// A database damaged in its middle, where the open does not look, as the sample library's can
+// be: random bytes that make SQLite's copy fail with "database or disk is full" on a disk with
+// room to spare. Zelt opens the library and shows its screens; a backup from the window is made
+// of everything all the same, the database as it is, and says that the database is damaged,
+// not that the disk is full.
+TEST(DamagedDatabaseWindow, ADatabaseDamagedInItsMiddleIsBackedUpAsItIsFromTheWindow) {
+    bool copied = false;
+    bool damaged = false;
+    DamagedWindow d(
+        [&](Harness& harness) {
+            copied = copyTheSampleLibrary(harness.root);
+            damaged = copied && zelt::test::damagedInItsMiddle(harness.root).has_value();
+        },
+        true, {}, std::nullopt);
+    if (!copied) GTEST_SKIP() << "built without the sample library";
+    ASSERT_TRUE(damaged) << "no place in the sample library's database gives that damage";
+    ASSERT_EQ(d.model->loadError(), std::nullopt);
+    EXPECT_TRUE(d.window->screenHost().isVisible());
+    const fs::path backup = d.harness.dir / "out" / "damaged.zeltbackup";
+    fs::create_directories(backup.parent_path());
+
+    ASSERT_NE(backedUpFromTheWindow(d, backup), nullptr);
+    const auto [manifest, report] = zelt::Backup::verify(backup, std::nullopt, {});
+    EXPECT_TRUE(report.failedFiles.empty());
+    EXPECT_EQ(manifest.damagedDatabase, std::optional(true));
+    EXPECT_EQ(notHeldAsTheyAre(backup, d.harness.root), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -36,4 +36,14 @@ QProcessEnvironment programEnvironment(const fs::path& root, const fs::path& hom
     return environment;
 }
 
+QProcessEnvironment bareEnvironment(const fs::path& root, const fs::path& home) {
+    fs::create_directories(home);
+    QProcessEnvironment environment;
+    environment.insert("HOME", pathText(home));
+    environment.insert("PATH", "/usr/bin:/bin");
+    environment.insert("Zelt_ROOT", pathText(root));
+    environment.insert("LSAN_OPTIONS", leakOptions(home));
+    return environment;
+}
+
 }  // namespace zeltara::test

@@ -14,6 +14,11 @@ namespace zeltara::test {
 // suites' leak suppressions (leakOptions).
 QProcessEnvironment programEnvironment(const std::filesystem::path& root, const std::filesystem::path& home);
 
+// The environment of a run as `env -i HOME=… PATH=/usr/bin:/bin Zelt_ROOT=…` starts it, with
+// `home` as its home folder: nothing else but, for the sanitized build's leak checker alone, the
+// suites' suppressions (leakOptions), written into `home`.
+QProcessEnvironment bareEnvironment(const std::filesystem::path& root, const std::filesystem::path& home);
+
 // LSAN_OPTIONS for a sanitized program, `options` with the suites' suppressions (TestMain),
 // written into `folder`: a sanitized program ends with status 1 when the checker finds a leak
 // at exit, and whether it reports a font library's cache depends on timing, not on the command.

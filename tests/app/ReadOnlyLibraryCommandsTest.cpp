@@ -17,6 +17,7 @@
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
@@ -67,7 +68,9 @@ std::string bytesOf(const fs::path& file) {
 // afterwards, and the run says where the history could not be written; the backup is whole, so
 // the status is 0. The summary needs an index of this version that lists the documents whose
 // records are there. What cannot be read without a repair, which a read-only library cannot
-// have, is refused in words, and nothing is written.
+// have, is refused in words, and nothing is written; but a database that a crash left unfinished,
+// which nothing can check here, is backed up as it is with its journal, and the backup is
+// incomplete (3).
 TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
     const std::optional<QStringList> way = mountNamespace();
     if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
@@ -106,15 +109,16 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          {"Visit summary export failed: Could not open the library: The library was indexed by an older version "
           "of Zelt and cannot be brought up to date while the folder is read-only."},
          1},
+        // Nothing can check the database here: its files are backed up as they are, as a
+        // damaged one's are, and the backup is incomplete.
         {"a backup of a library a crash left unfinished",
          "backUpTo",
          [&](const fs::path& root) {
              indexedOnce(root);
              zelt::test::leftByACrash(root);
          },
-         {"Backup failed: Could not open the library: The library's database was left unfinished by a program that "
-          "stopped while writing to it, and cannot be repaired while the folder is read-only."},
-         1},
+         {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
+         3},
         {"a summary of a library whose database was moved away",
          "exportSummary",
          [&](const fs::path& root) {
@@ -149,13 +153,26 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
         const fs::path file = dir / "out" / (c.command == std::string("backUpTo") ? "Zelt.zeltbackup" : "Summary.pdf");
         fs::create_directories(file.parent_path());
 
+        const fs::path database = zelt::LibraryPaths(root).databasePath();
+        const std::optional<std::string> journal = zelt::readFile(database.string() + "-journal");
+        const std::optional<std::string> databaseBytes = zelt::readFile(database);
+
         const Ran ran = runOnReadOnly(*way, root, dir / "home", {QString("-") + c.command, qtext(file)});
         if (ran.status == 125) GTEST_SKIP() << "this system lets no test mount a folder read-only";
         EXPECT_EQ(ran.status, c.status) << ran.errors;
         for (const std::string& text : c.said) EXPECT_NE(ran.errors.find(text), std::string::npos) << ran.errors;
         EXPECT_EQ(ran.errors.find("SQLite"), std::string::npos) << ran.errors;
         EXPECT_TRUE(fs::is_empty(dir / "home/tmp")) << "the snapshot's staging was left behind";
-        EXPECT_EQ(fs::exists(file), c.status == 0);
+        EXPECT_EQ(fs::exists(file), c.status != 1);
+        if (c.status == 3 && fs::exists(file)) {
+            // The database and its journal, byte for byte.
+            const auto held = zelt::Backup::withMounted(file, std::nullopt, [](const fs::path& mount) {
+                return std::make_pair(zelt::readFile(mount / "Medical/Zelt/Data/health.sqlite"),
+                                      zelt::readFile(mount / "Medical/Zelt/Data/health.sqlite-journal"));
+            });
+            EXPECT_TRUE(held.first && held.first == databaseBytes);
+            EXPECT_TRUE(journal && held.second == journal);
+        }
         if (c.status != 0 || !fs::exists(file)) continue;
         if (c.command == std::string("backUpTo")) {
             const zelt::Backup::Manifest manifest = zelt::Backup::manifestOf(file, std::nullopt);

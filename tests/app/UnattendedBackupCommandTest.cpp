@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -20,8 +21,11 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
+#include "tests/app/BackupHeldAsItIs.hpp"
 #include "tests/app/ZeltaraProcess.hpp"
+#include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/FailingReads.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/StrictPermissions.hpp"
@@ -72,13 +76,13 @@ bool lists(const std::vector<std::string>& paths, const std::string& path) {
 // Waits for the run and checks that it made the backup, incomplete: status 3, each of `said` on
 // standard error and nothing in the C++ library's words, a backup file that verifies whole.
 // The paths its manifest lists.
-std::vector<std::string> madeIncomplete(BackupCommand& run, const fs::path& backup,
+std::vector<std::string> madeIncomplete(ZeltaraProcess& run, const fs::path& backup,
                                         std::initializer_list<const char*> said) {
-    const int status = run.finish();
+    const int status = run.finish(runPatience);
     const std::string errors = run.errors();
     EXPECT_EQ(status, 3) << errors;
     for (const char* words : said) EXPECT_NE(errors.find(words), std::string::npos) << words << "\n" << errors;
-    for (const char* unsaid : {"filesystem error", "Could not open the library"})
+    for (const char* unsaid : {"filesystem error", "Could not open the library", "The disk is full"})
         EXPECT_EQ(errors.find(unsaid), std::string::npos) << errors;
     if (!fs::exists(backup)) {
         ADD_FAILURE() << "no backup was made";
@@ -104,6 +108,48 @@ fs::path indexedLibrary(const zelt::test::TempDir& dir) {
     zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
     zelt::LibrarySession::open(zelt::LibraryPaths(root))->writer().scan();
     return root;
+}
+
+// A database damaged where the open does not look, as the sample library's can be: 3,000 random
+// bytes in its middle, which make SQLite's copy fail with "database or disk is full" on a disk
+// with room to spare, or the journal of a Zelt killed in a write, its body damaged by a failing
+// disk, which the run's open plays into the database, whose copy is then damaged. The scheduled
+// backup, started as `env -i` starts it, is made of everything all the same, the database and
+// its companions as they are; standard error says that the database is damaged, not that the
+// disk is full, and the run ends with 3.
+TEST(UnattendedBackupCommand, ADatabaseDamagedWhereTheOpenDoesNotLookIsBackedUpAsItIsAndTheRunEndsWith3) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& root)> damage;
+    };
+    const std::vector<Case> cases{
+        {"random bytes in its middle",
+         [](const fs::path& root) { return zelt::test::damagedInItsMiddle(root).has_value(); }},
+        {"a damaged journal, played back",
+         [](const fs::path& root) {
+             zelt::test::leftByACrashWithADamagedJournal(root);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        if (!copyTheSampleLibrary(root)) GTEST_SKIP() << "built without the sample library";
+        ASSERT_TRUE(c.damage(root)) << "no place in the sample library's database gives that damage";
+        ZeltaraProcess run(root, dir / "home");
+        run.bare = true;
+        const fs::path backup = dir / "out/Zelt.zeltbackup";
+        fs::create_directories(backup.parent_path());
+
+        ASSERT_TRUE(run.start({"-backUpTo", qtext(backup)}));
+        const std::string said =
+            "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote);
+        const std::vector<std::string> paths = madeIncomplete(run, backup, {said.c_str()});
+        if (!fs::exists(backup)) continue;
+        EXPECT_TRUE(lists(paths, "Zelt/Data/health.sqlite"));
+        EXPECT_EQ(notHeldAsTheyAre(backup, root), std::vector<std::string>{});
+    }
 }
 
 // A scheduled backup of a folder holding a file its user may not read (left there by "sudo")

@@ -16,7 +16,7 @@ ZeltaraProcess::~ZeltaraProcess() {
 }
 
 bool ZeltaraProcess::start(const QStringList& arguments, const QStringList& through) {
-    program.setProcessEnvironment(programEnvironment(root, home));
+    program.setProcessEnvironment(bare ? bareEnvironment(root, home) : programEnvironment(root, home));
     const QStringList command = through + QStringList{ZELT_ZELTARA_PROGRAM} + arguments;
     program.start(command.first(), command.mid(1));
     // Started as a whole run is given time: a sanitized build on a loaded machine.

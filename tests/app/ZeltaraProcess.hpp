@@ -26,6 +26,8 @@ struct ZeltaraProcess {
     std::filesystem::path home;
     // Set what the child does before it runs (a modifier) on it before `start`.
     QProcess program;
+    // Started as `env -i` with HOME, PATH and Zelt_ROOT alone starts it (bareEnvironment).
+    bool bare = false;
 
     // Starts the program with `arguments`; `through` is the command line it is started by, the
     // program and its arguments appended. Whether it started within the test's patience.

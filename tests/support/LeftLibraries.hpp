@@ -3,7 +3,9 @@
 // Libraries as an update, a crash or another Zelt leave them, for the tests of the commands
 // that read a library unattended.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace zelt::test {
 
@@ -15,6 +17,19 @@ void indexedByAnOlderVersion(const std::filesystem::path& root);
 // takes them back, which only a writing open plays back. The uncommitted changes add a table
 // named "uncommitted".
 void leftByACrash(const std::filesystem::path& root);
+
+// The same for a Zelt killed while it rewrote every Apple Health sample of the library (which
+// must hold some, as the sample library does), with the journal's body damaged as a failing
+// disk damages it (one byte in every 997 from its second 4 KiB on turned over): played back,
+// it leaves a database whose header and schema read well and whose tables are damaged.
+void leftByACrashWithADamagedJournal(const std::filesystem::path& root);
+
+// Writes 3,000 random bytes into the database of the indexed library at `root`, 100 bytes past a
+// 4 KiB boundary: the one at a third of the way into it, or the first one after it where SQLite's
+// copy of the damaged file (VACUUM INTO) fails with "database or disk is full" while the open of
+// the library (its header and schema) still reads well. The place; none where no place gives
+// that failure (the database is then left as it was).
+std::optional<std::uintmax_t> damagedInItsMiddle(const std::filesystem::path& root);
 
 // Leaves the indexed library at `root` as a rebuild of its index that was cut off after its
 // first document leaves it: the index emptied but for what the cut-off batch kept, and the

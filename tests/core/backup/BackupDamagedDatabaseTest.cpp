@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,7 +11,9 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/platform/Sha256.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/RecordFixture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -39,7 +42,70 @@ bool listsPath(const Backup::Manifest& manifest, const std::string& path) {
     return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
+// A copy of the sample library at `dir` / "Medical"; none where the build has no sample library.
+fs::path copyOfTheSampleLibrary(const test::TempDir& dir) {
+#ifdef ZELT_SAMPLE_LIBRARY
+    const fs::path root = dir / "Medical";
+    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
+    return root;
+#else
+    (void)dir;
+    return {};
+#endif
+}
+
 }  // namespace
+
+// A database damaged where Zelt's open does not look (its header and schema read well) either
+// cannot be copied for the backup or gives a damaged copy: random bytes in its middle make
+// SQLite's copy fail with "database or disk is full" on a disk with room to spare, and a journal
+// with a damaged body, played back by an open, leaves a file whose copy is damaged. Neither fails
+// the backup nor is told as a full disk: the backup holds the library's files and the database
+// with its companions byte for byte as they are, and says that the database is damaged.
+TEST(BackupDamagedDatabase, ADatabaseThatCannotBeCopiedSoundlyIsBackedUpAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& root)> damage;
+    };
+    const std::vector<Case> cases{
+        {"random bytes in its middle", [](const fs::path& root) { return test::damagedInItsMiddle(root).has_value(); }},
+        {"a journal with a damaged body, played back",
+         [](const fs::path& root) {
+             test::leftByACrashWithADamagedJournal(root);
+             Database(LibraryPaths(root).databasePath(), false).scalar("SELECT COUNT(*) FROM sqlite_master", {});
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path root = copyOfTheSampleLibrary(dir);
+        if (root.empty()) GTEST_SKIP() << "built without the sample library";
+        ASSERT_TRUE(c.damage(root)) << "no place in the sample library's database gives that damage";
+        const LibraryPaths paths(root);
+
+        const fs::path backup = dir / "b.zeltbackup";
+        Backup::Created created;
+        try {
+            Library library(paths, true);
+            created = Backup::create(library, backup, {}, {});
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << "no backup: " << failure.what();
+            continue;
+        }
+        EXPECT_TRUE(created.damagedDatabase);
+        EXPECT_TRUE(Backup::verify(backup, std::nullopt, {}).second.failedFiles.empty());
+        const std::map<std::string, std::string> held =
+            Backup::withMounted(backup, std::nullopt, [](const fs::path& mount) { return test::filesUnder(mount / "Medical"); });
+        for (const auto& [path, bytes] : test::filesUnder(root)) {
+            if (path.starts_with("Zelt/") && !path.starts_with("Zelt/Data/health.sqlite")) continue;
+            const auto found = held.find(path);
+            EXPECT_TRUE(found != held.end() && found->second == bytes) << path << " is not in the backup as it is";
+        }
+        for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".zelt-backup-")) << "staging left behind";
+    }
+}
 
 // A backup of a library whose database is damaged holds the database's journal, write-ahead log
 // and shared-memory file as they are beside it, and a restore into a new folder places them

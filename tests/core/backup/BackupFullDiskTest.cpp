@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sqlite3.h>
-
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
@@ -177,54 +175,69 @@ TEST(BackupFullDisk, OnlyADataFolderThatTakesNothingHasTheSnapshotStagedElsewher
 
 namespace {
 
-// SQLite's file layer with no room left below `folder`: every write of a file there fails as
-// on a full disk; the rest is the system's own. Made the default for the process (a child's)
-// and never taken back.
-void noRoomForSQLiteIn(const fs::path& folder) {
-    static const std::string full = folder.string() + "/";
-    static sqlite3_vfs* const system = sqlite3_vfs_find(nullptr);
-    static const sqlite3_io_methods* systemMethods = nullptr;
-    static sqlite3_io_methods noRoom{};
-    static sqlite3_vfs layer = *system;
-    layer.zName = "zelt-test-no-room";
-    layer.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-        const int result = system->xOpen(system, name, file, flags, outFlags);
-        if (result != SQLITE_OK || !name || !std::string_view(name).starts_with(full) || !file->pMethods) return result;
-        if (!systemMethods) {
-            systemMethods = file->pMethods;
-            noRoom = *systemMethods;
-            noRoom.xWrite = [](sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_FULL; };
-        }
-        if (file->pMethods == systemMethods) file->pMethods = &noRoom;
-        return result;
-    };
-    sqlite3_vfs_register(&layer, 1);
+// Makes the database a megabyte larger.
+void aMegabyteOfData(Database& db) {
+    db.execute("CREATE TABLE filler (b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 256) "
+               "INSERT INTO filler SELECT randomblob(4000) FROM n;");
 }
 
 }  // namespace
 
-// A library this user may not write has its database copied into the temporary folder for the
-// backup. When that folder's disk has no room for the copy, the message names the temporary
-// folder, not the library's drive, and nothing staged stays there.
-TEST(BackupFullDisk, AFullTemporaryFolderIsNamedAsSuch) {
-    test::TestLibrary t;
-    t.file("Labs/a.pdf", "%PDF a");
-    test::TempDir temporary;
-    test::TempDir out;
-    const test::ModeForScope readOnly(t.library().paths().dataDir(), fs::perms::owner_read | fs::perms::owner_exec);
-    const std::optional<std::string> said = saidByChild([&]() -> std::string {
-        const test::StrictPermissions strict;  // the child has one thread
-        if (!test::modesKeepOut(out.path())) return "\x01";
-        ::setenv("TMPDIR", temporary.path().c_str(), 1);
-        noRoomForSQLiteIn(temporary.path());
-        Library library(t.library().paths(), true);
-        Backup::create(library, out / "b.zeltbackup", {}, {});
+// SQLite says "database or disk is full" for some damage as well; a disk that really has no
+// room for the database's copy is still told as a full disk, and no backup is made: where the
+// copy is staged in the library's data folder, and in the temporary folder for a library this
+// user may not write, which is then named as such, not taken for the library's drive. Nothing
+// staged stays behind.
+TEST(BackupFullDisk, NoRoomForTheDatabasesCopyIsToldAsAFullDisk) {
+    test::TempDir dir;
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    // The library on a disk of 2 MB, its database taking most of it.
+    const std::optional<std::string> inTheDataFolder = onSmallDisk(small, "size=" + std::to_string(2u << 20), [&]() -> std::string {
+        const LibraryPaths paths(small / "Medical");
+        Library library(paths, false);
+        aMegabyteOfData(library.db());
+        try {
+            Backup::create(library, out / "b.zeltbackup", {}, {});
+        } catch (const std::exception& error) {
+            std::string said = error.what();
+            for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+                if (entry.path().filename().string().starts_with(".zelt-backup-")) said += " (staging left behind)";
+            return said;
+        }
         return "written";
     });
-    ASSERT_TRUE(said);
-    if (*said == "\x01") GTEST_SKIP() << "this test's user may write whatever the modes say";
-    EXPECT_EQ(*said, "The disk is full: there is no room left in the temporary folder “" + temporary.path().string() +
-                         "” for the copy of the library's database. Free some space, then try again.");
-    EXPECT_TRUE(fs::is_empty(temporary.path())) << "the database's copy was left behind";
+    if (!inTheDataFolder) GTEST_SKIP() << "no file system of a given size can be mounted here";
+    EXPECT_EQ(*inTheDataFolder, "The disk is full: there is no room left in “" +
+                                    LibraryPaths(small / "Medical").dataDir().string() +
+                                    "”. Free some space, then try again.");
+    EXPECT_FALSE(fs::exists(out / "b.zeltbackup"));
+
+    // A library on a drive of its own, which this user may only read; a temporary folder of 512 KB.
+    test::TestLibrary t;
+    t.file("Labs/a.pdf", "%PDF a");
+    aMegabyteOfData(t.db());
+    const test::ModeForScope readOnly(t.library().paths().dataDir(), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::optional<std::string> inTheTemporaryFolder = onSmallDisk(small, "size=" + std::to_string(512u << 10), [&]() -> std::string {
+        const test::StrictPermissions strict;  // the child has one thread
+        if (!test::modesKeepOut(out)) return "this test's user may write whatever the modes say";
+        ::setenv("TMPDIR", small.c_str(), 1);
+        std::string said = "written";
+        try {
+            Library library(t.library().paths(), true);
+            Backup::create(library, out / "b.zeltbackup", {}, {});
+        } catch (const std::exception& error) {
+            said = error.what();
+        }
+        if (!fs::is_empty(small)) said += " (the database's copy was left behind)";
+        return said;
+    });
+    ASSERT_TRUE(inTheTemporaryFolder);
+    if (*inTheTemporaryFolder == "this test's user may write whatever the modes say") GTEST_SKIP() << *inTheTemporaryFolder;
+    EXPECT_EQ(*inTheTemporaryFolder, "The disk is full: there is no room left in the temporary folder “" +
+                                         small.string() +
+                                         "” for the copy of the library's database. Free some space, then try again.");
     EXPECT_FALSE(fs::exists(out / "b.zeltbackup"));
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/platform/Sha256.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
@@ -186,10 +188,13 @@ TEST(BackupMerge, DatabaseFailuresRollBackAndSkipMissingLogs) {
 
 namespace {
 
-// The backup `file` with its manifest naming an Apple Health export of `date`, at `crafted`: a
-// manifest that asks for the backup's Apple Health data to be read.
-void withHealthExportDate(const fs::path& file, const fs::path& crafted, const std::string& date) {
-    std::vector<std::pair<std::string, std::string>> files;
+using HeldFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The backup `file` written again at `crafted` with `change` made to its manifest and the files
+// it holds (paths below the Medical folder).
+void rewritten(const fs::path& file, const fs::path& crafted,
+               const std::function<void(Backup::Manifest&, HeldFiles&)>& change) {
+    HeldFiles files;
     BackupImage::read(file, std::nullopt, [&](const BackupImage::Item& item, const BackupImage::ReadData& readData) {
         if (item.isFolder || !item.path.starts_with("Medical/")) return;
         std::string bytes;
@@ -197,8 +202,44 @@ void withHealthExportDate(const fs::path& file, const fs::path& crafted, const s
         files.emplace_back(item.path.substr(8), std::move(bytes));
     });
     Backup::Manifest manifest = Backup::manifestOf(file, std::nullopt);
-    manifest.healthExportDate = date;
+    change(manifest, files);
     test::handMadeBackup(crafted, manifest, files);
+}
+
+// The backup `file` with its manifest naming an Apple Health export of `date`, at `crafted`: a
+// manifest that asks for the backup's Apple Health data to be read.
+void withHealthExportDate(const fs::path& file, const fs::path& crafted, const std::string& date) {
+    rewritten(file, crafted, [&](Backup::Manifest& manifest, HeldFiles&) { manifest.healthExportDate = date; });
+}
+
+std::string& databaseIn(HeldFiles& files) {
+    return std::find_if(files.begin(), files.end(), [](const auto& file) { return file.first == "Zelt/Data/health.sqlite"; })
+        ->second;
+}
+
+// The database `bytes` changed by `change`, through a file in `folder`.
+std::string changed(const std::string& bytes, const fs::path& folder,
+                    const std::function<void(const fs::path& database)>& change) {
+    const fs::path database = folder / "changed.sqlite";
+    writeFileAtomically(database, bytes);
+    change(database);
+    std::string result = readFile(database).value_or("");
+    fs::remove(database);
+    return result;
+}
+
+// The first page of `table` in `database` overwritten: its rows cannot be read, the other tables' can.
+void damageTable(const fs::path& database, const std::string& table) {
+    std::int64_t page = 0;
+    std::int64_t pageSize = 0;
+    {
+        Database db(database, true);
+        page = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {table});
+        pageSize = db.scalar("PRAGMA page_size", {});
+    }
+    std::string bytes = readFile(database).value_or("");
+    bytes.replace(static_cast<std::size_t>((page - 1) * pageSize), 8, std::string(8, '\xFF'));
+    writeFileAtomically(database, bytes);
 }
 
 }  // namespace
@@ -237,5 +278,67 @@ TEST(BackupMerge, ABackupWhoseDatabaseIsDamagedAddsItsFilesAndSaysItsLogsWereNot
         EXPECT_NE(std::find(shown.begin(), shown.end(), "Restore: " + unread), shown.end());
         for (const std::string& line : shown) EXPECT_EQ(line.find("SQLite"), std::string::npos) << line;
         EXPECT_NE(log.text().find("Restore: the backup's database cannot be read: SQLite "), std::string::npos);
+    }
+}
+
+// The backup's database is read only as the file its list promises, as every file is placed,
+// and the report says exactly what was added: a database that is not the backup's own (another,
+// sound one put in its place) gives nothing; one whose measurement logs' table is damaged, listed
+// as it is, still gives its Apple Health data, and the report says they were adopted and that
+// the readings were not added.
+TEST(BackupMerge, TheBackupsDatabaseIsCheckedAndTheReportSaysWhatWasAdded) {
+    Source source("2024-05-01 10:00:00 +0200");
+    source.backUp();
+    const std::string kept = "index rebuilt; previous database kept as health.pre-restore-2024-06-01T08-00-00Z.sqlite";
+    struct Case {
+        const char* name;
+        std::function<void(Backup::Manifest&, HeldFiles&)> change;
+        std::vector<std::string> healthTypes;
+        std::string databaseAction;
+    };
+    const std::vector<Case> cases{
+        {"another database in its place",
+         [&](Backup::Manifest&, HeldFiles& files) {
+             std::string& database = databaseIn(files);
+             database = changed(database, source.out.path(), [](const fs::path& file) {
+                 Database(file, false).execute("UPDATE health_samples SET type = 'altered'; UPDATE manual_measurements "
+                                               "SET value = 1;");
+             });
+         },
+         {"from library"},
+         kept + "; the backup's own database does not match the checksum the backup lists for it (the backup is "
+                "damaged there): the readings of measurement logs and the Apple Health data imported into it were not "
+                "added (import them again in Zelt to bring them back)"},
+        {"its logs' table damaged, listed as it is",
+         [&](Backup::Manifest& manifest, HeldFiles& files) {
+             std::string& database = databaseIn(files);
+             database = changed(database, source.out.path(),
+                                [](const fs::path& file) { damageTable(file, "manual_measurements"); });
+             Sha256 hasher;
+             hasher.update(database);
+             for (Backup::FileEntry& entry : manifest.files) {
+                 if (entry.path != "Zelt/Data/health.sqlite") continue;
+                 entry.sha256 = hasher.finish();
+                 entry.size = static_cast<std::int64_t>(database.size());
+             }
+         },
+         {"from backup"},
+         "index rebuilt; Apple Health data from the backup (export 2024-05-01) adopted; previous database kept as "
+         "health.pre-restore-2024-06-01T08-00-00Z.sqlite; the rest of the backup's own database could not be read, as "
+         "it is damaged: the readings of measurement logs imported into it were not added (import them again in Zelt "
+         "to bring them back)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path crafted = source.out / (std::string(c.name) + ".zeltbackup");
+        rewritten(source.file, crafted, c.change);
+        Target target("2024-04-01 10:00:00 +0200");
+        const Backup::Report report = target.merge(crafted);
+        EXPECT_EQ(readFile(target.t.root() / "Labs/a.pdf"), "%PDF a");
+        EXPECT_EQ(texts(target.t.db(), "SELECT type AS v FROM health_samples"), c.healthTypes);
+        EXPECT_EQ(texts(target.t.db(), "SELECT source_file || ' ' || value AS v FROM manual_measurements"),
+                  std::vector<std::string>{"Logs/pressure.csv 130.0"});
+        EXPECT_EQ(report.databaseAction, c.databaseAction);
+        EXPECT_EQ(target.t.db().scalar("SELECT COUNT(*) FROM pragma_database_list", {}), 1) << "nothing stays attached";
     }
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace zelt {
+
+// The bytes an unprivileged write may still take on the drive of `folder` (statvfs's f_bavail);
+// none when the drive cannot be asked.
+std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder);
+
+}  // namespace zelt
