@@ -24,6 +24,7 @@
 #include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -148,9 +149,9 @@ void lookUp(Database& db, const std::vector<ScanCandidate>& candidates, std::siz
             Identified& file = chunk.files.emplace_back(Identified{&candidate});
             struct stat status {};
             if (::stat(candidate.path.c_str(), &status) != 0) {
-                file.error = std::generic_category().message(errno);
+                file.error = unreadable::reasonFor({errno, std::generic_category()});
             } else if (!S_ISREG(status.st_mode)) {
-                file.error = "not a regular file";
+                file.error = unreadable::notARegularFile;
             } else {
                 file.size = status.st_size;
                 file.modified = modificationTime(status);
@@ -226,8 +227,8 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
     };
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
-        notePassedOver(summary, text::toValidUTF8(relative) + ": the folder cannot be listed: " +
-                                    std::generic_category().message(error));
+        notePassedOver(summary, unreadable::folderLine(text::toValidUTF8(relative),
+                                                       unreadable::reasonFor({error, std::generic_category()})));
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {

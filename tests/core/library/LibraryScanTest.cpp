@@ -351,7 +351,7 @@ TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
 
     fs::rename(parent / "Medical", parent / "Elsewhere");  // the open database moves along
     ScanSummary named;
-    named.unreadable = {library.paths().root().string() + ": the folder cannot be listed: No such file or directory"};
+    named.unreadable = {library.paths().root().string() + "/: it is no longer there (nothing in it could be listed)"};
     EXPECT_EQ(library.scan(), named);
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 1);
     EXPECT_EQ(library.db().query("SELECT status FROM documents", {})[0].string("status"), "new");
@@ -451,9 +451,11 @@ TEST_F(ScanLibrary, AFolderThatCannotBeListedIsNamedAndItsFilesAreNotTakenForMis
     const ScanSummary summary = scan();
     EXPECT_EQ(summary.missing, 0);
     EXPECT_EQ(summary.total, 1);
-    EXPECT_EQ(summary.unreadable, std::vector<std::string>{"Private: the folder cannot be listed: Permission denied"});
+    // In the words a backup names it with.
+    EXPECT_EQ(summary.unreadable,
+              std::vector<std::string>{"Private/: permission denied (nothing in it could be listed)"});
     EXPECT_EQ(log.shownLines(),
-              std::vector<std::string>{"Scan: passed over Private: the folder cannot be listed: Permission denied"});
+              std::vector<std::string>{"Scan: passed over Private/: permission denied (nothing in it could be listed)"});
     EXPECT_EQ(record("letter").status, DocumentStatus::new_);
     EXPECT_EQ(indexedStatus("letter"), "new");
 }
