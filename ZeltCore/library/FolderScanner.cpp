@@ -215,19 +215,19 @@ struct ScanWalk {
 // The walk of the Medical folder; nullopt when the Medical folder cannot be listed. A name that
 // is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the file or folder
 // is passed over, the same way at every scan, as is a folder that cannot be listed; each is
-// named in the summary and the log.
+// added to `passedOver` ("path: reason"). It opens no file and writes nothing.
 std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vector<std::string>& roots,
-                                       ScanSummary& summary) {
+                                       std::vector<std::string>& passedOver) {
     ScanWalk walk;
     std::vector<ScanCandidate>& candidates = walk.candidates;
     auto validName = [&](const folders::Entry& entry, const std::string& relative) {
         if (text::isValidUTF8(entry.name)) return true;
-        notePassedOver(summary, text::toValidUTF8(relative) + ": " + std::string(notUTF8));
+        passedOver.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
         return false;
     };
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
-        notePassedOver(summary, unreadable::folderLine(text::toValidUTF8(relative),
+        passedOver.push_back(unreadable::folderLine(text::toValidUTF8(relative),
                                                        unreadable::reasonFor({error, std::generic_category()})));
         walk.unlistedFolders.push_back(std::move(relative));
     };
@@ -484,12 +484,20 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
     return hash;
 }
 
+std::vector<std::string> FolderScanner::passedOverByTheWalk(const LibraryPaths& paths) {
+    std::vector<std::string> passedOver;
+    walkCandidates(paths, ImagingIndex::findImagingRoots(paths), passedOver);
+    return passedOver;
+}
+
 ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, std::stop_token stop) {
     ScanSummary summary;
     const auto roots = imaging_.findImagingRoots();
     // The walk passes over hidden names, so what a cut-off mail export left is swept here.
     MailImport::removeStaleExportTemporaries(paths_);
-    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, summary);
+    std::vector<std::string> passedOver;
+    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, passedOver);
+    for (std::string& entry : passedOver) notePassedOver(summary, std::move(entry));
     if (!walk) {
         countTheUnnamed(summary);
         return summary;

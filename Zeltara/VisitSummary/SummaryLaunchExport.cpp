@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ZeltCore/library/FolderScanner.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
@@ -37,7 +38,8 @@ struct Built {
     std::optional<zelt::VisitSummary> summary;
     std::optional<std::string> failure;
     std::vector<std::string> notBroughtBack;
-    // What the run's scan passed over ("path: reason"): not in the index the summary reads.
+    // What the run's scan passed over, or where the run may not scan, what a scan passes over
+    // ("path: reason"): not in the index the summary reads.
     std::vector<std::string> passedOver;
 };
 
@@ -129,10 +131,16 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
         [session = model.session(), library = model.readingLibrary(), today = model.clock().now()]() -> Built {
             try {
                 if (session) {
-                    const bool rebuilt = session->broughtUp() == zelt::LibrarySession::BroughtUp::rebuilt;
+                    using BroughtUp = zelt::LibrarySession::BroughtUp;
+                    const BroughtUp broughtUp = session->broughtUp();
                     zelt::ReaderPool::Lease lease = session->readers().lease();
-                    Built built = summaryOf(lease.library(), today, rebuilt);
-                    built.passedOver = session->passedOver();
+                    Built built = summaryOf(lease.library(), today, broughtUp == BroughtUp::rebuilt);
+                    // A run that may not scan (beside another Zelt, on a read-only library) reads
+                    // an index that lacks what a scan passes over all the same: the scan's walk,
+                    // which reads no file and writes nothing, names it.
+                    built.passedOver = broughtUp == BroughtUp::no
+                                           ? zelt::FolderScanner::passedOverByTheWalk(session->paths())
+                                           : session->passedOver();
                     return built;
                 }
                 if (library) return summaryOf(*library, today, false);

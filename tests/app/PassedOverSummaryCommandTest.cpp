@@ -3,10 +3,15 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ZeltCore/library/FileHashing.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/app/CommandLibraries.hpp"
 #include "tests/app/ZeltaraProcess.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/FailingReads.hpp"
@@ -75,6 +80,52 @@ TEST(PassedOverSummaryCommand, AFileTheDiskCannotReadIsNamedAsABackupNamesIt) {
               std::string::npos)
         << errors;
     EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+}
+
+// Beside a running Zelt, or on a library this run cannot write, the run reads the index as it
+// is, with no scan; a name that is not UTF-8 and a folder it cannot list are not in it all the
+// same. The run names each as the scan names it, found by the scan's walk, ends with 3 (made,
+// but incomplete) and writes nothing of the library.
+TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
+    QStringList through;
+    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::test::put(root / "Befund_M\xfcller.pdf", "%PDF-1.4\n");
+        zelt::test::put(root / "Private/Letter.txt", "A letter\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
+        std::optional<zelt::LibraryLock> runningZelt;
+        std::optional<zelt::test::ModeForScope> notWritable;
+        if (readOnly) {
+            notWritable.emplace(zelt::LibraryPaths(root).dataDir(),
+                                fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        } else {
+            runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
+            ASSERT_TRUE(runningZelt);
+            runningZelt->share();
+        }
+        const auto before = dataFiles(root);
+
+        const Ran ran = runZeltara(root, dir / "home",
+                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through);
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+        EXPECT_NE(ran.errors.find("The visit summary was made, but is incomplete. It lacks what Zelt's scan of the "
+                                  "Medical folder passed over:\n"
+                                  "Befund_M\uFFFDller.pdf: the name is not valid UTF-8; rename it so that it can be "
+                                  "scanned\n"
+                                  "Private/: permission denied (nothing in it could be listed)\n"),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/CommandLibraries.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -56,20 +57,6 @@ std::string flattened(const std::string& text) {
         }
     }
     return out;
-}
-
-// A copy of the sample library in `dir` / `name` / "Medical".
-fs::path copyOfTheSampleLibrary(const zelt::test::TempDir& dir, const std::string& name) {
-#ifdef ZELT_SAMPLE_LIBRARY
-    const fs::path root = dir / name / "Medical";
-    fs::create_directories(root.parent_path());
-    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
-    return root;
-#else
-    (void)dir;
-    (void)name;
-    return {};
-#endif
 }
 
 fs::path databaseOf(const fs::path& root) { return zelt::LibraryPaths(root).databasePath(); }
@@ -299,16 +286,6 @@ TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
             << ran.errors;
         EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
     }
-}
-
-// Every file of the library's data folder with its last change, but the lock's.
-std::map<std::string, fs::file_time_type> dataFiles(const fs::path& root) {
-    std::map<std::string, fs::file_time_type> files;
-    for (const auto& entry : fs::recursive_directory_iterator(zelt::LibraryPaths(root).dataDir())) {
-        if (entry.path().filename() != zelt::LibraryLock::fileName)
-            files[entry.path().string()] = entry.last_write_time();
-    }
-    return files;
 }
 
 // Beside a running Zelt the run may not rebuild the index, and a summary from an index that
