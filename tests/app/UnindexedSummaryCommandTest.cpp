@@ -293,7 +293,7 @@ TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
 // the library is written.
 TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRefused) {
     const std::string tryAgain =
-        "; try again once Zelt has finished indexing it, or when no other Zelt has the library open.";
+        "; scan the folder in Zelt (Ctrl+R) and try again once the scan has finished, or quit Zelt and try again.";
     const std::map<std::string, std::string> said{
         {"its database moved away", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
         {"an empty database file", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
@@ -368,8 +368,10 @@ const std::vector<Behind>& behinds() {
 // Beside a running Zelt, or on a library this run cannot write, the run may not bring the index
 // up to date: an index that lacks some of the folder's documents, or holds older values than
 // their records (its database put back from an older copy), would give older values as
-// current. It is refused in words, the run ends with 1 and writes nothing of the library.
-// Record files only copied since they were indexed (their records unchanged) are no reason.
+// current. It is refused in words, the run ends with 1 and writes nothing of the library; beside
+// a running Zelt, which scans only when it opens the library or is asked to, the words say to
+// scan in Zelt or quit it, and after that scan the run makes the summary. Record files only
+// copied since they were indexed (their records unchanged) are no reason.
 TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecordsIsRefused) {
     const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
     QStringList withoutReadingPastModes;
@@ -412,11 +414,18 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
                                       root.string() +
                                       " is older than its record files (it lacks documents or changes made to them)" +
                                       (readOnly ? " and cannot be brought up to date while the folder is read-only."
-                                                : "; try again once Zelt has finished indexing it, or when no other "
-                                                  "Zelt has the library open.")),
+                                                : "; scan the folder in Zelt (Ctrl+R) and try again once the scan "
+                                                  "has finished, or quit Zelt and try again.")),
                       std::string::npos)
                 << ran.errors;
             EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+            if (readOnly) continue;
+            // What the refusal says works: once the running Zelt has scanned (Ctrl+R), the run
+            // makes the summary.
+            zelt::Library(zelt::LibraryPaths(root), false).scan();
+            const Ran again = exportSummary(root, dir / "Summary.pdf");
+            EXPECT_EQ(again.status, 0) << again.errors;
+            EXPECT_TRUE(pageText(dir / "Summary.pdf"));
         }
     }
 }
