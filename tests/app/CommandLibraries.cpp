@@ -29,4 +29,17 @@ std::map<std::string, fs::file_time_type> dataFiles(const fs::path& root) {
     return files;
 }
 
+OnlyToRead::OnlyToRead(const fs::path& root, Because because) {
+    const zelt::LibraryPaths paths(root);
+    if (because == Because::readOnly) {
+        notWritable_.emplace(paths.dataDir(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read |
+                                                  fs::perms::others_exec);
+        return;
+    }
+    runningZelt_ = zelt::LibraryLock::open(paths);
+    held_ = runningZelt_.has_value();
+    if (runningZelt_) runningZelt_->share();
+}
+
 }  // namespace zeltara::test

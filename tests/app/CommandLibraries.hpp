@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "ZeltCore/library/LibraryLock.hpp"
+#include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
@@ -17,5 +20,22 @@ std::filesystem::path copyOfTheSampleLibrary(const zelt::test::TempDir& dir, con
 
 // Every file of the library's data folder with its last change, but the lock's.
 std::map<std::string, std::filesystem::file_time_type> dataFiles(const std::filesystem::path& root);
+
+// While it lives, a run on the library at `root` may only read it: another Zelt has it open (a
+// running Zelt, as its lock held shared stands for it), or its data folder cannot be written (a
+// read-only library, for a run that does not read past modes).
+class OnlyToRead final {
+public:
+    enum class Because { anotherZelt, readOnly };
+    OnlyToRead(const std::filesystem::path& root, Because because);
+
+    // Whether the running Zelt's lock is held (always true for a read-only library).
+    bool held() const { return held_; }
+
+private:
+    std::optional<zelt::LibraryLock> runningZelt_;
+    std::optional<zelt::test::ModeForScope> notWritable_;
+    bool held_ = true;
+};
 
 }  // namespace zeltara::test

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -56,11 +55,10 @@ TEST(DamagedSummaryCommand, ADatabaseWhoseReadsFailIsSaidDamagedWithItsWayForwar
         const fs::path database = zelt::LibraryPaths(root).databasePath();
         damagedUnderTheResults(database);
         const std::optional<std::string> damaged = zelt::readFile(database);
-        std::optional<zelt::LibraryLock> runningZelt;
+        std::optional<OnlyToRead> runningZelt;
         if (besideZelt) {
-            runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-            ASSERT_TRUE(runningZelt);
-            runningZelt->share();
+            runningZelt.emplace(root, OnlyToRead::Because::anotherZelt);
+            ASSERT_TRUE(runningZelt->held());
         }
 
         const fs::path pdf = dir / "Summary.pdf";

@@ -3,12 +3,10 @@
 #include <QStringList>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "ZeltCore/library/FileHashing.hpp"
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/app/CommandLibraries.hpp"
@@ -100,17 +98,8 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
         zelt::test::put(root / "Private/Letter.txt", "A letter\n");
         zelt::Library(zelt::LibraryPaths(root), false).scan();
         const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
-        std::optional<zelt::LibraryLock> runningZelt;
-        std::optional<zelt::test::ModeForScope> notWritable;
-        if (readOnly) {
-            notWritable.emplace(zelt::LibraryPaths(root).dataDir(),
-                                fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-        } else {
-            runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-            ASSERT_TRUE(runningZelt);
-            runningZelt->share();
-        }
+        const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(onlyToRead.held());
         const auto before = dataFiles(root);
 
         const Ran ran = runZeltara(root, dir / "home",

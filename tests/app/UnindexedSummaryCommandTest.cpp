@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -308,9 +307,8 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRe
         zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
         zelt::Library(zelt::LibraryPaths(root), false).scan();
         lack.arrange(root);
-        std::optional<zelt::LibraryLock> runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-        ASSERT_TRUE(runningZelt);
-        runningZelt->share();
+        const OnlyToRead runningZelt(root, OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(runningZelt.held());
         const auto before = dataFiles(root);
 
         const Ran ran = exportSummary(root, dir / "Summary.pdf");
@@ -386,17 +384,9 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
             zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
             zelt::Library(zelt::LibraryPaths(root), false).scan();
             behind.arrange(root);
-            std::optional<zelt::LibraryLock> runningZelt;
-            std::optional<zelt::test::ModeForScope> notWritable;
-            if (readOnly) {
-                notWritable.emplace(zelt::LibraryPaths(root).dataDir(),
-                                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-            } else {
-                runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-                ASSERT_TRUE(runningZelt);
-                runningZelt->share();
-            }
+            const OnlyToRead onlyToRead(root,
+                                        readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+            ASSERT_TRUE(onlyToRead.held());
             const auto before = dataFiles(root);
 
             const Ran ran = runZeltara(root, dir / "home",
