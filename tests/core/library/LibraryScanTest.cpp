@@ -108,8 +108,9 @@ TEST(LibrarySHA256, SeveralFilesAtOnceEachWithItsHashOrItsReason) {
         EXPECT_EQ(jobs[i].hash, hashOf(std::string(static_cast<std::size_t>(i) * 300'000, static_cast<char>('a' + i))));
         EXPECT_EQ(jobs[i].error, "");
     }
-    EXPECT_EQ(jobs[9].error, "No such file or directory");
-    EXPECT_EQ(jobs[10].error, "Invalid argument");  // a folder is no regular file
+    // In the words the scan names them with.
+    EXPECT_EQ(jobs[9].error, "it is no longer there");
+    EXPECT_EQ(jobs[10].error, "not a regular file");  // a folder
     EXPECT_EQ(jobs[10].hash, "");
 }
 
