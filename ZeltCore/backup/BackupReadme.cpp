@@ -30,8 +30,7 @@ std::optional<std::string> adviceFor(const std::vector<LeftOut>& leftOut) {
         steps.emplace_back(
             "copy what met a disk read error from that disk while it can still be read, and have the "
             "disk checked or replaced");
-    if (any(unreadable::shareDidNotAnswer))
-        steps.emplace_back("connect the network share that did not answer again");
+    if (any(unreadable::shareDidNotAnswer)) steps.emplace_back("connect the network share that did not answer again");
     if (steps.empty()) return std::nullopt;
     std::string text = "What to do: ";
     for (std::size_t i = 0; i < steps.size(); ++i)

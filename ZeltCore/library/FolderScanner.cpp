@@ -228,7 +228,7 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
         passedOver.push_back(unreadable::folderLine(text::toValidUTF8(relative),
-                                                       unreadable::reasonFor({error, std::generic_category()})));
+                                                    unreadable::reasonFor({error, std::generic_category()})));
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
