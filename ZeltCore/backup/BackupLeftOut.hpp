@@ -22,8 +22,8 @@ struct LeftOut {
     std::string description() const;
 
     // Why a file or folder whose open, listing or read failed with `error` is left out, in
-    // words. Whatever the error, the backup goes on without it: a failing disk is when a backup
-    // matters most.
+    // the words the scan uses for what it passes over (unreadable::reasonFor). Whatever the
+    // error, the backup goes on without it: a failing disk is when a backup matters most.
     static std::string reasonFor(const std::error_code& error);
 };
 

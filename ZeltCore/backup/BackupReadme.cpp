@@ -5,6 +5,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupHoldings.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/platform/BackupImageHeader.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -23,13 +24,13 @@ std::optional<std::string> adviceFor(const std::vector<LeftOut>& leftOut) {
                            [&](const LeftOut& missing) { return missing.reason == reason; });
     };
     std::vector<std::string> steps;
-    if (any("permission denied")) steps.emplace_back("let your account read what says \"permission denied\"");
-    if (any("the disk reported a read error"))
+    if (any(unreadable::permissionDenied))
+        steps.emplace_back("let your account read what says \"" + std::string(unreadable::permissionDenied) + "\"");
+    if (any(unreadable::diskReadError))
         steps.emplace_back(
             "copy what met a disk read error from that disk while it can still be read, and have the "
             "disk checked or replaced");
-    if (any("the network share did not answer"))
-        steps.emplace_back("connect the network share that did not answer again");
+    if (any(unreadable::shareDidNotAnswer)) steps.emplace_back("connect the network share that did not answer again");
     if (steps.empty()) return std::nullopt;
     std::string text = "What to do: ";
     for (std::size_t i = 0; i < steps.size(); ++i)

@@ -26,7 +26,9 @@ std::string clause(const std::vector<Item>& items, const std::string& said, Name
 std::string Report::description() const {
     std::string text = "Restored " + text::counted(restored, "file") + ", " + numbers::integer(skippedSame) +
                        " already present";
-    text += clause(conflicts, "kept as-is because they differ", [](const std::string& path) { return path; });
+    const auto differ = static_cast<std::int64_t>(conflicts.size());
+    text += clause(conflicts, "kept as-is because " + text::plural(differ, "it differs", "they differ"),
+                   [](const std::string& path) { return path; });
     text += clause(notRestored, "not restored", [](const NotRestored& missing) {
         return missing.path + (missing.isFolder ? "/" : "");
     });

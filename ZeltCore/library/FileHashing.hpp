@@ -34,7 +34,7 @@ void storeHash(Database& db, std::string_view relativePath, std::int64_t byteSiz
 struct Job {
     std::filesystem::path file;
     std::string hash;   // set when the file was read
-    std::string error;  // why the file could not be read
+    std::string error;  // why the file could not be read, in words (unreadable::reasonFor)
 };
 
 // Hashes the files of all jobs, several at a time on worker threads. A file that cannot be

@@ -24,6 +24,7 @@
 #include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -106,9 +107,10 @@ void notePassedOver(ScanSummary& summary, std::string entry) {
     summary.unreadable.push_back(std::move(entry));
 }
 
-// "path: the folder cannot be listed: why", for a folder of the Medical folder.
+// "Private/: permission denied (nothing in it could be listed)", for a folder of the Medical
+// folder: the words a backup names the same fault with.
 std::string unlistedEntry(const std::string& relative, int error) {
-    return text::toValidUTF8(relative) + ": the folder cannot be listed: " + std::generic_category().message(error);
+    return unreadable::folderLine(text::toValidUTF8(relative), unreadable::reasonFor({error, std::generic_category()}));
 }
 
 // The line that counts what the scan passed over beyond those it named.
@@ -153,9 +155,9 @@ void lookUp(Database& db, const std::vector<ScanCandidate>& candidates, std::siz
             Identified& file = chunk.files.emplace_back(Identified{&candidate});
             struct stat status {};
             if (::stat(candidate.path.c_str(), &status) != 0) {
-                file.error = std::generic_category().message(errno);
+                file.error = unreadable::reasonFor({errno, std::generic_category()});
             } else if (!S_ISREG(status.st_mode)) {
-                file.error = "not a regular file";
+                file.error = unreadable::notARegularFile;
             } else {
                 file.size = status.st_size;
                 file.modified = modificationTime(status);
@@ -219,19 +221,19 @@ struct ScanWalk {
 // The walk of the Medical folder; nullopt when the Medical folder cannot be listed. A name that
 // is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the file or folder
 // is passed over, the same way at every scan, as is a folder that cannot be listed; each is
-// named in the summary and the log.
+// added to `passedOver` ("path: reason"). It opens no file and writes nothing.
 std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vector<std::string>& roots,
-                                       ScanSummary& summary) {
+                                       std::vector<std::string>& passedOver) {
     ScanWalk walk;
     std::vector<ScanCandidate>& candidates = walk.candidates;
     auto validName = [&](const folders::Entry& entry, const std::string& relative) {
         if (text::isValidUTF8(entry.name)) return true;
-        notePassedOver(summary, text::toValidUTF8(relative) + ": " + std::string(notUTF8));
+        passedOver.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
         return false;
     };
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
-        notePassedOver(summary, unlistedEntry(relative, error));
+        passedOver.push_back(unlistedEntry(relative, error));
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
@@ -487,12 +489,20 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
     return hash;
 }
 
+std::vector<std::string> FolderScanner::passedOverByTheWalk(const LibraryPaths& paths) {
+    std::vector<std::string> passedOver;
+    walkCandidates(paths, ImagingIndex::findImagingRoots(paths), passedOver);
+    return passedOver;
+}
+
 ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, std::stop_token stop) {
     ScanSummary summary;
     const auto roots = imaging_.findImagingRoots();
     // The walk passes over hidden names, so what a cut-off mail export left is swept here.
     MailImport::removeStaleExportTemporaries(paths_);
-    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, summary);
+    std::vector<std::string> passedOver;
+    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, passedOver);
+    for (std::string& entry : passedOver) notePassedOver(summary, std::move(entry));
     if (!walk) {
         countTheUnnamed(summary);
         return summary;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ZeltCore/library/ScanSummary.hpp"
 #include "ZeltCore/util/Clock.hpp"
@@ -63,6 +64,11 @@ public:
     // the files identified, then the records brought up to date. Throws the first database,
     // record-file or index failure, or Cancelled on Stop; what was written before stays.
     ScanSummary scan(const Clock& clock, const Progress& progress = {}, std::stop_token stop = {});
+    // What a scan would pass over before it reads a file: the names that are not UTF-8 and the
+    // folders that cannot be listed ("path: reason", as in ScanSummary::unreadable), found by
+    // the scan's own walk, which opens no file and writes nothing: for a run that may not scan
+    // (beside another Zelt, on a read-only library).
+    static std::vector<std::string> passedOverByTheWalk(const LibraryPaths& paths);
     // The file's SHA-256 from file_cache when a row matches its relative path, size and
     // modification time (0 when absent); otherwise hashed and stored. Throws DatabaseError, or
     // std::filesystem::filesystem_error when the file cannot be read.

@@ -4,6 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include "ZeltCore/library/UnreadableWords.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
+
 namespace zelt::hashing {
 
 HashingPool::HashingPool() {
@@ -49,8 +52,10 @@ void HashingPool::work() {
         std::exception_ptr failed;
         try {
             job.hash = sha256(job.file, buffer.get());
+        } catch (const NotRegularFileError&) {
+            job.error = unreadable::notARegularFile;
         } catch (const std::filesystem::filesystem_error& error) {
-            job.error = error.code().message();
+            job.error = unreadable::reasonFor(error.code());
         } catch (...) {
             failed = std::current_exception();
         }

@@ -29,13 +29,18 @@
 namespace zeltara {
 namespace {
 
+// What brings an index up to date beside another Zelt: a running Zelt scans only as it opens
+// the library and when asked to, and a run that finds the library alone brings the index up
+// itself.
+constexpr const char* scanInZelt =
+    "; scan the folder in Zelt (Ctrl+R) and try again once the scan has finished, or quit Zelt and try again.";
+
 // Why the library cannot be read for an unattended command: nothing indexed yet, or an index
 // of an older version, where this run may not bring it up to date (another Zelt has the library
 // open) or cannot (the library cannot be written).
 std::string notIndexed(const zelt::LibraryPaths& paths, bool alone, bool writable) {
     const char* why = !writable ? ", and cannot while the folder is read-only."
-                      : !alone  ? "; try again once Zelt has finished indexing it, or when no other Zelt has the "
-                                  "library open."
+                      : !alone  ? scanInZelt
                                 : "; start Zelt on it once.";
     return "Zelt has not indexed the Medical folder " + paths.root().string() + " yet" + why;
 }
@@ -52,8 +57,7 @@ std::string olderIndex(bool writable) {
 // summary from it would leave out what it lacks.
 std::string incompleteIndex(const zelt::LibraryPaths& paths, bool writable) {
     return "Zelt's index of the Medical folder " + paths.root().string() + " is incomplete" +
-           (writable ? "; try again once Zelt has finished indexing it, or when no other Zelt has the library open."
-                     : " and cannot be rebuilt while the folder is read-only.");
+           (writable ? scanInZelt : " and cannot be rebuilt while the folder is read-only.");
 }
 
 bool isIncomplete(zelt::Library& library) {
@@ -67,8 +71,7 @@ bool isIncomplete(zelt::Library& library) {
 std::string indexBehind(const zelt::LibraryPaths& paths, bool writable) {
     return "Zelt's index of the Medical folder " + paths.root().string() +
            " is older than its record files (it lacks documents or changes made to them)" +
-           (writable ? "; try again once Zelt has finished indexing it, or when no other Zelt has the library open."
-                     : " and cannot be brought up to date while the folder is read-only.");
+           (writable ? scanInZelt : " and cannot be brought up to date while the folder is read-only.");
 }
 
 bool isBehind(zelt::Library& library) { return library.freshness().behind(); }

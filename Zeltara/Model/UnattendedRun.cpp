@@ -1,5 +1,7 @@
 #include "Zeltara/Model/UnattendedRun.hpp"
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +40,30 @@ void qtNoteToLog(QtMsgType type, const QMessageLogContext&, const QString& messa
     zelt::log::write(text);
 }
 
+// The temporary folder the run was given, while the application object is made without one.
+QByteArray givenTemporaryFolder;
+bool temporaryFolderGiven = false;
+
+// Without XDG_RUNTIME_DIR, the making of the application object looks for a file in the runtime
+// folder, and Qt makes "runtime-" and the user's name in the temporary folder to stand in for
+// it, where it stays: a run needs no runtime folder. A temporary folder that cannot hold one
+// while the application object is made (a path below /dev/null) leaves Qt without a runtime
+// folder and nothing made; the run's own temporary folder is back before the run uses it.
+void makeNoRuntimeFolder() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+    temporaryFolderGiven = qEnvironmentVariableIsSet("TMPDIR");
+    givenTemporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/dev/null/no-runtime-folder");
+    // Called at the end of the application object's constructor.
+    qAddPreRoutine([] {
+        if (temporaryFolderGiven) {
+            qputenv("TMPDIR", givenTemporaryFolder);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    });
+}
+
 }  // namespace
 
 bool asked(const LaunchArguments& arguments) {
@@ -55,6 +81,7 @@ void prepareProcess() {
     }
     // Whatever the session asked for (QT_QPA_PLATFORM=xcb, a Wayland display) gives way.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    makeNoRuntimeFolder();
     qInstallMessageHandler(qtNoteToLog);
     if (const char* home = std::getenv("HOME"); home == nullptr || *home == '\0')
         setenv("HOME", zelt::LibraryPaths::home().c_str(), 1);

@@ -31,7 +31,8 @@ bool asked(const LaunchArguments& arguments);
 
 // Called before the application object of such a run, which may start where there is no
 // display, runtime folder or session bus (cron, a systemd timer, an ssh shell): its windows
-// are made offscreen, so it needs no display and shows nothing where there is one, and Qt's
+// are made offscreen, so it needs no display and shows nothing where there is one, Qt makes no
+// runtime folder of its own in the temporary folder where XDG_RUNTIME_DIR names none, and Qt's
 // own notes go to the log rather than to standard error, which carries only the command's
 // words. SIGTERM and SIGINT are caught from here on (TerminationSignals), so that a run stopped
 // at its first moment still ends in words (stopSignals). Where HOME

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ZeltCore/library/FolderScanner.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
@@ -21,6 +22,7 @@
 #include "Zeltara/Model/StandardDefaults.hpp"
 #include "Zeltara/Model/TerminationSignals.hpp"
 #include "Zeltara/Model/UnattendedRun.hpp"
+#include "Zeltara/Shared/DamagedDatabaseTexts.hpp"
 #include "Zeltara/VisitSummary/NotBroughtBack.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
 #include "Zeltara/VisitSummary/SummaryPageLayout.hpp"
@@ -32,13 +34,24 @@ namespace {
 
 constexpr const char* exportFailed = "Visit summary export failed: ";
 
+// Why the run failed, and for a database that is damaged (or was moved away meanwhile) the way
+// forward, which is Zelt's: no run can read such a database, and only a new one gets past it.
+std::string failureLine(const AppModel& model, const std::string& reason, bool damaged = false) {
+    if (!damaged && !model.databaseDamaged()) return exportFailed + reason;
+    return exportFailed + reason + " In Zelt, “" + std::string(texts::rebuildAction) +
+           "” makes it anew from the record files.";
+}
+
 // The summary, or why it could not be built, and what its index could not bring back.
 struct Built {
     std::optional<zelt::VisitSummary> summary;
     std::optional<std::string> failure;
     std::vector<std::string> notBroughtBack;
-    // What the run's scan passed over ("path: reason"): not in the index the summary reads.
+    // What the run's scan passed over, or where the run may not scan, what a scan passes over
+    // ("path: reason"): not in the index the summary reads.
     std::vector<std::string> passedOver;
+    // The failure is the database's, which needs a new one (damaged or moved away).
+    bool damaged = false;
 };
 
 // Where an export run is: SIGTERM or SIGINT ends it at once until it writes its file; while it
@@ -129,19 +142,28 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
         [session = model.session(), library = model.readingLibrary(), today = model.clock().now()]() -> Built {
             try {
                 if (session) {
-                    const bool rebuilt = session->broughtUp() == zelt::LibrarySession::BroughtUp::rebuilt;
+                    using BroughtUp = zelt::LibrarySession::BroughtUp;
+                    const BroughtUp broughtUp = session->broughtUp();
                     zelt::ReaderPool::Lease lease = session->readers().lease();
-                    Built built = summaryOf(lease.library(), today, rebuilt);
-                    built.passedOver = session->passedOver();
+                    Built built = summaryOf(lease.library(), today, broughtUp == BroughtUp::rebuilt);
+                    // A run that may not scan (beside another Zelt, on a read-only library) reads
+                    // an index that lacks what a scan passes over all the same: the scan's walk,
+                    // which reads no file and writes nothing, names it.
+                    built.passedOver = broughtUp == BroughtUp::no
+                                           ? zelt::FolderScanner::passedOverByTheWalk(session->paths())
+                                           : session->passedOver();
                     return built;
                 }
                 if (library) return summaryOf(*library, today, false);
-                // Another folder is being opened in its place.
-                return {std::nullopt, std::string("No library is open."), {}};
+                // Another folder is being opened in its place, or the library was closed as
+                // damaged (loadError says so).
+                return {std::nullopt, std::nullopt, {}};
             } catch (const zelt::DatabaseError& error) {
                 // The statement and SQLite's words are for the log; the person is told what failed.
                 zelt::log::write(std::string(exportFailed) + error.what());
-                return {std::nullopt, error.inWords(), {}};
+                Built failed{std::nullopt, error.inWords(), {}};
+                failed.damaged = error.damaged() || error.movedAway();
+                return failed;
             } catch (const std::exception& error) {
                 return {std::nullopt, std::string(error.what()), {}};
             }
@@ -163,7 +185,10 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             if (!built.summary) {
                 job->deleteLater();
                 run->phase = ExportPhase::ended;
-                unattended::fail(model, exportFailed + built.failure.value_or("No library is open."));
+                // A library closed meanwhile says why in loadError (damage found by a read).
+                const std::string reason =
+                    built.failure ? *built.failure : model.loadError().value_or("No library is open.");
+                unattended::fail(model, failureLine(model, reason, built.damaged));
                 return;
             }
             writeBuilt(model, *job, target, std::move(built), run);
@@ -203,7 +228,7 @@ void exportSummaryIfAsked(AppModel& model, QObject& context, std::chrono::millis
         [&model, run](const std::string& reason) {
             if (run->phase != ExportPhase::waiting) return;
             run->phase = ExportPhase::ended;
-            unattended::fail(model, exportFailed + reason);
+            unattended::fail(model, failureLine(model, reason));
         });
 }
 

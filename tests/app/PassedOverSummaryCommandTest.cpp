@@ -5,9 +5,16 @@
 #include <filesystem>
 #include <string>
 
+#include "ZeltCore/library/FileHashing.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/app/CommandLibraries.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
 #include "tests/app/ZeltaraRun.hpp"
+#include "tests/support/FailingReads.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/Patience.hpp"
 #include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -16,10 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A lab report named in Latin-1 (as an old Windows zip unpacks) and a folder the run cannot
-// list (another user's) beside the documents, and one inside a radiology disc: the summary
-// cannot hold what the scan passed over, so the run names each on standard error, shown with a
-// replacement character, and ends with 3 (made, but incomplete); the log file names them too.
+// A lab report named in Latin-1 (as an old Windows zip unpacks), a folder the run cannot list
+// (another user's) beside the documents and one inside a radiology disc, and a file it may not
+// read (left by "sudo"): the summary cannot hold what the scan passed over, so the run names each
+// on standard error, shown with a replacement character, in the words a backup names the same
+// fault with, and ends with 3 (made, but incomplete); the log file names them too.
 TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
     const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
     if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
@@ -32,8 +40,10 @@ TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
     zelt::test::put(root / "Private/Letter.txt", "A letter\n");
     zelt::test::put(root / "MR/DICOMDIR", "");
     zelt::test::put(root / "MR/Private/knee.png", "");
+    zelt::test::put(root / "Labs/left by sudo.pdf", "%PDF-1.4 root's");
     const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
     const zelt::test::ModeForScope closedInDisc(root / "MR/Private", fs::perms::none);
+    const zelt::test::ModeForScope unreadable(root / "Labs/left by sudo.pdf", fs::perms::none);
 
     const Ran ran = runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
                                through);
@@ -42,15 +52,74 @@ TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
     const std::string named =
         "The visit summary was made, but is incomplete. It lacks what Zelt's scan of the Medical folder passed over:\n"
         "Befund_M\uFFFDller.pdf: the name is not valid UTF-8; rename it so that it can be scanned\n"
-        "Private: the folder cannot be listed: Permission denied\n"
-        "MR/Private: the folder cannot be listed: Permission denied\n";
+        "Private/: permission denied (nothing in it could be listed)\n"
+        "Labs/left by sudo.pdf: permission denied\n"
+        "MR/Private/: permission denied (nothing in it could be listed)\n";
     EXPECT_NE(ran.errors.find(named), std::string::npos) << ran.errors;
 
     const std::string log = zelt::readFile(dir / "home/config/Zelt/zelt.log").value_or("");
     for (const char* line : {"Scan: passed over Befund_M\uFFFDller.pdf: the name is not valid UTF-8",
-                             "Scan: passed over Private: the folder cannot be listed: Permission denied",
-                             "Scan: passed over MR/Private: the folder cannot be listed: Permission denied"})
+                             "Scan: passed over Private/: permission denied (nothing in it could be listed)",
+                             "Scan: passed over MR/Private/: permission denied (nothing in it could be listed)"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// A file whose reads fail (EIO, as a failing disk gives it) is passed over by the scan and named
+// in the words a backup names the same fault with; the run ends with 3. Every read the scan
+// makes to hash a file asks for one chunk, so all of them fail here, and only those.
+TEST(PassedOverSummaryCommand, AFileTheDiskCannotReadIsNamedAsABackupNamesIt) {
+    if (!zelt::test::readFailuresAvailable()) GTEST_SKIP() << "no seccomp here to make a read fail";
+    zelt::test::TempDir dir;
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    ZeltaraProcess run(root, dir / "home");
+    run.program.setChildProcessModifier([] { zelt::test::failReadsOfLength(zelt::hashing::chunkSize); });
+
+    ASSERT_TRUE(run.start({"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}));
+    const int status = run.finish(4 * zelt::test::patience);
+    const std::string errors = run.errors();
+    EXPECT_EQ(status, 3) << errors;
+    EXPECT_NE(errors.find("passed over:\nLabs/2026-10-01 Blood count.txt: the disk reported a read error\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+}
+
+// Beside a running Zelt, or on a library this run cannot write, the run reads the index as it
+// is, with no scan; a name that is not UTF-8 and a folder it cannot list are not in it all the
+// same. The run names each as the scan names it, found by the scan's walk, ends with 3 (made,
+// but incomplete) and writes nothing of the library.
+TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
+    QStringList through;
+    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::test::put(root / "Befund_M\xfcller.pdf", "%PDF-1.4\n");
+        zelt::test::put(root / "Private/Letter.txt", "A letter\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
+        const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(onlyToRead.held());
+        const auto before = dataFiles(root);
+
+        const Ran ran = runZeltara(root, dir / "home",
+                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through);
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+        EXPECT_NE(ran.errors.find("The visit summary was made, but is incomplete. It lacks what Zelt's scan of the "
+                                  "Medical folder passed over:\n"
+                                  "Befund_M\uFFFDller.pdf: the name is not valid UTF-8; rename it so that it can be "
+                                  "scanned\n"
+                                  "Private/: permission denied (nothing in it could be listed)\n"),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
 }
 
 }  // namespace

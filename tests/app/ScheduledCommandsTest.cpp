@@ -169,5 +169,39 @@ TEST(ScheduledCommands, BackUpAndExportSummaryNeedNoDisplayNorSessionBus) {
     }
 }
 
+// The names in `folder`, for a failure's message.
+std::string namesIn(const fs::path& folder) {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(folder)) names += entry.path().filename().string() + " ";
+    return names;
+}
+
+// Without XDG_RUNTIME_DIR (cron, an ssh shell without a login session), Qt stands a folder of
+// its own in for the runtime folder, "runtime-" and the user's name in the temporary folder,
+// where it would stay: the commands need no runtime folder and leave nothing there. The
+// environment is only HOME, PATH and Zelt_ROOT, and TMPDIR, so that the test looks at a
+// temporary folder of its own rather than the system's.
+TEST(ScheduledCommands, WithoutARuntimeFolderNothingIsLeftInTheTemporaryFolder) {
+    zelt::test::TempDir dir;
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::Library(zelt::LibraryPaths(root), false).scan();
+    const auto q = [](const fs::path& path) { return QString::fromStdString(path.string()); };
+    const fs::path temporary = dir / "tmp";
+    fs::create_directories(temporary);
+    const std::map<QString, QString> bare{
+        {"HOME", q(dir / "home")}, {"PATH", "/usr/bin:/bin"}, {"Zelt_ROOT", q(root)}, {"TMPDIR", q(temporary)}};
+    for (const char* command : {"backUpTo", "exportSummary"}) {
+        SCOPED_TRACE(command);
+        const fs::path file = dir / "out" / (command == std::string("backUpTo") ? "Zelt.zeltbackup" : "Summary.pdf");
+        fs::create_directories(file.parent_path());
+
+        const Outcome ran = runBare(bare, dir.path(), {QString("-") + command, q(file)});
+        EXPECT_EQ(ran.status, 0) << testing::PrintToString(ran.errorLines);
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(fs::is_empty(temporary)) << namesIn(temporary);
+    }
+}
+
 }  // namespace
 }  // namespace zeltara::test

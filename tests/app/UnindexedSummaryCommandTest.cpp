@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
-#include "ZeltCore/library/LibraryLock.hpp"
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/CommandLibraries.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -56,20 +56,6 @@ std::string flattened(const std::string& text) {
         }
     }
     return out;
-}
-
-// A copy of the sample library in `dir` / `name` / "Medical".
-fs::path copyOfTheSampleLibrary(const zelt::test::TempDir& dir, const std::string& name) {
-#ifdef ZELT_SAMPLE_LIBRARY
-    const fs::path root = dir / name / "Medical";
-    fs::create_directories(root.parent_path());
-    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
-    return root;
-#else
-    (void)dir;
-    (void)name;
-    return {};
-#endif
 }
 
 fs::path databaseOf(const fs::path& root) { return zelt::LibraryPaths(root).databasePath(); }
@@ -301,22 +287,12 @@ TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
     }
 }
 
-// Every file of the library's data folder with its last change, but the lock's.
-std::map<std::string, fs::file_time_type> dataFiles(const fs::path& root) {
-    std::map<std::string, fs::file_time_type> files;
-    for (const auto& entry : fs::recursive_directory_iterator(zelt::LibraryPaths(root).dataDir())) {
-        if (entry.path().filename() != zelt::LibraryLock::fileName)
-            files[entry.path().string()] = entry.last_write_time();
-    }
-    return files;
-}
-
 // Beside a running Zelt the run may not rebuild the index, and a summary from an index that
 // lacks the folder's documents would leave them out: it is refused in words, and nothing of
 // the library is written.
 TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRefused) {
     const std::string tryAgain =
-        "; try again once Zelt has finished indexing it, or when no other Zelt has the library open.";
+        "; scan the folder in Zelt (Ctrl+R) and try again once the scan has finished, or quit Zelt and try again.";
     const std::map<std::string, std::string> said{
         {"its database moved away", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
         {"an empty database file", "Zelt has not indexed the Medical folder {} yet" + tryAgain},
@@ -331,9 +307,8 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltAnIndexThatLacksItsDocumentsIsRe
         zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
         zelt::Library(zelt::LibraryPaths(root), false).scan();
         lack.arrange(root);
-        std::optional<zelt::LibraryLock> runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-        ASSERT_TRUE(runningZelt);
-        runningZelt->share();
+        const OnlyToRead runningZelt(root, OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(runningZelt.held());
         const auto before = dataFiles(root);
 
         const Ran ran = exportSummary(root, dir / "Summary.pdf");
@@ -391,8 +366,10 @@ const std::vector<Behind>& behinds() {
 // Beside a running Zelt, or on a library this run cannot write, the run may not bring the index
 // up to date: an index that lacks some of the folder's documents, or holds older values than
 // their records (its database put back from an older copy), would give older values as
-// current. It is refused in words, the run ends with 1 and writes nothing of the library.
-// Record files only copied since they were indexed (their records unchanged) are no reason.
+// current. It is refused in words, the run ends with 1 and writes nothing of the library; beside
+// a running Zelt, which scans only when it opens the library or is asked to, the words say to
+// scan in Zelt or quit it, and after that scan the run makes the summary. Record files only
+// copied since they were indexed (their records unchanged) are no reason.
 TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecordsIsRefused) {
     const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
     QStringList withoutReadingPastModes;
@@ -407,17 +384,9 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
             zelt::test::put(root / "Labs/2026-10-02 Urine.txt", "Urine\nProtein negative\n");
             zelt::Library(zelt::LibraryPaths(root), false).scan();
             behind.arrange(root);
-            std::optional<zelt::LibraryLock> runningZelt;
-            std::optional<zelt::test::ModeForScope> notWritable;
-            if (readOnly) {
-                notWritable.emplace(zelt::LibraryPaths(root).dataDir(),
-                                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-            } else {
-                runningZelt = zelt::LibraryLock::open(zelt::LibraryPaths(root));
-                ASSERT_TRUE(runningZelt);
-                runningZelt->share();
-            }
+            const OnlyToRead onlyToRead(root,
+                                        readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+            ASSERT_TRUE(onlyToRead.held());
             const auto before = dataFiles(root);
 
             const Ran ran = runZeltara(root, dir / "home",
@@ -435,11 +404,18 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
                                       root.string() +
                                       " is older than its record files (it lacks documents or changes made to them)" +
                                       (readOnly ? " and cannot be brought up to date while the folder is read-only."
-                                                : "; try again once Zelt has finished indexing it, or when no other "
-                                                  "Zelt has the library open.")),
+                                                : "; scan the folder in Zelt (Ctrl+R) and try again once the scan "
+                                                  "has finished, or quit Zelt and try again.")),
                       std::string::npos)
                 << ran.errors;
             EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+            if (readOnly) continue;
+            // What the refusal says works: once the running Zelt has scanned (Ctrl+R), the run
+            // makes the summary.
+            zelt::Library(zelt::LibraryPaths(root), false).scan();
+            const Ran again = exportSummary(root, dir / "Summary.pdf");
+            EXPECT_EQ(again.status, 0) << again.errors;
+            EXPECT_TRUE(pageText(dir / "Summary.pdf"));
         }
     }
 }

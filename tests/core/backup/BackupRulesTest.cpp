@@ -118,7 +118,7 @@ TEST(BackupRules, ReportText) {
     some.conflicts = {"c"};
     some.notRestored = {{"Letters/n\xe9v.txt", false, "the drive does not take its name"}, {"Empty", true, "permission denied"}};
     EXPECT_EQ(some.description(),
-              "Restored 2 files, 0 already present, 1 kept as-is because they differ (c), 2 not restored "
+              "Restored 2 files, 0 already present, 1 kept as-is because it differs (c), 2 not restored "
               "(Letters/n\uFFFDv.txt, Empty/).");
     Backup::Report one;
     one.restored = 1;

@@ -46,7 +46,7 @@ TEST(HashingPoolConcurrency, BatchAfterBatchEachJobGetsItsOwnOutcome) {
             EXPECT_EQ(jobs[static_cast<std::size_t>(i)].hash, expectedHash(contents[static_cast<std::size_t>((i * 7) % 40)]));
             EXPECT_EQ(jobs[static_cast<std::size_t>(i)].error, "");
         }
-        EXPECT_EQ(jobs.back().error, "No such file or directory");
+        EXPECT_EQ(jobs.back().error, "it is no longer there");
         EXPECT_EQ(jobs.back().hash, "");
     }
 }

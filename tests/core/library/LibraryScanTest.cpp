@@ -108,8 +108,9 @@ TEST(LibrarySHA256, SeveralFilesAtOnceEachWithItsHashOrItsReason) {
         EXPECT_EQ(jobs[i].hash, hashOf(std::string(static_cast<std::size_t>(i) * 300'000, static_cast<char>('a' + i))));
         EXPECT_EQ(jobs[i].error, "");
     }
-    EXPECT_EQ(jobs[9].error, "No such file or directory");
-    EXPECT_EQ(jobs[10].error, "Invalid argument");  // a folder is no regular file
+    // In the words the scan names them with.
+    EXPECT_EQ(jobs[9].error, "it is no longer there");
+    EXPECT_EQ(jobs[10].error, "not a regular file");  // a folder
     EXPECT_EQ(jobs[10].hash, "");
 }
 
@@ -351,7 +352,7 @@ TEST(LibraryScan, AFolderThatCannotBeListedGivesZerosAndTouchesNothing) {
 
     fs::rename(parent / "Medical", parent / "Elsewhere");  // the open database moves along
     ScanSummary named;
-    named.unreadable = {library.paths().root().string() + ": the folder cannot be listed: No such file or directory"};
+    named.unreadable = {library.paths().root().string() + "/: it is no longer there (nothing in it could be listed)"};
     EXPECT_EQ(library.scan(), named);
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 1);
     EXPECT_EQ(library.db().query("SELECT status FROM documents", {})[0].string("status"), "new");
@@ -451,9 +452,11 @@ TEST_F(ScanLibrary, AFolderThatCannotBeListedIsNamedAndItsFilesAreNotTakenForMis
     const ScanSummary summary = scan();
     EXPECT_EQ(summary.missing, 0);
     EXPECT_EQ(summary.total, 1);
-    EXPECT_EQ(summary.unreadable, std::vector<std::string>{"Private: the folder cannot be listed: Permission denied"});
+    // In the words a backup names it with.
+    EXPECT_EQ(summary.unreadable,
+              std::vector<std::string>{"Private/: permission denied (nothing in it could be listed)"});
     EXPECT_EQ(log.shownLines(),
-              std::vector<std::string>{"Scan: passed over Private: the folder cannot be listed: Permission denied"});
+              std::vector<std::string>{"Scan: passed over Private/: permission denied (nothing in it could be listed)"});
     EXPECT_EQ(record("letter").status, DocumentStatus::new_);
     EXPECT_EQ(indexedStatus("letter"), "new");
 }
@@ -479,9 +482,9 @@ TEST_F(ScanLibrary, AFolderOfADiscThatCannotBeListedIsNamedOnce) {
     const test::ModeForScope closed(medical / "MR/Private", fs::perms::none);
     const test::LogCapture log;
     const ScanSummary summary = scan();
-    const std::vector<std::string> named{"CT: the folder cannot be listed: Permission denied",
-                                         "MR/Private: the folder cannot be listed: Permission denied",
-                                         "MR/DICOM/Closed: the folder cannot be listed: Permission denied"};
+    const std::vector<std::string> named{"CT/: permission denied (nothing in it could be listed)",
+                                         "MR/Private/: permission denied (nothing in it could be listed)",
+                                         "MR/DICOM/Closed/: permission denied (nothing in it could be listed)"};
     EXPECT_EQ(summary.unreadable, named);
     std::vector<std::string> logged;
     for (const std::string& entry : named) logged.push_back("Scan: passed over " + entry);

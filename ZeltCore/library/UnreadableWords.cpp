@@ -1,0 +1,63 @@
+#include "ZeltCore/library/UnreadableWords.hpp"
+
+#include <cerrno>
+
+#include "ZeltCore/util/Numbers.hpp"
+
+namespace zelt::unreadable {
+
+std::string reasonFor(const std::error_code& error) {
+    if (error.category() != std::generic_category() && error.category() != std::system_category())
+        return "it could not be read";
+    switch (error.value()) {
+    // What another account or a stricter mode keeps from this user: a file left by "sudo", or
+    // unpacked from an archive with its owner's modes.
+    case EACCES:
+    case EPERM:
+        return std::string(permissionDenied);
+    // A failing disk, a scratched disc, a stick pulled out.
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+        return std::string(diskReadError);
+    // A network share that went away or stopped answering.
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case ENETDOWN:
+    case ENETUNREACH:
+        return std::string(shareDidNotAnswer);
+    // Removed or renamed between the listing and the read.
+    case ENOENT:
+    case ENOTDIR:
+        return "it is no longer there";
+    // Another program rewrote it in place while it was read.
+    case ENODATA:
+        return "it became shorter while it was read";
+    case ENAMETOOLONG:
+        return "its name is too long to open";
+    case ENOMEM:
+    case ENOBUFS:
+        return "the system had no memory left to read it";
+    case EMFILE:
+    case ENFILE:
+        return "too many files were open to read it";
+    default:
+        return "it could not be read (system error " + numbers::integer(error.value()) + ")";
+    }
+}
+
+std::string fileLine(std::string_view path, std::string_view reason) {
+    return std::string(path) + ": " + std::string(reason);
+}
+
+std::string folderLine(std::string_view path, std::string_view reason, bool partly) {
+    return std::string(path) + "/: " + std::string(reason) +
+           (partly ? " (some of what it holds could not be listed)" : " (nothing in it could be listed)");
+}
+
+}  // namespace zelt::unreadable
