@@ -79,7 +79,11 @@ void OpenErrorPage::showError(const std::string& error, bool damaged) {
     rebuild_->setVisible(damaged);
     rebuild_->setEnabled(!working_);
     if (!damaged) failure_->hide();
-    if (damaged) rebuild_->setFocus(Qt::OtherFocusReason);
+    takeFocus();
+}
+
+void OpenErrorPage::takeFocus() {
+    if (!rebuild_->isHidden()) rebuild_->setFocus(Qt::OtherFocusReason);
 }
 
 void OpenErrorPage::confirm() {

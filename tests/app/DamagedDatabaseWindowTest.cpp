@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -539,6 +541,44 @@ TEST(DamagedDatabaseWindow, ALibraryWhoseDatabaseIsDamagedIsBackedUpFromTheWindo
     });
     EXPECT_EQ(held.first, damagedBytes);
     EXPECT_EQ(held.second, journal);
+}
+
+// The keyboard stays with the error page whatever screen key the user presses: the screen chosen
+// cannot show, and none hidden behind the page takes the focus (Ask gives its field the focus
+// whenever it is chosen). What is typed then lands in no field, and Return still asks for the
+// rebuild.
+TEST(DamagedDatabaseWindow, ScreenKeysLeaveTheKeyboardWithTheErrorPage) {
+    DamagedWindow d;
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    // Ask first, then every other screen, each with Ctrl and its digit; twice, as the second
+    // time each screen is there already (made on its first choice, as in a session that showed it).
+    std::vector<Qt::Key> keys{Qt::Key_2, Qt::Key_1, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                              Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+    keys.insert(keys.end(), keys.begin(), keys.end());
+    for (const Qt::Key key : keys) {
+        SCOPED_TRACE("Ctrl+" + QKeySequence(key).toString().toStdString());
+        // Active again once the confirmation before has gone, as a window manager makes it.
+        d.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &d.action(); }));
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), &d.action()) << QApplication::focusWidget()->metaObject()->className();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("knee"));
+        for (QLineEdit* field : d.window->findChildren<QLineEdit*>())
+            EXPECT_FALSE(field->text().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+        for (QPlainTextEdit* field : d.window->findChildren<QPlainTextEdit*>())
+            EXPECT_FALSE(field->toPlainText().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+        for (QTextEdit* field : d.window->findChildren<QTextEdit*>())
+            EXPECT_FALSE(field->toPlainText().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() != nullptr; }));
+        QTest::keyClick(d.confirmation(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() == nullptr; }));
+    }
+    EXPECT_FALSE(d.window->screenHost().isVisible());
+    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
 }
 
 }  // namespace
