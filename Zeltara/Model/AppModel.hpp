@@ -83,6 +83,9 @@ public:
     // The last open failed on a database that is damaged or no database at all: the error page
     // offers the way forward (setAsideDamagedDatabase).
     Field<bool> databaseDamaged{false};
+    // Of a damaged database (databaseDamaged), whether it was moved or deleted under Zelt rather
+    // than damaged in place, as `loadError` says: the way forward is the same, the words are not.
+    bool databaseMovedAway() const;
     Field<zelt::Settings> settings;
     // Reads them again on the thread pool; `settings` changes when the keyring has answered.
     // The screens keep using what `settings` holds meanwhile.

@@ -94,7 +94,7 @@ void OpenErrorPage::confirm() {
     box->setObjectName(QStringLiteral("rebuildConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(qt(texts::rebuildExplanation));
+    box->setInformativeText(qt(texts::rebuildExplanation(model_.databaseMovedAway())));
     QPushButton* rebuild = box->addButton(actionTitle(texts::rebuildConfirmButton), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     // Nothing is deleted: the rebuild the user asked for is the default; Escape cancels.
