@@ -33,6 +33,7 @@
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Plural.hpp"
+#include "ZeltCore/util/ReadFailureReason.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -228,6 +229,8 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
         std::string relative = paths.relative(folder);
         notePassedOver(summary, text::toValidUTF8(relative) + ": the folder cannot be listed: " +
                                     std::generic_category().message(error));
+        if (folder != paths.root())
+            summary.unlistedFolders.push_back({relative, readFailureReason(std::error_code(error, std::generic_category()))});
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
