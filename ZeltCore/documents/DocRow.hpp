@@ -33,11 +33,18 @@ struct DocRow {
     std::optional<std::string> aboutOther;
     // A spreadsheet that has been imported as a measurement log: nothing about it waits any more.
     bool importedLog = false;
+    // The folder holding the file (relative to the Medical folder) where the last scan could not
+    // list it: the file cannot be read now, and nothing about it waits until it can. Set by the
+    // application from that scan; never read from the index.
+    std::optional<std::string> unlistedFolder;
 
     // `tags` split at every ",", empty pieces dropped, nothing trimmed.
     std::vector<std::string> tagList() const;
-    // A file of a kind that is read and not waiting for its password: processing can take it.
-    bool canBeProcessed() const { return fileType != FileType::unsupported && status != IndexStatus::locked; }
+    // A file of a kind that is read, not waiting for its password and in a folder Zelt can list:
+    // processing can take it.
+    bool canBeProcessed() const {
+        return fileType != FileType::unsupported && status != IndexStatus::locked && !unlistedFolder;
+    }
     // The document date, or "0000" so that undated documents sort as the oldest.
     std::string sortDate() const { return docDate.value_or("0000"); }
 

@@ -216,6 +216,7 @@ bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const
 struct ScanWalk {
     std::vector<ScanCandidate> candidates;
     std::vector<std::string> unlistedFolders;  // relative paths
+    std::vector<UnlistedFolder> unlistedBelowRoot;  // the same below the Medical folder, with why
 };
 
 // The walk of the Medical folder; nullopt when the Medical folder cannot be listed. A name that
@@ -234,6 +235,8 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
     const auto unlisted = [&](const fs::path& folder, int error) {
         std::string relative = paths.relative(folder);
         passedOver.push_back(unlistedEntry(relative, error));
+        if (folder != paths.root())
+            walk.unlistedBelowRoot.push_back({relative, unreadable::reasonFor({error, std::generic_category()})});
         walk.unlistedFolders.push_back(std::move(relative));
     };
     const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
@@ -508,6 +511,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
         return summary;
     }
 
+    summary.unlistedFolders = std::move(walk->unlistedBelowRoot);
     ScanPass pass(paths_, db_, records_, indexer_, clock, stop, summary, std::move(walk->unlistedFolders));
     pass.identify(walk->candidates, progress);
     pass.settle();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/library/UnlistedFolder.hpp"
+
 namespace zelt {
 
 // What one folder scan did.
@@ -18,6 +20,9 @@ struct ScanSummary {
     // read, a name that is not UTF-8, a folder that could not be listed. In valid UTF-8, for
     // people: a name that is not UTF-8 is shown with replacement characters.
     std::vector<std::string> unreadable;
+    // The folders it could not list, among `unreadable` too: their files' records stay as they
+    // were, though none of those files can be read now.
+    std::vector<UnlistedFolder> unlistedFolders;
 
     // "12 documents (1 new, 0 moved/renamed, 2 missing), 1 imaging studies"
     std::string description() const;

@@ -9,6 +9,10 @@ RenderError RenderError::unreadable(const std::string& name) {
     return RenderError(Kind::unreadable, name, "Cannot read " + name);
 }
 
+RenderError RenderError::unreadable(const std::string& name, const std::string& reason) {
+    return RenderError(Kind::unreadable, name, "Cannot read " + name + ": " + reason);
+}
+
 RenderError RenderError::locked(const std::string& name) {
     return RenderError(Kind::locked, name,
                        name + " is password-protected \u2014 enter its password in the document view "

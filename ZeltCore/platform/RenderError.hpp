@@ -14,6 +14,8 @@ public:
 
     // `name` is the file's last path component.
     static RenderError unreadable(const std::string& name);
+    // The same where it is known why: "Cannot read scan.txt: permission denied".
+    static RenderError unreadable(const std::string& name, const std::string& reason);
     // `name` is the file's last path component.
     static RenderError locked(const std::string& name);
     // `extension` is the file's extension without the dot.

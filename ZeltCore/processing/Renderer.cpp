@@ -3,6 +3,8 @@
 #include "ZeltCore/platform/OfficeText.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/TextDecoder.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -131,13 +133,21 @@ std::vector<PreparedPage> officePages(const std::filesystem::path& file, std::st
 
 std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, FileType fileType,
                                             const Settings& settings, std::stop_token stop) {
-    switch (fileType) {
-        case FileType::pdf: return pdfPages(file, settings);
-        case FileType::image: return imagePages(file);
-        case FileType::text:
-        case FileType::csv: return textPages(file);
-        case FileType::office: return officePages(file, std::move(stop));
-        case FileType::unsupported: break;
+    // The file system's own text ("filesystem error: cannot open: …") is not for the document's
+    // status and the activity log: a file that cannot be read is told so, with why, in words.
+    try {
+        switch (fileType) {
+            case FileType::pdf: return pdfPages(file, settings);
+            case FileType::image: return imagePages(file);
+            case FileType::text:
+            case FileType::csv: return textPages(file);
+            case FileType::office: return officePages(file, std::move(stop));
+            case FileType::unsupported: break;
+        }
+    } catch (const NotRegularFileError&) {
+        throw RenderError::unreadable(nameOf(file), "it is not a regular file");
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw RenderError::unreadable(nameOf(file), unreadable::reasonFor(error.code()));
     }
     throw RenderError::unsupported(extensionOf(file));
 }

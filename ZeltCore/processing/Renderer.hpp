@@ -30,10 +30,10 @@ public:
     static constexpr int jpegQuality = 85;
 
     // The pages of the file, in page order, chosen by `fileType` (RenderError unsupported for
-    // FileType::unsupported). Throws RenderError; the file system's error (std::filesystem::
-    // filesystem_error) when a text or CSV file cannot be read or is no regular file (a named
-    // pipe is refused, never waited on); std::system_error when the office converter cannot be
-    // started; Cancelled when `stop` ends an office conversion.
+    // FileType::unsupported). Throws RenderError, unreadable with why in words also where the
+    // file system refuses the file or it is no regular file (a named pipe is refused, never
+    // waited on); std::system_error when the office converter cannot be started; Cancelled
+    // when `stop` ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});

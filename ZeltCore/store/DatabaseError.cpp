@@ -132,4 +132,6 @@ bool DatabaseError::movedAway(std::string_view description) {
     return codeOfDescription(description) == SQLITE_READONLY_DBMOVED;
 }
 
+bool DatabaseError::wordsSayMovedAway(std::string_view words) { return words == wordsFor(SQLITE_READONLY_DBMOVED); }
+
 }  // namespace zelt

@@ -54,6 +54,9 @@ public:
     bool movedAway() const;
     // The same from the description (what()) of a DatabaseError; false for any other text.
     static bool movedAway(std::string_view description);
+    // Whether `words` (inWords' text, as a window shows it) tell of a database file that was
+    // moved or deleted rather than of another failure.
+    static bool wordsSayMovedAway(std::string_view words);
     // A write found no room on its disk (SQLite's "database or disk is full").
     bool diskFull() const;
 

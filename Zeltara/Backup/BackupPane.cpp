@@ -72,10 +72,13 @@ BackupPane::BackupPane(AppModel& model, const BackupPanels& panels, QWidget* par
     connect(backUp_, &QPushButton::clicked, this, [this] { chooseAndBackUp(); });
     actions->addWidget(backUp_);
     actions->addStretch();
-    lastCaption_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, this);
-    lastCaption_->setObjectName(QStringLiteral("lastBackup"));
-    actions->addWidget(lastCaption_);
     column->addLayout(actions);
+    // Under the button, where the whole line has the pane's width ("… · incomplete (damaged
+    // database)" does not fit beside it); it wraps rather than being cut at the pane's edge.
+    lastCaption_ = styledLabel(QString(), {.text = TextStyle::caption, .color = SystemColor::secondaryText, .wrap = true},
+                               this);
+    lastCaption_->setObjectName(QStringLiteral("lastBackup"));
+    column->addWidget(lastCaption_);
 
     resultRow_ = new QWidget(this);
     auto* resultLine = new QHBoxLayout(resultRow_);

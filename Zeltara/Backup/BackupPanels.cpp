@@ -46,8 +46,8 @@ BackupPanels systemPanels(QWidget& window, std::function<std::optional<std::file
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return chosen(dialog.selectedFiles().front());
     };
-    panels.reveal = [](const std::filesystem::path& file, const std::string& saidFirst) {
-        workspace::reveal(file, saidFirst);
+    panels.reveal = [](const std::filesystem::path& file, std::function<void()> notShown) {
+        workspace::reveal(file, std::move(notShown));
     };
     return panels;
 }

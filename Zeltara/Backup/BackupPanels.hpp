@@ -16,9 +16,9 @@ struct BackupPanels {
     std::function<std::optional<std::filesystem::path>(const std::string& proposedName)> saveLocation;
     std::function<std::optional<std::filesystem::path>()> chooseBackup;
     std::function<std::optional<std::filesystem::path>()> chooseFolder;
-    // Shows a file or folder in the file manager; where nothing can, what is said begins with
-    // `saidFirst`.
-    std::function<void(const std::filesystem::path&, const std::string& saidFirst)> reveal;
+    // Shows a file or folder in the file manager; where nothing can, the application's alert
+    // says so, or `notShown` is called instead where given (workspace::reveal).
+    std::function<void(const std::filesystem::path&, std::function<void()> notShown)> reveal;
 };
 
 // The file panels over `window`, and the file manager. `medical` names the open library's

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +17,9 @@
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Background/BackgroundJob.hpp"
 #include "Zeltara/Model/BackupController.hpp"
+#include "Zeltara/Shared/Workspace.hpp"
 #include "Zeltara/Views/ButtonStyle.hpp"
+#include "Zeltara/Views/MessageBoxWidth.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/SymbolIcons.hpp"
@@ -247,11 +250,30 @@ void RestorePane::runRestore() {
                        [self = QPointer<RestorePane>(this), reveal, folder = *folder] {
                            if (!self) return;
                            // Where nothing can show it, the restore is said to be done, and where.
-                           if (reveal && self->panels_.reveal)
-                               self->panels_.reveal(folder, "The backup is restored into " + folder.string() + ".\n\n");
+                           if (reveal && self->panels_.reveal) {
+                               self->panels_.reveal(folder, [self, folder] {
+                                   if (self) self->tellRestored(folder);
+                               });
+                           }
                            if (!reveal) self->restoredInto_ = folder;
                            self->refresh();
                        });
+}
+
+void RestorePane::tellRestored(const fs::path& folder) {
+    // A success: no warning, and no heading of a failure.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Backup Restored"),
+                                qt("The backup is restored into " + folder.string() + "."), QMessageBox::NoButton,
+                                window());
+    box->setObjectName(QStringLiteral("restoredNotShown"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    std::string said;
+    if (const auto& notRestored = model_.backup().restoreNotRestored()) said = *notRestored + "\n\n";
+    box->setInformativeText(qt(said + std::string(workspace::noFolderOpener)));
+    box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    widenForTitle(*box);
+    box->open();
 }
 
 void RestorePane::openRestored() {

@@ -53,6 +53,9 @@ public:
 private:
     void refresh();
     void takeHandedFile();
+    // A restore into `folder` is done, and nothing on the system can show the folder: a plain
+    // message says so, with what was not restored.
+    void tellRestored(const std::filesystem::path& folder);
     std::optional<std::string> passwordToPass() const;
 
     AppModel& model_;

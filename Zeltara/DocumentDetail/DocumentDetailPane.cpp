@@ -280,7 +280,7 @@ void DocumentDetailPane::rebuildPreview() {
             break;
         case pane::Preview::none:
             content = new EmptyStateView("doc", QStringLiteral("No preview"),
-                                         QString::fromStdString(row_->statusDetail.value_or(row_->filename)));
+                                         QString::fromStdString(pane::noPreviewText(*row_, model_.unlistedFolders())));
             break;
         case pane::Preview::text: {
             auto* scroll = new QScrollArea;
@@ -304,8 +304,9 @@ void DocumentDetailPane::rebuildPreview() {
 
 void DocumentDetailPane::rebuildTab(bool force) {
     if (!row_) return;
-    const std::optional<std::string> processBlocked =
-        processNowBlocked(model_.isProcessing(), model_.settings().hasAPIKey());
+    // A file its folder keeps from Zelt would only fail: the button says so instead.
+    std::optional<std::string> processBlocked = pane::unlistedNote(*row_, model_.unlistedFolders());
+    if (!processBlocked) processBlocked = processNowBlocked(model_.isProcessing(), model_.settings().hasAPIKey());
     const bool canProcess = !processBlocked;
     // What the locked pane says follows where the settings keep the passwords.
     const std::string lockedNote = row_->status == zelt::IndexStatus::locked

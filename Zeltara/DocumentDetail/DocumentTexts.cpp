@@ -66,6 +66,7 @@ bool summaryIsLong(std::string_view summary) { return zelt::text::graphemeCount(
 bool processingEnabled(const DocRow& row, bool isProcessing) { return !isProcessing && row.canBeProcessed(); }
 
 std::string processingHelp(const DocRow& row) {
+    if (row.unlistedFolder) return "Zelt cannot list the folder this file is in, so it cannot read it";
     return row.status == zelt::IndexStatus::locked ? "Enter the PDF's password first" : "Process with the LLM";
 }
 

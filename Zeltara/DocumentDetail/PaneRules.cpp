@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ZeltCore/util/Text.hpp"
+
 namespace zeltara::pane {
 
 using zelt::FileType;
@@ -10,9 +12,21 @@ using zelt::IndexStatus;
 Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty) {
     if (!loaded && row.fileType == FileType::pdf) return Preview::opening;
     if (hasPDF) return Preview::pdf;
-    if (row.fileType == FileType::image && hasLibrary) return Preview::image;
+    if (row.fileType == FileType::image && hasLibrary && !row.unlistedFolder) return Preview::image;
     if (pagesEmpty) return Preview::none;
     return Preview::text;
+}
+
+std::optional<std::string> unlistedNote(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders) {
+    if (!row.unlistedFolder) return std::nullopt;
+    std::string text = "Zelt cannot list the folder \u201C" + zelt::text::toValidUTF8(*row.unlistedFolder) + "\u201D";
+    for (const zelt::UnlistedFolder& folder : folders)
+        if (folder.path == *row.unlistedFolder) text += " (" + folder.reason + ")";
+    return text + ", so it cannot read this file.";
+}
+
+std::string noPreviewText(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders) {
+    return unlistedNote(row, folders).value_or(row.statusDetail.value_or(row.filename));
 }
 
 TextCase chooseTextCase(const DocRow& row, bool pagesEmpty) {

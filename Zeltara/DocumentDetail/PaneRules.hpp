@@ -8,15 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/library/UnlistedFolder.hpp"
 #include "ZeltCore/store/PageFile.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 
 namespace zeltara::pane {
 
 enum class Preview { opening, pdf, image, none, text };
-// The first rule that applies: a PDF still loading, an open PDF, an image (with a library),
-// no page files ("No preview"), else the first page's transcription.
+// The first rule that applies: a PDF still loading, an open PDF, an image (with a library, and
+// a folder that can be listed), no page files ("No preview"), else the first page's transcription.
 Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty);
+// Where the file's folder cannot be listed, that and why (from `folders`, the last scan's): "Zelt
+// cannot list the folder “Private” (permission denied), so it cannot read this file."
+std::optional<std::string> unlistedNote(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders);
+// What "No preview" says under its title: unlistedNote, else the row's status detail, else its
+// file name.
+std::string noPreviewText(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders);
 
 enum class TextCase { locked, unreadable, pages, notTranscribed };
 TextCase chooseTextCase(const DocRow& row, bool pagesEmpty);

@@ -70,6 +70,7 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     column->addWidget(buildControlRow());
     column->addWidget(buildHealthBanner());
     column->addWidget(buildRefusalBanner());
+    column->addWidget(buildUnlistedBanner());
     explanation_ = styledLabel(QString(), TextStyle::callout, SystemColor::secondaryText, upper);
     explanation_->setWordWrap(true);
     column->addWidget(explanation_);
@@ -94,8 +95,11 @@ InboxScreen::InboxScreen(AppModel& model, QWidget* parent) : QWidget(parent), mo
     showSheetControls();
     showHealthBanner();
     showRefusal();
+    showUnlisted();
     showExplanation();
     model_.serviceRefusal.onChange(this, [this] { showRefusal(); });
+    for (const FieldSignal* signal : {model_.unlistedFolders.signal(), model_.documents.signal()})
+        connect(signal, &FieldSignal::changed, this, [this] { showUnlisted(); });
     model_.availableSheets.onChange(this, [this] { showSheetControls(); });
     for (const FieldSignal* signal : {model_.documents.signal(), model_.isScanning.signal(), model_.isProcessing.signal(),
                                       model_.settings.signal()}) {
@@ -226,6 +230,22 @@ QFrame* InboxScreen::buildRefusalBanner() {
     refusalText_->setWordWrap(true);
     row->addWidget(refusalText_, 1);
     return refusal_;
+}
+
+QFrame* InboxScreen::buildUnlistedBanner() {
+    unlisted_ = new QFrame(this);
+    QHBoxLayout* row =
+        tintedBanner(*unlisted_, QStringLiteral("unlistedFolders"), SystemColor::orange, 0.12, "questionmark.folder");
+    unlistedText_ = styledLabel(QString(), TextStyle::body, SystemColor::text, unlisted_);
+    unlistedText_->setWordWrap(true);
+    row->addWidget(unlistedText_, 1);
+    return unlisted_;
+}
+
+void InboxScreen::showUnlisted() {
+    const std::string note = ProcessingTexts::unlistedNote(model_.unlistedFolders(), model_.documents());
+    unlisted_->setVisible(!note.empty());
+    unlistedText_->setText(QString::fromStdString(note));
 }
 
 void InboxScreen::showRefusal() {

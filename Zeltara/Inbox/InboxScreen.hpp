@@ -13,8 +13,8 @@ class AppModel;
 class InboxQueueTable;
 
 // The Inbox & Processing screen: the control row (scan, process or stop, mail, data quality, the
-// model in use), the Apple Health banner, the queue of documents that need attention and the
-// activity log. It changes nothing itself: every control calls the model (or, for "Ignore", the
+// model in use), the Apple Health banner, the folders the scan could not list, the queue of
+// documents that need attention and the activity log. It changes nothing itself: every control calls the model (or, for "Ignore", the
 // open library) and every part redraws when the model's state changes. Main thread only.
 class InboxScreen final : public QWidget {
     Q_OBJECT
@@ -29,6 +29,9 @@ private:
     // Why the last run stopped early (a refused key, a used-up quota), while it holds.
     QFrame* buildRefusalBanner();
     void showRefusal();
+    // The folders the last scan could not list, whose files the queue leaves out.
+    QFrame* buildUnlistedBanner();
+    void showUnlisted();
     void showControls();
     void showSheetControls();
     void showHealthBanner();
@@ -51,6 +54,8 @@ private:
     QPushButton* bannerImport_ = nullptr;
     QFrame* refusal_ = nullptr;
     QLabel* refusalText_ = nullptr;
+    QFrame* unlisted_ = nullptr;
+    QLabel* unlistedText_ = nullptr;
     QLabel* explanation_ = nullptr;
     InboxQueueTable* queue_ = nullptr;
 };

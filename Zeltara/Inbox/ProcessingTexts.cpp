@@ -92,4 +92,31 @@ std::string ProcessingTexts::explanation(const std::string& medicalFolder) {
            "to the database, so nothing is lost if the index is rebuilt.";
 }
 
+std::string ProcessingTexts::unlistedNote(const std::vector<zelt::UnlistedFolder>& folders,
+                                          const std::vector<DocRow>& documents) {
+    if (folders.empty()) return {};
+    constexpr std::size_t named = 3;
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < folders.size() && i < named; ++i)
+        shown.push_back("\u201C" + zelt::text::toValidUTF8(folders[i].path) + "\u201D (" + folders[i].reason + ")");
+    if (folders.size() > named)
+        shown.push_back("and " + zelt::numbers::integer(static_cast<std::int64_t>(folders.size() - named)) + " more");
+    const auto waiting = static_cast<std::int64_t>(std::count_if(documents.begin(), documents.end(), [](const DocRow& row) {
+        return row.unlistedFolder && !row.importedLog && AppModel::attentionStatuses().count(row.status) > 0;
+    }));
+    const bool one = folders.size() == 1;
+    std::string text = one ? "Zelt cannot list the folder " + shown.front()
+                           : "Zelt cannot list " + zelt::text::counted(static_cast<std::int64_t>(folders.size()), "folder") +
+                                 " \u2014 " + zelt::text::join(shown, ", ") + " \u2014";
+    const std::string in = one ? " in it" : " in them";
+    if (waiting == 0) {
+        text += ", so the files" + in + " cannot be read.";
+    } else if (waiting == 1) {
+        text += ", so the waiting file" + in + " cannot be read and is left out here.";
+    } else {
+        text += ", so the " + zelt::text::counted(waiting, "waiting file") + in + " cannot be read and are left out here.";
+    }
+    return text + (one ? " Once the folder can be listed, press Scan (Ctrl+R)." : " Once the folders can be listed, press Scan (Ctrl+R).");
+}
+
 }  // namespace zeltara

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeltCore/library/UnlistedFolder.hpp"
 #include "Zeltara/Model/DocRow.hpp"
 
 namespace zeltara {
@@ -45,6 +46,12 @@ struct ProcessingTexts final {
 
     // The explanation under the banner, naming the Medical folder.
     static std::string explanation(const std::string& medicalFolder);
+
+    // Why files are missing from the queue: the folders the last scan could not list, each with
+    // why (the first three named), and how many of `documents` that would wait in the queue lie
+    // in them. Empty without such a folder.
+    static std::string unlistedNote(const std::vector<zelt::UnlistedFolder>& folders,
+                                    const std::vector<DocRow>& documents);
 };
 
 }  // namespace zeltara

@@ -116,11 +116,11 @@ const std::set<zelt::IndexStatus>& AppModel::attentionStatuses() {
 }
 
 bool AppModel::needsAttention(const DocRow& row) {
-    return attentionStatuses().count(row.status) > 0 && !row.importedLog;
+    return attentionStatuses().count(row.status) > 0 && !row.importedLog && !row.unlistedFolder;
 }
 
 bool AppModel::waitsToBeProcessed(const DocRow& row) {
-    return zelt::waitsForProcessing(row.status) && !row.importedLog;
+    return zelt::waitsForProcessing(row.status) && !row.importedLog && !row.unlistedFolder;
 }
 
 bool AppModel::inScope(const std::string& scope, const DocRow& row) {
@@ -163,6 +163,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject* parent)
         if (!launchedWithSection()) env_->defaults->set(keys::lastSection.name, std::string(rawID(*selection())));
     });
     trendNames.onChange(this, [this] { writeTrendNames(); });
+    // What a scan could not list belongs to its library.
+    library.onChange(this, [this] { unlistedFolders = std::vector<zelt::UnlistedFolder>(); });
 
     // 2.–4. The start-up launch requests and the first screen.
     const LaunchArguments& arguments = defaults.arguments();

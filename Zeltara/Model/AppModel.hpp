@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "ZeltCore/library/UnlistedFolder.hpp"
 #include "ZeltCore/processing/PipelineOptions.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
@@ -83,6 +84,9 @@ public:
     // The last open failed on a database that is damaged or no database at all: the error page
     // offers the way forward (setAsideDamagedDatabase).
     Field<bool> databaseDamaged{false};
+    // Of a damaged database (databaseDamaged), whether it was moved or deleted under Zelt rather
+    // than damaged in place, as `loadError` says: the way forward is the same, the words are not.
+    bool databaseMovedAway() const;
     Field<zelt::Settings> settings;
     // Reads them again on the thread pool; `settings` changes when the keyring has answered.
     // The screens keep using what `settings` holds meanwhile.
@@ -126,6 +130,10 @@ public:
     Field<std::optional<std::string>> healthImportResult;
     Field<std::optional<std::filesystem::path>> healthExportToImport;
     Field<bool> isScanning{false};
+    // The folders the last scan of the open library could not list. The documents whose files
+    // they hold carry the folder (DocRow::unlistedFolder) and are neither counted nor offered
+    // as waiting; the Inbox says why.
+    Field<std::vector<zelt::UnlistedFolder>> unlistedFolders;
     Field<bool> isProcessing{false};
     // Why the last processing run stopped early: the model service refused the API key or its
     // quota is used up. Cleared when the next run starts.
@@ -195,10 +203,12 @@ public:
 
     static const std::set<zelt::IndexStatus>& attentionStatuses();
     // A document in an attention status, unless it is a spreadsheet already imported as a
-    // measurement log: the Inbox's queue and the "attention" scope.
+    // measurement log or its file lies in a folder the last scan could not list: the Inbox's
+    // queue and the "attention" scope.
     static bool needsAttention(const DocRow& row);
     // A document that a run of what waits takes (new, failed, cut off), unless it is a table
-    // already imported as a measurement log: the counts of what waits to be processed.
+    // already imported as a measurement log or its file lies in a folder the last scan could
+    // not list: the counts of what waits to be processed.
     static bool waitsToBeProcessed(const DocRow& row);
     // Whether the Documents screen's `scope` ("active", "attention", "ignored", "duplicates";
     // "all" and any other text hold everything) shows this document.

@@ -32,6 +32,10 @@ void waitForJobsToLetGo(const std::weak_ptr<zelt::LibrarySession>& closed) {
 
 zelt::LibraryPaths AppModel::libraryPaths() const { return library() ? library()->paths() : env_->locate(); }
 
+bool AppModel::databaseMovedAway() const {
+    return databaseDamaged() && loadError() && zelt::DatabaseError::wordsSayMovedAway(*loadError());
+}
+
 bool AppModel::closeIfDamaged(const std::string& failure) {
     // A database file moved, deleted or replaced under Zelt fails every write from then on,
     // as a damaged one does, and has the same way forward.

@@ -60,6 +60,7 @@ struct PendingList {
 struct AppModel::ScanResult {
     // The summary's description.
     Attempt<std::string> scan;
+    std::vector<zelt::UnlistedFolder> unlistedFolders;
     bool changed = true;
     zelt::ReadFailures failures;
 };
@@ -94,7 +95,7 @@ struct ProcessingRun {
 std::int64_t AppModel::pendingCount() const {
     std::int64_t count = 0;
     for (const DocRow& row : documents())
-        count += waitsToBeProcessed(row) || row.status == zelt::IndexStatus::locked;
+        count += waitsToBeProcessed(row) || (row.status == zelt::IndexStatus::locked && !row.unlistedFolder);
     return count + static_cast<std::int64_t>(pendingHealthExports().size());
 }
 
@@ -104,8 +105,9 @@ std::int64_t AppModel::processableCount() const {
 }
 
 std::int64_t AppModel::lockedCount() const {
-    return std::count_if(documents().begin(), documents().end(),
-                         [](const DocRow& row) { return row.status == zelt::IndexStatus::locked; });
+    return std::count_if(documents().begin(), documents().end(), [](const DocRow& row) {
+        return row.status == zelt::IndexStatus::locked && !row.unlistedFolder;
+    });
 }
 
 std::int64_t AppModel::pendingPages() const {
@@ -138,6 +140,7 @@ void AppModel::scan() {
             result.scan = attempt([&] {
                 const zelt::ScanSummary summary = job.writer->scan(zelt::systemClock(), {}, job.stop);
                 reindexed = summary.reindexed > 0;
+                result.unlistedFolders = summary.unlistedFolders;
                 zelt::throwIfCancelled(job.stop);
                 job.pipeline().refreshPageCounts();
                 return summary.description();
@@ -165,6 +168,10 @@ void AppModel::scan() {
             isScanning = false;
             activity = std::nullopt;
             if (result.scan.stopped) return;  // the user has quit or left the library: nothing more to show
+            if (result.scan.value) {
+                unlistedFolders = std::move(result.unlistedFolders);
+                showDocuments(documents());
+            }
             perf(std::string("scan finished, database ") + (result.changed ? "changed" : "unchanged"), 0);
             if (result.changed) {
                 reload();
@@ -284,6 +291,8 @@ void AppModel::finishProcessing(const std::shared_ptr<ProcessingRun>& run) {
 
 void AppModel::showDocuments(std::vector<DocRow> rows) {
     for (DocRow& row : rows) {
+        const zelt::UnlistedFolder* unlisted = zelt::unlistedFolderHolding(unlistedFolders(), row.path);
+        row.unlistedFolder = unlisted ? std::optional(unlisted->path) : std::nullopt;
         if (inWork_ && row.id == *inWork_) {
             // Shown from the start of its work, before the run's own save reaches the index.
             if (zelt::waitsForProcessing(row.status) || row.status == zelt::IndexStatus::processed) {
@@ -333,6 +342,11 @@ void AppModel::processPending() {
             if (pending.retryFailure) append(retryFailedText + *pending.retryFailure);
             logReadFailures(pending.failures);
             if (pending.rows) showDocuments(std::move(*pending.rows));
+            // A file in a folder that cannot be listed would only fail: it waits for its folder.
+            std::set<std::string> unlisted;
+            for (const DocRow& row : documents())
+                if (row.unlistedFolder) unlisted.insert(row.id);
+            std::erase_if(pending.ids, [&](const std::string& id) { return unlisted.contains(id); });
             process(std::move(pending.ids), {});
         });
 }

@@ -166,7 +166,9 @@ SettingsWindow::SettingsWindow(AppModel& model, Desktop desktop, QWidget* parent
         recordsFolder_->setFullText(qt(recordsFolderText()));
         showRebuilding();
     });
-    model_.databaseDamaged.onChange(this, [this] { showRebuilding(); });
+    // Damaged, or moved or deleted: the error says which.
+    for (const FieldSignal* signal : {model_.databaseDamaged.signal(), model_.loadError.signal()})
+        connect(signal, &FieldSignal::changed, this, [this] { showRebuilding(); });
     showRebuilding();
 }
 
@@ -579,12 +581,14 @@ void SettingsWindow::showRebuilding() {
     rebuild_->setText(running ? QStringLiteral("Rebuilding…") : QStringLiteral("Rebuild index from sidecars"));
     const QString busy = QStringLiteral("Rebuilding the index from the sidecar files…");
     // Without a library the button is off, and the note says why.
-    const QString noLibrary = qt(model_.databaseDamaged() ? texts::rebuildDamagedNote : texts::rebuildWithoutLibrary);
+    const QString noLibrary = model_.databaseDamaged() ? qt(texts::rebuildDamagedNote(model_.databaseMovedAway()))
+                                                       : qt(texts::rebuildWithoutLibrary);
     const QString shown = rebuildStatus_->text();
     if (running) rebuildStatus_->setText(busy);
     else if (!model_.library()) rebuildStatus_->setText(noLibrary);
     // A rebuild started elsewhere has ended, or a library is open now.
-    else if (shown == busy || shown == qt(texts::rebuildDamagedNote) || shown == qt(texts::rebuildWithoutLibrary))
+    else if (shown == busy || shown == qt(texts::rebuildDamagedNote(false)) ||
+             shown == qt(texts::rebuildDamagedNote(true)) || shown == qt(texts::rebuildWithoutLibrary))
         rebuildStatus_->clear();
     rebuild_->setEnabled(!running && model_.library());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The words of the way forward from a damaged library database: the main window's error page
-// offers it, the settings window points to it.
+// The words of the way forward from a damaged library database, or from one moved or deleted
+// under Zelt, which has the same way forward: the main window's error page offers it, the
+// settings window and the visit summary point to it.
 
+#include <string>
 #include <string_view>
 
 namespace zeltara::texts {
@@ -12,17 +14,12 @@ inline constexpr std::string_view rebuildConfirmButton = "Rebuild the Index";
 inline constexpr std::string_view rebuildQuestion = "Rebuild the index from the record files?";
 // What the rebuild does and what it cannot bring back: the Apple Health tables and the readings
 // of imported measurement logs live only in the database; everything else is in the record
-// files or is found again by the scan.
-inline constexpr std::string_view rebuildExplanation =
-    "The damaged database is kept in the folder Zelt/Data under a new name (“health.damaged-” and the date and "
-    "time); nothing is deleted. A new database is made from the record files: every document with the text of its "
-    "pages, what was found in it, and your edits and tags. Then the Medical folder is scanned.\n\n"
-    "Two things live only in the database and come back only when imported again: Apple Health data (import the "
-    "export again) and readings imported from measurement logs (import each log again).";
-// The settings window's rebuild while the database is damaged: the way forward is the main
-// window's, which keeps the damaged file (named as rebuildAction names it).
-inline constexpr std::string_view rebuildDamagedNote =
-    "The library's database is damaged, so no library is open. “Rebuild the Index…” in the main window keeps the "
-    "damaged file and makes a new database from the record files.";
+// files or is found again by the scan. Of a damaged database, that it is kept under a new name;
+// of one that was moved or deleted (`movedAway`), that there is no file to keep, and that one put
+// back first is opened as it is.
+std::string rebuildExplanation(bool movedAway);
+// The settings window's rebuild while the database is damaged, moved or deleted: the way
+// forward is the main window's (named as rebuildAction names it).
+std::string rebuildDamagedNote(bool movedAway);
 
 }  // namespace zeltara::texts

@@ -31,27 +31,28 @@ void openFolderURL(const std::filesystem::path& folder) {
 }
 
 // A reveal's fallback: the folder an item is in, opened; where nothing opens it, the item
-// itself is named (the folder it is in would read as the one meant).
-void openFolderOf(const std::filesystem::path& item, const std::string& saidFirst) {
+// itself is named (the folder it is in would read as the one meant), or `notShown` is told.
+void openFolderOf(const std::filesystem::path& item, const std::function<void()>& notShown) {
     if (QDesktopServices::openUrl(urlOf(item.parent_path()))) return;
+    if (notShown) {
+        notShown();
+        return;
+    }
     std::error_code error;
-    refuse(saidFirst + noRevealText(item, std::filesystem::is_directory(item, error)));
+    refuse(noRevealText(item, std::filesystem::is_directory(item, error)));
 }
 
 }  // namespace
 
 void setRefusalHandler(std::function<void(const std::string& message)> handler) { refusalHandler() = std::move(handler); }
 
-constexpr std::string_view noFolderOpener =
-    "Nothing on this system opens folders: no file manager is installed or set as the default for folders. ";
-
 std::string noFolderOpenerText(const std::filesystem::path& folder) {
-    return std::string(noFolderOpener) + "The folder is " + folder.string() + ".";
+    return std::string(noFolderOpener) + " The folder is " + folder.string() + ".";
 }
 
 std::string noRevealText(const std::filesystem::path& item, bool isFolder) {
     if (isFolder) return noFolderOpenerText(item);
-    return std::string(noFolderOpener) + "\u201C" + item.filename().string() + "\u201D is in " +
+    return std::string(noFolderOpener) + " \u201C" + item.filename().string() + "\u201D is in " +
            item.parent_path().string() + ".";
 }
 
@@ -66,12 +67,12 @@ void open(const std::filesystem::path& file) {
 
 void openFolder(const std::filesystem::path& folder) { openFolderURL(folder); }
 
-void reveal(const std::vector<std::filesystem::path>& files, const std::string& saidFirst) {
+void reveal(const std::vector<std::filesystem::path>& files, std::function<void()> notShown) {
     if (files.empty()) return;
     const std::filesystem::path first = files.front();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolderOf(first, saidFirst);
+        openFolderOf(first, notShown);
         return;
     }
     QStringList uris;
@@ -83,14 +84,14 @@ void reveal(const std::vector<std::filesystem::path>& files, const std::string& 
     // Asked without waiting, so a file manager that is slow to answer never holds the window.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [first, saidFirst](QDBusPendingCallWatcher* done) {
-                         if (done->isError()) openFolderOf(first, saidFirst);
+                     [first, notShown = std::move(notShown)](QDBusPendingCallWatcher* done) {
+                         if (done->isError()) openFolderOf(first, notShown);
                          done->deleteLater();
                      });
 }
 
-void reveal(const std::filesystem::path& file, const std::string& saidFirst) {
-    reveal(std::vector<std::filesystem::path>{file}, saidFirst);
+void reveal(const std::filesystem::path& file, std::function<void()> notShown) {
+    reveal(std::vector<std::filesystem::path>{file}, std::move(notShown));
 }
 
 }  // namespace zeltara::workspace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltara::workspace {
@@ -17,10 +18,11 @@ void open(const std::filesystem::path& file);
 void openFolder(const std::filesystem::path& folder);
 
 // Shows the files selected in one file-manager window; when no file manager answers, opens
-// the folder of the first one. Where nothing can show them, what is said begins with
-// `saidFirst` (what was done before the showing, such as a restore).
-void reveal(const std::vector<std::filesystem::path>& files, const std::string& saidFirst = {});
-void reveal(const std::filesystem::path& file, const std::string& saidFirst = {});
+// the folder of the first one. Where nothing can show them, the refusal handler hears why
+// (noRevealText), or `notShown` is called instead where given: a caller with more to say
+// (a restore that is done) says it with noFolderOpener.
+void reveal(const std::vector<std::filesystem::path>& files, std::function<void()> notShown = {});
+void reveal(const std::filesystem::path& file, std::function<void()> notShown = {});
 
 // Where it is said that nothing on the system opens a file or a folder (no application for the
 // file's type, no file manager): the application shows it as an alert. Unset, it is dropped.
@@ -28,6 +30,8 @@ void setRefusalHandler(std::function<void(const std::string& message)> handler);
 
 // What is said then. A revealed folder (a restored Medical folder) or file is named itself,
 // never only the folder it is in.
+inline constexpr std::string_view noFolderOpener =
+    "Nothing on this system opens folders: no file manager is installed or set as the default for folders.";
 std::string noFolderOpenerText(const std::filesystem::path& folder);
 std::string noFileOpenerText(const std::filesystem::path& file);
 std::string noRevealText(const std::filesystem::path& item, bool isFolder);

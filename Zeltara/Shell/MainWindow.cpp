@@ -107,7 +107,11 @@ MainWindow::MainWindow(AppModel& model, StandardDefaults& defaults, std::vector<
     model_.databaseDamaged.onChange(this, [this] { showState(); });
     model_.isOpening.onChange(this, [this] { showState(); });
     model_.isWaitingForOtherRun.onChange(this, [this] { showState(); });
-    model_.selection.onChange(this, [this] { showTitle(); });
+    model_.selection.onChange(this, [this] {
+        showTitle();
+        // The chosen screen cannot show while the error page does: the page keeps the keys.
+        if (state_->currentWidget() == errorPage_) errorPage_->takeFocus();
+    });
     showContent();
     showState();
     showTitle();
@@ -212,6 +216,10 @@ void MainWindow::takeHandedFiles(const std::vector<std::string>& files) {
 }
 
 void MainWindow::showState() {
+    // Hidden behind the error page, a screen still takes the focus it is given (Ask gives its
+    // field the focus whenever it is chosen) and with it the keys meant for the page: disabled,
+    // none of its widgets can take it.
+    host_->setEnabled(!model_.loadError());
     if (const auto& error = model_.loadError()) {
         state_->setCurrentWidget(errorPage_);
         errorPage_->showError(*error, model_.databaseDamaged());

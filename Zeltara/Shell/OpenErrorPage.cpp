@@ -79,7 +79,11 @@ void OpenErrorPage::showError(const std::string& error, bool damaged) {
     rebuild_->setVisible(damaged);
     rebuild_->setEnabled(!working_);
     if (!damaged) failure_->hide();
-    if (damaged) rebuild_->setFocus(Qt::OtherFocusReason);
+    takeFocus();
+}
+
+void OpenErrorPage::takeFocus() {
+    if (!rebuild_->isHidden()) rebuild_->setFocus(Qt::OtherFocusReason);
 }
 
 void OpenErrorPage::confirm() {
@@ -90,7 +94,7 @@ void OpenErrorPage::confirm() {
     box->setObjectName(QStringLiteral("rebuildConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(qt(texts::rebuildExplanation));
+    box->setInformativeText(qt(texts::rebuildExplanation(model_.databaseMovedAway())));
     QPushButton* rebuild = box->addButton(actionTitle(texts::rebuildConfirmButton), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     // Nothing is deleted: the rebuild the user asked for is the default; Escape cancels.

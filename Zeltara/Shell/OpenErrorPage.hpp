@@ -26,6 +26,9 @@ public:
     // What the page says: `error`, and the action when `damaged`. The action, when offered,
     // takes the keyboard focus.
     void showError(const std::string& error, bool damaged);
+    // Gives the keyboard focus back to the action where it is offered (after a screen key, whose
+    // screen cannot show while the page does).
+    void takeFocus();
 
 private:
     void confirm();

@@ -1,10 +1,6 @@
 #include "Zeltara/Shell/SheetTable.hpp"
 
-#include <QGuiApplication>
-#include <QLabel>
 #include <QMessageBox>
-
-#include <algorithm>
 
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Backup/QuitDuringBackupAlert.hpp"
@@ -20,6 +16,7 @@
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/VisitSummary/SummaryLaunchExport.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "Zeltara/Views/MessageBoxWidth.hpp"
 #include "Zeltara/Views/QtText.hpp"
 
 namespace zeltara {
@@ -71,18 +68,7 @@ QDialog* alert(AppModel&, const std::string& message, QWidget& window) {
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(qt(message));
     box->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
-    // The box is as wide as its short heading unless told otherwise, and a window manager cuts
-    // a title wider than its window ("Couldn't … at"): wide enough for the title with the
-    // title bar's buttons, and for the text to read in lines of a usual length.
-    if (auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        QFont bold = box->font();
-        bold.setBold(true);
-        const QFontMetrics metrics(box->font());
-        const QString title =
-            box->windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
-        text->setMinimumWidth(std::max(QFontMetrics(bold).horizontalAdvance(title) + 4 * metrics.height(),
-                                       48 * metrics.averageCharWidth()));
-    }
+    widenForTitle(*box);
     return box;
 }
 

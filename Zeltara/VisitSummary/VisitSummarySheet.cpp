@@ -55,12 +55,13 @@ struct ExportOutcome {
 };
 
 // Why there is no page while no library is open: the summary is read from the index alone.
-QString unavailableText(bool damaged, const std::optional<std::string>& loadError) {
+QString unavailableText(bool damaged, bool movedAway, const std::optional<std::string>& loadError) {
     if (damaged) {
-        return QStringLiteral("The summary is built from the library's index, and the library's database is damaged. "
-                              "Choose Done, then “%1” on the main window's page: a new index is made from the "
+        return QStringLiteral("The summary is built from the library's index, and the library's database %1. "
+                              "Choose Done, then “%2” on the main window's page: a new index is made from the "
                               "record files, and the summary can be prepared from it.")
-            .arg(qt(texts::rebuildAction));
+            .arg(movedAway ? QStringLiteral("was moved or deleted") : QStringLiteral("is damaged"),
+                 qt(texts::rebuildAction));
     }
     QString text = QStringLiteral("The summary is built from the library's index, and no library is open.");
     if (loadError) text += QLatin1Char(' ') + qt(*loadError);
@@ -199,7 +200,7 @@ void VisitSummarySheet::showWhyUnavailable() {
     // With no library the load gives nothing, and would give nothing however long the sheet
     // waited: say why, and leave Done to close it.
     if (summary_ || model_.readingLibrary() || model_.isOpening()) return;
-    unavailable_->setTexts(unavailable_->title(), unavailableText(model_.databaseDamaged(), model_.loadError()));
+    unavailable_->setTexts(unavailable_->title(), unavailableText(model_.databaseDamaged(), model_.databaseMovedAway(), model_.loadError()));
     body_->setCurrentWidget(unavailable_);
     // Done is all there is to do here: Return closes the sheet.
     done_->setDefault(true);

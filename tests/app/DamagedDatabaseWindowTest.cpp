@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -601,6 +603,101 @@ TEST(DamagedDatabaseWindow, ADatabaseDamagedInItsMiddleIsBackedUpAsItIsFromTheWi
     EXPECT_TRUE(report.failedFiles.empty());
     EXPECT_EQ(manifest.damagedDatabase, std::optional(true));
     EXPECT_EQ(notHeldAsTheyAre(backup, d.harness.root), std::vector<std::string>{});
+}
+
+// The keyboard stays with the error page whatever screen key the user presses: the screen chosen
+// cannot show, and none hidden behind the page takes the focus (Ask gives its field the focus
+// whenever it is chosen). What is typed then lands in no field, and Return still asks for the
+// rebuild.
+TEST(DamagedDatabaseWindow, ScreenKeysLeaveTheKeyboardWithTheErrorPage) {
+    DamagedWindow d;
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    // Ask first, then every other screen, each with Ctrl and its digit; twice, as the second
+    // time each screen is there already (made on its first choice, as in a session that showed it).
+    std::vector<Qt::Key> keys{Qt::Key_2, Qt::Key_1, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                              Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+    keys.insert(keys.end(), keys.begin(), keys.end());
+    for (const Qt::Key key : keys) {
+        SCOPED_TRACE("Ctrl+" + QKeySequence(key).toString().toStdString());
+        // Active again once the confirmation before has gone, as a window manager makes it.
+        d.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &d.action(); }));
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), &d.action()) << QApplication::focusWidget()->metaObject()->className();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("knee"));
+        for (QLineEdit* field : d.window->findChildren<QLineEdit*>())
+            EXPECT_FALSE(field->text().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+        for (QPlainTextEdit* field : d.window->findChildren<QPlainTextEdit*>())
+            EXPECT_FALSE(field->toPlainText().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+        for (QTextEdit* field : d.window->findChildren<QTextEdit*>())
+            EXPECT_FALSE(field->toPlainText().contains(QStringLiteral("knee"))) << field->objectName().toStdString();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() != nullptr; }));
+        QTest::keyClick(d.confirmation(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() == nullptr; }));
+    }
+    EXPECT_FALSE(d.window->screenHost().isVisible());
+    EXPECT_EQ(databaseFiles(d.harness), std::vector<std::string>{"health.sqlite"});
+}
+
+// A database moved or deleted under Zelt is not called damaged: the visit summary's sheet and the
+// rebuild's confirmation say what happened, and the confirmation promises no damaged file kept
+// where there is none, and says that one put back first is opened as it is.
+TEST(DamagedDatabaseWindow, ADatabaseMovedOrDeletedIsNotCalledDamaged) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& database)> away;
+    };
+    const std::vector<Case> cases{
+        {"removed", [](const fs::path& database) { fs::remove(database); }},
+        {"moved", [](const fs::path& database) { fs::rename(database, database.parent_path() / "elsewhere.sqlite"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DamagedWindow d(
+            [](Harness& harness) {
+                harness.put("report.txt", "a report");
+                harness.put("letter.txt", "a letter");
+                harness.index();
+            },
+            true);
+        ASSERT_EQ(d.model->loadError(), std::nullopt);
+        c.away(zelt::LibraryPaths(d.harness.root).databasePath());
+        // A new file gives the scan something to write.
+        d.harness.put("new.txt", "a new file");
+        QTest::keyClick(d.window.get(), Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); })) << testing::PrintToString(d.model->log());
+        ASSERT_EQ(d.model->loadError(), "The library's database was moved or deleted.");
+
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+        QTest::keyClick(d.window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("visitSummary") != nullptr; }));
+        QDialog* sheet = d.window->sheets().sheet("visitSummary");
+        auto* why = sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"));
+        ASSERT_NE(why, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return why->isVisible(); }));
+        const std::string said = why->description().toStdString();
+        EXPECT_NE(said.find("the library's database was moved or deleted"), std::string::npos) << said;
+        EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("visitSummary") == nullptr; }));
+
+        d.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &d.action(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() != nullptr; }));
+        const std::string explained = d.confirmation()->informativeText().toStdString();
+        for (const char* meant : {"it was moved or deleted", "put it back there as “health.sqlite” before you rebuild",
+                                  "opens it as it is", "record files", "Apple Health data"})
+            EXPECT_NE(explained.find(meant), std::string::npos) << meant << ": " << explained;
+        EXPECT_EQ(explained.find("damaged"), std::string::npos) << explained;
+        QTest::keyClick(d.confirmation(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return d.confirmation() == nullptr; }));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ struct FakePanels {
                     return next;
                 },
                 [this] { return folder; },
-                [this](const std::filesystem::path& file, const std::string&) { revealed.push_back(file); }};
+                [this](const std::filesystem::path& file, std::function<void()>) { revealed.push_back(file); }};
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -146,36 +147,67 @@ TEST(BackupView, TheRestorePaneListsWhatTheBackupHolds) {
 }
 
 // A folder restored on a system where nothing shows folders (no file manager to ask, nothing
-// that opens folders): what is said is first that the restore is done and where, then what
-// could not be shown, naming the restored folder, not the one it is in.
-TEST(BackupView, ARestoredFolderNoFileManagerCanShowIsNamedItself) {
-    ViewHarness h;
-    const fs::path file = h.backUp("plain.zeltbackup");
-    h.fake.backups = {file};
-    h.fake.folder = h.dir / "New computer" / "Medical";
-    backup::BackupPanels panels = h.fake.panels();
-    panels.reveal = [](const fs::path& folder, const std::string& saidFirst) { workspace::reveal(folder, saidFirst); };
-    h.view = std::make_unique<BackupView>(*h.model, "restore", &h.window, panels);
-    backup::RestorePane& pane = h.view->restorePane();
-    pane.chooseBackup();
-    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
-    h.waitIdle();
+// that opens folders) is a restore that worked: a plain message, not an alert of a failure,
+// says so and where, what it could not place when there is any (as the pane does), and that
+// nothing can show the folder.
+TEST(BackupView, ARestoreNoFileManagerCanShowEndsInAPlainMessageOfWhatWasDone) {
+    struct Case {
+        const char* name;
+        bool earlierVersion;  // made by an earlier Zelt that lost a name that is no UTF-8
+        std::string notRestored;
+    };
+    const std::vector<Case> cases{
+        {"everything restored", false, ""},
+        {"one file not restored", true,
+         "Not restored, as Zelt could not place it:\nLetters/n\uFFFDv.txt: its name holds bytes that are no UTF-8, "
+         "which the earlier version of Zelt that made this backup did not keep in its list of files\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHarness h;
+        h.put("Letters/n\xe9v.txt", "x\n");
+        fs::path file = h.backUp("plain.zeltbackup");
+        if (c.earlierVersion) {
+            const fs::path earlier = h.outside("earlier.zeltbackup");
+            zelt::test::asEarlierVersionWroteIt(file, earlier);
+            file = earlier;
+        }
+        h.fake.backups = {file};
+        h.fake.folder = h.dir / "New computer" / "Medical";
+        backup::BackupPanels panels = h.fake.panels();
+        panels.reveal = [](const fs::path& folder, std::function<void()> notShown) {
+            workspace::reveal(folder, std::move(notShown));
+        };
+        h.view = std::make_unique<BackupView>(*h.model, "restore", &h.window, panels);
+        h.view->show();
+        backup::RestorePane& pane = h.view->restorePane();
+        pane.chooseBackup();
+        ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+        h.waitIdle();
 
-    zelt::test::ScopedEnvironment environment;
-    environment.unset("DBUS_SESSION_BUS_ADDRESS");
-    std::vector<std::string> said;
-    workspace::setRefusalHandler([&](const std::string& message) { said.push_back(message); });
-    pane.newFolderChoice().setChecked(true);
-    pane.restoreButton().click();
-    const bool told = waitUntil([&] { return !said.empty(); });
-    workspace::setRefusalHandler({});
-    ASSERT_TRUE(told);
-    EXPECT_TRUE(fs::exists(h.dir / "New computer/Medical/Notes/knee.txt"));
-    const std::string folder = (h.dir / "New computer" / "Medical").string();
-    EXPECT_EQ(said, std::vector<std::string>{"The backup is restored into " + folder +
-                                             ".\n\nNothing on this system opens folders: no file manager is installed "
-                                             "or set as the default for folders. The folder is " +
-                                             folder + "."});
+        zelt::test::ScopedEnvironment environment;
+        environment.unset("DBUS_SESSION_BUS_ADDRESS");
+        std::vector<std::string> alerted;
+        workspace::setRefusalHandler([&](const std::string& message) { alerted.push_back(message); });
+        pane.newFolderChoice().setChecked(true);
+        QTest::mouseClick(&pane.restoreButton(), Qt::LeftButton);
+        const auto message = [&] { return h.view->findChild<QMessageBox*>(QStringLiteral("restoredNotShown")); };
+        const bool told = waitUntil([&] { return message() && message()->isVisible(); });
+        workspace::setRefusalHandler({});
+        ASSERT_TRUE(told) << testing::PrintToString(alerted);
+        EXPECT_TRUE(alerted.empty()) << testing::PrintToString(alerted);
+        EXPECT_TRUE(fs::exists(h.dir / "New computer/Medical/Notes/knee.txt"));
+        const std::string folder = (h.dir / "New computer" / "Medical").string();
+        QMessageBox& box = *message();
+        EXPECT_EQ(box.icon(), QMessageBox::Information);
+        EXPECT_EQ(box.windowTitle().toStdString(), "Backup Restored");
+        EXPECT_EQ(box.text().toStdString(), "The backup is restored into " + folder + ".");
+        EXPECT_EQ(box.informativeText().toStdString(),
+                  c.notRestored + "Nothing on this system opens folders: no file manager is installed or set as the "
+                                  "default for folders.");
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return message() == nullptr; }));
+    }
 }
 
 // A backup handed to the program (the desktop opens backup files with it) is taken as if it

@@ -13,6 +13,7 @@
 #include "Zeltara/Backup/RestorePane.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "tests/backup/BackupViewHarness.hpp"
+#include "tests/support/DrawnTexts.hpp"
 #include "tests/support/StrictPermissions.hpp"
 
 namespace zeltara::test {
@@ -127,6 +128,59 @@ TEST(BackupView, TheLastBackupFollowsTheHistoryFileWhileTheWindowIsOpen) {
     EXPECT_TRUE(last->isVisibleTo(&view));
     view.hide();
     EXPECT_FALSE(h.controller().isFollowingHistory());
+}
+
+// The last backup's line is shown whole under the button, as the settings show it, however long
+// it grows: an incomplete backup's "· incomplete (damaged database, 1 234 left out)" is never cut
+// at the window's edge.
+TEST(BackupView, TheLastBackupsLineIsShownWhole) {
+    const zelt::Instant at = zelt::Instant(std::chrono::sys_days(std::chrono::year(2026) / 11 / 20));
+    struct Case {
+        const char* name;
+        BackupRecord record;
+        const char* ending;
+    };
+    const std::vector<Case> cases{
+        {"a damaged database", {at, "/media/usb/a.zeltbackup", 9'500'000, 12, false, std::nullopt, true},
+         " · 9.5 MB · incomplete (damaged database)"},
+        {"both", {at, "/media/usb/b.zeltbackup", 123'456'789, 3'000, true, 1'234, true},
+         " · incomplete (damaged database, 1\u202F234 left out)"},
+        {"complete", {at, "/media/usb/c.zeltbackup", 1'234, 3, true, std::nullopt, std::nullopt}, " · 1.2 kB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHarness h;
+        BackupHistory::save(BackupHistory::fileOf(h.model->library()->paths()), {c.record});
+        BackupView& view = h.present("backup");
+        QLabel* last = view.backupPane().findChild<QLabel*>(QStringLiteral("lastBackup"));
+        ASSERT_TRUE(last);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return last->text().endsWith(QString::fromUtf8(c.ending)); }))
+            << last->text().toStdString();
+        // What the window draws of it (in lines, or in runs of one font): all of it, inside the pane.
+        const auto unspaced = [](QString text) {
+            text.removeIf([](QChar c) { return c.isSpace(); });
+            return text;
+        };
+        const QString wanted = unspaced(last->text());
+        const QRect pane(view.backupPane().mapTo(&view, QPoint(0, 0)), view.backupPane().size());
+        QString drawn;
+        bool inside = true;
+        const bool whole = waitUntil([&] {
+            zelt::test::DrawnTexts texts(view.size());
+            view.render(&texts);
+            drawn.clear();
+            inside = true;
+            for (const zelt::test::DrawnText& text : texts.texts()) {
+                if (drawn.isEmpty() && !text.text.startsWith(QStringLiteral("Last backup"))) continue;
+                if (drawn.size() >= wanted.size()) break;
+                drawn += unspaced(text.text);
+                inside = inside && text.box.left() >= pane.left() - 0.5 && text.box.right() <= pane.right() + 1.5;
+            }
+            return inside && drawn == wanted;
+        });
+        EXPECT_TRUE(whole) << drawn.toStdString() << (inside ? "" : ", drawn past the pane's edge");
+    }
 }
 
 // A file this user may not read and a folder it may not list no longer stop Back Up: the

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include <functional>
@@ -22,6 +23,7 @@
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/StrictPermissions.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -287,6 +289,41 @@ TEST(DocumentDetailPane, AfterUnlockTheBannerSaysWhereThePasswordWent) {
         pane.showDocument(QString::fromStdString(id));
         EXPECT_NE(pane.bannerKind(), BannerKind::unlocked);
     }
+}
+
+// A document whose folder the last scan could not list cannot be read: "No preview" says why,
+// not only the file's name, and "Process Now" is off and says the same.
+TEST(DocumentDetailPane, ADocumentInAFolderThatCannotBeListedSaysWhyItHasNoPreview) {
+    PaneHarness harness;  // Labs/a.txt and Labs/b.txt, not processed
+    AppModel& model = *harness.model;
+    const std::string a = harness.idOf("a.txt");
+    // The scan reads on the pool: its threads are started anew from this one, which reads only
+    // what the modes allow.
+    QThreadPool::globalInstance()->waitForDone();
+    const zelt::test::StrictPermissions strict;
+    if (!zelt::test::modesKeepOut(harness.dir.path())) GTEST_SKIP() << "this test's user reads whatever the modes";
+    const zelt::test::ModeForScope closed(harness.root / "Labs", std::filesystem::perms::none);
+    model.scan();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning() && !model.isReloading() && !model.unlistedFolders().empty(); }));
+
+    DocumentDetailPane pane(model);
+    pane.show();
+    pane.showDocument(QString::fromStdString(a));
+    ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+    EXPECT_EQ(pane.preview(), pane::Preview::none);
+    const auto noPreview = [&] {
+        for (EmptyStateView* view : pane.findChildren<EmptyStateView*>()) {
+            if (view->isVisible() && view->title() == QStringLiteral("No preview")) return view->description().toStdString();
+        }
+        return std::string("(no \"No preview\")");
+    };
+    const std::string why = "Zelt cannot list the folder \u201CLabs\u201D (permission denied), so it cannot read this file.";
+    EXPECT_TRUE(waitUntil([&] { return noPreview() == why; })) << noPreview();
+    auto* process = pane.findChild<QPushButton*>(QStringLiteral("processNow"));
+    ASSERT_NE(process, nullptr);
+    EXPECT_FALSE(process->isEnabled());
+    EXPECT_EQ(process->toolTip().toStdString(), why);
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/FakeModelServer.hpp"
+#include "tests/support/StrictPermissions.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -236,6 +239,94 @@ TEST(InboxScreen, AFailureAfterTheLastAttemptIsToldInOurWords) {
             EXPECT_TRUE(note->text().contains(QString::fromStdString(model.logFile().string())));
         }
     }
+}
+
+// A folder Zelt cannot list (another user's, or one without permissions) keeps the files it
+// held in the library, but none can be read: they are neither counted nor offered to a run, the
+// Inbox says why, and once the folder can be listed and scanned again they wait as before.
+TEST(InboxScreen, FilesOfAFolderThatCannotBeListedAreNotOfferedAndTheInboxSaysWhy) {
+    StalledService service;
+    Harness harness;
+    service.configure(harness);
+    harness.put("a.txt", "alpha");
+    harness.put("Private/letter.txt", "a letter");
+    harness.put("Private/Scans/scan.txt", "a scan");
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process && stop);
+    auto* scan = buttonNamed(view, "scanFolder");
+    auto* banner = view.findChild<QFrame*>(QStringLiteral("unlistedFolders"));
+    ASSERT_TRUE(scan && banner);
+    EXPECT_EQ(process->text().toStdString(), "Process 3 pending (3 pages)");
+    EXPECT_FALSE(banner->isVisibleTo(&view));
+
+    {
+        // The scan reads on the pool: its threads are started anew from this one, which reads
+        // only what the modes allow.
+        QThreadPool::globalInstance()->waitForDone();
+        const zelt::test::StrictPermissions strict;
+        if (!zelt::test::modesKeepOut(harness.dir.path())) GTEST_SKIP() << "this test's user reads whatever the modes";
+        const zelt::test::ModeForScope closed(harness.root / "Private", std::filesystem::perms::none);
+        scan->click();
+        ASSERT_TRUE(waitUntil([&] { return !model.isScanning() && !model.isReloading() && !model.unlistedFolders().empty(); }));
+        EXPECT_EQ(process->text().toStdString(), "Process 1 pending (1 page)");
+        EXPECT_EQ(model.pendingCount(), 1);
+        ASSERT_TRUE(waitUntil([&] { return queue.rowCount() == 1; })) << queue.rowCount();
+        EXPECT_EQ(queue.item(0, 0)->text().toStdString(), "a.txt");
+        EXPECT_TRUE(banner->isVisibleTo(&view));
+        QString said;
+        for (QLabel* label : banner->findChildren<QLabel*>()) said += label->text();
+        EXPECT_EQ(said.toStdString(),
+                  "Zelt cannot list the folder \u201CPrivate\u201D (permission denied), so the 2 waiting files in it "
+                  "cannot be read and are left out here. Once the folder can be listed, press Scan (Ctrl+R).");
+
+        // A run takes what can be read, and only that.
+        process->click();
+        ASSERT_TRUE(waitUntil([&] { return model.isProcessing(); }));
+        ASSERT_TRUE(service.server.waitForRequests(1));
+        EXPECT_EQ(model.activity().value_or(""), "[1/1] a.txt");
+        stop->click();
+        ASSERT_TRUE(waitUntil([&] { return !model.isProcessing() && !model.isReloading(); }));
+        EXPECT_FALSE(logHas(model, "FAILED"));
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    scan->click();
+    ASSERT_TRUE(waitUntil([&] { return !model.isScanning() && !model.isReloading() && model.unlistedFolders().empty(); }));
+    EXPECT_EQ(process->text().toStdString(), "Process 3 pending (3 pages)");
+    EXPECT_TRUE(waitUntil([&] { return queue.rowCount() == 3; })) << queue.rowCount();
+    EXPECT_FALSE(banner->isVisibleTo(&view));
+}
+
+// A file that cannot be read fails its run in words, in the queue and in the log: never the file
+// system's own text ("filesystem error: cannot open: Permission denied [path]").
+TEST(InboxScreen, AFileThatCannotBeReadFailsInOurWords) {
+    StalledService service;
+    Harness harness;
+    service.configure(harness);
+    harness.put("letter.txt", "a letter");
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process);
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        const zelt::test::StrictPermissions strict;
+        if (!zelt::test::modesKeepOut(harness.dir.path())) GTEST_SKIP() << "this test's user reads whatever the modes";
+        const zelt::test::ModeForScope closed(harness.root / "letter.txt", std::filesystem::perms::none);
+        auto rowProcess = view.findChildren<QPushButton*>(QStringLiteral("row-Process"));
+        ASSERT_EQ(rowProcess.size(), 1);
+        rowProcess.front()->click();
+        ASSERT_TRUE(waitUntil([&] { return logHas(model, "Finished 0/1 documents.") && !model.isReloading(); }));
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    const std::string detail = "Cannot read letter.txt: permission denied";
+    EXPECT_EQ(logCount(model, "letter.txt: FAILED \u2014 " + detail), 1U) << testing::PrintToString(model.log());
+    EXPECT_EQ(logCount(model, "filesystem error"), 0U);
+    ASSERT_EQ(queue.rowCount(), 1);
+    EXPECT_EQ(queue.item(0, 3)->text().toStdString(), detail);
+    EXPECT_EQ(service.server.requestCount(), 0U);
 }
 
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {

@@ -323,7 +323,7 @@ TEST(SettingsWindow, WithoutALibraryTheRebuildSaysWhyAndTheDataFolderIsShownWher
         std::string note;
         bool revealed;
     };
-    for (const Case& c : {Case{"a damaged database", true, std::string(texts::rebuildDamagedNote), true},
+    for (const Case& c : {Case{"a damaged database", true, texts::rebuildDamagedNote(false), true},
                           Case{"no library yet", false, std::string(texts::rebuildWithoutLibrary), false}}) {
         SCOPED_TRACE(c.name);
         SettingsHarness h;

@@ -57,7 +57,7 @@ struct Demo {
         };
         panels.chooseBackup = [this] { return std::optional<fs::path>(backupFile); };
         panels.chooseFolder = [] { return std::optional<fs::path>(); };
-        panels.reveal = [](const fs::path& file, const std::string&) {
+        panels.reveal = [](const fs::path& file, std::function<void()>) {
             std::cout << "Show in file manager: " << file.string() << "\n";
         };
         view = std::make_unique<backup::BackupView>(model, tab, nullptr, std::move(panels));

@@ -54,10 +54,21 @@ TEST(TextDecoder, RefusesBytesAnEncodingDoesNotDefine) {
     EXPECT_EQ(decodeText("x", "no-such-encoding"), std::nullopt);
 }
 
-TEST_F(RendererTextTest, AFileThatCannotBeReadThrowsTheFileSystemError) {
-    EXPECT_THROW(Renderer::prepare(dir / "gone.txt", FileType::text, {}), std::filesystem::filesystem_error);
+// A file that cannot be read is unreadable, and says why in words, never in the file system's own
+// ("filesystem error: cannot open: …"), which would reach the document's status and the log.
+TEST_F(RendererTextTest, AFileThatCannotBeReadIsToldInWords) {
+    const auto failure = [&](const std::string& name, FileType type) -> std::string {
+        try {
+            Renderer::prepare(dir / name, type, {});
+        } catch (const RenderError& error) {
+            EXPECT_EQ(error.kind(), RenderError::Kind::unreadable);
+            return error.what();
+        }
+        return "no RenderError";
+    };
+    EXPECT_EQ(failure("gone.txt", FileType::text), "Cannot read gone.txt: it is no longer there");
     std::filesystem::create_directory(dir / "folder.txt");
-    EXPECT_THROW(Renderer::prepare(dir / "folder.txt", FileType::csv, {}), std::filesystem::filesystem_error);
+    EXPECT_EQ(failure("folder.txt", FileType::csv), "Cannot read folder.txt: it is not a regular file");
     // Counting pages of a text never reads it.
     EXPECT_EQ(Renderer::pageCount(dir / "gone.txt", FileType::text, {}), 1);
     EXPECT_EQ(Renderer::pageCount(dir / "gone.csv", FileType::csv, {}), 1);
