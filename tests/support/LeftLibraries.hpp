@@ -16,6 +16,12 @@ void indexedByAnOlderVersion(const std::filesystem::path& root);
 // named "uncommitted".
 void leftByACrash(const std::filesystem::path& root);
 
+// Leaves the sample library (or a copy of it) at `root` as a writer killed while it rewrote the
+// Apple Health samples leaves it (as leftByACrash), then damages the journal's body as a failing
+// disk does: one byte in every 997 from its fifth KiB on turned over (XOR 0xFF). Played back,
+// that journal damages pages deep in the file while its schema still reads.
+void leftByACrashWithADamagedJournal(const std::filesystem::path& root);
+
 // Leaves the indexed library at `root` as a rebuild of its index that was cut off after its
 // first document leaves it: the index emptied but for what the cut-off batch kept, and the
 // mark that has the next writing open finish the rebuild.
