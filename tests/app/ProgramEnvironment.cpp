@@ -36,4 +36,15 @@ QProcessEnvironment programEnvironment(const fs::path& root, const fs::path& hom
     return environment;
 }
 
+QStringList bareEnvironment(const fs::path& root, const fs::path& home) {
+    fs::create_directories(home);
+    const QProcessEnvironment ours = QProcessEnvironment::systemEnvironment();
+    return {"env",
+            "-i",
+            "HOME=" + pathText(home),
+            "PATH=" + ours.value("PATH"),
+            "Zelt_ROOT=" + pathText(root),
+            "LSAN_OPTIONS=" + leakOptions(home, ours.value("LSAN_OPTIONS"))};
+}
+
 }  // namespace zeltara::test

@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 
@@ -13,6 +14,11 @@ namespace zeltara::test {
 // and temporary folders of the program's own under `home`, which are made here, and the
 // suites' leak suppressions (leakOptions).
 QProcessEnvironment programEnvironment(const std::filesystem::path& root, const std::filesystem::path& home);
+
+// The words to start the program through as a script of the user's starts it: `env -i` with only
+// HOME (`home`, made here), PATH and Zelt_ROOT (`root`), and the suites' leak suppressions, which
+// only a sanitized program reads.
+QStringList bareEnvironment(const std::filesystem::path& root, const std::filesystem::path& home);
 
 // LSAN_OPTIONS for a sanitized program, `options` with the suites' suppressions (TestMain),
 // written into `folder`: a sanitized program ends with status 1 when the checker finds a leak

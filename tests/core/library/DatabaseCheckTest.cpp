@@ -13,8 +13,8 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/UncheckedDatabaseError.hpp"
 #include "ZeltCore/store/Database.hpp"
-#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/CutOffChild.hpp"
+#include "tests/support/FileDigest.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bytes of every file of the data folder, by name: what a check must leave as it was
-// (a shared-memory file it made would show here too).
+// What every file of the data folder holds, by name: what a check must leave as it was (a
+// shared-memory file it made would show here too).
 std::map<std::string, std::string> dataBytes(const LibraryPaths& paths) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(paths.dataDir()))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path()).value_or("?");
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::fileDigest(entry.path());
     return files;
 }
 
@@ -177,8 +177,8 @@ TEST(DatabaseCheck, AJournalThatCannotBeCheckedIsNotPlayedBack) {
             Library library(paths, false);
         } catch (const UncheckedDatabaseError& refused) {
             const std::string said = refused.what();
-            if (said.starts_with("Zelt did not open the library: a program that stopped while writing to its "
-                                 "database left changes to play back into it, which Zelt checks on a copy first. ") &&
+            if (said.starts_with("A program that stopped while writing to the library's database left changes to "
+                                 "play back into it, which Zelt checks on a copy first. ") &&
                 said.find(" in the folder " + paths.dataDir().string()) != std::string::npos)
                 ::raise(SIGUSR1);
         }
