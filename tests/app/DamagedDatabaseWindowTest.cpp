@@ -507,10 +507,18 @@ TEST(DamagedDatabaseWindow, ADatabaseMovedOrDeletedWhileZeltRunsShowsTheErrorPag
                 if (row.string("notes")) return row.string("notes");
             return std::nullopt;
         }();
-        // A copy put in its place opens as it is: its index is the copy's.
+        // A copy put in its place opens as it is: its index is the copy's, and the log file says
+        // so once.
         if (std::string(c.name) != "replaced by a copy") {
             EXPECT_EQ(indexed, "Taken after the fast");
+            continue;
         }
+        ASSERT_TRUE(logFileHas(*d.model, "The library's database can be read again; nothing was set aside."));
+        const std::string logged = zelt::readFile(d.model->logFile()).value_or("");
+        std::size_t saidSo = 0;
+        for (std::size_t at = logged.find("set aside"); at != std::string::npos; at = logged.find("set aside", at + 1))
+            ++saidSo;
+        EXPECT_EQ(saidSo, 1U) << logged;
     }
 }
 
