@@ -40,6 +40,19 @@ std::vector<std::string> checkCopies(const LibraryPaths& paths) {
     return names;
 }
 
+// A writing open refuses the database as damaged, and its files stay as they were.
+void refusedAsDamaged(const LibraryPaths& paths) {
+    const std::map<std::string, std::string> before = dataBytes(paths);
+    try {
+        Library library(paths, false);
+        ADD_FAILURE() << "the damaged database was opened";
+    } catch (const DatabaseError& failure) {
+        EXPECT_TRUE(failure.damaged()) << failure.what();
+    }
+    EXPECT_EQ(dataBytes(paths), before);
+    EXPECT_EQ(checkCopies(paths), std::vector<std::string>{});
+}
+
 // A library indexed once, with one document.
 LibraryPaths indexedLibrary(const test::TempDir& dir) {
     const LibraryPaths paths(dir / "Medical");
@@ -112,13 +125,7 @@ TEST(DatabaseCheck, AWriteAheadLogIsReadWithTheDatabaseAndLeftAsItIs) {
             EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM health_types", {}), 1);
             continue;
         }
-        try {
-            Library library(paths, false);
-            ADD_FAILURE() << "the damaged database was opened";
-        } catch (const DatabaseError& failure) {
-            EXPECT_TRUE(failure.damaged()) << failure.what();
-        }
-        EXPECT_EQ(dataBytes(paths), before);
+        refusedAsDamaged(paths);
     }
 }
 
@@ -146,14 +153,7 @@ TEST(DatabaseCheck, AJournalThatWouldDamageTheDatabaseIsFoundBeforeItIsPlayedBac
         ASSERT_GT(db.scalar("SELECT COUNT(*) FROM sqlite_master", {}), 0);
     }
 
-    try {
-        Library library(paths, false);
-        ADD_FAILURE() << "the database was opened";
-    } catch (const DatabaseError& failure) {
-        EXPECT_TRUE(failure.damaged()) << failure.what();
-    }
-    EXPECT_EQ(dataBytes(paths), before);
-    EXPECT_EQ(checkCopies(paths), std::vector<std::string>{});
+    refusedAsDamaged(paths);
 #endif
 }
 
