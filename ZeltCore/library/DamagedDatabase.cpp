@@ -198,10 +198,8 @@ DamagedDatabase::Outcome DamagedDatabase::setAside(const LibraryPaths& paths, co
             "ended.");
     }
     // What the page found may no longer hold: another run may have made the database anew.
-    if (opensNow(paths.databasePath())) {
-        log::write("The library's database opens now; it was not set aside.");
-        return {.opensNow = true};
-    }
+    // The caller tells the user; a line here would say it twice in the log.
+    if (opensNow(paths.databasePath())) return {.opensNow = true};
     int steps = 0;
     const std::function<void()> step = [&] {
         if (beforeStep) beforeStep(++steps);

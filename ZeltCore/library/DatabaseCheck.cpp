@@ -1,6 +1,7 @@
 #include "ZeltCore/library/DatabaseCheck.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -51,6 +52,20 @@ DatabaseCheck::Result findingOf(const DatabaseError& failure) {
     return {failure.damaged() ? DatabaseCheck::Finding::damaged : DatabaseCheck::Finding::unknown, failure};
 }
 
+// Whether the folder of `database` lacks the room for a copy of it and its companions: the C++
+// library tells a copy that a full disk cut short as an input/output error.
+bool lacksRoomForACopy(const fs::path& database) {
+    std::error_code error;
+    const fs::space_info space = fs::space(database.parent_path(), error);
+    if (error) return false;
+    std::uintmax_t needed = 0;
+    for (const std::string_view suffix : {std::string_view(), playedCompanions[0], playedCompanions[1]}) {
+        const std::uintmax_t size = fs::file_size(companionOf(database, suffix), error);
+        if (!error) needed += size;
+    }
+    return space.available < needed;
+}
+
 // Copies the database and the companions it would be read with into a private folder beside
 // it and opens the copy for writing, as Zelt's open does: the copy's journal is played back (or
 // deleted), the files of the library stay as they are.
@@ -61,19 +76,24 @@ DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth 
         const LockedTemporary staging(folder, checkCopyPrefix, LockedTemporary::Kind::folder);
         const fs::path copy = staging.path() / database.filename();
         fs::copy_file(database, copy);
+        bool journalPlayed = false;
         for (const std::string_view suffix : playedCompanions) {
             const fs::path companion = companionOf(database, suffix);
-            if (isThere(companion)) fs::copy_file(companion, companionOf(copy, suffix));
+            if (!isThere(companion)) continue;
+            fs::copy_file(companion, companionOf(copy, suffix));
+            journalPlayed = journalPlayed || suffix == "-journal";
         }
         Database db(copy, false);
-        readAsAnOpenDoes(db, depth);
+        readAsAnOpenDoes(db, journalPlayed ? DatabaseCheck::Depth::everyPage : depth);
         return {DatabaseCheck::Finding::sound, std::nullopt};
     } catch (const DatabaseError& failure) {
         return findingOf(failure);
     } catch (const fs::filesystem_error& failure) {
         // No room for the copy, a folder that takes no file: the check cannot tell.
         log::write("Could not check a copy of the library's database: " + failure.code().message());
-        return {DatabaseCheck::Finding::unknown, std::nullopt};
+        const std::error_code why =
+            lacksRoomForACopy(database) ? std::make_error_code(std::errc::no_space_on_device) : failure.code();
+        return {DatabaseCheck::Finding::uncopied, std::nullopt, why};
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "ZeltCore/store/DatabaseError.hpp"
 
@@ -15,7 +16,10 @@ namespace zelt {
 // read-only connection. Where only a writing one can read it (a journal to play back) or a
 // write-ahead log lies beside it (which a read-only connection's shared memory would rewrite),
 // copies of the files, in a private folder of the data folder that goes with the check, are
-// opened as Zelt opens the library, and what that copy shows is the finding.
+// opened as Zelt opens the library, and what that copy shows is the finding. A journal played
+// back into the copy has every page of the copy read (quick_check), whatever the depth asked:
+// SQLite tells a journal's damage by a few bytes of each page only, so a damaged one plays back
+// into a file whose schema still reads. That deep read costs only where a writer stopped.
 //
 // Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
 // the next check of the folder.
@@ -31,12 +35,18 @@ public:
         absent,   // no file: a writing open makes a new database
         sound,    // reads as Zelt's open would read it (a journal played back)
         damaged,  // damaged or no database: only a new database gets past it
-        unknown,  // could not be told (busy, unreadable, no room for the copy): the open says why
+        // A journal or write-ahead log that a writing open plays back, and no copy to check it
+        // on (no room in the data folder, a folder that takes no file): a writing open would
+        // play it back unchecked.
+        uncopied,
+        unknown,  // could not be told (busy, unreadable): the open says why
     };
     struct Result {
         Finding finding = Finding::absent;
         // What the read met, for `damaged` and (where the database said it) `unknown`.
         std::optional<DatabaseError> failure;
+        // Why the copy could not be made, for `uncopied`.
+        std::error_code copyFailure;
     };
 
     static Result of(const std::filesystem::path& database, Depth depth);

@@ -2,6 +2,7 @@
 
 #include "ZeltCore/library/DamagedDatabase.hpp"
 #include "ZeltCore/library/DatabaseCheck.hpp"
+#include "ZeltCore/library/UncheckedDatabaseError.hpp"
 #include "ZeltCore/store/Schema.hpp"
 
 namespace zelt {
@@ -19,6 +20,8 @@ LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
     // close the write-ahead log: the damage is found before, and nothing of the file is touched.
     const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
     if (check.finding == DatabaseCheck::Finding::damaged) throw *check.failure;
+    // What the check could not look at is not played back unchecked.
+    if (check.finding == DatabaseCheck::Finding::uncopied) throw UncheckedDatabaseError(paths.dataDir(), check.copyFailure);
     return paths;
 }
 

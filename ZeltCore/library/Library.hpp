@@ -71,7 +71,8 @@ public:
     // A writing library creates the records folder, migrates the database and finishes an index
     // rebuild that was cut off; a read-only one creates nothing and never migrates. Throws the
     // file system's error or DatabaseError; a writing one finds a damaged database before it
-    // opens it (DatabaseCheck), so that nothing of its files is changed or deleted.
+    // opens it (DatabaseCheck), so that nothing of its files is changed or deleted, and throws
+    // UncheckedDatabaseError where a journal to play back could not be checked so.
     Library(LibraryPaths paths, bool readOnly);
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;

@@ -106,6 +106,12 @@ public:
     // How many read-only libraries the pool keeps at most.
     static constexpr std::size_t pooledReaders = 3;
 
+    // Expires once the session has ended: its libraries closed and the library's lock let go
+    // of. A weak pointer to the session itself expires sooner, as its last holder lets go of it
+    // and before its destructor has let go of the lock: whoever waits for the library to be
+    // free of this session (a damaged database's set-aside) waits for this one.
+    std::weak_ptr<const void> ended() const { return ended_; }
+
     // Pointers to the libraries that keep the whole session alive.
     std::shared_ptr<Library> writerRef() { return {shared_from_this(), writer_.get()}; }
     std::shared_ptr<Library> readerRef() { return {shared_from_this(), &reader()}; }
@@ -118,7 +124,9 @@ private:
     // held shared).
     static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
 
-    // Declared first: let go of only once both libraries are closed.
+    // Declared first: destroyed last, once the lock has been let go of.
+    std::shared_ptr<const bool> ended_ = std::make_shared<const bool>(true);
+    // Let go of only once both libraries are closed.
     std::optional<LibraryLock> lock_;
     std::unique_ptr<Library> writer_;
     // Declared after the writer: closed first.

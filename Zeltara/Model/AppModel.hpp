@@ -475,9 +475,10 @@ private:
     // The Stop of the library's open, which may wait for another Zelt (LibraryLock): requested
     // when the application quits or another open starts.
     std::shared_ptr<std::stop_source> openStop_;
-    // The session closed when its database was found damaged, until the last job on it has let
-    // go: the set-aside waits for that, as the session holds the library's lock.
-    std::weak_ptr<zelt::LibrarySession> damagedSession_;
+    // The end of the session closed when its database was found damaged (LibrarySession::ended):
+    // the set-aside waits for the last job on it to let go and the session to let go of the
+    // library's lock.
+    std::weak_ptr<const void> damagedSessionEnded_;
     bool quitting_ = false;
     // The unattended commands still running, and the worst status of those that finished.
     int unattendedRunning_ = 0;

@@ -23,8 +23,8 @@ namespace {
 // another Zelt run that has the library open.
 constexpr int closedSessionWaits = 200;
 
-void waitForJobsToLetGo(const std::weak_ptr<zelt::LibrarySession>& closed) {
-    for (int tries = 0; tries < closedSessionWaits && !closed.expired(); ++tries)
+void waitForJobsToLetGo(const std::weak_ptr<const void>& ended) {
+    for (int tries = 0; tries < closedSessionWaits && !ended.expired(); ++tries)
         std::this_thread::sleep_for(zelt::LibraryLock::retryInterval);
 }
 
@@ -41,7 +41,7 @@ bool AppModel::closeIfDamaged(const std::string& failure) {
     // as a damaged one does, and has the same way forward.
     const bool needsNewDatabase = zelt::DatabaseError::damaged(failure) || zelt::DatabaseError::movedAway(failure);
     if (!session() || !needsNewDatabase) return false;
-    damagedSession_ = session();
+    damagedSessionEnded_ = session()->ended();
     if (sessionStop_) sessionStop_->request_stop();
     stopProcessing();
     // Results still to come belong to the library closed here.
@@ -63,9 +63,9 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
     if (!databaseDamaged() || library()) return;
     runInBackground(
         this,
-        [locate = env_->locate, closed = damagedSession_] {
+        [locate = env_->locate, ended = damagedSessionEnded_] {
             return attempt([&] {
-                waitForJobsToLetGo(closed);
+                waitForJobsToLetGo(ended);
                 const zelt::LibraryPaths paths = locate();
                 const zelt::DamagedDatabase::Outcome outcome = zelt::DamagedDatabase::setAside(paths, zelt::systemClock());
                 return std::make_pair(outcome.opensNow,

@@ -14,10 +14,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -28,6 +30,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/BackupView.hpp"
@@ -40,6 +43,7 @@
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/app/BackupHeldAsItIs.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/FileDigest.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/WaitUntil.hpp"
@@ -471,6 +475,49 @@ TEST(DamagedDatabaseWindow, ADatabaseMendedBeforeTheConfirmationIsOpenedAsItIs) 
     }
 }
 
+// A writer killed in a transaction left a journal whose body a failing disk then damaged: played
+// back, it would damage the database deep in the file while its schema still reads. The open
+// plays nothing back and deletes nothing: it shows the error page, and the page's rebuild keeps
+// the database and its journal together, byte for byte, and opens the library made anew from
+// the record files.
+TEST(DamagedDatabaseWindow, AJournalThatWouldDamageTheDatabaseIsKeptWithItByTheRebuild) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    std::int64_t indexed = 0;
+    std::map<std::string, std::string> before;
+    DamagedWindow d([&](Harness& harness) {
+        fs::copy(ZELT_SAMPLE_LIBRARY, harness.root, fs::copy_options::recursive);
+        const zelt::LibraryPaths paths(harness.root);
+        indexed = zelt::Database(paths.databasePath(), true).scalar("SELECT COUNT(*) FROM documents", {});
+        zelt::test::leftByACrashWithADamagedJournal(harness.root);
+        for (const char* suffix : {"", "-journal"})
+            before[suffix] = zelt::test::fileDigest(paths.databasePath().string() + suffix);
+    });
+    const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
+    EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite-journal"}));
+    for (const auto& [suffix, digest] : before)
+        EXPECT_EQ(zelt::test::fileDigest(data / ("health.sqlite" + suffix)), digest) << suffix;
+
+    d.rebuild();
+    ASSERT_TRUE(waitUntil([&] {
+        return !d.model->isOpening() && !d.model->loadError() &&
+               static_cast<std::int64_t>(d.model->documents().size()) == indexed && !d.model->isScanning() &&
+               !d.model->isReloading();
+    })) << d.model->loadError().value_or("no error") << ", " << d.model->documents().size() << " documents\n"
+        << testing::PrintToString(d.model->log());
+    const std::vector<std::string> files = databaseFiles(d.harness);
+    ASSERT_EQ(files.size(), 3U) << testing::PrintToString(files);
+    const std::string kept = files[0];
+    EXPECT_TRUE(kept.starts_with("health.damaged-") && kept.ends_with(".sqlite")) << kept;
+    EXPECT_EQ(files[1], kept + "-journal");
+    EXPECT_EQ(files[2], "health.sqlite");
+    for (const auto& [suffix, digest] : before) EXPECT_EQ(zelt::test::fileDigest(data / (kept + suffix)), digest) << suffix;
+#endif
+}
+
 // A database file removed, moved away or replaced while Zelt runs is not told as "read-only" in
 // the log: the note the user saves meanwhile (kept in its record) and a refresh lead to the error
 // page with what happened, and its rebuild brings the library back with the note.
@@ -537,10 +584,18 @@ TEST(DamagedDatabaseWindow, ADatabaseMovedOrDeletedWhileZeltRunsShowsTheErrorPag
                 if (row.string("notes")) return row.string("notes");
             return std::nullopt;
         }();
-        // A copy put in its place opens as it is: its index is the copy's.
+        // A copy put in its place opens as it is: its index is the copy's, and the log file says
+        // so once.
         if (std::string(c.name) != "replaced by a copy") {
             EXPECT_EQ(indexed, "Taken after the fast");
+            continue;
         }
+        ASSERT_TRUE(logFileHas(*d.model, "The library's database can be read again; nothing was set aside."));
+        const std::string logged = zelt::readFile(d.model->logFile()).value_or("");
+        std::size_t saidSo = 0;
+        for (std::size_t at = logged.find("set aside"); at != std::string::npos; at = logged.find("set aside", at + 1))
+            ++saidSo;
+        EXPECT_EQ(saidSo, 1U) << logged;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibraryLock.hpp"
@@ -30,6 +31,27 @@ TEST(LibrarySession, ACopyOfALibraryKeepsTheSessionOpen) {
     session.reset();
     EXPECT_EQ(writer->scan().added, 1);
     EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
+}
+
+// Once the session says it has ended, it has let go of the library's lock, also where its last
+// holder let go of it on another thread just then: whoever waits for the library to be free of
+// it (a damaged database's set-aside) does not find it still holding the lock as it closes.
+// Shared between the threads: the session's pointer, moved to the thread that lets go of it, and
+// the weak pointer to its end, which this thread watches.
+TEST(LibrarySession, ItHasLetGoOfTheLockOnceItHasEnded) {
+    test::TempDir dir;
+    const LibraryPaths paths(dir.path());
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::shared_ptr<LibrarySession> session = LibrarySession::open(paths);
+        const std::weak_ptr<const void> ended = session->ended();
+        std::thread lastHolder([held = std::move(session)]() mutable { held.reset(); });
+        while (!ended.expired()) std::this_thread::yield();
+        std::optional<LibraryLock> lock = LibraryLock::open(paths);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(lock->tryAlone());
+        lastHolder.join();
+    }
 }
 
 // Every file below `folder` with its size and modification time.
