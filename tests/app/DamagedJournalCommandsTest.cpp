@@ -78,8 +78,8 @@ TEST(DamagedJournalCommands, NeitherCommandPlaysADamagedJournalBackIntoTheDataba
         for (const char* argument : c.arguments) arguments << argument;
         arguments << qtext(out);
 
-        for (int run = 1; run <= 2; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("run " + std::to_string(attempt));
             ZeltaraProcess run(root, dir / "home");
             run.bare = true;
             ASSERT_TRUE(run.start(arguments));
