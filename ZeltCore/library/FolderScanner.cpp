@@ -23,6 +23,7 @@
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
@@ -190,19 +191,29 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
     fs::rename(recordFile, aside);
 }
 
-// The record of a file seen for the first time, maybe in place of a damaged one. True when the
-// record folder was made just now, and so holds no other file of the document. A new record
-// can always be written again, so it is flushed with its batch, not here.
-bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+// A record written for a file seen for the first time.
+struct NewRecord {
+    // The record folder was made just now, and so holds no other file of the document.
+    bool madeFolder = false;
+    // The file as written: the index's stamp of it, without looking at it again.
+    RecordStamp stamp;
+};
+
+// Writes the record of a file seen for the first time, maybe in place of a damaged one. A new
+// record can always be written again, so it is flushed with its batch, not here.
+NewRecord writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+    NewRecord written;
     const fs::path folder = paths.recordDir(fresh.id);
-    const bool made = ::mkdir(folder.c_str(), 0777) == 0;
-    if (!made && errno == EEXIST) {
+    written.madeFolder = ::mkdir(folder.c_str(), 0777) == 0;
+    if (!written.madeFolder && errno == EEXIST) {
         moveAsideDamagedRecord(records.recordPath(fresh.id));
-    } else if (!made) {
+    } else if (!written.madeFolder) {
         fs::create_directories(folder);  // the records folder itself was gone; or throws why not
     }
-    writeJSONFile(records.recordPath(fresh.id), fresh.toJSON(), {.flush = false});
-    return made;
+    const nlohmann::json json = fresh.toJSON();
+    const WrittenFile file = writeJSONFile(records.recordPath(fresh.id), json, {.flush = false});
+    written.stamp = RecordStamp{file.modifiedNs, file.byteSize, RecordStamp::digestOf(json)};
+    return written;
 }
 
 // What the walk found: the files that may be documents, and the folders it could not list.
@@ -304,6 +315,8 @@ public:
     }
 
     std::int64_t identified() const { return identified_; }
+    // The records this scan indexed, each with the stamp of what it wrote or read.
+    const std::unordered_set<std::string>& indexed() const { return indexed_; }
     std::int64_t documentCount() const { return static_cast<std::int64_t>(seen_.size()); }
 
 private:
@@ -399,8 +412,12 @@ private:
                 if (outcome == RecordStore::Found::saved) {
                     summary_.moved += 1;
                     indexer_.index(*changed, rules_);
+                    indexed_.insert(file.id);
                 } else if (outcome == RecordStore::Found::unchanged) {
-                    if (!indexer_.hasRows(file.id)) indexer_.index(file.id, rules_);
+                    if (!indexer_.hasRows(file.id)) {
+                        indexer_.index(file.id, rules_);
+                        indexed_.insert(file.id);
+                    }
                 } else {
                     addRecord(file);
                 }
@@ -414,10 +431,12 @@ private:
         const ScanCandidate& candidate = *file.candidate;
         const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified,
                                clock_);
-        const bool madeFolder = writeNewRecord(records_, paths_, fresh);
-        if (madeFolder) made_.insert(file.id);
+        const NewRecord written = writeNewRecord(records_, paths_, fresh);
+        if (written.madeFolder) made_.insert(file.id);
         unflushed_ = true;
-        indexer_.index(fresh, rules_, madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
+        indexer_.index(fresh, written.stamp, rules_,
+                       written.madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
+        indexed_.insert(file.id);
         summary_.added += 1;
     }
 
@@ -434,7 +453,9 @@ private:
                 return true;
             },
             [&](RecordStore::Found outcome) {
-                if (outcome == RecordStore::Found::saved) indexer_.index(*changed, rules_);
+                if (outcome != RecordStore::Found::saved) return;
+                indexer_.index(*changed, rules_);
+                indexed_.insert(id);
             });
         if (found != RecordStore::Found::saved) return false;
         summary_.missing += 1;
@@ -456,6 +477,8 @@ private:
     std::unordered_set<std::string> seen_;
     // Record folders made by this scan: nothing was cut off in them.
     std::unordered_set<std::string> made_;
+    // Records this scan indexed: the catch-up after it passes over them.
+    std::unordered_set<std::string> indexed_;
     // Files whose record waits for every file to be identified.
     std::vector<Identified> waiting_;
     std::int64_t identified_ = 0;
@@ -500,7 +523,9 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     countTheUnnamed(summary);
     // The records the rows were not derived from as they are now: the database put back from an
     // older copy, record files synced or restored from elsewhere.
-    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop);
+    // Those this scan indexed itself are as their stamps say, unless written since by another
+    // program, which the next scan finds.
+    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop, pass.indexed());
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);

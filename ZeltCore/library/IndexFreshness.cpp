@@ -51,8 +51,11 @@ bool sameRecord(const Stamps& stamps, const std::string& id, const RecordFile& r
 IndexFreshness::IndexFreshness(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer)
     : paths_(paths), db_(db), records_(records), indexer_(indexer) {}
 
-std::int64_t IndexFreshness::catchUp(std::stop_token stop) {
-    const Stamps stamps = stampsOf(db_);
+std::int64_t IndexFreshness::catchUp(std::stop_token stop) { return catchUp(std::move(stop), {}); }
+
+std::int64_t IndexFreshness::catchUp(std::stop_token stop, const std::unordered_set<std::string>& indexedJustNow) {
+    // Read at the first record to look at: a first scan, which indexed every record itself, reads none.
+    std::optional<Stamps> known;
     // Begun at the first record that needs a write: a scan that finds every record as the index
     // knew it takes no write lock for it.
     std::optional<TransactionBatch> batch;
@@ -60,7 +63,9 @@ std::int64_t IndexFreshness::catchUp(std::stop_token stop) {
     std::int64_t indexed = 0;
     for (const std::string& id : records_.allRecordIDs()) {
         throwIfCancelled(stop);
-        if (!RecordFile::isDocumentID(id)) continue;
+        if (!RecordFile::isDocumentID(id) || indexedJustNow.contains(id)) continue;
+        if (!known) known = stampsOf(db_);
+        const Stamps& stamps = *known;
         const std::filesystem::path file = records_.recordPath(id);
         const std::optional<RecordStamp> seen = RecordStamp::ofFile(file);
         if (!seen || unchangedFile(stamps, id, *seen)) continue;

@@ -17,9 +17,11 @@ std::optional<RecordStamp> RecordStamp::ofFile(const std::filesystem::path& file
     return stamp;
 }
 
-std::string RecordStamp::digestOf(const RecordFile& record) {
+std::string RecordStamp::digestOf(const RecordFile& record) { return digestOf(record.toJSON()); }
+
+std::string RecordStamp::digestOf(const nlohmann::json& record) {
     Sha256 hash;
-    hash.update(encodeCompactJSON(record.toJSON()));
+    hash.update(encodeCompactJSON(record));
     return hash.finish();
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace zelt {
 
 struct RecordFile;
@@ -24,6 +26,8 @@ struct RecordStamp {
     // 64 lower-case hexadecimal digits; equal records give equal digests, however their files
     // are laid out.
     static std::string digestOf(const RecordFile& record);
+    // The same of the record's JSON value (RecordFile::toJSON) that the caller already holds.
+    static std::string digestOf(const nlohmann::json& record);
 
     // The same time and size: the file has not been written since.
     bool sameFile(const RecordStamp& other) const {

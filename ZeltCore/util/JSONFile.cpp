@@ -16,8 +16,9 @@ std::optional<nlohmann::json> parseJSON(std::string_view text) {
     return value;
 }
 
-void writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value, AtomicWriteOptions options) {
-    writeFileAtomically(target, encodeJSON(value), options);
+WrittenFile writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value,
+                          AtomicWriteOptions options) {
+    return writeFileAtomically(target, encodeJSON(value), options);
 }
 
 std::optional<nlohmann::json> readJSONFile(const std::filesystem::path& path) {

@@ -27,9 +27,9 @@ std::string encodeCompactJSON(const nlohmann::json& value);
 // a string is malformed too).
 std::optional<nlohmann::json> parseJSON(std::string_view text);
 
-// Encodes `value` and replaces `target` atomically; the folder must exist. Throws FileWriteError,
-// leaving the old file untouched.
-void writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value,
+// Encodes `value` and replaces `target` atomically; the folder must exist. What was written;
+// throws FileWriteError, leaving the old file untouched.
+WrittenFile writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value,
                    AtomicWriteOptions options = {});
 
 // The parsed file, or nothing when it is missing, unreadable or malformed.

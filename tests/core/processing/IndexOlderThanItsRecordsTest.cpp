@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -188,6 +189,26 @@ TEST_F(IndexOlderThanItsRecords, OnlyAChangedRecordIsIndexedAgain) {
     EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
               Rows{{"Ask about the zinc."}});
     EXPECT_FALSE(library.freshness().behind());
+}
+
+// The first scan stamps each record it makes with what it wrote, digest included, so that the
+// next scan finds every record as the index knew it and indexes none again.
+TEST_F(IndexOlderThanItsRecords, TheFirstScanStampsEachNewRecordAsItIsOnDisk) {
+    put(medical / "Labs/2024-03-05 Krvný obraz.txt", "Hemoglobín 141 g/L\n");
+    put(medical / "Notes/2024-04-01 Poznámka.txt", "Kontrola o 3 mesiace\n");
+    library.scan();
+    for (const std::string& id : library.allRecordIDs()) {
+        RecordStamp onDisk = *RecordStamp::ofFile(library.recordPath(id));
+        onDisk.digest = RecordStamp::digestOf(*library.loadRecord(id));
+        const auto rows = library.db().query(
+            "SELECT modified_ns, byte_size, digest FROM indexed_records WHERE doc_id = ?", {id});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ((RecordStamp{rows[0].integer("modified_ns").value_or(0), rows[0].integer("byte_size").value_or(0),
+                               rows[0].string("digest").value_or("")}),
+                  onDisk);
+    }
+    EXPECT_FALSE(library.freshness().behind());
+    EXPECT_EQ(library.scan().reindexed, 0);
 }
 
 // A database of a version before the stamps knows none: the first open after the upgrade
