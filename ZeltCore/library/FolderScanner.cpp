@@ -25,6 +25,7 @@
 #include "ZeltCore/library/Indexer.hpp"
 #include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/library/UserEditsInIndex.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -101,9 +102,9 @@ bool insideDisc(std::string_view relative, const std::vector<std::string>& roots
 }
 
 // A file or folder the scan leaves out, "path: reason" in valid UTF-8: in the summary, and in
-// the log while the scan has not named its share.
-void notePassedOver(ScanSummary& summary, std::string entry) {
-    if (summary.unreadable.size() < namedPerScan) log::write("Scan: passed over " + entry);
+// the log after `lead` while the scan has not named its share.
+void notePassedOver(ScanSummary& summary, std::string entry, std::string_view lead = "Scan: passed over ") {
+    if (summary.unreadable.size() < namedPerScan) log::write(std::string(lead) + entry);
     summary.unreadable.push_back(std::move(entry));
 }
 
@@ -179,9 +180,10 @@ void takeHashes(Chunk& chunk) {
     }
 }
 
-// A record.json that does not decode is kept beside the fresh one, never overwritten.
-void moveAsideDamagedRecord(const fs::path& recordFile) {
-    if (!entryPresent(recordFile)) return;
+// A record.json that does not decode is kept beside the fresh one, never overwritten. Where it
+// is kept, when there was one.
+std::optional<fs::path> moveAsideDamagedRecord(const fs::path& recordFile) {
+    if (!entryPresent(recordFile)) return std::nullopt;
     fs::path aside = recordFile;
     aside += ".damaged";
     for (int counter = 2; entryPresent(aside); ++counter) {
@@ -189,24 +191,34 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
         aside += ".damaged-" + std::to_string(counter);
     }
     fs::rename(recordFile, aside);
+    return aside;
 }
 
 // A record written for a file seen for the first time.
 struct NewRecord {
     // The record folder was made just now, and so holds no other file of the document.
     bool madeFolder = false;
+    // Where a record that could not be read was kept, when the new one took its place.
+    std::optional<fs::path> damagedKept;
+    // The user's edits in the new record came from the index's row of the document.
+    bool editsFromIndex = false;
     // The file as written: the index's stamp of it, without looking at it again.
     RecordStamp stamp;
 };
 
-// Writes the record of a file seen for the first time, maybe in place of a damaged one. A new
-// record can always be written again, so it is flushed with its batch, not here.
-NewRecord writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+// Writes the record of a file seen for the first time, maybe in place of one that could not be
+// read, whose user edits are then taken from the index as far as it tells them. A new record
+// can always be written again, so it is flushed with its batch, not here.
+NewRecord writeNewRecord(Database& db, const RecordStore& records, const LibraryPaths& paths, RecordFile& fresh) {
     NewRecord written;
     const fs::path folder = paths.recordDir(fresh.id);
     written.madeFolder = ::mkdir(folder.c_str(), 0777) == 0;
     if (!written.madeFolder && errno == EEXIST) {
-        moveAsideDamagedRecord(records.recordPath(fresh.id));
+        written.damagedKept = moveAsideDamagedRecord(records.recordPath(fresh.id));
+        if (std::optional<UserEdits> edits = userEditsInIndex(db, records, fresh.id)) {
+            written.editsFromIndex = *edits != UserEdits{};
+            fresh.user = std::move(*edits);
+        }
     } else if (!written.madeFolder) {
         fs::create_directories(folder);  // the records folder itself was gone; or throws why not
     }
@@ -426,18 +438,25 @@ private:
         return !waits;
     }
 
-    // The record of a file seen for the first time.
+    // The record of a file seen for the first time. One put in place of a record that could not
+    // be read is named, with where the old one is kept: what it held beyond the index is there alone.
     void addRecord(const Identified& file) {
         const ScanCandidate& candidate = *file.candidate;
-        const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified,
-                               clock_);
-        const NewRecord written = writeNewRecord(records_, paths_, fresh);
+        RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock_);
+        const NewRecord written = writeNewRecord(db_, records_, paths_, fresh);
         if (written.madeFolder) made_.insert(file.id);
         unflushed_ = true;
         indexer_.index(fresh, written.stamp, rules_,
                        written.madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
         indexed_.insert(file.id);
         summary_.added += 1;
+        if (written.damagedKept) {
+            notePassedOver(summary_,
+                           candidate.relative + ": its record could not be read and was made anew" +
+                               (written.editsFromIndex ? " with the edits the index held" : "") +
+                               "; the old one is kept as " + paths_.relative(*written.damagedKept),
+                           "Scan: ");
+        }
     }
 
     // Marks the record of a file no longer found missing, unless it is already, or its file

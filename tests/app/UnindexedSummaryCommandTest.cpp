@@ -17,6 +17,7 @@
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/SampleLibraryCopy.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -56,20 +57,6 @@ std::string flattened(const std::string& text) {
         }
     }
     return out;
-}
-
-// A copy of the sample library in `dir` / `name` / "Medical".
-fs::path copyOfTheSampleLibrary(const zelt::test::TempDir& dir, const std::string& name) {
-#ifdef ZELT_SAMPLE_LIBRARY
-    const fs::path root = dir / name / "Medical";
-    fs::create_directories(root.parent_path());
-    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
-    return root;
-#else
-    (void)dir;
-    (void)name;
-    return {};
-#endif
 }
 
 fs::path databaseOf(const fs::path& root) { return zelt::LibraryPaths(root).databasePath(); }
