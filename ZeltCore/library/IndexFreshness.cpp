@@ -13,7 +13,7 @@
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Log.hpp"
-#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt {
 namespace {
@@ -90,8 +90,9 @@ std::int64_t IndexFreshness::catchUp(std::stop_token stop, const std::unordered_
     }
     if (batch) batch->commit();
     if (indexed > 0) {
-        log::write("Scan: indexed again " + numbers::integer(indexed) +
-                   " documents whose record files changed since they were indexed");
+        log::write("Scan: indexed again " +
+                   text::counted(indexed, "document whose record file changed since it was indexed",
+                                 "documents whose record files changed since they were indexed"));
         // Indexing a document clears its about-other mark, which depends on other documents.
         indexer_.propagateAboutOther();
     }

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zelt::test {
@@ -173,7 +175,12 @@ TEST_F(IndexOlderThanItsRecords, OnlyAChangedRecordIsIndexedAgain) {
     const timespec earlier[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, record.c_str(), earlier, 0), 0);
     EXPECT_TRUE(library.freshness().behind());
-    EXPECT_EQ(library.scan().reindexed, 1);
+    {
+        const LogCapture log;
+        EXPECT_EQ(library.scan().reindexed, 1);
+        EXPECT_THAT(log.shownLines(),
+                    ::testing::Contains("Scan: indexed again 1 document whose record file changed since it was indexed"));
+    }
     EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
               Rows{{"Ask about the zinc."}});
     EXPECT_FALSE(library.freshness().behind());
