@@ -2,15 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -216,6 +223,64 @@ TEST_F(IndexOlderThanItsRecords, TheFirstScanStampsEachNewRecordAsItIsOnDisk) {
     }
     EXPECT_FALSE(library.freshness().behind());
     EXPECT_EQ(library.scan().reindexed, 0);
+}
+
+// Runs `act` on a thread of its own as soon as `file` is opened, by anyone: another program
+// that writes the file the moment Zelt opens it to read. Shared between the threads: the
+// watch's descriptor, read by the thread alone until it is joined, and `acted`, atomic.
+class WhenOpened final {
+public:
+    WhenOpened(const fs::path& file, std::function<void()> act) : watch_(::inotify_init1(IN_CLOEXEC)) {
+        if (watch_ < 0 || ::inotify_add_watch(watch_, file.c_str(), IN_OPEN) < 0) return;
+        thread_ = std::thread([this, act = std::move(act)] {
+            // The bound only keeps a test whose file is never opened from hanging.
+            pollfd event{watch_, POLLIN, 0};
+            if (::poll(&event, 1, 60'000) != 1) return;
+            act();
+            acted = true;
+        });
+    }
+    ~WhenOpened() {
+        if (thread_.joinable()) thread_.join();
+        if (watch_ >= 0) ::close(watch_);
+    }
+    WhenOpened(const WhenOpened&) = delete;
+    WhenOpened& operator=(const WhenOpened&) = delete;
+
+    // Until the thread has acted or given up.
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<bool> acted{false};
+
+private:
+    int watch_;
+    std::thread thread_;
+};
+
+// A record written by another program (a sync) while Zelt reads it for the index: the file is
+// looked at before it is read, so the stamp is the one of the file read, and the next scan finds
+// the file newer than the index knew and indexes what it says. The record read is made long to
+// read (valid JSON with white space after it), so that the write lands before the read is done.
+TEST_F(IndexOlderThanItsRecords, ARecordWrittenWhileItIsReadForTheIndexIsIndexedAgainByTheNextScan) {
+    put(medical / "Notes/2024-04-01 Poznámka.txt", "Kontrola o 3 mesiace\n");
+    library.scan();
+    const std::string id = idOf("Notes/2024-04-01 Poznámka.txt");
+    const fs::path file = library.recordPath(id);
+    RecordFile record = *library.loadRecord(id);
+    record.user.notes = "as read";
+    writeFileAtomically(file, encodeJSON(record.toJSON()) + std::string(8 << 20, ' '));
+    record.user.notes = "as written meanwhile";
+
+    WhenOpened sync(file, [&] { writeJSONFile(file, record.toJSON()); });
+    library.index(id);
+    sync.join();
+    ASSERT_TRUE(sync.acted);
+    const std::string notes = "SELECT notes FROM documents WHERE id = '" + id + "'";
+    ASSERT_EQ(rowsOf(library.db(), notes), Rows{{"as read"}});
+
+    EXPECT_EQ(library.scan().reindexed, 1);
+    EXPECT_EQ(rowsOf(library.db(), notes), Rows{{"as written meanwhile"}});
 }
 
 // A database of a version before the stamps knows none: the first open after the upgrade
