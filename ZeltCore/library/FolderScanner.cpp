@@ -310,7 +310,8 @@ public:
     }
 
     // Once every file is identified: the records that waited for it, then the records whose
-    // file is gone; and the leftovers of cut-off writes in the record folders.
+    // file is gone; and the leftovers of cut-off writes in the record folders. Keeps the records
+    // this scan did not index for the catch-up.
     void settle() {
         TransactionBatch batch(db_);
         flushNewRecordsBeforeCommit(batch);
@@ -322,13 +323,15 @@ public:
                 removeStaleTemporaries(records_.pagesDir(id));
             }
             if (!seen_.count(id) && markMissing(id)) batch.unitDone();
+            if (!indexed_.count(id)) notIndexed_.push_back(id);
         }
         batch.commit();
     }
 
     std::int64_t identified() const { return identified_; }
-    // The records this scan indexed, each with the stamp of what it wrote or read.
-    const std::unordered_set<std::string>& indexed() const { return indexed_; }
+    // The records this scan found but did not index itself (those it did are stamped with what
+    // it wrote or read), once it has settled.
+    const std::vector<std::string>& notIndexed() const { return notIndexed_; }
     std::int64_t documentCount() const { return static_cast<std::int64_t>(seen_.size()); }
 
 private:
@@ -496,8 +499,8 @@ private:
     std::unordered_set<std::string> seen_;
     // Record folders made by this scan: nothing was cut off in them.
     std::unordered_set<std::string> made_;
-    // Records this scan indexed: the catch-up after it passes over them.
     std::unordered_set<std::string> indexed_;
+    std::vector<std::string> notIndexed_;
     // Files whose record waits for every file to be identified.
     std::vector<Identified> waiting_;
     std::int64_t identified_ = 0;
@@ -544,7 +547,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     // older copy, record files synced or restored from elsewhere.
     // Those this scan indexed itself are as their stamps say, unless written since by another
     // program, which the next scan finds.
-    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop, pass.indexed());
+    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop, pass.notIndexed());
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop);

@@ -51,19 +51,20 @@ bool sameRecord(const Stamps& stamps, const std::string& id, const RecordFile& r
 IndexFreshness::IndexFreshness(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer)
     : paths_(paths), db_(db), records_(records), indexer_(indexer) {}
 
-std::int64_t IndexFreshness::catchUp(std::stop_token stop) { return catchUp(std::move(stop), {}); }
+std::int64_t IndexFreshness::catchUp(std::stop_token stop) { return catchUp(std::move(stop), records_.allRecordIDs()); }
 
-std::int64_t IndexFreshness::catchUp(std::stop_token stop, const std::unordered_set<std::string>& indexedJustNow) {
-    // Read at the first record to look at: a first scan, which indexed every record itself, reads none.
+std::int64_t IndexFreshness::catchUp(std::stop_token stop, const std::vector<std::string>& ids) {
+    // Read at the first record to look at: after a first scan, which indexed every record itself,
+    // there is none.
     std::optional<Stamps> known;
     // Begun at the first record that needs a write: a scan that finds every record as the index
     // knew it takes no write lock for it.
     std::optional<TransactionBatch> batch;
     std::optional<MailImport::Rules> rules;
     std::int64_t indexed = 0;
-    for (const std::string& id : records_.allRecordIDs()) {
+    for (const std::string& id : ids) {
         throwIfCancelled(stop);
-        if (!RecordFile::isDocumentID(id) || indexedJustNow.contains(id)) continue;
+        if (!RecordFile::isDocumentID(id)) continue;
         if (!known) known = stampsOf(db_);
         const Stamps& stamps = *known;
         const std::filesystem::path file = records_.recordPath(id);
