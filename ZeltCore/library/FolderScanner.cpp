@@ -222,9 +222,9 @@ NewRecord writeNewRecord(Database& db, const RecordStore& records, const Library
     } else if (!written.madeFolder) {
         fs::create_directories(folder);  // the records folder itself was gone; or throws why not
     }
-    const nlohmann::json json = fresh.toJSON();
-    const WrittenFile file = writeJSONFile(records.recordPath(fresh.id), json, {.flush = false});
-    written.stamp = RecordStamp{file.modifiedNs, file.byteSize, RecordStamp::digestOf(json)};
+    const std::string bytes = encodeJSON(fresh.toJSON());
+    const WrittenFile file = writeFileAtomically(records.recordPath(fresh.id), bytes, {.flush = false});
+    written.stamp = RecordStamp{file.modifiedNs, file.byteSize, RecordStamp::digestOfEncoded(bytes)};
     return written;
 }
 

@@ -17,11 +17,15 @@ std::optional<RecordStamp> RecordStamp::ofFile(const std::filesystem::path& file
     return stamp;
 }
 
-std::string RecordStamp::digestOf(const RecordFile& record) { return digestOf(record.toJSON()); }
-
-std::string RecordStamp::digestOf(const nlohmann::json& record) {
+std::string RecordStamp::digestOf(const RecordFile& record) {
     Sha256 hash;
-    hash.update(encodeCompactJSON(record));
+    hash.update(encodeCompactJSON(record.toJSON()));
+    return hash.finish();
+}
+
+std::string RecordStamp::digestOfEncoded(std::string_view encoded) {
+    Sha256 hash;
+    hash.update(compactFromEncoded(encoded));
     return hash.finish();
 }
 

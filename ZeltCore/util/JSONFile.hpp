@@ -22,6 +22,9 @@ std::string encodeJSON(const nlohmann::json& value);
 
 // One compact line, for JSON stored inside other text (keyring items, database cells).
 std::string encodeCompactJSON(const nlohmann::json& value);
+// encodeCompactJSON of the value that `encoded`, the text of encodeJSON, is of: the layout's white
+// space taken out, without decoding it again.
+std::string compactFromEncoded(std::string_view encoded);
 
 // The parsed document, or nothing when `text` is not exactly one JSON value (invalid UTF-8 in
 // a string is malformed too).
