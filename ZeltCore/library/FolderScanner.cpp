@@ -23,8 +23,10 @@
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnreadableWords.hpp"
+#include "ZeltCore/library/UserEditsInIndex.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -101,9 +103,9 @@ bool insideDisc(std::string_view relative, const std::vector<std::string>& roots
 }
 
 // A file or folder the scan leaves out, "path: reason" in valid UTF-8: in the summary, and in
-// the log while the scan has not named its share.
-void notePassedOver(ScanSummary& summary, std::string entry) {
-    if (summary.unreadable.size() < namedPerScan) log::write("Scan: passed over " + entry);
+// the log after `lead` while the scan has not named its share.
+void notePassedOver(ScanSummary& summary, std::string entry, std::string_view lead = "Scan: passed over ") {
+    if (summary.unreadable.size() < namedPerScan) log::write(std::string(lead) + entry);
     summary.unreadable.push_back(std::move(entry));
 }
 
@@ -185,9 +187,10 @@ void takeHashes(Chunk& chunk) {
     }
 }
 
-// A record.json that does not decode is kept beside the fresh one, never overwritten.
-void moveAsideDamagedRecord(const fs::path& recordFile) {
-    if (!entryPresent(recordFile)) return;
+// A record.json that does not decode is kept beside the fresh one, never overwritten. Where it
+// is kept, when there was one.
+std::optional<fs::path> moveAsideDamagedRecord(const fs::path& recordFile) {
+    if (!entryPresent(recordFile)) return std::nullopt;
     fs::path aside = recordFile;
     aside += ".damaged";
     for (int counter = 2; entryPresent(aside); ++counter) {
@@ -195,21 +198,41 @@ void moveAsideDamagedRecord(const fs::path& recordFile) {
         aside += ".damaged-" + std::to_string(counter);
     }
     fs::rename(recordFile, aside);
+    return aside;
 }
 
-// The record of a file seen for the first time, maybe in place of a damaged one. True when the
-// record folder was made just now, and so holds no other file of the document. A new record
+// A record written for a file seen for the first time.
+struct NewRecord {
+    // The record folder was made just now, and so holds no other file of the document.
+    bool madeFolder = false;
+    // Where a record that could not be read was kept, when the new one took its place.
+    std::optional<fs::path> damagedKept;
+    // The user's edits in the new record came from the index's row of the document.
+    bool editsFromIndex = false;
+    // The file as written: the index's stamp of it, without looking at it again.
+    RecordStamp stamp;
+};
+
+// Writes the record of a file seen for the first time, maybe in place of one that could not be
+// read, whose user edits are then taken from the index as far as it tells them. A new record
 // can always be written again, so it is flushed with its batch, not here.
-bool writeNewRecord(const RecordStore& records, const LibraryPaths& paths, const RecordFile& fresh) {
+NewRecord writeNewRecord(Database& db, const RecordStore& records, const LibraryPaths& paths, RecordFile& fresh) {
+    NewRecord written;
     const fs::path folder = paths.recordDir(fresh.id);
-    const bool made = ::mkdir(folder.c_str(), 0777) == 0;
-    if (!made && errno == EEXIST) {
-        moveAsideDamagedRecord(records.recordPath(fresh.id));
-    } else if (!made) {
+    written.madeFolder = ::mkdir(folder.c_str(), 0777) == 0;
+    if (!written.madeFolder && errno == EEXIST) {
+        written.damagedKept = moveAsideDamagedRecord(records.recordPath(fresh.id));
+        if (std::optional<UserEdits> edits = userEditsInIndex(db, records, fresh.id)) {
+            written.editsFromIndex = *edits != UserEdits{};
+            fresh.user = std::move(*edits);
+        }
+    } else if (!written.madeFolder) {
         fs::create_directories(folder);  // the records folder itself was gone; or throws why not
     }
-    writeJSONFile(records.recordPath(fresh.id), fresh.toJSON(), {.flush = false});
-    return made;
+    const std::string bytes = encodeJSON(fresh.toJSON());
+    const WrittenFile file = writeFileAtomically(records.recordPath(fresh.id), bytes, {.flush = false});
+    written.stamp = RecordStamp{file.modifiedNs, file.byteSize, RecordStamp::digestOfEncoded(bytes)};
+    return written;
 }
 
 // What the walk found: the files that may be documents, and the folders it could not list.
@@ -296,7 +319,8 @@ public:
     }
 
     // Once every file is identified: the records that waited for it, then the records whose
-    // file is gone; and the leftovers of cut-off writes in the record folders.
+    // file is gone; and the leftovers of cut-off writes in the record folders. Keeps the records
+    // this scan did not index for the catch-up.
     void settle() {
         TransactionBatch batch(db_);
         flushNewRecordsBeforeCommit(batch);
@@ -308,11 +332,15 @@ public:
                 removeStaleTemporaries(records_.pagesDir(id));
             }
             if (!seen_.count(id) && markMissing(id)) batch.unitDone();
+            if (!indexed_.count(id)) notIndexed_.push_back(id);
         }
         batch.commit();
     }
 
     std::int64_t identified() const { return identified_; }
+    // The records this scan found but did not index itself (those it did are stamped with what
+    // it wrote or read), once it has settled.
+    const std::vector<std::string>& notIndexed() const { return notIndexed_; }
     std::int64_t documentCount() const { return static_cast<std::int64_t>(seen_.size()); }
 
 private:
@@ -408,8 +436,12 @@ private:
                 if (outcome == RecordStore::Found::saved) {
                     summary_.moved += 1;
                     indexer_.index(*changed, rules_);
+                    indexed_.insert(file.id);
                 } else if (outcome == RecordStore::Found::unchanged) {
-                    if (!indexer_.hasRows(file.id)) indexer_.index(file.id, rules_);
+                    if (!indexer_.hasRows(file.id)) {
+                        indexer_.index(file.id, rules_);
+                        indexed_.insert(file.id);
+                    }
                 } else {
                     addRecord(file);
                 }
@@ -418,16 +450,25 @@ private:
         return !waits;
     }
 
-    // The record of a file seen for the first time.
+    // The record of a file seen for the first time. One put in place of a record that could not
+    // be read is named, with where the old one is kept: what it held beyond the index is there alone.
     void addRecord(const Identified& file) {
         const ScanCandidate& candidate = *file.candidate;
-        const RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified,
-                               clock_);
-        const bool madeFolder = writeNewRecord(records_, paths_, fresh);
-        if (madeFolder) made_.insert(file.id);
+        RecordFile fresh(file.id, file.hash, candidate.relative, candidate.type, file.size, file.modified, clock_);
+        const NewRecord written = writeNewRecord(db_, records_, paths_, fresh);
+        if (written.madeFolder) made_.insert(file.id);
         unflushed_ = true;
-        indexer_.index(fresh, rules_, madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
+        indexer_.index(fresh, written.stamp, rules_,
+                       written.madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
+        indexed_.insert(file.id);
         summary_.added += 1;
+        if (written.damagedKept) {
+            notePassedOver(summary_,
+                           candidate.relative + ": its record could not be read and was made anew" +
+                               (written.editsFromIndex ? " with the edits the index held" : "") +
+                               "; the old one is kept as " + paths_.relative(*written.damagedKept),
+                           "Scan: ");
+        }
     }
 
     // Marks the record of a file no longer found missing, unless it is already, or its file
@@ -443,7 +484,9 @@ private:
                 return true;
             },
             [&](RecordStore::Found outcome) {
-                if (outcome == RecordStore::Found::saved) indexer_.index(*changed, rules_);
+                if (outcome != RecordStore::Found::saved) return;
+                indexer_.index(*changed, rules_);
+                indexed_.insert(id);
             });
         if (found != RecordStore::Found::saved) return false;
         summary_.missing += 1;
@@ -465,6 +508,8 @@ private:
     std::unordered_set<std::string> seen_;
     // Record folders made by this scan: nothing was cut off in them.
     std::unordered_set<std::string> made_;
+    std::unordered_set<std::string> indexed_;
+    std::vector<std::string> notIndexed_;
     // Files whose record waits for every file to be identified.
     std::vector<Identified> waiting_;
     std::int64_t identified_ = 0;
@@ -517,7 +562,9 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     pass.settle();
     // The records the rows were not derived from as they are now: the database put back from an
     // older copy, record files synced or restored from elsewhere.
-    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop);
+    // Those this scan indexed itself are as their stamps say, unless written since by another
+    // program, which the next scan finds.
+    summary.reindexed = IndexFreshness(paths_, db_, records_, indexer_).catchUp(stop, pass.notIndexed());
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     // The insides of the discs are the imaging index's to list: what it cannot list is named as

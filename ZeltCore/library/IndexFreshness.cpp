@@ -13,7 +13,7 @@
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Log.hpp"
-#include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Plural.hpp"
 
 namespace zelt {
 namespace {
@@ -51,16 +51,22 @@ bool sameRecord(const Stamps& stamps, const std::string& id, const RecordFile& r
 IndexFreshness::IndexFreshness(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer)
     : paths_(paths), db_(db), records_(records), indexer_(indexer) {}
 
-std::int64_t IndexFreshness::catchUp(std::stop_token stop) {
-    const Stamps stamps = stampsOf(db_);
+std::int64_t IndexFreshness::catchUp(std::stop_token stop) { return catchUp(std::move(stop), records_.allRecordIDs()); }
+
+std::int64_t IndexFreshness::catchUp(std::stop_token stop, const std::vector<std::string>& ids) {
+    // Read at the first record to look at: after a first scan, which indexed every record itself,
+    // there is none.
+    std::optional<Stamps> known;
     // Begun at the first record that needs a write: a scan that finds every record as the index
     // knew it takes no write lock for it.
     std::optional<TransactionBatch> batch;
     std::optional<MailImport::Rules> rules;
     std::int64_t indexed = 0;
-    for (const std::string& id : records_.allRecordIDs()) {
+    for (const std::string& id : ids) {
         throwIfCancelled(stop);
         if (!RecordFile::isDocumentID(id)) continue;
+        if (!known) known = stampsOf(db_);
+        const Stamps& stamps = *known;
         const std::filesystem::path file = records_.recordPath(id);
         const std::optional<RecordStamp> seen = RecordStamp::ofFile(file);
         if (!seen || unchangedFile(stamps, id, *seen)) continue;
@@ -85,8 +91,9 @@ std::int64_t IndexFreshness::catchUp(std::stop_token stop) {
     }
     if (batch) batch->commit();
     if (indexed > 0) {
-        log::write("Scan: indexed again " + numbers::integer(indexed) +
-                   " documents whose record files changed since they were indexed");
+        log::write("Scan: indexed again " +
+                   text::counted(indexed, "document whose record file changed since it was indexed",
+                                 "documents whose record files changed since they were indexed"));
         // Indexing a document clears its about-other mark, which depends on other documents.
         indexer_.propagateAboutOther();
     }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 namespace zelt {
 
@@ -31,6 +33,9 @@ public:
     // were derived, then refreshes the about-other marks when any was. How many were indexed
     // again. Throws DatabaseError, or Cancelled on Stop; what was written before stays.
     std::int64_t catchUp(std::stop_token stop = {});
+    // The same for the records of `ids` alone: the scan's, which has just listed the records and
+    // indexed some of them itself, with the stamps of what it wrote or read.
+    std::int64_t catchUp(std::stop_token stop, const std::vector<std::string>& ids);
     // Whether `catchUp` would index any record again; writes nothing. Throws DatabaseError.
     bool behind();
 

@@ -190,9 +190,12 @@ void writeDocument(Database& db, const std::string& id, const RecordFile& record
             user.duplicateOf,
             d.aboutOther});
     if (stamp) {
-        // OR REPLACE: a stamp left without its row (by a tool that does not keep the foreign keys)
-        // must not keep the document out of the index.
-        db.run("INSERT OR REPLACE INTO indexed_records(doc_id, modified_ns, byte_size, digest) VALUES (?,?,?,?)",
+        // A stamp left without its row (by a tool that does not keep the foreign keys) must not
+        // keep the document out of the index: it is updated. Not OR REPLACE, whose delete with the
+        // foreign keys on made the stamp cost more than the documents row.
+        db.run("INSERT INTO indexed_records(doc_id, modified_ns, byte_size, digest) VALUES (?,?,?,?) "
+               "ON CONFLICT(doc_id) DO UPDATE SET modified_ns = excluded.modified_ns, "
+               "byte_size = excluded.byte_size, digest = excluded.digest",
                {id, stamp->modifiedNs, stamp->byteSize, stamp->digest});
     }
 
@@ -301,18 +304,24 @@ void Indexer::index(std::string_view id, const MailImport::Rules& rules) {
     // file, which the next scan takes for a change, never a change taken for none.
     std::optional<RecordStamp> stamp = RecordStamp::ofFile(records_.recordPath(id));
     if (const std::optional<RecordFile> record = records_.loadRecord(id)) {
+        if (stamp) stamp->digest = RecordStamp::digestOf(*record);
         indexStamped(*record, rules, OtherFiles::read, std::move(stamp));
     }
 }
 
 void Indexer::index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files) {
-    indexStamped(record, rules, files, RecordStamp::ofFile(records_.recordPath(record.id)));
+    std::optional<RecordStamp> stamp = RecordStamp::ofFile(records_.recordPath(record.id));
+    if (stamp) stamp->digest = RecordStamp::digestOf(record);
+    indexStamped(record, rules, files, std::move(stamp));
+}
+
+void Indexer::index(const RecordFile& record, RecordStamp written, const MailImport::Rules& rules, OtherFiles files) {
+    indexStamped(record, rules, files, std::move(written));
 }
 
 void Indexer::indexStamped(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files,
                            std::optional<RecordStamp> stamp) {
     const std::string& id = record.id;
-    if (stamp) stamp->digest = RecordStamp::digestOf(record);
     const bool read = files == OtherFiles::read;
     const std::vector<PageFile> pages = read ? pagesForIndex(records_, id) : std::vector<PageFile>{};
     const std::optional<Extraction> extraction = read ? records_.loadExtraction(id) : std::nullopt;

@@ -45,6 +45,8 @@ public:
     // `index` of the record exactly as the caller has just written it, under the document's
     // lock, without reading it back (its file is stat'ed for the stamp).
     void index(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files = OtherFiles::read);
+    // The same with the stamp of what the caller wrote (its digest too), which is taken as it is.
+    void index(const RecordFile& record, RecordStamp written, const MailImport::Rules& rules, OtherFiles files);
     // Removes the document's row and every row derived from it, search rows included; runs
     // inside the caller's transaction.
     void deleteDocumentRows(const std::string& id);
@@ -62,6 +64,8 @@ public:
     bool hasRows(std::string_view id);
 
 private:
+    // `stamp` comes complete with its digest; none leaves the document without one, which the
+    // next scan takes for a change.
     void indexStamped(const RecordFile& record, const MailImport::Rules& rules, OtherFiles files,
                       std::optional<RecordStamp> stamp);
 

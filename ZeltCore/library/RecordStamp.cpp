@@ -23,4 +23,10 @@ std::string RecordStamp::digestOf(const RecordFile& record) {
     return hash.finish();
 }
 
+std::string RecordStamp::digestOfEncoded(std::string_view encoded) {
+    Sha256 hash;
+    hash.update(compactFromEncoded(encoded));
+    return hash.finish();
+}
+
 }  // namespace zelt

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelt {
 
@@ -24,6 +25,8 @@ struct RecordStamp {
     // 64 lower-case hexadecimal digits; equal records give equal digests, however their files
     // are laid out.
     static std::string digestOf(const RecordFile& record);
+    // The same of the record as written to its file (encodeJSON of RecordFile::toJSON).
+    static std::string digestOfEncoded(std::string_view encoded);
 
     // The same time and size: the file has not been written since.
     bool sameFile(const RecordStamp& other) const {

@@ -88,9 +88,9 @@ void flushFolder(const std::filesystem::path& target) {
 namespace {
 
 // Writes the bytes to a new temporary file, named `prefix` + the target's name + a random
-// suffix, in the target's folder and returns its path.
+// suffix, in the target's folder and returns its path; `written`, when given, is what was written.
 std::string writeTemporary(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options,
-                           std::string_view prefix = ".") {
+                           std::string_view prefix = ".", WrittenFile* written = nullptr) {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     // A private file is owner-only from the moment it exists. The umask is never read by
     // setting it, which would briefly loosen it for every thread of the process.
@@ -106,6 +106,12 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
 
     if (const int error = writeAll(fd, bytes); error != 0) fail("Could not write", error);
     if (options.flush && ::fsync(fd) != 0) fail("Could not flush", errno);
+    if (written) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) fail("Could not look at", errno);
+        written->modifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+        written->byteSize = status.st_size;
+    }
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
@@ -116,14 +122,17 @@ std::string writeTemporary(const std::filesystem::path& target, std::string_view
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, AtomicWriteOptions options) {
-    const std::string temporary = writeTemporary(target, bytes, options);
+WrittenFile writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options) {
+    WrittenFile written;
+    const std::string temporary = writeTemporary(target, bytes, options, ".", &written);
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         throw FileWriteError(describe("Could not replace", target, error));
     }
     if (options.flush) flushFolder(target);
+    return written;
 }
 
 void writeFileInPlace(const std::filesystem::path& target, std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include "ZeltCore/util/Error.hpp"
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -37,11 +38,20 @@ struct AtomicWriteOptions {
     bool flush = true;
 };
 
+// The file a write put in place as it was written: its modification time (which the rename
+// into place keeps) and size. Another write after it changes the one or the other.
+struct WrittenFile {
+    std::int64_t modifiedNs = 0;  // nanoseconds since 1970
+    std::int64_t byteSize = 0;
+
+    bool operator==(const WrittenFile&) const = default;
+};
+
 // Writes `bytes` to a temporary file in the target's folder and renames it over the target,
 // so readers see the old file or the new one, never a part; the file and then the folder are
 // flushed to disk, so a power loss cannot take the new file away. The folder must exist.
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         AtomicWriteOptions options = {});
+WrittenFile writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options = {});
 
 // Like writeFileAtomically, but the file is moved into place only when no file of that name
 // exists; false, leaving everything as it was, when one does. For files that must never

@@ -22,14 +22,17 @@ std::string encodeJSON(const nlohmann::json& value);
 
 // One compact line, for JSON stored inside other text (keyring items, database cells).
 std::string encodeCompactJSON(const nlohmann::json& value);
+// encodeCompactJSON of the value that `encoded`, the text of encodeJSON, is of: the layout's white
+// space taken out, without decoding it again.
+std::string compactFromEncoded(std::string_view encoded);
 
 // The parsed document, or nothing when `text` is not exactly one JSON value (invalid UTF-8 in
 // a string is malformed too).
 std::optional<nlohmann::json> parseJSON(std::string_view text);
 
-// Encodes `value` and replaces `target` atomically; the folder must exist. Throws FileWriteError,
-// leaving the old file untouched.
-void writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value,
+// Encodes `value` and replaces `target` atomically; the folder must exist. What was written;
+// throws FileWriteError, leaving the old file untouched.
+WrittenFile writeJSONFile(const std::filesystem::path& target, const nlohmann::json& value,
                    AtomicWriteOptions options = {});
 
 // The parsed file, or nothing when it is missing, unreadable or malformed.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "ZeltCore/library/FileHashing.hpp"
@@ -13,6 +15,7 @@
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/NamedPipe.hpp"
+#include "tests/support/RecordFixture.hpp"
 #include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -319,16 +322,82 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
     writeFileAtomically(recordFile, "{\"id\": ");
     library.db().run("DELETE FROM documents WHERE id = ?", {idOf("unindexed")});
 
-    // The damaged record is kept aside and a fresh one counted as added; the record without a
-    // row is indexed again without being counted.
-    EXPECT_EQ(scan(), counts(1, 0, 0, 2));
+    // The damaged record is kept aside, named, and a fresh one counted as added; the record
+    // without a row is indexed again without being counted.
+    const std::string kept = "Zelt/Data/records/" + idOf("damaged") + "/record.json.damaged";
+    ScanSummary repaired = counts(1, 0, 0, 2);
+    repaired.unreadable = {"a.pdf: its record could not be read and was made anew; the old one is kept as " + kept};
+    EXPECT_EQ(scan(), repaired);
     EXPECT_EQ(record("damaged").status, DocumentStatus::new_);
     EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged"), "{\"id\": ");
     EXPECT_EQ(indexedStatus("unindexed"), "new");
 
     writeFileAtomically(recordFile, "[]");
-    EXPECT_EQ(scan().added, 1);
+    const ScanSummary again = scan();
+    EXPECT_EQ(again.added, 1);
+    EXPECT_THAT(again.unreadable, ::testing::ElementsAre(::testing::EndsWith(kept + "-2")));
     EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged-2"), "[]");
+}
+
+// A record that cannot be read (cut short by a failed sync or a disk error) is made anew, and the
+// scan names the file, that its record could not be read and where the old one is kept, in its
+// summary and the log. The user's edits that the index's row tells apart are carried into the
+// new record: notes, tags, the ignore, a date and a main document set by hand, and a title unlike
+// the one the index would give the document by itself. A row the index no longer holds carries
+// nothing.
+TEST_F(ScanLibrary, ARecordThatCannotBeReadIsNamedAndTheEditsTheIndexHoldsAreKept) {
+    struct Case {
+        const char* path;
+        std::optional<std::string> extractionTitle;
+        std::function<void(UserEdits&)> edit;
+        bool inIndex;
+        UserEdits kept;
+    };
+    UserEdits everything;
+    everything.title = "Blood count, March";
+    everything.date = "2024-03";
+    everything.tags = {"blood", "yearly"};
+    everything.notes = "fasting";
+    everything.ignored = true;
+    everything.duplicateOf = idOf("Lipids/2024-04.pdf");
+    UserEdits retitled;
+    retitled.title = "Lipids, April";
+    const std::vector<Case> cases{
+        {"Labs/2024-03.pdf", std::nullopt, [&](UserEdits& edits) { edits = everything; }, true, everything},
+        {"Lipids/2024-04.pdf", "Lipid panel", [](UserEdits& edits) { edits.title = "Lipids, April"; }, true, retitled},
+        {"Lipids/2024-05.pdf", "Lipid panel", [](UserEdits&) {}, true, {}},
+        {"Notes/untitled.pdf", std::nullopt, [](UserEdits&) {}, true, {}},
+        {"Notes/unindexed.pdf", std::nullopt, [](UserEdits& edits) { edits.notes = "lost"; }, false, {}},
+    };
+    for (const Case& c : cases) put(medical / c.path, c.path);
+    ASSERT_EQ(scan().added, 5);
+    for (const Case& c : cases) {
+        const std::string id = idOf(c.path);
+        if (c.extractionTitle) library.write(test::makeExtraction(*c.extractionTitle), library.extractionPath(id));
+        library.index(id);
+        library.updateUserEdits(id, c.edit);
+        if (!c.inIndex) library.db().run("DELETE FROM documents WHERE id = ?", {id});
+        const std::string bytes = *readFile(library.recordPath(id));
+        writeFileAtomically(library.recordPath(id), bytes.substr(0, bytes.size() / 2));
+    }
+
+    const test::LogCapture log;
+    const ScanSummary summary = scan();
+    EXPECT_EQ(summary.added, 5);
+    ASSERT_EQ(summary.unreadable.size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string id = idOf(c.path);
+        const bool carried = c.kept != UserEdits{};
+        const std::string entry = std::string(c.path) + ": its record could not be read and was made anew" +
+                                  (carried ? " with the edits the index held" : "") +
+                                  "; the old one is kept as Zelt/Data/records/" + id + "/record.json.damaged";
+        EXPECT_THAT(summary.unreadable, ::testing::Contains(entry));
+        EXPECT_THAT(log.shownLines(), ::testing::Contains("Scan: " + entry));
+        EXPECT_EQ(record(c.path).user, c.kept);
+        EXPECT_TRUE(fs::exists(fs::path(library.recordPath(id)) += ".damaged"));
+    }
+    EXPECT_EQ(indexedStatus("Labs/2024-03.pdf"), "ignored");
 }
 
 TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
@@ -558,7 +627,10 @@ TEST_F(ScanLibrary, APipeWhereTheScanReadsIsPassedOver) {
     EXPECT_EQ(summary.total, 3);
     EXPECT_EQ(summary.missing, 0);
     EXPECT_EQ(summary.imagingStudies, 1);
-    ASSERT_EQ(summary.unreadable.size(), 1u);
+    ASSERT_EQ(summary.unreadable.size(), 2u);
     EXPECT_TRUE(summary.unreadable[0].starts_with("Labs/pipe.pdf: ")) << summary.unreadable[0];
+    // A pipe in place of a record is a record that cannot be read, kept aside as any other.
+    EXPECT_TRUE(summary.unreadable[1].starts_with("Labs/urine.pdf: its record could not be read"))
+        << summary.unreadable[1];
     EXPECT_EQ(record("blood").status, DocumentStatus::new_);
 }

@@ -1,15 +1,25 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/JSONFile.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 
 namespace zelt::test {
@@ -172,7 +182,12 @@ TEST_F(IndexOlderThanItsRecords, OnlyAChangedRecordIsIndexedAgain) {
     const timespec earlier[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, record.c_str(), earlier, 0), 0);
     EXPECT_TRUE(library.freshness().behind());
-    EXPECT_EQ(library.scan().reindexed, 1);
+    {
+        const LogCapture log;
+        EXPECT_EQ(library.scan().reindexed, 1);
+        EXPECT_THAT(log.shownLines(),
+                    ::testing::Contains("Scan: indexed again 1 document whose record file changed since it was indexed"));
+    }
     EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
               Rows{{"Ask about the zinc."}});
     EXPECT_FALSE(library.freshness().behind());
@@ -188,6 +203,84 @@ TEST_F(IndexOlderThanItsRecords, OnlyAChangedRecordIsIndexedAgain) {
     EXPECT_EQ(rowsOf(library.db(), "SELECT notes FROM documents WHERE id = '" + edited + "'"),
               Rows{{"Ask about the zinc."}});
     EXPECT_FALSE(library.freshness().behind());
+}
+
+// The first scan stamps each record it makes with what it wrote, digest included, so that the
+// next scan finds every record as the index knew it and indexes none again.
+TEST_F(IndexOlderThanItsRecords, TheFirstScanStampsEachNewRecordAsItIsOnDisk) {
+    put(medical / "Labs/2024-03-05 Krvný obraz.txt", "Hemoglobín 141 g/L\n");
+    put(medical / "Notes/2024-04-01 Poznámka.txt", "Kontrola o 3 mesiace\n");
+    library.scan();
+    for (const std::string& id : library.allRecordIDs()) {
+        RecordStamp onDisk = *RecordStamp::ofFile(library.recordPath(id));
+        onDisk.digest = RecordStamp::digestOf(*library.loadRecord(id));
+        const auto rows = library.db().query(
+            "SELECT modified_ns, byte_size, digest FROM indexed_records WHERE doc_id = ?", {id});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ((RecordStamp{rows[0].integer("modified_ns").value_or(0), rows[0].integer("byte_size").value_or(0),
+                               rows[0].string("digest").value_or("")}),
+                  onDisk);
+    }
+    EXPECT_FALSE(library.freshness().behind());
+    EXPECT_EQ(library.scan().reindexed, 0);
+}
+
+// Runs `act` on a thread of its own as soon as `file` is opened, by anyone: another program
+// that writes the file the moment Zelt opens it to read. Shared between the threads: the
+// watch's descriptor, read by the thread alone until it is joined, and `acted`, atomic.
+class WhenOpened final {
+public:
+    WhenOpened(const fs::path& file, std::function<void()> act) : watch_(::inotify_init1(IN_CLOEXEC)) {
+        if (watch_ < 0 || ::inotify_add_watch(watch_, file.c_str(), IN_OPEN) < 0) return;
+        thread_ = std::thread([this, act = std::move(act)] {
+            // The bound only keeps a test whose file is never opened from hanging.
+            pollfd event{watch_, POLLIN, 0};
+            if (::poll(&event, 1, 60'000) != 1) return;
+            act();
+            acted = true;
+        });
+    }
+    ~WhenOpened() {
+        if (thread_.joinable()) thread_.join();
+        if (watch_ >= 0) ::close(watch_);
+    }
+    WhenOpened(const WhenOpened&) = delete;
+    WhenOpened& operator=(const WhenOpened&) = delete;
+
+    // Until the thread has acted or given up.
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<bool> acted{false};
+
+private:
+    int watch_;
+    std::thread thread_;
+};
+
+// A record written by another program (a sync) while Zelt reads it for the index: the file is
+// looked at before it is read, so the stamp is the one of the file read, and the next scan finds
+// the file newer than the index knew and indexes what it says. The record read is made long to
+// read (valid JSON with white space after it), so that the write lands before the read is done.
+TEST_F(IndexOlderThanItsRecords, ARecordWrittenWhileItIsReadForTheIndexIsIndexedAgainByTheNextScan) {
+    put(medical / "Notes/2024-04-01 Poznámka.txt", "Kontrola o 3 mesiace\n");
+    library.scan();
+    const std::string id = idOf("Notes/2024-04-01 Poznámka.txt");
+    const fs::path file = library.recordPath(id);
+    RecordFile record = *library.loadRecord(id);
+    record.user.notes = "as read";
+    writeFileAtomically(file, encodeJSON(record.toJSON()) + std::string(8 << 20, ' '));
+    record.user.notes = "as written meanwhile";
+
+    WhenOpened sync(file, [&] { writeJSONFile(file, record.toJSON()); });
+    library.index(id);
+    sync.join();
+    ASSERT_TRUE(sync.acted);
+    const std::string notes = "SELECT notes FROM documents WHERE id = '" + id + "'";
+    ASSERT_EQ(rowsOf(library.db(), notes), Rows{{"as read"}});
+
+    EXPECT_EQ(library.scan().reindexed, 1);
+    EXPECT_EQ(rowsOf(library.db(), notes), Rows{{"as written meanwhile"}});
 }
 
 // A database of a version before the stamps knows none: the first open after the upgrade

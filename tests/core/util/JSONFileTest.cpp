@@ -24,6 +24,22 @@ TEST(JSONFile, LayoutIsPrettySortedAndKeepsSlashes) {
     EXPECT_EQ(encodeCompactJSON(nlohmann::json{"a/b", "c"}), "[\"a/b\",\"c\"]");
 }
 
+// The compact form taken from the written text is the value's own compact encoding: spaces,
+// quotes, backslashes and line ends inside texts stay as they are.
+TEST(JSONFile, TheCompactFormOfWrittenTextIsTheValuesCompactEncoding) {
+    const nlohmann::json values[] = {
+        nlohmann::json::object(),
+        nlohmann::json::array(),
+        {{"title", "Blood count, \"March\"  2024"}, {"notes", "line 1\nline 2\t\\ end "}, {"tags", {"a b", ""}}},
+        {{"user", {{"tags", nlohmann::json::array()}, {"extra", nlohmann::json::object()}, {"ignored", true}}},
+         {"page_count", nullptr}, {"byte_size", 1234567}, {"ratio", -0.25}, {"name", "Správa: \\\""}},
+        {{"name", std::string("scan\xff.pdf")}},
+    };
+    for (const nlohmann::json& value : values) {
+        EXPECT_EQ(compactFromEncoded(encodeJSON(value)), encodeCompactJSON(value)) << encodeJSON(value);
+    }
+}
+
 TEST(JSONFile, InvalidUTF8IsReplacedNotThrown) {
     const nlohmann::json value = {{"name", std::string("scan\xff.pdf")}};
     EXPECT_EQ(encodeJSON(value), "{\n  \"name\": \"scan\xef\xbf\xbd.pdf\"\n}");
