@@ -13,6 +13,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/CommandLibraries.hpp"
 #include "tests/app/ProgramEnvironment.hpp"
 #include "tests/app/ZeltaraProcess.hpp"
 #include "tests/app/ZeltaraRun.hpp"
@@ -25,18 +26,6 @@ namespace zeltara::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A copy of the sample library in `dir` / "Medical"; empty where the build made none.
-fs::path sampleLibraryIn(const zelt::test::TempDir& dir) {
-#ifdef ZELT_SAMPLE_LIBRARY
-    const fs::path root = dir / "Medical";
-    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
-    return root;
-#else
-    (void)dir;
-    return {};
-#endif
-}
 
 // What the database file and its journal hold, by suffix.
 std::map<std::string, std::string> databaseAndJournal(const fs::path& root) {
@@ -69,7 +58,7 @@ TEST(DamagedJournalCommands, NeitherCommandPlaysADamagedJournalBackIntoTheDataba
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zelt::test::TempDir dir;
-        const fs::path root = sampleLibraryIn(dir);
+        const fs::path root = copyOfTheSampleLibrary(dir, "library");
         zelt::test::leftByACrashWithADamagedJournal(root);
         const auto before = databaseAndJournal(root);
         const fs::path out = dir / "out" / c.file;
@@ -109,7 +98,7 @@ TEST(DamagedJournalCommands, AJournalThatCannotBeCheckedIsNotPlayedBack) {
     GTEST_SKIP() << "built without the sample library";
 #else
     zelt::test::TempDir dir;
-    const fs::path root = sampleLibraryIn(dir);
+    const fs::path root = copyOfTheSampleLibrary(dir, "library");
     const auto sizeBefore = static_cast<rlim_t>(fs::file_size(zelt::LibraryPaths(root).databasePath()));
     zelt::test::leftByACrash(root);
     const auto before = databaseAndJournal(root);
