@@ -11,6 +11,7 @@
 #include "ZeltCore/backup/BackupSnapshot.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
@@ -47,9 +48,8 @@ std::string passedOver(const fs::directory_entry& entry, const fs::file_status& 
         if (!fs::exists(entry.path(), error) && !error) return "a link to something that is not there (passed over)";
         return "a symbolic link (links are not backed up)";
     }
-    if (fs::is_fifo(status)) return "a named pipe, not a file (passed over)";
-    if (fs::is_socket(status)) return "a socket, not a file (passed over)";
-    return "a device, not a file (passed over)";
+    // In the scan's words for the same name.
+    return unreadable::notAFile(status.type()) + " (passed over)";
 }
 
 // Folders before their contents; links, pipes, sockets and devices are no files of the library

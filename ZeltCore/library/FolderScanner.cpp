@@ -102,6 +102,16 @@ bool insideDisc(std::string_view relative, const std::vector<std::string>& roots
     });
 }
 
+// The kind of what a name holds that is no regular file, as the backup tells it.
+fs::file_type typeOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return fs::file_type::fifo;
+    if (S_ISSOCK(mode)) return fs::file_type::socket;
+    if (S_ISBLK(mode)) return fs::file_type::block;
+    if (S_ISCHR(mode)) return fs::file_type::character;
+    if (S_ISDIR(mode)) return fs::file_type::directory;
+    return fs::file_type::unknown;
+}
+
 // A file or folder the scan leaves out, "path: reason" in valid UTF-8: in the summary, and in
 // the log after `lead` while the scan has not named its share.
 void notePassedOver(ScanSummary& summary, std::string entry, std::string_view lead = "Scan: passed over ") {
@@ -159,7 +169,7 @@ void lookUp(Database& db, const std::vector<ScanCandidate>& candidates, std::siz
             if (::stat(candidate.path.c_str(), &status) != 0) {
                 file.error = unreadable::reasonFor({errno, std::generic_category()});
             } else if (!S_ISREG(status.st_mode)) {
-                file.error = unreadable::notARegularFile;
+                file.error = unreadable::notAFile(typeOf(status.st_mode));
             } else {
                 file.size = status.st_size;
                 file.modified = modificationTime(status);

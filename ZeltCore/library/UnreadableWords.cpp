@@ -51,6 +51,23 @@ std::string reasonFor(const std::error_code& error) {
     }
 }
 
+std::string notAFile(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::fifo:
+        return "a named pipe, not a file";
+    case file_type::socket:
+        return "a socket, not a file";
+    case file_type::block:
+    case file_type::character:
+        return "a device, not a file";
+    case file_type::directory:
+        return "a folder, not a file";
+    default:
+        return std::string(notARegularFile);
+    }
+}
+
 std::string fileLine(std::string_view path, std::string_view reason) {
     return std::string(path) + ": " + std::string(reason);
 }

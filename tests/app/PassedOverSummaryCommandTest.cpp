@@ -14,6 +14,7 @@
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/FailingReads.hpp"
 #include "tests/support/MedicalFolder.hpp"
+#include "tests/support/NamedPipe.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/StrictPermissions.hpp"
 #include "tests/support/TempDir.hpp"
@@ -83,6 +84,30 @@ TEST(PassedOverSummaryCommand, AFileTheDiskCannotReadIsNamedAsABackupNamesIt) {
               std::string::npos)
         << errors;
     EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+}
+
+// A named pipe with a document's name (a sync tool's, a leftover of a shell command) is named by
+// the summary and by a backup in one wording, and each run ends with 3, never waiting on it.
+TEST(PassedOverSummaryCommand, ANamedPipeIsNamedAsABackupNamesIt) {
+    zelt::test::TempDir dir;
+    const fs::path root = dir / "Medical";
+    zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::test::namedPipe(root / "Labs/scan.pdf");
+    const struct {
+        const char* option;
+        const char* file;
+        const char* line;
+    } commands[] = {
+        {"-exportSummary", "Summary.pdf", "passed over:\nLabs/scan.pdf: a named pipe, not a file\n"},
+        {"-backUpTo", "Medical.zeltbackup", "Labs/scan.pdf: a named pipe, not a file (passed over)"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.option);
+        const Ran ran = runZeltara(root, dir / "home", {"-now", "2026-11-20", command.option, qtext(dir / command.file)});
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_NE(ran.errors.find(command.line), std::string::npos) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / command.file));
+    }
 }
 
 // Beside a running Zelt, or on a library this run cannot write, the run reads the index as it

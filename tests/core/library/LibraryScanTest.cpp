@@ -279,8 +279,9 @@ TEST_F(ScanLibrary, AFileThatCannotBeReadIsPassedOverAndNotTakenForMissing) {
     EXPECT_EQ(summary.missing, 0);
     EXPECT_EQ(summary.total, 2);
     ASSERT_EQ(summary.unreadable.size(), 2u);
-    EXPECT_TRUE(summary.unreadable[0].starts_with("broken.pdf: "));
-    EXPECT_TRUE(summary.unreadable[1].starts_with("kept.pdf: "));
+    EXPECT_EQ(summary.unreadable[0], "broken.pdf: it is no longer there");
+    // As a backup names it.
+    EXPECT_EQ(summary.unreadable[1], "kept.pdf: a named pipe, not a file");
     EXPECT_EQ(record("kept").status, DocumentStatus::new_);
 }
 
