@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -55,15 +57,15 @@ DatabaseCheck::Result findingOf(const DatabaseError& failure) {
 // Whether the folder of `database` lacks the room for a copy of it and its companions: the C++
 // library tells a copy that a full disk cut short as an input/output error.
 bool lacksRoomForACopy(const fs::path& database) {
-    std::error_code error;
-    const fs::space_info space = fs::space(database.parent_path(), error);
-    if (error) return false;
+    const std::optional<std::uint64_t> room = freeBytes(database.parent_path());
+    if (!room) return false;
     std::uintmax_t needed = 0;
     for (const std::string_view suffix : {std::string_view(), playedCompanions[0], playedCompanions[1]}) {
+        std::error_code error;
         const std::uintmax_t size = fs::file_size(companionOf(database, suffix), error);
         if (!error) needed += size;
     }
-    return space.available < needed;
+    return *room < needed;
 }
 
 // Copies the database and the companions it would be read with into a private folder beside

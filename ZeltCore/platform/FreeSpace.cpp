@@ -1,13 +1,14 @@
 #include "ZeltCore/platform/FreeSpace.hpp"
 
-#include <sys/statvfs.h>
+#include <system_error>
 
 namespace zelt {
 
 std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder) {
-    struct statvfs info {};
-    if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    if (error) return std::nullopt;
+    return space.available;
 }
 
 }  // namespace zelt

@@ -6,8 +6,8 @@
 
 namespace zelt {
 
-// The bytes an unprivileged write may still take on the drive of `folder` (statvfs's f_bavail);
-// none when the drive cannot be asked.
+// The bytes an unprivileged write may still take on the drive of `folder`; none when the drive
+// cannot be asked.
 std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder);
 
 }  // namespace zelt
