@@ -127,7 +127,7 @@ Ran bareSummaryRun(const fs::path& root, const fs::path& dir, const QStringList&
 }
 
 // The id of the document at `path` in the index of the library at `root`.
-std::string idAt(const fs::path& root, const std::string& path) {
+std::string idInIndex(const fs::path& root, const std::string& path) {
     zelt::Library library(zelt::LibraryPaths(root), true);
     const auto rows = library.db().query("SELECT id FROM documents WHERE path = ?", {path});
     return rows.empty() ? std::string() : rows.front().string("id").value_or("");
@@ -165,7 +165,7 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
             ASSERT_TRUE(zelt::test::modesKeepOut(dir.path()));
             zelt::Library(zelt::LibraryPaths(root), false).scan();
         }
-        const std::string letter = idAt(root, "Letters/2026-09-14 Letter.txt");
+        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
         ASSERT_FALSE(letter.empty());
         const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
         const std::string bytes = zelt::readFile(record).value_or("");
