@@ -125,6 +125,25 @@ std::string unlistedEntry(const std::string& relative, int error) {
     return unreadable::folderLine(text::toValidUTF8(relative), unreadable::reasonFor({error, std::generic_category()}));
 }
 
+// The line of a folder of a radiology disc that cannot be listed, unless `named` holds it already
+// (the walk names a disc folder itself that cannot be listed).
+std::optional<std::string> unlistedInDiscEntry(const std::vector<std::string>& named, const LibraryPaths& paths,
+                                               const fs::path& folder, int error) {
+    std::string entry = unlistedEntry(paths.relative(folder), error);
+    if (std::find(named.begin(), named.end(), entry) != named.end()) return std::nullopt;
+    return entry;
+}
+
+// A record that does not load, named by its document's path as the index knows it, else by its
+// file.
+std::string unloadableRecordEntry(Database& db, const LibraryPaths& paths, const RecordStore& records,
+                                  const std::string& id) {
+    const std::vector<Row> rows = db.query("SELECT path FROM documents WHERE id = ?", {id});
+    if (std::optional<std::string> path = rows.empty() ? std::nullopt : rows.front().string("path"))
+        return text::toValidUTF8(*path) + ": its record could not be read";
+    return unreadable::fileLine(paths.relative(records.recordPath(id)), "it could not be read");
+}
+
 // The line that counts what the scan passed over beyond those it named.
 void countTheUnnamed(const ScanSummary& summary) {
     if (summary.unreadable.size() <= namedPerScan) return;
@@ -185,6 +204,18 @@ void lookUp(Database& db, const std::vector<ScanCandidate>& candidates, std::siz
         chunk.jobs.push_back(hashing::Job{file.candidate->path});
         chunk.hashedFiles.push_back(i);
     }
+}
+
+// Why a scan would pass over a file the walk found, told without reading it whole: what the
+// scan finds before it reads (its stat, no regular file); then, for a file the file cache does
+// not know at its size and time, which the scan would read, its open and first read.
+std::optional<std::string> whyAScanPassesOver(Database& db, const ScanCandidate& candidate) {
+    struct stat status {};
+    if (::stat(candidate.path.c_str(), &status) != 0) return unreadable::reasonFor({errno, std::generic_category()});
+    if (!S_ISREG(status.st_mode)) return unreadable::notAFile(typeOf(status.st_mode));
+    const double mtime = hashing::cacheTime(modificationTime(status));
+    if (hashing::cachedHash(db, candidate.relative, status.st_size, mtime)) return std::nullopt;
+    return unreadable::whyUnreadable(candidate.path, hashing::chunkSize);
 }
 
 // Takes the hashing jobs' outcomes into the chunk's files once the pool is done with them.
@@ -547,9 +578,27 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
     return hash;
 }
 
-std::vector<std::string> FolderScanner::passedOverByTheWalk(const LibraryPaths& paths) {
+std::vector<std::string> FolderScanner::passedOverWithoutAScan() {
+    const auto roots = imaging_.findImagingRoots();
     std::vector<std::string> passedOver;
-    walkCandidates(paths, ImagingIndex::findImagingRoots(paths), passedOver);
+    const std::optional<ScanWalk> walk = walkCandidates(paths_, roots, passedOver);
+    if (!walk) return passedOver;
+    // The cache's lookups share one read lock, as the scan's do.
+    db_.savepoint([&] {
+        for (const ScanCandidate& candidate : walk->candidates) {
+            if (std::optional<std::string> why = whyAScanPassesOver(db_, candidate))
+                passedOver.push_back(unreadable::fileLine(candidate.relative, *why));
+        }
+    });
+    for (const std::string& id : IndexFreshness(paths_, db_, records_, indexer_).unloadable())
+        passedOver.push_back(unloadableRecordEntry(db_, paths_, records_, id));
+    // Only the folders of the discs are listed, as the imaging index lists them; no file is read.
+    const folders::Unlisted unlistedInDisc = [&](const fs::path& folder, int error) {
+        if (std::optional<std::string> entry = unlistedInDiscEntry(passedOver, paths_, folder, error))
+            passedOver.push_back(std::move(*entry));
+    };
+    const auto intoFolders = [](const folders::Entry& entry) { return entry.isFolder; };
+    for (const std::string& root : roots) folders::walk(paths_.absolute(root), intoFolders, unlistedInDisc);
     return passedOver;
 }
 
@@ -578,11 +627,10 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     reportProgress(progress, pass.identified(), pass.identified(), "Updating records");
 
     // The insides of the discs are the imaging index's to list: what it cannot list is named as
-    // the walk names it, once (the walk has named a disc folder itself that cannot be listed).
+    // the walk names it, once.
     const auto unlistedInDisc = [&](const fs::path& folder, int error) {
-        std::string entry = unlistedEntry(paths_.relative(folder), error);
-        const auto& named = summary.unreadable;
-        if (std::find(named.begin(), named.end(), entry) == named.end()) notePassedOver(summary, std::move(entry));
+        if (std::optional<std::string> entry = unlistedInDiscEntry(summary.unreadable, paths_, folder, error))
+            notePassedOver(summary, std::move(*entry));
     };
     summary.imagingStudies = imaging_.refreshImaging(roots, {}, stop, unlistedInDisc);
     countTheUnnamed(summary);

@@ -64,11 +64,16 @@ public:
     // the files identified, then the records brought up to date. Throws the first database,
     // record-file or index failure, or Cancelled on Stop; what was written before stays.
     ScanSummary scan(const Clock& clock, const Progress& progress = {}, std::stop_token stop = {});
-    // What a scan would pass over before it reads a file: the names that are not UTF-8 and the
-    // folders that cannot be listed ("path: reason", as in ScanSummary::unreadable), found by
-    // the scan's own walk, which opens no file and writes nothing: for a run that may not scan
-    // (beside another Zelt, on a read-only library).
-    static std::vector<std::string> passedOverByTheWalk(const LibraryPaths& paths);
+    // What a scan would pass over, told without one, for a run that may not scan (beside another
+    // Zelt, on a read-only library): "path: reason" in the scan's words and order, as in
+    // ScanSummary::unreadable. The names that are not UTF-8 and the folders that cannot be listed,
+    // found by the scan's own walk; the files it could not read: stat'ed, and those the file
+    // cache does not know at their size and time (which a scan reads, where it would not read
+    // the others) opened and read as far as the scan's first read (a read error further in is
+    // not told); the records the index lacks or that changed since it was indexed that do not
+    // load; the folders of radiology discs that cannot be listed. Writes nothing. Throws
+    // DatabaseError.
+    std::vector<std::string> passedOverWithoutAScan();
     // The file's SHA-256 from file_cache when a row matches its relative path, size and
     // modification time (0 when absent); otherwise hashed and stored. Throws DatabaseError, or
     // std::filesystem::filesystem_error when the file cannot be read.

@@ -112,4 +112,16 @@ bool IndexFreshness::behind() {
     return false;
 }
 
+std::vector<std::string> IndexFreshness::unloadable() {
+    const Stamps stamps = stampsOf(db_);
+    std::vector<std::string> ids;
+    for (std::string& id : records_.allRecordIDs()) {
+        if (!RecordFile::isDocumentID(id)) continue;
+        const std::optional<RecordStamp> seen = RecordStamp::ofFile(records_.recordPath(id));
+        if (!seen || unchangedFile(stamps, id, *seen)) continue;
+        if (!records_.loadRecord(id)) ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 }  // namespace zelt

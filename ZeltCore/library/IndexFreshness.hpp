@@ -38,6 +38,10 @@ public:
     std::int64_t catchUp(std::stop_token stop, const std::vector<std::string>& ids);
     // Whether `catchUp` would index any record again; writes nothing. Throws DatabaseError.
     bool behind();
+    // The records `catchUp` would read and passes over, as they do not load (cut short, not a
+    // record, unreadable): the ids of those the index lacks or whose file was written since it
+    // was indexed. Reads only those, as `behind` does; writes nothing. Throws DatabaseError.
+    std::vector<std::string> unloadable();
 
 private:
     const LibraryPaths& paths_;

@@ -1,8 +1,15 @@
 #include "ZeltCore/library/UnreadableWords.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
+#include <unistd.h>
+
+#include "ZeltCore/library/FileHashing.hpp"
+#include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/RegularFile.hpp"
 
 namespace zelt::unreadable {
 
@@ -65,6 +72,27 @@ std::string notAFile(std::filesystem::file_type type) {
         return "a folder, not a file";
     default:
         return std::string(notARegularFile);
+    }
+}
+
+std::optional<std::string> whyUnreadable(const std::filesystem::path& file, std::uintmax_t bytes) {
+    try {
+        const RegularFile opened = RegularFile::open(file);
+        if (bytes == 0) return std::nullopt;
+        const std::unique_ptr<char[]> buffer(new char[hashing::chunkSize]);
+        for (std::uintmax_t left = bytes; left > 0;) {
+            const ssize_t got = ::read(opened.descriptor(), buffer.get(), hashing::chunkSize);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return reasonFor({errno, std::generic_category()});
+            if (got == 0) break;
+            left -= std::min(left, static_cast<std::uintmax_t>(got));
+        }
+        return std::nullopt;
+    } catch (const NotRegularFileError&) {
+        std::error_code ignored;
+        return notAFile(std::filesystem::status(file, ignored).type());
+    } catch (const std::filesystem::filesystem_error& error) {
+        return reasonFor(error.code());
     }
 }
 

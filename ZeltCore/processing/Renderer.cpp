@@ -29,6 +29,15 @@ std::string extensionOf(const std::filesystem::path& file) {
     return extension;
 }
 
+// A file a library (poppler, libvips, a zip reader) gave up on, with why where the file itself
+// tells it: it may not be read, the disk reports an error reading it. Read whole once more only
+// on this failure's path; without a why it was read and is not what its name says.
+RenderError unreadableFile(const std::filesystem::path& file) {
+    if (std::optional<std::string> why = unreadable::whyUnreadable(file))
+        return RenderError::unreadable(nameOf(file), *why);
+    return RenderError::unreadable(nameOf(file));
+}
+
 [[noreturn]] void throwReadError(const std::filesystem::path& file, int error) {
     throw std::filesystem::filesystem_error("Cannot read file", file, std::error_code(error, std::generic_category()));
 }
@@ -54,8 +63,20 @@ std::string readWhole(const std::filesystem::path& file) {
     }
 }
 
+// The PDF, unlocked with the first candidate password that fits; `tellWhy`: an unreadable one
+// says why where the file tells it (unreadableFile), for the document's status.
+PDFDocument openedPDF(const std::filesystem::path& file, const Settings& settings, bool tellWhy) {
+    std::optional<PDFDocument> pdf = PDFDocument::open(file);
+    if (!pdf) throw tellWhy ? unreadableFile(file) : RenderError::unreadable(nameOf(file));
+    if (!pdf->isLocked()) return std::move(*pdf);
+    for (const std::string& password : Renderer::candidatePasswords(nameOf(file), settings)) {
+        if (pdf->unlock(password)) return std::move(*pdf);
+    }
+    throw RenderError::locked(nameOf(file));
+}
+
 std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Settings& settings) {
-    const PDFDocument pdf = Renderer::openPDF(file, settings);
+    const PDFDocument pdf = openedPDF(file, settings, true);
     std::vector<PreparedPage> pages;
     const int count = pdf.pageCount();
     for (int index = 0; index < count; ++index) {
@@ -85,7 +106,7 @@ std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Sett
 
 std::vector<PreparedPage> imagePages(const std::filesystem::path& file) {
     const std::optional<ImageFile> image = ImageFile::open(file);
-    if (!image) throw RenderError::unreadable(nameOf(file));
+    if (!image) throw unreadableFile(file);
     std::vector<PreparedPage> pages;
     for (int index = 0; index < image->frameCount(); ++index) {
         const std::optional<RGBImage> thumbnail = image->thumbnail(index, Renderer::longSide);
@@ -124,7 +145,7 @@ std::vector<PreparedPage> officePages(const std::filesystem::path& file, std::st
         page.text = OfficeText::extract(file, std::move(stop));
     } catch (const OfficeTextError& error) {
         if (error.kind() == OfficeTextError::Kind::unsupported) throw RenderError::unsupported(extensionOf(file));
-        throw RenderError::unreadable(nameOf(file));
+        throw unreadableFile(file);
     }
     return {std::move(page)};
 }
@@ -145,7 +166,7 @@ std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, F
             case FileType::unsupported: break;
         }
     } catch (const NotRegularFileError&) {
-        throw RenderError::unreadable(nameOf(file), "it is not a regular file");
+        throw unreadableFile(file);
     } catch (const std::filesystem::filesystem_error& error) {
         throw RenderError::unreadable(nameOf(file), unreadable::reasonFor(error.code()));
     }
@@ -153,13 +174,7 @@ std::vector<PreparedPage> Renderer::prepare(const std::filesystem::path& file, F
 }
 
 PDFDocument Renderer::openPDF(const std::filesystem::path& file, const Settings& settings) {
-    std::optional<PDFDocument> pdf = PDFDocument::open(file);
-    if (!pdf) throw RenderError::unreadable(nameOf(file));
-    if (!pdf->isLocked()) return std::move(*pdf);
-    for (const std::string& password : candidatePasswords(nameOf(file), settings)) {
-        if (pdf->unlock(password)) return std::move(*pdf);
-    }
-    throw RenderError::locked(nameOf(file));
+    return openedPDF(file, settings, false);
 }
 
 std::vector<std::string> Renderer::candidatePasswords(std::string_view filename,

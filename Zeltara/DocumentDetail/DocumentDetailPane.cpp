@@ -166,6 +166,8 @@ void DocumentDetailPane::reset() {
     password_.clear();
     unlockedNote_.reset();
     versions_.clear();
+    fileProblem_.reset();
+    fileChecked_ = false;
     loaded_ = false;
     summaryExpanded_ = false;
     bannerBuiltFor_.reset();
@@ -179,6 +181,14 @@ ScreenLoad<DocumentLoadResult>::Loader DocumentDetailPane::loader() const {
     DocumentLoadRequest request{*id_, model_.settings(), std::nullopt};
     if (row_ && row_->fileType == zelt::FileType::pdf && !pdf_ && model_.library())
         request.pdfFile = model_.library()->paths().root() / row_->path;
+    // A file that could not be read is looked at again at each load: the user may fix it. One
+    // of another type than a picture is looked at only while it has no pages to show.
+    using zelt::FileType;
+    if (row_ && model_.library() && row_->fileType != FileType::pdf && row_->fileType != FileType::unsupported &&
+        (!fileChecked_ || fileProblem_)) {
+        request.checkFile = model_.library()->paths().root() / row_->path;
+        request.onlyWithoutPages = row_->fileType != FileType::image;
+    }
     return [load = loader_, request = std::move(request)](const ReadContext& read) { return load(read, request); };
 }
 
@@ -187,6 +197,10 @@ void DocumentDetailPane::assign(DocumentLoadResult result) {
     extraction_ = std::move(result.extraction);
     versions_ = std::move(result.versions);
     if (result.pdf) pdf_ = std::move(result.pdf);
+    if (result.fileChecked) {
+        fileProblem_ = std::move(result.fileProblem);
+        fileChecked_ = row_ && row_->fileType != zelt::FileType::pdf;
+    }
     loaded_ = true;
     refresh();
 }
@@ -243,7 +257,8 @@ void DocumentDetailPane::rebuildBanner() {
 
 void DocumentDetailPane::rebuildPreview() {
     if (!row_) return;
-    previewKind_ = pane::choosePreview(*row_, loaded_, pdf_ != nullptr, model_.library() != nullptr, pages_.empty());
+    previewKind_ = pane::choosePreview(*row_, loaded_, pdf_ != nullptr, model_.library() != nullptr, pages_.empty(),
+                                       fileProblem_.has_value());
     const void* source = previewKind_ == pane::Preview::pdf ? static_cast<const void*>(pdf_.get()) : nullptr;
     const std::pair<pane::Preview, const void*> inputs{previewKind_, source};
     // An open PDF keeps its view, and its place, across reloads; text previews follow the pages.
@@ -279,8 +294,9 @@ void DocumentDetailPane::rebuildPreview() {
             content = new ZoomableImage(model_.library()->paths().root() / row_->path);
             break;
         case pane::Preview::none:
-            content = new EmptyStateView("doc", QStringLiteral("No preview"),
-                                         QString::fromStdString(pane::noPreviewText(*row_, model_.unlistedFolders())));
+            content = new EmptyStateView(
+                "doc", QStringLiteral("No preview"),
+                QString::fromStdString(pane::noPreviewText(*row_, model_.unlistedFolders(), fileProblem_)));
             break;
         case pane::Preview::text: {
             auto* scroll = new QScrollArea;

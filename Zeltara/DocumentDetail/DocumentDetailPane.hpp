@@ -124,6 +124,10 @@ private:
     // What the banner says after this pane's Unlock saved the password: where it went.
     std::optional<std::string> unlockedNote_;
     std::vector<std::string> versions_;
+    // Why the document's file cannot be read, once a load has looked; a file other than a PDF
+    // found readable is not read again for this document.
+    std::optional<std::string> fileProblem_;
+    bool fileChecked_ = false;
     bool loaded_ = false;
     bool summaryExpanded_ = false;
 

@@ -3,10 +3,23 @@
 #include <QPdfDocument>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/UnreadableWords.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
+#include "ZeltCore/util/Text.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 #include "Zeltara/Views/CheckedPdf.hpp"
 
 namespace zeltara {
+namespace {
+
+// Why the document's file cannot be read, as its processing says it; none where it reads whole.
+std::optional<std::string> cannotRead(const std::filesystem::path& file) {
+    const std::optional<std::string> why = zelt::unreadable::whyUnreadable(file);
+    if (!why) return std::nullopt;
+    return zelt::RenderError::unreadable(zelt::text::toValidUTF8(file.filename().string()), *why).what();
+}
+
+}  // namespace
 
 std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings) {
     std::vector<std::string> passwords{""};
@@ -33,7 +46,16 @@ DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadReque
         result.versions.clear();
     }
     if (read.stop.stop_requested()) return result;  // superseded: the PDF would be dropped unseen
-    if (request.pdfFile) result.pdf = openPreviewPDF(*request.pdfFile, request.settings);
+    if (request.pdfFile) {
+        result.pdf = openPreviewPDF(*request.pdfFile, request.settings);
+        result.fileChecked = true;
+        // Read whole only where it did not open: a file Zelt may not read, or a failing disk.
+        if (!result.pdf) result.fileProblem = cannotRead(*request.pdfFile);
+    }
+    if (request.checkFile && (!request.onlyWithoutPages || result.pages.empty())) {
+        result.fileChecked = true;
+        result.fileProblem = cannotRead(*request.checkFile);
+    }
     return result;
 }
 

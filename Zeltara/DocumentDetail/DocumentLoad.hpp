@@ -24,6 +24,11 @@ struct DocumentLoadRequest {
     std::string id;
     zelt::Settings settings;                 // a copy: its saved PDF passwords open the file
     std::optional<std::filesystem::path> pdfFile;
+    // The document's file where it is not a PDF and has not been found readable yet: read once,
+    // so that the preview says why it cannot be shown rather than staying empty or naming the
+    // file. `onlyWithoutPages`: only when the document has no page files (its preview shows them).
+    std::optional<std::filesystem::path> checkFile;
+    bool onlyWithoutPages = false;
 };
 
 struct DocumentLoadResult {
@@ -33,13 +38,18 @@ struct DocumentLoadResult {
     // Opened on the worker and handed to the main thread; none when there was no file to open
     // or it would not open (unreadable, or locked with no working password).
     std::shared_ptr<QPdfDocument> pdf;
+    // Whether the document's file was looked at (the PDF or the file asked for), and if so
+    // why it cannot be read, in the scan's words ("Cannot read scan.pdf: permission denied");
+    // none where it reads (a PDF that does not open then is damaged or locked).
+    bool fileChecked = false;
+    std::optional<std::string> fileProblem;
 };
 
 using DocumentLoader = std::function<DocumentLoadResult(const ReadContext&, const DocumentLoadRequest&)>;
 
 // Reads from the load's library in this order: pages, extraction, versions (a failed query
-// gives none), the PDF. Never throws. Runs on a worker thread; the PDF it returns already
-// belongs to the main thread.
+// gives none), the PDF, then why the document's file cannot be read. Never throws. Runs on a
+// worker thread; the PDF it returns already belongs to the main thread.
 DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request);
 
 // The PDF opened with no password or, when it is protected, with the first candidate (the one

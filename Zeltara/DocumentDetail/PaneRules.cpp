@@ -9,9 +9,11 @@ namespace zeltara::pane {
 using zelt::FileType;
 using zelt::IndexStatus;
 
-Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty) {
+Preview choosePreview(const DocRow& row, bool loaded, bool hasPDF, bool hasLibrary, bool pagesEmpty,
+                      bool fileUnreadable) {
     if (!loaded && row.fileType == FileType::pdf) return Preview::opening;
     if (hasPDF) return Preview::pdf;
+    if (fileUnreadable) return Preview::none;
     if (row.fileType == FileType::image && hasLibrary && !row.unlistedFolder) return Preview::image;
     if (pagesEmpty) return Preview::none;
     return Preview::text;
@@ -25,8 +27,11 @@ std::optional<std::string> unlistedNote(const DocRow& row, const std::vector<zel
     return text + ", so it cannot read this file.";
 }
 
-std::string noPreviewText(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders) {
-    return unlistedNote(row, folders).value_or(row.statusDetail.value_or(row.filename));
+std::string noPreviewText(const DocRow& row, const std::vector<zelt::UnlistedFolder>& folders,
+                          const std::optional<std::string>& fileProblem) {
+    if (std::optional<std::string> note = unlistedNote(row, folders)) return *note;
+    if (fileProblem) return *fileProblem;
+    return row.statusDetail.value_or(row.filename);
 }
 
 TextCase chooseTextCase(const DocRow& row, bool pagesEmpty) {

@@ -23,8 +23,11 @@ QDialog* trashConfirmation(AppModel& model, QWidget& window) {
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Move to Trash"),
                                 QString::fromStdString(trashQuestion(targets, single)), QMessageBox::NoButton, &window);
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("The source file and its transcription, translation and extracted data go to the "
-                                           "Trash. You can restore the file from there."));
+    std::vector<TrashedItems> items;
+    for (const std::string& id : targets)
+        items.push_back(trashedItems(id, id == targets.front() && single ? single : model.document(id)));
+    box->setInformativeText(QString::fromStdString(trashExplanation(items)));
+    if (items.size() > 1) box->setDetailedText(QString::fromStdString(trashedItemLines(items)));
     QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     // Return must not move files: the safe choice is the default.

@@ -68,6 +68,49 @@ std::string trashQuestion(const std::vector<std::string>& targets, const std::op
     return "Move " + counted(static_cast<std::int64_t>(targets.size()), "document") + " to the Trash?";
 }
 
+namespace {
+
+std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
+
+constexpr const char* restoreBoth =
+    " You can restore the document from there by restoring both at once; the file alone comes back as a new "
+    "document, without them.";
+
+}  // namespace
+
+TrashedItems trashedItems(const std::string& id, const std::optional<DocRow>& row) {
+    TrashedItems items{std::nullopt, id};
+    // A missing document's file is not there to move.
+    if (row && row->status != zelt::IndexStatus::missing) items.file = row->filename;
+    return items;
+}
+
+std::string trashExplanation(const std::vector<TrashedItems>& documents) {
+    if (documents.size() == 1 && documents.front().file) {
+        return "The source file and its transcription, translation and extracted data go to the Trash as two items: " +
+               quoted(*documents.front().file) + " and the folder " + quoted(documents.front().folder) + "." +
+               restoreBoth;
+    }
+    if (documents.size() == 1) {
+        return "The document\u2019s file is missing; its transcription, translation and extracted data go to the "
+               "Trash as the folder " +
+               quoted(documents.front().folder) + ". You can restore it from there.";
+    }
+    return "The source files and their transcriptions, translations and extracted data go to the Trash as two items "
+           "each: the file and the folder named by its document\u2019s id (the details list them). You can restore "
+           "a document from there by restoring both at once; a file alone comes back as a new document, without "
+           "them.";
+}
+
+std::string trashedItemLines(const std::vector<TrashedItems>& documents) {
+    std::string lines;
+    for (const TrashedItems& items : documents) {
+        if (!lines.empty()) lines += '\n';
+        lines += items.file ? quoted(*items.file) + " and " + quoted(items.folder) : quoted(items.folder);
+    }
+    return lines;
+}
+
 TitleCell titleCell(const DocRow& row, const MailLookup& mail, const std::map<std::string, std::int64_t>& threadSizes) {
     TitleCell cell;
     cell.date = Fmt::date(row.docDate);

@@ -45,6 +45,23 @@ EmptyState noSelection(std::int64_t activeCount);
 // The window's title stays short (a long file name would be cut there).
 std::string trashQuestion(const std::vector<std::string>& targets, const std::optional<DocRow>& single);
 
+// The items a document leaves in the Trash, by the names the file manager shows them with: its
+// file (none where the file is missing) and the folder of its transcription, extracted data and
+// edits, named by the document's id. Restoring the file alone brings the document back new.
+struct TrashedItems {
+    std::optional<std::string> file;
+    std::string folder;
+    bool operator==(const TrashedItems&) const = default;
+};
+// `row` is the document's, where the list has it.
+TrashedItems trashedItems(const std::string& id, const std::optional<DocRow>& row);
+// The confirmation's explanation: what goes to the Trash and which items to restore, by name for
+// one document; for several, that the details list them (trashedItemLines).
+std::string trashExplanation(const std::vector<TrashedItems>& documents);
+// The items of each document, a line each: "“scan.pdf” and “0123456789abcdef”", the folder
+// alone where no file goes.
+std::string trashedItemLines(const std::vector<TrashedItems>& documents);
+
 // What the title cell shows beside the title and how it reads aloud.
 struct TitleCell {
     enum class Mark { none, email, attachment };

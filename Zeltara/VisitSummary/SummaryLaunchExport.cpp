@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "ZeltCore/library/FolderScanner.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/LibrarySession.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
@@ -147,11 +146,10 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                     zelt::ReaderPool::Lease lease = session->readers().lease();
                     Built built = summaryOf(lease.library(), today, broughtUp == BroughtUp::rebuilt);
                     // A run that may not scan (beside another Zelt, on a read-only library) reads
-                    // an index that lacks what a scan passes over all the same: the scan's walk,
-                    // which reads no file and writes nothing, names it.
-                    built.passedOver = broughtUp == BroughtUp::no
-                                           ? zelt::FolderScanner::passedOverByTheWalk(session->paths())
-                                           : session->passedOver();
+                    // an index that lacks what a scan passes over all the same: it is told as
+                    // the scan would tell it, without a scan, reading little and writing nothing.
+                    built.passedOver = broughtUp == BroughtUp::no ? lease.library().scanner().passedOverWithoutAScan()
+                                                                  : session->passedOver();
                     return built;
                 }
                 if (library) return summaryOf(*library, today, false);

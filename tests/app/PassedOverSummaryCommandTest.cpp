@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ZeltCore/library/FileHashing.hpp"
@@ -110,10 +111,35 @@ TEST(PassedOverSummaryCommand, ANamedPipeIsNamedAsABackupNamesIt) {
     }
 }
 
+// The summary command on the Medical folder `root`, as a script starts it (nothing in its
+// environment but HOME, PATH and Zelt_ROOT), through `through`; `child` is done in the program's
+// process before it starts (a disk that fails).
+Ran bareSummaryRun(const fs::path& root, const fs::path& dir, const QStringList& through,
+                   const std::function<void()>& child = {}) {
+    ZeltaraProcess run(root, dir / "home");
+    run.bare = true;
+    if (child) run.program.setChildProcessModifier(child);
+    Ran ran;
+    if (!run.start({"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through)) return ran;
+    ran.status = run.finish(4 * zelt::test::patience);
+    ran.errors = run.errors();
+    return ran;
+}
+
+// The id of the document at `path` in the index of the library at `root`.
+std::string idInIndex(const fs::path& root, const std::string& path) {
+    zelt::Library library(zelt::LibraryPaths(root), true);
+    const auto rows = library.db().query("SELECT id FROM documents WHERE path = ?", {path});
+    return rows.empty() ? std::string() : rows.front().string("id").value_or("");
+}
+
 // Beside a running Zelt, or on a library this run cannot write, the run reads the index as it
-// is, with no scan; a name that is not UTF-8 and a folder it cannot list are not in it all the
-// same. The run names each as the scan names it, found by the scan's walk, ends with 3 (made,
-// but incomplete) and writes nothing of the library.
+// is, with no scan; what a scan passes over is not in it all the same: a name that is not UTF-8,
+// a folder it cannot list, a file it may not read (left by "sudo", which the running Zelt's own
+// scan could not read either), a record file cut short since it was indexed, and a folder of a
+// radiology disc it cannot list. The run names each as the scan names it, in the scan's order,
+// ends with 3 (made, but incomplete) and writes nothing of the library: the cut record is not
+// set aside.
 TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
     const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
     if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
@@ -124,26 +150,76 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
         zelt::test::TempDir dir;
         const fs::path root = dir / "Medical";
         zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::test::put(root / "Letters/2026-09-14 Letter.txt", "A letter from the cardiologist\n");
         zelt::test::put(root / "Befund_M\xfcller.pdf", "%PDF-1.4\n");
         zelt::test::put(root / "Private/Letter.txt", "A letter\n");
-        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        zelt::test::put(root / "MR/DICOMDIR", "");
+        zelt::test::put(root / "MR/Private/knee.png", "");
+        zelt::test::put(root / "Labs/left by sudo.pdf", "%PDF-1.4 root's");
         const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
+        const zelt::test::ModeForScope closedInDisc(root / "MR/Private", fs::perms::none);
+        const zelt::test::ModeForScope unreadable(root / "Labs/left by sudo.pdf", fs::perms::none);
+        {
+            // The running Zelt's own scan, which the modes keep out as they keep out the user.
+            const zelt::test::StrictPermissions asTheUser;
+            ASSERT_TRUE(zelt::test::modesKeepOut(dir.path()));
+            zelt::Library(zelt::LibraryPaths(root), false).scan();
+        }
+        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
+        ASSERT_FALSE(letter.empty());
+        const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
+        const std::string bytes = zelt::readFile(record).value_or("");
+        zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
         const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
         ASSERT_TRUE(onlyToRead.held());
         const auto before = dataFiles(root);
 
-        const Ran ran = runZeltara(root, dir / "home",
-                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through);
+        const Ran ran = bareSummaryRun(root, dir.path(), through);
         EXPECT_EQ(ran.status, 3) << ran.errors;
         EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
         EXPECT_NE(ran.errors.find("The visit summary was made, but is incomplete. It lacks what Zelt's scan of the "
                                   "Medical folder passed over:\n"
                                   "Befund_M\uFFFDller.pdf: the name is not valid UTF-8; rename it so that it can be "
                                   "scanned\n"
-                                  "Private/: permission denied (nothing in it could be listed)\n"),
+                                  "Private/: permission denied (nothing in it could be listed)\n"
+                                  "Labs/left by sudo.pdf: permission denied\n"
+                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"
+                                  "MR/Private/: permission denied (nothing in it could be listed)\n"),
                   std::string::npos)
             << ran.errors;
         EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
+}
+
+// Beside a running Zelt, or read-only, a file whose reads fail (EIO, as a failing disk gives it)
+// is named as the scan names it. Only what a scan would read is read, and only as far as its
+// first read: a file the index's file cache knows at its size and time, which a scan does not
+// read again, is not named though every read of its size fails; one it does not know (the
+// running Zelt could not read it, or it came since) is.
+TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyAFileTheDiskCannotReadIsNamedAsTheScanNamesIt) {
+    if (!zelt::test::readFailuresAvailable()) GTEST_SKIP() << "no seccomp here to make a read fail";
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
+    QStringList through;
+    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        zelt::test::put(root / "Labs/2026-11-02 Scan.txt", "Cholesterol 5.1 mmol/L\n");
+        const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(onlyToRead.held());
+
+        const Ran ran = bareSummaryRun(root, dir.path(), readOnly ? through : QStringList(),
+                                       [] { zelt::test::failReadsOfLength(zelt::hashing::chunkSize); });
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_NE(ran.errors.find("passed over:\nLabs/2026-11-02 Scan.txt: the disk reported a read error\n"),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_EQ(ran.errors.find("Blood count"), std::string::npos) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
     }
 }
 

@@ -21,6 +21,8 @@
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/FailingDiskFile.hpp"
 #include "tests/support/FakeSecretStore.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StrictPermissions.hpp"
@@ -323,6 +325,75 @@ TEST(DocumentDetailPane, ADocumentInAFolderThatCannotBeListedSaysWhyItHasNoPrevi
     ASSERT_NE(process, nullptr);
     EXPECT_FALSE(process->isEnabled());
     EXPECT_EQ(process->toolTip().toStdString(), why);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// What the visible "No preview" says under its title; a note where none shows.
+std::string noPreviewOf(DocumentDetailPane& pane) {
+    for (EmptyStateView* view : pane.findChildren<EmptyStateView*>()) {
+        if (view->isVisible() && view->title() == QStringLiteral("No preview"))
+            return view->description().toStdString();
+    }
+    return std::string("(no \"No preview\")");
+}
+
+// A PDF, a picture or an office file Zelt may not read (left by "sudo"), or one the disk fails
+// to read, has no preview, and "No preview" says why in the words its processing gives, the
+// scan's: not the file's name alone, nor an empty picture. A document the user makes readable
+// again shows its preview at the next reload.
+TEST(DocumentDetailPane, AFileThatCannotBeReadSaysWhyItHasNoPreview) {
+    Harness harness;
+    const std::vector<std::string> names{"report.pdf", "knee.jpg", "letter.docx"};
+    for (const std::string& name : names) {
+        harness.put("Closed/" + name, "closed " + name);
+        harness.put("Failing/" + name, "failing " + name);
+    }
+    zelt::test::writePicture(harness.root / "Closed/knee.jpg",
+                             zelt::test::splitPicture(40, 30, {200, 0, 0}, {0, 0, 200}));
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.documents().size(), 6U);
+    const auto idOf = [&](const std::string& path) {
+        for (const DocRow& row : model.documents())
+            if (row.path == path) return row.id;
+        return std::string();
+    };
+    // The pane's loads read on the pool: its threads are started anew from this one, which
+    // reads only what the modes allow.
+    QThreadPool::globalInstance()->waitForDone();
+    const zelt::test::StrictPermissions strict;
+    const bool modesKeepOut = zelt::test::modesKeepOut(harness.dir.path());
+    std::vector<std::unique_ptr<zelt::test::ModeForScope>> closed;
+    for (const std::string& name : names) {
+        closed.push_back(
+            std::make_unique<zelt::test::ModeForScope>(harness.root / "Closed" / name, std::filesystem::perms::none));
+        std::filesystem::remove(harness.root / "Failing" / name);
+        if (!zelt::test::failingDiskFile(harness.root / "Failing" / name)) GTEST_SKIP() << "no failing reads here";
+    }
+
+    DocumentDetailPane pane(model);
+    pane.resize(1100, 700);
+    pane.show();
+    for (const char* folder : {"Closed", "Failing"}) {
+        if (std::string(folder) == "Closed" && !modesKeepOut) continue;
+        const std::string why =
+            std::string(folder) == "Closed" ? "permission denied" : "the disk reported a read error";
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(folder) + "/" + name);
+            pane.showDocument(QString::fromStdString(idOf(std::string(folder) + "/" + name)));
+            EXPECT_TRUE(waitUntil([&] { return noPreviewOf(pane) == "Cannot read " + name + ": " + why; }))
+                << noPreviewOf(pane);
+            EXPECT_EQ(pane.preview(), pane::Preview::none);
+        }
+    }
+    if (!modesKeepOut) return;
+
+    // The picture made readable again: the next reload shows it.
+    pane.showDocument(QString::fromStdString(idOf("Closed/knee.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return pane.preview() == pane::Preview::none && pane.isLoaded(); }));
+    std::filesystem::permissions(harness.root / "Closed/knee.jpg",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    model.reload();
+    EXPECT_TRUE(waitUntil([&] { return pane.preview() == pane::Preview::image; }));
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -3,11 +3,16 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
+#include <set>
+
+#include "Zeltara/Documents/DocumentActionsMenu.hpp"
+#include "Zeltara/Documents/DocumentSheets.hpp"
 #include "Zeltara/Documents/DocumentsScreen.hpp"
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 #include "Zeltara/Documents/LikelyDuplicatesSheet.hpp"
@@ -147,6 +152,60 @@ TEST(MergeSheet, MergesIntoTheChosenVersionAndTrashesTheOthersOnlyAfterwards) {
     EXPECT_FALSE(model.alertMessage()) << model.alertMessage().value_or("");
     EXPECT_TRUE(fs::exists(library.trashed("2024-03-05 Blood count.rtf")));
     EXPECT_TRUE(fs::exists(library.harness.root / "2024-03-05 Blood count.txt"));
+}
+
+// Move to Trash says which items to restore, by the names they have in the Trash: a document
+// leaves two there, its file and the folder of its transcription, extracted data and edits,
+// named by its id; restoring the file alone would bring it back as a new document. For several
+// documents the box's details list the two items of each. What the box names is what lands in
+// the Trash.
+TEST(TrashConfirmation, NamesTheTwoItemsOfEachDocumentAsTheyLandInTheTrash) {
+    TwoVersions library;
+    AppModel& model = *library.harness.model;
+    QWidget window;
+    const std::string txt = "2024-03-05 Blood count.txt";
+    const std::string rtf = "2024-03-05 Blood count.rtf";
+    const auto askToTrash = [&](std::vector<std::string> ids) {
+        documents::DocumentActionsMenu menu(model, std::move(ids));
+        menu.actions().last()->trigger();
+        EXPECT_TRUE(model.showTrashConfirm());
+        auto* box = qobject_cast<QMessageBox*>(documents::trashConfirmation(model, window));
+        if (box) box->show();
+        return box;
+    };
+    const auto click = [](QMessageBox& box, const QString& title) {
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == title) QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    QMessageBox* several = askToTrash({library.text, library.rtf});
+    ASSERT_NE(several, nullptr);
+    EXPECT_EQ(several->informativeText().toStdString(),
+              "The source files and their transcriptions, translations and extracted data go to the Trash as two "
+              "items each: the file and the folder named by its document\u2019s id (the details list them). You can "
+              "restore a document from there by restoring both at once; a file alone comes back as a new document, "
+              "without them.");
+    EXPECT_EQ(several->detailedText().toStdString(), "\u201C" + txt + "\u201D and \u201C" + library.text +
+                                                         "\u201D\n\u201C" + rtf + "\u201D and \u201C" + library.rtf +
+                                                         "\u201D");
+    click(*several, QStringLiteral("Cancel"));
+    EXPECT_TRUE(model.trashTargets().empty());
+
+    QMessageBox* one = askToTrash({library.text});
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(
+        one->informativeText().toStdString(),
+        "The source file and its transcription, translation and extracted data go to the Trash as two items: \u201C" +
+            txt + "\u201D and the folder \u201C" + library.text +
+            "\u201D. You can restore the document from there by restoring both at once; the file alone comes "
+            "back as a new document, without them.");
+    EXPECT_TRUE(one->detailedText().isEmpty());
+    click(*one, QStringLiteral("Move to Trash"));
+    ASSERT_TRUE(waitUntil([&] { return model.documents().size() == 1; }));
+    std::set<std::string> trashed;
+    for (const auto& entry : fs::directory_iterator(library.harness.dir / "data" / "Trash" / "files"))
+        trashed.insert(entry.path().filename().string());
+    EXPECT_EQ(trashed, (std::set<std::string>{txt, library.text}));
 }
 
 TEST(MergeSheet, WithoutRowsItProposesTheFirstIdAndWithoutIdsItCannotMerge) {

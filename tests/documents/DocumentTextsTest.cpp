@@ -54,6 +54,22 @@ TEST(DocumentTexts, TrashTitleNamesTheFileNotTheTitle) {
     EXPECT_EQ(trashQuestion({"a", "b"}, row), "Move 2 documents to the Trash?");
 }
 
+// A document whose file is missing leaves only its folder in the Trash: the confirmation names
+// no file that is not moved; a document the list does not have is named by its folder alone.
+TEST(DocumentTexts, TrashedItemsOfAMissingDocumentAreItsFolderAlone) {
+    DocRow row = doc("0123456789abcdef", "Blood count");
+    row.filename = "scan 14.pdf";
+    EXPECT_EQ(trashedItems(row.id, row), (TrashedItems{"scan 14.pdf", "0123456789abcdef"}));
+    row.status = zelt::IndexStatus::missing;
+    const TrashedItems missing = trashedItems(row.id, row);
+    EXPECT_EQ(missing, (TrashedItems{std::nullopt, "0123456789abcdef"}));
+    EXPECT_EQ(trashExplanation({missing}),
+              "The document\u2019s file is missing; its transcription, translation and extracted data go to the "
+              "Trash as the folder \u201C0123456789abcdef\u201D. You can restore it from there.");
+    EXPECT_EQ(trashedItemLines({missing, trashedItems("fedcba9876543210", std::nullopt)}),
+              "\u201C0123456789abcdef\u201D\n\u201Cfedcba9876543210\u201D");
+}
+
 TEST(DocumentTexts, TitleCells) {
     Envelopes emails{{"mail", envelope("Lab Ward <results@ward.example>", "Your results")},
                      {"reply", envelope("me@home.example", "Re: Your results")}};

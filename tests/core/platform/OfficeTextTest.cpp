@@ -28,12 +28,13 @@ protected:
         return pages[0].text;
     }
 
-    void expectUnreadable(const std::filesystem::path& file) {
+    // `why`: where the file itself cannot be read, why ("it is no longer there").
+    void expectUnreadable(const std::filesystem::path& file, const std::string& why = {}) {
         try {
             Renderer::prepare(file, FileType::office, {});
             ADD_FAILURE() << "expected RenderError for " << file;
         } catch (const RenderError& error) {
-            EXPECT_EQ(error.what(), "Cannot read " + file.filename().string());
+            EXPECT_EQ(error.what(), "Cannot read " + file.filename().string() + (why.empty() ? "" : ": " + why));
         }
     }
 
@@ -81,10 +82,11 @@ TEST_F(OfficeTextTest, DamagedOrHostileFilesAreUnreadable) {
     std::string spaces;
     for (int i = 0; i < 70'000; ++i) spaces += "<text:s text:c=\"1000\"/>";
     test::writeOdt(dir / "spaces.odt", "<text:p>" + spaces + "</text:p>");
-    for (const char* name : {"broken.docx", "nodoc.docx", "plain.docx", "plain.rtf", "deep.rtf", "laughs.docx",
-                             "gone.odt", "spaces.odt"}) {
+    for (const char* name :
+         {"broken.docx", "nodoc.docx", "plain.docx", "plain.rtf", "deep.rtf", "laughs.docx", "spaces.odt"}) {
         expectUnreadable(dir / name);
     }
+    expectUnreadable(dir / "gone.odt", "it is no longer there");
 }
 
 TEST_F(OfficeTextTest, TheContentDecidesWhenTheExtensionLies) {

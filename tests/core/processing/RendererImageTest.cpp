@@ -125,12 +125,14 @@ TEST_F(RendererImageTest, FilesNoAcceptedDecoderReadsAreUnreadable) {
     test::writeBytes(garbage, "not a picture");
     const auto disguised = dir / "photo.png";
     test::writeBytes(disguised, test::pdfBytes({{}}));
+    // A file gone meanwhile says so, as a text file does.
     for (const auto& file : {garbage, disguised, dir / "gone.jpg"}) {
         try {
             Renderer::prepare(file, FileType::image, {});
             ADD_FAILURE() << "expected RenderError for " << file;
         } catch (const RenderError& error) {
-            EXPECT_EQ(error.what(), "Cannot read " + file.filename().string());
+            const std::string why = file.filename() == "gone.jpg" ? ": it is no longer there" : "";
+            EXPECT_EQ(error.what(), "Cannot read " + file.filename().string() + why);
         }
         EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), std::nullopt);
     }

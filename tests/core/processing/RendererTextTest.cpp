@@ -68,7 +68,7 @@ TEST_F(RendererTextTest, AFileThatCannotBeReadIsToldInWords) {
     };
     EXPECT_EQ(failure("gone.txt", FileType::text), "Cannot read gone.txt: it is no longer there");
     std::filesystem::create_directory(dir / "folder.txt");
-    EXPECT_EQ(failure("folder.txt", FileType::csv), "Cannot read folder.txt: it is not a regular file");
+    EXPECT_EQ(failure("folder.txt", FileType::csv), "Cannot read folder.txt: a folder, not a file");
     // Counting pages of a text never reads it.
     EXPECT_EQ(Renderer::pageCount(dir / "gone.txt", FileType::text, {}), 1);
     EXPECT_EQ(Renderer::pageCount(dir / "gone.csv", FileType::csv, {}), 1);
