@@ -2,7 +2,6 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "ZeltCore/backup/BackupDatabaseCopy.hpp"
 #include "ZeltCore/backup/BackupError.hpp"
