@@ -5,6 +5,7 @@
 #include <functional>
 #include <system_error>
 
+#include "ZeltCore/backup/BackupDatabaseCopy.hpp"
 #include "ZeltCore/backup/BackupLanding.hpp"
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
@@ -95,6 +96,12 @@ constexpr std::string_view mismatchedDatabase =
     "the readings of measurement logs and the Apple Health data imported into it were not added (import them again "
     "in Zelt to bring them back)";
 
+// What a merge says where the library's own database is damaged (found as its copy is made).
+constexpr std::string_view damagedLibraryDatabase =
+    "the library's database is damaged or not a database, so nothing was changed in it: its index was not rebuilt, "
+    "and the readings of measurement logs and the Apple Health data in the backup's own database were not added "
+    "(rebuild the index from the record files in Zelt, then add what's missing from this backup again to add them)";
+
 // Runs `work`, which reads the backup's database; false when that database is damaged (or no
 // database at all), which then holds nothing for the merge: SQLite's words go to the log file,
 // and what `work` began is rolled back. Any other failure (the library's own disk full) fails
@@ -137,9 +144,17 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     // the index reflects them.
     reportProgress(progress, 0, 0, "Updating the database…");
     Database& db = library.db();
-    // "health.pre-restore-<time>.sqlite" beside the live database.
+    // "health.pre-restore-<time>.sqlite" beside the live database, made as a backup's copy is:
+    // a disk is full only where it is. A database whose copy cannot be made soundly is damaged,
+    // and nothing is written into it: its file stays as it is for the page that makes it anew.
     const fs::path copy = datedName(paths.databasePath(), "pre-restore", clock);
-    db.execute("VACUUM INTO '" + sqlQuoted(copy) + "'");
+    if (const std::optional<DatabaseError> failure = copyDatabase(db, paths, copy, paths.dataDir(), {})) {
+        if (!failure->damaged()) throw *failure;
+        log::writeLibraryText(std::string("Restore: the library's database cannot be copied: ") + failure->what());
+        log::write("Restore: " + std::string(damagedLibraryDatabase));
+        report.databaseAction = std::string(damagedLibraryDatabase);
+        return;
+    }
     library.rebuildIndex();
 
     // The backup's database is read only as the file its list promises, as every file is placed.

@@ -26,7 +26,9 @@ void placeFile(const FileEntry& entry, const std::filesystem::path& source, cons
                Report& report, Landing& landing);
 
 // Adds what is missing to the open library, then its database work: the pre-restore copy,
-// the index rebuild, the Apple Health tables and the measurement logs.
+// the index rebuild, the Apple Health tables and the measurement logs. A library database whose
+// copy cannot be made soundly is damaged: the report says so, and nothing is written into it.
+// A disk without room for the copy of a sound one throws BackupError::diskFull.
 void merge(Library& library, const Manifest& manifest, const std::filesystem::path& medical, Report& report,
            const Progress& progress, const std::stop_token& stop, const Clock& clock);
 

@@ -2,12 +2,10 @@
 
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "ZeltCore/backup/BackupDatabaseCopy.hpp"
 #include "ZeltCore/backup/BackupError.hpp"
-#include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
-#include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
@@ -55,75 +53,30 @@ std::unique_ptr<LockedTemporary> snapshotStaging(const fs::path& dataDir) {
                 " can be written.");
 }
 
-// SQLite says "database or disk is full" for some damage too: the disk is only full where it
-// has less room than the database file takes, which its copy does not outgrow. Where either
-// cannot be told, SQLite's word is taken.
-bool reallyFull(const DatabaseError& failure, const fs::path& database, const fs::path& folder) {
-    if (!failure.diskFull()) return false;
-    std::error_code error;
-    const std::uintmax_t needed = fs::file_size(database, error);
-    const std::optional<std::uint64_t> room = freeBytes(folder);
-    return error || !room || *room < needed;
-}
-
-void throwIfStopped(Database& db, const std::stop_token& stop) {
-    if (!stop.stop_requested()) return;
-    db.clearInterrupt();
-    throw Cancelled();
-}
-
-// Copies the database into `file` as one consistent file; false where the copy failed for any
-// reason but a disk without room, which is told as the disk of the folder it was staged in.
-bool copied(Database& db, const fs::path& file, const LibraryPaths& paths, const std::stop_token& stop) {
-    try {
-        const std::stop_callback interruptOnStop(stop, [&db] { db.interrupt(); });
-        db.execute("VACUUM INTO '" + sqlQuoted(file) + "'");
-    } catch (const DatabaseError& failure) {
-        throwIfStopped(db, stop);
-        // What the copy wrote before it failed is no room taken.
-        std::error_code ignored;
-        fs::remove(file, ignored);
-        const fs::path folder = file.parent_path().parent_path();
-        if (reallyFull(failure, paths.databasePath(), folder)) {
-            log::writeLibraryText(std::string("Backup: the database's copy did not fit: ") + failure.what());
-            if (folder == paths.dataDir()) throw BackupError::diskFull(folder.string());
-            throw BackupError::temporaryFolderFull(folder.string());
-        }
-        // SQLite's words to the log file alone; "full" on a disk with room is damage.
-        const std::string said = "Backup: the database cannot be read: ";
-        log::write(said + (failure.diskFull() ? "The library's database is damaged or not a database."
-                                              : failure.inWords()));
-        log::writeLibraryText(said + failure.what());
-        return false;
-    }
-    throwIfStopped(db, stop);
+// Whether `failure` kept the database from being copied soundly; SQLite's words go to the log
+// file alone.
+bool cannotBeRead(const std::optional<DatabaseError>& failure) {
+    if (!failure) return false;
+    const std::string said = "Backup: the database cannot be read: ";
+    log::write(said + failure->inWords());
+    log::writeLibraryText(said + failure->what());
     return true;
-}
-
-// Whether every page of the copy reads as sound; what the check found goes to the log file.
-bool sound(const fs::path& file, const std::stop_token& stop) {
-    try {
-        Database copy(file, true);
-        const std::stop_callback interruptOnStop(stop, [&copy] { copy.interrupt(); });
-        const std::vector<Row> found = copy.query("PRAGMA quick_check", {});
-        if (found.size() == 1 && found.front().string("quick_check") == "ok") return true;
-        const std::string first = found.empty() ? "no answer" : found.front().string("quick_check").value_or("");
-        log::write("Backup: the database's copy is damaged, as the database is.");
-        log::writeLibraryText("Backup: the database's copy is damaged: " + first);
-    } catch (const DatabaseError& failure) {
-        throwIfCancelled(stop);
-        log::write("Backup: the database's copy could not be checked: " + failure.inWords());
-        log::writeLibraryText(std::string("Backup: the database's copy could not be checked: ") + failure.what());
-    }
-    return false;
 }
 
 }  // namespace
 
 std::optional<Snapshot> snapshotOf(Database& db, const LibraryPaths& paths, const std::stop_token& stop) {
-    Snapshot snapshot{snapshotStaging(paths.dataDir()), {}};
+    Snapshot snapshot;
+    try {
+        snapshot.staging = snapshotStaging(paths.dataDir());
+    } catch (const BackupError& failure) {
+        // A damaged database needs no copy: it is backed up as it is.
+        if (failure.kind() != BackupError::Kind::diskFull || !cannotBeRead(damageWhereItIs(db, stop))) throw;
+        return std::nullopt;
+    }
     snapshot.file = snapshot.staging->path() / "health.sqlite";
-    if (!copied(db, snapshot.file, paths, stop) || !sound(snapshot.file, stop)) return std::nullopt;
+    if (cannotBeRead(copyDatabase(db, paths, snapshot.file, snapshot.staging->path().parent_path(), stop)))
+        return std::nullopt;
     throwIfCancelled(stop);
     return snapshot;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -49,6 +52,38 @@ constexpr std::string_view reportsSQL = "SELECT id FROM documents WHERE instr(pa
 constexpr std::string_view insertSQL =
     "INSERT INTO imaging_studies(id, path, modality, study_date, title, description, body_part, institution,\n"
     "    series_count, image_count, detail_json) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+
+// A statement's argument as SQLite gives it back from the column it was stored in.
+SQLValue asStored(const SQLArgument& argument) {
+    return std::visit(
+        [](const auto& value) -> SQLValue {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return SQLValue();
+            } else if constexpr (std::is_same_v<T, bool>) {
+                return SQLValue(std::int64_t{value ? 1 : 0});
+            } else {
+                return SQLValue(value);
+            }
+        },
+        argument.value());
+}
+
+// Whether the studies' table holds exactly `rows` (insertSQL's arguments), in their order.
+bool storedAsTheyAre(Database& db, const std::vector<Database::Arguments>& rows) {
+    const std::vector<Row> stored = db.query(
+        "SELECT id, path, modality, study_date, title, description, body_part, institution, series_count, "
+        "image_count, detail_json FROM imaging_studies ORDER BY rowid",
+        {});
+    if (stored.size() != rows.size()) return false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (stored[i].values.size() != rows[i].size()) return false;
+        for (std::size_t column = 0; column < rows[i].size(); ++column) {
+            if (!(stored[i].values[column] == asStored(rows[i][column]))) return false;
+        }
+    }
+    return true;
+}
 
 bool studyFileExists(const fs::path& path) {
     struct stat status {};
@@ -306,15 +341,19 @@ std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots,
     }
     reportProgress(progress, total, total);
 
+    std::vector<Database::Arguments> rows;
+    for (const auto& study : studies) {
+        std::int64_t images = 0;
+        for (const auto& series : study.dicomSeries) images += series.imageCount;
+        rows.push_back({study.id, study.path, study.modality, study.studyDate, study.displayTitle(), study.description,
+                        study.bodyPart, study.institution, static_cast<std::int64_t>(study.dicomSeries.size()), images,
+                        study.toJSONText()});
+    }
     db_.transaction([&] {
+        // A scan that finds the studies as they are stored writes nothing.
+        if (storedAsTheyAre(db_, rows)) return;
         db_.run("DELETE FROM imaging_studies", {});
-        for (const auto& study : studies) {
-            std::int64_t images = 0;
-            for (const auto& series : study.dicomSeries) images += series.imageCount;
-            db_.run(insertSQL, {study.id, study.path, study.modality, study.studyDate, study.displayTitle(),
-                                study.description, study.bodyPart, study.institution,
-                                static_cast<std::int64_t>(study.dicomSeries.size()), images, study.toJSONText()});
-        }
+        for (const Database::Arguments& row : rows) db_.run(insertSQL, row);
     });
     return static_cast<std::int64_t>(studies.size());
 }

@@ -1,6 +1,7 @@
 #include "ZeltCore/store/Schema.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,15 +36,59 @@ constexpr std::string_view unitFix =
     "UPDATE health_daily SET unit = 'kg/m²' WHERE unit = 'kg/m2';"
     "UPDATE health_types SET unit = 'kg/m²' WHERE unit = 'kg/m2';";
 
+// One object of a schema as SQLite keeps it in sqlite_master.
+struct SchemaObject {
+    std::string type;
+    std::string sql;
+};
+
+std::map<std::string, SchemaObject> schemaObjects(Database& db) {
+    std::map<std::string, SchemaObject> objects;
+    for (const Row& row : db.query("SELECT type, name, sql FROM main.sqlite_master", {}))
+        objects[row.string("name").value_or("")] = {row.string("type").value_or(""), row.string("sql").value_or("")};
+    return objects;
+}
+
+// What the script makes, as SQLite keeps it: the script run once on a private in-memory database.
+const std::map<std::string, SchemaObject>& scripted() {
+    static const std::map<std::string, SchemaObject> objects = [] {
+        Database memory(":memory:", false);
+        memory.execute(ddl);
+        return schemaObjects(memory);
+    }();
+    return objects;
+}
+
+// Whether the migration would change nothing: this version, every table, index and virtual table
+// of the script there, every view as the script makes it, and the columns added since. A
+// table's text is not compared, as a column added by ALTER TABLE changes it.
+bool upToDate(Database& db) {
+    if (db.scalar("PRAGMA user_version", {}) != version) return false;
+    const std::map<std::string, SchemaObject> found = schemaObjects(db);
+    for (const auto& [name, wanted] : scripted()) {
+        const auto there = found.find(name);
+        if (there == found.end() || there->second.type != wanted.type) return false;
+        if (wanted.type == "view" && there->second.sql != wanted.sql) return false;
+    }
+    const auto documents = columnNames(db, "documents");
+    return contains(documents, "duplicate_of") && contains(documents, "about_other") &&
+           contains(columnNames(db, "imaging_studies"), "title");
+}
+
 }  // namespace
 
 void migrate(Database& db) {
-    // The journal mode cannot change inside a transaction; the script's own first statement
-    // then finds it set.
-    db.execute("PRAGMA journal_mode = DELETE;");
+    // An open that finds nothing to change writes nothing: the journal mode is set only where it
+    // is another, and the migration runs only where the schema is not this version's. The
+    // journal mode cannot change inside a transaction; the script's own first statement then
+    // finds it set.
+    const std::vector<Row> mode = db.query("PRAGMA journal_mode", {});
+    if (mode.empty() || mode.front().string("journal_mode") != "delete") db.execute("PRAGMA journal_mode = DELETE;");
     // One transaction: another connection (the screens' reader, a second writing open) sees the
     // schema before or after, never with its views dropped, and a failure leaves nothing half done.
+    // One that changes nothing writes nothing into the file.
     db.transaction([&] {
+        if (upToDate(db)) return;
         const std::int64_t old = db.scalar("PRAGMA user_version", {});
 
         // Samples of the oldest layouts cannot be converted; the next health import refills the table.

@@ -16,7 +16,8 @@ inline constexpr int version = 7;
 // The whole schema script, beginning with "PRAGMA journal_mode = DELETE;".
 extern const std::string_view ddl;
 
-// Brings a writable database to `version` and runs `ddl`. Throws DatabaseError.
+// Brings a writable database to `version` and runs `ddl`; writes nothing into one that is so
+// already. Throws DatabaseError.
 void migrate(Database& db);
 
 // Empties the rebuildable index tables and the imaging studies; no transaction of its own.

@@ -149,6 +149,14 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
                 "writing to it, and cannot be repaired while the folder is read-only.",
                 true);
         }
+        // Zelt keeps no write-ahead log: one beside the database was left by another program, and
+        // a read-only folder takes no shared-memory file to read it with. The same as above.
+        if (!writable && std::filesystem::exists(paths.databasePath().string() + "-wal", error)) {
+            throw UnreadableLibrary(
+                "The library's database has a write-ahead log beside it, which Zelt does not write, and "
+                "cannot be checked while the folder is read-only.",
+                true);
+        }
         // A damaged one is still backed up as it is; the run learns it from here.
         throw UnreadableLibrary(failure.inWords(), failure.damaged());
     } catch (const UnreadableLibrary&) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeltCore/backup/Backup.hpp"
@@ -19,10 +19,10 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "tests/app/MountNamespace.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
-#include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
@@ -35,25 +35,22 @@ namespace fs = std::filesystem;
 const char* const readOnlyRoot =
     R"(root=$1; shift; mount --bind "$root" "$root" && mount -o remount,bind,ro "$root" || exit 125; exec "$@")";
 
-// How `unshare` gives a child a mount namespace here: plainly when privileged, else inside a
-// user namespace in which the child is root; none when the system lets a test do neither.
-std::optional<QStringList> mountNamespace() {
-    for (const QStringList& way : {QStringList{"--mount", "--propagation", "private"},
-                                   QStringList{"--user", "--map-root-user", "--mount", "--propagation", "private"}}) {
-        QProcess probe;
-        probe.start("unshare", way + QStringList{"sh", "-c", "exit 0"});
-        if (probe.waitForFinished(static_cast<int>(zelt::test::patience.count())) &&
-            probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return way;
-    }
-    return std::nullopt;
-}
-
 // Runs the program with `arguments` on the Medical folder `root`, which it sees read-only, with
 // settings, runtime and temporary folders of its own in `home`.
 Ran runOnReadOnly(const QStringList& way, const fs::path& root, const fs::path& home, const QStringList& arguments) {
     return runZeltara(root, home, arguments,
                       QStringList{"unshare"} + way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root)});
+}
+
+// Leaves beside the database of the library at `root` the write-ahead log of another program's
+// database (sound, with its checksums), and no shared-memory file: a log that program left, the
+// library then mounted read-only.
+void leftALogOfAnotherDatabase(const fs::path& root) {
+    const fs::path other = root.parent_path() / "another program's.sqlite";
+    zelt::Database db(other, false);
+    db.execute("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE notes (text);"
+               "INSERT INTO notes VALUES ('not Zelt''s');");
+    fs::copy_file(other.string() + "-wal", zelt::LibraryPaths(root).databasePath().string() + "-wal");
 }
 
 std::string bytesOf(const fs::path& file) {
@@ -69,8 +66,8 @@ std::string bytesOf(const fs::path& file) {
 // the status is 0. The summary needs an index of this version that lists the documents whose
 // records are there. What cannot be read without a repair, which a read-only library cannot
 // have, is refused in words, and nothing is written; but a database that a crash left unfinished,
-// which nothing can check here, is backed up as it is with its journal, and the backup is
-// incomplete (3).
+// or beside which another program left a write-ahead log, which nothing can check here, is backed
+// up as it is with its journal or log, and the backup is incomplete (3).
 TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
     const std::optional<QStringList> way = mountNamespace();
     if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
@@ -119,6 +116,23 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          },
          {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
          3},
+        {"a backup of a library beside whose database another program left a write-ahead log",
+         "backUpTo",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             leftALogOfAnotherDatabase(root);
+         },
+         {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
+         3},
+        {"a summary of a library beside whose database another program left a write-ahead log",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             leftALogOfAnotherDatabase(root);
+         },
+         {"Visit summary export failed: Could not open the library: The library's database has a write-ahead log "
+          "beside it, which Zelt does not write, and cannot be checked while the folder is read-only."},
+         1},
         {"a summary of a library whose database was moved away",
          "exportSummary",
          [&](const fs::path& root) {
@@ -154,8 +168,10 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
         fs::create_directories(file.parent_path());
 
         const fs::path database = zelt::LibraryPaths(root).databasePath();
-        const std::optional<std::string> journal = zelt::readFile(database.string() + "-journal");
         const std::optional<std::string> databaseBytes = zelt::readFile(database);
+        std::vector<std::pair<std::string, std::string>> companions;
+        for (const char* suffix : {"-journal", "-wal"})
+            if (const auto bytes = zelt::readFile(database.string() + suffix)) companions.emplace_back(suffix, *bytes);
 
         const Ran ran = runOnReadOnly(*way, root, dir / "home", {QString("-") + c.command, qtext(file)});
         if (ran.status == 125) GTEST_SKIP() << "this system lets no test mount a folder read-only";
@@ -165,13 +181,15 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
         EXPECT_TRUE(fs::is_empty(dir / "home/tmp")) << "the snapshot's staging was left behind";
         EXPECT_EQ(fs::exists(file), c.status != 1);
         if (c.status == 3 && fs::exists(file)) {
-            // The database and its journal, byte for byte.
-            const auto held = zelt::Backup::withMounted(file, std::nullopt, [](const fs::path& mount) {
-                return std::make_pair(zelt::readFile(mount / "Medical/Zelt/Data/health.sqlite"),
-                                      zelt::readFile(mount / "Medical/Zelt/Data/health.sqlite-journal"));
+            // The database and its journal or log, byte for byte.
+            EXPECT_EQ(companions.size(), 1u);
+            zelt::Backup::withMounted(file, std::nullopt, [&](const fs::path& mount) {
+                const fs::path held = mount / "Medical/Zelt/Data/health.sqlite";
+                EXPECT_TRUE(databaseBytes && zelt::readFile(held) == databaseBytes);
+                for (const auto& [suffix, bytes] : companions)
+                    EXPECT_EQ(zelt::readFile(held.string() + suffix), bytes) << suffix;
+                return 0;
             });
-            EXPECT_TRUE(held.first && held.first == databaseBytes);
-            EXPECT_TRUE(journal && held.second == journal);
         }
         if (c.status != 0 || !fs::exists(file)) continue;
         if (c.command == std::string("backUpTo")) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/LeftLibraries.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/RecordFixture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -105,6 +107,57 @@ TEST(BackupDamagedDatabase, ADatabaseThatCannotBeCopiedSoundlyIsBackedUpAsItIs) 
         for (const auto& entry : fs::directory_iterator(paths.dataDir()))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".zelt-backup-")) << "staging left behind";
     }
+}
+
+// "Add what's missing" on a library whose database is damaged in its middle, which Zelt's open
+// does not look at: the merge places the files the library lost, but its copy of the database
+// ("pre-restore") cannot be made soundly, which is damage, not a full disk. Nothing is written
+// into the damaged file (no index rebuilt into it, nothing of the backup's database added, no
+// copy left beside it), and the report says so in words with the way forward; SQLite's words go
+// to the log file alone. A retry ends the same way.
+TEST(BackupDamagedDatabase, AddingWhatIsMissingToADamagedDatabasePlacesTheFilesAndChangesNothingInIt) {
+    test::TempDir dir;
+    const fs::path root = copyOfTheSampleLibrary(dir);
+    if (root.empty()) GTEST_SKIP() << "built without the sample library";
+    const LibraryPaths paths(root);
+    const fs::path backup = dir / "b.zeltbackup";
+    {
+        Library library(paths, true);
+        ASSERT_FALSE(Backup::create(library, backup, {}, {}).damagedDatabase);
+    }
+    const fs::path lost = root / "Labs/2018-07 Labor Wien.pdf";
+    const std::optional<std::string> lostBytes = readFile(lost);
+    ASSERT_TRUE(lostBytes);
+    ASSERT_TRUE(test::damagedInItsMiddle(root)) << "no place in the sample library's database gives that damage";
+    const std::optional<std::string> damaged = readFile(paths.databasePath());
+
+    test::LogCapture log;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        fs::remove(lost);
+        Backup::Report report;
+        try {
+            Library library(paths, false);
+            report = Backup::restore(backup, std::nullopt, Backup::MergeInto{&library}, {});
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << "the merge failed: " << failure.what();
+            continue;
+        }
+        EXPECT_EQ(readFile(lost), lostBytes);
+        EXPECT_EQ(report.databaseAction,
+                  "the library's database is damaged or not a database, so nothing was changed in it: its index was "
+                  "not rebuilt, and the readings of measurement logs and the Apple Health data in the backup's own "
+                  "database were not added (rebuild the index from the record files in Zelt, then add what's missing "
+                  "from this backup again to add them)");
+        EXPECT_EQ(readFile(paths.databasePath()), damaged) << "the merge wrote into the damaged database";
+        for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+            EXPECT_EQ(entry.path().filename().string().find("pre-restore"), std::string::npos) << entry.path();
+    }
+    for (const std::string& line : log.shownLines()) {
+        EXPECT_EQ(line.find("SQLite"), std::string::npos) << line;
+        EXPECT_EQ(line.find("disk is full"), std::string::npos) << line;
+    }
+    EXPECT_NE(log.text().find("Restore: the library's database cannot be copied: SQLite "), std::string::npos);
 }
 
 // A backup of a library whose database is damaged holds the database's journal, write-ahead log

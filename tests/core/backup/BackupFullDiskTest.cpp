@@ -187,7 +187,8 @@ void aMegabyteOfData(Database& db) {
 // room for the database's copy is still told as a full disk, and no backup is made: where the
 // copy is staged in the library's data folder, and in the temporary folder for a library this
 // user may not write, which is then named as such, not taken for the library's drive. Nothing
-// staged stays behind.
+// staged stays behind. The same for the copy that "Add what's missing" keeps of the database
+// before it changes it.
 TEST(BackupFullDisk, NoRoomForTheDatabasesCopyIsToldAsAFullDisk) {
     test::TempDir dir;
     const fs::path small = dir / "small";
@@ -240,4 +241,26 @@ TEST(BackupFullDisk, NoRoomForTheDatabasesCopyIsToldAsAFullDisk) {
                                          small.string() +
                                          "” for the copy of the library's database. Free some space, then try again.");
     EXPECT_FALSE(fs::exists(out / "b.zeltbackup"));
+
+    // A merge into a library on a disk of 2 MB, its database taking most of it.
+    test::TestLibrary other;
+    other.file("Labs/b.pdf", "%PDF b");
+    Backup::create(other.library(), out / "other.zeltbackup", {}, {});
+    const std::optional<std::string> merged = onSmallDisk(small, "size=" + std::to_string(2u << 20), [&]() -> std::string {
+        const LibraryPaths paths(small / "Medical");
+        Library library(paths, false);
+        aMegabyteOfData(library.db());
+        std::string said = "merged";
+        try {
+            Backup::restore(out / "other.zeltbackup", std::nullopt, Backup::MergeInto{&library}, {});
+        } catch (const std::exception& error) {
+            said = error.what();
+        }
+        for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+            if (entry.path().filename().string().find("pre-restore") != std::string::npos) said += " (copy left behind)";
+        return said;
+    });
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(*merged, "The disk is full: there is no room left in “" + LibraryPaths(small / "Medical").dataDir().string() +
+                           "”. Free some space, then try again.");
 }

@@ -17,8 +17,9 @@ using zelt::Database;
 namespace Schema = zelt::Schema;
 
 // The migration drops the views and makes them anew; a reader on another connection must never
-// find one missing in between. Every writing open migrates, so the reader meets each migration
-// while it reads; the writer waits for a finished read between two migrations, as the program
+// find one missing in between. Each round marks the schema as an older version's, as an update of
+// Zelt finds it, so that the writer's open migrates it; the reader meets each migration while it
+// reads. The writer waits for a finished read between two migrations, as the program
 // never migrates twice in a row, so that no single read sees more schema changes than SQLite
 // re-prepares for, however slow either thread runs.
 TEST(SchemaConcurrency, AReaderNeverSeesTheViewsMissingWhileAnotherConnectionMigrates) {
@@ -46,15 +47,20 @@ TEST(SchemaConcurrency, AReaderNeverSeesTheViewsMissingWhileAnotherConnectionMig
             reads.notify_all();
         }
     });
+    int notMigrated = 0;  // the writer's own
     {
         Database writer(path, false);
         for (int round = 0; round < 20 && !done; ++round) {
             const int seen = reads.load();
             reads.wait(seen);  // one more read has finished since the last migration
-            if (!done) Schema::migrate(writer);
+            if (done) break;
+            writer.execute("PRAGMA user_version = " + std::to_string(Schema::version - 1) + ";");
+            Schema::migrate(writer);
+            if (writer.scalar("PRAGMA user_version", {}) != Schema::version) ++notMigrated;
         }
     }
     done = true;
     reading.join();
     EXPECT_EQ(failure, "");
+    EXPECT_EQ(notMigrated, 0);
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -53,6 +57,12 @@ Table snapshot(Database& db) {
     }
     all.push_back({zelt::numbers::integer(db.scalar("PRAGMA user_version", {}))});
     return all;
+}
+
+// A database file's bytes and last change: what "writes nothing" compares.
+std::pair<std::optional<std::string>, std::filesystem::file_time_type> fileAsItIs(const std::filesystem::path& file) {
+    std::error_code error;
+    return {zelt::readFile(file), std::filesystem::last_write_time(file, error)};
 }
 
 // The layout of an older library: no imaging title, no duplicate or about-other marks, no stamps,
@@ -121,8 +131,10 @@ TEST_F(SchemaTest, NewDatabaseGetsTheWholeSchemaAndASecondRunChangesNothing) {
     EXPECT_EQ(objects, expected);
 
     const Table before = snapshot(db);
+    const auto file = fileAsItIs(dir / "health.sqlite");
     Schema::migrate(db);
     EXPECT_EQ(snapshot(db), before);
+    EXPECT_TRUE(fileAsItIs(dir / "health.sqlite") == file) << "a migration with nothing to change wrote the file";
 }
 
 TEST_F(SchemaTest, ViewsHaveTheirDocumentedColumns) {
@@ -190,9 +202,12 @@ TEST(SchemaMigration, OlderDatabasesAreBroughtToVersion7) {
                   Table{{unit}});
         EXPECT_EQ(dump(db, "SELECT unit FROM health_types"), Table{{unit}});
 
+        // Columns added to a table change its text, which is no reason to migrate again.
         const Table migrated = snapshot(db);
+        const auto file = fileAsItIs(dir / "health.sqlite");
         Schema::migrate(db);
         EXPECT_EQ(snapshot(db), migrated);
+        EXPECT_TRUE(fileAsItIs(dir / "health.sqlite") == file) << "a migration with nothing to change wrote the file";
     }
 }
 
@@ -327,4 +342,22 @@ TEST_F(SchemaTest, SearchFoldsCaseAndDiacritics) {
     Schema::migrate(db);
     db.execute(seedDocument);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM search WHERE search MATCH ?", {"KRVNY"}), 1);
+}
+
+// A view of another form than this version's, a missing index or a missing view is made anew at
+// the same version, as the script makes it; the tables' rows stay.
+TEST_F(SchemaTest, AViewOfAnotherFormOrAMissingObjectIsMadeAnewAtTheSameVersion) {
+    Schema::migrate(db);
+    db.execute(seedDocument);
+    const Table made = dump(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name");
+    const Table rows = dump(db, "SELECT * FROM timeline ORDER BY date, kind");
+    for (const char* change : {"DROP VIEW timeline; CREATE VIEW timeline AS SELECT 1 AS date;",
+                               "DROP INDEX dates_date;", "DROP VIEW translations;"}) {
+        SCOPED_TRACE(change);
+        db.execute(change);
+        Schema::migrate(db);
+        EXPECT_EQ(dump(db, "SELECT type, name, sql FROM sqlite_master ORDER BY type, name"), made);
+        EXPECT_EQ(dump(db, "SELECT * FROM timeline ORDER BY date, kind"), rows);
+        EXPECT_EQ(db.scalar("PRAGMA user_version", {}), 7);
+    }
 }
