@@ -134,16 +134,24 @@ std::string ChatTools::runSQL(const std::string& sql, std::stop_token stop) {
 }
 
 std::string ChatTools::search(const std::string& query, std::int64_t limit) {
+    // An expression the full-text syntax refuses (SQLite's plain error: its syntax, a column it
+    // names) moves on to the next attempt; a read that failed (damage, the disk, a busy or moved
+    // database) is told as one, never as "no matches".
+    constexpr int refusedByTheStatement = 1;  // SQLITE_ERROR
+    std::optional<std::string> failure;
     const auto attempt = [&](const std::string& expression) -> std::vector<Row> {
+        if (failure) return {};
         try {
             return db_->query(searchStatement, {expression, limit});
-        } catch (const DatabaseError&) {
-            return {};  // an expression the full-text syntax refuses moves on to the next attempt
+        } catch (const DatabaseError& error) {
+            if ((error.code() & 0xFF) != refusedByTheStatement) failure = error.errorDescription();
+            return {};
         }
     };
     std::vector<Row> rows = attempt(query);
     if (rows.empty()) rows = attempt(SearchQuery::fts(query));
     if (rows.empty()) rows = attempt(anyWord(query));
+    if (failure) return toolText::readFailure(*failure);
     if (rows.empty()) return "No matches. Try other words, Slovak terms, or prefixes with *.";
 
     std::vector<std::string> blocks;

@@ -43,7 +43,8 @@ public:
 
     // What a chart request gave: the chart, how many values were left out because they were
     // not finite numbers (the model is told; a chart never holds one), and the messages of
-    // measurement reads that failed, whose series stay without points (the model is told too).
+    // the reads that failed (a measurement read, a series' query, ended by its time limit too),
+    // whose series stay without points: such a chart is not shown, and the model is told why.
     struct ChartResult {
         ChatChart chart;
         std::int64_t nonFiniteDropped = 0;
@@ -93,7 +94,7 @@ private:
     std::function<bool()> deadline(std::stop_token stop) const;
     struct DateBounds;
     ChatChart::Series querySeries(const std::string& label, const nlohmann::json& entry, const DateBounds& bounds,
-                                  std::int64_t& nonFinite, std::stop_token stop);
+                                  ChartResult& out, std::stop_token stop);
     void measurementSeries(const std::string& label, const std::string& metric, const DateBounds& bounds,
                            ChartResult& out);
 

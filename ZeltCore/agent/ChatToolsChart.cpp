@@ -55,7 +55,7 @@ ChatTools::ChartResult ChatTools::makeChart(const nlohmann::json& request, std::
         if (const std::optional<std::string> metric = toolText::textArgument(entry, "metric"); isNonEmptyText(metric)) {
             measurementSeries(label, *metric, bounds, result);
         } else if (isNonEmptyText(toolText::textArgument(entry, "sql"))) {
-            result.chart.series.push_back(querySeries(label, entry, bounds, result.nonFiniteDropped, stop));
+            result.chart.series.push_back(querySeries(label, entry, bounds, result, stop));
         }
     }
     return result;
@@ -119,7 +119,8 @@ void ChatTools::measurementSeries(const std::string& label, const std::string& m
 }
 
 ChatChart::Series ChatTools::querySeries(const std::string& label, const nlohmann::json& entry,
-                                         const DateBounds& bounds, std::int64_t& nonFinite, std::stop_token stop) {
+                                         const DateBounds& bounds, ChartResult& out, std::stop_token stop) {
+    std::int64_t& nonFinite = out.nonFiniteDropped;
     ChatChart::Series series{label, toolText::textArgument(entry, "unit").value_or(""), "query", {}};
     const std::optional<std::string> sql = toolText::selectStatement(toolText::textArgument(entry, "sql").value_or(""));
     if (!sql) return series;
@@ -147,8 +148,10 @@ ChatChart::Series ChatTools::querySeries(const std::string& label, const nlohman
                 return true;
             },
             deadline(stop));
-    } catch (const DatabaseError&) {
-        points.clear();  // a failing query, or one ended by the time limit, gives no points
+    } catch (const DatabaseError& error) {
+        // A failing query, or one ended by the time limit, gives no points, and no chart.
+        points.clear();
+        out.failures.emplace_back(error.what());
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const ChatChart::Point& a, const ChatChart::Point& b) { return a.date < b.date; });

@@ -7,6 +7,7 @@
 
 #include "ZeltCore/agent/ToolText.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -125,17 +126,30 @@ std::pair<std::string, ChatStep> ChatTools::run(const std::string& name, const j
             lines.push_back(seriesLine(series));
             anyPoint = anyPoint || !series.points.empty();
         }
-        std::string text = anyPoint ? "Chart “" + result.chart.title + "” is now shown to the user under your answer.\n" +
-                                          text::join(lines, "\n")
-                                    : "No data found for this chart; nothing was shown. Check the measurement names "
-                                      "(see the list in your instructions) or the SQL.";
+        // A series whose read failed would be missing from a chart that looks whole: none is shown.
+        const bool unread = !result.failures.empty();
+        std::string text;
+        std::string summary;
+        if (unread) {
+            text = "Nothing was shown: a series of this chart could not be read, and the chart would look whole "
+                   "without it. Tell the user that the chart could not be made.";
+            summary = "Chart not shown: " + DatabaseError::inWords(result.failures.front())
+                                                .value_or("the records could not be read.");
+        } else if (anyPoint) {
+            text = "Chart “" + result.chart.title + "” is now shown to the user under your answer.\n" +
+                   text::join(lines, "\n");
+            summary = "Charted: " + result.chart.title;
+        } else {
+            text = "No data found for this chart; nothing was shown. Check the measurement names (see the list in "
+                   "your instructions) or the SQL.";
+            summary = "No data to chart";
+        }
         if (result.nonFiniteDropped > 0)
             text += "\n(Values left out because they were not finite numbers: " +
                     numbers::integer(result.nonFiniteDropped) + ".)";
         for (const std::string& failure : result.failures) text += "\n" + toolText::readFailure(failure);
-        std::string summary = anyPoint ? "Charted: " + result.chart.title : "No data to chart";
         std::optional<ChatChart> chart;
-        if (anyPoint) chart = std::move(result.chart);
+        if (anyPoint && !unread) chart = std::move(result.chart);
         return {text, step(name, std::move(summary), text::join(labels, ", "), text, std::move(chart))};
     }
     return {"Unknown tool " + name, ChatStep(name, "Unknown tool", "", "")};

@@ -78,7 +78,10 @@ void OpenErrorPage::showError(const std::string& error, bool damaged) {
     setPageText(*text_, qt(error));
     rebuild_->setVisible(damaged);
     rebuild_->setEnabled(!working_);
-    if (!damaged) failure_->hide();
+    if (!damaged) {
+        failure_->hide();
+        closeConfirmation();
+    }
     takeFocus();
 }
 
@@ -87,7 +90,8 @@ void OpenErrorPage::takeFocus() {
 }
 
 void OpenErrorPage::confirm() {
-    if (working_) return;
+    // A second Return that came before the box took the keyboard asks nothing more.
+    if (working_ || confirmation_) return;
     // A short title: the question, in the text, would be cut in the title bar.
     auto* box = new QMessageBox(QMessageBox::Question, qt(texts::rebuildConfirmButton), qt(texts::rebuildQuestion),
                                 QMessageBox::NoButton, window());
@@ -101,10 +105,22 @@ void OpenErrorPage::confirm() {
     box->setDefaultButton(rebuild);
     box->setEscapeButton(cancel);
     connect(rebuild, &QPushButton::clicked, this, [this] { setAside(); });
+    // Answered or cancelled, it is gone at once, whenever its deletion comes.
+    connect(box, &QDialog::finished, this, [this, box] {
+        if (confirmation_ == box) confirmation_ = nullptr;
+    });
+    confirmation_ = box;
     box->open();
 }
 
+void OpenErrorPage::closeConfirmation() {
+    if (confirmation_) confirmation_->close();
+    confirmation_ = nullptr;
+}
+
 void OpenErrorPage::setAside() {
+    if (working_) return;
+    closeConfirmation();
     working_ = true;
     rebuild_->setEnabled(false);
     failure_->hide();

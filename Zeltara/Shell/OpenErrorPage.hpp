@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 
 namespace zeltara {
@@ -17,7 +19,9 @@ class AppModel;
 // kept beside it under another name and the folder is opened again as a first open does; a
 // failure of that is told under the button. Other failures (a folder that cannot be read, a
 // busy database, a full disk) are told with no action: a new database would not get past them.
-// Main thread only.
+// One confirmation at a time: while it is open the page's action does nothing (a key repeated
+// faster than the box takes the keyboard lands on the page), and it closes once the rebuild
+// starts or the page no longer offers it. Main thread only.
 class OpenErrorPage final : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +37,14 @@ public:
 private:
     void confirm();
     void setAside();
+    void closeConfirmation();
 
     AppModel& model_;
     QLabel* text_ = nullptr;
     QPushButton* rebuild_ = nullptr;
     QLabel* failure_ = nullptr;
+    // The open confirmation, if any.
+    QPointer<QMessageBox> confirmation_;
     bool working_ = false;
 };
 

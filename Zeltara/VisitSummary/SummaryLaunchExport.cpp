@@ -25,6 +25,7 @@
 #include "Zeltara/VisitSummary/NotBroughtBack.hpp"
 #include "Zeltara/VisitSummary/PageFonts.hpp"
 #include "Zeltara/VisitSummary/SummaryPageLayout.hpp"
+#include "Zeltara/VisitSummary/UnreadSummary.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 
@@ -174,11 +175,12 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
             }
             // A read that failed left a part of the page empty: such a page is not the summary.
             // The failures, with their statements, go to the log; the reason says what failed.
-            if (built.summary && !built.summary->failures.empty()) {
-                const std::string& first = built.summary->failures.front();
-                model.logReadFailures(built.summary->failures);
-                built.failure = zelt::DatabaseError::inWords(first).value_or("Could not read the library: " + first);
-                built.summary.reset();
+            if (built.summary) {
+                if (std::optional<std::string> why = whyNotWhole(*built.summary)) {
+                    model.logReadFailures(built.summary->failures);
+                    built.failure = std::move(why);
+                    built.summary.reset();
+                }
             }
             if (!built.summary) {
                 job->deleteLater();

@@ -33,6 +33,7 @@
 #include "Zeltara/VisitSummary/SummaryExportError.hpp"
 #include "Zeltara/VisitSummary/SummaryPageLayout.hpp"
 #include "Zeltara/VisitSummary/SummaryPageView.hpp"
+#include "Zeltara/VisitSummary/UnreadSummary.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
 #include "Zeltara/Views/QtText.hpp"
 #include "Zeltara/Views/ActionTitle.hpp"
@@ -54,14 +55,22 @@ struct ExportOutcome {
     std::optional<std::string> logLine;
 };
 
-// Why there is no page while no library is open: the summary is read from the index alone.
+const QString unavailableTitle = QStringLiteral("The Summary Needs the Library's Index");
+const QString notWholeTitle = QStringLiteral("The Summary Could Not Be Read");
+
+// Why there is no page while no library is open: the summary is read from the index alone. Of
+// a database that needs a new one, the window's words (loadError, as the unattended export
+// says them) and the way forward.
 QString unavailableText(bool damaged, bool movedAway, const std::optional<std::string>& loadError) {
     if (damaged) {
-        return QStringLiteral("The summary is built from the library's index, and the library's database %1. "
-                              "Choose Done, then “%2” on the main window's page: a new index is made from the "
-                              "record files, and the summary can be prepared from it.")
-            .arg(movedAway ? QStringLiteral("was moved or deleted") : QStringLiteral("is damaged"),
-                 qt(texts::rebuildAction));
+        const QString why = loadError ? qt(*loadError)
+                                      : QStringLiteral("The library's database %1.")
+                                            .arg(movedAway ? QStringLiteral("was moved or deleted")
+                                                           : QStringLiteral("is damaged"));
+        return QStringLiteral("The summary is built from the library's index. %1 Choose Done, then “%2” on the main "
+                              "window's page: a new index is made from the record files, and the summary can be "
+                              "prepared from it.")
+            .arg(why, qt(texts::rebuildAction));
     }
     QString text = QStringLiteral("The summary is built from the library's index, and no library is open.");
     if (loadError) text += QLatin1Char(' ') + qt(*loadError);
@@ -149,8 +158,7 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
     pageView_ = new SummaryPageView;
     scroll->setWidget(pageView_);
     body_->addWidget(scroll);
-    unavailable_ = new EmptyStateView("exclamationmark.triangle", QStringLiteral("The Summary Needs the Library's Index"),
-                                      QString());
+    unavailable_ = new EmptyStateView("exclamationmark.triangle", unavailableTitle, QString());
     unavailable_->setObjectName(QStringLiteral("summaryUnavailable"));
     body_->addWidget(unavailable_);
     layout->addWidget(body_, 1);
@@ -176,6 +184,13 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
             return [options, paper](const ReadContext& read) -> std::optional<BuiltSummary> {
                 BuiltSummary built;
                 built.summary = zelt::VisitSummary::build(read.library, read.now);
+                // A part of the page would be missing: no page. The load logs the failures, and
+                // one that found the database damaged closes the library.
+                if ((built.notWhole = whyNotWhole(built.summary))) {
+                    read.failures.insert(read.failures.end(), built.summary.failures.begin(),
+                                         built.summary.failures.end());
+                    return built;
+                }
                 zelt::VisitSummaryPage page{.summary = built.summary, .level = 0, .now = read.now};
                 // Measured here; the page shown is laid out again on the main thread, whose font
                 // engines the preview paints with.
@@ -188,8 +203,13 @@ VisitSummarySheet::VisitSummarySheet(AppModel& model, QWidget* parent)
             };
         },
         [this](std::optional<BuiltSummary> built) {
-            if (built && !summary_) showBuilt(std::move(*built));
-            if (!built) showWhyUnavailable();
+            if (!built) {
+                showWhyUnavailable();
+            } else if (built->notWhole) {
+                showNotWhole(*built->notWhole);
+            } else if (!summary_) {
+                showBuilt(std::move(*built));
+            }
         });
     // A library found damaged while the sheet waits for its build is closed: the wait ends too.
     model_.loadError.onChange(this, [this] { showWhyUnavailable(); });
@@ -200,8 +220,22 @@ void VisitSummarySheet::showWhyUnavailable() {
     // With no library the load gives nothing, and would give nothing however long the sheet
     // waited: say why, and leave Done to close it.
     if (summary_ || model_.readingLibrary() || model_.isOpening()) return;
-    unavailable_->setTexts(unavailable_->title(), unavailableText(model_.databaseDamaged(), model_.databaseMovedAway(), model_.loadError()));
+    showInstead(unavailableTitle,
+                unavailableText(model_.databaseDamaged(), model_.databaseMovedAway(), model_.loadError()));
+}
+
+void VisitSummarySheet::showNotWhole(const std::string& why) {
+    if (summary_) return;
+    showInstead(notWholeTitle, QStringLiteral("The summary is built from the library's index, and a part of it "
+                                              "could not be read; a page without that part would look whole, so "
+                                              "none is shown. %1")
+                                   .arg(qt(why)));
+}
+
+void VisitSummarySheet::showInstead(const QString& title, const QString& text) {
+    unavailable_->setTexts(title, text);
     body_->setCurrentWidget(unavailable_);
+    for (QPushButton* b : actions_) b->setEnabled(false);
     // Done is all there is to do here: Return closes the sheet.
     done_->setDefault(true);
     done_->setFocus();

@@ -3,8 +3,10 @@
 // The visit summary sheet: builds the summary off the GUI thread when shown, fits and lays
 // the page out there too, and shows the finished page with Copy as Text, Save as PDF…, Share
 // Package…, Print… and Done. The summary is built once per presentation; with no library open
-// (a damaged database) it says why instead, and Done closes it. Main thread; the
-// PDF and the package are written by background jobs whose outcome comes back here.
+// (a damaged database), or when a read of the summary failed (and a part of the page would be
+// missing), it says why instead, as the unattended export does, and Done closes it. A read that
+// found the database damaged closes the library, and the sheet points to the rebuild. Main
+// thread; the PDF and the package are written by background jobs whose outcome comes back here.
 
 #include <QDialog>
 #include <filesystem>
@@ -34,11 +36,13 @@ namespace zeltara::visitsummary {
 
 class SummaryPageView;
 
-// What the background build gives the sheet.
+// What the background build gives the sheet: the summary laid out, or why its reads did not
+// give it whole (whyNotWhole), and then no page.
 struct BuiltSummary {
     zelt::VisitSummary summary;
     Fit fit;
     std::vector<std::string> printedIDs;
+    std::optional<std::string> notWhole;
 };
 
 class VisitSummarySheet final : public QDialog {
@@ -67,6 +71,10 @@ private:
     void setMessage(const std::string& text);
     // Instead of the page, why there is none, while no library is open or opening.
     void showWhyUnavailable();
+    // Instead of the page, why the summary could not be read whole (`why`, in words).
+    void showNotWhole(const std::string& why);
+    // Instead of the page, `title` and `text`; Done takes the keyboard.
+    void showInstead(const QString& title, const QString& text);
     // `title` heads the dialog, `prompt` explains inside it.
     std::optional<std::filesystem::path> askForFile(const QString& title, const QString& name, const QString& filter,
                                                     const QString& prompt);
@@ -87,7 +95,8 @@ private:
     QPushButton* shareButton_ = nullptr;
     QStackedWidget* body_ = nullptr;
     SummaryPageView* pageView_ = nullptr;
-    // Shown instead of the page when no library is open to build it from.
+    // Shown instead of the page when no library is open to build it from, or when the summary
+    // could not be read whole.
     EmptyStateView* unavailable_ = nullptr;
 };
 

@@ -138,7 +138,7 @@ TEST(DamagedDatabaseWindow, ADatabaseMovedOrDeletedIsNotCalledDamaged) {
         ASSERT_NE(why, nullptr);
         ASSERT_TRUE(waitUntil([&] { return why->isVisible(); }));
         const std::string said = why->description().toStdString();
-        EXPECT_NE(said.find("the library's database was moved or deleted"), std::string::npos) << said;
+        EXPECT_NE(said.find("The library's database was moved or deleted."), std::string::npos) << said;
         EXPECT_EQ(said.find("damaged"), std::string::npos) << said;
         QTest::keyClick(sheet, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return d.window->sheets().sheet("visitSummary") == nullptr; }));

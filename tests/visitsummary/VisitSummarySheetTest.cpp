@@ -6,6 +6,9 @@
 
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/VisitSummary/SharePopover.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
@@ -77,6 +80,40 @@ TEST(VisitSummarySheet, TheLevelHookReachesEveryOutput) {
     ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }));
     EXPECT_EQ(sheet.pageFit().level, 3);
     EXPECT_EQ(sheet.pdfRequest().fit.forcedLevel, 3) << "Save and Share";
+}
+
+// A read of the summary that fails without the database being damaged (here the profile's, a
+// statement that fails as it runs) leaves the library open, and the sheet shows no page: it
+// says why in the words of the unattended export, and nothing can be copied, saved, shared or
+// printed. The failure is in the activity log too.
+TEST(VisitSummarySheet, ASummaryWithAReadThatFailedShowsNoPage) {
+    zeltara::test::Harness harness;
+    harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    harness.index();
+    {
+        zelt::Library library(zelt::LibraryPaths(harness.root), false);
+        library.db().execute("DROP TABLE health_profile");
+        library.db().execute(
+            "CREATE VIEW health_profile AS SELECT 'DateOfBirth' AS key, abs(-9223372036854775807 - 1) AS value");
+    }
+    AppModel& model = harness.startAndSettle();
+    VisitSummarySheet sheet(model);
+    sheet.show();
+    auto* why = sheet.findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"));
+    ASSERT_NE(why, nullptr);
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return why->isVisible(); })) << testing::PrintToString(model.log());
+    EXPECT_EQ(why->title(), QStringLiteral("The Summary Could Not Be Read"));
+    EXPECT_TRUE(why->description().endsWith(QStringLiteral("The library's database could not be read.")))
+        << why->description().toStdString();
+    EXPECT_FALSE(sheet.summary().has_value());
+    EXPECT_TRUE(model.library()) << "a failure that is no damage leaves the library open";
+    for (QPushButton* button : sheet.findChildren<QPushButton*>())
+        EXPECT_EQ(button->isEnabled(), button->text() == QStringLiteral("Done")) << button->text().toStdString();
+    const auto pdf = harness.dir / "Health summary.pdf";
+    sheet.savePdf(pdf);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(zeltara::test::logHas(model, "Reading the library failed: The library's database could not be read."))
+        << testing::PrintToString(model.log());
 }
 
 TEST(VisitSummarySheet, ThePackageHookWritesAsSoonAsTheSummaryIsBuilt) {

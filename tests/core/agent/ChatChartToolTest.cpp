@@ -143,10 +143,35 @@ TEST_F(ChatChartTool, AFailedMeasurementReadIsToldToTheModel) {
 
     const auto [text, step] = tools->run("make_chart", json{{"title", "W"}, {"series", {metric("Weight", "Weight")}}});
     EXPECT_THAT(text, ::testing::StartsWith(
-                          "No data found for this chart; nothing was shown. Check the measurement names (see the list "
-                          "in your instructions) or the SQL.\nError: the records could not be read: SQLite prepare "
-                          "failed: no such table: measurements\nSELECT"));
+                          "Nothing was shown: a series of this chart could not be read, and the chart would look whole "
+                          "without it. Tell the user that the chart could not be made.\nError: the records could not "
+                          "be read: SQLite prepare failed: no such table: measurements\nSELECT"));
+    EXPECT_EQ(step.summary, "Chart not shown: The library's database could not be read.");
     EXPECT_FALSE(step.chart);
+}
+
+// A chart one of whose series could not be read would show the others as if they were all:
+// none is shown, whichever series failed, and the model is told why.
+TEST_F(ChatChartTool, AChartWithASeriesThatCouldNotBeReadIsNotShown) {
+    struct Case {
+        const char* name;
+        json series;
+        bool dropMeasurements;
+    };
+    const Case cases[] = {
+        {"a measurement read fails", {query("Q", "SELECT '2024-01-01', 1"), metric("Weight", "Weight")}, true},
+        {"a series' query fails", {metric("Weight", "Weight"), query("Q", "SELECT date, value FROM no_such_table")},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dropMeasurements) library.db().execute("DROP VIEW IF EXISTS measurements");
+        const auto [text, step] = tools->run("make_chart", json{{"title", "W"}, {"series", c.series}});
+        EXPECT_FALSE(step.chart);
+        EXPECT_THAT(step.summary, ::testing::StartsWith("Chart not shown: "));
+        EXPECT_THAT(text, ::testing::StartsWith("Nothing was shown: a series of this chart could not be read"));
+        EXPECT_THAT(text, ::testing::HasSubstr("\nError: the records could not be read: SQLite "));
+    }
 }
 
 }  // namespace

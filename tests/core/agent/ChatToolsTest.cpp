@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
 
@@ -136,6 +141,28 @@ TEST_F(ChatToolsTest, SearchTriesAsWrittenThenAllWordsThenAnyWord) {
     EXPECT_THAT(tools().search("ferritin \"unicorn zebra", 20), HasSubstr("doc_id=aaaa000000000001"));
     EXPECT_EQ(tools().search("unicorn", 20), "No matches. Try other words, Slovak terms, or prefixes with *.");
     EXPECT_EQ(tools().search("", 20), "No matches. Try other words, Slovak terms, or prefixes with *.");
+}
+
+// A search whose read fails (a damaged database) is the tool's error with the database's
+// message, never "no matches" that the model would pass on as an answer.
+TEST_F(ChatToolsTest, ASearchWhoseReadFailsIsAnErrorNotNoMatches) {
+    tools();
+    const std::filesystem::path database = library.library().paths().databasePath();
+    std::int64_t page = 0;
+    std::int64_t pageSize = 0;
+    {
+        Database db(database, true);
+        page = db.scalar("SELECT MIN(pageno) FROM dbstat WHERE name = 'search_data' AND pagetype = 'leaf'", {});
+        pageSize = db.scalar("PRAGMA page_size", {});
+    }
+    {
+        std::fstream file(database, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((page - 1) * pageSize));
+        const std::string noise(static_cast<std::size_t>(pageSize), '\xA5');
+        file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    for (const char* query : {"cholesterol", "total choles", "\"unicorn"})
+        EXPECT_THAT(tools().search(query, 20), StartsWith("Error: the records could not be read: SQLite ")) << query;
 }
 
 TEST_F(ChatToolsTest, SearchMarksAnotherPersonsRecordAndLeavesOutIgnoredDocuments) {
