@@ -145,9 +145,10 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
 
         const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::damaged);
-        ASSERT_TRUE(check.failure.has_value());
-        EXPECT_TRUE(check.failure->damaged());
-        EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
+        EXPECT_TRUE(check.failure && check.failure->damaged());
+        if (check.failure) {
+            EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
+        }
         EXPECT_EQ(dataFolderDigests(paths), before);
         EXPECT_EQ(readFile(outside), "%PDF the user's own");
 
