@@ -96,8 +96,9 @@ TEST(CraftedJournalWindow, TheOpenAndTheRebuildKeepWhatNoZeltWroteWithTheDatabas
         for (const auto& [suffix, digest] : before)
             EXPECT_EQ(zelt::test::fileDigest(data / (kept + suffix)), digest) << suffix;
         EXPECT_EQ(zelt::readFile(outside), "%PDF the user's own");
-        EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with " + c.named +
-                                         " as Zelt/Data/" + kept + c.suffix + "."))
+        // In the log file (zelt.log) too, which names both files.
+        EXPECT_TRUE(logFileHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with " + c.named +
+                                             " as Zelt/Data/" + kept + c.suffix + "."))
             << testing::PrintToString(d.model->log());
     }
 #endif

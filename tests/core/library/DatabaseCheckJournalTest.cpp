@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,6 +60,33 @@ void setJournalNumber(const LibraryPaths& paths, std::size_t at, std::uint32_t v
     std::string bytes = readFile(journal).value_or("");
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
     writeFileAtomically(journal, bytes);
+}
+
+// The first page the journal promises to play back, other than the database's first, damaged
+// where SQLite's checksum does not look (its first bytes, the page's own header): the journal
+// reads as sound, and only the database it plays back into is damaged.
+void pageDamagedUnderItsChecksum(const LibraryPaths& paths) {
+    const fs::path journal = paths.databasePath().string() + "-journal";
+    std::string bytes = readFile(journal).value_or("");
+    const auto number = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::size_t sector = number(20);
+    const std::size_t record = number(24) + 8;
+    for (std::size_t part = 0; part + sector <= bytes.size() && bytes[part] != '\0';) {
+        const std::size_t first = part + sector;
+        for (std::uint32_t i = 0; i < number(part + 8); ++i) {
+            const std::size_t at = first + i * record;
+            if (number(at) == 1) continue;
+            bytes[at + 4] = static_cast<char>(0xFF);
+            writeFileAtomically(journal, bytes);
+            return;
+        }
+        part = (first + number(part + 8) * record + sector - 1) / sector * sector;
+    }
+    ADD_FAILURE() << "no page to damage";
 }
 
 // A write-ahead log whose header gives pages of 1,024 bytes, beside the library's database kept
@@ -125,6 +153,8 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              setJournalNumber(paths, 8, 1 + static_cast<std::uint32_t>(fs::file_size(journal) / 4104));
          }),
          Companion::journal},
+        {"its pages passing their checksums, played back into a database they damage",
+         retitled([](const LibraryPaths& paths) { pageDamagedUnderItsChecksum(paths); }), Companion::journal},
         {"the write-ahead log of another database",
          [](const LibraryPaths& paths, const fs::path&, const fs::path&) { test::logOfAnotherDatabase(paths.root()); },
          Companion::writeAheadLog},
