@@ -62,6 +62,24 @@ void setJournalNumber(const LibraryPaths& paths, std::size_t at, std::uint32_t v
     writeFileAtomically(journal, bytes);
 }
 
+// What a writer that never syncs (synchronous off) leaves when it is killed while it retitles
+// every document: a journal of one part whose pages SQLite counts from the file's size.
+void leftByAWriterThatNeverSyncs(const LibraryPaths& paths, const fs::path& scratch) {
+    fs::create_directories(scratch);
+    const fs::path database = paths.databasePath();
+    {
+        Database writer(database, false);
+        writer.execute("PRAGMA synchronous = OFF; PRAGMA cache_size = 2; BEGIN IMMEDIATE;");
+        writer.execute("UPDATE documents SET title = upper(title);");
+        for (const char* suffix : {"", "-journal"})
+            fs::copy_file(database.string() + suffix, scratch / ("left" + std::string(suffix)));
+        writer.execute("ROLLBACK;");
+    }
+    for (const char* suffix : {"", "-journal"})
+        fs::copy_file(scratch / ("left" + std::string(suffix)), database.string() + suffix,
+                      fs::copy_options::overwrite_existing);
+}
+
 // The first page the journal promises to play back, other than the database's first, damaged
 // where SQLite's checksum does not look (its first bytes, the page's own header): the journal
 // reads as sound, and only the database it plays back into is damaged.
@@ -153,6 +171,13 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              setJournalNumber(paths, 8, 1 + static_cast<std::uint32_t>(fs::file_size(journal) / 4104));
          }),
          Companion::journal},
+        {"its pages counted from its size, cut within a page",
+         [](const LibraryPaths& paths, const fs::path&, const fs::path& scratch) {
+             leftByAWriterThatNeverSyncs(paths, scratch);
+             const fs::path journal = paths.databasePath().string() + "-journal";
+             fs::resize_file(journal, fs::file_size(journal) - 100);
+         },
+         Companion::journal},
         {"its pages passing their checksums, played back into a database they damage",
          retitled([](const LibraryPaths& paths) { pageDamagedUnderItsChecksum(paths); }), Companion::journal},
         {"the write-ahead log of another database",
@@ -204,14 +229,17 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
 #else
     struct Case {
         const char* name;
-        std::function<void(const LibraryPaths&)> make;
+        std::function<void(const LibraryPaths&, const fs::path& scratch)> make;
     };
     const std::vector<Case> cases{
-        {"killed after its journal was synced", [](const LibraryPaths& paths) { test::leftByACrashRetitling(paths.root()); }},
+        {"killed after its journal was synced",
+         [](const LibraryPaths& paths, const fs::path&) { test::leftByACrashRetitling(paths.root()); }},
         {"killed before its journal was synced",
-         [](const LibraryPaths& paths) { test::leftByACrashRetitling(paths.root(), false); }},
+         [](const LibraryPaths& paths, const fs::path&) { test::leftByACrashRetitling(paths.root(), false); }},
+        {"killed without ever syncing its journal (its pages counted from its size)",
+         [](const LibraryPaths& paths, const fs::path& scratch) { leftByAWriterThatNeverSyncs(paths, scratch); }},
         {"a journal of zeros alone",
-         [](const LibraryPaths& paths) {
+         [](const LibraryPaths& paths, const fs::path&) {
              writeFileAtomically(paths.databasePath().string() + "-journal", std::string(8192, '\0'));
          }},
     };
@@ -221,7 +249,7 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
         const LibraryPaths paths(dir / "Medical");
         fs::copy(ZELT_SAMPLE_LIBRARY, paths.root(), fs::copy_options::recursive);
         const std::vector<std::string> titles = titlesInTheFileAlone(paths, dir / "before");
-        c.make(paths);
+        c.make(paths, dir / "scratch");
 
         const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::sound) << (check.failure ? check.failure->what() : "");
