@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <functional>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "ZeltCore/backup/BackupProgress.hpp"
 #include "ZeltCore/backup/BackupRestoreSteps.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/DatedName.hpp"
@@ -118,6 +120,19 @@ bool fromBackupDatabase(const std::function<void()>& work) {
     }
 }
 
+// Whether the backup's database may be attached: attached, it is opened for writing, and a
+// journal or write-ahead log beside it in the backup is played into it first. One that Zelt's
+// own reading finds damaged (a journal that names a file to delete, say), or cannot check, is
+// never played back; the database is then read as one that is damaged.
+bool attachable(const fs::path& backupDatabase) {
+    const DatabaseCheck::Result check = DatabaseCheck::of(backupDatabase, DatabaseCheck::Depth::schema);
+    if (check.finding != DatabaseCheck::Finding::damaged && check.finding != DatabaseCheck::Finding::uncopied)
+        return true;
+    const std::string why = check.failure ? check.failure->what() : "what lies beside it could not be checked";
+    log::writeLibraryText("Restore: the backup's database cannot be read: " + why);
+    return false;
+}
+
 }  // namespace
 
 void merge(Library& library, const Manifest& manifest, const fs::path& medical, Report& report,
@@ -169,7 +184,8 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     bool adopted = false;
     std::optional<std::string_view> unread;
     if (hasDatabase && !matches) unread = mismatchedDatabase;
-    if (matches && theirs && (!current || *current < *theirs)) {
+    if (matches && !attachable(backupDatabase)) unread = unreadableDatabase;
+    if (matches && !unread && theirs && (!current || *current < *theirs)) {
         adopted = fromBackupDatabase([&] {
             inAttached(db, backupDatabase, "b", [&] {
                 db.transaction([&] {

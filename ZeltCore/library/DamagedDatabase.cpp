@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -233,7 +234,12 @@ DamagedDatabase::Outcome DamagedDatabase::setAside(const LibraryPaths& paths, co
     std::error_code error;
     fs::remove(setAsideMarkOf(paths), error);
     if (error) log::write("Could not remove " + setAsideMarkOf(paths).string() + ": " + error.message());
-    return {.kept = fileIsThere(kept) ? std::optional(kept) : std::nullopt};
+    Outcome outcome{.kept = fileIsThere(kept) ? std::optional(kept) : std::nullopt};
+    for (const std::string_view suffix : std::span(databaseFileSuffixes).subspan(1)) {
+        const fs::path companion = kept.string() + std::string(suffix);
+        if (fileIsThere(companion)) outcome.keptWith.push_back(companion);
+    }
+    return outcome;
 }
 
 void DamagedDatabase::finishCutOff(const LibraryPaths& paths) {

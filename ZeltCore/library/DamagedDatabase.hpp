@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ZeltCore/util/Clock.hpp"
 
@@ -46,6 +47,9 @@ public:
         // Where the database is kept now; none when it opens now or there was no database file
         // (only companions, or nothing).
         std::optional<std::filesystem::path> kept;
+        // Where its journal, write-ahead log and shared-memory file are kept beside it, those
+        // there were, in that order.
+        std::vector<std::filesystem::path> keptWith;
     };
     // Called before each step of a set-aside with its number, from 1 (tests end or fail the
     // set-aside there).

@@ -11,6 +11,8 @@
 #include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/RollbackJournal.hpp"
+#include "ZeltCore/store/WriteAheadLog.hpp"
 #include "ZeltCore/util/Log.hpp"
 
 namespace zelt {
@@ -68,9 +70,40 @@ bool lacksRoomForACopy(const fs::path& database) {
     return *room < needed;
 }
 
+// What Zelt's own reading finds of the journal or write-ahead log beside `database` before
+// SQLite plays it back or reads it (`hot`: SQLite takes the journal for one to play back): the
+// damage found; none where SQLite may go on.
+std::optional<DatabaseError> companionDamage(const fs::path& database, bool hot) {
+    using Companion = DatabaseError::Companion;
+    if (const std::optional<std::string> why = WriteAheadLog::damage(database))
+        return DatabaseError::companionDamaged(Companion::writeAheadLog, *why);
+    if (const std::optional<std::string> why = RollbackJournal::damage(database, hot))
+        return DatabaseError::companionDamaged(Companion::journal, *why);
+    return std::nullopt;
+}
+
+DatabaseCheck::Result companionFinding(const DatabaseError& damage) { return {DatabaseCheck::Finding::damaged, damage}; }
+
+// Whether the database file alone, without what lies beside it, reads whole: a fresh copy of it
+// in `folder`, which the copy played back into has left.
+bool soundAlone(const fs::path& database, const fs::path& folder) {
+    const fs::path alone = folder / ("alone-" + database.filename().string());
+    try {
+        fs::copy_file(database, alone);
+        Database db(alone, true);
+        readAsAnOpenDoes(db, DatabaseCheck::Depth::everyPage);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Copies the database and the companions it would be read with into a private folder beside
-// it and opens the copy for writing, as Zelt's open does: the copy's journal is played back (or
-// deleted), the files of the library stay as they are.
+// it, reads the companions there as Zelt reads them, and only then opens the copy for writing,
+// as Zelt's open does: the copy's journal is played back (or deleted), the files of the library
+// stay as they are, and nothing a journal names outside the private folder is touched. A copy
+// read with a journal or a write-ahead log has every page read. Where that finds damage and the
+// database alone reads whole, the damage is told as the companion's.
 DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth depth) {
     const fs::path folder = database.parent_path();
     LockedTemporary::removeStale(folder, checkCopyPrefix);
@@ -78,15 +111,35 @@ DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth 
         const LockedTemporary staging(folder, checkCopyPrefix, LockedTemporary::Kind::folder);
         const fs::path copy = staging.path() / database.filename();
         fs::copy_file(database, copy);
-        bool journalPlayed = false;
+        std::vector<std::string_view> copied;
         for (const std::string_view suffix : playedCompanions) {
             const fs::path companion = companionOf(database, suffix);
             if (!isThere(companion)) continue;
             fs::copy_file(companion, companionOf(copy, suffix));
-            journalPlayed = journalPlayed || suffix == "-journal";
+            copied.push_back(suffix);
         }
-        Database db(copy, false);
-        readAsAnOpenDoes(db, journalPlayed ? DatabaseCheck::Depth::everyPage : depth);
+        // The one whose damage it is where the database alone is sound: the journal, which is
+        // played into the file, before the log.
+        std::optional<DatabaseError::Companion> readWith;
+        if (!copied.empty()) {
+            readWith = copied.front() == "-journal" ? DatabaseError::Companion::journal
+                                                    : DatabaseError::Companion::writeAheadLog;
+        }
+        // The copies are read, so that what is judged is what SQLite plays back.
+        if (const std::optional<DatabaseError> damage = companionDamage(copy, true)) return companionFinding(*damage);
+        try {
+            Database db(copy, false);
+            readAsAnOpenDoes(db, readWith ? DatabaseCheck::Depth::everyPage : depth);
+        } catch (const DatabaseError& failure) {
+            if (!readWith || !failure.damaged()) throw;
+            for (const std::string_view suffix : {std::string_view(), playedCompanions[0], playedCompanions[1]}) {
+                std::error_code ignored;
+                fs::remove(companionOf(copy, suffix), ignored);
+            }
+            if (!soundAlone(database, staging.path())) throw;
+            return companionFinding(DatabaseError::companionDamaged(
+                *readWith, "read with it, the database is damaged (" + failure.message() + ")"));
+        }
         return {DatabaseCheck::Finding::sound, std::nullopt};
     } catch (const DatabaseError& failure) {
         return findingOf(failure);
@@ -103,16 +156,36 @@ DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth 
 
 DatabaseCheck::Result DatabaseCheck::of(const fs::path& database, Depth depth) {
     if (!isThere(database)) return {Finding::absent, std::nullopt};
-    // Zelt keeps no write-ahead log; one beside the database is read with it.
-    if (isThere(companionOf(database, "-wal"))) return checkACopy(database, depth);
     try {
+        // Zelt keeps no write-ahead log; one beside the database is read with it, on a copy.
+        if (isThere(companionOf(database, "-wal"))) {
+            if (const std::optional<DatabaseError> damage = companionDamage(database, false))
+                return companionFinding(*damage);
+            return checkACopy(database, depth);
+        }
         Database db(database, true);
         readAsAnOpenDoes(db, depth);
+        // SQLite passed over the journal beside it, if any: Zelt reads it still.
+        if (const std::optional<DatabaseError> damage = companionDamage(database, false))
+            return companionFinding(*damage);
         return {Finding::sound, std::nullopt};
     } catch (const DatabaseError& failure) {
         if (!failure.leftUnfinished()) return findingOf(failure);
+    } catch (const fs::filesystem_error& failure) {
+        log::write("Could not read what lies beside the library's database: " + failure.code().message());
+        return {Finding::unknown, std::nullopt};
     }
     return checkACopy(database, depth);
+}
+
+std::optional<DatabaseError> DatabaseCheck::besideARead(const fs::path& database) {
+    try {
+        return companionDamage(database, false);
+    } catch (const fs::filesystem_error& failure) {
+        // What cannot be read here, SQLite cannot read either: its open says so.
+        log::write("Could not read what lies beside the library's database: " + failure.code().message());
+        return std::nullopt;
+    }
 }
 
 DatabaseError DatabaseCheck::explained(const fs::path& database, const DatabaseError& failure) {

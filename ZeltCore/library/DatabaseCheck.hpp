@@ -16,10 +16,18 @@ namespace zelt {
 // read-only connection. Where only a writing one can read it (a journal to play back) or a
 // write-ahead log lies beside it (which a read-only connection's shared memory would rewrite),
 // copies of the files, in a private folder of the data folder that goes with the check, are
-// opened as Zelt opens the library, and what that copy shows is the finding. A journal played
-// back into the copy has every page of the copy read (quick_check), whatever the depth asked:
+// opened as Zelt opens the library, and what that copy shows is the finding. A copy read with a
+// journal or a write-ahead log has every page read (quick_check), whatever the depth asked:
 // SQLite tells a journal's damage by a few bytes of each page only, so a damaged one plays back
 // into a file whose schema still reads. That deep read costs only where a writer stopped.
+//
+// Before SQLite opens a database, or a copy, beside a journal or log, Zelt reads that itself
+// (RollbackJournal, WriteAheadLog): SQLite deletes any file a journal names as its
+// super-journal once it has played it back, plays back a journal cut short in part, passes over
+// one whose header was lost, and reads another database's log with the file. What Zelt finds
+// so is damage, told as the journal's or the log's, and nothing is played back; where the copy
+// played back is damaged while the database alone reads whole, that too is told as the
+// companion's.
 //
 // Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
 // the next check of the folder.
@@ -50,6 +58,12 @@ public:
     };
 
     static Result of(const std::filesystem::path& database, Depth depth);
+
+    // What a read-only connection must not read the database with, found before it opens it: a
+    // write-ahead log that is not the database's own, or a journal that SQLite passes over
+    // beside a database that already holds its changes (see RollbackJournal and WriteAheadLog).
+    // Damage, told as the companion's; none where the database may be read.
+    static std::optional<DatabaseError> besideARead(const std::filesystem::path& database);
 
     // What the `failure` of a read-only connection to `database` means: where a write was
     // refused (it met a journal that only a writing open plays back), a damaged database behind

@@ -10,7 +10,12 @@ namespace zelt {
 namespace fs = std::filesystem;
 
 LibraryPaths Library::prepared(LibraryPaths paths, bool readOnly) {
-    if (readOnly) return paths;
+    if (readOnly) {
+        // A read-only connection reads a write-ahead log beside the database with it, and a
+        // database beside a journal that SQLite passes over: neither is read where it is damage.
+        if (std::optional<DatabaseError> damage = DatabaseCheck::besideARead(paths.databasePath())) throw *damage;
+        return paths;
+    }
     // The records folder must exist before the database opens beside it. A damaged database's
     // set-aside that was cut off is finished first: SQLite would take its journal, left under
     // the database's name, for the new database's.

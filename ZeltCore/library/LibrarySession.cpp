@@ -29,6 +29,9 @@ bool listsDocuments(Database& db) { return db.scalar("SELECT EXISTS (SELECT 1 FR
 // this version that can be read (no journal left to roll back), no index rebuild cut off.
 bool servesAsItIs(const LibraryPaths& paths) {
     if (Rebuilder::unfinished(paths)) return false;
+    // Read with what lies beside it only where that is no damage (a read-only connection makes a
+    // shared-memory file for a write-ahead log).
+    if (DatabaseCheck::besideARead(paths.databasePath())) return false;
     try {
         Database db(paths.databasePath(), true);
         return db.scalar("PRAGMA user_version", {}) >= Schema::version;

@@ -27,6 +27,10 @@ std::string describe(DatabaseError::Kind kind, const std::string& message, const
     return std::string(descriptionStarts[2]) + message + "\n" + text::graphemePrefix(sql, shownSQLCharacters);
 }
 
+// Our own messages for a journal or write-ahead log found damaged before SQLite read it.
+constexpr std::string_view journalDamage = "the journal beside the database is damaged: ";
+constexpr std::string_view logDamage = "the write-ahead log beside the database is damaged or another database's: ";
+
 // The extended result code whose message SQLite gives as `message`; 0 for any other message.
 // A failure known only by its text (a description kept as text) is recognised by it.
 int codeOfMessage(std::string_view message) {
@@ -35,6 +39,7 @@ int codeOfMessage(std::string_view message) {
     if (message.starts_with("the library's database file was moved or deleted")) return SQLITE_READONLY_DBMOVED;
     // SQLite's own text for a damaged schema, which is not its code's.
     if (message.starts_with("malformed database schema")) return SQLITE_CORRUPT;
+    if (message.starts_with(journalDamage) || message.starts_with(logDamage)) return SQLITE_CORRUPT;
     static constexpr std::array<int, 10> codes{SQLITE_READONLY, SQLITE_NOTADB,    SQLITE_CORRUPT, SQLITE_CANTOPEN,
                                                SQLITE_BUSY,     SQLITE_LOCKED,    SQLITE_FULL,    SQLITE_IOERR,
                                                SQLITE_PERM,     SQLITE_INTERRUPT};
@@ -46,7 +51,23 @@ int codeOfMessage(std::string_view message) {
 
 bool isDamage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
 
-std::string wordsFor(int code) {
+// Which companion `message` tells of as damaged; none for any other message.
+std::optional<DatabaseError::Companion> companionOf(std::string_view message) {
+    if (message.starts_with(journalDamage)) return DatabaseError::Companion::journal;
+    if (message.starts_with(logDamage)) return DatabaseError::Companion::writeAheadLog;
+    return std::nullopt;
+}
+
+std::string wordsFor(int code, std::string_view message) {
+    // The database beside it may be sound: the words name what was found damaged.
+    if (const std::optional<DatabaseError::Companion> companion = companionOf(message)) {
+        if (*companion == DatabaseError::Companion::journal) {
+            return "The journal beside the library's database is damaged; it was not played back, and both were left "
+                   "as they are.";
+        }
+        return "The write-ahead log beside the library's database is damaged or belongs to another database; it was "
+               "not read into the database, and both were left as they are.";
+    }
     if (code == SQLITE_READONLY_ROLLBACK) {
         return "The library's database was left unfinished by a program that stopped while writing to it; start "
                "Zelt on this Medical folder once to repair it.";
@@ -97,7 +118,14 @@ DatabaseError DatabaseError::interrupted(std::string sql, Kind kind) {
 
 int DatabaseError::knownCode() const { return code_ != 0 ? code_ : codeOfMessage(message_); }
 
-std::string DatabaseError::inWords() const { return wordsFor(knownCode()); }
+DatabaseError DatabaseError::companionDamaged(Companion companion, const std::string& why) {
+    const std::string_view start = companion == Companion::journal ? journalDamage : logDamage;
+    return DatabaseError(Kind::open, std::string(start) + why, {}, SQLITE_CORRUPT);
+}
+
+std::optional<DatabaseError::Companion> DatabaseError::damagedCompanion() const { return companionOf(message_); }
+
+std::string DatabaseError::inWords() const { return wordsFor(knownCode(), message_); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }
 bool DatabaseError::refusedAWrite() const { return (knownCode() & 0xFF) == SQLITE_READONLY; }
@@ -108,22 +136,29 @@ bool DatabaseError::diskFull() const { return (knownCode() & 0xFF) == SQLITE_FUL
 
 namespace {
 
-// The code of the message in a description (what()) of a DatabaseError; none for any other text.
-std::optional<int> codeOfDescription(std::string_view description) {
+// The message in a description (what()) of a DatabaseError; none for any other text.
+std::optional<std::string_view> messageOfDescription(std::string_view description) {
     for (const std::string_view start : descriptionStarts) {
         if (!description.starts_with(start)) continue;
         const std::string_view message = description.substr(start.size());
-        return codeOfMessage(message.substr(0, message.find('\n')));
+        return message.substr(0, message.find('\n'));
     }
     return std::nullopt;
+}
+
+// The code of the message in a description (what()) of a DatabaseError; none for any other text.
+std::optional<int> codeOfDescription(std::string_view description) {
+    const std::optional<std::string_view> message = messageOfDescription(description);
+    if (!message) return std::nullopt;
+    return codeOfMessage(*message);
 }
 
 }  // namespace
 
 std::optional<std::string> DatabaseError::inWords(std::string_view description) {
-    const std::optional<int> code = codeOfDescription(description);
-    if (!code) return std::nullopt;
-    return wordsFor(*code);
+    const std::optional<std::string_view> message = messageOfDescription(description);
+    if (!message) return std::nullopt;
+    return wordsFor(codeOfMessage(*message), *message);
 }
 
 bool DatabaseError::damaged(std::string_view description) { return isDamage(codeOfDescription(description).value_or(0)); }
@@ -132,6 +167,6 @@ bool DatabaseError::movedAway(std::string_view description) {
     return codeOfDescription(description) == SQLITE_READONLY_DBMOVED;
 }
 
-bool DatabaseError::wordsSayMovedAway(std::string_view words) { return words == wordsFor(SQLITE_READONLY_DBMOVED); }
+bool DatabaseError::wordsSayMovedAway(std::string_view words) { return words == wordsFor(SQLITE_READONLY_DBMOVED, {}); }
 
 }  // namespace zelt

@@ -21,6 +21,13 @@ public:
     // own "interrupted".
     static DatabaseError interrupted(std::string sql, Kind kind = Kind::step);
 
+    // What lies beside a database under its name and is played into it or read with it.
+    enum class Companion { journal, writeAheadLog };
+    // Zelt found the database's journal or write-ahead log damaged (or another database's)
+    // before SQLite could play it back or read it, for the reason `why` (for the log): damage,
+    // told in words as the companion's.
+    static DatabaseError companionDamaged(Companion companion, const std::string& why);
+
     Kind kind() const { return kind_; }
     const std::string& message() const { return message_; }
     const std::string& sql() const { return sql_; }
@@ -47,6 +54,8 @@ public:
     // The same from the description (what()) of a DatabaseError, as the readers that carry on
     // keep it; false for any other text.
     static bool damaged(std::string_view description);
+    // The companion whose damage this is (companionDamaged); none for any other failure.
+    std::optional<Companion> damagedCompanion() const;
     // The database file was removed, renamed or replaced while the connection had it open: its
     // writes fail from then on, and what it still reads is no longer the library's file. Like
     // damage, only a new database, made from the record files, gets past it (unless the file now

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "ZeltCore/library/DamagedDatabase.hpp"
@@ -26,6 +27,21 @@ constexpr int closedSessionWaits = 200;
 void waitForJobsToLetGo(const std::weak_ptr<const void>& ended) {
     for (int tries = 0; tries < closedSessionWaits && !ended.expired(); ++tries)
         std::this_thread::sleep_for(zelt::LibraryLock::retryInterval);
+}
+
+// Where the set-aside keeps the damaged database and each file that lay beside it, named so
+// that the user finds them all; none where no database file was kept.
+std::optional<std::string> keptSentence(const zelt::LibraryPaths& paths, const zelt::DamagedDatabase::Outcome& outcome) {
+    if (!outcome.kept) return std::nullopt;
+    std::string sentence = "The damaged database is kept as " + paths.relative(*outcome.kept);
+    for (std::size_t i = 0; i < outcome.keptWith.size(); ++i) {
+        const std::string name = outcome.keptWith[i].string();
+        const std::string what = name.ends_with("-journal") ? "its journal"
+                                 : name.ends_with("-wal")   ? "its write-ahead log"
+                                                            : "its shared-memory file";
+        sentence += (i == 0 ? ", with " : " and ") + what + " as " + paths.relative(outcome.keptWith[i]);
+    }
+    return sentence + ".";
 }
 
 }  // namespace
@@ -68,8 +84,7 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
                 waitForJobsToLetGo(ended);
                 const zelt::LibraryPaths paths = locate();
                 const zelt::DamagedDatabase::Outcome outcome = zelt::DamagedDatabase::setAside(paths, zelt::systemClock());
-                return std::make_pair(outcome.opensNow,
-                                      outcome.kept ? std::optional(paths.relative(*outcome.kept)) : std::nullopt);
+                return std::make_pair(outcome.opensNow, keptSentence(paths, outcome));
             });
         },
         [this, context = QPointer<const QObject>(context), done = std::move(done)](
@@ -83,7 +98,7 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
             if (opensNow) {
                 append("The library's database can be read again; nothing was set aside.");
             } else {
-                if (kept) append("The damaged database is kept as " + *kept + ".");
+                if (kept) append(*kept);
                 append("Rebuilding the index from the record files.");
             }
             // The opening page, never the screens of no library, until the new open has ended.

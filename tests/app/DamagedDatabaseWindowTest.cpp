@@ -341,7 +341,9 @@ TEST(DamagedDatabaseWindow, AJournalThatWouldDamageTheDatabaseIsKeptWithItByTheR
     });
     const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
     ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
-    EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
+    // The database alone is sound: the words name the journal.
+    EXPECT_EQ(d.model->loadError(), "The journal beside the library's database is damaged; it was not played back, "
+                                    "and both were left as they are.");
     EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite-journal"}));
     for (const auto& [suffix, digest] : before)
         EXPECT_EQ(zelt::test::fileDigest(data / ("health.sqlite" + suffix)), digest) << suffix;
@@ -360,6 +362,9 @@ TEST(DamagedDatabaseWindow, AJournalThatWouldDamageTheDatabaseIsKeptWithItByTheR
     EXPECT_EQ(files[1], kept + "-journal");
     EXPECT_EQ(files[2], "health.sqlite");
     for (const auto& [suffix, digest] : before) EXPECT_EQ(zelt::test::fileDigest(data / (kept + suffix)), digest) << suffix;
+    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with its journal as Zelt/Data/" +
+                                     kept + "-journal."))
+        << testing::PrintToString(d.model->log());
 #endif
 }
 

@@ -52,8 +52,8 @@ TEST(DamagedJournalCommands, NeitherCommandPlaysADamagedJournalBackIntoTheDataba
         {"-backUpTo", {"-backUpTo"}, "Zelt.zeltbackup", 3,
          "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
         {"-exportSummary", {"-now", "2026-11-20", "-exportSummary"}, "Summary.pdf", 1,
-         "Visit summary export failed: Could not open the library: The library's database is damaged or not a "
-         "database."},
+         "Visit summary export failed: Could not open the library: The journal beside the library's database is "
+         "damaged; it was not played back, and both were left as they are."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

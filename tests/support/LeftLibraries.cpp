@@ -1,5 +1,6 @@
 #include "tests/support/LeftLibraries.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -26,7 +27,7 @@ namespace {
 
 // What a Zelt killed in the middle of `body`, a write of one transaction, leaves: the database
 // with changes that never committed, and the journal that takes them back.
-void killedIn(const fs::path& root, const std::function<void(Database& writer)>& body) {
+void killedIn(const fs::path& root, const std::function<void(Database& writer)>& body, bool spilled = true) {
     const fs::path database = LibraryPaths(root).databasePath();
     const fs::path journal = database.string() + "-journal";
     const fs::path aside = root.parent_path() / "left by a crash";
@@ -35,7 +36,7 @@ void killedIn(const fs::path& root, const std::function<void(Database& writer)>&
         Database writer(database, false);
         // A transaction larger than the page cache spills into the database file, which makes
         // its journal one that must be played back.
-        writer.execute("PRAGMA cache_size = 2; BEGIN IMMEDIATE;");
+        writer.execute(spilled ? "PRAGMA cache_size = 2; BEGIN IMMEDIATE;" : "BEGIN IMMEDIATE;");
         body(writer);
         // What the killed writer leaves behind: the database, its journal and no lock.
         fs::copy_file(database, aside / "health.sqlite");
@@ -62,6 +63,68 @@ void leftByACrashWithADamagedJournal(const fs::path& root) {
     std::string bytes = readFile(journal).value_or("");
     for (std::size_t at = 4096; at < bytes.size(); at += 997) bytes[at] = static_cast<char>(~bytes[at]);
     writeFileAtomically(journal, bytes);
+}
+
+void leftByACrashRetitling(const fs::path& root, bool spilled) {
+    killedIn(root, [](Database& writer) { writer.execute("UPDATE documents SET title = upper(title);"); }, spilled);
+}
+
+namespace {
+
+fs::path journalOf(const fs::path& root) { return LibraryPaths(root).databasePath().string() + "-journal"; }
+
+// The big-endian four bytes of `value`.
+std::string fourBytes(std::uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+const std::string journalMark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+}  // namespace
+
+void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
+    std::string bytes = readFile(journalOf(root)).value_or("");
+    bytes.resize((bytes.size() + 511) / 512 * 512, '\0');
+    const std::string name = file.string();
+    std::uint32_t checksum = 0;
+    for (const char c : name) checksum += static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+    const std::uint32_t pageSize = 4096;
+    bytes += fourBytes(0x40000000U / pageSize + 1) + name + fourBytes(static_cast<std::uint32_t>(name.size())) +
+             fourBytes(checksum) + journalMark;
+    writeFileAtomically(journalOf(root), bytes);
+}
+
+void journalCutInHalf(const fs::path& root) {
+    const std::string bytes = readFile(journalOf(root)).value_or("");
+    writeFileAtomically(journalOf(root), bytes.substr(0, bytes.size() / 2));
+}
+
+void journalMarkChanged(const fs::path& root) {
+    std::string bytes = readFile(journalOf(root)).value_or("");
+    bytes.replace(0, journalMark.size(), "NotAMark");
+    writeFileAtomically(journalOf(root), bytes);
+}
+
+void journalFirstSectorZeroed(const fs::path& root) {
+    std::string bytes = readFile(journalOf(root)).value_or("");
+    bytes.replace(0, 512, std::string(512, '\0'));
+    writeFileAtomically(journalOf(root), bytes);
+}
+
+void logOfAnotherDatabase(const fs::path& root) {
+    const fs::path other = root.parent_path() / "another database";
+    fs::create_directories(other);
+    const fs::path database = other / "other.sqlite";
+    {
+        Database writer(database, false);
+        writer.execute("PRAGMA page_size = 4096; PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        writer.execute("CREATE TABLE notes (body); CREATE TABLE more (body);");
+        for (int i = 0; i < 20; ++i) writer.run("INSERT INTO notes VALUES (randomblob(3000))", {});
+        // What a writer that was killed leaves: the log, before its close writes it into the file.
+        fs::copy_file(database.string() + "-wal", LibraryPaths(root).databasePath().string() + "-wal");
+    }
+    fs::remove_all(other);
 }
 
 std::optional<std::uintmax_t> damagedInItsMiddle(const fs::path& root) {

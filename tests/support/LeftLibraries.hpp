@@ -24,6 +24,27 @@ void leftByACrash(const std::filesystem::path& root);
 // it leaves a database whose header and schema read well and whose tables are damaged.
 void leftByACrashWithADamagedJournal(const std::filesystem::path& root);
 
+// The same for a Zelt killed while it retitled every document (in capitals, each title as long
+// as before): the database holds some of the new titles, reads whole, and only its journal,
+// played back, takes them back. Not `spilled`: killed before the transaction outgrew the page
+// cache, which leaves the database as it was and a journal that SQLite never synced (its mark
+// and count zero), which SQLite takes for none.
+void leftByACrashRetitling(const std::filesystem::path& root, bool spilled = true);
+
+// What may become of the journal the killed writer left in the library at `root`, which no Zelt
+// writes: a super-journal record appended, naming `file` (the lock-byte page's number, the name,
+// its length, its checksum and the journal's mark, from the next 512-byte boundary on); cut to
+// half its size; its mark changed; its first sector zeroed.
+void journalNamesASuperJournal(const std::filesystem::path& root, const std::filesystem::path& file);
+void journalCutInHalf(const std::filesystem::path& root);
+void journalMarkChanged(const std::filesystem::path& root);
+void journalFirstSectorZeroed(const std::filesystem::path& root);
+
+// Puts the write-ahead log of another database beside the sound database of the library at
+// `root`: a log with valid checksums that a writer of that other database left, which holds that
+// database's first page among others.
+void logOfAnotherDatabase(const std::filesystem::path& root);
+
 // Writes 3,000 random bytes into the database of the indexed library at `root`, 100 bytes past a
 // 4 KiB boundary: the one at a third of the way into it, or the first one after it where SQLite's
 // copy of the damaged file (VACUUM INTO) fails with "database or disk is full" while the open of

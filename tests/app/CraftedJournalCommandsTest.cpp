@@ -1,0 +1,189 @@
+// The unattended commands on a library whose database has beside it a journal or write-ahead log
+// that no Zelt wrote, run as a script runs them (`env -i` with only HOME, PATH and Zelt_ROOT):
+// a journal that names a file to delete, one cut short, one whose mark was changed or whose
+// first sector was zeroed, and the log of another database.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/app/CommandLibraries.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
+#include "tests/app/ZeltaraRun.hpp"
+#include "tests/support/FileDigest.hpp"
+#include "tests/support/LeftLibraries.hpp"
+#include "tests/support/Patience.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace zeltara::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the database file and what lies beside it under its name hold, by suffix.
+std::map<std::string, std::string> databaseWithItsCompanions(const fs::path& root) {
+    const fs::path database = zelt::LibraryPaths(root).databasePath();
+    std::map<std::string, std::string> held;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const fs::path file = database.string() + suffix;
+        if (fs::exists(file)) held[suffix] = zelt::test::fileDigest(file);
+    }
+    return held;
+}
+
+const std::string journalWords =
+    "The journal beside the library's database is damaged; it was not played back, and both were left as they are.";
+const std::string logWords =
+    "The write-ahead log beside the library's database is damaged or belongs to another database; it was not read "
+    "into the database, and both were left as they are.";
+
+struct CraftedCase {
+    const char* name;
+    // Leaves the copy of the sample library at `root` so; `outside` is a file of the user's that
+    // lies outside the library.
+    std::function<void(const fs::path& root, const fs::path& outside)> make;
+    const std::string& words;
+};
+
+std::vector<CraftedCase> craftedCases() {
+    return {
+        {"a journal that names a file outside the library as its super-journal",
+         [](const fs::path& root, const fs::path& outside) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalNamesASuperJournal(root, outside);
+         },
+         journalWords},
+        {"a journal cut to half its size",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalCutInHalf(root);
+         },
+         journalWords},
+        {"a journal whose mark was changed",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalMarkChanged(root);
+         },
+         journalWords},
+        {"a journal whose first sector was zeroed",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalFirstSectorZeroed(root);
+         },
+         journalWords},
+        {"the write-ahead log of another database", [](const fs::path& root, const fs::path&) {
+             zelt::test::logOfAnotherDatabase(root);
+         },
+         logWords},
+    };
+}
+
+// Neither command plays such a journal back, reads such a log with the database, or deletes
+// anything: the backup holds the database and what lies beside it as they are, counted
+// incomplete (3); the summary is refused in words that name what is damaged (1), and a second
+// run says the same. The file of the user's that a journal names outside the library is still
+// there.
+TEST(CraftedJournalCommands, NeitherCommandPlaysBackOrDeletesWhatNoZeltWrote) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    struct Command {
+        const char* name;
+        std::vector<const char*> arguments;  // the file to write follows
+        const char* file;
+        int status;
+    };
+    const std::vector<Command> commands{
+        {"-backUpTo", {"-backUpTo"}, "Zelt.zeltbackup", 3},
+        {"-exportSummary", {"-now", "2026-11-20", "-exportSummary"}, "Summary.pdf", 1},
+    };
+    for (const CraftedCase& c : craftedCases()) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(c.name) + ", " + command.name);
+            zelt::test::TempDir dir;
+            const fs::path root = copyOfTheSampleLibrary(dir, "library");
+            const fs::path outside = dir / "papers" / "important.pdf";
+            fs::create_directories(outside.parent_path());
+            zelt::writeFileAtomically(outside, "%PDF-1.4 the user's own");
+            c.make(root, outside);
+            const auto before = databaseWithItsCompanions(root);
+            ASSERT_EQ(before.size(), 2U);
+            const fs::path out = dir / "out" / command.file;
+            fs::create_directories(out.parent_path());
+            QStringList arguments;
+            for (const char* argument : command.arguments) arguments << argument;
+            arguments << qtext(out);
+            const std::string said =
+                command.status == 3
+                    ? "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)
+                    : "Visit summary export failed: Could not open the library: " + c.words;
+
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                SCOPED_TRACE("run " + std::to_string(attempt));
+                ZeltaraProcess run(root, dir / "home");
+                run.bare = true;
+                ASSERT_TRUE(run.start(arguments));
+                const int status = run.finish(4 * zelt::test::patience);
+                const std::string errors = run.errors();
+                EXPECT_EQ(status, command.status) << errors;
+                EXPECT_NE(errors.find(said), std::string::npos) << errors;
+                EXPECT_EQ(databaseWithItsCompanions(root), before);
+                EXPECT_EQ(zelt::readFile(outside), "%PDF-1.4 the user's own");
+            }
+            if (command.status != 3) {
+                EXPECT_FALSE(fs::exists(out));
+                continue;
+            }
+            const auto held = zelt::Backup::withMounted(
+                out, std::nullopt, [](const fs::path& backup) { return databaseWithItsCompanions(backup / "Medical"); });
+            EXPECT_EQ(held, before);
+        }
+    }
+#endif
+}
+
+// A backup holding such a journal beside its database (here one made of a library a writer left
+// so) is restored into a new folder as it is; the summary run on the restored library then
+// refuses it in the journal's words, and the file the journal names is still there.
+TEST(CraftedJournalCommands, ACraftedBackupRestoredThenOpenedPlaysNothingBack) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    zelt::test::TempDir dir;
+    const fs::path root = copyOfTheSampleLibrary(dir, "library");
+    const fs::path outside = dir / "papers" / "important.pdf";
+    fs::create_directories(outside.parent_path());
+    zelt::writeFileAtomically(outside, "%PDF-1.4 the user's own");
+    zelt::test::leftByACrashRetitling(root);
+    zelt::test::journalNamesASuperJournal(root, outside);
+    const fs::path backup = dir / "crafted.zeltbackup";
+    zelt::Backup::createWithDamagedDatabase(zelt::LibraryPaths(root), backup, {}, [](auto&) {});
+    const fs::path restored = dir / "restored" / "Medical";
+    zelt::Backup::restore(backup, std::nullopt, zelt::Backup::NewFolder{restored}, [](auto&) {});
+    const auto before = databaseWithItsCompanions(restored);
+    ASSERT_EQ(before, databaseWithItsCompanions(root));
+
+    ZeltaraProcess run(restored, dir / "home");
+    run.bare = true;
+    ASSERT_TRUE(run.start({"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}));
+    const int status = run.finish(4 * zelt::test::patience);
+    const std::string errors = run.errors();
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords), std::string::npos)
+        << errors;
+    EXPECT_EQ(databaseWithItsCompanions(restored), before);
+    EXPECT_EQ(zelt::readFile(outside), "%PDF-1.4 the user's own");
+    EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
+#endif
+}
+
+}  // namespace
+}  // namespace zeltara::test

@@ -1,0 +1,101 @@
+// A backup that holds, beside its database, a journal that names a file of the user's outside
+// the library as its super-journal (a backup of such a library, or one made by hand): restored
+// and opened, or merged into a library ("Add what's missing"), nothing of the journal is played
+// back and the file it names is never deleted.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/FileDigest.hpp"
+#include "tests/support/LeftLibraries.hpp"
+#include "tests/support/RecordFixture.hpp"
+#include "tests/support/TempDir.hpp"
+
+using namespace zelt;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The backup at `dir` / "crafted.zeltbackup" of a copy of the sample library whose database a
+// writer killed in a transaction left with a journal naming `outside`; empty where the build has
+// no sample library.
+fs::path craftedBackup(const test::TempDir& dir, const fs::path& outside) {
+#ifdef ZELT_SAMPLE_LIBRARY
+    const fs::path root = dir / "crafted" / "Medical";
+    fs::create_directories(root.parent_path());
+    fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
+    test::leftByACrashRetitling(root);
+    test::journalNamesASuperJournal(root, outside);
+    const fs::path file = dir / "crafted.zeltbackup";
+    EXPECT_TRUE(Backup::createWithDamagedDatabase(LibraryPaths(root), file, {}, [](auto&) {}).damagedDatabase);
+    return file;
+#else
+    (void)dir;
+    (void)outside;
+    return {};
+#endif
+}
+
+}  // namespace
+
+// Restored into a new folder, the database and its journal are placed as the backup holds them;
+// the first open of the restored library finds the journal damaged and refuses the database,
+// the two files as they were and the named file still there.
+TEST(BackupCraftedJournal, RestoredThenOpenedTheJournalIsNotPlayedBack) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "this build made no sample library";
+#else
+    test::TempDir dir;
+    const fs::path outside = dir / "papers" / "important.pdf";
+    fs::create_directories(outside.parent_path());
+    writeFileAtomically(outside, "%PDF the user's own");
+    const fs::path file = craftedBackup(dir, outside);
+
+    const LibraryPaths restored(dir / "restored");
+    Backup::restore(file, std::nullopt, Backup::NewFolder{restored.root()}, [](auto&) {});
+    const std::string journal = restored.databasePath().string() + "-journal";
+    ASSERT_TRUE(fs::exists(journal));
+    const std::string database = test::fileDigest(restored.databasePath());
+    const std::string journalBytes = test::fileDigest(journal);
+
+    try {
+        Library library(restored, false);
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& failure) {
+        EXPECT_EQ(failure.damagedCompanion(), DatabaseError::Companion::journal) << failure.what();
+    }
+    EXPECT_EQ(readFile(outside), "%PDF the user's own");
+    EXPECT_EQ(test::fileDigest(restored.databasePath()), database);
+    EXPECT_EQ(test::fileDigest(journal), journalBytes);
+#endif
+}
+
+// Merged into a library, the backup's files are placed, and its database, which the merge would
+// attach and so play its journal back into, is not read: the report says so, and the named file
+// is still there.
+TEST(BackupCraftedJournal, MergedTheBackupsJournalIsNotPlayedBack) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "this build made no sample library";
+#else
+    test::TempDir dir;
+    const fs::path outside = dir / "papers" / "important.pdf";
+    fs::create_directories(outside.parent_path());
+    writeFileAtomically(outside, "%PDF the user's own");
+    const fs::path file = craftedBackup(dir, outside);
+
+    test::TestLibrary target;
+    const Backup::Report report = Backup::restore(file, std::nullopt, Backup::MergeInto{&target.library()},
+                                                  [](auto&) {});
+    EXPECT_EQ(readFile(outside), "%PDF the user's own");
+    EXPECT_NE(report.databaseAction.find("the backup's own database could not be read, as it is damaged"),
+              std::string::npos)
+        << report.databaseAction;
+    EXPECT_TRUE(fs::exists(target.root() / "Labs"));
+#endif
+}
