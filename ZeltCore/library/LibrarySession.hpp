@@ -96,6 +96,9 @@ public:
     // What the scan of that bring-up passed over ("path: reason", ScanSummary::unreadable): its
     // files are not in the index. Empty where no such scan ran.
     const std::vector<std::string>& passedOver() const { return passedOver_; }
+    // Of those, the records that scan made anew in place of ones that could not be read
+    // (ScanSummary::madeAnew): their documents are in the index, as the records were.
+    const std::vector<std::string>& madeAnew() const { return madeAnew_; }
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
@@ -135,6 +138,7 @@ private:
     bool readOnly_ = false;
     BroughtUp broughtUp_ = BroughtUp::no;
     std::vector<std::string> passedOver_;
+    std::vector<std::string> madeAnew_;
 };
 
 }  // namespace zelt

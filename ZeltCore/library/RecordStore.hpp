@@ -75,6 +75,12 @@ public:
     // written whole and `then` runs.
     void saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then = {}) const;
 
+    // A "record.json" that cannot be read is kept beside the one that will take its place, as
+    // "record.json.damaged" (numbered from "record.json.damaged-2" when that is taken), never
+    // written over. Where it is kept; nothing when there is no record file. The caller holds
+    // the document's lock or has the folder to itself. Throws the rename's filesystem_error.
+    std::optional<std::filesystem::path> keepUnreadableRecord(std::string_view id) const;
+
     std::filesystem::path recordPath(std::string_view id) const;
     std::filesystem::path extractionPath(std::string_view id) const;
     std::filesystem::path pagePath(std::string_view id, std::int64_t page) const;
