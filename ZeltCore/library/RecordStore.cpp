@@ -127,10 +127,15 @@ RecordStore::Found RecordStore::tryUpdate(std::string_view id, const std::functi
     return found;
 }
 
-void RecordStore::saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then) const {
+void RecordStore::saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then,
+                                       const UnreadableKept& unreadable) const {
     const RecordLocks::Hold hold = locks_->lock(record.id);
     modify(record.id, [&](std::optional<RecordFile>& current) {
-        if (current) record.user = std::move(current->user);
+        if (current) {
+            record.user = std::move(current->user);
+        } else if (const std::optional<fs::path> kept = keepUnreadableRecord(record.id); kept && unreadable) {
+            unreadable(record, *kept);
+        }
         current = record;
         return true;
     });

@@ -26,17 +26,19 @@ std::optional<Derived> derivedByTheIndex(const Row& row, const RecordStore& reco
     return Derived{extraction->title, extraction->documentType};
 }
 
-// The row's text where it is not what the index derives by itself; none where that cannot be told.
+// The row's text where it is not what the index derives by itself; `known`'s where that cannot
+// be told.
 std::optional<std::string> setByHand(const std::optional<std::string>& indexed, const std::optional<Derived>& derived,
-                                     std::optional<std::string> Derived::*field) {
-    if (!derived) return std::nullopt;
+                                     std::optional<std::string> Derived::*field, const std::optional<std::string>& known) {
+    if (!derived) return known;
     if (!indexed || indexed->empty() || *indexed == (*derived).*field) return std::nullopt;
     return indexed;
 }
 
 }  // namespace
 
-std::optional<UserEdits> userEditsInIndex(Database& db, const RecordStore& records, std::string_view id) {
+std::optional<UserEdits> userEditsInIndex(Database& db, const RecordStore& records, std::string_view id,
+                                          const UserEdits& known) {
     const std::vector<Row> rows = db.query(
         "SELECT title, filename, document_type, tags, notes, status, doc_date, doc_date_source, duplicate_of, "
         "summary_en FROM documents WHERE id = ?",
@@ -50,8 +52,8 @@ std::optional<UserEdits> userEditsInIndex(Database& db, const RecordStore& recor
     if (row.string("doc_date_source") == "user") edits.date = row.string("doc_date");
     edits.duplicateOf = row.string("duplicate_of");
     const std::optional<Derived> derived = derivedByTheIndex(row, records, id);
-    edits.title = setByHand(row.string("title"), derived, &Derived::title);
-    edits.documentType = setByHand(row.string("document_type"), derived, &Derived::documentType);
+    edits.title = setByHand(row.string("title"), derived, &Derived::title, known.title);
+    edits.documentType = setByHand(row.string("document_type"), derived, &Derived::documentType, known.documentType);
     return edits;
 }
 
