@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -79,6 +80,15 @@ LibrarySession::LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<
 }
 
 LibrarySession::~LibrarySession() = default;
+
+LibrarySession::EndMark::~EndMark() {
+    for (const std::function<void()>& told : whenEnded) told();
+}
+
+void LibrarySession::whenEnded(std::function<void()> then) {
+    const std::lock_guard guard(ended_->lock);
+    ended_->whenEnded.push_back(std::move(then));
+}
 
 std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader) {
     std::shared_ptr<LibrarySession> session(new LibrarySession(std::move(writer), std::move(reader)));
