@@ -460,8 +460,8 @@ private:
         indexed_.insert(file.id);
         if (!written.madeAnew) summary_.added += 1;
         if (written.damagedKept) {
-            std::string entry = recordMadeAnewLine(candidate.relative, written.editsFromIndex,
-                                                   paths_.relative(*written.damagedKept));
+            std::string entry =
+                recordMadeAnewLine(candidate.relative, written.editsFromIndex, paths_.relative(*written.damagedKept));
             summary_.madeAnew.push_back(entry);
             notePassedOver(summary_, std::move(entry), "Scan: ");
         }

@@ -91,7 +91,9 @@ bool carryIntoRecordMadeAnew(Database& db, const RecordStore& records, RecordFil
     }
     if (fresh.fileType == FileType::unsupported) return editsFromIndex;
     fresh.status = status.value_or(fresh.statusWhenFoundAgain());
-    if (status == DocumentStatus::failed || status == DocumentStatus::locked) fresh.statusDetail = row->string("status_detail");
+    if (status == DocumentStatus::failed || status == DocumentStatus::locked) {
+        fresh.statusDetail = row->string("status_detail");
+    }
     return editsFromIndex;
 }
 

@@ -11,25 +11,27 @@ namespace {
 
 // What the index gives a document the user did not name or type: the extraction's title and
 // type, or without an extraction the file name and no type.
-struct Derived {
+struct TheIndexGives {
     std::optional<std::string> title;
     std::optional<std::string> documentType;
 };
 
 // What the index derived for the row by itself. Nothing when it cannot be told: the extraction
 // file is not the one the row was derived with (its summary differs), or is gone.
-std::optional<Derived> derivedByTheIndex(const Row& row, const RecordStore& records, std::string_view id) {
+std::optional<TheIndexGives> derivedByTheIndex(const Row& row, const RecordStore& records, std::string_view id) {
     const std::optional<std::string> summary = row.string("summary_en");
-    if (!summary) return Derived{row.string("filename"), std::nullopt};
+    if (!summary) return TheIndexGives{row.string("filename"), std::nullopt};
     const std::optional<Extraction> extraction = records.loadExtraction(id);
     if (!extraction || extraction->summaryEn != *summary) return std::nullopt;
-    return Derived{extraction->title, extraction->documentType};
+    return TheIndexGives{extraction->title, extraction->documentType};
 }
 
 // The row's text where it is not what the index derives by itself; `known`'s where that cannot
 // be told.
-std::optional<std::string> setByHand(const std::optional<std::string>& indexed, const std::optional<Derived>& derived,
-                                     std::optional<std::string> Derived::*field, const std::optional<std::string>& known) {
+std::optional<std::string> setByHand(const std::optional<std::string>& indexed,
+                                     const std::optional<TheIndexGives>& derived,
+                                     std::optional<std::string> TheIndexGives::*field,
+                                     const std::optional<std::string>& known) {
     if (!derived) return known;
     if (!indexed || indexed->empty() || *indexed == (*derived).*field) return std::nullopt;
     return indexed;
@@ -51,9 +53,10 @@ std::optional<UserEdits> userEditsInIndex(Database& db, const RecordStore& recor
     if (row.string("status") == "ignored") edits.ignored = true;
     if (row.string("doc_date_source") == "user") edits.date = row.string("doc_date");
     edits.duplicateOf = row.string("duplicate_of");
-    const std::optional<Derived> derived = derivedByTheIndex(row, records, id);
-    edits.title = setByHand(row.string("title"), derived, &Derived::title, known.title);
-    edits.documentType = setByHand(row.string("document_type"), derived, &Derived::documentType, known.documentType);
+    const std::optional<TheIndexGives> derived = derivedByTheIndex(row, records, id);
+    edits.title = setByHand(row.string("title"), derived, &TheIndexGives::title, known.title);
+    edits.documentType =
+        setByHand(row.string("document_type"), derived, &TheIndexGives::documentType, known.documentType);
     return edits;
 }
 

@@ -325,10 +325,11 @@ void Pipeline::save(RecordFile& record) const {
     library_.records().saveKeepingUserEdits(
         record, [&] { library_.index(record.id); },
         [&](RecordFile& made, const std::filesystem::path& kept) {
-            const std::optional<UserEdits> edits = userEditsInIndex(library_.db(), library_.records(), made.id, made.user);
+            const std::optional<UserEdits> edits =
+                userEditsInIndex(library_.db(), library_.records(), made.id, made.user);
             if (edits) made.user = *edits;
-            log::write("Processing: " + recordMadeAnewLine(made.path, edits && *edits != UserEdits{},
-                                                           library_.paths().relative(kept)));
+            log::write("Processing: " +
+                       recordMadeAnewLine(made.path, edits && *edits != UserEdits{}, library_.paths().relative(kept)));
         });
 }
 

@@ -106,7 +106,8 @@ TEST_F(ScanLibrary, ARecordMadeAnewKeepsItsProcessingState) {
              library.updateUserEdits(id, [](UserEdits& edits) { edits.ignored = true; });
          },
          DocumentStatus::processed, std::nullopt, told(processedMoment), 1, "ignored"},
-        {"row-lost.pdf", processed, DocumentStatus::processed, std::nullopt, told(renderedMoment), std::nullopt, "processed"},
+        {"row-lost.pdf", processed, DocumentStatus::processed, std::nullopt, told(renderedMoment), std::nullopt,
+         "processed"},
         {"cut-off-run.pdf",
          [&](const std::string& id) {
              library.write(test::makePage(1, "sk", "strana 1"), library.pagePath(id, 1));
@@ -116,7 +117,8 @@ TEST_F(ScanLibrary, ARecordMadeAnewKeepsItsProcessingState) {
              });
          },
          DocumentStatus::new_, std::nullopt, std::nullopt, std::nullopt, "new"},
-        {"waiting.pdf", [](const std::string&) {}, DocumentStatus::new_, std::nullopt, std::nullopt, std::nullopt, "new"},
+        {"waiting.pdf", [](const std::string&) {}, DocumentStatus::new_, std::nullopt, std::nullopt, std::nullopt,
+         "new"},
     };
     for (const Case& c : cases) put(medical / c.path, c.path);
     const Instant firstSight = test::scanMoment;
