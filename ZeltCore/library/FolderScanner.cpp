@@ -23,10 +23,10 @@
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/IndexFreshness.hpp"
 #include "ZeltCore/library/Indexer.hpp"
+#include "ZeltCore/library/RecordMadeAnew.hpp"
 #include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
 #include "ZeltCore/library/UnreadableWords.hpp"
-#include "ZeltCore/library/UserEditsInIndex.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/store/Database.hpp"
@@ -228,24 +228,13 @@ void takeHashes(Chunk& chunk) {
     }
 }
 
-// A record.json that does not decode is kept beside the fresh one, never overwritten. Where it
-// is kept, when there was one.
-std::optional<fs::path> moveAsideDamagedRecord(const fs::path& recordFile) {
-    if (!entryPresent(recordFile)) return std::nullopt;
-    fs::path aside = recordFile;
-    aside += ".damaged";
-    for (int counter = 2; entryPresent(aside); ++counter) {
-        aside = recordFile;
-        aside += ".damaged-" + std::to_string(counter);
-    }
-    fs::rename(recordFile, aside);
-    return aside;
-}
-
 // A record written for a file seen for the first time.
 struct NewRecord {
     // The record folder was made just now, and so holds no other file of the document.
     bool madeFolder = false;
+    // The folder was there: the record takes the place of one that could not be read (or was
+    // gone), and is made as what it was, not as a new document's.
+    bool madeAnew = false;
     // Where a record that could not be read was kept, when the new one took its place.
     std::optional<fs::path> damagedKept;
     // The user's edits in the new record came from the index's row of the document.
@@ -255,18 +244,16 @@ struct NewRecord {
 };
 
 // Writes the record of a file seen for the first time, maybe in place of one that could not be
-// read, whose user edits are then taken from the index as far as it tells them. A new record
-// can always be written again, so it is flushed with its batch, not here.
+// read, which is then kept aside and made anew as the index and the document's files tell it. A
+// new record can always be written again, so it is flushed with its batch, not here.
 NewRecord writeNewRecord(Database& db, const RecordStore& records, const LibraryPaths& paths, RecordFile& fresh) {
     NewRecord written;
     const fs::path folder = paths.recordDir(fresh.id);
     written.madeFolder = ::mkdir(folder.c_str(), 0777) == 0;
     if (!written.madeFolder && errno == EEXIST) {
-        written.damagedKept = moveAsideDamagedRecord(records.recordPath(fresh.id));
-        if (std::optional<UserEdits> edits = userEditsInIndex(db, records, fresh.id)) {
-            written.editsFromIndex = *edits != UserEdits{};
-            fresh.user = std::move(*edits);
-        }
+        written.madeAnew = true;
+        written.damagedKept = records.keepUnreadableRecord(fresh.id);
+        written.editsFromIndex = carryIntoRecordMadeAnew(db, records, fresh);
     } else if (!written.madeFolder) {
         fs::create_directories(folder);  // the records folder itself was gone; or throws why not
     }
@@ -502,13 +489,12 @@ private:
         indexer_.index(fresh, written.stamp, rules_,
                        written.madeFolder ? Indexer::OtherFiles::noneYet : Indexer::OtherFiles::read);
         indexed_.insert(file.id);
-        summary_.added += 1;
+        if (!written.madeAnew) summary_.added += 1;
         if (written.damagedKept) {
-            notePassedOver(summary_,
-                           candidate.relative + ": its record could not be read and was made anew" +
-                               (written.editsFromIndex ? " with the edits the index held" : "") +
-                               "; the old one is kept as " + paths_.relative(*written.damagedKept),
-                           "Scan: ");
+            std::string entry =
+                recordMadeAnewLine(candidate.relative, written.editsFromIndex, paths_.relative(*written.damagedKept));
+            summary_.madeAnew.push_back(entry);
+            notePassedOver(summary_, std::move(entry), "Scan: ");
         }
     }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ReaderPool.hpp"
 #include "ZeltCore/library/Rebuilder.hpp"
+#include "ZeltCore/library/ScanSummary.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -54,21 +56,20 @@ void bringUpTheFile(const LibraryPaths& paths) {
 // Opens the library as Zelt opens it, for a run that holds it alone and reads its index: the
 // writing open (which migrates it and finishes an index rebuild cut off), `first` (what Zelt
 // clears before its scan), then an index that lists no document rebuilt from the record files
-// (its rebuild ends with a scan), any other scanned; what the scan passed over goes to
-// `passedOver`. Throws whatever fails, and Cancelled.
+// (its rebuild ends with a scan), any other scanned; what the scan did goes to
+// `scanned`. Throws whatever fails, and Cancelled.
 LibrarySession::BroughtUp openAsZeltDoes(const LibraryPaths& paths, const std::stop_token& stop,
-                                         const std::function<void(Library&)>& first,
-                                         std::vector<std::string>& passedOver) {
+                                         const std::function<void(Library&)>& first, ScanSummary& scanned) {
     const bool rebuildCutOff = Rebuilder::unfinished(paths);
     Library writer(paths, false);
     if (first) first(writer);
     if (!listsDocuments(writer.db())) {
         const bool hadRecords = !writer.allRecordIDs().empty();
-        writer.rebuildIndex([&] { passedOver = writer.scan(systemClock(), {}, stop).unreadable; }, {}, stop);
+        writer.rebuildIndex([&] { scanned = writer.scan(systemClock(), {}, stop); }, {}, stop);
         throwIfCancelled(stop);
         return hadRecords || rebuildCutOff ? LibrarySession::BroughtUp::rebuilt : LibrarySession::BroughtUp::scanned;
     }
-    passedOver = writer.scan(systemClock(), {}, stop).unreadable;
+    scanned = writer.scan(systemClock(), {}, stop);
     // A scan stopped part of the way is not an index brought up.
     throwIfCancelled(stop);
     return rebuildCutOff ? LibrarySession::BroughtUp::rebuilt : LibrarySession::BroughtUp::scanned;
@@ -82,6 +83,15 @@ LibrarySession::LibrarySession(std::unique_ptr<Library> writer, std::unique_ptr<
 }
 
 LibrarySession::~LibrarySession() = default;
+
+LibrarySession::EndMark::~EndMark() {
+    for (const std::function<void()>& told : whenEnded) told();
+}
+
+void LibrarySession::whenEnded(std::function<void()> then) {
+    const std::lock_guard guard(ended_->lock);
+    ended_->whenEnded.push_back(std::move(then));
+}
 
 std::shared_ptr<LibrarySession> LibrarySession::over(std::unique_ptr<Library> writer, std::unique_ptr<Library> reader) {
     std::shared_ptr<LibrarySession> session(new LibrarySession(std::move(writer), std::move(reader)));
@@ -138,10 +148,10 @@ std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& p
                                                            std::stop_token stop, Reads reads,
                                                            const std::function<void(Library&)>& first) {
     BroughtUp broughtUp = BroughtUp::no;
-    std::vector<std::string> passedOver;
+    ScanSummary scanned;
     if (lock && lock->heldAlone() && lock->writable()) {
         if (reads == Reads::index) {
-            broughtUp = openAsZeltDoes(paths, stop, first, passedOver);
+            broughtUp = openAsZeltDoes(paths, stop, first, scanned);
         } else if (!servesAsItIs(paths)) {
             bringUpTheFile(paths);
         }
@@ -150,7 +160,8 @@ std::shared_ptr<LibrarySession> LibrarySession::openToRead(const LibraryPaths& p
     std::shared_ptr<LibrarySession> session = openReadOnly(paths);
     session->lock_ = std::move(lock);
     session->broughtUp_ = broughtUp;
-    session->passedOver_ = std::move(passedOver);
+    session->passedOver_ = std::move(scanned.unreadable);
+    session->madeAnew_ = std::move(scanned.madeAnew);
     return session;
 }
 

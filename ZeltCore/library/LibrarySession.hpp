@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -96,6 +97,9 @@ public:
     // What the scan of that bring-up passed over ("path: reason", ScanSummary::unreadable): its
     // files are not in the index. Empty where no such scan ran.
     const std::vector<std::string>& passedOver() const { return passedOver_; }
+    // Of those, the records that scan made anew in place of ones that could not be read
+    // (ScanSummary::madeAnew): their documents are in the index, as the records were.
+    const std::vector<std::string>& madeAnew() const { return madeAnew_; }
     // The read-only library, or the writing one when there is none.
     Library& reader() const { return reader_ ? *reader_ : *writer_; }
     const LibraryPaths& paths() const;
@@ -111,6 +115,10 @@ public:
     // and before its destructor has let go of the lock: whoever waits for the library to be
     // free of this session (a damaged database's set-aside) waits for this one.
     std::weak_ptr<const void> ended() const { return ended_; }
+    // Runs `then` as the session ends, on the thread that ends it: once `ended()` has expired,
+    // and so once the lock has been let go of. `then` must not throw. Called by a holder of the
+    // session, from any thread.
+    void whenEnded(std::function<void()> then);
 
     // Pointers to the libraries that keep the whole session alive.
     std::shared_ptr<Library> writerRef() { return {shared_from_this(), writer_.get()}; }
@@ -124,8 +132,18 @@ private:
     // held shared).
     static std::shared_ptr<LibrarySession> openReadOnly(const LibraryPaths& paths);
 
+    // What `ended()` points at; what it is to tell as it goes.
+    struct EndMark {
+        EndMark() = default;
+        EndMark(const EndMark&) = delete;
+        EndMark& operator=(const EndMark&) = delete;
+        ~EndMark();
+        std::mutex lock;  // guards whenEnded while the session lives
+        std::vector<std::function<void()>> whenEnded;
+    };
+
     // Declared first: destroyed last, once the lock has been let go of.
-    std::shared_ptr<const bool> ended_ = std::make_shared<const bool>(true);
+    std::shared_ptr<EndMark> ended_ = std::make_shared<EndMark>();
     // Let go of only once both libraries are closed.
     std::optional<LibraryLock> lock_;
     std::unique_ptr<Library> writer_;
@@ -135,6 +153,7 @@ private:
     bool readOnly_ = false;
     BroughtUp broughtUp_ = BroughtUp::no;
     std::vector<std::string> passedOver_;
+    std::vector<std::string> madeAnew_;
 };
 
 }  // namespace zelt

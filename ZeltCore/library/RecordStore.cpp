@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -126,14 +127,37 @@ RecordStore::Found RecordStore::tryUpdate(std::string_view id, const std::functi
     return found;
 }
 
-void RecordStore::saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then) const {
+void RecordStore::saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then,
+                                       const UnreadableKept& unreadable) const {
     const RecordLocks::Hold hold = locks_->lock(record.id);
     modify(record.id, [&](std::optional<RecordFile>& current) {
-        if (current) record.user = std::move(current->user);
+        if (current) {
+            record.user = std::move(current->user);
+        } else if (const std::optional<fs::path> kept = keepUnreadableRecord(record.id); kept && unreadable) {
+            unreadable(record, *kept);
+        }
         current = record;
         return true;
     });
     if (then) then();
+}
+
+std::optional<fs::path> RecordStore::keepUnreadableRecord(std::string_view id) const {
+    if (!RecordFile::isDocumentID(id)) return std::nullopt;  // its path would lead elsewhere
+    const fs::path record = recordPath(id);
+    const auto present = [](const fs::path& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    };
+    if (!present(record)) return std::nullopt;
+    fs::path aside = record;
+    aside += ".damaged";
+    for (int counter = 2; present(aside); ++counter) {
+        aside = record;
+        aside += ".damaged-" + std::to_string(counter);
+    }
+    fs::rename(record, aside);
+    return aside;
 }
 
 void RecordStore::write(const nlohmann::json& value, const fs::path& target) const {

@@ -69,11 +69,24 @@ public:
     Found tryUpdate(std::string_view id, const std::function<bool(RecordFile&)>& change,
                     const std::function<void(Found)>& then) const;
 
+    // Called, under the document's lock, when the record on disk cannot be read and was kept
+    // aside (`keepUnreadableRecord`) where it was kept: it may give `record` the user's edits
+    // from elsewhere and name the record.
+    using UnreadableKept = std::function<void(RecordFile& record, const std::filesystem::path& kept)>;
     // The processing run's save of its own copy of the record: under the document's lock the
     // user block is taken over from the record on disk (the user may have edited the document
-    // meanwhile; there is none to take when it has no readable record), then `record` is
-    // written whole and `then` runs.
-    void saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then = {}) const;
+    // meanwhile), then `record` is written whole and `then` runs. A record on disk that cannot
+    // be read (cut short under the run) is never written over: it is kept aside first, and
+    // `unreadable` is told; `record` keeps its own user block unless `unreadable` gives it
+    // another. Nothing is kept where there is no record file at all.
+    void saveKeepingUserEdits(RecordFile& record, const std::function<void()>& then = {},
+                              const UnreadableKept& unreadable = {}) const;
+
+    // A "record.json" that cannot be read is kept beside the one that will take its place, as
+    // "record.json.damaged" (numbered from "record.json.damaged-2" when that is taken), never
+    // written over. Where it is kept; nothing when there is no record file. The caller holds
+    // the document's lock or has the folder to itself. Throws the rename's filesystem_error.
+    std::optional<std::filesystem::path> keepUnreadableRecord(std::string_view id) const;
 
     std::filesystem::path recordPath(std::string_view id) const;
     std::filesystem::path extractionPath(std::string_view id) const;

@@ -10,7 +10,7 @@ namespace zelt {
 
 // What one folder scan did.
 struct ScanSummary {
-    std::int64_t added = 0;           // records created
+    std::int64_t added = 0;           // records created for files seen for the first time
     std::int64_t moved = 0;           // known documents at a new path, and missing ones found again
     std::int64_t missing = 0;         // records newly marked "missing"
     std::int64_t total = 0;           // distinct document ids among the files of this scan
@@ -23,6 +23,9 @@ struct ScanSummary {
     // The folders it could not list, among `unreadable` too: their files' records stay as they
     // were, though none of those files can be read now.
     std::vector<UnlistedFolder> unlistedFolders;
+    // The records it made anew in place of ones that could not be read, among `unreadable` too
+    // (their lines): made as what they were, from the index and the documents' own files.
+    std::vector<std::string> madeAnew;
 
     // "12 documents (1 new, 0 moved/renamed, 2 missing), 1 imaging studies"
     std::string description() const;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "ZeltCore/library/RecordMadeAnew.hpp"
+#include "ZeltCore/library/UserEditsInIndex.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/processing/PipelineBusy.hpp"
@@ -17,6 +19,7 @@
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/PageOCR.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 namespace zelt {
@@ -316,7 +319,18 @@ std::vector<PageFile> Pipeline::keptPages(const std::string& id, std::int64_t to
 void Pipeline::save(RecordFile& record) const {
     // The user may edit the document while it is processed; those edits are kept. The rows are
     // re-derived under the same lock, so an edit that follows cannot be indexed before this save.
-    library_.records().saveKeepingUserEdits(record, [&] { library_.index(record.id); });
+    // A record cut under the run (a failed sync, a disk error) is kept aside, never written over,
+    // and named as the scan names it; the edits made meanwhile were indexed, so they are taken
+    // from the index, and from the run's own copy where the index cannot tell them.
+    library_.records().saveKeepingUserEdits(
+        record, [&] { library_.index(record.id); },
+        [&](RecordFile& made, const std::filesystem::path& kept) {
+            const std::optional<UserEdits> edits =
+                userEditsInIndex(library_.db(), library_.records(), made.id, made.user);
+            if (edits) made.user = *edits;
+            log::write("Processing: " +
+                       recordMadeAnewLine(made.path, edits && *edits != UserEdits{}, library_.paths().relative(kept)));
+        });
 }
 
 void Pipeline::fail(RecordFile& record, std::exception_ptr error) const {

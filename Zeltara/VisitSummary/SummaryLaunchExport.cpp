@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,6 +51,9 @@ struct Built {
     // What the run's scan passed over, or where the run may not scan, what a scan passes over
     // ("path: reason"): not in the index the summary reads.
     std::vector<std::string> passedOver;
+    // The records the run's scan made anew in place of ones it could not read ("path: …"): in the
+    // index as they were, so not lacking from the page, but named.
+    std::vector<std::string> madeAnew;
     // The failure is the database's, which needs a new one (damaged or moved away).
     bool damaged = false;
 };
@@ -78,7 +82,7 @@ Built summaryOf(zelt::Library& library, zelt::Date today, bool rebuilt) {
 void finishWritten(AppModel& model, const std::filesystem::path& target, const Built& built) {
     if (built.summary->noneProcessed) unattended::note(model, noneProcessedNote);
     model.append("Wrote visit summary to " + target.string());
-    if (built.notBroughtBack.empty() && built.passedOver.empty()) {
+    if (built.notBroughtBack.empty() && built.passedOver.empty() && built.madeAnew.empty()) {
         model.finishUnattended(0);
         return;
     }
@@ -94,6 +98,14 @@ void finishWritten(AppModel& model, const std::filesystem::path& target, const B
                                                 : "It also lacks") +
                                     " what Zelt's scan of the Medical folder passed over:");
         for (const std::string& line : built.passedOver) unattended::note(model, line);
+    }
+    if (!built.madeAnew.empty()) {
+        unattended::note(model, built.notBroughtBack.empty() && built.passedOver.empty()
+                                    ? "The visit summary was made. Zelt's scan of the Medical folder could not read "
+                                      "these records and made them anew from the index and the documents' own files:"
+                                    : "Zelt's scan also could not read these records and made them anew from the "
+                                      "index and the documents' own files:");
+        for (const std::string& line : built.madeAnew) unattended::note(model, line);
     }
     model.finishUnattended(unattended::incomplete);
 }
@@ -151,6 +163,11 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                     // the scan would tell it, without a scan, reading little and writing nothing.
                     built.passedOver = broughtUp == BroughtUp::no ? lease.library().scanner().passedOverWithoutAScan()
                                                                   : session->passedOver();
+                    // A record made anew is in the index as it was: named apart, not as lacking.
+                    built.madeAnew = session->madeAnew();
+                    std::erase_if(built.passedOver, [&](const std::string& line) {
+                        return std::find(built.madeAnew.begin(), built.madeAnew.end(), line) != built.madeAnew.end();
+                    });
                     return built;
                 }
                 if (library) return summaryOf(*library, today, false);

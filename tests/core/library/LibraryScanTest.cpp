@@ -254,11 +254,12 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
     writeFileAtomically(recordFile, "{\"id\": ");
     library.db().run("DELETE FROM documents WHERE id = ?", {idOf("unindexed")});
 
-    // The damaged record is kept aside, named, and a fresh one counted as added; the record
-    // without a row is indexed again without being counted.
+    // The damaged record is kept aside, named, and made anew, not counted as a new document; the
+    // record without a row is indexed again without being counted.
     const std::string kept = "Zelt/Data/records/" + idOf("damaged") + "/record.json.damaged";
-    ScanSummary repaired = counts(1, 0, 0, 2);
+    ScanSummary repaired = counts(0, 0, 0, 2);
     repaired.unreadable = {"a.pdf: its record could not be read and was made anew; the old one is kept as " + kept};
+    repaired.madeAnew = repaired.unreadable;
     EXPECT_EQ(scan(), repaired);
     EXPECT_EQ(record("damaged").status, DocumentStatus::new_);
     EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged"), "{\"id\": ");
@@ -266,7 +267,7 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
 
     writeFileAtomically(recordFile, "[]");
     const ScanSummary again = scan();
-    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(again.added, 0);
     EXPECT_THAT(again.unreadable, ::testing::ElementsAre(::testing::EndsWith(kept + "-2")));
     EXPECT_EQ(readFile(fs::path(recordFile) += ".damaged-2"), "[]");
 }
@@ -274,9 +275,11 @@ TEST_F(ScanLibrary, RepairsDamagedRecordsAndMissingRows) {
 // A record that cannot be read (cut short by a failed sync or a disk error) is made anew, and the
 // scan names the file, that its record could not be read and where the old one is kept, in its
 // summary and the log. The user's edits that the index's row tells apart are carried into the
-// new record: notes, tags, the ignore, a date and a main document set by hand, and a title unlike
-// the one the index would give the document by itself. A row the index no longer holds carries
-// nothing.
+// new record: notes, tags, the ignore, a date and a main document set by hand, and a title or
+// document type unlike the ones the index would give the document by itself. An extraction
+// written since the row was derived (a run whose record was never indexed) cannot tell them
+// apart: the row's title is then not taken for the user's. A row the index no longer holds
+// carries nothing.
 TEST_F(ScanLibrary, ARecordThatCannotBeReadIsNamedAndTheEditsTheIndexHoldsAreKept) {
     struct Case {
         const char* path;
@@ -284,39 +287,51 @@ TEST_F(ScanLibrary, ARecordThatCannotBeReadIsNamedAndTheEditsTheIndexHoldsAreKep
         std::function<void(UserEdits&)> edit;
         bool inIndex;
         UserEdits kept;
+        // An extraction written after the row was derived, with this title.
+        std::optional<std::string> newerExtractionTitle = std::nullopt;
     };
     UserEdits everything;
     everything.title = "Blood count, March";
     everything.date = "2024-03";
+    everything.documentType = "referral";
     everything.tags = {"blood", "yearly"};
     everything.notes = "fasting";
     everything.ignored = true;
     everything.duplicateOf = idOf("Lipids/2024-04.pdf");
     UserEdits retitled;
     retitled.title = "Lipids, April";
+    UserEdits retyped;
+    retyped.documentType = "prescription";
     const std::vector<Case> cases{
         {"Labs/2024-03.pdf", std::nullopt, [&](UserEdits& edits) { edits = everything; }, true, everything},
         {"Lipids/2024-04.pdf", "Lipid panel", [](UserEdits& edits) { edits.title = "Lipids, April"; }, true, retitled},
         {"Lipids/2024-05.pdf", "Lipid panel", [](UserEdits&) {}, true, {}},
+        {"Lipids/2024-06.pdf", "Lipid panel", [](UserEdits& edits) { edits.documentType = "prescription"; }, true,
+         retyped},
+        {"Lipids/2024-07.pdf", "Lipid panel", [](UserEdits&) {}, true, {}, "Lipid panel, July"},
         {"Notes/untitled.pdf", std::nullopt, [](UserEdits&) {}, true, {}},
         {"Notes/unindexed.pdf", std::nullopt, [](UserEdits& edits) { edits.notes = "lost"; }, false, {}},
     };
     for (const Case& c : cases) put(medical / c.path, c.path);
-    ASSERT_EQ(scan().added, 5);
+    ASSERT_EQ(scan().added, static_cast<std::int64_t>(cases.size()));
     for (const Case& c : cases) {
         const std::string id = idOf(c.path);
         if (c.extractionTitle) library.write(test::makeExtraction(*c.extractionTitle), library.extractionPath(id));
         library.index(id);
         library.updateUserEdits(id, c.edit);
         if (!c.inIndex) library.db().run("DELETE FROM documents WHERE id = ?", {id});
+        if (c.newerExtractionTitle) {
+            library.write(test::makeExtraction(*c.newerExtractionTitle), library.extractionPath(id));
+        }
         const std::string bytes = *readFile(library.recordPath(id));
         writeFileAtomically(library.recordPath(id), bytes.substr(0, bytes.size() / 2));
     }
 
     const test::LogCapture log;
     const ScanSummary summary = scan();
-    EXPECT_EQ(summary.added, 5);
+    EXPECT_EQ(summary.added, 0);
     ASSERT_EQ(summary.unreadable.size(), cases.size());
+    EXPECT_EQ(summary.madeAnew, summary.unreadable);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string id = idOf(c.path);
@@ -330,6 +345,10 @@ TEST_F(ScanLibrary, ARecordThatCannotBeReadIsNamedAndTheEditsTheIndexHoldsAreKep
         EXPECT_TRUE(fs::exists(fs::path(library.recordPath(id)) += ".damaged"));
     }
     EXPECT_EQ(indexedStatus("Labs/2024-03.pdf"), "ignored");
+    const auto retypedRow =
+        library.db().query("SELECT document_type FROM documents WHERE id = ?", {idOf("Lipids/2024-06.pdf")});
+    ASSERT_EQ(retypedRow.size(), 1U);
+    EXPECT_EQ(retypedRow.front().string("document_type"), "prescription");
 }
 
 TEST_F(ScanLibrary, AnEmptiedFolderMarksEveryRecordMissing) {
@@ -370,8 +389,10 @@ TEST(LibraryScan, ARecordWhoseIDIsNotItsFolderIsKeptAsideAndNothingIsWrittenElse
     EXPECT_FALSE(library.loadRecord("0123456789abcdef"));
     EXPECT_FALSE(library.loadRecord("../Data/records/" + present));
 
+    // Both are made anew as the index tells them; neither counts as a new document.
     const ScanSummary summary = library.scan();
-    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(summary.added, 0);
+    EXPECT_EQ(summary.madeAnew.size(), 2U);
     EXPECT_EQ(summary.missing, 0);
     EXPECT_FALSE(fs::exists(parent / "outside"));
     EXPECT_FALSE(fs::exists(parent / "elsewhere"));

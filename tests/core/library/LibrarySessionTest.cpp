@@ -54,6 +54,31 @@ TEST(LibrarySession, ItHasLetGoOfTheLockOnceItHasEnded) {
     }
 }
 
+// The moment the session says it has ended, it has let go of the library's lock already: what it
+// tells as it ends finds its end expired and the lock free to be held alone by another holder.
+TEST(LibrarySession, WhenItTellsItHasEndedTheLockIsFree) {
+    test::TempDir dir;
+    const LibraryPaths paths(dir.path());
+    std::shared_ptr<LibrarySession> session = LibrarySession::open(paths);
+    const std::weak_ptr<const void> ended = session->ended();
+    const std::weak_ptr<LibrarySession> itself = session;
+    struct Told {
+        bool ended = false;
+        bool sessionGone = false;
+        bool lockFree = false;
+    };
+    std::optional<Told> told;
+    session->whenEnded([&] {
+        std::optional<LibraryLock> other = LibraryLock::open(paths);
+        told = Told{ended.expired(), itself.expired(), other && other->tryAlone()};
+    });
+    session.reset();
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->ended);
+    EXPECT_TRUE(told->sessionGone);
+    EXPECT_TRUE(told->lockFree);
+}
+
 // Every file below `folder` with its size and modification time.
 std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>> filesBelow(
     const std::filesystem::path& folder) {

@@ -14,6 +14,7 @@
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 #include "tests/support/StopOnceStarted.hpp"
@@ -389,6 +390,62 @@ TEST_F(PipelineTest, EditsMadeDuringARunAreKept) {
     EXPECT_EQ(saved->status, DocumentStatus::processed);
     EXPECT_EQ(saved->user.notes, "typed while it was processed");
     EXPECT_THAT(saved->user.tags, ElementsAre("mine"));
+}
+
+// A record cut short while its document is processed (a failed sync, a disk error) is not
+// written over by the run's save: it is kept aside and named, as the scan names it, in the log
+// the activity log and the log file show. The edits made before and during the run were indexed,
+// and the record the run writes has them; a title the index cannot tell from the extraction's,
+// since the run wrote a new one, is the one the run read with the record.
+TEST_F(PipelineTest, ARecordCutWhileItIsProcessedIsKeptAsideWithTheEditsTheIndexHolds) {
+    const RecordFile first = addPDF("first.pdf", 2);
+    const RecordFile again = addPDF("again.pdf", 2);
+    pipeline.setSettings(settings(1));
+    process(again.id);
+    {
+        std::lock_guard guard(model.lock);
+        model.extraction.summaryEn = "Haemoglobin low; iron deficiency confirmed.";
+    }
+    for (const RecordFile* record : {&first, &again}) {
+        library.updateUserEdits(record->id, [](UserEdits& edits) { edits.title = "Blood count, March"; });
+    }
+
+    struct Case {
+        const RecordFile& record;
+        Pipeline::Options options;
+    };
+    for (const Case& c : {Case{first, {}}, Case{again, {.force = true}}}) {
+        SCOPED_TRACE(c.record.path);
+        const std::string id = c.record.id;
+        std::string cut;
+        model.beforePage = [&](int page) {
+            if (page != 1) return;
+            library.updateUserEdits(id, [](UserEdits& edits) { edits.notes = "typed while it was processed"; });
+            const std::string bytes = readText(library.recordPath(id));
+            cut = bytes.substr(0, bytes.size() / 2);
+            writeFileAtomically(library.recordPath(id), cut);
+        };
+        const test::LogCapture log;
+        process(id, c.options);
+
+        const std::filesystem::path kept = std::filesystem::path(library.recordPath(id)) += ".damaged";
+        EXPECT_EQ(readText(kept), cut);
+        EXPECT_THAT(log.shownLines(),
+                    ::testing::Contains("Processing: " + c.record.path +
+                                        ": its record could not be read and was made anew with the edits the index "
+                                        "held; the old one is kept as Zelt/Data/records/" +
+                                        id + "/record.json.damaged"));
+        const auto saved = library.loadRecord(id);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->status, DocumentStatus::processed);
+        EXPECT_EQ(saved->user.notes, "typed while it was processed");
+        EXPECT_EQ(saved->user.title, "Blood count, March");
+        const auto rows = library.db().query("SELECT title, notes, status FROM documents WHERE id = ?", {id});
+        ASSERT_EQ(rows.size(), 1U);
+        EXPECT_EQ(rows.front().string("title"), "Blood count, March");
+        EXPECT_EQ(rows.front().string("notes"), "typed while it was processed");
+        EXPECT_EQ(rows.front().string("status"), "processed");
+    }
 }
 
 TEST_F(PipelineTest, StopEndsAHungOfficeConversion) {
