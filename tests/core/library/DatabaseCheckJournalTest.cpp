@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file of the data folder by name, with what it holds.
-std::map<std::string, std::string> dataFolderDigests(const LibraryPaths& paths) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(paths.dataDir()))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::fileDigest(entry.path());
-    return files;
-}
-
 // The titles as the database file alone holds them, read from a copy of it without what lies
 // beside it.
 std::vector<std::string> titlesInTheFileAlone(const LibraryPaths& paths, const fs::path& scratch) {
@@ -196,7 +188,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         fs::create_directories(outside.parent_path());
         writeFileAtomically(outside, "%PDF the user's own");
         c.make(paths, outside, dir / "scratch");
-        const std::map<std::string, std::string> before = dataFolderDigests(paths);
+        const std::map<std::string, std::string> before = test::folderDigests(paths.dataDir());
 
         const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::damaged);
@@ -204,7 +196,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         if (check.failure) {
             EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
         }
-        EXPECT_EQ(dataFolderDigests(paths), before);
+        EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
         EXPECT_EQ(readFile(outside), "%PDF the user's own");
 
         try {
@@ -213,7 +205,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         } catch (const DatabaseError& failure) {
             EXPECT_EQ(failure.damagedCompanion(), c.companion) << failure.what();
         }
-        EXPECT_EQ(dataFolderDigests(paths), before);
+        EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
         EXPECT_EQ(readFile(outside), "%PDF the user's own");
     }
 #endif
