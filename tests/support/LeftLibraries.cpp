@@ -96,6 +96,15 @@ void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
     writeFileAtomically(journalOf(root), bytes);
 }
 
+const std::string usersOwnBytes = "%PDF the user's own";
+
+fs::path aFileOfTheUsers(const fs::path& folder) {
+    const fs::path file = folder / "papers" / "important.pdf";
+    fs::create_directories(file.parent_path());
+    writeFileAtomically(file, usersOwnBytes);
+    return file;
+}
+
 void journalCutInHalf(const fs::path& root) {
     const std::string bytes = readFile(journalOf(root)).value_or("");
     writeFileAtomically(journalOf(root), bytes.substr(0, bytes.size() / 2));

@@ -184,9 +184,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         test::TempDir dir;
         const LibraryPaths paths(dir / "Medical");
         fs::copy(ZELT_SAMPLE_LIBRARY, paths.root(), fs::copy_options::recursive);
-        const fs::path outside = dir / "papers" / "important.pdf";
-        fs::create_directories(outside.parent_path());
-        writeFileAtomically(outside, "%PDF the user's own");
+        const fs::path outside = test::aFileOfTheUsers(dir.path());
         c.make(paths, outside, dir / "scratch");
         const std::map<std::string, std::string> before = test::folderDigests(paths.dataDir());
 
@@ -197,7 +195,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
             EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
         }
         EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
-        EXPECT_EQ(readFile(outside), "%PDF the user's own");
+        EXPECT_EQ(readFile(outside), test::usersOwnBytes);
 
         try {
             Library library(paths, false);
@@ -206,7 +204,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
             EXPECT_EQ(failure.damagedCompanion(), c.companion) << failure.what();
         }
         EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
-        EXPECT_EQ(readFile(outside), "%PDF the user's own");
+        EXPECT_EQ(readFile(outside), test::usersOwnBytes);
     }
 #endif
 }
