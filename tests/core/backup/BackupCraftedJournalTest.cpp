@@ -66,7 +66,8 @@ TEST(BackupCraftedJournal, RestoredThenOpenedTheJournalIsNotPlayedBack) {
         Library library(restored, false);
         ADD_FAILURE() << "opened";
     } catch (const DatabaseError& failure) {
-        EXPECT_EQ(failure.damagedCompanion(), DatabaseError::Companion::journal) << failure.what();
+        EXPECT_EQ(failure.inWords(), DatabaseError::companionDamaged(DatabaseError::Companion::journal, "").inWords())
+            << failure.what();
     }
     EXPECT_EQ(readFile(crafted.outside), test::usersOwnBytes);
     EXPECT_EQ(test::fileDigest(restored.databasePath()), database);

@@ -192,7 +192,8 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::damaged);
         EXPECT_TRUE(check.failure && check.failure->damaged());
         if (check.failure) {
-            EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
+            EXPECT_EQ(check.failure->inWords(), DatabaseError::companionDamaged(c.companion, "").inWords())
+                << check.failure->what();
         }
         EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
         EXPECT_EQ(readFile(outside), test::usersOwnBytes);
@@ -201,7 +202,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
             Library library(paths, false);
             ADD_FAILURE() << "opened";
         } catch (const DatabaseError& failure) {
-            EXPECT_EQ(failure.damagedCompanion(), c.companion) << failure.what();
+            EXPECT_EQ(failure.inWords(), DatabaseError::companionDamaged(c.companion, "").inWords()) << failure.what();
         }
         EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
         EXPECT_EQ(readFile(outside), test::usersOwnBytes);
