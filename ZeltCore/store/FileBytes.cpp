@@ -41,12 +41,6 @@ std::string FileBytes::at(std::uint64_t offset, std::size_t count) const {
     return bytes;
 }
 
-std::optional<std::uint32_t> FileBytes::number(std::uint64_t offset) const {
-    const std::string bytes = at(offset, 4);
-    if (bytes.size() < 4) return std::nullopt;
-    return numberIn(bytes, 0);
-}
-
 bool FileBytes::zeroFrom(std::uint64_t offset) const {
     constexpr std::size_t block = 64 * 1024;
     for (std::uint64_t at = offset;; at += block) {
