@@ -43,9 +43,9 @@ void runTwiceOnDamage(const zelt::test::TempDir& dir, const fs::path& root, cons
     QStringList arguments;
     for (const char* argument : command.arguments) arguments << argument;
     arguments << qtext(out);
-    const std::string said = command.status == 3
-                                 ? "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)
-                                 : "Visit summary export failed: Could not open the library: " + words;
+    const std::string said = command.status == 3 ? "The backup was made, but is incomplete. " +
+                                                       std::string(zelt::Backup::damagedDatabaseNote)
+                                                 : "Visit summary export failed: Could not open the library: " + words;
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE("run " + std::to_string(attempt));

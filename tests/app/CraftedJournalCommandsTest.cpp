@@ -67,10 +67,8 @@ std::vector<CraftedCase> craftedCases() {
              zelt::test::journalFirstSectorZeroed(root);
          },
          journalWords},
-        {"the write-ahead log of another database", [](const fs::path& root, const fs::path&) {
-             zelt::test::logOfAnotherDatabase(root);
-         },
-         logWords},
+        {"the write-ahead log of another database",
+         [](const fs::path& root, const fs::path&) { zelt::test::logOfAnotherDatabase(root); }, logWords},
     };
 }
 
@@ -125,7 +123,8 @@ TEST(CraftedJournalCommands, ACraftedBackupRestoredThenOpenedPlaysNothingBack) {
     const int status = run.finish(4 * zelt::test::patience);
     const std::string errors = run.errors();
     EXPECT_EQ(status, 1) << errors;
-    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords), std::string::npos)
+    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords),
+              std::string::npos)
         << errors;
     EXPECT_EQ(databaseWithItsCompanions(restored), before);
     EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);

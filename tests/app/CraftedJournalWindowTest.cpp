@@ -71,7 +71,8 @@ TEST(CraftedJournalWindow, TheOpenAndTheRebuildKeepWhatNoZeltWroteWithTheDatabas
         ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); })) << testing::PrintToString(d.model->log());
         EXPECT_EQ(d.model->loadError(), c.words);
         EXPECT_EQ(QApplication::focusWidget(), &d.action());
-        EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite" + std::string(c.suffix)}));
+        EXPECT_EQ(databaseFiles(d.harness),
+                  (std::vector<std::string>{"health.sqlite", "health.sqlite" + std::string(c.suffix)}));
         EXPECT_EQ(databaseWithItsCompanions(d.harness.root), before);
         EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);
 

@@ -327,16 +327,17 @@ TEST(DamagedDatabaseWindow, AJournalThatWouldDamageTheDatabaseIsKeptWithItByTheR
     });
     ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
     // The database alone is sound: the words name the journal.
-    EXPECT_EQ(d.model->loadError(), "The journal beside the library's database is damaged; it was not played back, "
-                                    "and both were left as they are.");
+    EXPECT_EQ(d.model->loadError(),
+              "The journal beside the library's database is damaged; it was not played back, "
+              "and both were left as they are.");
     EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite-journal"}));
     EXPECT_EQ(databaseWithItsCompanions(d.harness.root), before);
 
     d.rebuild();
     const std::string kept = rebuiltKeeping(d, indexed, "-journal", before);
     ASSERT_FALSE(kept.empty());
-    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with its journal as Zelt/Data/" +
-                                     kept + "-journal."))
+    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept +
+                                     ", with its journal as Zelt/Data/" + kept + "-journal."))
         << testing::PrintToString(d.model->log());
 #endif
 }

@@ -85,7 +85,8 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
         true, Arguments{{"now", summaryDay}}, std::nullopt);
     ASSERT_TRUE(damaged) << "no page near a third of the way in fails the summary alone";
     ASSERT_TRUE(waitUntil([&] { return d.openAndSettled(std::nullopt); }))
-        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        << d.model->loadError().value_or("no error") << "\n"
+        << testing::PrintToString(d.model->log());
 
     const QString clipboard = QStringLiteral("left as it was");
     QGuiApplication::clipboard()->setText(clipboard);
@@ -97,7 +98,8 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
     const std::string said = why->description().toStdString();
     for (const char* meant : {"The library's database is damaged or not a database.", "“Rebuild the Index…”"})
         EXPECT_NE(said.find(meant), std::string::npos) << meant << ": " << said;
-    for (const char* unsaid : {"SQLite", "malformed", "SELECT"}) EXPECT_EQ(said.find(unsaid), std::string::npos) << said;
+    for (const char* unsaid : {"SQLite", "malformed", "SELECT"})
+        EXPECT_EQ(said.find(unsaid), std::string::npos) << said;
     EXPECT_FALSE(sheet->findChild<visitsummary::SummaryPageView*>()->isVisible());
     EXPECT_FALSE(sheet->summary().has_value());
     QPushButton* done = doneAlone(*sheet);
@@ -125,7 +127,8 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
     EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
     d.rebuild();
     ASSERT_TRUE(waitUntil([&] { return d.openAndSettled(std::nullopt); }))
-        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        << d.model->loadError().value_or("no error") << "\n"
+        << testing::PrintToString(d.model->log());
     sheet = d.openSummary();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(waitUntil([&] { return sheet->summary().has_value(); })) << testing::PrintToString(d.model->log());

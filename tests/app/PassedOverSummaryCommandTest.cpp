@@ -64,8 +64,8 @@ TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
     const fs::path root = dir / "Medical";
     const PassedOverFolder passedOver(root);
 
-    const Ran ran = runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
-                               *through);
+    const Ran ran =
+        runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, *through);
     EXPECT_EQ(ran.status, 3) << ran.errors;
     EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
     const std::string named =

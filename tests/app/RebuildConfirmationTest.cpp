@@ -82,8 +82,8 @@ TEST(RebuildConfirmation, TwoReturnsAtOnceAskOnceAndTheKeyboardRebuilds) {
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->text(), QStringLiteral("Rebuild the Index"));
         QTest::keyClick(focused, confirmKey);
-        ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
-            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        ASSERT_TRUE(waitUntil([&] { return d.reopened(); })) << d.model->loadError().value_or("no error") << "\n"
+                                                             << testing::PrintToString(d.model->log());
         EXPECT_TRUE(rebuildBoxes(d).empty());
         EXPECT_TRUE(waitUntil(
             [&] { return d.window->findChildren<QMessageBox*>(QStringLiteral("rebuildConfirmation")).empty(); }));

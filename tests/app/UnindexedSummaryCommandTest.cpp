@@ -385,9 +385,9 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
             ASSERT_TRUE(onlyToRead.held());
             const auto before = dataFiles(root);
 
-            const Ran ran = runZeltara(root, dir / "home",
-                                       {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
-                                       readOnly ? *strict : QStringList{});
+            const Ran ran =
+                runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
+                           readOnly ? *strict : QStringList{});
             EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
             if (!behind.refused) {
                 EXPECT_EQ(ran.status, 0) << ran.errors;

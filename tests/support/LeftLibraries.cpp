@@ -67,7 +67,8 @@ void leftByACrashWithADamagedJournal(const fs::path& root) {
 }
 
 void leftByACrashRetitling(const fs::path& root, bool spilled) {
-    killedIn(root, [](Database& writer) { writer.execute("UPDATE documents SET title = upper(title);"); }, spilled);
+    killedIn(
+        root, [](Database& writer) { writer.execute("UPDATE documents SET title = upper(title);"); }, spilled);
 }
 
 namespace {

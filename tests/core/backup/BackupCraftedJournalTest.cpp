@@ -38,7 +38,8 @@ Crafted craftedBackup(const test::TempDir& dir) {
     fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
     test::leftByACrashRetitling(root);
     test::journalNamesASuperJournal(root, crafted.outside);
-    EXPECT_TRUE(Backup::createWithDamagedDatabase(LibraryPaths(root), crafted.backup, {}, [](auto&) {}).damagedDatabase);
+    EXPECT_TRUE(
+        Backup::createWithDamagedDatabase(LibraryPaths(root), crafted.backup, {}, [](auto&) {}).damagedDatabase);
 #endif
     return crafted;
 }
@@ -86,8 +87,8 @@ TEST(BackupCraftedJournal, MergedTheBackupsJournalIsNotPlayedBack) {
     const Crafted crafted = craftedBackup(dir);
 
     test::TestLibrary target;
-    const Backup::Report report = Backup::restore(crafted.backup, std::nullopt, Backup::MergeInto{&target.library()},
-                                                  [](auto&) {});
+    const Backup::Report report =
+        Backup::restore(crafted.backup, std::nullopt, Backup::MergeInto{&target.library()}, [](auto&) {});
     EXPECT_EQ(readFile(crafted.outside), test::usersOwnBytes);
     EXPECT_NE(report.databaseAction.find("the backup's own database could not be read, as it is damaged"),
               std::string::npos)

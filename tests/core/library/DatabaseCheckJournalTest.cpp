@@ -157,8 +157,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              setJournalNumber(paths, 8, 0);
          }),
          Companion::journal},
-        {"its first part promising a page more than it holds",
-         retitled([](const LibraryPaths& paths) {
+        {"its first part promising a page more than it holds", retitled([](const LibraryPaths& paths) {
              const fs::path journal = paths.databasePath().string() + "-journal";
              setJournalNumber(paths, 8, 1 + static_cast<std::uint32_t>(fs::file_size(journal) / 4104));
          }),
