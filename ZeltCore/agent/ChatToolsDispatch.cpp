@@ -131,17 +131,19 @@ std::pair<std::string, ChatStep> ChatTools::run(const std::string& name, const j
         std::string text;
         std::string summary;
         if (unread) {
-            text = "Nothing was shown: a series of this chart could not be read, and the chart would look whole "
-                   "without it. Tell the user that the chart could not be made.";
-            summary = "Chart not shown: " + DatabaseError::inWords(result.failures.front())
-                                                .value_or("the records could not be read.");
+            text =
+                "Nothing was shown: a series of this chart could not be read, and the chart would look whole "
+                "without it. Tell the user that the chart could not be made.";
+            summary = "Chart not shown: " +
+                      DatabaseError::inWords(result.failures.front()).value_or("the records could not be read.");
         } else if (anyPoint) {
             text = "Chart “" + result.chart.title + "” is now shown to the user under your answer.\n" +
                    text::join(lines, "\n");
             summary = "Charted: " + result.chart.title;
         } else {
-            text = "No data found for this chart; nothing was shown. Check the measurement names (see the list in "
-                   "your instructions) or the SQL.";
+            text =
+                "No data found for this chart; nothing was shown. Check the measurement names (see the list in "
+                "your instructions) or the SQL.";
             summary = "No data to chart";
         }
         if (result.nonFiniteDropped > 0)

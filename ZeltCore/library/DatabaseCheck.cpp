@@ -82,7 +82,9 @@ std::optional<DatabaseError> companionDamage(const fs::path& database, bool hot)
     return std::nullopt;
 }
 
-DatabaseCheck::Result companionFinding(const DatabaseError& damage) { return {DatabaseCheck::Finding::damaged, damage}; }
+DatabaseCheck::Result companionFinding(const DatabaseError& damage) {
+    return {DatabaseCheck::Finding::damaged, damage};
+}
 
 // Whether the database file alone, without what lies beside it, reads whole: a fresh copy of it
 // in `folder`, which the copy played back into has left.

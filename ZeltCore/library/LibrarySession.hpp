@@ -117,7 +117,8 @@ public:
     std::weak_ptr<const void> ended() const { return ended_; }
     // Runs `then` as the session ends, on the thread that ends it: once `ended()` has expired,
     // and so once the lock has been let go of. `then` must not throw. Called by a holder of the
-    // session, from any thread.
+    // session, from any thread. Only the tests use it: it lets them look at the lock at the very
+    // moment the session says it has ended, which no watcher of `ended()` can do without a race.
     void whenEnded(std::function<void()> then);
 
     // Pointers to the libraries that keep the whole session alive.

@@ -11,12 +11,15 @@ std::optional<DatabaseFileHeader> DatabaseFileHeader::of(const FileBytes& databa
     constexpr std::string_view start("SQLite format 3\0", 16);
     const std::string header = database.at(0, 100);
     if (header.size() < 100 || !header.starts_with(start)) return std::nullopt;
-    const auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(header[at])); };
+    const auto byte = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(header[at]));
+    };
     std::uint32_t pageSize = (byte(16) << 8) | byte(17);
     // The largest page size does not fit in two bytes: SQLite writes it as 1.
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
-    return DatabaseFileHeader{pageSize, static_cast<std::uint8_t>(byte(19)), (database.size() + pageSize - 1) / pageSize};
+    return DatabaseFileHeader{pageSize, static_cast<std::uint8_t>(byte(19)),
+                              (database.size() + pageSize - 1) / pageSize};
 }
 
 }  // namespace zelt

@@ -30,8 +30,8 @@ std::string FileBytes::at(std::uint64_t offset, std::size_t count) const {
     std::string bytes(count, '\0');
     std::size_t have = 0;
     while (have < count) {
-        const ssize_t got = ::pread(file_.descriptor(), bytes.data() + have, count - have,
-                                    static_cast<off_t>(offset + have));
+        const ssize_t got =
+            ::pread(file_.descriptor(), bytes.data() + have, count - have, static_cast<off_t>(offset + have));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw fs::filesystem_error("cannot read", path_, std::error_code(errno, std::generic_category()));
         if (got == 0) break;
@@ -39,12 +39,6 @@ std::string FileBytes::at(std::uint64_t offset, std::size_t count) const {
     }
     bytes.resize(have);
     return bytes;
-}
-
-std::optional<std::uint32_t> FileBytes::number(std::uint64_t offset) const {
-    const std::string bytes = at(offset, 4);
-    if (bytes.size() < 4) return std::nullopt;
-    return numberIn(bytes, 0);
 }
 
 bool FileBytes::zeroFrom(std::uint64_t offset) const {

@@ -27,8 +27,6 @@ public:
     // Up to `count` bytes from `offset`, fewer at the end of the file. Throws
     // std::filesystem::filesystem_error where the disk fails the read.
     std::string at(std::uint64_t offset, std::size_t count) const;
-    // The four-byte number at `offset`; none past the end.
-    std::optional<std::uint32_t> number(std::uint64_t offset) const;
     // Whether every byte from `offset` to the end is zero.
     bool zeroFrom(std::uint64_t offset) const;
 

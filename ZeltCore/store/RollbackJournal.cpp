@@ -231,7 +231,8 @@ std::optional<std::string> RollbackJournal::damage(const fs::path& database, boo
     std::optional<std::string> damage = passedOverDamage(*journal, *databaseFile, *header);
     // A writer at work syncs the journal (its header changes) before it writes into the database,
     // and adds pages to it: one that changed while it was read is its writer's.
-    if (damage && (journal->at(0, headerFields) != before || journal->sizeNow() != journal->size())) return std::nullopt;
+    if (damage && (journal->at(0, headerFields) != before || journal->sizeNow() != journal->size()))
+        return std::nullopt;
     return damage;
 }
 

@@ -92,12 +92,12 @@ std::string trashExplanation(const std::vector<TrashedItems>& documents) {
                restoreBoth;
     }
     if (documents.size() == 1) {
-        return "The document\u2019s file is missing; its transcription, translation and extracted data go to the "
+        return "The document's file is missing; its transcription, translation and extracted data go to the "
                "Trash as the folder " +
                quoted(documents.front().folder) + ". You can restore it from there.";
     }
     return "The source files and their transcriptions, translations and extracted data go to the Trash as two items "
-           "each: the file and the folder named by its document\u2019s id (the details list them). You can restore "
+           "each: the file and the folder named by its document's id (the details list them). You can restore "
            "a document from there by restoring both at once; a file alone comes back as a new document, without "
            "them.";
 }

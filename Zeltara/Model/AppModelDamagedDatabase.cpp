@@ -31,7 +31,8 @@ void waitForJobsToLetGo(const std::weak_ptr<const void>& ended) {
 
 // Where the set-aside keeps the damaged database and each file that lay beside it, named so
 // that the user finds them all; none where no database file was kept.
-std::optional<std::string> keptSentence(const zelt::LibraryPaths& paths, const zelt::DamagedDatabase::Outcome& outcome) {
+std::optional<std::string> keptSentence(const zelt::LibraryPaths& paths,
+                                        const zelt::DamagedDatabase::Outcome& outcome) {
     if (!outcome.kept) return std::nullopt;
     std::string sentence = "The damaged database is kept as " + paths.relative(*outcome.kept);
     for (std::size_t i = 0; i < outcome.keptWith.size(); ++i) {

@@ -63,13 +63,14 @@ const QString notWholeTitle = QStringLiteral("The Summary Could Not Be Read");
 // says them) and the way forward.
 QString unavailableText(bool damaged, bool movedAway, const std::optional<std::string>& loadError) {
     if (damaged) {
-        const QString why = loadError ? qt(*loadError)
-                                      : QStringLiteral("The library's database %1.")
-                                            .arg(movedAway ? QStringLiteral("was moved or deleted")
-                                                           : QStringLiteral("is damaged"));
-        return QStringLiteral("The summary is built from the library's index. %1 Choose Done, then “%2” on the main "
-                              "window's page: a new index is made from the record files, and the summary can be "
-                              "prepared from it.")
+        const QString why =
+            loadError ? qt(*loadError)
+                      : QStringLiteral("The library's database %1.")
+                            .arg(movedAway ? QStringLiteral("was moved or deleted") : QStringLiteral("is damaged"));
+        return QStringLiteral(
+                   "The summary is built from the library's index. %1 Choose Done, then “%2” on the main "
+                   "window's page: a new index is made from the record files, and the summary can be "
+                   "prepared from it.")
             .arg(why, qt(texts::rebuildAction));
     }
     QString text = QStringLiteral("The summary is built from the library's index, and no library is open.");

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +15,9 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/app/CommandLibraries.hpp"
+#include "tests/app/CommandsOnDamage.hpp"
 #include "tests/app/ZeltaraProcess.hpp"
 #include "tests/app/ZeltaraRun.hpp"
-#include "tests/support/FileDigest.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/TempDir.hpp"
@@ -27,17 +26,6 @@ namespace zeltara::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the database file and what lies beside it under its name hold, by suffix.
-std::map<std::string, std::string> databaseWithItsCompanions(const fs::path& root) {
-    const fs::path database = zelt::LibraryPaths(root).databasePath();
-    std::map<std::string, std::string> held;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const fs::path file = database.string() + suffix;
-        if (fs::exists(file)) held[suffix] = zelt::test::fileDigest(file);
-    }
-    return held;
-}
 
 const std::string journalWords =
     "The journal beside the library's database is damaged; it was not played back, and both were left as they are.";
@@ -79,10 +67,8 @@ std::vector<CraftedCase> craftedCases() {
              zelt::test::journalFirstSectorZeroed(root);
          },
          journalWords},
-        {"the write-ahead log of another database", [](const fs::path& root, const fs::path&) {
-             zelt::test::logOfAnotherDatabase(root);
-         },
-         logWords},
+        {"the write-ahead log of another database",
+         [](const fs::path& root, const fs::path&) { zelt::test::logOfAnotherDatabase(root); }, logWords},
     };
 }
 
@@ -95,56 +81,18 @@ TEST(CraftedJournalCommands, NeitherCommandPlaysBackOrDeletesWhatNoZeltWrote) {
 #ifndef ZELT_SAMPLE_LIBRARY
     GTEST_SKIP() << "built without the sample library";
 #else
-    struct Command {
-        const char* name;
-        std::vector<const char*> arguments;  // the file to write follows
-        const char* file;
-        int status;
-    };
-    const std::vector<Command> commands{
-        {"-backUpTo", {"-backUpTo"}, "Zelt.zeltbackup", 3},
-        {"-exportSummary", {"-now", "2026-11-20", "-exportSummary"}, "Summary.pdf", 1},
-    };
     for (const CraftedCase& c : craftedCases()) {
-        for (const Command& command : commands) {
+        for (const CommandOnDamage& command : commandsOnDamage()) {
             SCOPED_TRACE(std::string(c.name) + ", " + command.name);
             zelt::test::TempDir dir;
             const fs::path root = copyOfTheSampleLibrary(dir, "library");
-            const fs::path outside = dir / "papers" / "important.pdf";
-            fs::create_directories(outside.parent_path());
-            zelt::writeFileAtomically(outside, "%PDF-1.4 the user's own");
+            const fs::path outside = zelt::test::aFileOfTheUsers(dir.path());
             c.make(root, outside);
             const auto before = databaseWithItsCompanions(root);
             ASSERT_EQ(before.size(), 2U);
-            const fs::path out = dir / "out" / command.file;
-            fs::create_directories(out.parent_path());
-            QStringList arguments;
-            for (const char* argument : command.arguments) arguments << argument;
-            arguments << qtext(out);
-            const std::string said =
-                command.status == 3
-                    ? "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)
-                    : "Visit summary export failed: Could not open the library: " + c.words;
-
-            for (int attempt = 1; attempt <= 2; ++attempt) {
-                SCOPED_TRACE("run " + std::to_string(attempt));
-                ZeltaraProcess run(root, dir / "home");
-                run.bare = true;
-                ASSERT_TRUE(run.start(arguments));
-                const int status = run.finish(4 * zelt::test::patience);
-                const std::string errors = run.errors();
-                EXPECT_EQ(status, command.status) << errors;
-                EXPECT_NE(errors.find(said), std::string::npos) << errors;
-                EXPECT_EQ(databaseWithItsCompanions(root), before);
-                EXPECT_EQ(zelt::readFile(outside), "%PDF-1.4 the user's own");
-            }
-            if (command.status != 3) {
-                EXPECT_FALSE(fs::exists(out));
-                continue;
-            }
-            const auto held = zelt::Backup::withMounted(
-                out, std::nullopt, [](const fs::path& backup) { return databaseWithItsCompanions(backup / "Medical"); });
-            EXPECT_EQ(held, before);
+            ASSERT_NO_FATAL_FAILURE(runTwiceOnDamage(dir, root, command, c.words, before, [&] {
+                EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);
+            }));
         }
     }
 #endif
@@ -159,9 +107,7 @@ TEST(CraftedJournalCommands, ACraftedBackupRestoredThenOpenedPlaysNothingBack) {
 #else
     zelt::test::TempDir dir;
     const fs::path root = copyOfTheSampleLibrary(dir, "library");
-    const fs::path outside = dir / "papers" / "important.pdf";
-    fs::create_directories(outside.parent_path());
-    zelt::writeFileAtomically(outside, "%PDF-1.4 the user's own");
+    const fs::path outside = zelt::test::aFileOfTheUsers(dir.path());
     zelt::test::leftByACrashRetitling(root);
     zelt::test::journalNamesASuperJournal(root, outside);
     const fs::path backup = dir / "crafted.zeltbackup";
@@ -177,10 +123,11 @@ TEST(CraftedJournalCommands, ACraftedBackupRestoredThenOpenedPlaysNothingBack) {
     const int status = run.finish(4 * zelt::test::patience);
     const std::string errors = run.errors();
     EXPECT_EQ(status, 1) << errors;
-    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords), std::string::npos)
+    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords),
+              std::string::npos)
         << errors;
     EXPECT_EQ(databaseWithItsCompanions(restored), before);
-    EXPECT_EQ(zelt::readFile(outside), "%PDF-1.4 the user's own");
+    EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);
     EXPECT_FALSE(fs::exists(dir / "Summary.pdf"));
 #endif
 }

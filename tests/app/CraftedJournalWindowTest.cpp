@@ -16,9 +16,9 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/app/CommandsOnDamage.hpp"
 #include "tests/app/DamagedWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
-#include "tests/support/FileDigest.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/WaitUntil.hpp"
 
@@ -59,43 +59,27 @@ TEST(CraftedJournalWindow, TheOpenAndTheRebuildKeepWhatNoZeltWroteWithTheDatabas
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> before;
         fs::path outside;
-        std::int64_t documents = 0;
+        std::size_t documents = 0;
         DamagedWindow d([&](Harness& harness) {
             fs::copy(ZELT_SAMPLE_LIBRARY, harness.root, fs::copy_options::recursive);
-            documents = zelt::Database(zelt::LibraryPaths(harness.root).databasePath(), true)
-                            .scalar("SELECT COUNT(*) FROM documents", {});
-            outside = harness.root.parent_path() / "papers" / "important.pdf";
-            fs::create_directories(outside.parent_path());
-            zelt::writeFileAtomically(outside, "%PDF the user's own");
+            documents = static_cast<std::size_t>(zelt::Database(zelt::LibraryPaths(harness.root).databasePath(), true)
+                                                     .scalar("SELECT COUNT(*) FROM documents", {}));
+            outside = zelt::test::aFileOfTheUsers(harness.root.parent_path());
             c.make(harness.root, outside);
-            const zelt::LibraryPaths paths(harness.root);
-            for (const std::string suffix : {"", c.suffix})
-                before[suffix] = zelt::test::fileDigest(paths.databasePath().string() + suffix);
+            before = databaseWithItsCompanions(harness.root);
         });
-        const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
         ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); })) << testing::PrintToString(d.model->log());
         EXPECT_EQ(d.model->loadError(), c.words);
         EXPECT_EQ(QApplication::focusWidget(), &d.action());
-        EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite" + std::string(c.suffix)}));
-        for (const auto& [suffix, digest] : before)
-            EXPECT_EQ(zelt::test::fileDigest(data / ("health.sqlite" + suffix)), digest) << suffix;
-        EXPECT_EQ(zelt::readFile(outside), "%PDF the user's own");
+        EXPECT_EQ(databaseFiles(d.harness),
+                  (std::vector<std::string>{"health.sqlite", "health.sqlite" + std::string(c.suffix)}));
+        EXPECT_EQ(databaseWithItsCompanions(d.harness.root), before);
+        EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);
 
         d.rebuild();
-        ASSERT_TRUE(waitUntil([&] {
-            return !d.model->isOpening() && !d.model->loadError() &&
-                   static_cast<std::int64_t>(d.model->documents().size()) == documents && !d.model->isScanning() &&
-                   !d.model->isReloading();
-        })) << d.model->loadError().value_or("no error") << ", " << d.model->documents().size() << " documents\n"
-            << testing::PrintToString(d.model->log());
-        const std::vector<std::string> files = databaseFiles(d.harness);
-        ASSERT_EQ(files.size(), 3U) << testing::PrintToString(files);
-        const std::string kept = files[0];
-        EXPECT_TRUE(kept.starts_with("health.damaged-") && kept.ends_with(".sqlite")) << kept;
-        EXPECT_EQ(files[1], kept + c.suffix);
-        for (const auto& [suffix, digest] : before)
-            EXPECT_EQ(zelt::test::fileDigest(data / (kept + suffix)), digest) << suffix;
-        EXPECT_EQ(zelt::readFile(outside), "%PDF the user's own");
+        const std::string kept = rebuiltKeeping(d, documents, c.suffix, before);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(zelt::readFile(outside), zelt::test::usersOwnBytes);
         // In the log file (zelt.log) too, which names both files.
         EXPECT_TRUE(logFileHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with " + c.named +
                                              " as Zelt/Data/" + kept + c.suffix + "."))

@@ -41,9 +41,9 @@
 #include "Zeltara/Shell/Sidebar.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "tests/app/CommandsOnDamage.hpp"
 #include "tests/app/DamagedWindow.hpp"
 #include "tests/model/ModelHarness.hpp"
-#include "tests/support/FileDigest.hpp"
 #include "tests/support/Immutable.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/WaitUntil.hpp"
@@ -184,14 +184,7 @@ TEST(DamagedDatabaseWindow, OtherFailuresOfTheOpenOfferNoAction) {
 TEST(DamagedDatabaseWindow, TheVisitSummarySaysItNeedsTheIndexAndPointsToTheRebuild) {
     DamagedWindow d;
     ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
-    const auto openSummary = [&]() -> visitsummary::VisitSummarySheet* {
-        d.window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-        QTest::keyClick(d.window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        waitUntil([&] { return d.window->sheets().sheet("visitSummary") != nullptr; });
-        return dynamic_cast<visitsummary::VisitSummarySheet*>(d.window->sheets().sheet("visitSummary"));
-    };
-    visitsummary::VisitSummarySheet* sheet = openSummary();
+    visitsummary::VisitSummarySheet* sheet = d.openSummary();
     ASSERT_NE(sheet, nullptr);
     auto* why = sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"));
     ASSERT_NE(why, nullptr);
@@ -199,14 +192,7 @@ TEST(DamagedDatabaseWindow, TheVisitSummarySaysItNeedsTheIndexAndPointsToTheRebu
     EXPECT_EQ(why->title(), QStringLiteral("The Summary Needs the Library's Index"));
     for (const char* said : {"built from the library's index", "database is damaged", "“Rebuild the Index…”"})
         EXPECT_TRUE(why->description().contains(QString::fromUtf8(said))) << said << ": " << why->description().toStdString();
-    QPushButton* done = nullptr;
-    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Done")) {
-            done = button;
-        } else if (button->isVisible()) {
-            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-        }
-    }
+    QPushButton* done = doneAlone(*sheet);
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(done->isEnabled());
     // The sheet's keyboard goes to Done: Return closes it.
@@ -218,7 +204,7 @@ TEST(DamagedDatabaseWindow, TheVisitSummarySaysItNeedsTheIndexAndPointsToTheRebu
 
     d.rebuild();
     ASSERT_TRUE(waitUntil([&] { return d.reopened(); })) << testing::PrintToString(d.model->log());
-    sheet = openSummary();
+    sheet = d.openSummary();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(waitUntil([&] { return sheet->summary().has_value(); }));
     EXPECT_FALSE(sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"))->isVisible());
@@ -329,41 +315,29 @@ TEST(DamagedDatabaseWindow, AJournalThatWouldDamageTheDatabaseIsKeptWithItByTheR
 #ifndef ZELT_SAMPLE_LIBRARY
     GTEST_SKIP() << "built without the sample library";
 #else
-    std::int64_t indexed = 0;
+    std::size_t indexed = 0;
     std::map<std::string, std::string> before;
     DamagedWindow d([&](Harness& harness) {
         fs::copy(ZELT_SAMPLE_LIBRARY, harness.root, fs::copy_options::recursive);
         const zelt::LibraryPaths paths(harness.root);
-        indexed = zelt::Database(paths.databasePath(), true).scalar("SELECT COUNT(*) FROM documents", {});
+        indexed = static_cast<std::size_t>(
+            zelt::Database(paths.databasePath(), true).scalar("SELECT COUNT(*) FROM documents", {}));
         zelt::test::leftByACrashWithADamagedJournal(harness.root);
-        for (const char* suffix : {"", "-journal"})
-            before[suffix] = zelt::test::fileDigest(paths.databasePath().string() + suffix);
+        before = databaseWithItsCompanions(harness.root);
     });
-    const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
     ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
     // The database alone is sound: the words name the journal.
-    EXPECT_EQ(d.model->loadError(), "The journal beside the library's database is damaged; it was not played back, "
-                                    "and both were left as they are.");
+    EXPECT_EQ(d.model->loadError(),
+              "The journal beside the library's database is damaged; it was not played back, "
+              "and both were left as they are.");
     EXPECT_EQ(databaseFiles(d.harness), (std::vector<std::string>{"health.sqlite", "health.sqlite-journal"}));
-    for (const auto& [suffix, digest] : before)
-        EXPECT_EQ(zelt::test::fileDigest(data / ("health.sqlite" + suffix)), digest) << suffix;
+    EXPECT_EQ(databaseWithItsCompanions(d.harness.root), before);
 
     d.rebuild();
-    ASSERT_TRUE(waitUntil([&] {
-        return !d.model->isOpening() && !d.model->loadError() &&
-               static_cast<std::int64_t>(d.model->documents().size()) == indexed && !d.model->isScanning() &&
-               !d.model->isReloading();
-    })) << d.model->loadError().value_or("no error") << ", " << d.model->documents().size() << " documents\n"
-        << testing::PrintToString(d.model->log());
-    const std::vector<std::string> files = databaseFiles(d.harness);
-    ASSERT_EQ(files.size(), 3U) << testing::PrintToString(files);
-    const std::string kept = files[0];
-    EXPECT_TRUE(kept.starts_with("health.damaged-") && kept.ends_with(".sqlite")) << kept;
-    EXPECT_EQ(files[1], kept + "-journal");
-    EXPECT_EQ(files[2], "health.sqlite");
-    for (const auto& [suffix, digest] : before) EXPECT_EQ(zelt::test::fileDigest(data / (kept + suffix)), digest) << suffix;
-    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + ", with its journal as Zelt/Data/" +
-                                     kept + "-journal."))
+    const std::string kept = rebuiltKeeping(d, indexed, "-journal", before);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept +
+                                     ", with its journal as Zelt/Data/" + kept + "-journal."))
         << testing::PrintToString(d.model->log());
 #endif
 }

@@ -80,9 +80,7 @@ TEST(DamagedRecordSummaryCommand, ARecordCutShortIsNamedAndTheRunEndsWith3) {
     const auto run = [&](const fs::path& library, const fs::path& pdf) {
         const fs::path home = library.parent_path() / "home";
         fs::create_directories(home);
-        const QStringList onlyThese{"env",
-                                    "-i",
-                                    "HOME=" + qtext(home),
+        const QStringList onlyThese{"env", "-i", "HOME=" + qtext(home),
                                     "PATH=" + QString::fromLocal8Bit(std::getenv("PATH")),
                                     "Zelt_ROOT=" + qtext(library),
                                     // The sanitized build's own: its leak checker's suppressions.

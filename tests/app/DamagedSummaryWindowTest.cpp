@@ -67,19 +67,6 @@ bool damagedWhereOnlyTheSummaryReads(const fs::path& root) {
     return false;
 }
 
-visitsummary::VisitSummarySheet* openedSummary(DamagedWindow& d) {
-    d.window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-    QTest::keyClick(d.window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    waitUntil([&] { return d.window->sheets().sheet("visitSummary") != nullptr; });
-    return dynamic_cast<visitsummary::VisitSummarySheet*>(d.window->sheets().sheet("visitSummary"));
-}
-
-bool openAndSettled(const DamagedWindow& d) {
-    return !d.model->isOpening() && !d.model->loadError() && !d.model->documents().empty() &&
-           !d.model->isScanning() && !d.model->isReloading();
-}
-
 // A library whose database opens and whose screens show, but a read of the visit summary finds
 // it damaged (a blood pressure reading the page would lack): the sheet shows no page, so
 // nothing can be copied, saved, shared or printed; it says what the unattended export says, the
@@ -97,12 +84,13 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
         },
         true, Arguments{{"now", summaryDay}}, std::nullopt);
     ASSERT_TRUE(damaged) << "no page near a third of the way in fails the summary alone";
-    ASSERT_TRUE(waitUntil([&] { return openAndSettled(d); }))
-        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+    ASSERT_TRUE(waitUntil([&] { return d.openAndSettled(std::nullopt); }))
+        << d.model->loadError().value_or("no error") << "\n"
+        << testing::PrintToString(d.model->log());
 
     const QString clipboard = QStringLiteral("left as it was");
     QGuiApplication::clipboard()->setText(clipboard);
-    visitsummary::VisitSummarySheet* sheet = openedSummary(d);
+    visitsummary::VisitSummarySheet* sheet = d.openSummary();
     ASSERT_NE(sheet, nullptr);
     auto* why = sheet->findChild<EmptyStateView*>(QStringLiteral("summaryUnavailable"));
     ASSERT_NE(why, nullptr);
@@ -110,17 +98,11 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
     const std::string said = why->description().toStdString();
     for (const char* meant : {"The library's database is damaged or not a database.", "“Rebuild the Index…”"})
         EXPECT_NE(said.find(meant), std::string::npos) << meant << ": " << said;
-    for (const char* unsaid : {"SQLite", "malformed", "SELECT"}) EXPECT_EQ(said.find(unsaid), std::string::npos) << said;
+    for (const char* unsaid : {"SQLite", "malformed", "SELECT"})
+        EXPECT_EQ(said.find(unsaid), std::string::npos) << said;
     EXPECT_FALSE(sheet->findChild<visitsummary::SummaryPageView*>()->isVisible());
     EXPECT_FALSE(sheet->summary().has_value());
-    QPushButton* done = nullptr;
-    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Done")) {
-            done = button;
-        } else if (button->isVisible()) {
-            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-        }
-    }
+    QPushButton* done = doneAlone(*sheet);
     ASSERT_NE(done, nullptr);
     // Neither the print key nor the actions themselves give anything.
     QTest::keyClick(sheet, Qt::Key_P, Qt::ControlModifier);
@@ -144,9 +126,10 @@ TEST(DamagedSummaryWindow, ASummaryWhoseReadFailsShowsNoPageAndSaysWhyWithTheReb
     ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
     EXPECT_EQ(d.model->loadError(), "The library's database is damaged or not a database.");
     d.rebuild();
-    ASSERT_TRUE(waitUntil([&] { return openAndSettled(d); }))
-        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
-    sheet = openedSummary(d);
+    ASSERT_TRUE(waitUntil([&] { return d.openAndSettled(std::nullopt); }))
+        << d.model->loadError().value_or("no error") << "\n"
+        << testing::PrintToString(d.model->log());
+    sheet = d.openSummary();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(waitUntil([&] { return sheet->summary().has_value(); })) << testing::PrintToString(d.model->log());
     EXPECT_TRUE(sheet->summary()->failures.empty());

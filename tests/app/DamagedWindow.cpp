@@ -17,6 +17,8 @@
 #include "Zeltara/Backup/BackupView.hpp"
 #include "Zeltara/Model/BackupController.hpp"
 #include "Zeltara/Shell/SheetPresenter.hpp"
+#include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
+#include "tests/support/FileDigest.hpp"
 #include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
@@ -65,11 +67,7 @@ DamagedWindow::DamagedWindow(const std::function<void(Harness&)>& library, bool 
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     if (opens) {
-        EXPECT_TRUE(waitUntil([&] {
-            const std::size_t shown = model->documents().size();
-            return !model->isOpening() && (documents ? shown == *documents : shown > 0) && !model->isScanning() &&
-                   !model->isReloading();
-        }));
+        EXPECT_TRUE(waitUntil([&] { return openAndSettled(documents); }));
     } else {
         EXPECT_TRUE(waitUntil([&] { return !model->isOpening() && model->loadError(); }));
     }
@@ -81,9 +79,10 @@ QPushButton& DamagedWindow::action() const {
 
 QLabel& DamagedWindow::failure() const { return *window->findChild<QLabel*>(QStringLiteral("setAsideFailure")); }
 
-bool DamagedWindow::reopened() const {
-    return !model->isOpening() && !model->loadError() && model->documents().size() == 2 && !model->isScanning() &&
-           !model->isReloading();
+bool DamagedWindow::openAndSettled(std::optional<std::size_t> documents) const {
+    const std::size_t shown = model->documents().size();
+    return !model->isOpening() && !model->loadError() && (documents ? shown == *documents : shown > 0) &&
+           !model->isScanning() && !model->isReloading();
 }
 
 QMessageBox* DamagedWindow::confirmation() const {
@@ -103,6 +102,49 @@ void DamagedWindow::rebuild() const {
         if (button->text() == QStringLiteral("Rebuild the Index")) confirm = qobject_cast<QPushButton*>(button);
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
+visitsummary::VisitSummarySheet* DamagedWindow::openSummary() const {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    waitUntil([&] { return window->sheets().sheet("visitSummary") != nullptr; });
+    return dynamic_cast<visitsummary::VisitSummarySheet*>(window->sheets().sheet("visitSummary"));
+}
+
+QPushButton* doneAlone(const QDialog& sheet) {
+    QPushButton* done = nullptr;
+    for (QPushButton* button : sheet.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Done")) {
+            done = button;
+        } else if (button->isVisible()) {
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+    return done;
+}
+
+std::string rebuiltKeeping(const DamagedWindow& d, std::size_t documents, const std::string& suffix,
+                           const std::map<std::string, std::string>& before) {
+    if (!waitUntil([&] { return d.openAndSettled(documents); })) {
+        ADD_FAILURE() << "not open again: " << d.model->loadError().value_or("no error") << ", "
+                      << d.model->documents().size() << " documents\n"
+                      << testing::PrintToString(d.model->log());
+        return {};
+    }
+    const std::vector<std::string> files = databaseFiles(d.harness);
+    if (files.size() != 3U) {
+        ADD_FAILURE() << "not three database files: " << testing::PrintToString(files);
+        return {};
+    }
+    const std::string kept = files[0];
+    EXPECT_TRUE(kept.starts_with("health.damaged-") && kept.ends_with(".sqlite")) << kept;
+    EXPECT_EQ(files[1], kept + suffix);
+    EXPECT_EQ(files[2], "health.sqlite");
+    const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
+    for (const auto& [keptSuffix, digest] : before)
+        EXPECT_EQ(zelt::test::fileDigest(data / (kept + keptSuffix)), digest) << keptSuffix;
+    return kept;
 }
 
 backup::BackupPane* backedUpFromTheWindow(DamagedWindow& d, const fs::path& backup) {

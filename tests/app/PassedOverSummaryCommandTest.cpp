@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ZeltCore/library/FileHashing.hpp"
@@ -25,30 +26,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A lab report named in Latin-1 (as an old Windows zip unpacks), a folder the run cannot list
-// (another user's) beside the documents and one inside a radiology disc, and a file it may not
-// read (left by "sudo"): the summary cannot hold what the scan passed over, so the run names each
-// on standard error, shown with a replacement character, in the words a backup names the same
-// fault with, and ends with 3 (made, but incomplete); the log file names them too.
-TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
-    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
-    QStringList through;
-    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
-    zelt::test::TempDir dir;
-    const fs::path root = dir / "Medical";
+// Writes into the Medical folder `root` a blood count the scan reads and what it passes over: a
+// lab report named in Latin-1, a folder beside the documents and one inside a radiology disc,
+// and a file (left by "sudo") that the modes then keep out. `root` back.
+fs::path putWhatAScanPassesOver(const fs::path& root) {
     zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
     zelt::test::put(root / "Befund_M\xfcller.pdf", "%PDF-1.4\n");
     zelt::test::put(root / "Private/Letter.txt", "A letter\n");
     zelt::test::put(root / "MR/DICOMDIR", "");
     zelt::test::put(root / "MR/Private/knee.png", "");
     zelt::test::put(root / "Labs/left by sudo.pdf", "%PDF-1.4 root's");
-    const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
-    const zelt::test::ModeForScope closedInDisc(root / "MR/Private", fs::perms::none);
-    const zelt::test::ModeForScope unreadable(root / "Labs/left by sudo.pdf", fs::perms::none);
+    return root;
+}
 
-    const Ran ran = runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
-                               through);
+// The Medical folder `root` with what a scan passes over (putWhatAScanPassesOver), the two
+// folders and the file closed to the run for as long as it lives.
+struct PassedOverFolder {
+    explicit PassedOverFolder(const fs::path& root)
+        : closed(putWhatAScanPassesOver(root) / "Private", fs::perms::none),
+          closedInDisc(root / "MR/Private", fs::perms::none),
+          unreadable(root / "Labs/left by sudo.pdf", fs::perms::none) {}
+
+    zelt::test::ModeForScope closed;
+    zelt::test::ModeForScope closedInDisc;
+    zelt::test::ModeForScope unreadable;
+};
+
+// A lab report named in Latin-1 (as an old Windows zip unpacks), a folder the run cannot list
+// (another user's) beside the documents and one inside a radiology disc, and a file it may not
+// read (left by "sudo"): the summary cannot hold what the scan passed over, so the run names each
+// on standard error, shown with a replacement character, in the words a backup names the same
+// fault with, and ends with 3 (made, but incomplete); the log file names them too.
+TEST(PassedOverSummaryCommand, WhatTheScanPassedOverIsNamedAndTheRunEndsWith3) {
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
+    zelt::test::TempDir dir;
+    const fs::path root = dir / "Medical";
+    const PassedOverFolder passedOver(root);
+
+    const Ran ran =
+        runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, *through);
     EXPECT_EQ(ran.status, 3) << ran.errors;
     EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
     const std::string named =
@@ -141,24 +158,14 @@ std::string idInIndex(const fs::path& root, const std::string& path) {
 // ends with 3 (made, but incomplete) and writes nothing of the library: the cut record is not
 // set aside.
 TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
-    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
-    QStringList through;
-    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
         zelt::test::TempDir dir;
         const fs::path root = dir / "Medical";
-        zelt::test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
         zelt::test::put(root / "Letters/2026-09-14 Letter.txt", "A letter from the cardiologist\n");
-        zelt::test::put(root / "Befund_M\xfcller.pdf", "%PDF-1.4\n");
-        zelt::test::put(root / "Private/Letter.txt", "A letter\n");
-        zelt::test::put(root / "MR/DICOMDIR", "");
-        zelt::test::put(root / "MR/Private/knee.png", "");
-        zelt::test::put(root / "Labs/left by sudo.pdf", "%PDF-1.4 root's");
-        const zelt::test::ModeForScope closed(root / "Private", fs::perms::none);
-        const zelt::test::ModeForScope closedInDisc(root / "MR/Private", fs::perms::none);
-        const zelt::test::ModeForScope unreadable(root / "Labs/left by sudo.pdf", fs::perms::none);
+        const PassedOverFolder passedOver(root);
         {
             // The running Zelt's own scan, which the modes keep out as they keep out the user.
             const zelt::test::StrictPermissions asTheUser;
@@ -174,7 +181,7 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
         ASSERT_TRUE(onlyToRead.held());
         const auto before = dataFiles(root);
 
-        const Ran ran = bareSummaryRun(root, dir.path(), through);
+        const Ran ran = bareSummaryRun(root, dir.path(), *through);
         EXPECT_EQ(ran.status, 3) << ran.errors;
         EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
         EXPECT_NE(ran.errors.find("The visit summary was made, but is incomplete. It lacks what Zelt's scan of the "
@@ -198,10 +205,8 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
 // running Zelt could not read it, or it came since) is.
 TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyAFileTheDiskCannotReadIsNamedAsTheScanNamesIt) {
     if (!zelt::test::readFailuresAvailable()) GTEST_SKIP() << "no seccomp here to make a read fail";
-    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-    if (!strict.available) GTEST_SKIP() << "no way to run the program without reading past modes";
-    QStringList through;
-    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
         zelt::test::TempDir dir;
@@ -212,7 +217,7 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyAFileTheDiskCannotRea
         const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
         ASSERT_TRUE(onlyToRead.held());
 
-        const Ran ran = bareSummaryRun(root, dir.path(), readOnly ? through : QStringList(),
+        const Ran ran = bareSummaryRun(root, dir.path(), readOnly ? *through : QStringList(),
                                        [] { zelt::test::failReadsOfLength(zelt::hashing::chunkSize); });
         EXPECT_EQ(ran.status, 3) << ran.errors;
         EXPECT_NE(ran.errors.find("passed over:\nLabs/2026-11-02 Scan.txt: the disk reported a read error\n"),

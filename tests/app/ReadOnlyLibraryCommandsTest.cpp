@@ -42,17 +42,6 @@ Ran runOnReadOnly(const QStringList& way, const fs::path& root, const fs::path& 
                       QStringList{"unshare"} + way + QStringList{"sh", "-c", readOnlyRoot, "sh", qtext(root)});
 }
 
-// Leaves beside the database of the library at `root` the write-ahead log of another program's
-// database (sound, with its checksums), and no shared-memory file: a log that program left, the
-// library then mounted read-only.
-void leftALogOfAnotherDatabase(const fs::path& root) {
-    const fs::path other = root.parent_path() / "another program's.sqlite";
-    zelt::Database db(other, false);
-    db.execute("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE notes (text);"
-               "INSERT INTO notes VALUES ('not Zelt''s');");
-    fs::copy_file(other.string() + "-wal", zelt::LibraryPaths(root).databasePath().string() + "-wal");
-}
-
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream out;
@@ -120,7 +109,7 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          "backUpTo",
          [&](const fs::path& root) {
              indexedOnce(root);
-             leftALogOfAnotherDatabase(root);
+             zelt::test::logOfAnotherDatabase(root);
          },
          {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
          3},
@@ -128,7 +117,7 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          "exportSummary",
          [&](const fs::path& root) {
              indexedOnce(root);
-             leftALogOfAnotherDatabase(root);
+             zelt::test::logOfAnotherDatabase(root);
          },
          {"Visit summary export failed: Could not open the library: The library's database has a write-ahead log "
           "beside it, which Zelt does not write, and cannot be checked while the folder is read-only."},

@@ -31,6 +31,30 @@ bool keyboardIn(QMessageBox& box) {
            waitUntil([&] { return QApplication::focusWidget() && box.isAncestorOf(QApplication::focusWidget()); });
 }
 
+// The window active, its keyboard with the page's action, then Return twice at the action,
+// faster than the confirmation takes the keyboard: the one box that asks, once the keyboard is
+// in it; none, with a failure added, where it is not so.
+QMessageBox* askedByTwoReturns(const DamagedWindow& d) {
+    d.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(d.window.get()) ||
+        !waitUntil([&] { return QApplication::focusWidget() == &d.action(); })) {
+        ADD_FAILURE() << "the page's action does not have the keyboard";
+        return nullptr;
+    }
+    QTest::keyClick(&d.action(), Qt::Key_Return);
+    QTest::keyClick(&d.action(), Qt::Key_Return);
+    const std::vector<QMessageBox*> boxes = rebuildBoxes(d);
+    if (boxes.size() != 1U) {
+        ADD_FAILURE() << boxes.size() << " boxes ask";
+        return nullptr;
+    }
+    if (!keyboardIn(*boxes.front())) {
+        ADD_FAILURE() << "the box does not have the keyboard";
+        return nullptr;
+    }
+    return boxes.front();
+}
+
 // Return twice, faster than the confirmation takes the keyboard (key repeat does it): both keys
 // reach the page's action, and only one box asks; the action does nothing more while it is
 // open. The one box takes the keyboard as any box does: Escape cancels it, Space on its
@@ -41,26 +65,14 @@ TEST(RebuildConfirmation, TwoReturnsAtOnceAskOnceAndTheKeyboardRebuilds) {
         SCOPED_TRACE(QKeySequence(confirmKey).toString().toStdString());
         DamagedWindow d;
         ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
-        d.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &d.action(); }));
 
         // Cancelled, the next Return asks again.
-        QTest::keyClick(&d.action(), Qt::Key_Return);
-        QTest::keyClick(&d.action(), Qt::Key_Return);
-        ASSERT_EQ(rebuildBoxes(d).size(), 1U);
-        ASSERT_TRUE(keyboardIn(*rebuildBoxes(d).front()));
+        ASSERT_NE(askedByTwoReturns(d), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return rebuildBoxes(d).empty(); }));
-        d.window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(d.window.get()));
-        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == &d.action(); }));
 
-        QTest::keyClick(&d.action(), Qt::Key_Return);
-        QTest::keyClick(&d.action(), Qt::Key_Return);
-        ASSERT_EQ(rebuildBoxes(d).size(), 1U);
-        QMessageBox* box = rebuildBoxes(d).front();
-        ASSERT_TRUE(keyboardIn(*box));
+        QMessageBox* box = askedByTwoReturns(d);
+        ASSERT_NE(box, nullptr);
         // A key (or a click) that still reaches the page's action asks nothing more.
         QTest::keyClick(&d.action(), Qt::Key_Return);
         d.action().click();
@@ -70,8 +82,8 @@ TEST(RebuildConfirmation, TwoReturnsAtOnceAskOnceAndTheKeyboardRebuilds) {
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->text(), QStringLiteral("Rebuild the Index"));
         QTest::keyClick(focused, confirmKey);
-        ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
-            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+        ASSERT_TRUE(waitUntil([&] { return d.reopened(); })) << d.model->loadError().value_or("no error") << "\n"
+                                                             << testing::PrintToString(d.model->log());
         EXPECT_TRUE(rebuildBoxes(d).empty());
         EXPECT_TRUE(waitUntil(
             [&] { return d.window->findChildren<QMessageBox*>(QStringLiteral("rebuildConfirmation")).empty(); }));

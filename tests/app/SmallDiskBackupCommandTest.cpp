@@ -67,7 +67,8 @@ TEST(SmallDiskBackupCommand, ADamagedDatabaseIsBackedUpAsItIsAndOnlyASoundOnesCo
         const int status = run.finish(4 * zelt::test::patience);
         const std::string errors = run.errors();
         if (status == 125) GTEST_SKIP() << "this system lets no test mount a disk of its own";
-        for (const char* unsaid : {"SQLite", "filesystem error"}) EXPECT_EQ(errors.find(unsaid), std::string::npos) << errors;
+        for (const char* unsaid : {"SQLite", "filesystem error"})
+            EXPECT_EQ(errors.find(unsaid), std::string::npos) << errors;
         if (!damaged) {
             EXPECT_EQ(status, 1) << errors;
             EXPECT_NE(errors.find("Backup failed: The disk is full: there is no room left in “" +
@@ -78,8 +79,9 @@ TEST(SmallDiskBackupCommand, ADamagedDatabaseIsBackedUpAsItIsAndOnlyASoundOnesCo
             continue;
         }
         EXPECT_EQ(status, 3) << errors;
-        EXPECT_NE(errors.find("The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)),
-                  std::string::npos)
+        EXPECT_NE(
+            errors.find("The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)),
+            std::string::npos)
             << errors;
         EXPECT_EQ(errors.find("The disk is full"), std::string::npos) << errors;
         if (!fs::exists(backup)) {

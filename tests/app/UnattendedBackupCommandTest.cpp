@@ -51,11 +51,9 @@ struct BackupCommand : ZeltaraProcess {
 
     // False when this system has no way to start the program so.
     bool start(const fs::path& file) {
-        const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-        if (!strict.available) return false;
-        QStringList through;
-        for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
-        return ZeltaraProcess::start({"-backUpTo", QString::fromStdString(file.string())}, through);
+        const std::optional<QStringList> through = withoutReadingPastModes();
+        if (!through) return false;
+        return ZeltaraProcess::start({"-backUpTo", QString::fromStdString(file.string())}, *through);
     }
 
     // The exit status, or -1 when the run did not end by itself in time or ended by a signal.

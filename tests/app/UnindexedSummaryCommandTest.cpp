@@ -252,10 +252,8 @@ TEST(UnindexedSummaryCommand, AfterARebuildWhatOnlyTheDatabaseHeldIsNamedAndTheR
 // told in words and ends the run with 1: no summary is made from an index that lacks what the
 // run could not bring back, all of the documents or some.
 TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
-    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-    if (!strict.available) GTEST_SKIP() << "no way to run the program without writing past modes";
-    QStringList through;
-    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without writing past modes";
     const std::vector<Lack> cases{
         {"an index that lost its documents", lostItsDocuments},
         {"an index that lost some",
@@ -275,7 +273,7 @@ TEST(UnindexedSummaryCommand, ABringUpThatCannotWriteEndsWith1InWords) {
             databaseOf(root), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
         const Ran ran = runZeltara(root, dir / "home",
-                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, through);
+                                   {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")}, *through);
         EXPECT_EQ(ran.status, 1) << ran.errors;
         EXPECT_NE(ran.errors.find("Visit summary export failed: Could not open the library: Zelt could not bring its "
                                   "index of the Medical folder " +
@@ -371,11 +369,9 @@ const std::vector<Behind>& behinds() {
 // scan in Zelt or quit it, and after that scan the run makes the summary. Record files only
 // copied since they were indexed (their records unchanged) are no reason.
 TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecordsIsRefused) {
-    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
-    QStringList withoutReadingPastModes;
-    for (const std::string& word : strict.prefix) withoutReadingPastModes << QString::fromStdString(word);
+    const std::optional<QStringList> strict = withoutReadingPastModes();
     for (const bool readOnly : {false, true}) {
-        if (readOnly && !strict.available) continue;
+        if (readOnly && !strict) continue;
         for (const Behind& behind : behinds()) {
             SCOPED_TRACE(std::string(readOnly ? "read-only, " : "beside a running Zelt, ") + behind.name);
             zelt::test::TempDir dir;
@@ -389,9 +385,9 @@ TEST(UnindexedSummaryCommand, BesideARunningZeltOrReadOnlyAnIndexBehindItsRecord
             ASSERT_TRUE(onlyToRead.held());
             const auto before = dataFiles(root);
 
-            const Ran ran = runZeltara(root, dir / "home",
-                                       {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
-                                       readOnly ? withoutReadingPastModes : QStringList{});
+            const Ran ran =
+                runZeltara(root, dir / "home", {"-now", "2026-11-20", "-exportSummary", qtext(dir / "Summary.pdf")},
+                           readOnly ? *strict : QStringList{});
             EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
             if (!behind.refused) {
                 EXPECT_EQ(ran.status, 0) << ran.errors;

@@ -5,12 +5,21 @@
 
 #include "tests/app/ZeltaraProcess.hpp"
 #include "tests/support/Patience.hpp"
+#include "tests/support/StrictPermissions.hpp"
 
 namespace zeltara::test {
 
 namespace fs = std::filesystem;
 
 QString qtext(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+std::optional<QStringList> withoutReadingPastModes() {
+    const zelt::test::StrictCommand strict = zelt::test::strictPermissionsCommand();
+    if (!strict.available) return std::nullopt;
+    QStringList through;
+    for (const std::string& word : strict.prefix) through << QString::fromStdString(word);
+    return through;
+}
 
 Ran runZeltara(const fs::path& root, const fs::path& home, const QStringList& arguments, const QStringList& through) {
     ZeltaraProcess run(root, home);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QProcess;
@@ -32,5 +33,10 @@ Ran runZeltara(const std::filesystem::path& root, const std::filesystem::path& h
 int statusOnceEnded(QProcess& program, std::chrono::milliseconds limit);
 
 QString qtext(const std::filesystem::path& path);
+
+// The command line, as `through` takes it, that starts the program without reading past modes
+// (strictPermissionsCommand: as root, a file of mode 000 keeps it out too); none where this
+// system has no way to.
+std::optional<QStringList> withoutReadingPastModes();
 
 }  // namespace zeltara::test

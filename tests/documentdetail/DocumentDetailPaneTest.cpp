@@ -279,9 +279,13 @@ TEST(DocumentDetailPane, AfterUnlockTheBannerSaysWhereThePasswordWent) {
         QTest::mouseClick(unlock, Qt::LeftButton);
 
         ASSERT_TRUE(waitUntil([&] { return pane.bannerKind() == BannerKind::unlocked && pane.hasPDF(); }));
-        auto* note = pane.banner()->findChild<QWidget*>(QStringLiteral("passwordSaved"));
-        ASSERT_NE(note, nullptr);
-        ASSERT_TRUE(note->isVisible());
+        // A banner built anew (the reload that brings the PDF back) shows its widgets on the next
+        // turn of the event loop.
+        QWidget* note = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            note = pane.banner() ? pane.banner()->findChild<QWidget*>(QStringLiteral("passwordSaved")) : nullptr;
+            return note && note->isVisible();
+        }));
         EXPECT_EQ(note->findChildren<QLabel*>().back()->text().toStdString(), c.after);
         EXPECT_EQ(keyring->stored(zelt::SecretAccount::pdfPasswords).has_value(), c.inKeyring);
         EXPECT_EQ(zelt::Settings::load(support, *keyring).pdfPasswords, std::vector<std::string>{"sesame"});

@@ -182,7 +182,7 @@ TEST(TrashConfirmation, NamesTheTwoItemsOfEachDocumentAsTheyLandInTheTrash) {
     ASSERT_NE(several, nullptr);
     EXPECT_EQ(several->informativeText().toStdString(),
               "The source files and their transcriptions, translations and extracted data go to the Trash as two "
-              "items each: the file and the folder named by its document\u2019s id (the details list them). You can "
+              "items each: the file and the folder named by its document's id (the details list them). You can "
               "restore a document from there by restoring both at once; a file alone comes back as a new document, "
               "without them.");
     EXPECT_EQ(several->detailedText().toStdString(), "\u201C" + txt + "\u201D and \u201C" + library.text +

@@ -64,7 +64,7 @@ TEST(DocumentTexts, TrashedItemsOfAMissingDocumentAreItsFolderAlone) {
     const TrashedItems missing = trashedItems(row.id, row);
     EXPECT_EQ(missing, (TrashedItems{std::nullopt, "0123456789abcdef"}));
     EXPECT_EQ(trashExplanation({missing}),
-              "The document\u2019s file is missing; its transcription, translation and extracted data go to the "
+              "The document's file is missing; its transcription, translation and extracted data go to the "
               "Trash as the folder \u201C0123456789abcdef\u201D. You can restore it from there.");
     EXPECT_EQ(trashedItemLines({missing, trashedItems("fedcba9876543210", std::nullopt)}),
               "\u201C0123456789abcdef\u201D\n\u201Cfedcba9876543210\u201D");

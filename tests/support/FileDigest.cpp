@@ -14,4 +14,11 @@ std::string fileDigest(const std::filesystem::path& file) {
     return std::to_string(std::filesystem::file_size(file)) + " bytes, " + hashing::sha256(file, buffer.data());
 }
 
+std::map<std::string, std::string> folderDigests(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = fileDigest(entry.path());
+    return files;
+}
+
 }  // namespace zelt::test

@@ -13,6 +13,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zelt::test {
 
@@ -26,12 +27,13 @@ void indexedByAnOlderVersion(const fs::path& root) {
 namespace {
 
 // What a Zelt killed in the middle of `body`, a write of one transaction, leaves: the database
-// with changes that never committed, and the journal that takes them back.
+// with changes that never committed, and the journal that takes them back. The files are kept
+// aside in a folder of their own: `root` may be a test's temporary folder itself, beside which
+// other tests run.
 void killedIn(const fs::path& root, const std::function<void(Database& writer)>& body, bool spilled = true) {
     const fs::path database = LibraryPaths(root).databasePath();
     const fs::path journal = database.string() + "-journal";
-    const fs::path aside = root.parent_path() / "left by a crash";
-    fs::create_directories(aside);
+    const TempDir aside;
     {
         Database writer(database, false);
         // A transaction larger than the page cache spills into the database file, which makes
@@ -45,7 +47,6 @@ void killedIn(const fs::path& root, const std::function<void(Database& writer)>&
     }
     fs::copy_file(aside / "health.sqlite", database, fs::copy_options::overwrite_existing);
     fs::copy_file(aside / "health.sqlite-journal", journal, fs::copy_options::overwrite_existing);
-    fs::remove_all(aside);
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ void leftByACrashWithADamagedJournal(const fs::path& root) {
 }
 
 void leftByACrashRetitling(const fs::path& root, bool spilled) {
-    killedIn(root, [](Database& writer) { writer.execute("UPDATE documents SET title = upper(title);"); }, spilled);
+    killedIn(
+        root, [](Database& writer) { writer.execute("UPDATE documents SET title = upper(title);"); }, spilled);
 }
 
 namespace {
@@ -95,6 +97,15 @@ void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
     writeFileAtomically(journalOf(root), bytes);
 }
 
+const std::string usersOwnBytes = "%PDF the user's own";
+
+fs::path aFileOfTheUsers(const fs::path& folder) {
+    const fs::path file = folder / "papers" / "important.pdf";
+    fs::create_directories(file.parent_path());
+    writeFileAtomically(file, usersOwnBytes);
+    return file;
+}
+
 void journalCutInHalf(const fs::path& root) {
     const std::string bytes = readFile(journalOf(root)).value_or("");
     writeFileAtomically(journalOf(root), bytes.substr(0, bytes.size() / 2));
@@ -113,8 +124,7 @@ void journalFirstSectorZeroed(const fs::path& root) {
 }
 
 void logOfAnotherDatabase(const fs::path& root) {
-    const fs::path other = root.parent_path() / "another database";
-    fs::create_directories(other);
+    const TempDir other;
     const fs::path database = other / "other.sqlite";
     {
         Database writer(database, false);
@@ -124,7 +134,6 @@ void logOfAnotherDatabase(const fs::path& root) {
         // What a writer that was killed leaves: the log, before its close writes it into the file.
         fs::copy_file(database.string() + "-wal", LibraryPaths(root).databasePath().string() + "-wal");
     }
-    fs::remove_all(other);
 }
 
 std::optional<std::uintmax_t> damagedInItsMiddle(const fs::path& root) {
@@ -136,7 +145,8 @@ std::optional<std::uintmax_t> damagedInItsMiddle(const fs::path& root) {
         seed = seed * 1664525u + 1013904223u;
         byte = static_cast<char>(seed >> 24);
     }
-    const fs::path copy = root.parent_path() / "damaged copy.sqlite";
+    const TempDir scratch;
+    const fs::path copy = scratch / "damaged copy.sqlite";
     std::string quoted;
     for (const char c : copy.string()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     for (std::uintmax_t at = sound.size() / 3 / 4096 * 4096 + 100; at + noise.size() <= sound.size(); at += 4096) {

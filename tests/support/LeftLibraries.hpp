@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace zelt::test {
 
@@ -36,6 +37,10 @@ void leftByACrashRetitling(const std::filesystem::path& root, bool spilled = tru
 // its length, its checksum and the journal's mark, from the next 512-byte boundary on); cut to
 // half its size; its mark changed; its first sector zeroed.
 void journalNamesASuperJournal(const std::filesystem::path& root, const std::filesystem::path& file);
+// A file of the user's outside the library, for such a journal to name: `folder` / "papers" /
+// "important.pdf", holding `usersOwnBytes`.
+std::filesystem::path aFileOfTheUsers(const std::filesystem::path& folder);
+extern const std::string usersOwnBytes;
 void journalCutInHalf(const std::filesystem::path& root);
 void journalMarkChanged(const std::filesystem::path& root);
 void journalFirstSectorZeroed(const std::filesystem::path& root);

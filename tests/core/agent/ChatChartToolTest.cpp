@@ -160,7 +160,8 @@ TEST_F(ChatChartTool, AChartWithASeriesThatCouldNotBeReadIsNotShown) {
     };
     const Case cases[] = {
         {"a measurement read fails", {query("Q", "SELECT '2024-01-01', 1"), metric("Weight", "Weight")}, true},
-        {"a series' query fails", {metric("Weight", "Weight"), query("Q", "SELECT date, value FROM no_such_table")},
+        {"a series' query fails",
+         {metric("Weight", "Weight"), query("Q", "SELECT date, value FROM no_such_table")},
          false},
     };
     for (const Case& c : cases) {

@@ -22,24 +22,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The backup at `dir` / "crafted.zeltbackup" of a copy of the sample library whose database a
-// writer killed in a transaction left with a journal naming `outside`; empty where the build has
-// no sample library.
-fs::path craftedBackup(const test::TempDir& dir, const fs::path& outside) {
+// A file of the user's outside the library, and the backup at `dir` / "crafted.zeltbackup" of a
+// copy of the sample library whose database a writer killed in a transaction left with a
+// journal naming that file.
+struct Crafted {
+    fs::path outside;
+    fs::path backup;
+};
+
+Crafted craftedBackup(const test::TempDir& dir) {
+    Crafted crafted{test::aFileOfTheUsers(dir.path()), dir / "crafted.zeltbackup"};
 #ifdef ZELT_SAMPLE_LIBRARY
     const fs::path root = dir / "crafted" / "Medical";
     fs::create_directories(root.parent_path());
     fs::copy(ZELT_SAMPLE_LIBRARY, root, fs::copy_options::recursive);
     test::leftByACrashRetitling(root);
-    test::journalNamesASuperJournal(root, outside);
-    const fs::path file = dir / "crafted.zeltbackup";
-    EXPECT_TRUE(Backup::createWithDamagedDatabase(LibraryPaths(root), file, {}, [](auto&) {}).damagedDatabase);
-    return file;
-#else
-    (void)dir;
-    (void)outside;
-    return {};
+    test::journalNamesASuperJournal(root, crafted.outside);
+    EXPECT_TRUE(
+        Backup::createWithDamagedDatabase(LibraryPaths(root), crafted.backup, {}, [](auto&) {}).damagedDatabase);
 #endif
+    return crafted;
 }
 
 }  // namespace
@@ -52,13 +54,10 @@ TEST(BackupCraftedJournal, RestoredThenOpenedTheJournalIsNotPlayedBack) {
     GTEST_SKIP() << "this build made no sample library";
 #else
     test::TempDir dir;
-    const fs::path outside = dir / "papers" / "important.pdf";
-    fs::create_directories(outside.parent_path());
-    writeFileAtomically(outside, "%PDF the user's own");
-    const fs::path file = craftedBackup(dir, outside);
+    const Crafted crafted = craftedBackup(dir);
 
     const LibraryPaths restored(dir / "restored");
-    Backup::restore(file, std::nullopt, Backup::NewFolder{restored.root()}, [](auto&) {});
+    Backup::restore(crafted.backup, std::nullopt, Backup::NewFolder{restored.root()}, [](auto&) {});
     const std::string journal = restored.databasePath().string() + "-journal";
     ASSERT_TRUE(fs::exists(journal));
     const std::string database = test::fileDigest(restored.databasePath());
@@ -68,9 +67,10 @@ TEST(BackupCraftedJournal, RestoredThenOpenedTheJournalIsNotPlayedBack) {
         Library library(restored, false);
         ADD_FAILURE() << "opened";
     } catch (const DatabaseError& failure) {
-        EXPECT_EQ(failure.damagedCompanion(), DatabaseError::Companion::journal) << failure.what();
+        EXPECT_EQ(failure.inWords(), DatabaseError::companionDamaged(DatabaseError::Companion::journal, "").inWords())
+            << failure.what();
     }
-    EXPECT_EQ(readFile(outside), "%PDF the user's own");
+    EXPECT_EQ(readFile(crafted.outside), test::usersOwnBytes);
     EXPECT_EQ(test::fileDigest(restored.databasePath()), database);
     EXPECT_EQ(test::fileDigest(journal), journalBytes);
 #endif
@@ -84,15 +84,12 @@ TEST(BackupCraftedJournal, MergedTheBackupsJournalIsNotPlayedBack) {
     GTEST_SKIP() << "this build made no sample library";
 #else
     test::TempDir dir;
-    const fs::path outside = dir / "papers" / "important.pdf";
-    fs::create_directories(outside.parent_path());
-    writeFileAtomically(outside, "%PDF the user's own");
-    const fs::path file = craftedBackup(dir, outside);
+    const Crafted crafted = craftedBackup(dir);
 
     test::TestLibrary target;
-    const Backup::Report report = Backup::restore(file, std::nullopt, Backup::MergeInto{&target.library()},
-                                                  [](auto&) {});
-    EXPECT_EQ(readFile(outside), "%PDF the user's own");
+    const Backup::Report report =
+        Backup::restore(crafted.backup, std::nullopt, Backup::MergeInto{&target.library()}, [](auto&) {});
+    EXPECT_EQ(readFile(crafted.outside), test::usersOwnBytes);
     EXPECT_NE(report.databaseAction.find("the backup's own database could not be read, as it is damaged"),
               std::string::npos)
         << report.databaseAction;

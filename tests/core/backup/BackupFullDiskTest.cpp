@@ -246,21 +246,23 @@ TEST(BackupFullDisk, NoRoomForTheDatabasesCopyIsToldAsAFullDisk) {
     test::TestLibrary other;
     other.file("Labs/b.pdf", "%PDF b");
     Backup::create(other.library(), out / "other.zeltbackup", {}, {});
-    const std::optional<std::string> merged = onSmallDisk(small, "size=" + std::to_string(2u << 20), [&]() -> std::string {
-        const LibraryPaths paths(small / "Medical");
-        Library library(paths, false);
-        aMegabyteOfData(library.db());
-        std::string said = "merged";
-        try {
-            Backup::restore(out / "other.zeltbackup", std::nullopt, Backup::MergeInto{&library}, {});
-        } catch (const std::exception& error) {
-            said = error.what();
-        }
-        for (const auto& entry : fs::directory_iterator(paths.dataDir()))
-            if (entry.path().filename().string().find("pre-restore") != std::string::npos) said += " (copy left behind)";
-        return said;
-    });
+    const std::optional<std::string> merged =
+        onSmallDisk(small, "size=" + std::to_string(2u << 20), [&]() -> std::string {
+            const LibraryPaths paths(small / "Medical");
+            Library library(paths, false);
+            aMegabyteOfData(library.db());
+            std::string said = "merged";
+            try {
+                Backup::restore(out / "other.zeltbackup", std::nullopt, Backup::MergeInto{&library}, {});
+            } catch (const std::exception& error) {
+                said = error.what();
+            }
+            for (const auto& entry : fs::directory_iterator(paths.dataDir()))
+                if (entry.path().filename().string().find("pre-restore") != std::string::npos)
+                    said += " (copy left behind)";
+            return said;
+        });
     ASSERT_TRUE(merged);
-    EXPECT_EQ(*merged, "The disk is full: there is no room left in “" + LibraryPaths(small / "Medical").dataDir().string() +
-                           "”. Free some space, then try again.");
+    EXPECT_EQ(*merged, "The disk is full: there is no room left in “" +
+                           LibraryPaths(small / "Medical").dataDir().string() + "”. Free some space, then try again.");
 }

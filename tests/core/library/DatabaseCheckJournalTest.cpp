@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file of the data folder by name, with what it holds.
-std::map<std::string, std::string> dataFolderDigests(const LibraryPaths& paths) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(paths.dataDir()))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::fileDigest(entry.path());
-    return files;
-}
-
 // The titles as the database file alone holds them, read from a copy of it without what lies
 // beside it.
 std::vector<std::string> titlesInTheFileAlone(const LibraryPaths& paths, const fs::path& scratch) {
@@ -165,8 +157,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              setJournalNumber(paths, 8, 0);
          }),
          Companion::journal},
-        {"its first part promising a page more than it holds",
-         retitled([](const LibraryPaths& paths) {
+        {"its first part promising a page more than it holds", retitled([](const LibraryPaths& paths) {
              const fs::path journal = paths.databasePath().string() + "-journal";
              setJournalNumber(paths, 8, 1 + static_cast<std::uint32_t>(fs::file_size(journal) / 4104));
          }),
@@ -192,29 +183,28 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         test::TempDir dir;
         const LibraryPaths paths(dir / "Medical");
         fs::copy(ZELT_SAMPLE_LIBRARY, paths.root(), fs::copy_options::recursive);
-        const fs::path outside = dir / "papers" / "important.pdf";
-        fs::create_directories(outside.parent_path());
-        writeFileAtomically(outside, "%PDF the user's own");
+        const fs::path outside = test::aFileOfTheUsers(dir.path());
         c.make(paths, outside, dir / "scratch");
-        const std::map<std::string, std::string> before = dataFolderDigests(paths);
+        const std::map<std::string, std::string> before = test::folderDigests(paths.dataDir());
 
         const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::damaged);
         EXPECT_TRUE(check.failure && check.failure->damaged());
         if (check.failure) {
-            EXPECT_EQ(check.failure->damagedCompanion(), c.companion) << check.failure->what();
+            EXPECT_EQ(check.failure->inWords(), DatabaseError::companionDamaged(c.companion, "").inWords())
+                << check.failure->what();
         }
-        EXPECT_EQ(dataFolderDigests(paths), before);
-        EXPECT_EQ(readFile(outside), "%PDF the user's own");
+        EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
+        EXPECT_EQ(readFile(outside), test::usersOwnBytes);
 
         try {
             Library library(paths, false);
             ADD_FAILURE() << "opened";
         } catch (const DatabaseError& failure) {
-            EXPECT_EQ(failure.damagedCompanion(), c.companion) << failure.what();
+            EXPECT_EQ(failure.inWords(), DatabaseError::companionDamaged(c.companion, "").inWords()) << failure.what();
         }
-        EXPECT_EQ(dataFolderDigests(paths), before);
-        EXPECT_EQ(readFile(outside), "%PDF the user's own");
+        EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
+        EXPECT_EQ(readFile(outside), test::usersOwnBytes);
     }
 #endif
 }

@@ -26,12 +26,7 @@ namespace {
 
 // What every file of the data folder holds, by name: what a check must leave as it was (a
 // shared-memory file it made would show here too).
-std::map<std::string, std::string> dataBytes(const LibraryPaths& paths) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(paths.dataDir()))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = test::fileDigest(entry.path());
-    return files;
-}
+std::map<std::string, std::string> dataBytes(const LibraryPaths& paths) { return test::folderDigests(paths.dataDir()); }
 
 std::vector<std::string> checkCopies(const LibraryPaths& paths) {
     std::vector<std::string> names;

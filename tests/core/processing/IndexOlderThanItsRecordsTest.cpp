@@ -125,7 +125,9 @@ TEST_F(IndexOlderThanItsRecords, AnOpenBringsTheIndexBackToTheRecords) {
     library.scan();
     importedIntoTheDatabaseAlone(library.db());
     const Rows onlyInTheDatabase = databaseOnly(library.db());
-    const fs::path older = medical.path().parent_path() / (medical.path().filename().string() + " older.sqlite");
+    // Outside the Medical folder, which the scan reads, in a folder that goes with the test.
+    const TempDir elsewhere;
+    const fs::path older = elsewhere / "older.sqlite";
     fs::copy_file(database(), older);
 
     // What the user did since.

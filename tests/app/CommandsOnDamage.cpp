@@ -1,0 +1,71 @@
+#include "tests/app/CommandsOnDamage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <optional>
+
+#include "ZeltCore/backup/Backup.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
+#include "tests/app/ZeltaraProcess.hpp"
+#include "tests/app/ZeltaraRun.hpp"
+#include "tests/support/FileDigest.hpp"
+#include "tests/support/Patience.hpp"
+
+namespace zeltara::test {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> databaseWithItsCompanions(const fs::path& root) {
+    const fs::path database = zelt::LibraryPaths(root).databasePath();
+    std::map<std::string, std::string> held;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const fs::path file = database.string() + suffix;
+        if (fs::exists(file)) held[suffix] = zelt::test::fileDigest(file);
+    }
+    return held;
+}
+
+const std::vector<CommandOnDamage>& commandsOnDamage() {
+    static const std::vector<CommandOnDamage> commands{
+        {"-backUpTo", {"-backUpTo"}, "Zelt.zeltbackup", 3},
+        {"-exportSummary", {"-now", "2026-11-20", "-exportSummary"}, "Summary.pdf", 1},
+    };
+    return commands;
+}
+
+void runTwiceOnDamage(const zelt::test::TempDir& dir, const fs::path& root, const CommandOnDamage& command,
+                      const std::string& words, const std::map<std::string, std::string>& before,
+                      const std::function<void()>& afterEachRun) {
+    const fs::path out = dir / "out" / command.file;
+    fs::create_directories(out.parent_path());
+    QStringList arguments;
+    for (const char* argument : command.arguments) arguments << argument;
+    arguments << qtext(out);
+    const std::string said = command.status == 3 ? "The backup was made, but is incomplete. " +
+                                                       std::string(zelt::Backup::damagedDatabaseNote)
+                                                 : "Visit summary export failed: Could not open the library: " + words;
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        ZeltaraProcess run(root, dir / "home");
+        run.bare = true;
+        ASSERT_TRUE(run.start(arguments));
+        const int status = run.finish(4 * zelt::test::patience);
+        const std::string errors = run.errors();
+        EXPECT_EQ(status, command.status) << errors;
+        EXPECT_NE(errors.find(said), std::string::npos) << errors;
+        EXPECT_EQ(databaseWithItsCompanions(root), before);
+        if (afterEachRun) afterEachRun();
+    }
+    if (command.status != 3) {
+        EXPECT_FALSE(fs::exists(out));
+        return;
+    }
+    const auto held = zelt::Backup::withMounted(
+        out, std::nullopt, [](const fs::path& backup) { return databaseWithItsCompanions(backup / "Medical"); });
+    EXPECT_EQ(held, before);
+}
+
+}  // namespace zeltara::test
