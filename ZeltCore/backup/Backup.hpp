@@ -93,13 +93,20 @@ bool isHealthExport(std::string_view path);
 
 // The read-me of a backup: what it holds (the program's copy only when the manifest lists its
 // files), what it had to leave out, that its database is damaged, and how to restore it here.
-std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {}, bool damagedDatabase = false);
+// `damaged` is the note of a damaged database (damagedNote); empty for a sound one.
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {}, std::string_view damaged = {});
 
 // What a backup of a library whose database is damaged says of it, in its read-me, the window
 // and an unattended run's standard error.
 inline constexpr std::string_view damagedDatabaseNote =
     "The library's database (Zelt/Data/health.sqlite) is damaged: the backup holds it as it was on disk. "
     "Restored, it opens on the page that rebuilds the index from the record files.";
+
+// The note of this backup of a damaged database: damagedDatabaseNote, or, where the database
+// reads whole and its journal or write-ahead log is what is damaged, the same of that companion.
+// A restore knows only that the database was damaged (the manifest's flag) and says
+// damagedDatabaseNote.
+std::string damagedNote(const std::optional<DatabaseError::Companion>& companion);
 
 // The running program's installation, when one can be found.
 std::optional<InstalledApp> installedApp();

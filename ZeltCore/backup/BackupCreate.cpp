@@ -9,6 +9,7 @@
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/backup/BackupSQL.hpp"
 #include "ZeltCore/backup/BackupSnapshot.hpp"
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/library/ImagingIndex.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/UnreadableWords.hpp"
@@ -228,7 +229,8 @@ Collected collect(const LibraryPaths& paths, const std::vector<std::string>& ima
 // database file as it is), which must be read whole: a failure to read it, like a failure to
 // write the backup, fails the backup. `manifest` comes with what the database says.
 Created write(const LibraryPaths& paths, const fs::path& target, const Options& options, Collected collected,
-              const fs::path& database, Manifest manifest, bool damagedDatabase, const Progress& progress,
+              const fs::path& database, Manifest manifest, bool damagedDatabase,
+              std::optional<DatabaseError::Companion> damagedCompanion, const Progress& progress,
               const std::stop_token& stop, const Clock& clock, const BackupImage::ReadBlock& readBlock) {
     std::vector<Item>& items = collected.items;
     std::vector<LeftOut>& leftOut = collected.leftOut;
@@ -278,7 +280,8 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
         const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                                      manifest.createdAt.time_since_epoch()).count();
         writer.addData(std::string(manifestName), manifest.encoded(), now);
-        writer.addData(std::string(readmeName), readme(manifest, leftOut, damagedDatabase), now);
+        writer.addData(std::string(readmeName),
+                       readme(manifest, leftOut, damagedDatabase ? damagedNote(damagedCompanion) : ""), now);
         // A Stop that came while the last of it was written still ends the backup without a
         // file; once sealing has begun, the file is made whole.
         throwIfCancelled(stop);
@@ -286,7 +289,20 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
     } catch (const BackupImageError& failure) {
         throw BackupError::from(failure, target.parent_path().string());
     }
-    return {std::move(manifest), std::move(leftOut), damagedDatabase};
+    return {std::move(manifest), std::move(leftOut), damagedDatabase, damagedCompanion};
+}
+
+// Whether what is damaged is the journal or write-ahead log beside a database that reads whole,
+// as the open's own check tells it; none where the database itself is, or nothing lies beside it.
+std::optional<DatabaseError::Companion> damagedCompanionOf(const fs::path& database) {
+    bool companion = false;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::error_code absent;
+        companion = companion || fs::exists(fs::symlink_status(database.string() + suffix, absent));
+    }
+    if (!companion) return std::nullopt;
+    const DatabaseCheck::Result check = DatabaseCheck::of(database, DatabaseCheck::Depth::schema);
+    return check.failure ? check.failure->damagedCompanion() : std::nullopt;
 }
 
 // The database file backed up as it is on disk, with its journal, write-ahead log and
@@ -302,8 +318,8 @@ Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Opt
             collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
     }
     // Nothing can be counted in a database that cannot be read.
-    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, progress, stop,
-                 clock, readBlock);
+    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true,
+                 damagedCompanionOf(paths.databasePath()), progress, stop, clock, readBlock);
 }
 
 }  // namespace
@@ -329,8 +345,8 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
     manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
     manifest.healthExportDate = healthExportDate(db);
-    return write(paths, target, options, std::move(collected), snapshot->file, std::move(manifest), false, progress,
-                 stop, clock, readBlock);
+    return write(paths, target, options, std::move(collected), snapshot->file, std::move(manifest), false, std::nullopt,
+                 progress, stop, clock, readBlock);
 }
 
 Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& destination, const Options& options,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ZeltCore/backup/BackupLeftOut.hpp"
 #include "ZeltCore/backup/BackupManifest.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 
 namespace zelt::Backup {
 
@@ -14,6 +16,9 @@ struct Created {
     Manifest manifest;
     std::vector<LeftOut> leftOut;  // in the order met
     bool damagedDatabase = false;
+    // Where the database itself reads whole and what is damaged is its journal or write-ahead
+    // log (held beside it as it was): which one.
+    std::optional<DatabaseError::Companion> damagedCompanion;
 
     bool operator==(const Created&) const = default;
     bool complete() const { return leftOut.empty() && !damagedDatabase; }

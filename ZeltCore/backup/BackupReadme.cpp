@@ -40,7 +40,19 @@ std::optional<std::string> adviceFor(const std::vector<LeftOut>& leftOut) {
 
 }  // namespace
 
-std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut, bool damagedDatabase) {
+std::string damagedNote(const std::optional<DatabaseError::Companion>& companion) {
+    if (!companion) return std::string(damagedDatabaseNote);
+    const std::string which = *companion == DatabaseError::Companion::journal
+                                  ? "journal beside the library's database (Zelt/Data/health.sqlite-journal) is damaged"
+                                  : "write-ahead log beside the library's database (Zelt/Data/health.sqlite-wal) is "
+                                    "damaged or belongs to another database";
+    return "The " + which +
+           ": the backup holds it and the database as they were on disk. Restored, they open on the page that "
+           "rebuilds the index from the record files.";
+}
+
+std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut, std::string_view damaged) {
+    const bool damagedDatabase = !damaged.empty();
     // Only what this backup holds, whatever the options allowed.
     const Holdings holds = holdingsOf(manifest);
     std::string contents;
@@ -85,7 +97,7 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
         "",
     };
     if (damagedDatabase) {
-        lines.emplace_back(damagedDatabaseNote);
+        lines.emplace_back(damaged);
         lines.emplace_back("");
     }
     if (!leftOut.empty()) {

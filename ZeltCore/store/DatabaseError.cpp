@@ -123,6 +123,8 @@ DatabaseError DatabaseError::companionDamaged(Companion companion, const std::st
     return DatabaseError(Kind::open, std::string(start) + why, {}, SQLITE_CORRUPT);
 }
 
+std::optional<DatabaseError::Companion> DatabaseError::damagedCompanion() const { return companionOf(message_); }
+
 std::string DatabaseError::inWords() const { return wordsFor(knownCode(), message_); }
 
 bool DatabaseError::leftUnfinished() const { return knownCode() == SQLITE_READONLY_ROLLBACK; }

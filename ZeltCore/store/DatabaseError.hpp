@@ -54,6 +54,8 @@ public:
     // The same from the description (what()) of a DatabaseError, as the readers that carry on
     // keep it; false for any other text.
     static bool damaged(std::string_view description);
+    // The companion whose damage this is (companionDamaged); none for any other failure.
+    std::optional<Companion> damagedCompanion() const;
     // The database file was removed, renamed or replaced while the connection had it open: its
     // writes fail from then on, and what it still reads is no longer the library's file. Like
     // damage, only a new database, made from the record files, gets past it (unless the file now

@@ -150,8 +150,9 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
                 true);
         }
         // Zelt keeps no write-ahead log: one beside the database was left by another program, and
-        // a read-only folder takes no shared-memory file to read it with. The same as above.
-        if (!writable && std::filesystem::exists(paths.databasePath().string() + "-wal", error)) {
+        // a read-only folder takes no shared-memory file to read it with. The same as above,
+        // unless the log was already found to be damage, which is said as such.
+        if (!writable && !failure.damaged() && std::filesystem::exists(paths.databasePath().string() + "-wal", error)) {
             throw UnreadableLibrary(
                 "The library's database has a write-ahead log beside it, which Zelt does not write, and "
                 "cannot be checked while the folder is read-only.",

@@ -197,6 +197,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                                           : std::optional(static_cast<std::int64_t>(written.created.leftOut.size())),
                                       written.created.damagedDatabase ? std::optional(true) : std::nullopt};
             const bool damaged = written.created.damagedDatabase;
+            const std::string damagedNote = damaged ? Backup::damagedNote(written.created.damagedCompanion) : "";
             std::vector<std::string> leftOut;
             for (const Backup::LeftOut& missing : written.created.leftOut) leftOut.push_back(missing.description());
             const bool shown = historyRoot_ == paths.root();
@@ -205,13 +206,14 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
             }
             lastResult = BackupTexts::backedUp(manifest, written.bytes, damaged);
-            if (!leftOut.empty() || damaged) lastLeftOut = BackupTexts::lacking(leftOut, damaged);
+            if (!leftOut.empty() || damaged) lastLeftOut = BackupTexts::lacking(leftOut, damagedNote);
             // The record joins the history file of the library that was backed up, read anew on
             // the serial worker so that nothing its file holds is lost.
             const fs::path file = BackupHistory::fileOf(paths);
             const std::uint64_t generation = historyGeneration_;
             QPointer<BackupController> self(this);
-            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut, damaged](std::stop_token) {
+            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut, damaged,
+                                damagedNote](std::stop_token) {
                 Appended appended{BackupHistory::load(file, clock), std::nullopt};
                 appended.history.records.push_back(record);
                 try {
@@ -219,7 +221,8 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 } catch (const std::exception& failure) {
                     appended.failure = failure.what();
                 }
-                onMainThread(self, [appended, shown, generation, ended, leftOut, damaged](BackupController& controller) {
+                onMainThread(self, [appended, shown, generation, ended, leftOut, damaged,
+                                    damagedNote](BackupController& controller) {
                     if (appended.history.keptAside) {
                         controller.model_.append("The backup history could not be read; it was kept as " +
                                                  appended.history.keptAside->filename().string() + ".");
@@ -231,7 +234,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
-                    if (ended) ended({std::nullopt, appended.failure, leftOut, damaged});
+                    if (ended) ended({std::nullopt, appended.failure, leftOut, damaged, damagedNote});
                 });
             });
         },

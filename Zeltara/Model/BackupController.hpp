@@ -86,6 +86,8 @@ public:
         std::optional<std::string> unrecorded;
         std::vector<std::string> leftOut;
         bool damagedDatabase = false;
+        // What the backup says of the damaged database (Backup::damagedNote); empty otherwise.
+        std::string damagedNote;
 
         bool complete() const { return leftOut.empty() && !damagedDatabase; }
     };

@@ -73,8 +73,8 @@ std::string notRestored(const std::vector<std::string>& descriptions, std::size_
                   descriptions, shown, "named in the activity log");
 }
 
-std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabase, std::size_t shown) {
-    std::string text = damagedDatabase ? std::string(zelt::Backup::damagedDatabaseNote) : "";
+std::string lacking(const std::vector<std::string>& leftOut, std::string_view damaged, std::size_t shown) {
+    std::string text(damaged);
     if (!leftOut.empty()) text += (text.empty() ? "" : "\n") + BackupTexts::leftOut(leftOut, shown);
     return text;
 }

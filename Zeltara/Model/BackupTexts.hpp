@@ -29,9 +29,10 @@ std::string leftOut(const std::vector<std::string>& descriptions, std::size_t sh
 // could not place them:"; past `shown` items, how many more the activity log names.
 std::string notRestored(const std::vector<std::string>& descriptions, std::size_t shown = 8);
 
-// What an incomplete backup lacks: that its database is the damaged file as it was
-// (Backup::damagedDatabaseNote), then what it left out (leftOut), each where there is any.
-std::string lacking(const std::vector<std::string>& leftOut, bool damagedDatabase, std::size_t shown = 8);
+// What an incomplete backup lacks: that its database is the damaged file as it was (`damaged`,
+// the backup's Backup::damagedNote; empty for a sound one), then what it left out (leftOut),
+// each where there is any.
+std::string lacking(const std::vector<std::string>& leftOut, std::string_view damaged, std::size_t shown = 8);
 
 // "20 Nov 2026 at 10:15" with abbreviated months, or "20 November 2026 at 10:15"; local time.
 // The backup window and the settings window's "Last backup" show backups in this one form.

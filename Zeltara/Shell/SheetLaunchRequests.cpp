@@ -97,7 +97,7 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
         }
         // One line of the log and of standard error for each item left out.
         const std::string said = "The backup was made, but is incomplete. " +
-                                 BackupTexts::lacking(outcome.leftOut, outcome.damagedDatabase, outcome.leftOut.size());
+                                 BackupTexts::lacking(outcome.leftOut, outcome.damagedNote, outcome.leftOut.size());
         for (const std::string& line : zelt::text::split(said, "\n")) unattended::note(model, line);
         model.finishUnattended(unattended::incomplete);
     };

@@ -35,17 +35,37 @@ const std::vector<CommandOnDamage>& commandsOnDamage() {
     return commands;
 }
 
+const DamageWords& journalDamage() {
+    static const DamageWords words{
+        "The journal beside the library's database is damaged; it was not played back, and both were left as they "
+        "are.",
+        "The journal beside the library's database (Zelt/Data/health.sqlite-journal) is damaged: the backup holds it "
+        "and the database as they were on disk. Restored, they open on the page that rebuilds the index from the "
+        "record files."};
+    return words;
+}
+
+const DamageWords& logDamage() {
+    static const DamageWords words{
+        "The write-ahead log beside the library's database is damaged or belongs to another database; it was not "
+        "read into the database, and both were left as they are.",
+        "The write-ahead log beside the library's database (Zelt/Data/health.sqlite-wal) is damaged or belongs to "
+        "another database: the backup holds it and the database as they were on disk. Restored, they open on the "
+        "page that rebuilds the index from the record files."};
+    return words;
+}
+
 void runTwiceOnDamage(const zelt::test::TempDir& dir, const fs::path& root, const CommandOnDamage& command,
-                      const std::string& words, const std::map<std::string, std::string>& before,
+                      const DamageWords& words, const std::map<std::string, std::string>& before,
                       const std::function<void()>& afterEachRun) {
     const fs::path out = dir / "out" / command.file;
     fs::create_directories(out.parent_path());
     QStringList arguments;
     for (const char* argument : command.arguments) arguments << argument;
     arguments << qtext(out);
-    const std::string said = command.status == 3 ? "The backup was made, but is incomplete. " +
-                                                       std::string(zelt::Backup::damagedDatabaseNote)
-                                                 : "Visit summary export failed: Could not open the library: " + words;
+    const std::string said = command.status == 3
+                                 ? "The backup was made, but is incomplete. " + words.backup
+                                 : "Visit summary export failed: Could not open the library: " + words.summary;
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE("run " + std::to_string(attempt));

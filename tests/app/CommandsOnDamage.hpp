@@ -28,13 +28,22 @@ struct CommandOnDamage {
 };
 const std::vector<CommandOnDamage>& commandsOnDamage();
 
+// What the two commands say of a damaged companion: the summary's refusal and the backup's note.
+struct DamageWords {
+    std::string summary;
+    std::string backup;
+};
+const DamageWords& journalDamage();
+const DamageWords& logDamage();
+
 // Runs `command` twice on the library at `root`, which held `before` (databaseWithItsCompanions),
 // writing into `dir` / "out": each run ends with the command's status, says on standard error
-// that the backup is incomplete or, for the summary, the damage in `words`, leaves the database
+// that the backup is incomplete with the note in `words` or, for the summary, the damage in
+// `words`, leaves the database
 // and what lies beside it as they were, and `afterEachRun` checks what else it must leave. Then
 // the backup holds them as they were; the summary wrote no file.
 void runTwiceOnDamage(const zelt::test::TempDir& dir, const std::filesystem::path& root, const CommandOnDamage& command,
-                      const std::string& words, const std::map<std::string, std::string>& before,
+                      const DamageWords& words, const std::map<std::string, std::string>& before,
                       const std::function<void()>& afterEachRun = {});
 
 }  // namespace zeltara::test

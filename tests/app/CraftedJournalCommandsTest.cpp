@@ -27,18 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string journalWords =
-    "The journal beside the library's database is damaged; it was not played back, and both were left as they are.";
-const std::string logWords =
-    "The write-ahead log beside the library's database is damaged or belongs to another database; it was not read "
-    "into the database, and both were left as they are.";
-
 struct CraftedCase {
     const char* name;
     // Leaves the copy of the sample library at `root` so; `outside` is a file of the user's that
     // lies outside the library.
     std::function<void(const fs::path& root, const fs::path& outside)> make;
-    const std::string& words;
+    const DamageWords& words;
 };
 
 std::vector<CraftedCase> craftedCases() {
@@ -48,27 +42,27 @@ std::vector<CraftedCase> craftedCases() {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalNamesASuperJournal(root, outside);
          },
-         journalWords},
+         journalDamage()},
         {"a journal cut to half its size",
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalCutInHalf(root);
          },
-         journalWords},
+         journalDamage()},
         {"a journal whose mark was changed",
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalMarkChanged(root);
          },
-         journalWords},
+         journalDamage()},
         {"a journal whose first sector was zeroed",
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalFirstSectorZeroed(root);
          },
-         journalWords},
+         journalDamage()},
         {"the write-ahead log of another database",
-         [](const fs::path& root, const fs::path&) { zelt::test::logOfAnotherDatabase(root); }, logWords},
+         [](const fs::path& root, const fs::path&) { zelt::test::logOfAnotherDatabase(root); }, logDamage()},
     };
 }
 
@@ -123,7 +117,7 @@ TEST(CraftedJournalCommands, ACraftedBackupRestoredThenOpenedPlaysNothingBack) {
     const int status = run.finish(4 * zelt::test::patience);
     const std::string errors = run.errors();
     EXPECT_EQ(status, 1) << errors;
-    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalWords),
+    EXPECT_NE(errors.find("Visit summary export failed: Could not open the library: " + journalDamage().summary),
               std::string::npos)
         << errors;
     EXPECT_EQ(databaseWithItsCompanions(restored), before);

@@ -39,11 +39,7 @@ TEST(DamagedJournalCommands, NeitherCommandPlaysADamagedJournalBackIntoTheDataba
         const fs::path root = copyOfTheSampleLibrary(dir, "library");
         zelt::test::leftByACrashWithADamagedJournal(root);
         const auto before = databaseWithItsCompanions(root);
-        ASSERT_NO_FATAL_FAILURE(runTwiceOnDamage(
-            dir, root, command,
-            "The journal beside the library's database is damaged; it was not played back, and both were left as "
-            "they are.",
-            before));
+        ASSERT_NO_FATAL_FAILURE(runTwiceOnDamage(dir, root, command, journalDamage(), before));
     }
 #endif
 }

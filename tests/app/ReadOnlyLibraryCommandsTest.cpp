@@ -19,6 +19,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/VisitSummary/VisitSummaryExporter.hpp"
+#include "tests/app/CommandsOnDamage.hpp"
 #include "tests/app/MountNamespace.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/LeftLibraries.hpp"
@@ -111,7 +112,7 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
              indexedOnce(root);
              zelt::test::logOfAnotherDatabase(root);
          },
-         {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
+         {"The backup was made, but is incomplete. " + logDamage().backup},
          3},
         {"a summary of a library beside whose database another program left a write-ahead log",
          "exportSummary",
@@ -119,8 +120,7 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
              indexedOnce(root);
              zelt::test::logOfAnotherDatabase(root);
          },
-         {"Visit summary export failed: Could not open the library: The library's database has a write-ahead log "
-          "beside it, which Zelt does not write, and cannot be checked while the folder is read-only."},
+         {"Visit summary export failed: Could not open the library: " + logDamage().summary},
          1},
         {"a summary of a library whose database was moved away",
          "exportSummary",

@@ -22,6 +22,7 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Model/BackupHistory.hpp"
 #include "tests/app/BackupHeldAsItIs.hpp"
+#include "tests/app/CommandsOnDamage.hpp"
 #include "tests/app/ZeltaraProcess.hpp"
 #include "tests/app/ZeltaraRun.hpp"
 #include "tests/support/FailingReads.hpp"
@@ -119,15 +120,18 @@ TEST(UnattendedBackupCommand, ADatabaseDamagedWhereTheOpenDoesNotLookIsBackedUpA
     struct Case {
         const char* name;
         std::function<bool(const fs::path& root)> damage;
+        std::string note;
     };
     const std::vector<Case> cases{
         {"random bytes in its middle",
-         [](const fs::path& root) { return zelt::test::damagedInItsMiddle(root).has_value(); }},
+         [](const fs::path& root) { return zelt::test::damagedInItsMiddle(root).has_value(); },
+         std::string(zelt::Backup::damagedDatabaseNote)},
         {"a damaged journal, played back",
          [](const fs::path& root) {
              zelt::test::leftByACrashWithADamagedJournal(root);
              return true;
-         }},
+         },
+         journalDamage().backup},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,8 +145,7 @@ TEST(UnattendedBackupCommand, ADatabaseDamagedWhereTheOpenDoesNotLookIsBackedUpA
         fs::create_directories(backup.parent_path());
 
         ASSERT_TRUE(run.start({"-backUpTo", qtext(backup)}));
-        const std::string said =
-            "The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote);
+        const std::string said = "The backup was made, but is incomplete. " + c.note;
         const std::vector<std::string> paths = madeIncomplete(run, backup, {said.c_str()});
         if (!fs::exists(backup)) continue;
         EXPECT_TRUE(lists(paths, "Zelt/Data/health.sqlite"));
