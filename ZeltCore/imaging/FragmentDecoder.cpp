@@ -68,24 +68,27 @@ FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, const char* load
     image = greyImage(std::move(image));
     if (!image || image->Bands != 1) return Outcome::notDecodable;
 
-    // The pixels are computed on this thread, a strip at a time, straight into the values; they
-    // count only when libvips computed every strip.
+    // The pixels are computed a tile at a time on one thread (vips::readTiles), straight into the
+    // values; they count only when libvips computed every tile.
     const auto width = static_cast<std::size_t>(columns);
     const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
     values.resize(width * static_cast<std::size_t>(rows));
-    const bool read =
-        vips::readStrips(image.get(), [&](const std::uint8_t* strip, int top, int count, std::size_t stride) {
-            for (int row = 0; row < count; ++row) {
-                const unsigned char* samples = strip + static_cast<std::size_t>(row) * stride;
-                float* out = values.data() + (static_cast<std::size_t>(top) + static_cast<std::size_t>(row)) * width;
-                const samples::Extremes part = wide ? samples::fromWords(samples, width, 0xFFFF, affine, out)
-                                                    : samples::fromBytes(samples, width, 257, affine, out);
-                extremes = top == 0 && row == 0 ? part
-                                                : samples::Extremes{std::min(extremes.minimum, part.minimum),
-                                                                    std::max(extremes.maximum, part.maximum)};
-            }
-            return true;
-        });
+    bool first = true;
+    const bool read = vips::readTiles(image.get(), [&](const vips::Tile& tile) {
+        const auto count = static_cast<std::size_t>(tile.width);
+        for (int row = 0; row < tile.height; ++row) {
+            const unsigned char* samples = tile.pixels + static_cast<std::size_t>(row) * tile.stride;
+            float* out =
+                values.data() + static_cast<std::size_t>(tile.top + row) * width + static_cast<std::size_t>(tile.left);
+            const samples::Extremes part = wide ? samples::fromWords(samples, count, 0xFFFF, affine, out)
+                                                : samples::fromBytes(samples, count, 257, affine, out);
+            extremes = first ? part
+                             : samples::Extremes{std::min(extremes.minimum, part.minimum),
+                                                 std::max(extremes.maximum, part.maximum)};
+            first = false;
+        }
+        return true;
+    });
     return read ? Outcome::decoded : Outcome::notDecodable;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Decodes one compressed DICOM fragment (JPEG, JPEG 2000 or PNG bytes) through libvips from
-// memory into grey values, on the calling thread (never through libvips's thread pool, see
-// VipsInline). Any other decoder libvips may carry is refused, so an untrusted fragment reaches
-// only these. Stateless; may run on any thread.
+// memory into grey values, never through libvips's thread pool (see VipsInline); the call
+// returns when the picture is decoded. Any other decoder libvips may carry is refused, so an
+// untrusted fragment reaches only these. Stateless; may run on any thread.
 
 #include <cstdint>
 #include <string_view>

@@ -3,14 +3,12 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace zelt::vips {
 
 namespace {
-
-// About this many bytes of the picture are computed at a time: few calls through the
-// pipeline, and a strip that stays in the cache while it is taken.
-constexpr std::size_t stripBytes = std::size_t{1} << 20;
 
 using Region = std::unique_ptr<VipsRegion, ObjectRelease>;
 
@@ -60,30 +58,104 @@ Opened openBuffer(const char* loader, std::string_view bytes, const std::string&
         options);
 }
 
-bool readStrips(VipsImage* image, const StripReader& take) {
-    const int width = vips_image_get_width(image);
-    const int height = vips_image_get_height(image);
-    const std::size_t rowBytes = VIPS_IMAGE_SIZEOF_LINE(image);
-    if (width <= 0 || height <= 0 || rowBytes == 0) return false;
-    // Whole multiples of 16 rows, the height of the tallest JPEG block row.
-    const int rows = std::clamp(static_cast<int>(stripBytes / rowBytes) / 16 * 16, 16, std::max(height, 16));
-    // vips_region_prepare() computes the asked area on the calling thread: every start and
-    // generate function of the pipeline runs here, and no thread is started for it.
-    const Region region(vips_region_new(image));
-    if (!region) {
-        vips_error_clear();
-        return false;
+namespace {
+
+// One reading: the tiles, which thread takes which, and whether it went wrong. The threads
+// share it: `next` and `failed` are atomics, the rest is read-only while they run.
+struct Reading {
+    VipsImage* image = nullptr;
+    const TileReader* take = nullptr;
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int across = 0;
+    int tiles = 0;
+    int threads = 1;
+    std::atomic<int> next = 1;
+    std::atomic<bool> failed = false;
+
+    bool compute(VipsRegion* region, int index) const {
+        VipsRect area{(index % across) * tileWidth, (index / across) * tileHeight, 0, 0};
+        area.width = std::min(tileWidth, width - area.left);
+        area.height = std::min(tileHeight, height - area.top);
+        if (vips_region_prepare(region, &area) != 0) return false;
+        return (*take)(Tile{reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region, area.left, area.top)),
+                            area.left, area.top, area.width, area.height, VIPS_REGION_LSKIP(region)});
     }
-    for (int top = 0; top < height; top += rows) {
-        VipsRect strip{0, top, width, std::min(rows, height - top)};
-        if (vips_region_prepare(region.get(), &strip) != 0) {
-            vips_error_clear();
-            return false;
+
+    // Takes tiles in order until none is left or one went wrong.
+    void computeRest(VipsRegion* region) {
+        while (!failed) {
+            const int index = next++;
+            if (index >= tiles) return;
+            if (!compute(region, index)) failed = true;
         }
-        const auto* first = reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region.get(), 0, top));
-        if (!take(first, top, strip.height, VIPS_REGION_LSKIP(region.get()))) return false;
     }
-    return true;
+};
+
+// A region belongs to the thread that made it: each thread makes its own.
+gpointer helperThread(gpointer data) {
+    Reading& reading = *static_cast<Reading*>(data);
+    const Region region(vips_region_new(reading.image));
+    if (region) {
+        reading.computeRest(region.get());
+    } else {
+        reading.failed = true;
+    }
+    return nullptr;
+}
+
+// The first tile alone, then the rest beside the helpers started once it is done.
+gpointer firstThread(gpointer data) {
+    Reading& reading = *static_cast<Reading*>(data);
+    const Region region(vips_region_new(reading.image));
+    if (!region || !reading.compute(region.get(), 0)) {
+        reading.failed = true;
+        return nullptr;
+    }
+    std::vector<GThread*> helpers;
+    for (int helper = 1; helper < reading.threads; ++helper) {
+        GThread* thread = vips_g_thread_new("zelt picture", helperThread, &reading);
+        if (!thread) break;  // the threads there are do the work
+        helpers.push_back(thread);
+    }
+    reading.computeRest(region.get());
+    for (GThread* helper : helpers) g_thread_join(helper);
+    return nullptr;
+}
+
+}  // namespace
+
+bool readTiles(VipsImage* image, const TileReader& take, int threads) {
+    Reading reading;
+    reading.image = image;
+    reading.take = &take;
+    reading.width = vips_image_get_width(image);
+    reading.height = vips_image_get_height(image);
+    if (reading.width <= 0 || reading.height <= 0) return false;
+    // The pool's own geometry: the pipeline's operations (their caches, the lines a sequential
+    // loader keeps for rows asked out of order) are made for requests of that size and order.
+    int lines = 0;
+    vips_get_tile_size(image, &reading.tileWidth, &reading.tileHeight, &lines);
+    reading.tileWidth = std::clamp(reading.tileWidth, 1, reading.width);
+    reading.tileHeight = std::clamp(reading.tileHeight, 1, reading.height);
+    reading.across = (reading.width + reading.tileWidth - 1) / reading.tileWidth;
+    reading.tiles = reading.across * ((reading.height + reading.tileHeight - 1) / reading.tileHeight);
+    reading.threads = std::clamp(threads, 1, reading.tiles);
+
+    GThread* first = vips_g_thread_new("zelt picture", firstThread, &reading);
+    if (first) {
+        g_thread_join(first);
+    } else {
+        firstThread(&reading);  // no thread to be had: on this one
+    }
+    if (reading.failed) vips_error_clear();
+    return !reading.failed;
+}
+
+int threadsFor(int rows) {
+    return rows <= 32 ? 1 : std::max(1, vips_concurrency_get());
 }
 
 }  // namespace zelt::vips

@@ -67,14 +67,16 @@ template <int Bands, int Size, int Red>
 bool readAs(VipsImage* picture, int orientation, std::uint8_t* out) {
     const std::ptrdiff_t width = vips_image_get_width(picture);
     const std::ptrdiff_t height = vips_image_get_height(picture);
-    return vips::readStrips(picture, [&](const std::uint8_t* rows, int top, int count, std::size_t stride) {
-        for (int row = 0; row < count; ++row) {
-            const RowPlacement placement = place(orientation, top + row, width, height);
-            placeRow<Bands, Size, Red>(rows + static_cast<std::size_t>(row) * stride, width, out,
-                                       placement.start * Size, placement.step * Size);
+    // Each tile lands in pixels of its own, so tiles may be read on several threads at once.
+    const auto take = [&](const vips::Tile& tile) {
+        for (int row = 0; row < tile.height; ++row) {
+            const RowPlacement placement = place(orientation, tile.top + row, width, height);
+            placeRow<Bands, Size, Red>(tile.pixels + static_cast<std::size_t>(row) * tile.stride, tile.width, out,
+                                       (placement.start + tile.left * placement.step) * Size, placement.step * Size);
         }
         return true;
-    });
+    };
+    return vips::readTiles(picture, take, vips::threadsFor(static_cast<int>(height)));
 }
 
 }  // namespace

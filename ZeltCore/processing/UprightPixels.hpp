@@ -1,10 +1,11 @@
 #pragma once
 
-// Reads a picture of three 8-bit sRGB bands, or four with transparency, through libvips on the
-// calling thread (a strip at a time, vips::readStrips) into memory of the caller's, turned
-// upright by the EXIF orientation stored with it and laid on white. libvips would turn a picture read in sequence only
-// after copying it whole through its thread pool, with the decoder in the pipeline; turning each strip as it is written
-// here keeps the decoding on this thread. Stateless; may run on any thread.
+// Reads a picture of three 8-bit sRGB bands, or four with transparency, through libvips a tile
+// at a time (vips::readTiles, on threads of Zelt's own) into memory of the caller's, turned
+// upright by the EXIF orientation stored with it and laid on white. libvips would turn a
+// picture read in sequence only after copying it whole through its thread pool, with the
+// decoder in the pipeline; turning each tile as it is written here keeps the decoding off that
+// pool. Stateless; may run on any thread.
 
 #include <cstdint>
 
