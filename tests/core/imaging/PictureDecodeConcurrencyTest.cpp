@@ -50,7 +50,7 @@ constexpr int decodingThreads = 4;
 int mutantsPerSeed() {
     const char* asked = std::getenv("ZELT_TEST_PICTURE_MUTANTS");
     const int count = asked ? std::atoi(asked) : 0;
-    return count > 0 ? count : 100;
+    return count > 0 ? count : 60;
 }
 
 struct StressSeed {
@@ -61,10 +61,11 @@ struct StressSeed {
 // Radiology frames first, then photos and scans.
 const std::vector<StressSeed>& stressSeeds() {
     static const std::vector<StressSeed> seeds = {
-        {"native16.dcm", true}, {"implicit8.dcm", true},   {"jpeg-grey.dcm", true}, {"jpeg-colour.dcm", true},
-        {"jpeg2000.dcm", true}, {"png.dcm", true},         {"photo.jpg", false},    {"turned.jpg", false},
-        {"clear.png", false},   {"interlaced.png", false}, {"grey.png", false},     {"pages.tif", false},
-        {"tiled.tif", false},   {"photo.heic", false},     {"photo.webp", false},   {"photo.gif", false},
+        {"native16.dcm", true},    {"implicit8.dcm", true}, {"jpeg-grey.dcm", true}, {"jpeg-large.dcm", true},
+        {"jpeg-colour.dcm", true}, {"jpeg2000.dcm", true},  {"png.dcm", true},       {"photo.jpg", false},
+        {"turned.jpg", false},     {"large.jpg", false},    {"clear.png", false},    {"interlaced.png", false},
+        {"grey.png", false},       {"pages.tif", false},    {"tiled.tif", false},    {"photo.heic", false},
+        {"photo.webp", false},     {"photo.gif", false},
     };
     return seeds;
 }
@@ -86,9 +87,9 @@ std::vector<std::uint16_t> stressGradient(int width, int height, int step) {
 
 // A photo written by libvips with `options` for its saver ("[interlace]"), read back as bytes.
 std::string stressPhoto(const fs::path& folder, const std::string& name, const std::string& options,
-                        int orientation = 0) {
+                        int orientation = 0, int width = 40, int height = 30) {
     const fs::path file = folder / ("made-" + name);
-    test::Picture picture = test::splitPicture(40, 30, {230, 40, 30}, {30, 70, 220});
+    test::Picture picture = test::splitPicture(width, height, {230, 40, 30}, {30, 70, 220});
     if (name.starts_with("grey")) {
         test::Picture grey{picture.width, picture.height, 1, {}};
         for (std::size_t i = 0; i < picture.pixels.size(); i += 3) grey.pixels.push_back(picture.pixels[i]);
@@ -131,11 +132,14 @@ std::string stressDicom(std::string_view syntax, const PixelFormat& format, cons
     put("jpeg-grey.dcm",
         stressDicom(jpegBaseline, grey,
                     encapsulatedPixelData({compressedPicture(24, 16, stressGradient(24, 16, 7), false, ".jpg")})));
-    PixelFormat colour{.rows = 30, .columns = 40, .bitsAllocated = 8, .bitsStored = 8};
+    put("jpeg-large.dcm",
+        stressDicom(jpegBaseline, {.rows = 160, .columns = 192, .bitsAllocated = 8, .bitsStored = 8},
+                    encapsulatedPixelData({compressedPicture(192, 160, stressGradient(192, 160, 3), false, ".jpg")})));
+    PixelFormat colour{.rows = 120, .columns = 160, .bitsAllocated = 8, .bitsStored = 8};
     colour.samplesPerPixel = 3;
     colour.photometric = "YBR_FULL_422";
-    put("jpeg-colour.dcm",
-        stressDicom(jpegBaseline, colour, encapsulatedPixelData({stressPhoto(folder, "fragment.jpg", "")})));
+    put("jpeg-colour.dcm", stressDicom(jpegBaseline, colour,
+                                       encapsulatedPixelData({stressPhoto(folder, "fragment.jpg", "", 0, 160, 120)})));
     const PixelFormat sixteen{.rows = 16, .columns = 24};
     put("jpeg2000.dcm",
         stressDicom(
@@ -147,6 +151,7 @@ std::string stressDicom(std::string_view syntax, const PixelFormat& format, cons
 
     put("photo.jpg", stressPhoto(folder, "photo.jpg", ""));
     put("turned.jpg", stressPhoto(folder, "turned.jpg", "[interlace]", 6));
+    put("large.jpg", stressPhoto(folder, "large.jpg", "", 6, 240, 180));
     put("clear.png", stressPhoto(folder, "clear.png", ""));
     put("interlaced.png", stressPhoto(folder, "interlaced.png", "[interlace]"));
     put("grey.png", stressPhoto(folder, "grey.png", ""));
@@ -228,7 +233,8 @@ bool stressDecode(const StressSeed& seed, const fs::path& file) {
     if (!image) return false;
     for (int index = 0; index < std::min(image->frameCount(), 2); ++index) {
         pictured = image->thumbnail(index, 20).has_value() || pictured;
-        pictured = image->screenImage(index, 32).has_value() || pictured;
+        // At full size the larger pictures take several tiles, read on several threads.
+        pictured = image->screenImage(index, 4096).has_value() || pictured;
     }
     return pictured;
 }
