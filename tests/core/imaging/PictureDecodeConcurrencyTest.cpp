@@ -302,6 +302,12 @@ int libvipsWorkers() {
 }  // namespace
 
 TEST(PictureDecodeConcurrency, DamagedPicturesOfEveryKindEndInAPictureOrARefusalWithoutTheThreadPool) {
+#if defined(__SANITIZE_THREAD__)
+    // libvips, GLib and the codecs are not instrumented: their threads hand memory over through
+    // locks ThreadSanitizer does not see (the seed writer's use of the thread pool above all), so
+    // it reports races inside them, not in Zelt; what this test looks for is outside its reach.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Both statements run in children, which find the seeds beside this process's id.
     EXPECT_EXIT(writeStressSeedsAndExit(), ::testing::ExitedWithCode(0), "");
