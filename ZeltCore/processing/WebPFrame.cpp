@@ -3,6 +3,7 @@
 #include <vips/vips.h>
 #include <webp/demux.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
