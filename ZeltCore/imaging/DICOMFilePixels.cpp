@@ -82,11 +82,14 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::unsupported(storage);
         const std::string_view fragment = bytes.substr(offset, static_cast<std::uint64_t>(pixelLength));
         affine.factor = fragmentFactor(bitsStored());
-        // Grey 8-bit JPEG, the common case, straight through libjpeg-turbo; the rest (and
-        // whatever that path refuses) through the general decoder.
-        if (!JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) &&
-            FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) !=
-                FragmentDecoder::Outcome::decoded) {
+        // Grey 8-bit JPEG, the common case, straight through libjpeg-turbo; colour JPEG and the
+        // other kinds through the general decoder, which never sees a JPEG that libjpeg-turbo
+        // refused.
+        const auto jpeg = JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
+        if (jpeg == JPEGFragmentDecoder::Outcome::refused ||
+            (jpeg == JPEGFragmentDecoder::Outcome::otherKind &&
+             FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) !=
+                 FragmentDecoder::Outcome::decoded)) {
             throw DecodeError::unsupported(storage);
         }
     } else {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "ZeltCore/imaging/JPEGFragmentDecoder.hpp"
+#include "ZeltCore/platform/VipsInline.hpp"
 #include "ZeltCore/platform/VipsRuntime.hpp"
 
 namespace zelt {
@@ -16,10 +18,14 @@ namespace {
 constexpr std::array<std::string_view, 3> acceptedLoaders{"VipsForeignLoadJpegBuffer", "VipsForeignLoadJp2kBuffer",
                                                           "VipsForeignLoadPngBuffer"};
 
-bool accepted(std::string_view bytes) {
+// The class name of the accepted decoder that recognises the bytes; nothing for any other.
+const char* acceptedLoader(std::string_view bytes) {
     const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
-    return loader && std::find(acceptedLoaders.begin(), acceptedLoaders.end(), std::string_view(loader)) !=
-                         acceptedLoaders.end();
+    if (!loader ||
+        std::find(acceptedLoaders.begin(), acceptedLoaders.end(), std::string_view(loader)) == acceptedLoaders.end()) {
+        return nullptr;
+    }
+    return loader;
 }
 
 // One band of 8 or 16 bits: as decoded, or made grey first.
@@ -40,33 +46,50 @@ vips::Image greyImage(vips::Image image) {
     return image;
 }
 
-FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, std::int64_t columns, std::int64_t rows,
-                                        samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
+FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, const char* loader, std::int64_t columns,
+                                        std::int64_t rows, samples::Affine affine,
+                                        std::vector<float, SampleAllocator<float>>& values,
                                         samples::Extremes& extremes) {
     using Outcome = FragmentDecoder::Outcome;
+    // A damaged picture that a decoder gave up on or only warned about is not shown as if it
+    // were whole. libvips's JPEG decoder keeps going after damage whatever it is asked, telling
+    // only its process-wide error log (which every thread writes to): a JPEG is therefore taken
+    // only when libjpeg-turbo decodes it cleanly. The other decoders fail on a warning.
+    if (std::string_view(loader) == "VipsForeignLoadJpegBuffer" &&
+        !JPEGFragmentDecoder::decodesCleanly(bytes, columns, rows)) {
+        return Outcome::notDecodable;
+    }
     // Only the header is read here: the size is compared before any pixel is decoded, so a
     // small fragment claiming a huge picture allocates nothing.
-    vips::Image image(vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL,
-                                                 nullptr));
-    if (!image || image->Xsize != columns || image->Ysize != rows) return Outcome::notDecodable;
+    vips::Opened opened = vips::openBuffer(loader, bytes, "fail_on=warning");
+    vips::Image image = std::move(opened.image);
+    if (!image || !opened.decodesInline || image->Xsize != columns || image->Ysize != rows)
+        return Outcome::notDecodable;
     image = greyImage(std::move(image));
     if (!image || image->Bands != 1) return Outcome::notDecodable;
 
-    // The pixels land in memory of our own, zeroed first, and are taken only when libvips says
-    // it wrote all of them and recorded no error on the way: a damaged picture that the
-    // decoder gave up on, or only warned about, is not shown as if it were whole.
-    const auto n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    // The pixels are computed a tile at a time on one thread (vips::readTiles), straight into the
+    // values; they count only when libvips computed every tile.
+    const auto width = static_cast<std::size_t>(columns);
     const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
-    std::vector<unsigned char> pixels(n * (wide ? 2 : 1));
-    vips::Image written(vips_image_new_from_memory(pixels.data(), pixels.size(), image->Xsize, image->Ysize, 1,
-                                                   image->BandFmt));
-    if (!written) return Outcome::notDecodable;
-    if (vips_image_write(image.get(), written.get()) != 0 || *vips_error_buffer() != '\0') return Outcome::notDecodable;
-    values.resize(n);
-    const unsigned char* samples = pixels.data();
-    extremes = wide ? samples::fromWords(samples, n, 0xFFFF, affine, values.data())
-                    : samples::fromBytes(samples, n, 257, affine, values.data());
-    return Outcome::decoded;
+    values.resize(width * static_cast<std::size_t>(rows));
+    bool first = true;
+    const bool read = vips::readTiles(image.get(), [&](const vips::Tile& tile) {
+        const auto count = static_cast<std::size_t>(tile.width);
+        for (int row = 0; row < tile.height; ++row) {
+            const unsigned char* samples = tile.pixels + static_cast<std::size_t>(row) * tile.stride;
+            float* out =
+                values.data() + static_cast<std::size_t>(tile.top + row) * width + static_cast<std::size_t>(tile.left);
+            const samples::Extremes part = wide ? samples::fromWords(samples, count, 0xFFFF, affine, out)
+                                                : samples::fromBytes(samples, count, 257, affine, out);
+            extremes = first ? part
+                             : samples::Extremes{std::min(extremes.minimum, part.minimum),
+                                                 std::max(extremes.maximum, part.maximum)};
+            first = false;
+        }
+        return true;
+    });
+    return read ? Outcome::decoded : Outcome::notDecodable;
 }
 
 }  // namespace
@@ -77,13 +100,12 @@ FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::in
     // The library is started before anything of it is touched, its error state included:
     // clearing that state before the start dereferences a lock that does not exist yet.
     if (!vips::ready()) return Outcome::notDecodable;
-    // Errors of earlier calls on this thread must not count against this picture.
-    vips_error_clear();
-    if (bytes.empty() || !accepted(bytes)) {
+    const char* loader = bytes.empty() ? nullptr : acceptedLoader(bytes);
+    if (!loader) {
         vips_error_clear();
         return Outcome::notDecodable;
     }
-    const Outcome outcome = decodeAccepted(bytes, columns, rows, affine, values, extremes);
+    const Outcome outcome = decodeAccepted(bytes, loader, columns, rows, affine, values, extremes);
     vips_error_clear();
     return outcome;
 }

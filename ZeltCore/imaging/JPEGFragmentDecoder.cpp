@@ -26,19 +26,40 @@ struct Session {
 
 [[noreturn]] void leave(j_common_ptr info) { std::longjmp(static_cast<Session*>(info->client_data)->failed, 1); }
 
-// Damaged files are expected input; libjpeg's warnings are not for the terminal.
-void ignore(j_common_ptr, int) {}
+// Damaged files are expected input; libjpeg's warnings are not for the terminal. They are
+// counted, as libjpeg's own handler counts them: each is damage that the decoder went around.
+void count(j_common_ptr info, int level) {
+    if (level < 0) ++info->err->num_warnings;
+}
 
-// Starts the session and reads the header: true for a grey 8-bit picture of the frame's size.
-bool readHeader(Session& session, std::string_view bytes, JDIMENSION columns, JDIMENSION rows) {
-    if (setjmp(session.failed)) return false;
+// The session's error handling; destroying it also after a failed start does nothing.
+struct SessionScope {
+    Session& session;
+    explicit SessionScope(Session& opened) : session(opened) {
+        session.info.err = jpeg_std_error(&session.errors);
+        session.errors.error_exit = leave;
+        session.errors.emit_message = count;
+        session.info.client_data = &session;
+    }
+    ~SessionScope() { jpeg_destroy_decompress(&session.info); }
+    SessionScope(const SessionScope&) = delete;
+    SessionScope& operator=(const SessionScope&) = delete;
+};
+
+enum class Header { grey, otherKind, refused };
+
+// Starts the session and reads the header: grey for a grey 8-bit picture of the frame's size.
+Header readHeader(Session& session, std::string_view bytes, JDIMENSION columns, JDIMENSION rows) {
+    if (setjmp(session.failed)) return Header::refused;
     jpeg_create_decompress(&session.info);
     jpeg_mem_src(&session.info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&session.info, TRUE) != JPEG_HEADER_OK) return false;
+    if (jpeg_read_header(&session.info, TRUE) != JPEG_HEADER_OK) return Header::refused;
     const jpeg_decompress_struct& info = session.info;
-    return info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE && info.data_precision == 8 &&
-           info.image_width == columns && info.image_height == rows;
+    if (info.image_width != columns || info.image_height != rows) return Header::refused;
+    return info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE && info.data_precision == 8
+               ? Header::grey
+               : Header::otherKind;
 }
 
 // Decodes every row into `strip`, a strip at a time, and converts each strip into `out`.
@@ -66,31 +87,56 @@ bool readRows(Session& session, unsigned char* strip, samples::Affine affine, fl
     return true;
 }
 
+// Decodes every row into `strip` (stripRows rows of the picture's samples), to the end of the
+// data: true when nothing failed and nothing was gone around.
+bool readAllRows(Session& session, unsigned char* strip) {
+    if (setjmp(session.failed)) return false;
+    jpeg_decompress_struct& info = session.info;
+    jpeg_start_decompress(&info);
+    if (info.output_components > info.num_components) return false;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
+    JSAMPROW rows[stripRows];
+    for (std::size_t i = 0; i < stripRows; ++i) rows[i] = strip + i * rowBytes;
+    while (info.output_scanline < info.output_height) {
+        if (jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(stripRows)) == 0) return false;
+    }
+    jpeg_finish_decompress(&info);
+    return session.errors.num_warnings == 0;
+}
+
 }  // namespace
 
-bool JPEGFragmentDecoder::decode(std::string_view bytes, std::int64_t columns, std::int64_t rows,
-                                 samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
-                                 samples::Extremes& extremes) {
+JPEGFragmentDecoder::Outcome JPEGFragmentDecoder::decode(std::string_view bytes, std::int64_t columns,
+                                                         std::int64_t rows, samples::Affine affine,
+                                                         std::vector<float, SampleAllocator<float>>& values,
+                                                         samples::Extremes& extremes) {
+    if (!bytes.starts_with("\xFF\xD8\xFF")) return Outcome::otherKind;
+    if (columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) return Outcome::refused;
+    Session session;
+    const SessionScope scope(session);
+    const Header header = readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows));
+    if (header != Header::grey) return header == Header::otherKind ? Outcome::otherKind : Outcome::refused;
+    // Only now, with the size confirmed by the header, is the frame's memory taken.
+    values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns));
+    return readRows(session, strip.data(), affine, values.data(), extremes) ? Outcome::decoded : Outcome::refused;
+}
+
+bool JPEGFragmentDecoder::decodesCleanly(std::string_view bytes, std::int64_t columns, std::int64_t rows) {
     if (!bytes.starts_with("\xFF\xD8\xFF") || columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION ||
         rows > JPEG_MAX_DIMENSION) {
         return false;
     }
     Session session;
-    session.info.err = jpeg_std_error(&session.errors);
-    session.errors.error_exit = leave;
-    session.errors.emit_message = ignore;
-    session.info.client_data = &session;
-    // Also after a failed start: destroying a session that holds nothing does nothing.
-    struct Release {
-        Session& session;
-        ~Release() { jpeg_destroy_decompress(&session.info); }
-    } release{session};
-
-    if (!readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows))) return false;
-    // Only now, with the size confirmed by the header, is the frame's memory taken.
-    values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns));
-    return readRows(session, strip.data(), affine, values.data(), extremes);
+    const SessionScope scope(session);
+    if (readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows)) ==
+        Header::refused) {
+        return false;
+    }
+    std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns) *
+                                     static_cast<std::size_t>(session.info.num_components));
+    return readAllRows(session, strip.data());
 }
 
 }  // namespace zelt

@@ -3,9 +3,8 @@
 // Decodes a compressed DICOM fragment that is a grey 8-bit JPEG (what radiographs and most
 // compressed studies hold) straight through libjpeg-turbo, a strip of rows at a time into the
 // frame's values. The general decoder (FragmentDecoder) gives the same values for such a
-// picture through libvips, but its image pipeline hands rows between threads and copies the
-// whole picture once more, which made a large frame take far longer than the decoding itself.
-// Stateless; may run on any thread.
+// picture through libvips, whose image pipeline around the same library costs more than the
+// decoding itself on a large frame. Stateless; may run on any thread.
 
 #include <cstdint>
 #include <string_view>
@@ -18,13 +17,28 @@ namespace zelt {
 
 class JPEGFragmentDecoder final {
 public:
-    // True when `bytes` are a grey 8-bit JPEG of columns × rows that decoded: its samples,
+    enum class Outcome {
+        decoded,
+        // Not a JPEG, or a whole JPEG header of the frame's size that is not grey 8-bit (colour):
+        // the general decoder's to judge.
+        otherKind,
+        // A JPEG that libjpeg-turbo cannot read at the frame's size: cut short or damaged, another
+        // size, a process it lacks. No other decoder is to try it: libvips reads JPEG through the
+        // same library, and a damaged picture is not handed to it twice.
+        refused,
+    };
+
+    // decoded when `bytes` are a grey 8-bit JPEG of columns × rows that decoded: its samples,
     // widened to 16 bits as FragmentDecoder widens them and mapped through `affine`, are in
-    // `values` (resized to columns × rows) with their extremes. False for anything else (another
-    // kind of picture, another size, damaged data), which is then FragmentDecoder's to judge;
-    // `values` may then hold anything. The bytes are read in place and must outlive the call.
-    static bool decode(std::string_view bytes, std::int64_t columns, std::int64_t rows, samples::Affine affine,
-                       std::vector<float, SampleAllocator<float>>& values, samples::Extremes& extremes);
+    // `values` (resized to columns × rows) with their extremes. Otherwise `values` may hold
+    // anything. The bytes are read in place and must outlive the call.
+    static Outcome decode(std::string_view bytes, std::int64_t columns, std::int64_t rows, samples::Affine affine,
+                          std::vector<float, SampleAllocator<float>>& values, samples::Extremes& extremes);
+
+    // Whether `bytes` are a JPEG of columns × rows, of any kind libjpeg-turbo reads, that decodes
+    // to its end without an error or a warning (damage the decoder went around): the general
+    // decoder takes only such a JPEG. Decodes the whole picture and keeps nothing.
+    static bool decodesCleanly(std::string_view bytes, std::int64_t columns, std::int64_t rows);
 };
 
 }  // namespace zelt

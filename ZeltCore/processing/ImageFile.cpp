@@ -1,6 +1,9 @@
 #include "ZeltCore/processing/ImageFile.hpp"
 
+#include "ZeltCore/platform/VipsInline.hpp"
 #include "ZeltCore/platform/VipsRuntime.hpp"
+#include "ZeltCore/processing/UprightPixels.hpp"
+#include "ZeltCore/processing/WebPFrame.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 
 #include <vips/vips.h>
@@ -20,26 +23,35 @@ constexpr std::array<std::string_view, 6> acceptedLoaders = {
     "VipsForeignLoadTiffSource", "VipsForeignLoadWebpSource", "VipsForeignLoadNsgifSource",
 };
 
-using Image = vips::Image;
-using Source = std::unique_ptr<VipsSource, vips::ObjectRelease>;
+// libvips reads its header; libwebp decodes its pixels (WebPFrame).
+constexpr std::string_view webpLoader = "VipsForeignLoadWebpSource";
 
-// A source over the file when an accepted decoder recognises it. The source reads a copy of the
-// checked descriptor (RegularFile): a named pipe is refused, never waited on.
-Source acceptedSource(const std::filesystem::path& file) {
+using Image = vips::Image;
+using Source = vips::Source;
+
+// A source over the file and the class name of the accepted decoder that recognises it.
+struct Accepted {
+    Source source;
+    const char* loader = nullptr;
+};
+
+// The file when an accepted decoder recognises it. The source reads a copy of the checked
+// descriptor (RegularFile): a named pipe is refused, never waited on.
+Accepted acceptedSource(const std::filesystem::path& file) {
     const std::optional<RegularFile> opened = RegularFile::tryOpen(file);
-    if (!opened) return nullptr;
+    if (!opened) return {};
     Source source(vips_source_new_from_descriptor(opened->descriptor()));
     if (!source) {
         vips_error_clear();
-        return nullptr;
+        return {};
     }
     const char* loader = vips_foreign_find_load_source(source.get());
     if (!loader || std::find(acceptedLoaders.begin(), acceptedLoaders.end(), std::string_view(loader)) ==
                        acceptedLoaders.end()) {
         vips_error_clear();
-        return nullptr;
+        return {};
     }
-    return source;
+    return {std::move(source), loader};
 }
 
 std::string frameOption(int frames, int index) {
@@ -53,115 +65,110 @@ struct Header {
     int width = 0;
     int height = 0;
     int orientation = 1;
-    bool turned = false;  // orientations 5 to 8 turn the picture by a quarter
     bool jpeg = false;
+    bool webp = false;
 
+    bool turned() const { return UprightPixels::turns(orientation); }
     bool fitsTheLimit() const {
         const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
         return pixels > 0 && pixels <= ImageFile::maxFramePixels;
     }
 };
 
+// Nothing also for a frame whose loader would decode it through libvips's thread pool (see
+// VipsInline): the thumbnail opens the frame with the same loader. WebP's pixels come from
+// libwebp instead.
 std::optional<Header> readHeader(const std::filesystem::path& file, const std::string& option) {
-    Source source = acceptedSource(file);
-    if (!source) return std::nullopt;
-    Image header(vips_image_new_from_source(source.get(), option.c_str(), nullptr));
-    if (!header) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    const char* loader = vips_foreign_find_load_source(source.get());
-    return Header{vips_image_get_width(header.get()), vips_image_get_height(header.get()),
-                  vips_image_get_orientation(header.get()), vips_image_get_orientation_swap(header.get()) != 0,
-                  loader && std::string_view(loader) == "VipsForeignLoadJpegSource"};
+    const Accepted accepted = acceptedSource(file);
+    if (!accepted.source) return std::nullopt;
+    const vips::Opened opened = vips::openSource(accepted.loader, accepted.source.get(), option);
+    const bool webp = std::string_view(accepted.loader) == webpLoader;
+    if (!opened.image || (!opened.decodesInline && !webp)) return std::nullopt;
+    VipsImage* header = opened.image.get();
+    return Header{vips_image_get_width(header), vips_image_get_height(header), vips_image_get_orientation(header),
+                  std::string_view(accepted.loader) == "VipsForeignLoadJpegSource", webp};
 }
 
-// The frame scaled down (never up) to `longSide` on its long side, orientation applied; libvips
+// The frame scaled down (never up) to `longSide` on its long side, as stored (not turned
+// upright: vips_thumbnail would copy it whole through the thread pool to turn it); libvips
 // reduces while decoding where the format allows and resamples the rest.
-Image thumbnailOf(const std::filesystem::path& file, const std::string& option, int longSide) {
-    Source source = acceptedSource(file);
-    if (!source) return nullptr;
+Image thumbnailOf(const std::filesystem::path& file, const std::string& option, int index, const Header& header,
+                  int longSide) {
     VipsImage* out = nullptr;
-    if (vips_thumbnail_source(source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                              "option_string", option.c_str(), nullptr) != 0) {
+    if (header.webp) {
+        const Image frame = WebPFrame::decode(file, index, header.width, header.height);
+        if (!frame || vips_thumbnail_image(frame.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                                           "no_rotate", TRUE, nullptr) != 0) {
+            vips_error_clear();
+            return nullptr;
+        }
+        return Image(out);
+    }
+    const Accepted accepted = acceptedSource(file);
+    if (!accepted.source) return nullptr;
+    if (vips_thumbnail_source(accepted.source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
+                              "no_rotate", TRUE, "option_string", option.c_str(), nullptr) != 0) {
         vips_error_clear();
         return nullptr;
     }
     return Image(out);
 }
 
-// Any decoded picture as three bands of 8-bit sRGB, transparency laid on white.
+// Any decoded picture as 8-bit sRGB: three bands, and its transparency as a fourth when it has
+// any (laid on white by UprightPixels: vips_flatten would compute its background colour through
+// libvips's thread pool).
 Image toSRGB8(VipsImage* in) {
     VipsImage* out = nullptr;
     if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
     Image image(out);
-    if (vips_image_hasalpha(image.get())) {
-        VipsArrayDouble* white = vips_array_double_newv(1, 255.0);
-        const int failed = vips_flatten(image.get(), &out, "background", white, nullptr);
-        vips_area_unref(VIPS_AREA(white));
-        if (failed) return nullptr;
-        image.reset(out);
-    }
     if (vips_cast_uchar(image.get(), &out, nullptr) != 0) return nullptr;
     image.reset(out);
-    if (image->Bands != 3) {
-        if (image->Bands < 3 || vips_extract_band(image.get(), &out, 0, "n", 3, nullptr) != 0) return nullptr;
-        image.reset(out);
-    }
-    return image;
+    const bool alpha = vips_image_hasalpha(image.get());
+    const int bands = image->Bands;
+    if (bands < 3 || (alpha && bands < 4)) return nullptr;
+    if (bands == (alpha ? 4 : 3)) return image;
+    std::array<VipsImage*, 2> parts{};
+    if (vips_extract_band(image.get(), &parts[0], 0, "n", 3, nullptr) != 0) return nullptr;
+    if (!alpha) return Image(parts[0]);
+    const Image colour(parts[0]);
+    if (vips_extract_band(image.get(), &parts[1], bands - 1, nullptr) != 0) return nullptr;
+    const Image transparency(parts[1]);
+    if (vips_bandjoin(parts.data(), &out, 2, nullptr) != 0) return nullptr;
+    return Image(out);
 }
 
-// Any decoded picture as 8-bit sRGB without alpha.
-std::optional<RGBImage> toRGB(VipsImage* in) {
+// Any decoded picture as 8-bit sRGB without alpha, turned upright.
+std::optional<RGBImage> toRGB(VipsImage* in, int orientation) {
     const Image image = toSRGB8(in);
     if (!image) return std::nullopt;
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(image.get(), &size);
-    if (!memory) return std::nullopt;
+    const int width = vips_image_get_width(image.get());
+    const int height = vips_image_get_height(image.get());
     RGBImage rgb;
-    rgb.width = vips_image_get_width(image.get());
-    rgb.height = vips_image_get_height(image.get());
-    const auto* bytes = static_cast<const std::uint8_t*>(memory);
-    rgb.pixels.assign(bytes, bytes + size);
-    g_free(memory);
-    if (rgb.pixels.size() != static_cast<std::size_t>(rgb.width) * static_cast<std::size_t>(rgb.height) * 3) {
+    rgb.width = UprightPixels::turns(orientation) ? height : width;
+    rgb.height = UprightPixels::turns(orientation) ? width : height;
+    rgb.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (!UprightPixels::read(image.get(), orientation, UprightPixels::Layout::rgb, rgb.pixels.data())) {
         return std::nullopt;
     }
     return rgb;
 }
 
-// Blue, green, red and 255 per pixel, written once into memory the result then owns: the
-// reordering runs inside libvips's own threaded pipeline, so no further pass copies the pixels.
-std::optional<ScreenImage> toScreen(VipsImage* in, int pictureWidth, int pictureHeight) {
+// Blue, green, red and 255 per pixel, turned upright, written once into memory the result then
+// owns.
+std::optional<ScreenImage> toScreen(VipsImage* in, int orientation, int pictureWidth, int pictureHeight) {
     const Image rgb = toSRGB8(in);
     if (!rgb) return std::nullopt;
-    std::array<VipsImage*, 3> bands{};
-    for (int band = 0; band < 3; ++band) {
-        if (vips_extract_band(rgb.get(), &bands[std::size_t(band)], 2 - band, nullptr) != 0) {
-            for (VipsImage* made : bands) {
-                if (made) g_object_unref(made);
-            }
-            return std::nullopt;
-        }
-    }
-    VipsImage* out = nullptr;
-    const int failed = vips_bandjoin(bands.data(), &out, 3, nullptr);
-    for (VipsImage* made : bands) g_object_unref(made);
-    if (failed) return std::nullopt;
-    Image bgr(out);
-    if (vips_bandjoin_const1(bgr.get(), &out, 255.0, nullptr) != 0) return std::nullopt;
-    const Image bgrx(out);
-    std::size_t size = 0;
-    void* memory = vips_image_write_to_memory(bgrx.get(), &size);
-    if (!memory) return std::nullopt;
+    const int width = vips_image_get_width(rgb.get());
+    const int height = vips_image_get_height(rgb.get());
+    std::shared_ptr<std::uint8_t[]> pixels = std::make_shared_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!UprightPixels::read(rgb.get(), orientation, UprightPixels::Layout::bgrx, pixels.get())) return std::nullopt;
     ScreenImage screen;
-    screen.pixels = std::shared_ptr<const std::uint8_t>(static_cast<const std::uint8_t*>(memory),
-                                                        [](const std::uint8_t* bytes) { g_free(const_cast<std::uint8_t*>(bytes)); });
-    screen.width = vips_image_get_width(bgrx.get());
-    screen.height = vips_image_get_height(bgrx.get());
+    screen.pixels = std::shared_ptr<const std::uint8_t>(pixels, pixels.get());
+    screen.width = UprightPixels::turns(orientation) ? height : width;
+    screen.height = UprightPixels::turns(orientation) ? width : height;
     screen.pictureWidth = pictureWidth;
     screen.pictureHeight = pictureHeight;
-    if (size != static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height) * 4) return std::nullopt;
     return screen;
 }
 
@@ -169,9 +176,9 @@ std::optional<ScreenImage> toScreen(VipsImage* in, int pictureWidth, int picture
 
 std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
     if (!vips::ready()) return std::nullopt;
-    Source source = acceptedSource(file);
-    if (!source) return std::nullopt;
-    Image header(vips_image_new_from_source(source.get(), "", nullptr));
+    const Accepted accepted = acceptedSource(file);
+    if (!accepted.source) return std::nullopt;
+    Image header(vips_image_new_from_source(accepted.source.get(), "", nullptr));
     if (!header) {
         vips_error_clear();
         return std::nullopt;
@@ -184,9 +191,9 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
     const std::string option = frameOption(frames_, index);
     const auto header = readHeader(file_, option);
     if (!header || !header->fitsTheLimit()) return std::nullopt;
-    const Image thumb = thumbnailOf(file_, option, longSide);
+    const Image thumb = thumbnailOf(file_, option, index, *header, longSide);
     if (!thumb) return std::nullopt;
-    std::optional<RGBImage> rgb = toRGB(thumb.get());
+    std::optional<RGBImage> rgb = toRGB(thumb.get(), header->orientation);
     if (!rgb) vips_error_clear();
     return rgb;
 }
@@ -198,10 +205,8 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     if (!header || !header->fitsTheLimit()) return std::nullopt;
     const int width = header->width;
     const int height = header->height;
-    const int pictureWidth = header->turned ? height : width;
-    const int pictureHeight = header->turned ? width : height;
-    const bool jpeg = header->jpeg;
-    const bool upright = header->orientation <= 1;
+    const int pictureWidth = header->turned() ? height : width;
+    const int pictureHeight = header->turned() ? width : height;
 
     // libjpeg reduces by 1/2, 1/4 or 1/8 while decoding, far cheaper than decoding all of it
     // and resampling: the largest reduction that still leaves `longSide` pixels is used. Only
@@ -210,25 +215,18 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     int shrink = 8;
     while (shrink > 1 && (along + shrink - 1) / shrink < longSide) shrink /= 2;
     Image decoded;
-    if (jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
-        const std::string options = "shrink=" + std::to_string(shrink);
-        Source source = acceptedSource(file_);
-        if (!source) return std::nullopt;
-        Image loaded(vips_image_new_from_source(source.get(), options.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
-        // A picture stored turned is read whole (at the reduced size) before it is turned, as
-        // turning reads out of order; an upright one streams straight through.
-        if (loaded && !upright) loaded.reset(vips_image_copy_memory(loaded.get()));
-        VipsImage* out = nullptr;
-        if (!loaded || vips_autorot(loaded.get(), &out, nullptr) != 0) {
-            vips_error_clear();
-            return std::nullopt;
-        }
-        decoded.reset(out);
+    if (header->jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
+        const Accepted accepted = acceptedSource(file_);
+        if (!accepted.source) return std::nullopt;
+        vips::Opened opened =
+            vips::openSource(accepted.loader, accepted.source.get(), "shrink=" + std::to_string(shrink));
+        if (!opened.image || !opened.decodesInline) return std::nullopt;
+        decoded = std::move(opened.image);
     } else {
-        decoded = thumbnailOf(file_, option, longSide);
+        decoded = thumbnailOf(file_, option, index, *header, longSide);
         if (!decoded) return std::nullopt;
     }
-    std::optional<ScreenImage> screen = toScreen(decoded.get(), pictureWidth, pictureHeight);
+    std::optional<ScreenImage> screen = toScreen(decoded.get(), header->orientation, pictureWidth, pictureHeight);
     if (!screen) vips_error_clear();
     return screen;
 }
@@ -237,7 +235,7 @@ std::optional<ImageFile::Size> ImageFile::orientedSize(int index) const {
     if (index < 0 || index >= frames_) return std::nullopt;
     const auto header = readHeader(file_, frameOption(frames_, index));
     if (!header || header->width <= 0 || header->height <= 0) return std::nullopt;
-    if (header->turned) return Size{header->height, header->width};
+    if (header->turned()) return Size{header->height, header->width};
     return Size{header->width, header->height};
 }
 

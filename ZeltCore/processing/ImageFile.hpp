@@ -10,9 +10,11 @@
 
 namespace zelt {
 
-// A photo or scan read through libvips: JPEG, PNG, HEIC/HEIF, TIFF (several pages), WebP, GIF.
-// Other decoders that libvips may carry (PDF, SVG, ImageMagick, ...) are refused, so an
-// untrusted file reaches only the few well-known ones. Reads the file only.
+// A photo or scan read through libvips: JPEG, PNG, HEIC/HEIF, TIFF (several pages), WebP (its
+// pixels through libwebp), GIF. Other decoders that libvips may carry (PDF, SVG, ImageMagick,
+// ...) are refused, so an untrusted file reaches only the few well-known ones. Pixels are
+// computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). Reads
+// the file only; each call stands alone and may run on any thread.
 class ImageFile final {
 public:
     // Frames larger than this are not decoded (a small file can claim a huge picture).
@@ -45,7 +47,8 @@ public:
     };
     std::optional<Size> orientedSize(int index) const;
 
-    // JPEG bytes of `image` at `quality` (1-100); nothing when encoding fails.
+    // JPEG bytes of `image` at `quality` (1-100); nothing when encoding fails. The pixels are
+    // already decoded, so libvips's thread pool may encode them.
     static std::optional<std::vector<std::uint8_t>> encodeJPEG(const RGBImage& image, int quality);
 
 private:

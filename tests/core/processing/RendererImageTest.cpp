@@ -1,3 +1,4 @@
+#include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/Renderer.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/DocumentFixtures.hpp"
@@ -14,6 +15,7 @@ constexpr Colour red{255, 0, 0};
 constexpr Colour green{0, 255, 0};
 constexpr Colour blue{0, 0, 255};
 constexpr Colour white{255, 255, 255};
+constexpr Colour yellow{255, 255, 0};
 
 class RendererImageTest : public ::testing::Test {
 protected:
@@ -39,6 +41,56 @@ TEST_F(RendererImageTest, TheStoredOrientationIsApplied) {
     ASSERT_EQ(shown.height, 40);
     EXPECT_TRUE(test::closeTo(shown.at(10, 5), red));
     EXPECT_TRUE(test::closeTo(shown.at(10, 34), blue));
+}
+
+// Every EXIF orientation, on a JPEG and a WebP stored 40 × 20 with four coloured quarters: the
+// page and the screen's picture show it upright, as the standard turns or mirrors it.
+TEST_F(RendererImageTest, EveryStoredOrientationIsTurnedUpright) {
+    test::Picture quarters{40, 20, 3, {}};
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const Colour c = y < 10 ? (x < 20 ? red : green) : (x < 20 ? blue : yellow);
+            quarters.pixels.insert(quarters.pixels.end(), {c.r, c.g, c.b});
+        }
+    }
+    struct Case {
+        int orientation;
+        Colour topLeft, topRight, bottomLeft;  // the quarters shown there
+    };
+    const Case cases[] = {
+        {1, red, green, blue}, {2, green, red, yellow}, {3, yellow, blue, green}, {4, blue, yellow, red},
+        {5, red, blue, green}, {6, blue, red, yellow},  {7, yellow, green, blue}, {8, green, yellow, red},
+    };
+    // A WebP's pixels come from libwebp, its orientation from libvips's reading of the header.
+    for (const std::string kind : {".jpg", ".webp"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.orientation) + kind);
+            const auto file = dir / ("turned" + std::to_string(c.orientation) + kind);
+            test::writePicture(file, quarters, c.orientation);
+            const bool turned = c.orientation >= 5;
+            const int width = turned ? 20 : 40;
+            const int height = turned ? 40 : 20;
+
+            const test::Picture page = onlyPage(file);
+            ASSERT_EQ(page.width, width);
+            ASSERT_EQ(page.height, height);
+            EXPECT_TRUE(test::closeTo(page.at(width / 4, height / 4), c.topLeft));
+            EXPECT_TRUE(test::closeTo(page.at(width * 3 / 4, height / 4), c.topRight));
+            EXPECT_TRUE(test::closeTo(page.at(width / 4, height * 3 / 4), c.bottomLeft));
+
+            const std::optional<ScreenImage> screen = ImageFile::open(file)->screenImage(0, 40);
+            ASSERT_TRUE(screen);
+            ASSERT_EQ(screen->width, width);
+            ASSERT_EQ(screen->height, height);
+            const auto shown = [&](int x, int y) {
+                const std::uint8_t* bgrx = screen->pixels.get() + (static_cast<std::size_t>(y) * width + x) * 4;
+                return Colour{bgrx[2], bgrx[1], bgrx[0]};
+            };
+            EXPECT_TRUE(test::closeTo(shown(width / 4, height / 4), c.topLeft));
+            EXPECT_TRUE(test::closeTo(shown(width * 3 / 4, height / 4), c.topRight));
+            EXPECT_TRUE(test::closeTo(shown(width / 4, height * 3 / 4), c.bottomLeft));
+        }
+    }
 }
 
 TEST_F(RendererImageTest, LargePicturesShrinkToTheLongSideSmallOnesStay) {
