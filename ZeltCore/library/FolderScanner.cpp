@@ -26,6 +26,7 @@
 #include "ZeltCore/library/RecordMadeAnew.hpp"
 #include "ZeltCore/library/RecordStamp.hpp"
 #include "ZeltCore/library/RecordStore.hpp"
+#include "ZeltCore/library/ScanWalk.hpp"
 #include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/mail/MailImportExport.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
@@ -44,8 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view notUTF8 = "the name is not valid UTF-8; rename it so that it can be scanned";
-
 // How many of what one scan passes over are named in the log, a line each; the rest are
 // counted in one line. Every scan names them again (they are still left out), but a folder of
 // many such names (an old archive unpacked) must not push all else out of the activity log.
@@ -56,14 +55,6 @@ constexpr std::size_t namedPerScan = 20;
 // as a batch holds).
 constexpr std::size_t chunkFiles = TransactionBatch::defaultUnits;
 constexpr std::int64_t chunkBytes = 128 << 20;
-
-// A file the walk selected as a possible document.
-struct ScanCandidate {
-    fs::path path;
-    std::string relative;
-    std::string name;
-    FileType type;
-};
 
 // A candidate whose bytes were identified, or why they could not be.
 struct Identified {
@@ -83,25 +74,6 @@ struct Chunk {
     std::vector<std::size_t> hashedFiles;  // the file of each job
 };
 
-std::optional<FileType> fileType(std::string_view lowerExtension) {
-    for (const auto& [extension, type] : FolderScanner::documentExtensions) {
-        if (extension == lowerExtension) return parse<FileType>(type);
-    }
-    return std::nullopt;
-}
-
-bool isIgnoredName(std::string_view name) {
-    const auto& names = FolderScanner::ignoredNames;
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Inside a radiology disc folder, not the disc folder itself.
-bool insideDisc(std::string_view relative, const std::vector<std::string>& roots) {
-    return std::any_of(roots.begin(), roots.end(), [&](const std::string& root) {
-        return relative.size() > root.size() && relative.starts_with(root) && relative[root.size()] == '/';
-    });
-}
-
 // The kind of what a name holds that is no regular file, as the backup tells it.
 fs::file_type typeOf(mode_t mode) {
     if (S_ISFIFO(mode)) return fs::file_type::fifo;
@@ -119,17 +91,11 @@ void notePassedOver(ScanSummary& summary, std::string entry, std::string_view le
     summary.unreadable.push_back(std::move(entry));
 }
 
-// "Private/: permission denied (nothing in it could be listed)", for a folder of the Medical
-// folder: the words a backup names the same fault with.
-std::string unlistedEntry(const std::string& relative, int error) {
-    return unreadable::folderLine(text::toValidUTF8(relative), unreadable::reasonFor({error, std::generic_category()}));
-}
-
 // The line of a folder of a radiology disc that cannot be listed, unless `named` holds it already
 // (the walk names a disc folder itself that cannot be listed).
 std::optional<std::string> unlistedInDiscEntry(const std::vector<std::string>& named, const LibraryPaths& paths,
                                                const fs::path& folder, int error) {
-    std::string entry = unlistedEntry(paths.relative(folder), error);
+    std::string entry = unlistedFolderLine(paths.relative(folder), error);
     if (std::find(named.begin(), named.end(), entry) != named.end()) return std::nullopt;
     return entry;
 }
@@ -152,22 +118,9 @@ void countTheUnnamed(const ScanSummary& summary) {
                " besides those named.");
 }
 
-bool entryPresent(const fs::path& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-// Folders whose contents are never documents: the support folder, application bundles, the
-// Apple Health export (read by its own importer) and the insides of radiology discs.
-bool skipsFolder(const folders::Entry& entry, const std::string& relative, const std::vector<std::string>& roots) {
-    if (relative == "Zelt" || folders::extension(entry.name) == "app") return true;
-    if (entry.name == "apple_health_export") return true;
-    if (entryPresent(entry.path / "export.zip")) return true;
-    return insideDisc(relative, roots);
-}
-
 Instant modificationTime(const struct stat& status) {
-    const auto since1970 = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    const auto since1970 =
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
     return Instant(std::chrono::duration_cast<Instant::duration>(since1970));
 }
 
@@ -263,48 +216,6 @@ NewRecord writeNewRecord(Database& db, const RecordStore& records, const Library
     return written;
 }
 
-// What the walk found: the files that may be documents, and the folders it could not list.
-struct ScanWalk {
-    std::vector<ScanCandidate> candidates;
-    std::vector<std::string> unlistedFolders;  // relative paths
-    std::vector<UnlistedFolder> unlistedBelowRoot;  // the same below the Medical folder, with why
-};
-
-// The walk of the Medical folder; nullopt when the Medical folder cannot be listed. A name that
-// is not UTF-8 (Linux names are bytes) cannot be stored in a record as it is: the file or folder
-// is passed over, the same way at every scan, as is a folder that cannot be listed; each is
-// added to `passedOver` ("path: reason"). It opens no file and writes nothing.
-std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vector<std::string>& roots,
-                                       std::vector<std::string>& passedOver) {
-    ScanWalk walk;
-    std::vector<ScanCandidate>& candidates = walk.candidates;
-    auto validName = [&](const folders::Entry& entry, const std::string& relative) {
-        if (text::isValidUTF8(entry.name)) return true;
-        passedOver.push_back(text::toValidUTF8(relative) + ": " + std::string(notUTF8));
-        return false;
-    };
-    const auto unlisted = [&](const fs::path& folder, int error) {
-        std::string relative = paths.relative(folder);
-        passedOver.push_back(unlistedEntry(relative, error));
-        if (folder != paths.root())
-            walk.unlistedBelowRoot.push_back({relative, unreadable::reasonFor({error, std::generic_category()})});
-        walk.unlistedFolders.push_back(std::move(relative));
-    };
-    const bool walked = folders::walk(paths.root(), [&](const folders::Entry& entry) {
-        std::string relative = paths.relative(entry.path);
-        if (entry.isFolder) return !skipsFolder(entry, relative, roots) && validName(entry, relative);
-        const auto type = fileType(text::lower(folders::extension(entry.name)));
-        if (!type || isIgnoredName(entry.name) || entry.name.ends_with(".en.md")) return false;
-        // Reports lying in a disc folder are documents; the disc's pictures and files are not.
-        if (insideDisc(relative, roots) && *type != FileType::pdf && *type != FileType::office) return false;
-        if (!validName(entry, relative)) return false;
-        candidates.push_back(ScanCandidate{entry.path, std::move(relative), entry.name, *type});
-        return false;
-    }, unlisted);
-    if (!walked) return std::nullopt;
-    return walk;
-}
-
 // The records side of one scan: the files are identified chunk by chunk, and while the pool
 // hashes one chunk, the records of the chunk before are written. A file that cannot be read is
 // passed over (and its record is not taken for missing).
@@ -314,10 +225,16 @@ std::optional<ScanWalk> walkCandidates(const LibraryPaths& paths, const std::vec
 // scan waits for the pool, so other work on the connection goes on meanwhile.
 class ScanPass {
 public:
-    ScanPass(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer,
-             const Clock& clock, std::stop_token stop, ScanSummary& summary, std::vector<std::string> unlistedFolders)
-        : paths_(paths), db_(db), records_(records), indexer_(indexer), clock_(clock), stop_(std::move(stop)),
-          summary_(summary), rules_(MailImport::State::load(paths).rules),
+    ScanPass(const LibraryPaths& paths, Database& db, const RecordStore& records, Indexer& indexer, const Clock& clock,
+             std::stop_token stop, ScanSummary& summary, std::vector<std::string> unlistedFolders)
+        : paths_(paths),
+          db_(db),
+          records_(records),
+          indexer_(indexer),
+          clock_(clock),
+          stop_(std::move(stop)),
+          summary_(summary),
+          rules_(MailImport::State::load(paths).rules),
           unlistedFolders_(std::move(unlistedFolders)) {}
 
     // Identifies every candidate and brings the records of those it can up to date.
@@ -567,7 +484,7 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
 std::vector<std::string> FolderScanner::passedOverWithoutAScan() {
     const auto roots = imaging_.findImagingRoots();
     std::vector<std::string> passedOver;
-    const std::optional<ScanWalk> walk = walkCandidates(paths_, roots, passedOver);
+    const std::optional<ScanWalk> walk = walkForScan(paths_, roots, passedOver);
     if (!walk) return passedOver;
     // The cache's lookups share one read lock, as the scan's do.
     db_.savepoint([&] {
@@ -594,7 +511,7 @@ ScanSummary FolderScanner::scan(const Clock& clock, const Progress& progress, st
     // The walk passes over hidden names, so what a cut-off mail export left is swept here.
     MailImport::removeStaleExportTemporaries(paths_);
     std::vector<std::string> passedOver;
-    std::optional<ScanWalk> walk = walkCandidates(paths_, roots, passedOver);
+    std::optional<ScanWalk> walk = walkForScan(paths_, roots, passedOver);
     for (std::string& entry : passedOver) notePassedOver(summary, std::move(entry));
     if (!walk) {
         countTheUnnamed(summary);
