@@ -129,14 +129,20 @@ TEST_F(RendererImageTest, EveryFrameOfAMultiPageTIFFIsAPage) {
     }
 }
 
-TEST_F(RendererImageTest, ADamagedFrameIsLeftOutAndTheOthersKeepTheirNumbers) {
+// A frame left out would make a document of fewer pages than its file holds: the preparation
+// fails instead, naming the frame.
+TEST_F(RendererImageTest, AFrameThatCannotBeDecodedFailsThePreparationNamingIt) {
     // The second frame claims 30000 x 30000 pixels but carries the data of 8 x 8.
     const auto file = dir / "scan.tiff";
     test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green, .claimedSide = 30000}, {.colour = blue}}));
-    const auto pages = Renderer::prepare(file, FileType::image, {});
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].number, 1);
-    EXPECT_EQ(pages[1].number, 3);
+    try {
+        Renderer::prepare(file, FileType::image, {});
+        ADD_FAILURE() << "prepared";
+    } catch (const RenderError& error) {
+        EXPECT_EQ(error.kind(), RenderError::Kind::unreadable);
+        EXPECT_EQ(error.what(), std::string("Cannot read page 2 of scan.tiff: the picture is too large to read "
+                                            "(30000 \u00D7 30000 pixels)"));
+    }
     EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 3);
 }
 
@@ -153,7 +159,7 @@ TEST_F(RendererImageTest, APictureWhoseHeaderClaimsMoreThanTheBoundIsNotDecoded)
         bytes[at + 1] = static_cast<char>(20000 & 0xFF);
     }
     test::writeBytes(file, bytes);
-    EXPECT_TRUE(Renderer::prepare(file, FileType::image, {}).empty());
+    EXPECT_THROW(Renderer::prepare(file, FileType::image, {}), RenderError);
     EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 1);
 }
 
