@@ -225,9 +225,12 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     // libjpeg reduces by 1/2, 1/4 or 1/8 while decoding, far cheaper than decoding all of it
     // and resampling: the largest reduction that still leaves `longSide` pixels is used. Only
     // a picture too large for even 1/8 to come under twice `longSide` is resampled as well.
+    // libvips rounds the reduced sides down: one that left the short side no pixel would give a
+    // picture of no rows, on which libvips asserts and ends the process.
     const int along = std::max(width, height);
+    const int across = std::min(width, height);
     int shrink = 8;
-    while (shrink > 1 && (along + shrink - 1) / shrink < longSide) shrink /= 2;
+    while (shrink > 1 && ((along + shrink - 1) / shrink < longSide || across / shrink < 1)) shrink /= 2;
     Image decoded;
     if (header->jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
         const Accepted accepted = acceptedSource(file_);

@@ -43,8 +43,9 @@ public:
 
     // Frame `index` for a screen that shows `longSide` pixels on the long side: a JPEG is
     // reduced by 1/2, 1/4 or 1/8 while it is decoded, as far as it still keeps `longSide`
-    // pixels (so it holds fewer than twice as many); other formats, and a JPEG that even 1/8
-    // leaves larger, are scaled down to `longSide` as thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
+    // pixels and a pixel on the short side (so it holds fewer than twice as many); other
+    // formats, and a JPEG that even 1/8 leaves larger, are scaled down to `longSide` as
+    // thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
     // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
     std::optional<ScreenImage> screenImage(int index, int longSide) const;
 
