@@ -1,5 +1,7 @@
 #include "ZeltCore/platform/RenderError.hpp"
 
+#include "ZeltCore/util/Numbers.hpp"
+
 namespace zelt {
 
 RenderError::RenderError(Kind kind, std::string subject, const std::string& description)
@@ -11,6 +13,11 @@ RenderError RenderError::unreadable(const std::string& name) {
 
 RenderError RenderError::unreadable(const std::string& name, const std::string& reason) {
     return RenderError(Kind::unreadable, name, "Cannot read " + name + ": " + reason);
+}
+
+RenderError RenderError::unreadablePage(const std::string& name, int page, const std::string& reason) {
+    return RenderError(Kind::unreadable, name,
+                       "Cannot read page " + numbers::integer(page) + " of " + name + ": " + reason);
 }
 
 RenderError RenderError::locked(const std::string& name) {

@@ -16,6 +16,9 @@ public:
     static RenderError unreadable(const std::string& name);
     // The same where it is known why: "Cannot read scan.txt: permission denied".
     static RenderError unreadable(const std::string& name, const std::string& reason);
+    // One page of the file that could not be prepared, counted from 1: "Cannot read page 2 of
+    // scan.tiff: the picture could not be decoded".
+    static RenderError unreadablePage(const std::string& name, int page, const std::string& reason);
     // `name` is the file's last path component.
     static RenderError locked(const std::string& name);
     // `extension` is the file's extension without the dot.

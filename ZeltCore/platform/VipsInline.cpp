@@ -19,7 +19,7 @@ using Region = std::unique_ptr<VipsRegion, ObjectRelease>;
 Opened open(const char* loader, const std::function<void(VipsOperation*)>& setInput, const std::string& options) {
     VipsOperation* operation = vips_operation_new(loader);
     if (!operation) {
-        vips_error_clear();
+        keepError();
         return {};
     }
     setInput(operation);
@@ -28,7 +28,7 @@ Opened open(const char* loader, const std::function<void(VipsOperation*)>& setIn
         vips_cache_operation_buildp(&operation) != 0) {
         vips_object_unref_outputs(VIPS_OBJECT(operation));
         g_object_unref(operation);
-        vips_error_clear();
+        keepError();
         return {};
     }
     VipsImage* out = nullptr;
@@ -150,7 +150,7 @@ bool readTiles(VipsImage* image, const TileReader& take, int threads) {
     } else {
         firstThread(&reading);  // no thread to be had: on this one
     }
-    if (reading.failed) vips_error_clear();
+    if (reading.failed) keepError();
     return !reading.failed;
 }
 

@@ -38,7 +38,7 @@ using Source = std::unique_ptr<VipsSource, ObjectRelease>;
 
 // A picture opened for sequential reading: its header is read, no pixel yet.
 struct Opened {
-    Image image;                 // nothing when the header could not be read (libvips's error cleared)
+    Image image;                 // nothing when the header could not be read (libvips's error kept: keepError)
     bool decodesInline = false;  // the loader decodes into the pipeline: its pixels may be read only then
 };
 
@@ -70,7 +70,7 @@ using TileReader = std::function<bool(const Tile& tile)>;
 // tiles, each through a region of its own, taking them in order after the first has been
 // computed alone (so that a sequential loader has found its place); with more than one, `take`
 // runs on several threads at once, for different tiles. False when libvips failed (its error
-// cleared) or `take` stopped.
+// kept: keepError) or `take` stopped.
 bool readTiles(VipsImage* image, const TileReader& take, int threads = 1);
 
 // Threads worth computing a picture of `rows` rows with: libvips's own measure of the

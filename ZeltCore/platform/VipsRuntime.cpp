@@ -3,12 +3,16 @@
 #include <vips/vips.h>
 
 #include <mutex>
+#include <utility>
 
 namespace zelt::vips {
 
 namespace {
 
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// One failure's words at a time: a thread that never takes them holds no more than that.
+thread_local std::string keptError;
 
 }  // namespace
 
@@ -29,6 +33,15 @@ bool ready() {
     });
     return started;
 }
+
+void keepError() {
+    // Taken and cleared in one step under libvips's own lock.
+    char* words = vips_error_buffer_copy();
+    if (words && *words) keptError = words;
+    g_free(words);
+}
+
+std::string takeKeptError() { return std::exchange(keptError, {}); }
 
 void ObjectRelease::operator()(void* object) const {
     if (object) g_object_unref(object);

@@ -6,6 +6,7 @@
 // ready() may be called from any thread.
 
 #include <memory>
+#include <string>
 
 typedef struct _VipsImage VipsImage;
 
@@ -19,5 +20,13 @@ struct ObjectRelease {
 };
 
 using Image = std::unique_ptr<VipsImage, ObjectRelease>;
+
+// libvips keeps one error text for the whole process. Where Zelt gives up on a picture it
+// clears that text with keepError(), which keeps its words (when there are any) for the
+// calling thread until takeKeptError() hands them on: they are libvips's, for the log file,
+// never for the screen. With several pictures read at once the words may include another
+// picture's, or be gone to another thread's clear.
+void keepError();
+std::string takeKeptError();
 
 }  // namespace zelt::vips

@@ -4,6 +4,7 @@
 #include "ZeltCore/platform/VipsRuntime.hpp"
 #include "ZeltCore/processing/UprightPixels.hpp"
 #include "ZeltCore/processing/WebPFrame.hpp"
+#include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 
 #include <vips/vips.h>
@@ -99,7 +100,7 @@ Image thumbnailOf(const std::filesystem::path& file, const std::string& option, 
         const Image frame = WebPFrame::decode(file, index, header.width, header.height);
         if (!frame || vips_thumbnail_image(frame.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
                                            "no_rotate", TRUE, nullptr) != 0) {
-            vips_error_clear();
+            vips::keepError();
             return nullptr;
         }
         return Image(out);
@@ -108,7 +109,7 @@ Image thumbnailOf(const std::filesystem::path& file, const std::string& option, 
     if (!accepted.source) return nullptr;
     if (vips_thumbnail_source(accepted.source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
                               "no_rotate", TRUE, "option_string", option.c_str(), nullptr) != 0) {
-        vips_error_clear();
+        vips::keepError();
         return nullptr;
     }
     return Image(out);
@@ -186,15 +187,28 @@ std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
     return ImageFile(file, std::max(1, vips_image_get_n_pages(header.get())));
 }
 
-std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide) const {
-    if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
+std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide, Refusal* refusal) const {
+    vips::takeKeptError();  // words of an earlier failure on this thread are not this one's
+    const auto refuse = [refusal](std::string reason) -> std::optional<RGBImage> {
+        if (refusal) *refusal = {std::move(reason), vips::takeKeptError()};
+        return std::nullopt;
+    };
+    if (index < 0 || index >= frames_ || longSide <= 0) return refuse("the file has no such picture");
     const std::string option = frameOption(frames_, index);
     const auto header = readHeader(file_, option);
-    if (!header || !header->fitsTheLimit()) return std::nullopt;
+    if (!header) return refuse("the picture could not be read");
+    if (!header->fitsTheLimit()) {
+        if (header->width <= 0 || header->height <= 0) return refuse("the picture has no pixels");
+        return refuse("the picture is too large to read (" + numbers::integer(header->width) + " \u00D7 " +
+                      numbers::integer(header->height) + " pixels)");
+    }
     const Image thumb = thumbnailOf(file_, option, index, *header, longSide);
-    if (!thumb) return std::nullopt;
+    if (!thumb) return refuse("the picture could not be decoded");
     std::optional<RGBImage> rgb = toRGB(thumb.get(), header->orientation);
-    if (!rgb) vips_error_clear();
+    if (!rgb) {
+        vips::keepError();
+        return refuse("the picture could not be decoded");
+    }
     return rgb;
 }
 
@@ -211,9 +225,12 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     // libjpeg reduces by 1/2, 1/4 or 1/8 while decoding, far cheaper than decoding all of it
     // and resampling: the largest reduction that still leaves `longSide` pixels is used. Only
     // a picture too large for even 1/8 to come under twice `longSide` is resampled as well.
+    // libvips rounds the reduced sides down: one that left the short side no pixel would give a
+    // picture of no rows, on which libvips asserts and ends the process.
     const int along = std::max(width, height);
+    const int across = std::min(width, height);
     int shrink = 8;
-    while (shrink > 1 && (along + shrink - 1) / shrink < longSide) shrink /= 2;
+    while (shrink > 1 && ((along + shrink - 1) / shrink < longSide || across / shrink < 1)) shrink /= 2;
     Image decoded;
     if (header->jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
         const Accepted accepted = acceptedSource(file_);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelt {
@@ -26,15 +27,25 @@ public:
     // The number of frames (pages of a TIFF, images of a HEIF, frames of a GIF); at least 1.
     int frameCount() const { return frames_; }
 
+    // Why a frame gave no picture: `reason` in Zelt's words ("the picture could not be
+    // decoded"), `libraryWords` in libvips's own where it gave any, for the log file alone.
+    struct Refusal {
+        std::string reason;
+        std::string libraryWords;
+        bool operator==(const Refusal&) const = default;
+    };
+
     // Frame `index` scaled down (never up) so that its long side is at most `longSide` pixels,
     // with the orientation stored in the file applied and transparency laid on white.
-    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
-    std::optional<RGBImage> thumbnail(int index, int longSide) const;
+    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`; then
+    // `refusal`, where given, says why.
+    std::optional<RGBImage> thumbnail(int index, int longSide, Refusal* refusal = nullptr) const;
 
     // Frame `index` for a screen that shows `longSide` pixels on the long side: a JPEG is
     // reduced by 1/2, 1/4 or 1/8 while it is decoded, as far as it still keeps `longSide`
-    // pixels (so it holds fewer than twice as many); other formats, and a JPEG that even 1/8
-    // leaves larger, are scaled down to `longSide` as thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
+    // pixels and a pixel on the short side (so it holds fewer than twice as many); other
+    // formats, and a JPEG that even 1/8 leaves larger, are scaled down to `longSide` as
+    // thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
     // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
     std::optional<ScreenImage> screenImage(int index, int longSide) const;
 

@@ -3,9 +3,12 @@
 #include "ZeltCore/platform/OfficeText.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/TextDecoder.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
+#include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
+#include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
 
 #include <unistd.h>
@@ -36,6 +39,21 @@ RenderError unreadableFile(const std::filesystem::path& file) {
     if (std::optional<std::string> why = unreadable::whyUnreadable(file))
         return RenderError::unreadable(nameOf(file), *why);
     return RenderError::unreadable(nameOf(file));
+}
+
+// A page of the file that could not be prepared. The document is then not processed: a page
+// left out, or sent without its picture, would give a transcription and an extraction of less
+// than the file holds, shown as whole. A file that can no longer be read says so; libvips's own
+// words go to the log file.
+RenderError unpreparedPage(const std::filesystem::path& file, int page, const std::string& reason,
+                           const std::string& libraryWords = {}) {
+    const std::string name = nameOf(file);
+    if (!libraryWords.empty()) {
+        // One line in the log file however many lines libvips wrote.
+        log::writeLibraryText("Preparing page " + numbers::integer(page) + " of " + name + ": " +
+                              text::replaceAll(text::trim(libraryWords), "\n", "; "));
+    }
+    return RenderError::unreadablePage(name, page, unreadable::whyUnreadable(file).value_or(reason));
 }
 
 [[noreturn]] void throwReadError(const std::filesystem::path& file, int error) {
@@ -81,7 +99,7 @@ std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Sett
     const int count = pdf.pageCount();
     for (int index = 0; index < count; ++index) {
         const std::optional<PDFDocument::PageGeometry> geometry = pdf.geometry(index);
-        if (!geometry) continue;
+        if (!geometry) throw unpreparedPage(file, index + 1, "the page could not be read");
         double width = geometry->width;
         double height = geometry->height;
         if (geometry->rotation % 180 != 0) std::swap(width, height);
@@ -95,6 +113,7 @@ std::vector<PreparedPage> pdfPages(const std::filesystem::path& file, const Sett
                 page.jpeg = ImageFile::encodeJPEG(*drawn, Renderer::jpegQuality);
             }
         }
+        if (!page.jpeg) throw unpreparedPage(file, page.number, "the page could not be drawn");
         if (const std::optional<std::string> layer = pdf.text(index)) {
             std::string trimmed = text::trim(*layer);
             if (!trimmed.empty()) page.textLayer = std::move(trimmed);
@@ -109,11 +128,13 @@ std::vector<PreparedPage> imagePages(const std::filesystem::path& file) {
     if (!image) throw unreadableFile(file);
     std::vector<PreparedPage> pages;
     for (int index = 0; index < image->frameCount(); ++index) {
-        const std::optional<RGBImage> thumbnail = image->thumbnail(index, Renderer::longSide);
-        if (!thumbnail) continue;
+        ImageFile::Refusal refusal;
+        const std::optional<RGBImage> thumbnail = image->thumbnail(index, Renderer::longSide, &refusal);
+        if (!thumbnail) throw unpreparedPage(file, index + 1, refusal.reason, refusal.libraryWords);
         PreparedPage page;
         page.number = index + 1;
         page.jpeg = ImageFile::encodeJPEG(*thumbnail, Renderer::jpegQuality);
+        if (!page.jpeg) throw unpreparedPage(file, page.number, "the picture could not be encoded");
         pages.push_back(std::move(page));
     }
     return pages;

@@ -30,10 +30,12 @@ public:
     static constexpr int jpegQuality = 85;
 
     // The pages of the file, in page order, chosen by `fileType` (RenderError unsupported for
-    // FileType::unsupported). Throws RenderError, unreadable with why in words also where the
-    // file system refuses the file or it is no regular file (a named pipe is refused, never
-    // waited on); std::system_error when the office converter cannot be started; Cancelled
-    // when `stop` ends an office conversion.
+    // FileType::unsupported): every page the file holds (none for a PDF without pages), never
+    // some of them. Throws RenderError, unreadable with why in words also where the file system
+    // refuses the file or it is no regular file (a named pipe is refused, never waited on), and
+    // naming the page where one page of a PDF or a picture could not be drawn or decoded
+    // (libvips's words then go to the log file); std::system_error when the office converter
+    // cannot be started; Cancelled when `stop` ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});

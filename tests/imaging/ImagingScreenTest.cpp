@@ -8,6 +8,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "Zeltara/Views/WebView.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
 
 using namespace zeltara;
 using zeltara::test::Harness;
@@ -177,6 +180,53 @@ TEST(ImagingScreen, PicturesNamedInLatin1OpenFromTheScannedDisc) {
     EXPECT_EQ(greyOf(again->galleryItem(1).thumbnail()), 180);
     CanvasRenderer::queue().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// A disc's pictures one pixel thin, or five: the screen shows the first and the gallery a
+// thumbnail of each. libjpeg's reduction while decoding, chosen by the long side alone, left such
+// a picture no row, and libvips 8.14 then ended the process at every start. Shown in a process of
+// its own, so that such an end fails this test, not the suite.
+namespace {
+[[noreturn]] void showThinPicturesAndExit() {
+    int code = 0;
+    {
+        Harness harness;
+        harness.put("CT/DICOM/DICOMDIR", "");
+        const std::filesystem::path folder = harness.root / "CT/Views";
+        std::filesystem::create_directories(folder);
+        zelt::test::writePicture(folder / "1 strip.jpg",
+                                 zelt::test::splitPicture(1000, 1, {250, 20, 20}, {20, 20, 250}));
+        zelt::test::writePicture(folder / "2 band.jpg",
+                                 zelt::test::splitPicture(2000, 5, {250, 20, 20}, {20, 20, 250}));
+        AppModel& model = harness.startAndSettle();
+        model.selection = SidebarItem::imaging;
+        ImagingScreen view(model);
+        view.resize(1366, 768);
+        view.show();
+        const auto viewer = [&] {
+            return view.detail() && view.detail()->mode() == "pictures"
+                       ? dynamic_cast<RadiographViewer*>(view.detail()->content())
+                       : nullptr;
+        };
+        const bool shown = waitUntil([&] {
+            RadiographViewer* pictures = viewer();
+            return pictures && pictures->state().files.size() == 2 && pictures->pane(0).canvas().shown() &&
+                   !pictures->galleryItem(0).thumbnail().isNull() && !pictures->galleryItem(1).thumbnail().isNull();
+        });
+        if (!shown) {
+            std::fprintf(stderr, "%zu studies; the pictures were not shown\n", model.studies().size());
+            code = 1;
+        }
+        CanvasRenderer::queue().waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    std::_Exit(code);
+}
+}  // namespace
+
+TEST(ImagingScreen, PicturesOnePixelThinAreShownWithTheirThumbnails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(showThinPicturesAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ImagingScreen, CompactLayoutNarrowsTheList) {

@@ -17,6 +17,7 @@
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/StrictPermissions.hpp"
 
@@ -327,6 +328,41 @@ TEST(InboxScreen, AFileThatCannotBeReadFailsInOurWords) {
     ASSERT_EQ(queue.rowCount(), 1);
     EXPECT_EQ(queue.item(0, 3)->text().toStdString(), detail);
     EXPECT_EQ(service.server.requestCount(), 0U);
+}
+
+// A scan one page of which cannot be decoded fails its run in our words, naming the page, in the
+// queue and in the log, at every Process: nothing is sent to the model service, the document is
+// never "processed" and keeps waiting. libvips's own words are in the log file, not on screen.
+TEST(InboxScreen, AScanWithAPageThatCannotBeDecodedFailsNamingThePageAndNothingIsSent) {
+    StalledService service;
+    Harness harness;
+    service.configure(harness);
+    // The second page claims 1000 × 1000 pixels and holds those of 8 × 8.
+    harness.put("scan.tif",
+                zelt::test::tiffBytes({{.colour = {200, 0, 0}}, {.colour = {0, 200, 0}, .claimedSide = 1000}}));
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process);
+    const std::string detail = "Cannot read page 2 of scan.tif: the picture could not be decoded";
+    for (std::size_t run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        process->click();
+        ASSERT_TRUE(waitUntil([&] {
+            return logCount(model, "Finished 0/1 documents.") == run && !model.isProcessing() && !model.isReloading();
+        }));
+        EXPECT_EQ(logCount(model, "scan.tif: FAILED \u2014 " + detail), run) << testing::PrintToString(model.log());
+        ASSERT_EQ(queue.rowCount(), 1);
+        EXPECT_EQ(queue.item(0, 3)->text().toStdString(), detail);
+        ASSERT_EQ(model.documents().size(), 1U);
+        EXPECT_EQ(model.documents().front().status, zelt::IndexStatus::failed);
+        EXPECT_EQ(model.processableCount(), 1);
+    }
+    EXPECT_EQ(service.server.requestCount(), 0U);
+    EXPECT_EQ(logCount(model, "extracting"), 0U);
+    EXPECT_EQ(logCount(model, "done ("), 0U);
+    EXPECT_TRUE(logFileHas(model, "Preparing page 2 of scan.tif: "));
+    EXPECT_EQ(logCount(model, "Preparing page"), 0U);
 }
 
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {

@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ZeltCore/library/SearchQuery.hpp"
+#include "ZeltCore/platform/RenderError.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/LogCapture.hpp"
 
 using namespace zelt;
+using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
 namespace {
@@ -103,4 +108,86 @@ TEST_F(PipelineEndToEnd, APDFAndAPhotoBecomeFilesAndRowsThatQueriesFind) {
                       "WHERE o.name = ? AND o.value_num > 120",
                       "Hemoglobin"),
                 ElementsAre("blood count.pdf"));
+}
+
+// A page that could not be prepared fails its document in our words, naming the page: nothing is
+// asked of the model service, no page or extraction is written, the document never shows
+// "processed" with fewer pages than its file holds, and it waits to be processed again. libvips's
+// own words go to the log file alone. A PDF without pages is still processed as it was.
+TEST_F(PipelineEndToEnd, APageThatCouldNotBePreparedFailsItsDocumentAndNothingIsSent) {
+    const test::LogCapture log;
+    // A photo whose header claims 20000 × 20000 pixels.
+    const std::filesystem::path made = medical / "made.jpg";
+    test::writePicture(made, test::splitPicture(16, 16, {200, 30, 30}, {240, 240, 240}));
+    std::string claiming = *readFile(made);
+    std::filesystem::remove(made);
+    const std::size_t frame = claiming.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        claiming[at] = static_cast<char>(20000 >> 8);
+        claiming[at + 1] = static_cast<char>(20000 & 0xFF);
+    }
+    const RecordFile claimed = addDocument("recept.jpg", FileType::image, claiming);
+    // A scan whose second page claims 1000 × 1000 pixels and holds those of 8 × 8.
+    const RecordFile cut = addDocument(
+        "scan.tif", FileType::image,
+        test::tiffBytes(
+            {{.colour = {200, 0, 0}}, {.colour = {0, 200, 0}, .claimedSide = 1000}, {.colour = {0, 0, 200}}}));
+    // A PDF whose page tree counts a third page it does not hold.
+    std::string counting = test::pdfBytes({{.text = "one"}, {.text = "two"}});
+    const std::size_t count = counting.find("/Count 2");
+    ASSERT_NE(count, std::string::npos);
+    counting.replace(count, 8, "/Count 3");
+    const RecordFile missing = addDocument("letter.pdf", FileType::pdf, counting);
+
+    struct Case {
+        std::string id;
+        std::string detail;
+        std::string logged;  // the start of the log file's line with libvips's words
+    };
+    const Case cases[] = {
+        {claimed.id, "Cannot read page 1 of recept.jpg: the picture is too large to read (20000 \u00D7 20000 pixels)",
+         ""},
+        {cut.id, "Cannot read page 2 of scan.tif: the picture could not be decoded", "Preparing page 2 of scan.tif: "},
+        {missing.id, "Cannot read page 3 of letter.pdf: the page could not be read", ""},
+    };
+    for (const Case& c : cases) {
+        // Process Now, twice: the second run fails as the first did.
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(c.detail + ", run " + std::to_string(run));
+            try {
+                process(c.id);
+                ADD_FAILURE() << "processed";
+            } catch (const RenderError& error) {
+                EXPECT_EQ(error.what(), c.detail);
+            }
+            const std::optional<RecordFile> saved = library.loadRecord(c.id);
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(saved->status, DocumentStatus::failed);
+            EXPECT_EQ(saved->statusDetail, c.detail);
+            EXPECT_EQ(saved->pageCount, std::nullopt);
+            EXPECT_FALSE(saved->processing);
+            EXPECT_THAT(library.loadPages(c.id), IsEmpty());
+            EXPECT_FALSE(library.loadExtraction(c.id));
+            EXPECT_THAT(texts("SELECT status || ' ' || status_detail AS v FROM documents WHERE id = ?", c.id),
+                        ElementsAre("failed " + c.detail));
+            const std::vector<std::string> pending = Pipeline::pendingIDs(library.db());
+            EXPECT_NE(std::find(pending.begin(), pending.end(), c.id), pending.end());
+        }
+        const std::vector<std::string> fileLines = log.lines();
+        const auto logged = std::find_if(fileLines.begin(), fileLines.end(), [&](const std::string& line) {
+            return !c.logged.empty() && line.starts_with(c.logged) && line.size() > c.logged.size();
+        });
+        EXPECT_EQ(logged != fileLines.end(), !c.logged.empty()) << ::testing::PrintToString(fileLines);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_THAT(progress, Each(EndsWith(": preparing pages")));
+    EXPECT_THAT(log.shownLines(), IsEmpty());
+
+    // A PDF without pages has nothing that could not be prepared.
+    const RecordFile empty = addDocument("empty.pdf", FileType::pdf, test::pdfBytes({}));
+    process(empty.id);
+    EXPECT_THAT(texts("SELECT status || ' ' || page_count AS v FROM documents WHERE id = ?", empty.id),
+                ElementsAre("processed 0"));
+    EXPECT_EQ(extractionRequests(), 1u);
 }

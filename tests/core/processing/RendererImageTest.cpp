@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace zelt {
 namespace {
 
@@ -129,14 +134,20 @@ TEST_F(RendererImageTest, EveryFrameOfAMultiPageTIFFIsAPage) {
     }
 }
 
-TEST_F(RendererImageTest, ADamagedFrameIsLeftOutAndTheOthersKeepTheirNumbers) {
+// A frame left out would make a document of fewer pages than its file holds: the preparation
+// fails instead, naming the frame.
+TEST_F(RendererImageTest, AFrameThatCannotBeDecodedFailsThePreparationNamingIt) {
     // The second frame claims 30000 x 30000 pixels but carries the data of 8 x 8.
     const auto file = dir / "scan.tiff";
     test::writeBytes(file, test::tiffBytes({{.colour = red}, {.colour = green, .claimedSide = 30000}, {.colour = blue}}));
-    const auto pages = Renderer::prepare(file, FileType::image, {});
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].number, 1);
-    EXPECT_EQ(pages[1].number, 3);
+    try {
+        Renderer::prepare(file, FileType::image, {});
+        ADD_FAILURE() << "prepared";
+    } catch (const RenderError& error) {
+        EXPECT_EQ(error.kind(), RenderError::Kind::unreadable);
+        EXPECT_EQ(error.what(), std::string("Cannot read page 2 of scan.tiff: the picture is too large to read "
+                                            "(30000 \u00D7 30000 pixels)"));
+    }
     EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 3);
 }
 
@@ -153,7 +164,7 @@ TEST_F(RendererImageTest, APictureWhoseHeaderClaimsMoreThanTheBoundIsNotDecoded)
         bytes[at + 1] = static_cast<char>(20000 & 0xFF);
     }
     test::writeBytes(file, bytes);
-    EXPECT_TRUE(Renderer::prepare(file, FileType::image, {}).empty());
+    EXPECT_THROW(Renderer::prepare(file, FileType::image, {}), RenderError);
     EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), 1);
 }
 
@@ -188,6 +199,76 @@ TEST_F(RendererImageTest, FilesNoAcceptedDecoderReadsAreUnreadable) {
         }
         EXPECT_EQ(Renderer::pageCount(file, FileType::image, {}), std::nullopt);
     }
+}
+
+// Pictures thin on one side, each in every format Zelt reads, at the long sides the page
+// preparation and the screens ask for. libjpeg reduces a JPEG while decoding it by 1/2, 1/4 or
+// 1/8, and libvips rounds the result down: a reduction chosen by the long side alone left the
+// short side no row, and libvips 8.14 asserted on that and ended the process.
+struct ThinPicture {
+    int width;
+    int height;
+    int longSide;
+};
+constexpr ThinPicture thinPictures[] = {
+    {1000, 1, 160}, {2000, 5, 160}, {2000, 5, 240},  {2000, 7, 160},
+    {2000, 8, 160}, {1, 1000, 400}, {16, 1200, 160}, {3000, 2, 2048},
+};
+
+// Whether `width` × `height` has the shape of `thin` brought down to `longest` at most on its long
+// side and at least `shortest`: never thicker than the picture, never below a pixel.
+bool thinShape(const ThinPicture& thin, int width, int height, int shortest, int longest) {
+    const bool wide = thin.width >= thin.height;
+    const int along = wide ? width : height;
+    const int across = wide ? height : width;
+    return along >= shortest && along <= longest && across >= 1 && across <= std::min(thin.width, thin.height);
+}
+
+// Writes each thin picture in each format, reads it as the page preparation and the screens do,
+// and exits with 0 when every one gave a picture of its shape, 1 otherwise. It runs in a process
+// of its own, so that a libvips that ends the process fails the test, not the whole suite.
+[[noreturn]] void readThinPicturesAndExit() {
+    test::TempDir dir;
+    bool everyOne = true;
+    // A progressive JPEG is decoded by other code of libjpeg's than a baseline one.
+    for (const std::string kind : {".jpg", ".jpg[interlace]", ".png", ".tif", ".webp", ".gif", ".heic"}) {
+        for (const ThinPicture& thin : thinPictures) {
+            const std::string extension = kind.substr(0, kind.find('['));
+            const std::string name = std::to_string(thin.width) + "x" + std::to_string(thin.height) +
+                                     (kind.find('[') == std::string::npos ? "" : "-progressive") + extension;
+            const auto file = dir / name;
+            try {
+                test::writePicture(file.string() + kind.substr(extension.size()),
+                                   test::splitPicture(thin.width, thin.height, red, blue));
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s: no encoder for it here (%s)\n", name.c_str(), error.what());
+                continue;
+            }
+            std::fprintf(stderr, "%s at %d: ", name.c_str(), thin.longSide);
+            std::fflush(stderr);
+            const std::optional<ImageFile> image = ImageFile::open(file);
+            const std::optional<RGBImage> page = image ? image->thumbnail(0, thin.longSide) : std::nullopt;
+            const std::optional<ScreenImage> screen = image ? image->screenImage(0, thin.longSide) : std::nullopt;
+            const int along = std::max(thin.width, thin.height);
+            const bool pageFits = page && thinShape(thin, page->width, page->height, std::min(along, thin.longSide),
+                                                    std::min(along, thin.longSide));
+            const bool screenFits = screen && screen->pictureWidth == thin.width &&
+                                    screen->pictureHeight == thin.height &&
+                                    thinShape(thin, screen->width, screen->height, std::min(along, thin.longSide),
+                                              std::min(along, 2 * thin.longSide - 1));
+            std::fprintf(
+                stderr, "page %s, screen %s\n",
+                page ? (std::to_string(page->width) + "x" + std::to_string(page->height)).c_str() : "none",
+                screen ? (std::to_string(screen->width) + "x" + std::to_string(screen->height)).c_str() : "none");
+            everyOne = everyOne && pageFits && screenFits;
+        }
+    }
+    std::_Exit(everyOne ? 0 : 1);
+}
+
+TEST(ThinPictures, GiveAPictureInEveryFormatAtEveryLongSide) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readThinPicturesAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
