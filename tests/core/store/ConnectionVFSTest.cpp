@@ -29,19 +29,6 @@ namespace {
 
 fs::path journalOf(const fs::path& database) { return database.string() + "-journal"; }
 
-// A database in the data folder of `root` that a writer was killed in: some rows, then the
-// changes of a transaction that never committed and the journal that takes them back.
-fs::path leftByACrash(const fs::path& root) {
-    const fs::path database = LibraryPaths(root).databasePath();
-    fs::create_directories(database.parent_path());
-    Database(database, false)
-        .execute(
-            "CREATE TABLE kept (b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
-            "INSERT INTO kept SELECT randomblob(2000) FROM n;");
-    test::leftByACrash(root);
-    return database;
-}
-
 // The database and its journal copied into `folder`, as another run would meet them.
 fs::path copiedInto(const fs::path& database, const fs::path& folder) {
     fs::create_directories(folder);
@@ -106,7 +93,7 @@ TEST(ConnectionVFS, SQLiteDeletesOnlyTheJournalsLogsAndSharedMemoryOfTheDatabase
         bool attached;
     };
     const auto namingAFileOfTheUsers = [](const fs::path& dir) {
-        const fs::path database = leftByACrash(dir / "library");
+        const fs::path database = test::aSmallDatabaseLeftByACrash(dir / "library");
         const fs::path named = test::aFileOfTheUsers(dir);
         test::journalNamesASuperJournal(dir / "library", named);
         return Made{database, named, nullptr};
@@ -115,7 +102,7 @@ TEST(ConnectionVFS, SQLiteDeletesOnlyTheJournalsLogsAndSharedMemoryOfTheDatabase
         {"its journal names a file of the user's elsewhere", namingAFileOfTheUsers, false},
         {"its journal names the journal of a database another connection is writing",
          [](const fs::path& dir) {
-             const fs::path database = leftByACrash(dir / "library");
+             const fs::path database = test::aSmallDatabaseLeftByACrash(dir / "library");
              auto writer = std::make_shared<Database>(dir / "other.sqlite", false);
              writer->execute("CREATE TABLE notes (b); BEGIN IMMEDIATE; INSERT INTO notes VALUES (randomblob(100));");
              test::journalNamesASuperJournal(dir / "library", journalOf(dir / "other.sqlite"));
@@ -125,12 +112,12 @@ TEST(ConnectionVFS, SQLiteDeletesOnlyTheJournalsLogsAndSharedMemoryOfTheDatabase
         {"the journal of a database it attached names a file of the user's", namingAFileOfTheUsers, true},
         {"a crash's journal",
          [](const fs::path& dir) {
-             return Made{leftByACrash(dir / "library"), {}, nullptr};
+             return Made{test::aSmallDatabaseLeftByACrash(dir / "library"), {}, nullptr};
          },
          false},
         {"the crash's journal of a database it attached",
          [](const fs::path& dir) {
-             return Made{leftByACrash(dir / "library"), {}, nullptr};
+             return Made{test::aSmallDatabaseLeftByACrash(dir / "library"), {}, nullptr};
          },
          true},
     };
