@@ -6,9 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
+
+#include "ZeltCore/store/DatabaseError.hpp"
 
 namespace zelt {
 
@@ -116,7 +117,8 @@ int currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) { return baseOf(vfs)-
 ConnectionVFS::ConnectionVFS() : files_(std::make_unique<Files>()) {
     Files& files = *files_;
     files.base = sqlite3_vfs_find(nullptr);
-    if (!files.base || files.base->iVersion < 2) throw std::runtime_error("SQLite has no default file system");
+    if (!files.base || files.base->iVersion < 2)
+        throw DatabaseError::open("SQLite has no default VFS", SQLITE_CANTOPEN);
     files.name = "zelt-" + std::to_string(registered.fetch_add(1, std::memory_order_relaxed));
     sqlite3_vfs& vfs = files.vfs;
     // Version 2: the system-call overrides of version 3 are for SQLite's own tests.
@@ -138,7 +140,7 @@ ConnectionVFS::ConnectionVFS() : files_(std::make_unique<Files>()) {
     vfs.xCurrentTime = &currentTime;
     vfs.xGetLastError = &lastError;
     vfs.xCurrentTimeInt64 = &currentTimeInt64;
-    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) throw std::runtime_error("SQLite took no file system of Zelt's");
+    if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) throw DatabaseError::open("SQLite took no VFS", SQLITE_CANTOPEN);
 }
 
 ConnectionVFS::~ConnectionVFS() { sqlite3_vfs_unregister(&files_->vfs); }

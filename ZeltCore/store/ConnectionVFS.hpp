@@ -41,6 +41,7 @@ namespace zelt {
 
 class ConnectionVFS final {
 public:
+    // Throws DatabaseError (open) where SQLite has no default VFS or takes no other.
     ConnectionVFS();
     ~ConnectionVFS();
     ConnectionVFS(const ConnectionVFS&) = delete;
