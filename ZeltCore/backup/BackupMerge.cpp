@@ -42,30 +42,9 @@ constexpr std::string_view importsMergeScript =
     "INSERT INTO main.manual_imports SELECT * FROM m.manual_imports WHERE file NOT IN (SELECT file FROM "
     "main.manual_imports);";
 
-void detach(Database& db, std::string_view name) {
-    try {
-        db.execute("DETACH DATABASE " + std::string(name) + ";");
-    } catch (const DatabaseError&) {
-        // Ignored on purpose: the attachment ends with the connection at the latest.
-    }
-}
-
-// Attach, then one transaction (BEGIN IMMEDIATE … COMMIT, rolled back on failure, under the
-// connection's lock), then detach whatever happened.
-void inAttached(Database& db, const fs::path& file, std::string_view name, const std::function<void()>& body) {
-    db.execute("ATTACH DATABASE '" + sqlQuoted(file) + "' AS " + std::string(name) + ";");
-    try {
-        body();
-    } catch (...) {
-        detach(db, name);
-        throw;
-    }
-    detach(db, name);
-}
-
 // The measurement logs' readings the backup's database holds for logs this library lacks.
 void mergeLogs(Database& db, const fs::path& backupDatabase) {
-    inAttached(db, backupDatabase, "m", [&] {
+    db.withAttached(backupDatabase, "m", [&] {
         // Older backups have no such tables; a database whose list of tables cannot be read is
         // told as one that cannot be read (fromBackupDatabase).
         const auto hasTable = [&](std::string_view name) {
@@ -187,7 +166,10 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     if (matches && !attachable(backupDatabase)) unread = unreadableDatabase;
     if (matches && !unread && theirs && (!current || *current < *theirs)) {
         adopted = fromBackupDatabase([&] {
-            inAttached(db, backupDatabase, "b", [&] {
+            // Attached with its journal off (Database::withAttached): BEGIN IMMEDIATE begins a
+            // write on every attached file, which SQLite would otherwise commit through a
+            // super-journal, a file no connection of Zelt's may make or delete.
+            db.withAttached(backupDatabase, "b", [&] {
                 db.transaction([&] {
                     for (const std::string_view table : healthTables)
                         db.execute("DELETE FROM main." + std::string(table) + "; INSERT INTO main." +

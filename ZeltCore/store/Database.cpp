@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "ZeltCore/store/ConnectionVFS.hpp"
 #include "ZeltCore/store/SQLiteMessage.hpp"
 #include "ZeltCore/store/StatementCache.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -63,6 +64,13 @@ SQLValue readColumn(sqlite3_stmt* statement, int column) {
     }
 }
 
+// `path` as SQLite takes it for a plain file name: a name that begins with "file:" would be read as
+// a URI, whose parameters may choose another VFS.
+std::string plainFileName(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    return name.starts_with("file:") ? "./" + name : name;
+}
+
 std::shared_ptr<const Row::Index> columnIndex(sqlite3_stmt* statement) {
     auto index = std::make_shared<Row::Index>();
     const int columns = sqlite3_column_count(statement);
@@ -76,12 +84,12 @@ std::shared_ptr<const Row::Index> columnIndex(sqlite3_stmt* statement) {
 
 }  // namespace
 
-Database::Database(const std::filesystem::path& path, bool readOnly) {
+Database::Database(const std::filesystem::path& path, bool readOnly) : vfs_(std::make_unique<ConnectionVFS>()) {
     // NOMUTEX: the connection lock below already serialises every use of the connection, so
     // SQLite's own lock around each call would only be taken a second time.
     const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
                                : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
-    const int result = sqlite3_open_v2(path.c_str(), &handle_, flags, nullptr);
+    const int result = sqlite3_open_v2(plainFileName(path).c_str(), &handle_, flags, vfs_->name());
     // The constructor's own failures do not run the destructor, so the handle is closed here.
     try {
         if (result != SQLITE_OK) {
@@ -101,7 +109,12 @@ Database::Database(const std::filesystem::path& path, bool readOnly) {
 Database::~Database() {
     // The statements first: a connection closes only once none is left.
     statements_.reset();
-    sqlite3_close_v2(handle_);
+    if (sqlite3_close(handle_) != SQLITE_OK) {
+        // A statement left unfinished: SQLite closes the connection once it is finished, and
+        // the connection's VFS stays registered for it until then.
+        sqlite3_close_v2(handle_);
+        static_cast<void>(vfs_.release());
+    }
 }
 
 DatabaseError Database::stepError(std::string_view sql) const {
@@ -261,7 +274,7 @@ void Database::withAttached(const std::filesystem::path& path, std::string_view 
                             const std::function<void()>& body) {
     std::lock_guard guard(lock_);
     const std::string name(schema);
-    run("ATTACH DATABASE ? AS " + name, {path.string()});
+    run("ATTACH DATABASE ? AS " + name, {plainFileName(path)});
     try {
         execute("PRAGMA " + name + ".journal_mode = OFF;");
         body();

@@ -14,6 +14,9 @@
 // gets one of its own. Two connections to one file (the app's writer and its read-only reader)
 // share nothing here; SQLite's file locks and busy timeout order them.
 //
+// Every connection goes through a VFS of its own (ConnectionVFS), which lets SQLite delete
+// nothing but the journal, write-ahead log and shared-memory files of the databases it opened.
+//
 // `interrupt` is the one call that does not take the connection's lock: another thread uses it
 // to end what runs on the connection now, without waiting for it.
 
@@ -35,6 +38,7 @@ struct sqlite3;
 
 namespace zelt {
 
+class ConnectionVFS;
 class StatementCache;
 
 class Database final {
@@ -102,6 +106,7 @@ private:
     // SQLite's progress handler: ends the statement when interrupted.
     static int progress(void* context);
 
+    std::unique_ptr<ConnectionVFS> vfs_;  // outlives the connection, which closes in the destructor's body
     sqlite3* handle_ = nullptr;
     std::unique_ptr<StatementCache> statements_;  // used only with lock_ held
     const std::function<bool()>* interrupt_ = nullptr;  // of the innermost running `each` that brought one

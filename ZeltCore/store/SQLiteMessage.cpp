@@ -2,10 +2,15 @@
 
 #include <sqlite3.h>
 
+#include "ZeltCore/store/ConnectionVFS.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
+
 namespace zelt {
 
 int sqliteErrorCode(sqlite3* handle) {
     const int code = sqlite3_extended_errcode(handle);
+    // A file the connection's VFS kept SQLite from: what a journal named, so damage.
+    if ((code & 0xFF) == SQLITE_IOERR && ConnectionVFS::refusalBehind(handle)) return SQLITE_CORRUPT;
     if ((code & 0xFF) != SQLITE_READONLY || code == SQLITE_READONLY_DBMOVED) return code;
     int moved = 0;
     if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0)
@@ -19,6 +24,13 @@ std::string sqliteErrorMessage(sqlite3* handle) {
 }
 
 std::string sqliteErrorMessage(sqlite3* handle, const std::string& text) {
+    // SQLite was playing back a journal that names a file of none of its databases as its
+    // super-journal, which it would delete: the journal is damage, told as the journal's.
+    if (const std::optional<std::string> refused = ConnectionVFS::refusalBehind(handle)) {
+        const std::string why =
+            "it names a file outside the database for SQLite to delete, " + *refused + " (" + text + ")";
+        return DatabaseError::companionDamaged(DatabaseError::Companion::journal, why).message();
+    }
     const int code = sqliteErrorCode(handle);
     // A writer stopped in mid-transaction left a journal that only a writing connection can
     // play back; until one has, every read fails with SQLite's puzzling "attempt to write".

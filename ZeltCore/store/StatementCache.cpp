@@ -40,7 +40,7 @@ sqlite3_stmt* StatementCache::prepare(std::string_view sql, bool keep) {
         sqlite3_finalize(handle);
         if (result == SQLITE_INTERRUPT)
             throw DatabaseError::interrupted(std::string(sql), DatabaseError::Kind::prepare);
-        throw DatabaseError::prepare(sqliteErrorMessage(db_), std::string(sql), sqlite3_extended_errcode(db_));
+        throw DatabaseError::prepare(sqliteErrorMessage(db_), std::string(sql), sqliteErrorCode(db_));
     }
     ++prepared_;
     return handle;

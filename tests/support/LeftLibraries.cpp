@@ -58,6 +58,17 @@ void leftByACrash(const fs::path& root) {
     });
 }
 
+fs::path aSmallDatabaseLeftByACrash(const fs::path& root) {
+    const fs::path database = LibraryPaths(root).databasePath();
+    fs::create_directories(database.parent_path());
+    Database(database, false)
+        .execute(
+            "CREATE TABLE kept (b); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30) "
+            "INSERT INTO kept SELECT randomblob(2000) FROM n;");
+    leftByACrash(root);
+    return database;
+}
+
 void leftByACrashWithADamagedJournal(const fs::path& root) {
     killedIn(root, [](Database& writer) { writer.execute("UPDATE health_samples SET value_num = value_num + 1;"); });
     const fs::path journal = LibraryPaths(root).databasePath().string() + "-journal";

@@ -19,6 +19,10 @@ void indexedByAnOlderVersion(const std::filesystem::path& root);
 // named "uncommitted".
 void leftByACrash(const std::filesystem::path& root);
 
+// The same for a database of a few rows alone (no library around it), made at the database's
+// place under `root`: its path.
+std::filesystem::path aSmallDatabaseLeftByACrash(const std::filesystem::path& root);
+
 // The same for a Zelt killed while it rewrote every Apple Health sample of the library (which
 // must hold some, as the sample library does), with the journal's body damaged as a failing
 // disk damages it (one byte in every 997 from its second 4 KiB on turned over): played back,

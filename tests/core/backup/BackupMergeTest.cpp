@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -40,6 +42,24 @@ std::vector<std::string> texts(Database& db, const std::string& sql) {
     std::vector<std::string> values;
     for (const Row& row : db.query(sql, {})) values.push_back(row.string("v").value_or("NULL"));
     return values;
+}
+
+// The names of the files made in `folder` while `work` ran, those it removed again included.
+std::vector<std::string> filesMadeIn(const fs::path& folder, const std::function<void()>& work) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    work();
+    std::vector<std::string> made;
+    alignas(inotify_event) char events[64 * 1024];
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0) made.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return made;
 }
 
 // A library with a processed document, Apple Health data, two measurement logs and the
@@ -144,7 +164,12 @@ TEST(BackupMerge, AppleHealthDataIsTakenOnlyWhenTheBackupsIsNewer) {
         Source source(c.backup);
         source.backUp();
         Target target(c.library);
-        const Backup::Report report = target.merge(source.file);
+        Backup::Report report;
+        const std::vector<std::string> made =
+            filesMadeIn(target.t.library().paths().dataDir(), [&] { report = target.merge(source.file); });
+        // Committed into the library's database alone: a super-journal, which a crash would
+        // leave named in the library's journal, is never made.
+        for (const std::string& name : made) EXPECT_EQ(name.find("-mj"), std::string::npos) << name;
         const std::vector<std::string> types = texts(target.t.db(), "SELECT type AS v FROM health_samples");
         if (c.adopted) {
             EXPECT_EQ(types, std::vector<std::string>{"from backup"});

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/LeftLibraries.hpp"
 #include "tests/support/TempDir.hpp"
 
 using zelt::Database;
+using zelt::DatabaseError;
 using zelt::Row;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -139,4 +144,51 @@ TEST(DatabaseConcurrency, AnInterruptFromAnotherThreadEndsTheRunningStatement) {
     } catch (const zelt::DatabaseError& error) {
         EXPECT_FALSE(error.interrupted());
     }
+}
+
+// Connections opened and closed on several threads at once, beside others that stay open and
+// commit: on each, a journal that names a file elsewhere as its super-journal is refused as the
+// journal's damage and the file stays, a crash's journal is played back and goes, and every
+// commit's journal goes.
+TEST(DatabaseConcurrency, EachConnectionDeletesOnlyItsOwnDatabasesCompanions) {
+    constexpr int connectionRounds = 3;
+    zelt::test::TempDir dir;
+    const auto journalOf = [](const fs::path& database) { return fs::path(database.string() + "-journal"); };
+    const auto firstRead = [](const fs::path& database) {
+        Database(database, false).scalar("SELECT COUNT(*) FROM sqlite_master", {});
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int thread = 0; thread < threads; ++thread) {
+        workers.emplace_back([&, thread] {
+            try {
+                Database own(dir / ("own" + std::to_string(thread) + ".sqlite"), false);
+                own.execute("CREATE TABLE notes (b);");
+                for (int round = 0; round < connectionRounds; ++round) {
+                    const fs::path here = dir / (std::to_string(thread) + "-" + std::to_string(round));
+                    const fs::path crafted = zelt::test::aSmallDatabaseLeftByACrash(here / "crafted");
+                    const fs::path named = zelt::test::aFileOfTheUsers(here);
+                    zelt::test::journalNamesASuperJournal(here / "crafted", named);
+                    try {
+                        firstRead(crafted);
+                        ++wrong;
+                    } catch (const DatabaseError& failure) {
+                        if (failure.damagedCompanion() != DatabaseError::Companion::journal) ++wrong;
+                    }
+                    if (zelt::readFile(named) != zelt::test::usersOwnBytes || !fs::exists(journalOf(crafted))) ++wrong;
+
+                    const fs::path crashed = zelt::test::aSmallDatabaseLeftByACrash(here / "crashed");
+                    firstRead(crashed);
+                    if (fs::exists(journalOf(crashed))) ++wrong;
+
+                    own.transaction([&] { own.run("INSERT INTO notes VALUES (randomblob(5000))", {}); });
+                    if (fs::exists(journalOf(dir / ("own" + std::to_string(thread) + ".sqlite")))) ++wrong;
+                }
+            } catch (const std::exception&) {
+                ++wrong;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
