@@ -13,7 +13,8 @@ namespace zelt {
 // A photo or scan read through libvips: JPEG, PNG, HEIC/HEIF, TIFF (several pages), WebP (its
 // pixels through libwebp), GIF. Other decoders that libvips may carry (PDF, SVG, ImageMagick,
 // ...) are refused, so an untrusted file reaches only the few well-known ones. Pixels are
-// computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). Reads
+// computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). A
+// frame cut short or corrupt is refused (DamagedPictureError), never made up to its size. Reads
 // the file only; each call stands alone and may run on any thread.
 class ImageFile final {
 public:
@@ -28,14 +29,17 @@ public:
 
     // Frame `index` scaled down (never up) so that its long side is at most `longSide` pixels,
     // with the orientation stored in the file applied and transparency laid on white.
-    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
+    // Throws DamagedPictureError when its decoder meets the end of the file or an error in the
+    // data before the last pixel; nothing when no accepted decoder reads the frame or it is
+    // larger than `maxFramePixels`.
     std::optional<RGBImage> thumbnail(int index, int longSide) const;
 
     // Frame `index` for a screen that shows `longSide` pixels on the long side: a JPEG is
     // reduced by 1/2, 1/4 or 1/8 while it is decoded, as far as it still keeps `longSide`
     // pixels (so it holds fewer than twice as many); other formats, and a JPEG that even 1/8
-    // leaves larger, are scaled down to `longSide` as thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
-    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
+    // leaves larger, are scaled down to `longSide` as thumbnail() does; never scaled up.
+    // Orientation applied, transparency laid on white. Throws DamagedPictureError, or gives
+    // nothing, as thumbnail() does.
     std::optional<ScreenImage> screenImage(int index, int longSide) const;
 
     // The pixel size of frame `index` as thumbnail() shows it (turned by the stored

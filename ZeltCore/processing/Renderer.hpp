@@ -32,8 +32,9 @@ public:
     // The pages of the file, in page order, chosen by `fileType` (RenderError unsupported for
     // FileType::unsupported). Throws RenderError, unreadable with why in words also where the
     // file system refuses the file or it is no regular file (a named pipe is refused, never
-    // waited on); std::system_error when the office converter cannot be started; Cancelled
-    // when `stop` ends an office conversion.
+    // waited on); DamagedPictureError for a photo or scan cut short or corrupt;
+    // std::system_error when the office converter cannot be started; Cancelled when `stop`
+    // ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});

@@ -32,6 +32,7 @@
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "tests/support/DicomBuilder.hpp"
 #include "tests/support/DocumentFixtures.hpp"
@@ -232,9 +233,13 @@ bool stressDecode(const StressSeed& seed, const fs::path& file) {
     const std::optional<ImageFile> image = ImageFile::open(file);
     if (!image) return false;
     for (int index = 0; index < std::min(image->frameCount(), 2); ++index) {
-        pictured = image->thumbnail(index, 20).has_value() || pictured;
-        // At full size the larger pictures take several tiles, read on several threads.
-        pictured = image->screenImage(index, 4096).has_value() || pictured;
+        // A frame cut short or corrupt is refused in words.
+        try {
+            pictured = image->thumbnail(index, 20).has_value() || pictured;
+            // At full size the larger pictures take several tiles, read on several threads.
+            pictured = image->screenImage(index, 4096).has_value() || pictured;
+        } catch (const DamagedPictureError&) {
+        }
     }
     return pictured;
 }
