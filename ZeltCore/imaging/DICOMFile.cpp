@@ -202,6 +202,10 @@ DICOMFile::DecodeError DICOMFile::DecodeError::noPixels() {
     return DecodeError(Kind::noPixels, {}, "This file has no image (for example a dose report).");
 }
 
+DICOMFile::DecodeError DICOMFile::DecodeError::damaged(std::string_view why) {
+    return DecodeError(Kind::damaged, {}, "This image is damaged: " + std::string(why) + ".");
+}
+
 std::optional<DICOMFile> DICOMFile::parse(std::string_view bytes, std::filesystem::path file) {
     if (bytes.size() <= 140 || bytes.substr(128, 4) != "DICM") return std::nullopt;
     DICOMFile parsed;

@@ -23,14 +23,16 @@ namespace zelt {
 struct DICOMPixels;
 
 struct DICOMFile {
-    // The error of pixels(): how the picture is stored when Zelt cannot decode it, or that
-    // the file has no picture at all.
+    // The error of pixels(): how the picture is stored when Zelt cannot decode it, that the
+    // file has no picture at all, or that its picture is damaged (cut short or corrupt).
     class DecodeError final : public Error {
     public:
-        enum class Kind { unsupported, noPixels };
+        enum class Kind { unsupported, noPixels, damaged };
 
         static DecodeError unsupported(const std::string& storage);
         static DecodeError noPixels();
+        // `why`: "its picture data is cut short".
+        static DecodeError damaged(std::string_view why);
 
         Kind kind() const { return kind_; }
         // How the picture is stored (unsupported only).
@@ -122,7 +124,8 @@ struct DICOMFile {
     bool hasPixels() const;
 
     // One grey frame (0-based) in the modality's units. Maps the file again. Throws
-    // DecodeError when the file has no picture or stores it in a way Zelt cannot decode.
+    // DecodeError when the file has no picture, stores it in a way Zelt cannot decode, or its
+    // picture is cut short or corrupt.
     DICOMPixels pixels(std::int64_t frame) const;
 };
 
