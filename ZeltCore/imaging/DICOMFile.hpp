@@ -71,6 +71,8 @@ struct DICOMFile {
     std::int64_t pixelOffset = 0;
     std::int64_t pixelLength = 0;
     bool encapsulated = false;
+    // The data set ends inside an element before any pixel data: the file was cut short.
+    bool cutShort = false;
 
     bool operator==(const DICOMFile&) const = default;
 
@@ -89,8 +91,16 @@ struct DICOMFile {
     // The (tag, label) pairs of the details panel, in display order.
     static const std::vector<std::pair<std::uint32_t, std::string_view>>& display();
 
-    // The picture files of a folder tree grouped by series instance UID, series ordered by
-    // number (none counts as 9999) and description. Empty when the folder cannot be listed.
+    // What a folder tree holds: its picture files grouped by series instance UID, series
+    // ordered by number (none counts as 9999) and description; and the DICOM files cut short
+    // before their picture, which no series can hold (what they were is lost with their end),
+    // in path order. Empty when the folder cannot be listed.
+    struct Listing {
+        std::vector<Series> series;
+        std::vector<std::filesystem::path> cutShort;
+    };
+    static Listing listing(const std::filesystem::path& folder);
+    // The series of listing().
     static std::vector<Series> series(const std::filesystem::path& folder);
 
     std::string id() const { return path.string(); }

@@ -21,8 +21,8 @@ namespace {
 constexpr std::uint64_t maxFramePixels = std::uint64_t{1} << 26;
 
 // Why a picture is damaged, in the words of DecodeError::damaged.
-constexpr std::string_view cutShort = "the file ends before its picture does";
-constexpr std::string_view corrupt = "its picture data is cut short or corrupt";
+constexpr std::string_view endsEarly = "the file ends before its picture does";
+constexpr std::string_view corruptData = "its picture data is cut short or corrupt";
 
 std::string sizeText(std::int64_t columns, std::int64_t rows) {
     return numbers::integer(columns) + " \u00D7 " + numbers::integer(rows) + " pixels";
@@ -83,7 +83,7 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         // Frames other than the first are never located; the first fragment is decoded.
         const std::string storage = syntaxName(transferSyntax);
         const auto offset = static_cast<std::uint64_t>(pixelOffset);
-        if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::damaged(cutShort);
+        if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::damaged(endsEarly);
         const std::string_view fragment = bytes.substr(offset, static_cast<std::uint64_t>(pixelLength));
         affine.factor = fragmentFactor(bitsStored());
         // Grey 8-bit JPEG, the common case, straight through libjpeg-turbo; colour JPEG and the
@@ -91,11 +91,11 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         // refused.
         using JPEG = JPEGFragmentDecoder::Outcome;
         const JPEG jpeg = JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
-        if (jpeg == JPEG::damaged) throw DecodeError::damaged(corrupt);
+        if (jpeg == JPEG::damaged) throw DecodeError::damaged(corruptData);
         if (jpeg == JPEG::unsupported) throw DecodeError::unsupported(storage);
         if (jpeg == JPEG::otherKind) {
             const auto general = FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
-            if (general == FragmentDecoder::Outcome::damaged) throw DecodeError::damaged(corrupt);
+            if (general == FragmentDecoder::Outcome::damaged) throw DecodeError::damaged(corruptData);
             if (general != FragmentDecoder::Outcome::decoded) throw DecodeError::unsupported(storage);
         }
     } else {
@@ -109,7 +109,7 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         if (frame < 0 || frame > std::numeric_limits<std::int32_t>::max() || pixelOffset < 0) throw unreadable;
         const std::uint64_t start = static_cast<std::uint64_t>(pixelOffset) + static_cast<std::uint64_t>(frame) * frameBytes;
         // A frame the file ends before: the file was cut, or its header claims more than it holds.
-        if (start > bytes.size() || frameBytes > bytes.size() - start) throw DecodeError::damaged(cutShort);
+        if (start > bytes.size() || frameBytes > bytes.size() - start) throw DecodeError::damaged(endsEarly);
 
         result.values.resize(n);
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + start;
