@@ -2,6 +2,7 @@
 
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <stdexcept>
@@ -96,11 +97,12 @@ std::uint32_t crc32(const std::string& bytes) {
     return ~crc;
 }
 
+std::string be32(std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+}
+
 std::string pngChunk(const std::string& type, const std::string& data) {
-    const auto be32 = [](std::uint32_t value) {
-        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                           static_cast<char>(value >> 8), static_cast<char>(value)};
-    };
     return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc32(type + data));
 }
 
@@ -165,6 +167,41 @@ std::vector<PictureFile> cameraPictures(int width, int height) {
         {"scan-half.tif", cut(tiff, 0.5), true},
         {"still-half.gif", cut(gif, 0.5), true},
     };
+}
+
+std::string plainPNG(int width, int height, const std::vector<std::uint16_t>& samples) {
+    // Each row: filter type 0, then big-endian samples.
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t value =
+                samples.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+            raw += static_cast<char>(value >> 8);
+            raw += static_cast<char>(value & 0xFF);
+        }
+    }
+    // A zlib stream of stored blocks, with its Adler-32 of the raw bytes.
+    std::string zlib = "\x78\x01";
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const char c : raw) {
+        a = (a + static_cast<unsigned char>(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+        zlib += static_cast<char>(at + length == raw.size() ? 1 : 0);
+        zlib += static_cast<char>(length & 0xFF);
+        zlib += static_cast<char>(length >> 8);
+        zlib += static_cast<char>(~length & 0xFF);
+        zlib += static_cast<char>((~length >> 8) & 0xFF);
+        zlib += raw.substr(at, length);
+    }
+    zlib += be32(b << 16 | a);
+    const std::string header = be32(static_cast<std::uint32_t>(width)) + be32(static_cast<std::uint32_t>(height)) +
+                               std::string("\x10\x00\x00\x00\x00", 5);  // 16 bits, grey
+    return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) + pngChunk("IEND", "");
 }
 
 std::optional<std::array<double, 3>> libvipsMeans(const std::filesystem::path& file) {

@@ -6,6 +6,7 @@
 // tolerance Zelt opens pictures with.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,5 +35,9 @@ std::vector<PictureFile> cameraPictures(int width = 200, int height = 150);
 // as Zelt does (sequential reading, failing on truncation and errors) and computes the picture
 // through its own pipeline (its thread pool, one thread): call it where that pool may run.
 std::optional<std::array<double, 3>> libvipsMeans(const std::filesystem::path& file);
+
+// A 16-bit grey PNG of `samples` (row by row) written byte by byte, its image data stored
+// uncompressed: made without libvips, so without the threads of its pool.
+std::string plainPNG(int width, int height, const std::vector<std::uint16_t>& samples);
 
 }  // namespace zelt::test

@@ -35,6 +35,7 @@
 #include "ZeltCore/imaging/FragmentDecoder.hpp"
 #include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
+#include "tests/support/CameraPictures.hpp"
 #include "tests/support/DicomBuilder.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 
@@ -323,33 +324,33 @@ TEST(PictureDecodeConcurrency, DamagedPicturesOfEveryKindEndInAPictureOrARefusal
 }
 
 // One fragment read by several threads at once gives what one thread gives: the same values and
-// the same extremes, each thread's tiles merged into them, none lost to another thread's.
+// the same extremes, each thread's tiles merged into them, none lost to another thread's. The
+// picture is rising down the picture, its lowest value in a middle strip and its highest in the
+// last: every strip's extremes matter until the last is merged. Written without libvips, so
+// that only the decoding runs, also under ThreadSanitizer.
 TEST(FragmentDecodeConcurrency, SeveralThreadsReadingOneFragmentGiveWhatOneThreadGives) {
     constexpr int width = 256;
     constexpr int height = 384;
-    // Rising down the picture, with the lowest value in a middle strip and the highest in the
-    // last: every strip's extremes matter until the last is merged.
     std::vector<std::uint16_t> stored(static_cast<std::size_t>(width) * height);
     for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint16_t>(1000 + i / 8 + i % 7);
     stored[stored.size() / 2 + 3] = 5;
     stored[stored.size() - 2] = 65000;
-    for (const auto& [kind, suffix] : {std::pair{"PNG", ".png"}, std::pair{"JPEG 2000", ".j2k[lossless]"}}) {
-        SCOPED_TRACE(kind);
-        const std::string bytes = compressedPicture(width, height, stored, true, suffix);
-        std::vector<float, SampleAllocator<float>> alone;
-        samples::Extremes aloneExtremes;
-        ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, alone, aloneExtremes),
+    const std::string bytes = test::plainPNG(width, height, stored);
+
+    std::vector<float, SampleAllocator<float>> alone;
+    samples::Extremes aloneExtremes;
+    ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, alone, aloneExtremes),
+              FragmentDecoder::Outcome::decoded);
+    EXPECT_EQ(aloneExtremes.minimum, 5.0f);
+    EXPECT_EQ(aloneExtremes.maximum, 65000.0f);
+    EXPECT_EQ(alone[stored.size() / 2 + 3], 5.0f);
+    for (int round = 0; round < 8; ++round) {
+        std::vector<float, SampleAllocator<float>> together;
+        samples::Extremes togetherExtremes;
+        ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, together, togetherExtremes, 4),
                   FragmentDecoder::Outcome::decoded);
-        EXPECT_EQ(aloneExtremes.minimum, 5.0f);
-        EXPECT_EQ(aloneExtremes.maximum, 65000.0f);
-        for (int round = 0; round < 8; ++round) {
-            std::vector<float, SampleAllocator<float>> together;
-            samples::Extremes togetherExtremes;
-            ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, together, togetherExtremes, 4),
-                      FragmentDecoder::Outcome::decoded);
-            EXPECT_TRUE(together == alone);
-            EXPECT_EQ(togetherExtremes.minimum, aloneExtremes.minimum);
-            EXPECT_EQ(togetherExtremes.maximum, aloneExtremes.maximum);
-        }
+        EXPECT_TRUE(together == alone);
+        EXPECT_EQ(togetherExtremes.minimum, aloneExtremes.minimum);
+        EXPECT_EQ(togetherExtremes.maximum, aloneExtremes.maximum);
     }
 }
