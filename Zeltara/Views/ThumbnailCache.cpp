@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/Views/ImageDecoder.hpp"
 
@@ -67,7 +68,12 @@ void ThumbnailCache::store(const std::filesystem::path& path, int maxPixel, cons
 
 QImage ThumbnailCache::decode(const std::filesystem::path& path, int maxPixel) {
     const int longSide = maxPixel > 0 ? maxPixel : fullSize;
-    const auto decoded = ImageDecoder::decodeFile(path, longSide);
+    std::optional<DecodedImage> decoded;
+    try {
+        decoded = ImageDecoder::decodeFile(path, longSide);
+    } catch (const zelt::DamagedPictureError&) {
+        // A picture cut short is never shown as if whole: the placeholder stands for it.
+    }
     if (!decoded) return QImage();
     // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
     if (std::max(decoded->image.width(), decoded->image.height()) > longSide)

@@ -321,7 +321,9 @@ TEST(CanvasRenderer, AnAdjustmentOfADetailDecodeShowsTheFirstDecodeFirstAndKeeps
     std::vector<std::pair<QSize, int>> shown;  // size and red of every picture handed over
     CanvasRenderer renderer(
         &owner,
-        [&](std::optional<DecodedImage> picture) { shown.emplace_back(picture->image.size(), picture->image.pixelColor(5, 5).red()); },
+        [&](std::optional<DecodedImage> picture, const std::string&) {
+            shown.emplace_back(picture->image.size(), picture->image.pixelColor(5, 5).red());
+        },
         fixture.decoder);
     const auto file = fixture.file("scan.jpg");
     renderer.update(file, {}, 400);
