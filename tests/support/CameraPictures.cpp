@@ -169,6 +169,13 @@ std::vector<PictureFile> cameraPictures(int width, int height) {
     };
 }
 
+std::string cameraPicture(const std::string& name, int width, int height) {
+    for (PictureFile& picture : cameraPictures(width, height)) {
+        if (picture.name == name) return std::move(picture.bytes);
+    }
+    throw std::invalid_argument("no camera picture named " + name);
+}
+
 std::string plainPNG(int width, int height, const std::vector<std::uint16_t>& samples) {
     // Each row: filter type 0, then big-endian samples.
     std::string raw;

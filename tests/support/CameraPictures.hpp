@@ -29,6 +29,8 @@ struct PictureFile {
 // - damaged: most of those cut in half or near their end, and a PNG with a run of its image
 //   data overwritten.
 std::vector<PictureFile> cameraPictures(int width = 200, int height = 150);
+// The bytes of the one of cameraPictures() named `name` ("camera-half.jpg").
+std::string cameraPicture(const std::string& name, int width = 200, int height = 150);
 
 // The mean of each of red, green and blue over libvips's own decode of the whole file, as 8-bit
 // sRGB with transparency laid on white; nothing when libvips refuses it. libvips opens the file

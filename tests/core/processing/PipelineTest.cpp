@@ -277,11 +277,7 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
     library.saveRecord(locked);
     const RecordFile damaged = addDocument("broken.pdf", FileType::pdf, "%PDF-1.4\nnot really");
     // A photo cut short: no picture is made up for its missing part and sent.
-    std::string cutBytes;
-    for (const test::PictureFile& picture : test::cameraPictures(64, 48)) {
-        if (picture.name == "deep-half.png") cutBytes = picture.bytes;
-    }
-    const RecordFile cut = addDocument("cut.png", FileType::image, cutBytes);
+    const RecordFile cut = addDocument("cut.png", FileType::image, test::cameraPicture("deep-half.png", 64, 48));
     pipeline.setSettings(settings(1));
     const RecordFile refused = addPDF("refused.pdf", 3);
     model.pageReplies[2] = Reply::error(400, "refused page");
