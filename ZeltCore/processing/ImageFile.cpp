@@ -1,8 +1,8 @@
 #include "ZeltCore/processing/ImageFile.hpp"
 
 #include "ZeltCore/platform/VipsInline.hpp"
-#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/platform/VipsRuntime.hpp"
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/UprightPixels.hpp"
 #include "ZeltCore/processing/WebPFrame.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
