@@ -77,16 +77,6 @@ void mouse(QWidget& widget, QEvent::Type type, QPointF at) {
     QApplication::sendEvent(&widget, &event);
 }
 
-// The letters a view drew (its lines joined, white space left out), and whether every line lies
-// within it.
-std::pair<std::string, bool> drawnWords(QWidget& view) {
-    zelt::test::DrawnTexts drawn(view.size());
-    view.render(&drawn);
-    bool inside = true;
-    for (const auto& text : drawn.texts()) inside = inside && QRectF(view.rect()).contains(text.box);
-    return {drawn.joined(QString()).remove(u' ').toStdString(), inside};
-}
-
 std::string letters(QString words) { return words.remove(u' ').toStdString(); }
 
 int shownGrey(const SliceArea& area) { return area.image().isNull() ? -1 : qRed(area.image().pixel(0, 0)); }
@@ -285,7 +275,7 @@ TEST(ImagingViews, ACutSliceOrRadiographIsSaidSoOnThePicture) {
     const QString sliceWords = QStringLiteral("The picture in IM3.png is damaged: its data is cut short or corrupt");
     EXPECT_EQ(browser.area().refusal().toStdString(), sliceWords.toStdString());
     EXPECT_TRUE(browser.area().image().isNull());
-    EXPECT_EQ(drawnWords(browser.area()), std::make_pair(letters(sliceWords), true));
+    EXPECT_EQ(zelt::test::drawnLetters(browser.area()), std::make_pair(letters(sliceWords), true));
     EXPECT_TRUE(key(browser.area(), Qt::Key_Down));  // a sound slice shows, and no words
     ASSERT_TRUE(waitUntil([&] { return shownGrey(browser.area()) == 3; }));
     EXPECT_TRUE(browser.area().refusal().isEmpty());
@@ -302,5 +292,5 @@ TEST(ImagingViews, ACutSliceOrRadiographIsSaidSoOnThePicture) {
         QStringLiteral("The picture in knee LEFT.png is damaged: its data is cut short or corrupt");
     EXPECT_EQ(canvas.refusal().toStdString(), xrayWords.toStdString());
     EXPECT_FALSE(canvas.shown());
-    EXPECT_EQ(drawnWords(canvas), std::make_pair(letters(xrayWords), true));
+    EXPECT_EQ(zelt::test::drawnLetters(canvas), std::make_pair(letters(xrayWords), true));
 }

@@ -380,16 +380,6 @@ TEST(ZoomableImage, TheBarSendsCommandsAndReadsOutTheZoom) {
 
 namespace {
 
-// The letters a view drew (its lines joined, white space left out), and whether every line lies
-// within it.
-std::pair<std::string, bool> drawnWords(QWidget& view) {
-    zelt::test::DrawnTexts drawn(view.size());
-    view.render(&drawn);
-    bool inside = true;
-    for (const auto& text : drawn.texts()) inside = inside && QRectF(view.rect()).contains(text.box);
-    return {drawn.joined(QString()).remove(u' ').toStdString(), inside};
-}
-
 std::string letters(QString words) { return words.remove(u' ').toStdString(); }
 
 }  // namespace
@@ -425,7 +415,7 @@ TEST(ZoomableImage, ADamagedOrUnreadablePictureIsSaidSoOnThePicturesPlace) {
             EXPECT_EQ(image->canvas().refusal().toStdString(), c.words.toStdString());
             EXPECT_FALSE(image->canvas().shown());
             EXPECT_EQ(image->zoomText(), "—");
-            EXPECT_EQ(drawnWords(image->canvas()), std::make_pair(letters(c.words), true));
+            EXPECT_EQ(zelt::test::drawnLetters(image->canvas()), std::make_pair(letters(c.words), true));
         }
     }
     CanvasRenderer::queue().waitForDone();
