@@ -115,6 +115,8 @@ void parseElements(DICOMFile& file, std::string_view bytes) {
     std::uint64_t position = Element::preambleAndMarker;
     bool readingMeta = true;
     bool explicitVR = true;
+    // Any way out but the end of the bytes between two elements, or the pixel data, is a cut.
+    file.cutShort = true;
     while (Element::remaining(bytes, position) >= 8) {
         const std::uint16_t group = Element::u16(bytes, position);
         if (readingMeta && group != 0x0002) {
@@ -124,6 +126,7 @@ void parseElements(DICOMFile& file, std::string_view bytes) {
         const auto element = Element::at(bytes, position, explicitVR);
         if (!element) return;
         if (element->tag == Element::pixelData) {
+            file.cutShort = false;
             if (element->hasUndefinedLength()) {
                 locateFirstFragment(file, bytes, element->valueOffset);
             } else {
@@ -151,6 +154,7 @@ void parseElements(DICOMFile& file, std::string_view bytes) {
         }
         position = element->valueEnd();
     }
+    file.cutShort = Element::remaining(bytes, position) != 0;
 }
 
 // Latin-1 horizontal white space, as UTF-8: tab, space and the no-break space.
@@ -200,6 +204,10 @@ DICOMFile::DecodeError DICOMFile::DecodeError::unsupported(const std::string& st
 
 DICOMFile::DecodeError DICOMFile::DecodeError::noPixels() {
     return DecodeError(Kind::noPixels, {}, "This file has no image (for example a dose report).");
+}
+
+DICOMFile::DecodeError DICOMFile::DecodeError::damaged(std::string_view why) {
+    return DecodeError(Kind::damaged, {}, "This image is damaged: " + std::string(why) + ".");
 }
 
 std::optional<DICOMFile> DICOMFile::parse(std::string_view bytes, std::filesystem::path file) {

@@ -23,14 +23,16 @@ namespace zelt {
 struct DICOMPixels;
 
 struct DICOMFile {
-    // The error of pixels(): how the picture is stored when Zelt cannot decode it, or that
-    // the file has no picture at all.
+    // The error of pixels(): how the picture is stored when Zelt cannot decode it, that the
+    // file has no picture at all, or that its picture is damaged (cut short or corrupt).
     class DecodeError final : public Error {
     public:
-        enum class Kind { unsupported, noPixels };
+        enum class Kind { unsupported, noPixels, damaged };
 
         static DecodeError unsupported(const std::string& storage);
         static DecodeError noPixels();
+        // `why`: "its picture data is cut short".
+        static DecodeError damaged(std::string_view why);
 
         Kind kind() const { return kind_; }
         // How the picture is stored (unsupported only).
@@ -69,6 +71,8 @@ struct DICOMFile {
     std::int64_t pixelOffset = 0;
     std::int64_t pixelLength = 0;
     bool encapsulated = false;
+    // The data set ends inside an element before any pixel data: the file was cut short.
+    bool cutShort = false;
 
     bool operator==(const DICOMFile&) const = default;
 
@@ -87,8 +91,16 @@ struct DICOMFile {
     // The (tag, label) pairs of the details panel, in display order.
     static const std::vector<std::pair<std::uint32_t, std::string_view>>& display();
 
-    // The picture files of a folder tree grouped by series instance UID, series ordered by
-    // number (none counts as 9999) and description. Empty when the folder cannot be listed.
+    // What a folder tree holds: its picture files grouped by series instance UID, series
+    // ordered by number (none counts as 9999) and description; and the DICOM files cut short
+    // before their picture, which no series can hold (what they were is lost with their end),
+    // in path order. Empty when the folder cannot be listed.
+    struct Listing {
+        std::vector<Series> series;
+        std::vector<std::filesystem::path> cutShort;
+    };
+    static Listing listing(const std::filesystem::path& folder);
+    // The series of listing().
     static std::vector<Series> series(const std::filesystem::path& folder);
 
     std::string id() const { return path.string(); }
@@ -122,7 +134,8 @@ struct DICOMFile {
     bool hasPixels() const;
 
     // One grey frame (0-based) in the modality's units. Maps the file again. Throws
-    // DecodeError when the file has no picture or stores it in a way Zelt cannot decode.
+    // DecodeError when the file has no picture, stores it in a way Zelt cannot decode, or its
+    // picture is cut short or corrupt.
     DICOMPixels pixels(std::int64_t frame) const;
 };
 

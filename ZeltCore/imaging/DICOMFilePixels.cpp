@@ -20,6 +20,10 @@ namespace {
 // small compressed fragment may claim as many.
 constexpr std::uint64_t maxFramePixels = std::uint64_t{1} << 26;
 
+// Why a picture is damaged, in the words of DecodeError::damaged.
+constexpr std::string_view endsEarly = "the file ends before its picture does";
+constexpr std::string_view corruptData = "its picture data is cut short or corrupt";
+
 std::string sizeText(std::int64_t columns, std::int64_t rows) {
     return numbers::integer(columns) + " \u00D7 " + numbers::integer(rows) + " pixels";
 }
@@ -79,18 +83,20 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         // Frames other than the first are never located; the first fragment is decoded.
         const std::string storage = syntaxName(transferSyntax);
         const auto offset = static_cast<std::uint64_t>(pixelOffset);
-        if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::unsupported(storage);
+        if (pixelOffset < 0 || offset >= bytes.size()) throw DecodeError::damaged(endsEarly);
         const std::string_view fragment = bytes.substr(offset, static_cast<std::uint64_t>(pixelLength));
         affine.factor = fragmentFactor(bitsStored());
         // Grey 8-bit JPEG, the common case, straight through libjpeg-turbo; colour JPEG and the
         // other kinds through the general decoder, which never sees a JPEG that libjpeg-turbo
         // refused.
-        const auto jpeg = JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
-        if (jpeg == JPEGFragmentDecoder::Outcome::refused ||
-            (jpeg == JPEGFragmentDecoder::Outcome::otherKind &&
-             FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes) !=
-                 FragmentDecoder::Outcome::decoded)) {
-            throw DecodeError::unsupported(storage);
+        using JPEG = JPEGFragmentDecoder::Outcome;
+        const JPEG jpeg = JPEGFragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
+        if (jpeg == JPEG::damaged) throw DecodeError::damaged(corruptData);
+        if (jpeg == JPEG::unsupported) throw DecodeError::unsupported(storage);
+        if (jpeg == JPEG::otherKind) {
+            const auto general = FragmentDecoder::decode(fragment, width, height, affine, result.values, extremes);
+            if (general == FragmentDecoder::Outcome::damaged) throw DecodeError::damaged(corruptData);
+            if (general != FragmentDecoder::Outcome::decoded) throw DecodeError::unsupported(storage);
         }
     } else {
         if (samplesPerPixel() != 1) throw DecodeError::unsupported("a colour image");
@@ -102,7 +108,8 @@ DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
         const std::uint64_t frameBytes = n * static_cast<std::uint64_t>(sampleBytes);
         if (frame < 0 || frame > std::numeric_limits<std::int32_t>::max() || pixelOffset < 0) throw unreadable;
         const std::uint64_t start = static_cast<std::uint64_t>(pixelOffset) + static_cast<std::uint64_t>(frame) * frameBytes;
-        if (start > bytes.size() || frameBytes > bytes.size() - start) throw unreadable;
+        // A frame the file ends before: the file was cut, or its header claims more than it holds.
+        if (start > bytes.size() || frameBytes > bytes.size() - start) throw DecodeError::damaged(endsEarly);
 
         result.values.resize(n);
         const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + start;

@@ -37,19 +37,32 @@ bool displayedBefore(const DICOMFile& a, const DICOMFile& b) {
 
 }  // namespace
 
-std::vector<DICOMFile::Series> DICOMFile::series(const std::filesystem::path& folder) {
+std::vector<DICOMFile::Series> DICOMFile::series(const std::filesystem::path& folder) { return listing(folder).series; }
+
+DICOMFile::Listing DICOMFile::listing(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::recursive_directory_iterator entries(folder, std::filesystem::directory_options::skip_permission_denied,
                                                           error);
     if (error) return {};
 
-    std::vector<Series> result;
+    Listing listed;
+    std::vector<Series>& result = listed.series;
     std::unordered_map<std::string, std::size_t> indexByUID;
     for (const std::filesystem::recursive_directory_iterator end; entries != end; entries.increment(error)) {
         if (error) break;
         if (!mayHoldPicture(*entries) || !isDICOM(entries->path())) continue;
         auto file = read(entries->path());
-        if (!file || !file->hasPixels()) continue;
+        if (!file) {
+            // "DICM" stands where it belongs, but hardly anything after it.
+            listed.cutShort.push_back(entries->path());
+            continue;
+        }
+        if (!file->hasPixels()) {
+            // A file with no picture (a dose report) is no series' own; one cut short before its
+            // picture is said, never passed over.
+            if (file->cutShort) listed.cutShort.push_back(entries->path());
+            continue;
+        }
         const std::string uid = file->seriesUID();
         const auto [slot, added] = indexByUID.try_emplace(uid, result.size());
         if (added) result.push_back(Series{.id = uid});
@@ -71,7 +84,8 @@ std::vector<DICOMFile::Series> DICOMFile::series(const std::filesystem::path& fo
         if (numberA != numberB) return numberA < numberB;
         return a.description < b.description;
     });
-    return result;
+    std::sort(listed.cutShort.begin(), listed.cutShort.end());
+    return listed;
 }
 
 std::string DICOMFile::Series::title() const {

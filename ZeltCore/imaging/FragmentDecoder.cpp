@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ZeltCore/imaging/JPEGFragmentDecoder.hpp"
@@ -48,55 +49,77 @@ vips::Image greyImage(vips::Image image) {
 
 FragmentDecoder::Outcome decodeAccepted(std::string_view bytes, const char* loader, std::int64_t columns,
                                         std::int64_t rows, samples::Affine affine,
-                                        std::vector<float, SampleAllocator<float>>& values,
-                                        samples::Extremes& extremes) {
+                                        std::vector<float, SampleAllocator<float>>& values, samples::Extremes& extremes,
+                                        int threads) {
     using Outcome = FragmentDecoder::Outcome;
     // A damaged picture that a decoder gave up on or only warned about is not shown as if it
-    // were whole. libvips's JPEG decoder keeps going after damage whatever it is asked, telling
-    // only its process-wide error log (which every thread writes to): a JPEG is therefore taken
-    // only when libjpeg-turbo decodes it cleanly. The other decoders fail on a warning.
-    if (std::string_view(loader) == "VipsForeignLoadJpegBuffer" &&
-        !JPEGFragmentDecoder::decodesCleanly(bytes, columns, rows)) {
-        return Outcome::notDecodable;
+    // were whole. libvips's JPEG decoder checks for warnings only before each strip of rows,
+    // telling the rest only to its process-wide error log (which every thread writes to): a
+    // JPEG is therefore taken only when libjpeg-turbo decodes it cleanly. The other decoders
+    // fail on a warning.
+    if (std::string_view(loader) == "VipsForeignLoadJpegBuffer") {
+        switch (JPEGFragmentDecoder::check(bytes, columns, rows)) {
+        case JPEGFragmentDecoder::Outcome::damaged:
+            return Outcome::damaged;
+        case JPEGFragmentDecoder::Outcome::decoded:
+            break;
+        default:
+            return Outcome::notDecodable;
+        }
     }
     // Only the header is read here: the size is compared before any pixel is decoded, so a
     // small fragment claiming a huge picture allocates nothing.
     vips::Opened opened = vips::openBuffer(loader, bytes, "fail_on=warning");
     vips::Image image = std::move(opened.image);
-    if (!image || !opened.decodesInline || image->Xsize != columns || image->Ysize != rows)
-        return Outcome::notDecodable;
+    if (!image) {
+        // A header its decoder reads only where it need not fail on damage is damaged.
+        vips_error_clear();
+        return vips::openBuffer(loader, bytes, "").image ? Outcome::damaged : Outcome::notDecodable;
+    }
+    if (!opened.decodesInline || image->Xsize != columns || image->Ysize != rows) return Outcome::notDecodable;
     image = greyImage(std::move(image));
     if (!image || image->Bands != 1) return Outcome::notDecodable;
 
-    // The pixels are computed a tile at a time on one thread (vips::readTiles), straight into the
-    // values; they count only when libvips computed every tile.
+    // The pixels are computed a tile at a time (vips::readTiles), straight into the values; they
+    // count only when libvips computed every tile. Each tile's extremes are its own until they
+    // are merged, under the lock, into the picture's.
     const auto width = static_cast<std::size_t>(columns);
     const bool wide = image->BandFmt == VIPS_FORMAT_USHORT;
     values.resize(width * static_cast<std::size_t>(rows));
+    std::mutex merging;
     bool first = true;
-    const bool read = vips::readTiles(image.get(), [&](const vips::Tile& tile) {
-        const auto count = static_cast<std::size_t>(tile.width);
-        for (int row = 0; row < tile.height; ++row) {
-            const unsigned char* samples = tile.pixels + static_cast<std::size_t>(row) * tile.stride;
-            float* out =
-                values.data() + static_cast<std::size_t>(tile.top + row) * width + static_cast<std::size_t>(tile.left);
-            const samples::Extremes part = wide ? samples::fromWords(samples, count, 0xFFFF, affine, out)
-                                                : samples::fromBytes(samples, count, 257, affine, out);
-            extremes = first ? part
-                             : samples::Extremes{std::min(extremes.minimum, part.minimum),
-                                                 std::max(extremes.maximum, part.maximum)};
+    const bool read = vips::readTiles(
+        image.get(),
+        [&](const vips::Tile& tile) {
+            const auto count = static_cast<std::size_t>(tile.width);
+            samples::Extremes tileExtremes;
+            for (int row = 0; row < tile.height; ++row) {
+                const unsigned char* samples = tile.pixels + static_cast<std::size_t>(row) * tile.stride;
+                float* out = values.data() + static_cast<std::size_t>(tile.top + row) * width +
+                             static_cast<std::size_t>(tile.left);
+                const samples::Extremes part = wide ? samples::fromWords(samples, count, 0xFFFF, affine, out)
+                                                    : samples::fromBytes(samples, count, 257, affine, out);
+                tileExtremes = row == 0 ? part
+                                        : samples::Extremes{std::min(tileExtremes.minimum, part.minimum),
+                                                            std::max(tileExtremes.maximum, part.maximum)};
+            }
+            const std::lock_guard lock(merging);
+            extremes = first ? tileExtremes
+                             : samples::Extremes{std::min(extremes.minimum, tileExtremes.minimum),
+                                                 std::max(extremes.maximum, tileExtremes.maximum)};
             first = false;
-        }
-        return true;
-    });
-    return read ? Outcome::decoded : Outcome::notDecodable;
+            return true;
+        },
+        threads);
+    return read ? Outcome::decoded : Outcome::damaged;
 }
 
 }  // namespace
 
 FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::int64_t columns, std::int64_t rows,
-                                                 samples::Affine affine, std::vector<float, SampleAllocator<float>>& values,
-                                                 samples::Extremes& extremes) {
+                                                 samples::Affine affine,
+                                                 std::vector<float, SampleAllocator<float>>& values,
+                                                 samples::Extremes& extremes, int threads) {
     // The library is started before anything of it is touched, its error state included:
     // clearing that state before the start dereferences a lock that does not exist yet.
     if (!vips::ready()) return Outcome::notDecodable;
@@ -105,7 +128,7 @@ FragmentDecoder::Outcome FragmentDecoder::decode(std::string_view bytes, std::in
         vips_error_clear();
         return Outcome::notDecodable;
     }
-    const Outcome outcome = decodeAccepted(bytes, loader, columns, rows, affine, values, extremes);
+    const Outcome outcome = decodeAccepted(bytes, loader, columns, rows, affine, values, extremes, threads);
     vips_error_clear();
     return outcome;
 }

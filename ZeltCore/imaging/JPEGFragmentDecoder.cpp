@@ -6,6 +6,7 @@
 #include <cstdio>  // jpeglib.h uses FILE and size_t without including their headers
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace zelt {
 
@@ -46,28 +47,58 @@ struct SessionScope {
     SessionScope& operator=(const SessionScope&) = delete;
 };
 
-enum class Header { grey, otherKind, refused };
+using Outcome = JPEGFragmentDecoder::Outcome;
+
+enum class Header { grey, otherKind, unsupported, damaged };
+
+// What libjpeg's last fatal error says of the picture: a kind it does not decode, or anything
+// else, which is damage (a header cut short, a marker of a bogus length, ...).
+Header whatFailed(const Session& session) {
+    switch (session.errors.msg_code) {
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_BAD_PRECISION:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CCIR601_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_COMPONENT_COUNT:
+        return Header::unsupported;
+    default:
+        return Header::damaged;
+    }
+}
 
 // Starts the session and reads the header: grey for a grey 8-bit picture of the frame's size.
 Header readHeader(Session& session, std::string_view bytes, JDIMENSION columns, JDIMENSION rows) {
-    if (setjmp(session.failed)) return Header::refused;
+    if (setjmp(session.failed)) return whatFailed(session);
     jpeg_create_decompress(&session.info);
     jpeg_mem_src(&session.info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&session.info, TRUE) != JPEG_HEADER_OK) return Header::refused;
+    if (jpeg_read_header(&session.info, TRUE) != JPEG_HEADER_OK) return Header::damaged;
     const jpeg_decompress_struct& info = session.info;
-    if (info.image_width != columns || info.image_height != rows) return Header::refused;
+    if (info.image_width != columns || info.image_height != rows) return Header::unsupported;
     return info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE && info.data_precision == 8
                ? Header::grey
                : Header::otherKind;
 }
 
-// Decodes every row into `strip`, a strip at a time, and converts each strip into `out`.
-bool readRows(Session& session, unsigned char* strip, samples::Affine affine, float* out, samples::Extremes& extremes) {
-    if (setjmp(session.failed)) return false;
+Outcome outcomeOf(Header header) {
+    return header == Header::unsupported ? Outcome::unsupported
+           : header == Header::damaged   ? Outcome::damaged
+                                         : Outcome::otherKind;
+}
+
+// Decodes every row into `strip`, a strip at a time, and converts each strip into `out`: decoded
+// when nothing failed and nothing was gone round (a fragment cut short ends in a warning, and
+// libjpeg then makes up its missing rows).
+Outcome readRows(Session& session, unsigned char* strip, samples::Affine affine, float* out,
+                 samples::Extremes& extremes) {
+    if (setjmp(session.failed)) return outcomeOf(whatFailed(session));
     jpeg_decompress_struct& info = session.info;
     jpeg_start_decompress(&info);
-    if (info.output_components != 1) return false;
+    if (info.output_components != 1) return Outcome::unsupported;
     const std::size_t width = info.output_width;
     JSAMPROW rows[stripRows];
     for (std::size_t i = 0; i < stripRows; ++i) rows[i] = strip + i * width;
@@ -76,7 +107,7 @@ bool readRows(Session& session, unsigned char* strip, samples::Affine affine, fl
         std::size_t count = 0;
         while (count < stripRows && info.output_scanline < info.output_height) {
             const JDIMENSION read = jpeg_read_scanlines(&info, rows + count, static_cast<JDIMENSION>(stripRows - count));
-            if (read == 0) return false;  // only a suspending source gives none, and this one never suspends
+            if (read == 0) return Outcome::damaged;  // only a suspending source gives none, and this one never does
             count += read;
         }
         const samples::Extremes part = samples::fromBytes(strip, count * width, 257, affine, out + top * width);
@@ -84,25 +115,25 @@ bool readRows(Session& session, unsigned char* strip, samples::Affine affine, fl
                             : samples::Extremes{std::min(extremes.minimum, part.minimum),
                                                 std::max(extremes.maximum, part.maximum)};
     }
-    return true;
+    return session.errors.num_warnings == 0 ? Outcome::decoded : Outcome::damaged;
 }
 
 // Decodes every row into `strip` (stripRows rows of the picture's samples), to the end of the
-// data: true when nothing failed and nothing was gone around.
-bool readAllRows(Session& session, unsigned char* strip) {
-    if (setjmp(session.failed)) return false;
+// data: decoded when nothing failed and nothing was gone around.
+Outcome readAllRows(Session& session, unsigned char* strip) {
+    if (setjmp(session.failed)) return outcomeOf(whatFailed(session));
     jpeg_decompress_struct& info = session.info;
     jpeg_start_decompress(&info);
-    if (info.output_components > info.num_components) return false;
+    if (info.output_components > info.num_components) return Outcome::unsupported;
     const std::size_t rowBytes =
         static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components);
     JSAMPROW rows[stripRows];
     for (std::size_t i = 0; i < stripRows; ++i) rows[i] = strip + i * rowBytes;
     while (info.output_scanline < info.output_height) {
-        if (jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(stripRows)) == 0) return false;
+        if (jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(stripRows)) == 0) return Outcome::damaged;
     }
     jpeg_finish_decompress(&info);
-    return session.errors.num_warnings == 0;
+    return session.errors.num_warnings == 0 ? Outcome::decoded : Outcome::damaged;
 }
 
 }  // namespace
@@ -112,28 +143,29 @@ JPEGFragmentDecoder::Outcome JPEGFragmentDecoder::decode(std::string_view bytes,
                                                          std::vector<float, SampleAllocator<float>>& values,
                                                          samples::Extremes& extremes) {
     if (!bytes.starts_with("\xFF\xD8\xFF")) return Outcome::otherKind;
-    if (columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) return Outcome::refused;
+    if (columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) {
+        return Outcome::unsupported;
+    }
     Session session;
     const SessionScope scope(session);
     const Header header = readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows));
-    if (header != Header::grey) return header == Header::otherKind ? Outcome::otherKind : Outcome::refused;
+    if (header != Header::grey) return outcomeOf(header);
     // Only now, with the size confirmed by the header, is the frame's memory taken.
     values.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns));
-    return readRows(session, strip.data(), affine, values.data(), extremes) ? Outcome::decoded : Outcome::refused;
+    return readRows(session, strip.data(), affine, values.data(), extremes);
 }
 
-bool JPEGFragmentDecoder::decodesCleanly(std::string_view bytes, std::int64_t columns, std::int64_t rows) {
-    if (!bytes.starts_with("\xFF\xD8\xFF") || columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION ||
-        rows > JPEG_MAX_DIMENSION) {
-        return false;
+JPEGFragmentDecoder::Outcome JPEGFragmentDecoder::check(std::string_view bytes, std::int64_t columns,
+                                                        std::int64_t rows) {
+    if (!bytes.starts_with("\xFF\xD8\xFF")) return Outcome::otherKind;
+    if (columns <= 0 || rows <= 0 || columns > JPEG_MAX_DIMENSION || rows > JPEG_MAX_DIMENSION) {
+        return Outcome::unsupported;
     }
     Session session;
     const SessionScope scope(session);
-    if (readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows)) ==
-        Header::refused) {
-        return false;
-    }
+    const Header header = readHeader(session, bytes, static_cast<JDIMENSION>(columns), static_cast<JDIMENSION>(rows));
+    if (header == Header::unsupported || header == Header::damaged) return outcomeOf(header);
     std::vector<unsigned char> strip(stripRows * static_cast<std::size_t>(columns) *
                                      static_cast<std::size_t>(session.info.num_components));
     return readAllRows(session, strip.data());

@@ -2,6 +2,7 @@
 
 #include "ZeltCore/platform/VipsInline.hpp"
 #include "ZeltCore/platform/VipsRuntime.hpp"
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/UprightPixels.hpp"
 #include "ZeltCore/processing/WebPFrame.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -55,10 +56,33 @@ Accepted acceptedSource(const std::filesystem::path& file) {
     return {std::move(source), loader};
 }
 
-std::string frameOption(int frames, int index) {
-    // Single-frame decoders (JPEG, PNG) know no "page" option.
-    return frames > 1 ? "page=" + std::to_string(index) : std::string();
-}
+// Every decoder stops at the file's end or at an error in the data instead of making up the
+// rest of the picture (libvips's default: a PNG cut short repeats rows it decoded before, a JPEG
+// ends in grey). Warnings alone still read: sound files from cameras and editors carry some
+// (bytes of padding between segments, before the end marker of a progressive JPEG), and libjpeg
+// goes round the damage it only warns about.
+constexpr std::string_view failOnDamage = "fail_on=error";
+
+// The frame being read: its decoder's options, and the words of its refusal.
+struct Frame {
+    const std::filesystem::path& file;
+    int frames = 1;
+    int index = 0;
+
+    // `strict`: failing on damage, as every decode here does.
+    std::string options(bool strict = true) const {
+        // Single-frame decoders (JPEG, PNG) know no "page" option.
+        std::string text = frames > 1 ? "page=" + std::to_string(index) : std::string();
+        if (strict) text.append(text.empty() ? "" : ",").append(failOnDamage);
+        return text;
+    }
+
+    // libvips's words stay for the log file (takeKeptError).
+    [[noreturn]] void damaged() const {
+        vips::keepError();
+        throw DamagedPictureError(file.filename().string(), frames > 1 ? index + 1 : 0);
+    }
+};
 
 // What a frame's header says; only the header is read, so sizes are checked before any pixel
 // is decoded.
@@ -76,15 +100,23 @@ struct Header {
     }
 };
 
-// Nothing also for a frame whose loader would decode it through libvips's thread pool (see
-// VipsInline): the thumbnail opens the frame with the same loader. WebP's pixels come from
-// libwebp instead.
-std::optional<Header> readHeader(const std::filesystem::path& file, const std::string& option) {
-    const Accepted accepted = acceptedSource(file);
+// Nothing when the frame's decoder cannot read its header, and also for a frame whose loader
+// would decode it through libvips's thread pool (see VipsInline): the thumbnail opens the frame
+// with the same loader. WebP's pixels come from libwebp instead. Throws DamagedPictureError
+// when the decoder reads the header only where it need not fail on damage (a GIF cut short).
+std::optional<Header> readHeader(const Frame& frame) {
+    const Accepted accepted = acceptedSource(frame.file);
     if (!accepted.source) return std::nullopt;
-    const vips::Opened opened = vips::openSource(accepted.loader, accepted.source.get(), option);
+    const vips::Opened opened = vips::openSource(accepted.loader, accepted.source.get(), frame.options());
+    if (!opened.image) {
+        const Accepted again = acceptedSource(frame.file);
+        if (again.source && vips::openSource(again.loader, again.source.get(), frame.options(false)).image) {
+            frame.damaged();
+        }
+        return std::nullopt;
+    }
     const bool webp = std::string_view(accepted.loader) == webpLoader;
-    if (!opened.image || (!opened.decodesInline && !webp)) return std::nullopt;
+    if (!opened.decodesInline && !webp) return std::nullopt;
     VipsImage* header = opened.image.get();
     return Header{vips_image_get_width(header), vips_image_get_height(header), vips_image_get_orientation(header),
                   std::string_view(accepted.loader) == "VipsForeignLoadJpegSource", webp};
@@ -93,22 +125,23 @@ std::optional<Header> readHeader(const std::filesystem::path& file, const std::s
 // The frame scaled down (never up) to `longSide` on its long side, as stored (not turned
 // upright: vips_thumbnail would copy it whole through the thread pool to turn it); libvips
 // reduces while decoding where the format allows and resamples the rest.
-Image thumbnailOf(const std::filesystem::path& file, const std::string& option, int index, const Header& header,
-                  int longSide) {
+Image thumbnailOf(const Frame& frame, const Header& header, int longSide) {
     VipsImage* out = nullptr;
     if (header.webp) {
-        const Image frame = WebPFrame::decode(file, index, header.width, header.height);
-        if (!frame || vips_thumbnail_image(frame.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                                           "no_rotate", TRUE, nullptr) != 0) {
+        // libvips read the header of a WebP of this size: libwebp refusing its data is damage.
+        const Image decoded = WebPFrame::decode(frame.file, frame.index, header.width, header.height);
+        if (!decoded) frame.damaged();
+        if (vips_thumbnail_image(decoded.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN, "no_rotate",
+                                 TRUE, nullptr) != 0) {
             vips::keepError();
             return nullptr;
         }
         return Image(out);
     }
-    const Accepted accepted = acceptedSource(file);
+    const Accepted accepted = acceptedSource(frame.file);
     if (!accepted.source) return nullptr;
     if (vips_thumbnail_source(accepted.source.get(), &out, longSide, "height", longSide, "size", VIPS_SIZE_DOWN,
-                              "no_rotate", TRUE, "option_string", option.c_str(), nullptr) != 0) {
+                              "no_rotate", TRUE, "option_string", frame.options().c_str(), nullptr) != 0) {
         vips::keepError();
         return nullptr;
     }
@@ -138,8 +171,9 @@ Image toSRGB8(VipsImage* in) {
     return Image(out);
 }
 
-// Any decoded picture as 8-bit sRGB without alpha, turned upright.
-std::optional<RGBImage> toRGB(VipsImage* in, int orientation) {
+// Any decoded picture as 8-bit sRGB without alpha, turned upright. Its pixels are decoded
+// here: a failure of libvips then is the frame's damage.
+std::optional<RGBImage> toRGB(const Frame& frame, VipsImage* in, int orientation) {
     const Image image = toSRGB8(in);
     if (!image) return std::nullopt;
     const int width = vips_image_get_width(image.get());
@@ -149,21 +183,22 @@ std::optional<RGBImage> toRGB(VipsImage* in, int orientation) {
     rgb.height = UprightPixels::turns(orientation) ? width : height;
     rgb.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     if (!UprightPixels::read(image.get(), orientation, UprightPixels::Layout::rgb, rgb.pixels.data())) {
-        return std::nullopt;
+        frame.damaged();
     }
     return rgb;
 }
 
 // Blue, green, red and 255 per pixel, turned upright, written once into memory the result then
-// owns.
-std::optional<ScreenImage> toScreen(VipsImage* in, int orientation, int pictureWidth, int pictureHeight) {
+// owns; decoded here, as toRGB.
+std::optional<ScreenImage> toScreen(const Frame& frame, VipsImage* in, int orientation, int pictureWidth,
+                                    int pictureHeight) {
     const Image rgb = toSRGB8(in);
     if (!rgb) return std::nullopt;
     const int width = vips_image_get_width(rgb.get());
     const int height = vips_image_get_height(rgb.get());
     std::shared_ptr<std::uint8_t[]> pixels = std::make_shared_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (!UprightPixels::read(rgb.get(), orientation, UprightPixels::Layout::bgrx, pixels.get())) return std::nullopt;
+    if (!UprightPixels::read(rgb.get(), orientation, UprightPixels::Layout::bgrx, pixels.get())) frame.damaged();
     ScreenImage screen;
     screen.pixels = std::shared_ptr<const std::uint8_t>(pixels, pixels.get());
     screen.width = UprightPixels::turns(orientation) ? height : width;
@@ -194,17 +229,17 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide, Refusal* r
         return std::nullopt;
     };
     if (index < 0 || index >= frames_ || longSide <= 0) return refuse("the file has no such picture");
-    const std::string option = frameOption(frames_, index);
-    const auto header = readHeader(file_, option);
+    const Frame frame{file_, frames_, index};
+    const auto header = readHeader(frame);
     if (!header) return refuse("the picture could not be read");
     if (!header->fitsTheLimit()) {
         if (header->width <= 0 || header->height <= 0) return refuse("the picture has no pixels");
         return refuse("the picture is too large to read (" + numbers::integer(header->width) + " \u00D7 " +
                       numbers::integer(header->height) + " pixels)");
     }
-    const Image thumb = thumbnailOf(file_, option, index, *header, longSide);
+    const Image thumb = thumbnailOf(frame, *header, longSide);
     if (!thumb) return refuse("the picture could not be decoded");
-    std::optional<RGBImage> rgb = toRGB(thumb.get(), header->orientation);
+    std::optional<RGBImage> rgb = toRGB(frame, thumb.get(), header->orientation);
     if (!rgb) {
         vips::keepError();
         return refuse("the picture could not be decoded");
@@ -214,8 +249,8 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide, Refusal* r
 
 std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const {
     if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
-    const std::string option = frameOption(frames_, index);
-    const auto header = readHeader(file_, option);
+    const Frame frame{file_, frames_, index};
+    const auto header = readHeader(frame);
     if (!header || !header->fitsTheLimit()) return std::nullopt;
     const int width = header->width;
     const int height = header->height;
@@ -235,22 +270,28 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     if (header->jpeg && (along + shrink - 1) / shrink < 2 * std::max(longSide, 1)) {
         const Accepted accepted = acceptedSource(file_);
         if (!accepted.source) return std::nullopt;
-        vips::Opened opened =
-            vips::openSource(accepted.loader, accepted.source.get(), "shrink=" + std::to_string(shrink));
+        vips::Opened opened = vips::openSource(accepted.loader, accepted.source.get(),
+                                               "shrink=" + std::to_string(shrink) + "," + std::string(failOnDamage));
         if (!opened.image || !opened.decodesInline) return std::nullopt;
         decoded = std::move(opened.image);
     } else {
-        decoded = thumbnailOf(file_, option, index, *header, longSide);
+        decoded = thumbnailOf(frame, *header, longSide);
         if (!decoded) return std::nullopt;
     }
-    std::optional<ScreenImage> screen = toScreen(decoded.get(), header->orientation, pictureWidth, pictureHeight);
+    std::optional<ScreenImage> screen =
+        toScreen(frame, decoded.get(), header->orientation, pictureWidth, pictureHeight);
     if (!screen) vips_error_clear();
     return screen;
 }
 
 std::optional<ImageFile::Size> ImageFile::orientedSize(int index) const {
     if (index < 0 || index >= frames_) return std::nullopt;
-    const auto header = readHeader(file_, frameOption(frames_, index));
+    std::optional<Header> header;
+    try {
+        header = readHeader(Frame{file_, frames_, index});
+    } catch (const DamagedPictureError&) {
+        return std::nullopt;  // the header alone is asked for
+    }
     if (!header || header->width <= 0 || header->height <= 0) return std::nullopt;
     if (header->turned()) return Size{header->height, header->width};
     return Size{header->width, header->height};

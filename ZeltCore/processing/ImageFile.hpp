@@ -14,7 +14,8 @@ namespace zelt {
 // A photo or scan read through libvips: JPEG, PNG, HEIC/HEIF, TIFF (several pages), WebP (its
 // pixels through libwebp), GIF. Other decoders that libvips may carry (PDF, SVG, ImageMagick,
 // ...) are refused, so an untrusted file reaches only the few well-known ones. Pixels are
-// computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). Reads
+// computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). A
+// frame cut short or corrupt is refused (DamagedPictureError), never made up to its size. Reads
 // the file only; each call stands alone and may run on any thread.
 class ImageFile final {
 public:
@@ -37,8 +38,9 @@ public:
 
     // Frame `index` scaled down (never up) so that its long side is at most `longSide` pixels,
     // with the orientation stored in the file applied and transparency laid on white.
-    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`; then
-    // `refusal`, where given, says why.
+    // Throws DamagedPictureError when its decoder meets the end of the file or an error in the
+    // data before the last pixel; nothing when no accepted decoder reads the frame or it is
+    // larger than `maxFramePixels`, and then `refusal`, where given, says why.
     std::optional<RGBImage> thumbnail(int index, int longSide, Refusal* refusal = nullptr) const;
 
     // Frame `index` for a screen that shows `longSide` pixels on the long side: a JPEG is
@@ -46,7 +48,7 @@ public:
     // pixels and a pixel on the short side (so it holds fewer than twice as many); other
     // formats, and a JPEG that even 1/8 leaves larger, are scaled down to `longSide` as
     // thumbnail() does; never scaled up. Orientation applied, transparency laid on white.
-    // Nothing when the frame cannot be decoded or is larger than `maxFramePixels`.
+    // Throws DamagedPictureError, or gives nothing, as thumbnail() does.
     std::optional<ScreenImage> screenImage(int index, int longSide) const;
 
     // The pixel size of frame `index` as thumbnail() shows it (turned by the stored

@@ -1,6 +1,8 @@
 #include "ZeltCore/processing/Renderer.hpp"
 
 #include "ZeltCore/platform/OfficeText.hpp"
+#include "ZeltCore/platform/VipsRuntime.hpp"
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
 #include "ZeltCore/processing/TextDecoder.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -45,14 +47,18 @@ RenderError unreadableFile(const std::filesystem::path& file) {
 // left out, or sent without its picture, would give a transcription and an extraction of less
 // than the file holds, shown as whole. A file that can no longer be read says so; libvips's own
 // words go to the log file.
+// libvips's own words on a page it could not give, to the log file alone: one line however
+// many lines libvips wrote.
+void logLibraryWords(const std::string& name, int page, const std::string& libraryWords) {
+    if (libraryWords.empty()) return;
+    log::writeLibraryText("Preparing page " + numbers::integer(page) + " of " + name + ": " +
+                          text::replaceAll(text::trim(libraryWords), "\n", "; "));
+}
+
 RenderError unpreparedPage(const std::filesystem::path& file, int page, const std::string& reason,
                            const std::string& libraryWords = {}) {
     const std::string name = nameOf(file);
-    if (!libraryWords.empty()) {
-        // One line in the log file however many lines libvips wrote.
-        log::writeLibraryText("Preparing page " + numbers::integer(page) + " of " + name + ": " +
-                              text::replaceAll(text::trim(libraryWords), "\n", "; "));
-    }
+    logLibraryWords(name, page, libraryWords);
     return RenderError::unreadablePage(name, page, unreadable::whyUnreadable(file).value_or(reason));
 }
 
@@ -129,7 +135,16 @@ std::vector<PreparedPage> imagePages(const std::filesystem::path& file) {
     std::vector<PreparedPage> pages;
     for (int index = 0; index < image->frameCount(); ++index) {
         ImageFile::Refusal refusal;
-        const std::optional<RGBImage> thumbnail = image->thumbnail(index, Renderer::longSide, &refusal);
+        std::optional<RGBImage> thumbnail;
+        try {
+            thumbnail = image->thumbnail(index, Renderer::longSide, &refusal);
+        } catch (const DamagedPictureError&) {
+            // A file the disk no longer reads whole is not the picture's damage.
+            logLibraryWords(nameOf(file), index + 1, vips::takeKeptError());
+            if (const std::optional<std::string> why = unreadable::whyUnreadable(file))
+                throw RenderError::unreadablePage(nameOf(file), index + 1, *why);
+            throw;
+        }
         if (!thumbnail) throw unpreparedPage(file, index + 1, refusal.reason, refusal.libraryWords);
         PreparedPage page;
         page.number = index + 1;

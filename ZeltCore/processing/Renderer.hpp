@@ -34,8 +34,9 @@ public:
     // some of them. Throws RenderError, unreadable with why in words also where the file system
     // refuses the file or it is no regular file (a named pipe is refused, never waited on), and
     // naming the page where one page of a PDF or a picture could not be drawn or decoded
-    // (libvips's words then go to the log file); std::system_error when the office converter
-    // cannot be started; Cancelled when `stop` ends an office conversion.
+    // (libvips's words then go to the log file); DamagedPictureError for a photo or scan cut
+    // short or corrupt; std::system_error when the office converter cannot be started;
+    // Cancelled when `stop` ends an office conversion.
     static std::vector<PreparedPage> prepare(const std::filesystem::path& file, FileType fileType,
                                              const Settings& settings,
                                              std::stop_token stop = {});

@@ -5,9 +5,9 @@
 
 namespace zeltara {
 
-void DicomJobs::listSeries(const std::filesystem::path& folder,
-                           std::function<void(std::vector<zelt::DICOMFile::Series>)> done) {
-    runInBackground(owner_, [folder] { return zelt::DICOMFile::series(folder); }, std::move(done));
+void DicomJobs::listSeries(const std::filesystem::path& folder, std::function<void(zelt::DICOMFile::Listing)> done) {
+    runInBackground(
+        owner_, [folder] { return zelt::DICOMFile::listing(folder); }, std::move(done));
 }
 
 void DicomJobs::cancelDecode() { decodeJob_.cancel(); }

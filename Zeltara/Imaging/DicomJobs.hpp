@@ -33,7 +33,7 @@ public:
     DicomJobs(const DicomJobs&) = delete;
     DicomJobs& operator=(const DicomJobs&) = delete;
 
-    void listSeries(const std::filesystem::path& folder, std::function<void(std::vector<zelt::DICOMFile::Series>)> done);
+    void listSeries(const std::filesystem::path& folder, std::function<void(zelt::DICOMFile::Listing)> done);
     // Cancels the decode that is running, if any.
     void cancelDecode();
     // Cancels the decode that is running and starts one of `file`'s first frame.

@@ -25,6 +25,11 @@ DicomSeriesPane::DicomSeriesPane(QWidget* parent) : QWidget(parent) {
     progress_ = styledLabel(QStringLiteral("Reading the disc…"), TextStyle::callout, SystemColor::secondaryText, this);
     progress_->setAlignment(Qt::AlignCenter);
     column->addWidget(progress_);
+    cutShort_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, this);
+    cutShort_->setWordWrap(true);
+    cutShort_->setContentsMargins(10, 4, 10, 8);
+    cutShort_->hide();
+    column->addWidget(cutShort_);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int chosen) {
         if (updating_ || chosen < 0 || std::size_t(chosen) >= ids_.size()) return;
         const std::string id = ids_[std::size_t(chosen)];
@@ -52,6 +57,17 @@ void DicomSeriesPane::setSeries(const std::vector<zelt::DICOMFile::Series>& seri
     }
     progress_->setVisible(loading && series.empty());
     updating_ = false;
+}
+
+void DicomSeriesPane::setCutShort(const QString& text) {
+    // A long path breaks after its slashes: the column is narrow.
+    QString breakable = text;
+    breakable.replace(u'/', QStringLiteral("/\u200B"));
+    if (cutShort_->text() == breakable) return;
+    cutShort_->setText(breakable);
+    cutShort_->setToolTip(plainToolTip(text));
+    cutShort_->setAccessibleName(text);
+    cutShort_->setVisible(!text.isEmpty());
 }
 
 }  // namespace zeltara

@@ -106,6 +106,7 @@ const zelt::DICOMFile* DicomViewer::file() const {
 QComboBox& DicomViewer::presetPicker() { return toolbar_->presetPicker(); }
 QLabel& DicomViewer::readoutLabel() { return toolbar_->readoutLabel(); }
 QListWidget& DicomViewer::seriesList() { return seriesPane_->list(); }
+QLabel& DicomViewer::cutShortLabel() { return seriesPane_->cutShortLabel(); }
 QWidget& DicomViewer::detailsPanel() { return *details_; }
 QWidget& DicomViewer::zoomGroup() { return toolbar_->zoomGroup(); }
 QToolButton& DicomViewer::zoomMenuButton() { return toolbar_->zoomMenuButton(); }
@@ -120,8 +121,9 @@ void DicomViewer::showEvent(QShowEvent* event) {
 }
 
 void DicomViewer::loadSeries() {
-    jobs_.listSeries(folder_, [this](std::vector<zelt::DICOMFile::Series> found) {
-        series_ = std::move(found);
+    jobs_.listSeries(folder_, [this](zelt::DICOMFile::Listing found) {
+        series_ = std::move(found.series);
+        cutShort_ = std::move(found.cutShort);
         loading_ = false;
         const auto first = dicomview::firstSeries(series_, model_.defaults().string(keys::dicomSeries.name));
         if (!first) {
@@ -376,6 +378,7 @@ void DicomViewer::refresh() {
     const auto* image = file();
 
     seriesPane_->setSeries(series_, seriesID_, loading_);
+    seriesPane_->setCutShort(QString::fromStdString(dicomview::cutShortText(cutShort_, folder_)));
     toolbar_->setPresets(dicomview::presets(image), preset_);
     toolbar_->setWindow(center_, width_);
     toolbar_->setInverted(invert_);

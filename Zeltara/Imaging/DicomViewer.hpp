@@ -41,6 +41,8 @@ public:
 
     // ---- State ----
     const std::vector<zelt::DICOMFile::Series>& series() const { return series_; }
+    // The files of the folder cut short before their picture, which no series holds.
+    const std::vector<std::filesystem::path>& cutShort() const { return cutShort_; }
     const std::string& seriesID() const { return seriesID_; }
     int index() const { return index_; }
     const std::optional<zelt::DICOMPixels>& pixels() const { return pixels_; }
@@ -61,6 +63,7 @@ public:
     QComboBox& presetPicker();
     QLabel& readoutLabel();
     QListWidget& seriesList();
+    QLabel& cutShortLabel();
     QWidget& detailsPanel();
     QWidget& zoomGroup();
     QToolButton& zoomMenuButton();
@@ -113,6 +116,7 @@ private:
     AppModel& model_;
     std::filesystem::path folder_;
     std::vector<zelt::DICOMFile::Series> series_;
+    std::vector<std::filesystem::path> cutShort_;
     std::string seriesID_;
     int index_ = 0;
     std::optional<zelt::DICOMPixels> pixels_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ZeltCore/imaging/DICOMHeader.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara::dicomview {
 namespace {
@@ -192,5 +193,20 @@ std::string caption(bool compact) {
 }
 
 bool compact(int width) { return width < compactBelow; }
+
+std::string cutShortText(const std::vector<std::filesystem::path>& cutShort, const std::filesystem::path& folder) {
+    if (cutShort.empty()) return {};
+    constexpr std::size_t named = 4;
+    std::string names;
+    for (std::size_t i = 0; i < cutShort.size() && i < named; ++i) {
+        const std::filesystem::path within = cutShort[i].lexically_relative(folder);
+        if (!names.empty()) names += ", ";
+        names += zelt::text::toValidUTF8((within.empty() ? cutShort[i] : within).string());
+    }
+    if (cutShort.size() == 1) return names + " is cut short and is not shown.";
+    if (cutShort.size() > named) names += " and " + std::to_string(cutShort.size() - named) + " more";
+    return zelt::text::counted(static_cast<std::int64_t>(cutShort.size()), "file") +
+           " are cut short and are not shown: " + names + ".";
+}
 
 }  // namespace zeltara::dicomview

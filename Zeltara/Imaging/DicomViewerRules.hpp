@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ std::string seriesCaption(const zelt::DICOMFile::Series& series);
 std::string imageAccessible(int index, const zelt::DICOMFile::Series* series, const std::string& seriesTitle,
                             double center, double width);
 std::string caption(bool compact);
+// The words under the series list for the files of `folder` cut short before their picture,
+// named by their paths within it (a few, then how many more); empty when there are none.
+std::string cutShortText(const std::vector<std::filesystem::path>& cutShort, const std::filesystem::path& folder);
 bool compact(int width);
 
 }  // namespace zeltara::dicomview

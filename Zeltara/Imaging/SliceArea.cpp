@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "Zeltara/Imaging/SliceRules.hpp"
+#include "Zeltara/Views/RefusalWords.hpp"
 
 namespace zeltara {
 
@@ -15,8 +16,10 @@ SliceArea::SliceArea(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void SliceArea::setImage(QImage image) {
+void SliceArea::setImage(QImage image, QString refusal) {
     image_ = std::move(image);
+    refusal_ = image_.isNull() ? std::move(refusal) : QString();
+    setAccessibleDescription(refusal_);
     update();
 }
 
@@ -26,7 +29,10 @@ void SliceArea::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 6, 6);
     painter.fillPath(shape, Qt::black);
-    if (image_.isNull()) return;
+    if (image_.isNull()) {
+        if (!refusal_.isEmpty()) refusalWords::paint(painter, QRectF(rect()), refusal_);
+        return;
+    }
     painter.setClipPath(shape);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF shown = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);

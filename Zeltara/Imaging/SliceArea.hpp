@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +14,10 @@ class SliceArea final : public QWidget {
 public:
     explicit SliceArea(QWidget* parent = nullptr);
 
-    void setImage(QImage image);
+    // The slice, or none and the words that stand in its place (a slice cut short is said so).
+    void setImage(QImage image, QString refusal = {});
     const QImage& image() const { return image_; }
+    const QString& refusal() const { return refusal_; }
     // −1 (previous) or +1 (next), from the arrow keys and from dragging.
     void onStep(std::function<void(int delta, bool fromDrag)> step) { step_ = std::move(step); }
 
@@ -27,6 +30,7 @@ protected:
 
 private:
     QImage image_;
+    QString refusal_;
     std::function<void(int, bool)> step_;
     std::optional<QPointF> dragStart_;
     bool dragging_ = false;

@@ -145,7 +145,7 @@ void SliceBrowser::load() {
     runInBackground(
         this,
         [position = position_, id, shown, file = *file, longSide = ImageDecoder::screenLongSide(*this),
-         decoder = &decoder_]() -> std::optional<DecodedImage> {
+         decoder = &decoder_]() -> DecodeOutcome {
             {
                 // Paged past before this decode began: dropped, like an ahead-decode.
                 std::lock_guard lock(position->mutex);
@@ -154,15 +154,14 @@ void SliceBrowser::load() {
                     throw zelt::Cancelled();
                 }
             }
-            return decoder->image(file, longSide);
+            return decoder->decode(file, longSide);
         },
-        [this, shown, id](std::optional<DecodedImage> picture) { this->shown(shown, id, picture); },
-        JobPriority::visible);
+        [this, shown, id](DecodeOutcome decoded) { this->shown(shown, id, decoded); }, JobPriority::visible);
 }
 
-void SliceBrowser::shown(int index, const std::string& id, const std::optional<DecodedImage>& picture) {
+void SliceBrowser::shown(int index, const std::string& id, const DecodeOutcome& decoded) {
     if (index_ != index || stackID_ != id) return;  // overtaken: neither shown nor decoded ahead
-    area_->setImage(picture ? picture->image : QImage());
+    area_->setImage(decoded.picture ? decoded.picture->image : QImage(), QString::fromStdString(decoded.refusal));
     preDecode(index + 1);
     preDecode(index - 1);
 }

@@ -63,7 +63,7 @@ private:
 
     std::optional<std::filesystem::path> sliceFile(int index) const;
     void load();
-    void shown(int index, const std::string& id, const std::optional<DecodedImage>& picture);
+    void shown(int index, const std::string& id, const DecodeOutcome& decoded);
     void preDecode(int index);
     void refresh();
 

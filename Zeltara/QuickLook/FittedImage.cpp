@@ -9,22 +9,29 @@
 
 namespace zeltara::quicklook {
 
-FittedImage::FittedImage(const std::filesystem::path& file, std::function<void()> failed, QWidget* parent)
+FittedImage::FittedImage(const std::filesystem::path& file, std::function<void(const QString& damage)> failed,
+                         QWidget* parent)
     : QWidget(parent) {
     setMinimumSize(120, 90);
+    struct Fitted {
+        QImage image;
+        QString damage;
+    };
     runInBackground(
         this,
         [file] {
-            const std::optional<DecodedImage> decoded = ImageDecoder::shared().image(file, bound);
-            if (!decoded) return QImage();
+            DecodeOutcome decoded = ImageDecoder::shared().decode(file, bound);
+            if (!decoded.picture)
+                return Fitted{QImage(), decoded.damaged ? QString::fromStdString(decoded.refusal) : QString()};
             // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
-            if (std::max(decoded->image.width(), decoded->image.height()) > bound)
-                return decoded->image.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            return decoded->image;
+            const QImage& image = decoded.picture->image;
+            if (std::max(image.width(), image.height()) > bound)
+                return Fitted{image.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation), {}};
+            return Fitted{image, {}};
         },
-        [this, failed = std::move(failed)](QImage image) {
-            image_ = std::move(image);
-            if (image_.isNull() && failed) failed();
+        [this, failed = std::move(failed)](Fitted fitted) {
+            image_ = std::move(fitted.image);
+            if (image_.isNull() && failed) failed(fitted.damage);
             update();
         });
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -17,8 +18,10 @@ class FittedImage final : public QWidget {
 public:
     static constexpr int bound = 2560;
 
-    // `failed` is called when the file cannot be decoded.
-    FittedImage(const std::filesystem::path& file, std::function<void()> failed, QWidget* parent = nullptr);
+    // `failed` is called when the file cannot be decoded, with the words of the refusal of a
+    // picture cut short or corrupt (empty for any other failure).
+    FittedImage(const std::filesystem::path& file, std::function<void(const QString& damage)> failed,
+                QWidget* parent = nullptr);
 
     bool isLoaded() const { return !image_.isNull(); }
     // The decoded (reduced) picture's size.

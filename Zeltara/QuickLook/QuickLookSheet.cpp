@@ -105,8 +105,12 @@ QWidget* QuickLookSheet::imagePreview() {
     auto* page = new QWidget(body_);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 8);
-    layout->addWidget(new FittedImage(file_, [this] { showProblem(QStringLiteral("The picture could not be read.")); },
-                                      page));
+    layout->addWidget(new FittedImage(
+        file_,
+        [this](const QString& damage) {
+            showProblem(damage.isEmpty() ? QStringLiteral("The picture could not be read.") : damage);
+        },
+        page));
     return page;
 }
 

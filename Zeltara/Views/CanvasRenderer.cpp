@@ -72,12 +72,14 @@ bool CanvasRenderer::update(const std::optional<std::filesystem::path>& file, co
         };
         // Hands a result to the main thread, where it counts only while still the newest.
         const auto deliver = [owner, current, this](std::optional<DecodedImage> picture,
-                                                    std::optional<DecodedImage> shown, int decodedFor) {
+                                                    std::optional<DecodedImage> shown, std::string refusal,
+                                                    int decodedFor) {
             QCoreApplication* application = QCoreApplication::instance();
             if (!application) return;
             QMetaObject::invokeMethod(
                 application,
-                [owner, current, picture = std::move(picture), shown = std::move(shown), decodedFor, this] {
+                [owner, current, picture = std::move(picture), shown = std::move(shown), refusal = std::move(refusal),
+                 decodedFor, this] {
                     // `this` lives exactly as long as its owner, which is checked first.
                     if (!owner || !current()) return;
                     if (decodedFor > 0) {
@@ -85,7 +87,7 @@ bool CanvasRenderer::update(const std::optional<std::filesystem::path>& file, co
                         originalLongSide_ = picture ? std::max(originalLongSide_, decodedFor) : 0;
                         if (!preview_) preview_ = picture;
                     }
-                    show_(shown);
+                    show_(shown, refusal);
                 },
                 Qt::QueuedConnection);
         };
@@ -93,14 +95,14 @@ bool CanvasRenderer::update(const std::optional<std::filesystem::path>& file, co
         if (preview) {
             auto quick = preview;
             quick->image = adjustment.applied(quick->image);
-            deliver(std::nullopt, std::move(quick), 0);
+            deliver(std::nullopt, std::move(quick), {}, 0);
             if (!current()) return;
         }
-        std::optional<DecodedImage> picture = snapshot;
-        if (!picture && file) picture = decoder->image(*file, longSide);
-        std::optional<DecodedImage> shown = picture;
+        DecodeOutcome decoded{snapshot, {}};
+        if (!decoded.picture && file) decoded = decoder->decode(*file, longSide);
+        std::optional<DecodedImage> shown = decoded.picture;
         if (shown) shown->image = adjustment.applied(shown->image);
-        deliver(std::move(picture), std::move(shown), longSide);
+        deliver(std::move(decoded.picture), std::move(shown), std::move(decoded.refusal), longSide);
     });
     return newFile;
 }

@@ -32,8 +32,9 @@ class ImageDecoder;
 
 class CanvasRenderer final {
 public:
-    // What a finished job hands back: the picture to show (adjusted) or nothing.
-    using Show = std::function<void(std::optional<DecodedImage> shown)>;
+    // What a finished job hands back: the picture to show (adjusted), or nothing and the words
+    // for its place (none while the next picture is on its way).
+    using Show = std::function<void(std::optional<DecodedImage> shown, const std::string& refusal)>;
 
     // `owner` is the canvas: results arrive on the main thread only while it exists.
     CanvasRenderer(QObject* owner, Show show, ImageDecoder& decoder);

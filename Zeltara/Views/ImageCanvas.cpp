@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "Zeltara/Views/ImageDecoder.hpp"
+#include "Zeltara/Views/RefusalWords.hpp"
 
 namespace zeltara {
 
@@ -19,7 +20,12 @@ ImageCanvas::ImageCanvas(bool takesFocus, QWidget* parent, ImageDecoder* decoder
     : QWidget(parent),
       takesFocus_(takesFocus),
       decoder_(decoder ? *decoder : ImageDecoder::shared()),
-      renderer_(this, [this](std::optional<DecodedImage> picture) { showPicture(std::move(picture)); }, decoder_) {
+      renderer_(
+          this,
+          [this](std::optional<DecodedImage> picture, const std::string& refusal) {
+              showPicture(std::move(picture), refusal);
+          },
+          decoder_) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -87,8 +93,10 @@ void ImageCanvas::update(const CanvasInputs& inputs) {
     }
 }
 
-void ImageCanvas::showPicture(std::optional<DecodedImage> picture) {
+void ImageCanvas::showPicture(std::optional<DecodedImage> picture, const std::string& refusal) {
     shown_ = std::move(picture);
+    refusal_ = shown_ ? QString() : QString::fromStdString(refusal);
+    setAccessibleDescription(refusal_);
     geometry_.setPictureSize(shown_ ? QSizeF(shown_->pictureSize) : QSizeF(0, 0));
     apply();
 }
@@ -134,6 +142,10 @@ void ImageCanvas::apply() {
 void ImageCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
+    if (!refusal_.isEmpty()) {
+        refusalWords::paint(painter, rect(), refusal_);
+        return;
+    }
     if (!shown_ || shown_->image.isNull() || !geometry_.hasPicture()) return;
     const QRectF target = geometry_.pictureRect();
     QTransform mirror;

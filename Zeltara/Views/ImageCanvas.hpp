@@ -55,6 +55,8 @@ public:
 
     const CanvasGeometry& geometry() const { return geometry_; }
     const std::optional<DecodedImage>& shown() const { return shown_; }
+    // The words shown in place of a picture that could not be shown (damaged, unreadable).
+    const QString& refusal() const { return refusal_; }
     const CanvasRenderer& renderer() const { return renderer_; }
     std::string zoomText() const { return geometry_.zoomText(); }
     // The most the screen can show: a fitted picture is never decoded larger.
@@ -73,7 +75,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showPicture(std::optional<DecodedImage> picture);
+    void showPicture(std::optional<DecodedImage> picture, const std::string& refusal);
     // Re-fits, clamps, repaints and reports the zoom; asks for detail when zoomed past the decode.
     void apply();
     void syncBacking();
@@ -90,6 +92,7 @@ private:
     CanvasInputs inputs_;
     std::int64_t lastCommand_ = 0;
     std::optional<DecodedImage> shown_;
+    QString refusal_;
     int firstLongSide_ = 0;  // the view's long side when the file was first requested
     int moreLongSide_ = 0;   // 0 until a grown view or a zoom needs more than the first decode
     bool requestWaits_ = false;  // inputs arrived before the view had a size

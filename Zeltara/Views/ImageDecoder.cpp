@@ -10,7 +10,9 @@
 #include <cmath>
 #include <system_error>
 
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zeltara {
 
@@ -53,6 +55,10 @@ std::optional<DecodedImage> ImageDecoder::decodeFile(const std::filesystem::path
         if (decoded.image.isNull()) return std::nullopt;
     }
     return decoded;
+}
+
+std::string ImageDecoder::unreadable(const std::filesystem::path& file) {
+    return "The picture in " + zelt::text::toValidUTF8(file.filename().string()) + " cannot be read.";
 }
 
 int ImageDecoder::detailLongSide(QSize pictureSize) {
@@ -119,12 +125,16 @@ std::optional<DecodedImage> ImageDecoder::cached(const std::filesystem::path& fi
 }
 
 std::optional<DecodedImage> ImageDecoder::image(const std::filesystem::path& file, int longSide) {
+    return decode(file, longSide).picture;
+}
+
+DecodeOutcome ImageDecoder::decode(const std::filesystem::path& file, int longSide) {
     const auto key = keyOf(file, longSide);
-    if (!key) return std::nullopt;
+    if (!key) return {};
     std::shared_ptr<InFlight> flight;
     {
         std::unique_lock lock(mutex_);
-        if (auto hit = lookUp(*key)) return hit;
+        if (auto hit = lookUp(*key)) return {std::move(hit), {}};
         if (const auto running = inFlight_.find(*key); running != inFlight_.end()) {
             // Another caller decodes this very file: its result serves both.
             const std::shared_ptr<InFlight> other = running->second;
@@ -135,15 +145,19 @@ std::optional<DecodedImage> ImageDecoder::image(const std::filesystem::path& fil
         inFlight_.emplace(*key, flight);
         ++decodes_;
     }
-    std::optional<DecodedImage> result;
+    DecodeOutcome result;
     try {
-        result = decode_(file, longSide);
+        result.picture = decode_(file, longSide);
+    } catch (const zelt::DamagedPictureError& damaged) {
+        result.refusal = zelt::text::toValidUTF8(damaged.what());
+        result.damaged = true;
     } catch (...) {
-        result.reset();  // a failing decoder must not leave the waiters hanging
+        // A failing decoder must not leave the waiters hanging.
     }
+    if (!result.picture && result.refusal.empty()) result.refusal = unreadable(file);
     {
         std::lock_guard lock(mutex_);
-        if (result) store(*key, *result);
+        if (result.picture) store(*key, *result.picture);
         flight->result = result;
         flight->finished = true;
         inFlight_.erase(*key);

@@ -48,8 +48,11 @@ public:
     ImageDecoder(const ImageDecoder&) = delete;
     ImageDecoder& operator=(const ImageDecoder&) = delete;
 
-    // The cached picture, or a new decode (cached); nothing when the file cannot be read or
-    // decoded. Failures are not cached.
+    // The cached picture, or a new decode (cached); without a picture, the words for its place:
+    // the refusal of a damaged picture, or that the file cannot be read as a picture (none when
+    // the file is gone). Failures are not cached.
+    DecodeOutcome decode(const std::filesystem::path& file, int longSide);
+    // The picture of decode(), or nothing.
     std::optional<DecodedImage> image(const std::filesystem::path& file, int longSide);
     // Only what the cache holds; never decodes.
     std::optional<DecodedImage> cached(const std::filesystem::path& file, int longSide);
@@ -60,8 +63,12 @@ public:
               std::function<void(std::optional<DecodedImage>)> done, JobPriority priority = JobPriority::normal);
 
     // Decodes a picture file through libvips (the core's accepted decoders only), straight into
-    // the bitmap that is painted (no conversion afterwards).
+    // the bitmap that is painted (no conversion afterwards). Throws zelt::DamagedPictureError
+    // for a picture cut short or corrupt; nothing when the file is no picture it reads.
     static std::optional<DecodedImage> decodeFile(const std::filesystem::path& file, int longSide);
+    // The words in place of a picture the file does not give: "The picture in scan.tif cannot
+    // be read."
+    static std::string unreadable(const std::filesystem::path& file);
     // The long side of a decode past actual size: the picture's own, or less so that the
     // bitmap stays within `detailPixelLimit` pixels.
     static int detailLongSide(QSize pictureSize);
@@ -98,7 +105,7 @@ private:
     };
     struct InFlight {
         bool finished = false;
-        std::optional<DecodedImage> result;
+        DecodeOutcome result;
     };
 
     static std::optional<Key> keyOf(const std::filesystem::path& file, int longSide);

@@ -1,9 +1,13 @@
 #include "Zeltara/Views/ThumbnailCache.hpp"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
 #include "Zeltara/Views/ImageDecoder.hpp"
 
@@ -12,6 +16,30 @@ namespace {
 
 // The long side asked for when no bound is given: more than any picture the decoder accepts.
 constexpr int fullSize = 1 << 20;
+
+// What a thumbnail shows of a picture cut short or corrupt: a warning sign on black, never a part
+// of the picture as if it were whole. Drawn without the icon theme (pixmaps are the main
+// thread's), so that it is made where the decode ran.
+QImage damagedStandIn(int maxPixel) {
+    const int side = std::clamp(maxPixel, 16, 256);
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double size = side * 0.36;
+    const QPointF centre(side / 2.0, side / 2.0);
+    QPainterPath triangle;
+    triangle.moveTo(centre.x(), centre.y() - size / 2);
+    triangle.lineTo(centre.x() + size / 1.8, centre.y() + size / 2);
+    triangle.lineTo(centre.x() - size / 1.8, centre.y() + size / 2);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, QColor(255, 204, 0));
+    const double stroke = std::max(1.5, size / 9);
+    painter.setPen(QPen(Qt::black, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(centre.x(), centre.y() - size / 6), QPointF(centre.x(), centre.y() + size / 6));
+    painter.drawPoint(QPointF(centre.x(), centre.y() + size / 3));
+    return image;
+}
 
 }  // namespace
 
@@ -67,7 +95,12 @@ void ThumbnailCache::store(const std::filesystem::path& path, int maxPixel, cons
 
 QImage ThumbnailCache::decode(const std::filesystem::path& path, int maxPixel) {
     const int longSide = maxPixel > 0 ? maxPixel : fullSize;
-    const auto decoded = ImageDecoder::decodeFile(path, longSide);
+    std::optional<DecodedImage> decoded;
+    try {
+        decoded = ImageDecoder::decodeFile(path, longSide);
+    } catch (const zelt::DamagedPictureError&) {
+        return damagedStandIn(maxPixel > 0 ? maxPixel : 256);
+    }
     if (!decoded) return QImage();
     // A JPEG reduced while it was decoded may hold up to twice the pixels asked for.
     if (std::max(decoded->image.width(), decoded->image.height()) > longSide)

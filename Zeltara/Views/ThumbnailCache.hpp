@@ -35,7 +35,8 @@ public:
     void load(const std::filesystem::path& path, int maxPixel, NewestJob& job, std::function<void(const QImage&)> done);
 
     // Files are decoded by ImageDecoder, orientation applied, largest side at most `maxPixel`;
-    // tests may put a decoder of their own in place.
+    // a picture cut short or corrupt gives a warning sign on black instead. Tests may put a
+    // decoder of their own in place.
     static QImage decode(const std::filesystem::path& path, int maxPixel);
     void setDecoder(Decoder decoder);
 

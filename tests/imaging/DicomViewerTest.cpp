@@ -164,3 +164,32 @@ TEST(DicomViewer, CompactBelowEightHundredTwenty) {
     viewer.drag(QPointF(30, 0), true);
     EXPECT_TRUE(viewer.fitButton().isEnabled());
 }
+
+// A disc with a file cut before its picture: the file is named below the series
+// list (the series counts the files it can show); a file cut inside its picture says, on the
+// picture, that it is damaged, not that Zelt cannot decode how it is stored.
+TEST(DicomViewer, FilesCutShortAreNamedAndADamagedPictureIsSaidToBeDamaged) {
+    Disc disc;
+    for (int i = 1; i <= 3; ++i) disc.write("IM" + std::to_string(i), slice("1.1", i));
+    // Cut inside its data set, before its series and its picture.
+    disc.write("IM4", slice("1.1", 4).substr(0, part10(fileMeta(explicitLittleEndian), "").size() + 20));
+    DicomViewer viewer(disc.model, disc.folder);
+    viewer.resize(1100, 700);
+    viewer.show();
+    ASSERT_TRUE(waitUntil([&] { return !viewer.loading() && viewer.pixels().has_value(); }));
+    ASSERT_EQ(viewer.series().size(), 1u);
+    EXPECT_EQ(viewer.series()[0].files.size(), 3u);
+    EXPECT_EQ(viewer.cutShort(), (std::vector<std::filesystem::path>{disc.folder / "IM4"}));
+    EXPECT_TRUE(viewer.cutShortLabel().isVisible());
+    EXPECT_EQ(viewer.cutShortLabel().accessibleName(), QStringLiteral("IM4 is cut short and is not shown."));
+
+    // The middle slice's pixel data cut: the picture's place says it is damaged.
+    const std::string sound = slice("1.1", 2);
+    disc.write("IM2", sound.substr(0, sound.size() - 9));
+    DicomViewer again(disc.model, disc.folder);
+    again.show();
+    ASSERT_TRUE(waitUntil([&] { return again.error().has_value(); }));
+    EXPECT_EQ(*again.error(), "This image is damaged: the file ends before its picture does.");
+    EXPECT_EQ(again.area().error(), QString::fromStdString(*again.error()));
+    EXPECT_TRUE(again.area().picture().isNull());
+}

@@ -23,6 +23,9 @@
 #include "Zeltara/Views/ImageDecoder.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/CameraPictures.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/DrawnTexts.hpp"
 
 using namespace zeltara;
 using zeltara::test::Arguments;
@@ -73,6 +76,8 @@ void mouse(QWidget& widget, QEvent::Type type, QPointF at) {
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
+
+std::string letters(QString words) { return words.remove(u' ').toStdString(); }
 
 int shownGrey(const SliceArea& area) { return area.image().isNull() ? -1 : qRed(area.image().pixel(0, 0)); }
 
@@ -254,4 +259,38 @@ TEST(RadiographViewer, ResetMirroringInversionAndTheToolbarsWidth) {
     viewer.resize(300, 600);
     EXPECT_EQ(viewer.toolbarFit(), RadiographViewer::ToolbarFit::tight);
     EXPECT_FALSE(viewer.zoomLabel().isVisible());
+}
+
+// A slice of a series and a radiograph cut short: neither is drawn in part or black as if it
+// were the picture; the words in its place say it is damaged, drawn whole.
+TEST(ImagingViews, ACutSliceOrRadiographIsSaidSoOnThePicture) {
+    Library library;
+    std::vector<zelt::ImageStack> stacks{library.series("Axial", 5)};
+    const std::string cut = zelt::test::cameraPicture("deep-half.png");
+    zelt::test::writeBytes(library.harness.root / stacks[0].files[2], cut);  // the middle slice, shown first
+    SliceBrowser browser(library.model, stacks, nullptr, &library.decoder);
+    browser.resize(600, 500);
+    browser.show();
+    ASSERT_TRUE(waitUntil([&] { return !browser.area().refusal().isEmpty(); }));
+    const QString sliceWords = QStringLiteral("The picture in IM3.png is damaged: its data is cut short or corrupt");
+    EXPECT_EQ(browser.area().refusal().toStdString(), sliceWords.toStdString());
+    EXPECT_TRUE(browser.area().image().isNull());
+    EXPECT_EQ(zelt::test::drawnLetters(browser.area()), std::make_pair(letters(sliceWords), true));
+    EXPECT_TRUE(key(browser.area(), Qt::Key_Down));  // a sound slice shows, and no words
+    ASSERT_TRUE(waitUntil([&] { return shownGrey(browser.area()) == 3; }));
+    EXPECT_TRUE(browser.area().refusal().isEmpty());
+
+    const std::vector<std::string> files{"XR/knee LEFT.png", "XR/hip.png"};
+    library.picture(files[1], 80);
+    zelt::test::writeBytes(library.harness.root / files[0], cut);
+    RadiographViewer viewer(library.model, files, nullptr, &library.decoder);
+    viewer.resize(1000, 700);
+    viewer.show();
+    ImageCanvas& canvas = viewer.pane(0).canvas();
+    ASSERT_TRUE(waitUntil([&] { return !canvas.refusal().isEmpty(); }));
+    const QString xrayWords =
+        QStringLiteral("The picture in knee LEFT.png is damaged: its data is cut short or corrupt");
+    EXPECT_EQ(canvas.refusal().toStdString(), xrayWords.toStdString());
+    EXPECT_FALSE(canvas.shown());
+    EXPECT_EQ(zelt::test::drawnLetters(canvas), std::make_pair(letters(xrayWords), true));
 }

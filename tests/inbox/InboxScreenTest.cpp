@@ -344,7 +344,7 @@ TEST(InboxScreen, AScanWithAPageThatCannotBeDecodedFailsNamingThePageAndNothingI
     InboxScreen view(model);
     const auto [queue, process, stop] = partsOf(view);
     ASSERT_TRUE(process);
-    const std::string detail = "Cannot read page 2 of scan.tif: the picture could not be decoded";
+    const std::string detail = "The picture in scan.tif is damaged: page 2 is cut short or corrupt";
     for (std::size_t run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         process->click();

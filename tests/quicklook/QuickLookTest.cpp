@@ -18,6 +18,7 @@
 #include "Zeltara/QuickLook/PreviewContent.hpp"
 #include "Zeltara/QuickLook/QuickLookSheet.hpp"
 #include <QPdfView>
+#include "tests/support/CameraPictures.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/NamedPipe.hpp"
 #include "tests/support/Patience.hpp"
@@ -133,6 +134,13 @@ TEST(QuickLook, ShowsEachKindAndAPictureOnlyAsLargeAsItNeeds) {
     EXPECT_EQ(unreadable.kind(), PreviewKind::image);
     ASSERT_TRUE(waitUntil([&] { return !unreadable.problem().isEmpty(); }));
     EXPECT_EQ(unreadable.problem(), QStringLiteral("The picture could not be read."));
+
+    // A photo cut short: said to be damaged, never shown in part.
+    write(files.dir / "cut.jpg", zelt::test::cameraPicture("camera-half.jpg"));
+    QuickLookSheet cut(files.dir / "cut.jpg");
+    ASSERT_TRUE(waitUntil([&] { return !cut.problem().isEmpty(); }));
+    EXPECT_EQ(cut.problem(), QStringLiteral("The picture in cut.jpg is damaged: its data is cut short or corrupt"));
+    EXPECT_FALSE(cut.findChild<FittedImage*>()->isLoaded());
 }
 
 // A file that a file server has granted a client a lease on: an ordinary open of it waits until

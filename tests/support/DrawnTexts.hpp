@@ -11,6 +11,10 @@
 #include <QTextItem>
 #include <QTransform>
 
+#include <QWidget>
+
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zelt::test {
@@ -93,5 +97,15 @@ private:
     QSize size_;
     std::vector<DrawnText> texts_;
 };
+
+// The letters `view` draws (its lines joined, spaces left out, so that wrapping does not count),
+// and whether every text it draws lies within it.
+inline std::pair<std::string, bool> drawnLetters(QWidget& view) {
+    DrawnTexts drawn(view.size());
+    view.render(&drawn);
+    bool inside = true;
+    for (const DrawnText& text : drawn.texts()) inside = inside && QRectF(view.rect()).contains(text.box);
+    return {drawn.joined(QString()).remove(u' ').toStdString(), inside};
+}
 
 }  // namespace zelt::test

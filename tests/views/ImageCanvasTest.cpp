@@ -20,6 +20,9 @@
 #include "Zeltara/Views/ImageCanvas.hpp"
 #include "Zeltara/Views/ImageDecoder.hpp"
 #include "Zeltara/Views/ZoomableImage.hpp"
+#include "tests/support/CameraPictures.hpp"
+#include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/DrawnTexts.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/WaitUntil.hpp"
 
@@ -321,7 +324,9 @@ TEST(CanvasRenderer, AnAdjustmentOfADetailDecodeShowsTheFirstDecodeFirstAndKeeps
     std::vector<std::pair<QSize, int>> shown;  // size and red of every picture handed over
     CanvasRenderer renderer(
         &owner,
-        [&](std::optional<DecodedImage> picture) { shown.emplace_back(picture->image.size(), picture->image.pixelColor(5, 5).red()); },
+        [&](std::optional<DecodedImage> picture, const std::string&) {
+            shown.emplace_back(picture->image.size(), picture->image.pixelColor(5, 5).red());
+        },
         fixture.decoder);
     const auto file = fixture.file("scan.jpg");
     renderer.update(file, {}, 400);
@@ -371,4 +376,47 @@ TEST(ZoomableImage, TheBarSendsCommandsAndReadsOutTheZoom) {
     broken->resize(200, 200);
     broken->show();
     ASSERT_TRUE(waitUntil([&] { return broken->zoomText() == "—"; }));
+}
+
+namespace {
+
+std::string letters(QString words) { return words.remove(u' ').toStdString(); }
+
+}  // namespace
+
+// A photo cut short or corrupt, and a file that is no picture, as document previews: nothing of
+// them is drawn as a picture; words in the picture's place say what is wrong, drawn whole in
+// the view, narrow or wide.
+TEST(ZoomableImage, ADamagedOrUnreadablePictureIsSaidSoOnThePicturesPlace) {
+    TempDir dir;
+    ImageDecoder decoder;  // the application's own decoding, through libvips
+    struct Case {
+        std::string name;
+        std::string bytes;
+        QString words;
+    };
+    const Case cases[] = {
+        {"recept-ramipril.jpg", zelt::test::cameraPicture("camera-half.jpg"),
+         QStringLiteral("The picture in recept-ramipril.jpg is damaged: its data is cut short or corrupt")},
+        {"scan.png", zelt::test::cameraPicture("corrupt-data.png"),
+         QStringLiteral("The picture in scan.png is damaged: its data is cut short or corrupt")},
+        {"note.jpg", "not a picture", QStringLiteral("The picture in note.jpg cannot be read.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::writeBytes(dir / c.name, c.bytes);
+        for (const QSize size : {QSize(600, 400), QSize(180, 240)}) {
+            QWidget window;
+            window.resize(size);
+            auto* image = new ZoomableImage(dir / c.name, &window, &decoder);
+            image->resize(size);
+            window.show();
+            ASSERT_TRUE(waitUntil([&] { return !image->canvas().refusal().isEmpty(); }));
+            EXPECT_EQ(image->canvas().refusal().toStdString(), c.words.toStdString());
+            EXPECT_FALSE(image->canvas().shown());
+            EXPECT_EQ(image->zoomText(), "—");
+            EXPECT_EQ(zelt::test::drawnLetters(image->canvas()), std::make_pair(letters(c.words), true));
+        }
+    }
+    CanvasRenderer::queue().waitForDone();
 }

@@ -37,6 +37,8 @@
 #include "Zeltara/Views/ThumbnailCache.hpp"
 #include "Zeltara/Views/WebView.hpp"
 #include "tests/shared/TestDates.hpp"
+#include "tests/support/CameraPictures.hpp"
+#include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/WaitUntil.hpp"
 
@@ -173,6 +175,23 @@ TEST(ThumbnailCache, APhotoReplacedUnderTheSameNameGetsANewThumbnail) {
     EXPECT_EQ(after.image().size(), QSize(50, 100));
     EXPECT_EQ(after.image().pixelColor(10, 10), QColor(Qt::blue));
     EXPECT_EQ(cache.decodeCount(), 2);
+    cache.clear();
+}
+
+// A photo cut short: its thumbnail is a warning sign on black, never the part of it that
+// decoded, stretched or repeated as if it were the whole photo.
+TEST(ThumbnailCache, ADamagedPhotosThumbnailIsAWarningSign) {
+    zelt::test::TempDir dir;
+    const std::filesystem::path file = dir / "cut.jpg";
+    zelt::test::writeBytes(file, zelt::test::cameraPicture("camera-half.jpg"));
+    ThumbnailCache& cache = ThumbnailCache::shared();
+    cache.clear();
+    Thumbnail thumbnail(file, 120);
+    ASSERT_TRUE(waitUntil([&] { return !thumbnail.image().isNull(); }));
+    const QImage& image = thumbnail.image();
+    EXPECT_EQ(image.size(), QSize(120, 120));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(50, 78), QColor(255, 204, 0));  // the sign, beside its mark
     cache.clear();
 }
 

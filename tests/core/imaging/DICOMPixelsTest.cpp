@@ -60,6 +60,10 @@ std::string unsupported(std::string_view storage) {
            ", which Zelt cannot decode. The PNG copy shows the same picture.";
 }
 
+std::string damaged(std::string_view why) { return "This image is damaged: " + std::string(why) + "."; }
+const std::string cutShort = damaged("the file ends before its picture does");
+const std::string corrupt = damaged("its picture data is cut short or corrupt");
+
 std::vector<float> plain(const DICOMPixels& pixels) { return {pixels.values.begin(), pixels.values.end()}; }
 
 // A noisy JPEG of `components` (1 grey, 3 colour) written by libjpeg itself, quality 85.
@@ -174,10 +178,11 @@ TEST_F(DICOMPixelFiles, ReportsWhatCannotBeDecoded) {
     EXPECT_EQ(failure(native({.rows = 1, .columns = 1, .bitsAllocated = 4, .bitsStored = 4}, "\x01\x02")), unsupported("4-bit samples"));
     EXPECT_EQ(failure(native({.rows = 1, .columns = 1, .bitsAllocated = 8, .samplesPerPixel = 3, .photometric = "RGB"}, "abc\0")),
               unsupported("a colour image"));
-    // Two frames, the second cut short: only the file's end limits a frame.
+    // Two frames, the second cut short: only the file's end limits a frame, and it is damage,
+    // not a way of storing pictures that Zelt cannot decode.
     const auto twoFrames = native({.rows = 2, .columns = 2, .frames = "2"}, fourWords + words({5, 6, 7}));
     EXPECT_EQ(plain(twoFrames.pixels(0)), (std::vector<float>{1, 2, 3, 4}));
-    EXPECT_EQ(failure(twoFrames, 1), sixteen);
+    EXPECT_EQ(failure(twoFrames, 1), cutShort);
     EXPECT_EQ(failure(twoFrames, -1), sixteen);
     EXPECT_EQ(failure(twoFrames, std::numeric_limits<std::int64_t>::max()), sixteen);
 
@@ -188,7 +193,7 @@ TEST_F(DICOMPixelFiles, ReportsWhatCannotBeDecoded) {
 
 TEST_F(DICOMPixelFiles, HostileSizesAllocateNothing) {
     // The header claims far more pixels than the file holds.
-    EXPECT_EQ(failure(native({.rows = 8000, .columns = 8000}, words({1, 2}))), unsupported("16-bit samples"));
+    EXPECT_EQ(failure(native({.rows = 8000, .columns = 8000}, words({1, 2}))), cutShort);
     // More pixels than any frame may have, native and compressed.
     EXPECT_EQ(failure(native({.rows = 65535, .columns = 65535}, words({1, 2}))), unsupported("65535 \u00D7 65535 pixels"));
     EXPECT_EQ(failure(encapsulated({.rows = 65535, .columns = 65535, .bitsAllocated = 8, .bitsStored = 8}, jpegBaseline, "x")),
@@ -200,12 +205,12 @@ TEST_F(DICOMPixelFiles, HostileSizesAllocateNothing) {
                                                                            nativePixelData(words(std::vector<std::uint16_t>(16, 9))));
     const auto truncated = file(whole.substr(0, whole.size() - 5));
     EXPECT_EQ(truncated.pixelLength, 27);
-    EXPECT_EQ(failure(truncated), unsupported("16-bit samples"));
+    EXPECT_EQ(failure(truncated), cutShort);
 
     // A file that shrank after it was read.
     const auto shrunk = file(whole);
     test::writeBytes(path(shrunk), whole.substr(0, 150));
-    EXPECT_EQ(failure(shrunk), unsupported("16-bit samples"));
+    EXPECT_EQ(failure(shrunk), cutShort);
     std::filesystem::remove(path(shrunk));
     EXPECT_EQ(failure(shrunk), "This file has no image (for example a dose report).");
 }
@@ -276,11 +281,11 @@ TEST_F(DICOMPixelFiles, JPEGFramesDecodeToExactlyWhatTheGeneralDecoderGives) {
     }
 }
 
-// A damaged picture that the general decoder gave up on or only warned about is not decodable:
-// its pixels are never taken from memory the decoder did not finish. A colour frame, which
-// only that decoder reads, then cannot be shown.
-TEST_F(DICOMPixelFiles, DamagedJPEGsAreNotDecodableByTheGeneralDecoder) {
-    for (const auto& [width, height] : {std::pair{16, 8}, std::pair{33, 17}}) {
+// A damaged picture that a decoder gave up on or only warned about is refused as damaged: its
+// pixels are never taken from memory the decoder did not finish, grey ones (libjpeg-turbo's own
+// path) as little as colour ones (the general decoder's).
+TEST_F(DICOMPixelFiles, DamagedJPEGsAreRefusedAsDamaged) {
+    for (const auto& [width, height] : {std::pair{16, 8}, std::pair{33, 17}, std::pair{300, 70}}) {
         for (const int components : {1, 3}) {
             const std::string good = jpegPicture(width, height, components, false);
             const std::size_t scan = good.find("\xFF\xDA");
@@ -289,30 +294,49 @@ TEST_F(DICOMPixelFiles, DamagedJPEGsAreNotDecodableByTheGeneralDecoder) {
                                                  static_cast<unsigned char>(good[scan + 3]));
             std::string marker = good;
             marker.replace(data + 4, 2, "\xFF\xD3");  // a restart marker in the middle of the coded data
-            const std::pair<const char*, std::string> damaged[] = {{"cut short", good.substr(0, data + 10)},
-                                                                   {"stray marker", marker}};
-            for (const auto& [damage, bytes] : damaged) {
+            const std::pair<const char*, std::string> damage[] = {
+                {"cut short", good.substr(0, data + 10)},
+                {"cut near its end", good.substr(0, good.size() - 40)},
+                {"stray marker", marker},
+                {"cut in its header", good.substr(0, scan)}};
+            const PixelFormat format{.rows = static_cast<std::uint16_t>(height),
+                                     .columns = static_cast<std::uint16_t>(width),
+                                     .bitsAllocated = 8,
+                                     .bitsStored = 8};
+            for (const auto& [what, bytes] : damage) {
                 SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(components) +
-                             " " + damage);
+                             " " + what);
                 std::vector<float, SampleAllocator<float>> values;
                 samples::Extremes extremes;
                 EXPECT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, values, extremes),
-                          FragmentDecoder::Outcome::notDecodable);
-                if (components == 3) {
-                    const PixelFormat format{.rows = static_cast<std::uint16_t>(height),
-                                             .columns = static_cast<std::uint16_t>(width),
-                                             .bitsAllocated = 8,
-                                             .bitsStored = 8};
-                    EXPECT_EQ(failure(encapsulated(format, jpegBaseline, bytes)), unsupported("JPEG"));
-                }
+                          FragmentDecoder::Outcome::damaged);
+                EXPECT_EQ(failure(encapsulated(format, jpegBaseline, bytes)), corrupt);
             }
             // The whole picture still decodes.
             std::vector<float, SampleAllocator<float>> values;
             samples::Extremes extremes;
             EXPECT_EQ(FragmentDecoder::decode(good, width, height, samples::Affine{}, values, extremes),
                       FragmentDecoder::Outcome::decoded);
+            EXPECT_EQ(failure(encapsulated(format, jpegBaseline, good)), "decoded");
         }
     }
+    // A file cut inside its fragment, one that shrank before its fragment after it was read,
+    // and a JPEG 2000 and a PNG cut short.
+    const std::string whole = part10(fileMeta(jpegBaseline),
+                                     pixelAttributes({.rows = 8, .columns = 16, .bitsAllocated = 8, .bitsStored = 8}) +
+                                         encapsulatedPixelData({jpegPicture(16, 8, 1, false)}));
+    EXPECT_EQ(failure(file(whole.substr(0, whole.size() - 30))), corrupt);
+    const DICOMFile shrunk = file(whole);
+    test::writeBytes(path(shrunk), whole.substr(0, static_cast<std::size_t>(shrunk.pixelOffset)));
+    EXPECT_EQ(failure(shrunk), cutShort);
+    std::vector<std::uint16_t> wide(64 * 48);
+    for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint16_t>(i * 37);
+    const std::string j2k = compressedPicture(64, 48, wide, true, ".j2k[lossless]");
+    EXPECT_EQ(failure(encapsulated({.rows = 48, .columns = 64}, jpeg2000, j2k.substr(0, j2k.size() / 2))), corrupt);
+    const std::string png = compressedPicture(64, 48, wide, true, ".png");
+    EXPECT_EQ(
+        failure(encapsulated({.rows = 48, .columns = 64}, "1.2.840.10008.1.2.4.99", png.substr(0, png.size() / 2))),
+        corrupt);
 }
 
 TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
@@ -330,7 +354,10 @@ TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
         {{.rows = 8, .columns = 4, .bitsAllocated = 8}, jpegBaseline, jpeg, "JPEG"},
         {{.rows = 4, .columns = 4, .bitsAllocated = 8}, rle, rleFragment, "RLE-compressed data"},
         {{.rows = 4, .columns = 4}, "1.2.840.10008.1.2.4.70", "\xFF\xD8\xFF\xC3garbage", "lossless JPEG"},
-        {{.rows = 4, .columns = 4}, jpeg2000, jpeg.substr(0, 20), "JPEG 2000"},
+        {{.rows = 4, .columns = 4},
+         jpeg2000,
+         std::string("\x00\x00\x00\x0CjP  \r\n\x87\n", 12) + "garbage",
+         "JPEG 2000"},
         {{.rows = 4, .columns = 4}, "1.2.3", "BM\x00\x00", "transfer syntax 1.2.3"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure(encapsulated(c.format, c.syntax, c.fragment)), unsupported(c.storage)) << c.storage;

@@ -85,6 +85,33 @@ TEST(DICOMSeries, GroupsAFolderTreeIntoOrderedSeries) {
     EXPECT_TRUE(DICOMFile::series(dir / "missing").empty());
 }
 
+// A file cut short before its picture drops out of its series (what series it was of is lost
+// with its end), but it is named; a whole file without a picture (a dose report) is not.
+TEST(DICOMSeries, FilesCutShortBeforeTheirPictureAreNamed) {
+    const zelt::test::TempDir dir;
+    Picture picture{.uid = "1.2.840.113619.2.55.3.604688119.968.1234567890.123",
+                    .seriesNumber = "2",
+                    .description = "Axial soft tissue, 1.25 mm, with a long description"};
+    for (int i = 1; i <= 4; ++i) {
+        picture.instanceNumber = std::to_string(i);
+        test::writeBytes(dir / ("IM" + std::to_string(i)), pictureFile(picture));
+    }
+    const std::string whole = pictureFile(picture);
+    const std::string meta = part10(fileMeta(explicitLittleEndian), "");
+    ASSERT_GT(whole.size(), meta.size() + 40);
+    // In its data set, in its file meta group, and right after "DICM".
+    test::writeBytes(dir / "IM5", whole.substr(0, meta.size() + 20));
+    test::writeBytes(dir / "IM6", whole.substr(0, meta.size() - 7));
+    test::writeBytes(dir / "IM7", whole.substr(0, 136));
+    test::writeBytes(dir / "report", pictureFile(picture, false));
+
+    const DICOMFile::Listing listing = DICOMFile::listing(dir.path());
+    ASSERT_EQ(listing.series.size(), 1u);
+    EXPECT_EQ(names(listing.series[0]), (std::vector<std::string>{"IM1", "IM2", "IM3", "IM4"}));
+    EXPECT_EQ(listing.cutShort, (std::vector<std::filesystem::path>{dir / "IM5", dir / "IM6", dir / "IM7"}));
+    EXPECT_EQ(DICOMFile::series(dir.path()), listing.series);
+}
+
 TEST(DICOMSeries, MixedKeysStillGiveAStableOrder) {
     const zelt::test::TempDir dir;
     // Instance numbers on some files, locations on others: no strict order exists; the sort

@@ -32,7 +32,10 @@
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
 #include "ZeltCore/imaging/DICOMPixels.hpp"
+#include "ZeltCore/imaging/FragmentDecoder.hpp"
+#include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "ZeltCore/processing/ImageFile.hpp"
+#include "tests/support/CameraPictures.hpp"
 #include "tests/support/DicomBuilder.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 
@@ -232,9 +235,13 @@ bool stressDecode(const StressSeed& seed, const fs::path& file) {
     const std::optional<ImageFile> image = ImageFile::open(file);
     if (!image) return false;
     for (int index = 0; index < std::min(image->frameCount(), 2); ++index) {
-        pictured = image->thumbnail(index, 20).has_value() || pictured;
-        // At full size the larger pictures take several tiles, read on several threads.
-        pictured = image->screenImage(index, 4096).has_value() || pictured;
+        // A frame cut short or corrupt is refused in words.
+        try {
+            pictured = image->thumbnail(index, 20).has_value() || pictured;
+            // At full size the larger pictures take several tiles, read on several threads.
+            pictured = image->screenImage(index, 4096).has_value() || pictured;
+        } catch (const DamagedPictureError&) {
+        }
     }
     return pictured;
 }
@@ -314,4 +321,36 @@ TEST(PictureDecodeConcurrency, DamagedPicturesOfEveryKindEndInAPictureOrARefusal
     EXPECT_EXIT(decodeStressMutantsAndExit(), ::testing::ExitedWithCode(0), "");
     std::error_code ignored;
     fs::remove_all(stressSeedFolder(getpid()), ignored);
+}
+
+// One fragment read by several threads at once gives what one thread gives: the same values and
+// the same extremes, each thread's tiles merged into them, none lost to another thread's. The
+// picture is rising down the picture, its lowest value in a middle strip and its highest in the
+// last: every strip's extremes matter until the last is merged. Written without libvips, so
+// that only the decoding runs, also under ThreadSanitizer.
+TEST(FragmentDecodeConcurrency, SeveralThreadsReadingOneFragmentGiveWhatOneThreadGives) {
+    constexpr int width = 256;
+    constexpr int height = 384;
+    std::vector<std::uint16_t> stored(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint16_t>(1000 + i / 8 + i % 7);
+    stored[stored.size() / 2 + 3] = 5;
+    stored[stored.size() - 2] = 65000;
+    const std::string bytes = test::plainPNG(width, height, stored);
+
+    std::vector<float, SampleAllocator<float>> alone;
+    samples::Extremes aloneExtremes;
+    ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, alone, aloneExtremes),
+              FragmentDecoder::Outcome::decoded);
+    EXPECT_EQ(aloneExtremes.minimum, 5.0f);
+    EXPECT_EQ(aloneExtremes.maximum, 65000.0f);
+    EXPECT_EQ(alone[stored.size() / 2 + 3], 5.0f);
+    for (int round = 0; round < 8; ++round) {
+        std::vector<float, SampleAllocator<float>> together;
+        samples::Extremes togetherExtremes;
+        ASSERT_EQ(FragmentDecoder::decode(bytes, width, height, samples::Affine{}, together, togetherExtremes, 4),
+                  FragmentDecoder::Outcome::decoded);
+        EXPECT_TRUE(together == alone);
+        EXPECT_EQ(togetherExtremes.minimum, aloneExtremes.minimum);
+        EXPECT_EQ(togetherExtremes.maximum, aloneExtremes.maximum);
+    }
 }

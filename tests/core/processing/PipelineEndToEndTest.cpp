@@ -148,7 +148,7 @@ TEST_F(PipelineEndToEnd, APageThatCouldNotBePreparedFailsItsDocumentAndNothingIs
     const Case cases[] = {
         {claimed.id, "Cannot read page 1 of recept.jpg: the picture is too large to read (20000 \u00D7 20000 pixels)",
          ""},
-        {cut.id, "Cannot read page 2 of scan.tif: the picture could not be decoded", "Preparing page 2 of scan.tif: "},
+        {cut.id, "The picture in scan.tif is damaged: page 2 is cut short or corrupt", "Preparing page 2 of scan.tif: "},
         {missing.id, "Cannot read page 3 of letter.pdf: the page could not be read", ""},
     };
     for (const Case& c : cases) {
@@ -158,7 +158,7 @@ TEST_F(PipelineEndToEnd, APageThatCouldNotBePreparedFailsItsDocumentAndNothingIs
             try {
                 process(c.id);
                 ADD_FAILURE() << "processed";
-            } catch (const RenderError& error) {
+            } catch (const Error& error) {
                 EXPECT_EQ(error.what(), c.detail);
             }
             const std::optional<RecordFile> saved = library.loadRecord(c.id);

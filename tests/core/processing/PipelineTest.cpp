@@ -14,6 +14,7 @@
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/processing/PipelineFixture.hpp"
+#include "tests/support/CameraPictures.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/Patience.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -275,6 +276,8 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
                       std::nullopt);
     library.saveRecord(locked);
     const RecordFile damaged = addDocument("broken.pdf", FileType::pdf, "%PDF-1.4\nnot really");
+    // A photo cut short: no picture is made up for its missing part and sent.
+    const RecordFile cut = addDocument("cut.png", FileType::image, test::cameraPicture("deep-half.png", 64, 48));
     pipeline.setSettings(settings(1));
     const RecordFile refused = addPDF("refused.pdf", 3);
     model.pageReplies[2] = Reply::error(400, "refused page");
@@ -288,6 +291,7 @@ TEST_F(PipelineTest, FailuresAreRecordedInTheStatus) {
     const std::vector<Case> cases = {
         {locked.id, "locked", RenderError::locked("locked.pdf").what(), {}},
         {damaged.id, "failed", "Cannot read broken.pdf", {}},
+        {cut.id, "failed", "The picture in cut.png is damaged: its data is cut short or corrupt", {}},
         {refused.id, "failed", "", {1}},
     };
     for (const Case& c : cases) {
