@@ -64,8 +64,7 @@ TEST(DamagedJournalCommands, AJournalACrashLeftOverAnEarlierOnesIsPlayedBack) {
             return db.query("SELECT title FROM documents ORDER BY id", {});
         };
         const auto rowsBefore = titles();
-        const std::int64_t samples =
-            zelt::Database(database, true).scalar("SELECT COUNT(*) FROM health_samples", {});
+        const std::int64_t samples = zelt::Database(database, true).scalar("SELECT COUNT(*) FROM health_samples", {});
         zelt::test::leftByACrashAtItsCommitsEnd(root);
         ASSERT_TRUE(fs::exists(database.string() + "-journal"));
 
