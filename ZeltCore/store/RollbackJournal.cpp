@@ -297,8 +297,8 @@ std::optional<std::string> RollbackJournal::damage(const fs::path& database, boo
     // A writer at work syncs the journal (its header changes) before it writes into the database,
     // and adds pages to it; one that plays a journal back deletes it: a journal that changed while
     // it was read, or is no longer there, is a writer's.
-    if (damage && (journal->at(0, headerFields) != before || journal->sizeNow() != journal->size() ||
-                   !journal->stillAtItsName()))
+    if (damage &&
+        (journal->at(0, headerFields) != before || journal->sizeNow() != journal->size() || !journal->stillAtItsName()))
         return std::nullopt;
     return damage;
 }

@@ -68,7 +68,7 @@ ssize_t cutOffPwrite(int fd, const void* bytes, size_t count, off_t at) {
 ssize_t cutOffPwrite64(int fd, const void* bytes, size_t count, off64_t at) {
     killedAtThisWrite();
     return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(childCutOff->pwrite64)(fd, bytes, count,
-                                                                                                    at);
+                                                                                                   at);
 }
 
 int cutOffUnlink(const char* path) {
