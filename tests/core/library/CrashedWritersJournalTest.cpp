@@ -147,11 +147,12 @@ void runPlainWriter(const fs::path& database, const PlainWriter& writer) {
 struct Figures {
     std::uint64_t rounds = 0;
     std::uint64_t killed = 0;
-    std::uint64_t hot = 0;         // journals SQLite plays back
-    std::uint64_t passedOver = 0;  // journals whose first byte is zero
-    std::uint64_t playedBack = 0;  // hot journals SQLite played back soundly, and Zelt too
-    std::uint64_t refused = 0;     // journals SQLite plays back (or passes over) soundly that Zelt refused
-    std::uint64_t notSound = 0;    // journals SQLite's own play-back left unsound
+    std::uint64_t hot = 0;            // journals SQLite plays back
+    std::uint64_t overAnEarlier = 0;  // of those, written over one an earlier writer left unsynced
+    std::uint64_t passedOver = 0;     // journals whose first byte is zero
+    std::uint64_t playedBack = 0;     // hot journals SQLite played back soundly, and Zelt too
+    std::uint64_t refused = 0;        // journals SQLite plays back (or passes over) soundly that Zelt refused
+    std::uint64_t notSound = 0;       // journals SQLite's own play-back left unsound
 };
 
 }  // namespace
@@ -176,6 +177,8 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
     const fs::path committed = dir / "committed.sqlite";
 
     Figures figures;
+    // Whether the last writer left a journal SQLite passes over, which the next one writes over.
+    bool passedOverLeft = false;
     for (std::uint64_t round = 1; round <= rounds; ++round) {
         // Sequences of a few dozen writers, each on a library of its own: the writers' table
         // would otherwise only grow.
@@ -183,6 +186,7 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
             fs::remove_all(paths.root());
             fs::copy(ZELT_SAMPLE_LIBRARY, paths.root(), fs::copy_options::recursive);
             fs::copy_file(database, committed, fs::copy_options::overwrite_existing);
+            passedOverLeft = false;
         }
         // Zelt's own writers now and then (a rebuild more rarely: it rewrites every row), SQLite's
         // default mode otherwise; killed at a random write, or at the end of one of its commits.
@@ -225,11 +229,15 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
         ++figures.rounds;
         if (ended == SIGKILL) ++figures.killed;
         std::error_code absent;
+        const bool writtenOver = passedOverLeft;
+        passedOverLeft = false;
         if (fs::file_size(journal, absent) == 0 || absent) continue;
 
         // Zelt's judgement and SQLite's play-back, each on a copy of the database and its journal.
         const bool hot = readFile(journal).value_or(std::string(1, '\0'))[0] != '\0';
         (hot ? figures.hot : figures.passedOver) += 1;
+        if (hot && writtenOver) ++figures.overAnEarlier;
+        passedOverLeft = !hot;
         const auto copied = [&](const char* folder) {
             const fs::path copy = dir / folder / "health.sqlite";
             fs::remove_all(copy.parent_path());
@@ -266,11 +274,12 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
             ++figures.playedBack;
         }
     }
-    const std::string said = figureText(figures.rounds) + " rounds (seed " + figureText(seed) + "), " +
-                             figureText(figures.killed) + " writers killed, " + figureText(figures.hot) +
-                             " hot journals and " + figureText(figures.passedOver) + " passed over; " +
-                             figureText(figures.playedBack) + " played back, " + figureText(figures.refused) +
-                             " refused, " + figureText(figures.notSound) + " unsound in SQLite's own play-back";
+    const std::string said =
+        figureText(figures.rounds) + " rounds (seed " + figureText(seed) + "), " + figureText(figures.killed) +
+        " writers killed, " + figureText(figures.hot) + " hot journals (" + figureText(figures.overAnEarlier) +
+        " written over one an earlier writer left) and " + figureText(figures.passedOver) + " passed over; " +
+        figureText(figures.playedBack) + " played back, " + figureText(figures.refused) + " refused, " +
+        figureText(figures.notSound) + " unsound in SQLite's own play-back";
     std::cout << "Crashed writers' journals: " << said << std::endl;
     RecordProperty("journals", said);
 #endif
