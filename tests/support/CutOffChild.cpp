@@ -86,9 +86,9 @@ int cutOffUnlink(const char* path) {
 }
 
 // Puts `stand` in front of SQLite's own call `name`, where this SQLite makes that call.
-void standInFront(sqlite3_vfs* unix, const char* name, sqlite3_syscall_ptr stand, sqlite3_syscall_ptr& own) {
-    own = unix->xGetSystemCall(unix, name);
-    if (own) unix->xSetSystemCall(unix, name, stand);
+void standInFront(sqlite3_vfs* layer, const char* name, sqlite3_syscall_ptr stand, sqlite3_syscall_ptr& own) {
+    own = layer->xGetSystemCall(layer, name);
+    if (own) layer->xSetSystemCall(layer, name, stand);
 }
 
 }  // namespace
@@ -103,12 +103,12 @@ int killedInSQLite(const SQLiteKill& kill, const std::function<void()>& body) {
         cutOff.kill = kill;
         childCutOff = &cutOff;
         sqlite3_initialize();
-        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
-        if (!unix || unix->iVersion < 3) ::_exit(1);
-        standInFront(unix, "write", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffWrite), cutOff.write);
-        standInFront(unix, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffPwrite), cutOff.pwrite);
-        standInFront(unix, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffPwrite64), cutOff.pwrite64);
-        standInFront(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffUnlink), cutOff.unlink);
+        sqlite3_vfs* layer = sqlite3_vfs_find("unix");
+        if (!layer || layer->iVersion < 3) ::_exit(1);
+        standInFront(layer, "write", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffWrite), cutOff.write);
+        standInFront(layer, "pwrite", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffPwrite), cutOff.pwrite);
+        standInFront(layer, "pwrite64", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffPwrite64), cutOff.pwrite64);
+        standInFront(layer, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&cutOffUnlink), cutOff.unlink);
         body();
     });
 }
