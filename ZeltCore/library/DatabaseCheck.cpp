@@ -177,6 +177,15 @@ DatabaseCheck::Result DatabaseCheck::of(const fs::path& database, Depth depth) {
         log::write("Could not read what lies beside the library's database: " + failure.code().message());
         return {Finding::unknown, std::nullopt};
     }
+    // SQLite took the journal for one to play back. It is read where it lies first: what is
+    // damage there needs no copy (a read-only folder takes none).
+    try {
+        if (const std::optional<DatabaseError> damage = companionDamage(database, true))
+            return companionFinding(*damage);
+    } catch (const fs::filesystem_error& failure) {
+        log::write("Could not read what lies beside the library's database: " + failure.code().message());
+        return {Finding::unknown, std::nullopt};
+    }
     return checkACopy(database, depth);
 }
 

@@ -22,12 +22,14 @@ namespace zelt {
 // into a file whose schema still reads. That deep read costs only where a writer stopped.
 //
 // Before SQLite opens a database, or a copy, beside a journal or log, Zelt reads that itself
-// (RollbackJournal, WriteAheadLog): SQLite deletes any file a journal names as its
-// super-journal once it has played it back, plays back a journal cut short in part, passes over
-// one whose header was lost, and reads another database's log with the file. What Zelt finds
-// so is damage, told as the journal's or the log's, and nothing is played back; where the copy
-// played back is damaged while the database alone reads whole, that too is told as the
-// companion's.
+// (RollbackJournal, WriteAheadLog), whatever the database's own header holds: SQLite deletes any
+// file a journal names as its super-journal once it has played it back, plays back a journal
+// cut short in part, passes over one whose header was lost, and reads another database's log
+// with the file. What Zelt finds so is damage, told as the journal's or the log's, and nothing
+// is played back; where the copy played back is damaged while the database alone reads whole,
+// that too is told as the companion's. A journal SQLite takes for one to play back is read
+// where it lies before any copy is made, so that its damage is told where no copy can be made
+// (a read-only folder).
 //
 // Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
 // the next check of the folder.

@@ -18,8 +18,7 @@ std::optional<DatabaseFileHeader> DatabaseFileHeader::of(const FileBytes& databa
     // The largest page size does not fit in two bytes: SQLite writes it as 1.
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
-    return DatabaseFileHeader{pageSize, static_cast<std::uint8_t>(byte(19)),
-                              (database.size() + pageSize - 1) / pageSize};
+    return DatabaseFileHeader{pageSize, static_cast<std::uint8_t>(byte(19))};
 }
 
 }  // namespace zelt

@@ -13,8 +13,6 @@ struct DatabaseFileHeader {
     std::uint32_t pageSize = 0;
     // 1: the database keeps a rollback journal; 2: a write-ahead log.
     std::uint8_t readVersion = 0;
-    // The pages the file holds now (a last page cut short counted).
-    std::uint64_t pages = 0;
 
     // None where the file does not begin as a database SQLite reads (too short, no header, a
     // page size SQLite does not write): SQLite refuses it itself.

@@ -26,6 +26,12 @@ std::uint64_t FileBytes::sizeNow() const {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool FileBytes::stillAtItsName() const {
+    struct stat named {};
+    if (::stat(path_.c_str(), &named) != 0) return false;
+    return named.st_dev == file_.status().st_dev && named.st_ino == file_.status().st_ino;
+}
+
 std::string FileBytes::at(std::uint64_t offset, std::size_t count) const {
     std::string bytes(count, '\0');
     std::size_t have = 0;

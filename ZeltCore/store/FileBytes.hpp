@@ -24,6 +24,9 @@ public:
     std::uint64_t size() const { return size_; }
     // The size now: a writer at work changes it.
     std::uint64_t sizeNow() const;
+    // Whether the name it was opened by still names this file: one that was deleted or put in
+    // its place meanwhile is another's.
+    bool stillAtItsName() const;
     // Up to `count` bytes from `offset`, fewer at the end of the file. Throws
     // std::filesystem::filesystem_error where the disk fails the read.
     std::string at(std::uint64_t offset, std::size_t count) const;

@@ -15,10 +15,8 @@ std::optional<std::string> WriteAheadLog::damage(const fs::path& database) {
     if (!log || log->size() == 0) return std::nullopt;
     const std::optional<FileBytes> databaseFile = FileBytes::tryOpen(database);
     if (!databaseFile) return std::nullopt;
-    // A database SQLite does not read is refused by SQLite itself, whatever lies beside it.
     const std::optional<DatabaseFileHeader> header = DatabaseFileHeader::of(*databaseFile);
-    if (!header) return std::nullopt;
-    if (header->readVersion != 2)
+    if (header && header->readVersion != 2)
         return std::string("the database is kept with a rollback journal, so no write-ahead log beside it is its own");
     // The header SQLite reads a log by: its mark (two, by the byte order of its checksums), the
     // format's version and the page size.
@@ -27,6 +25,14 @@ std::optional<std::string> WriteAheadLog::damage(const fs::path& database) {
     const std::uint32_t mark = FileBytes::numberIn(logHeader, 0);
     if ((mark & 0xFFFFFFFEU) != 0x377f0682U || FileBytes::numberIn(logHeader, 4) != 3007000U) return std::nullopt;
     const std::uint32_t pageSize = FileBytes::numberIn(logHeader, 8);
+    // SQLite reads such a log with the database before it reads the database's header, and
+    // writes it into the file: beside a header that cannot be read, nothing tells that the log is
+    // the database's own. (A log SQLite does not read leaves that database to SQLite's refusal.)
+    if (!header) {
+        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
+        return std::string(
+            "the database's header cannot be read, so nothing tells that the write-ahead log beside it is its own");
+    }
     if (pageSize == header->pageSize) return std::nullopt;
     return "its pages are " + numbers::integer(pageSize) + " bytes long, the database's " +
            numbers::integer(header->pageSize);

@@ -11,9 +11,11 @@ namespace zelt {
 // SQLite reads one with the database whenever it lies beside it, and writes it into the file when
 // it closes. A database SQLite keeps with a rollback journal (its header says so) has no log of
 // its own: a log beside it comes from another database, or another program, and is damage, never
-// read with it. A log beside a database kept with one is damage where its header gives pages of
-// another size than the database's. (What such a log holds is read with a copy of the database
-// and checked page by page: DatabaseCheck.)
+// read with it; so is a log whose header SQLite reads beside a database whose header cannot be
+// read (SQLite reads the log first, and nothing tells it is the database's). A log beside a
+// database kept with one is damage where its header gives pages of another size than the
+// database's. (What such a log holds is
+// read with a copy of the database and checked page by page: DatabaseCheck.)
 //
 // Threads: any thread; nothing is shared.
 class WriteAheadLog final {

@@ -1,7 +1,9 @@
 // The unattended commands on a library whose database has beside it a journal or write-ahead log
 // that no Zelt wrote, run as a script runs them (`env -i` with only HOME, PATH and Zelt_ROOT):
-// a journal that names a file to delete, one cut short, one whose mark was changed or whose
-// first sector was zeroed, and the log of another database.
+// a journal that names a file to delete (beside a database SQLite reads, or one whose header it
+// cannot read), one cut short, one whose mark was changed or whose first sector was zeroed, one
+// that would make the database longer than anything accounts for, and the log of another
+// database.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,19 @@ std::vector<CraftedCase> craftedCases() {
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalFirstSectorZeroed(root);
+         },
+         journalDamage()},
+        {"a journal that names a file outside the library, beside a database whose first byte is damaged",
+         [](const fs::path& root, const fs::path& outside) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalNamesASuperJournal(root, outside);
+             zelt::test::databaseFirstByteDamaged(root);
+         },
+         journalDamage()},
+        {"a journal that would make the database 256 MiB longer than it and the journal's pages account for",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalGrowsTheDatabase(root, 65536);
          },
          journalDamage()},
         {"the write-ahead log of another database",

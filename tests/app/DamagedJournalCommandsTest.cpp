@@ -6,10 +6,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "tests/app/CommandLibraries.hpp"
 #include "tests/app/CommandsOnDamage.hpp"
@@ -40,6 +42,46 @@ TEST(DamagedJournalCommands, NeitherCommandPlaysADamagedJournalBackIntoTheDataba
         zelt::test::leftByACrashWithADamagedJournal(root);
         const auto before = databaseWithItsCompanions(root);
         ASSERT_NO_FATAL_FAILURE(runTwiceOnDamage(dir, root, command, journalDamage(), before));
+    }
+#endif
+}
+
+// A journal a writer killed at its commit's end left over the longer one of a writer killed
+// before it (SQLite reuses the file without cutting it) is one SQLite plays back soundly: both
+// commands play it back, as an open of Zelt's does, and end with 0; the library holds all its
+// Apple Health samples and its documents' titles as they were before either write.
+TEST(DamagedJournalCommands, AJournalACrashLeftOverAnEarlierOnesIsPlayedBack) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "built without the sample library";
+#else
+    for (const CommandOnDamage& command : commandsOnDamage()) {
+        SCOPED_TRACE(command.name);
+        zelt::test::TempDir dir;
+        const fs::path root = copyOfTheSampleLibrary(dir, "library");
+        const fs::path database = zelt::LibraryPaths(root).databasePath();
+        const auto titles = [&] {
+            zelt::Database db(database, true);
+            return db.query("SELECT title FROM documents ORDER BY id", {});
+        };
+        const auto rowsBefore = titles();
+        const std::int64_t samples = zelt::Database(database, true).scalar("SELECT COUNT(*) FROM health_samples", {});
+        zelt::test::leftByACrashAtItsCommitsEnd(root);
+        ASSERT_TRUE(fs::exists(database.string() + "-journal"));
+
+        const fs::path out = dir / "out" / command.file;
+        fs::create_directories(out.parent_path());
+        QStringList arguments;
+        for (const char* argument : command.arguments) arguments << argument;
+        ZeltaraProcess run(root, dir / "home");
+        run.bare = true;
+        ASSERT_TRUE(run.start(arguments << qtext(out)));
+        const int status = run.finish(4 * zelt::test::patience);
+        const std::string errors = run.errors();
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_TRUE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(database.string() + "-journal"));
+        EXPECT_EQ(titles(), rowsBefore);
+        EXPECT_EQ(zelt::Database(database, true).scalar("SELECT COUNT(*) FROM health_samples", {}), samples);
     }
 #endif
 }

@@ -106,6 +106,35 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          },
          {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
          3},
+        // A journal is read where it lies: one that is damage is named as the journal's, and
+        // "left unfinished" is kept for one SQLite would play back soundly.
+        {"a summary of a library a crash left unfinished",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftByACrash(root);
+         },
+         {"Visit summary export failed: Could not open the library: The library's database was left unfinished by a "
+          "program that stopped while writing to it, and cannot be repaired while the folder is read-only."},
+         1},
+        {"a backup of a library beside whose database a crash left a journal whose first sector was since damaged",
+         "backUpTo",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftByACrash(root);
+             zelt::test::journalMarkChanged(root);
+         },
+         {"The backup was made, but is incomplete. " + journalDamage().backup},
+         3},
+        {"a summary of a library beside whose database a crash left a journal whose first sector was since damaged",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftByACrash(root);
+             zelt::test::journalMarkChanged(root);
+         },
+         {"Visit summary export failed: Could not open the library: " + journalDamage().summary},
+         1},
         {"a backup of a library beside whose database another program left a write-ahead log",
          "backUpTo",
          [&](const fs::path& root) {

@@ -1,7 +1,9 @@
 #include "tests/support/LeftLibraries.hpp"
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace zelt::test {
@@ -95,6 +98,50 @@ std::string fourBytes(std::uint32_t value) {
 const std::string journalMark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
 
 }  // namespace
+
+void leftByACrashAtItsCommitsEnd(const fs::path& root) {
+    // Its page cache holds the whole write: nothing is synced or written into the database.
+    killedIn(
+        root,
+        [](Database& writer) {
+            writer.execute("PRAGMA cache_size = -262144; UPDATE health_samples SET value_num = value_num + 1;");
+        },
+        false);
+    const fs::path database = LibraryPaths(root).databasePath();
+    const int ended = killedInSQLite({.atJournalDelete = 1, .journal = journalOf(root)}, [&] {
+        Database writer(database, false);
+        writer.execute("UPDATE documents SET title = upper(title) WHERE id = (SELECT MIN(id) FROM documents);");
+    });
+    if (ended != SIGKILL) throw std::runtime_error("the second writer was not killed at its commit's end");
+}
+
+void journalGrowsTheDatabase(const fs::path& root, std::uint32_t pagesMore) {
+    std::string bytes = readFile(journalOf(root)).value_or("");
+    const auto number = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::uint32_t promised = number(8);
+    const std::uint32_t nonce = number(12);
+    const std::uint32_t sector = number(20);
+    const std::uint32_t pageSize = number(24);
+    const std::uintmax_t databaseSize = fs::file_size(LibraryPaths(root).databasePath());
+    const auto pages = static_cast<std::uint32_t>((databaseSize + pageSize - 1) / pageSize);
+    // Its first part as SQLite plays it back, one page more: the one past the database's end.
+    bytes.resize(sector + static_cast<std::size_t>(promised) * (pageSize + 8));
+    bytes += fourBytes(pages + 1) + std::string(pageSize, '\0') + fourBytes(nonce);
+    bytes.replace(8, 4, fourBytes(promised + 1));
+    bytes.replace(16, 4, fourBytes(pages + pagesMore));
+    writeFileAtomically(journalOf(root), bytes);
+}
+
+void databaseFirstByteDamaged(const fs::path& root) {
+    const fs::path database = LibraryPaths(root).databasePath();
+    std::string bytes = readFile(database).value_or("");
+    bytes[0] = static_cast<char>(0xA6);
+    writeFileAtomically(database, bytes);
+}
 
 void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
     std::string bytes = readFile(journalOf(root)).value_or("");

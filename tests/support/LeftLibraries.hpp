@@ -36,6 +36,26 @@ void leftByACrashWithADamagedJournal(const std::filesystem::path& root);
 // and count zero), which SQLite takes for none.
 void leftByACrashRetitling(const std::filesystem::path& root, bool spilled = true);
 
+// Leaves the indexed library at `root` (the sample library, or one with Apple Health samples) as
+// two writers killed one after the other leave it, in SQLite's own way of reusing a journal
+// file without cutting it: the first, killed before it synced its journal while it rewrote every
+// sample, leaves a long journal whose first byte is zero, which SQLite passes over; the next,
+// which retitles the first document, writes its own journal over the start of that one and is
+// killed at its commit's end, its journal synced and the database written, as SQLite would
+// delete the journal. SQLite plays back the part the second writer synced, ends its reading
+// where the first writer's bytes begin, and the library is as it was before either.
+void leftByACrashAtItsCommitsEnd(const std::filesystem::path& root);
+
+// Makes the journal the killed writer left in the library at `root` one that would make the
+// database `pagesMore` pages longer than it is: its header gives that many pages more for the
+// database when the write began, and it adds a page past the database's end to those it plays
+// back (the rest, of zeros, none of its pages).
+void journalGrowsTheDatabase(const std::filesystem::path& root, std::uint32_t pagesMore);
+
+// Changes the first byte of the database of the library at `root` to 0xA6: SQLite no longer
+// reads its header (unless a journal played back restores it).
+void databaseFirstByteDamaged(const std::filesystem::path& root);
+
 // What may become of the journal the killed writer left in the library at `root`, which no Zelt
 // writes: a super-journal record appended, naming `file` (the lock-byte page's number, the name,
 // its length, its checksum and the journal's mark, from the next 512-byte boundary on); cut to

@@ -171,8 +171,32 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
          Companion::journal},
         {"its pages passing their checksums, played back into a database they damage",
          retitled([](const LibraryPaths& paths) { pageDamagedUnderItsChecksum(paths); }), Companion::journal},
+        {"it names a file elsewhere as its super-journal, beside a database whose first byte is damaged",
+         [](const LibraryPaths& paths, const fs::path& outside, const fs::path&) {
+             test::leftByACrashRetitling(paths.root());
+             test::journalNamesASuperJournal(paths.root(), outside);
+             test::databaseFirstByteDamaged(paths.root());
+         },
+         Companion::journal},
+        {"its header giving the database more pages than it and the journal's pages account for",
+         retitled([](const LibraryPaths& paths) { test::journalGrowsTheDatabase(paths.root(), 65536); }),
+         Companion::journal},
+        {"passed over by SQLite, beside a database that has grown since it began",
+         [](const LibraryPaths& paths, const fs::path&, const fs::path&) {
+             test::leftByACrashRetitling(paths.root(), false);
+             std::string bytes = readFile(paths.databasePath()).value_or("");
+             bytes += std::string(4096, '\0');
+             writeFileAtomically(paths.databasePath(), bytes);
+         },
+         Companion::journal},
         {"the write-ahead log of another database",
          [](const LibraryPaths& paths, const fs::path&, const fs::path&) { test::logOfAnotherDatabase(paths.root()); },
+         Companion::writeAheadLog},
+        {"the write-ahead log of another database, beside a database whose first byte is damaged",
+         [](const LibraryPaths& paths, const fs::path&, const fs::path&) {
+             test::logOfAnotherDatabase(paths.root());
+             test::databaseFirstByteDamaged(paths.root());
+         },
          Companion::writeAheadLog},
         {"a write-ahead log of pages of another size",
          [](const LibraryPaths& paths, const fs::path&, const fs::path& scratch) { logWithOtherPages(paths, scratch); },
@@ -228,6 +252,13 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
          [](const LibraryPaths& paths, const fs::path&) { test::leftByACrashRetitling(paths.root(), false); }},
         {"killed without ever syncing its journal (its pages counted from its size)",
          [](const LibraryPaths& paths, const fs::path& scratch) { leftByAWriterThatNeverSyncs(paths, scratch); }},
+        {"killed at its commit's end, its journal written over the longer one of a writer killed before",
+         [](const LibraryPaths& paths, const fs::path&) { test::leftByACrashAtItsCommitsEnd(paths.root()); }},
+        {"the same, the database's first byte damaged since (the journal restores it)",
+         [](const LibraryPaths& paths, const fs::path&) {
+             test::leftByACrashAtItsCommitsEnd(paths.root());
+             test::databaseFirstByteDamaged(paths.root());
+         }},
         {"a journal of zeros alone",
          [](const LibraryPaths& paths, const fs::path&) {
              writeFileAtomically(paths.databasePath().string() + "-journal", std::string(8192, '\0'));
