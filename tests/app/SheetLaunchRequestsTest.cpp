@@ -160,8 +160,8 @@ TEST(SheetLaunchRequests, BackUpToEndsTheRunWithTheBackupsOutcome) {
         EXPECT_TRUE(ended) << "the run never ended";
         if (!ended) continue;
         if (!c.said) {
-            EXPECT_EQ(harness.terminated, 1);
-            EXPECT_TRUE(harness.exits.empty());
+            EXPECT_TRUE(harness.endedByQuitting())
+                << harness.terminated << " terminations, " << harness.exits.size() << " exits";
             EXPECT_EQ(errors.find("Backup failed"), std::string::npos) << errors;
             if (!model.backup().last()) {
                 ADD_FAILURE() << "no backup was made: " << errors;

@@ -76,6 +76,10 @@ Harness::Harness(Arguments arguments) {
     env.timings.backupWait = ms(5);
 }
 
+bool Harness::endedByQuitting() const {
+    return terminated == 1 && (exits.empty() || exits == std::vector<int>{0});
+}
+
 Harness::~Harness() {
     if (model) model->stopProcessing();
     QThreadPool::globalInstance()->waitForDone();

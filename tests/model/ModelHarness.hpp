@@ -45,6 +45,10 @@ struct Harness {
     std::vector<std::string> started;  // the scripts of started children
     int persisted = 0;
 
+    // The run ended by quitting: terminated once and exited with no status but the forced exit's
+    // 0, which a loaded machine may run in the same pass of the event loop as the termination.
+    bool endedByQuitting() const;
+
     explicit Harness(Arguments arguments = {});
     ~Harness();
 

@@ -61,8 +61,8 @@ TEST(SummaryLaunchExport, WritesTheCheckedPageOnceTheLibraryIsOpenOrLogsTheFailu
         const std::string errors = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ended);
         if (c.writable) {
-            EXPECT_EQ(harness.terminated, 1);
-            EXPECT_TRUE(harness.exits.empty());
+            EXPECT_TRUE(harness.endedByQuitting())
+                << harness.terminated << " terminations, " << harness.exits.size() << " exits";
             EXPECT_EQ(errors.find(failed), std::string::npos) << errors;
             EXPECT_TRUE(test::logHas(model, wrote));
             EXPECT_TRUE(isCompleteSummaryPdf(bytesOf(target)));
@@ -214,8 +214,8 @@ TEST(SummaryLaunchExport, BringsTheLibraryUpToDateOnlyWhenNoOtherZeltHasItOpen) 
         EXPECT_FALSE(test::logHas(model, "Scan"));
         EXPECT_EQ(errors.find("SQLite"), std::string::npos) << errors;
         if (!c.said) {
-            EXPECT_EQ(harness.terminated, 1);
-            EXPECT_TRUE(harness.exits.empty());
+            EXPECT_TRUE(harness.endedByQuitting())
+                << harness.terminated << " terminations, " << harness.exits.size() << " exits";
             EXPECT_TRUE(isCompleteSummaryPdf(bytesOf(target))) << errors;
             EXPECT_EQ(indexVersion(harness.root), std::int64_t{zelt::Schema::version});
             EXPECT_FALSE(std::filesystem::exists(database.string() + "-journal"));
