@@ -7,6 +7,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/ImportedLogs.hpp"
 #include "ZeltCore/util/Numbers.hpp"
+#include "ZeltCore/util/Text.hpp"
 
 namespace zelt::DocumentReads {
 namespace {
@@ -42,7 +43,7 @@ std::optional<DocRow> docRowOf(const Row& row) {
 
 }  // namespace
 
-std::vector<DocRow> listed(Database& db) {
+std::vector<DocRow> listed(Database& db, ReadFailures* failures) {
     const std::set<std::string> importedLogs = importedLogDocuments(db);
     std::vector<DocRow> rows;
     for (const Row& row :
@@ -50,9 +51,17 @@ std::vector<DocRow> listed(Database& db) {
         if (auto doc = docRowOf(row)) {
             doc->importedLog = importedLogs.contains(doc->id);
             rows.push_back(std::move(*doc));
+        } else if (failures) {
+            // A list one document short would pass for the whole list: the reader is told.
+            failures->push_back(unknownRow(row.string("path").value_or(row.string("id").value_or(""))));
         }
     }
     return rows;
+}
+
+std::string unknownRow(const std::string& path) {
+    return "The index lists \u201C" + text::toValidUTF8(path) +
+           "\u201D with a status or file type this version of Zelt does not know, so it is not listed.";
 }
 
 std::vector<MailDocument> mailDocuments(Database& db) {

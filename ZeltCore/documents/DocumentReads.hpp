@@ -8,6 +8,7 @@
 
 #include "ZeltCore/documents/DocRow.hpp"
 #include "ZeltCore/documents/MailDocument.hpp"
+#include "ZeltCore/store/ReadFailures.hpp"
 
 namespace zelt {
 class Database;
@@ -16,9 +17,12 @@ class Database;
 namespace zelt::DocumentReads {
 
 // Every document that is not missing, newest document date first, then by file name; a row
-// whose status or file type this program does not know is left out. A row whose file has been
-// imported as a measurement log says so.
-std::vector<DocRow> listed(Database& db);
+// whose status or file type this program does not know is left out, and `unknownRow` of its
+// path goes to `failures`. A row whose file has been imported as a measurement log says so.
+std::vector<DocRow> listed(Database& db, ReadFailures* failures);
+
+// What is said of a document row left out: its path in the library.
+std::string unknownRow(const std::string& path);
 
 // The documents under "Mail/" that are not missing, in no particular order.
 std::vector<MailDocument> mailDocuments(Database& db);

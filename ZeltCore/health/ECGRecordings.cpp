@@ -12,6 +12,7 @@
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
 #include "ZeltCore/util/Strings.hpp"
@@ -87,6 +88,11 @@ void removeStaleECGTemporaries(const LibraryPaths& paths) {
     removeStaleTemporaries(ecgFolder(paths), {}, std::chrono::minutes(1));
 }
 
+std::string leftOutRecording(const std::string& file) {
+    return "Apple Health: the ECG recording " + text::toValidUTF8(file) +
+           " could not be read from the export or saved, so it was left out.";
+}
+
 std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop) {
     const fs::path folder = ecgFolder(paths);
     fs::create_directories(folder);
@@ -99,8 +105,12 @@ std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, s
         if (!name) continue;
         try {
             writeFileAtomically(folder / *name, zip.read(entry.name, maxRecordingBytes));
-        } catch (const Error&) {
-            // A damaged or oversized recording is left out, as the rest of the export is not.
+        } catch (const Error& failure) {
+            // A damaged or oversized recording is left out, as the rest of the export is not;
+            // the import says which, so its list of recordings is not taken for the export's.
+            log::writeLibraryText("Apple Health: ECG recording " + text::toValidUTF8(entry.name) + ": " +
+                                  failure.what());
+            log::write(leftOutRecording(*name));
         }
     }
 

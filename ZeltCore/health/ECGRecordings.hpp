@@ -35,9 +35,13 @@ void removeStaleECGTemporaries(const LibraryPaths& paths);
 // under "apple_health_export/electrocardiograms/" into it (replacing files of the same name
 // atomically), then reads the header of every CSV file there, earlier imports' included, in the
 // order of their names (the order gives their rows' ids, which must not depend on how the file
-// system lists the folder). Entries that cannot be read are left out; the folder not being
-// creatable is thrown (std::filesystem::filesystem_error).
+// system lists the folder). Entries that cannot be read or saved are left out, each named in
+// the log with `leftOutRecording` (the reader's own words go to the log file only); the folder
+// not being creatable is thrown (std::filesystem::filesystem_error).
 std::vector<ECG> extractECGs(const ZipArchive& zip, const LibraryPaths& paths, std::stop_token stop);
+
+// What the log says of a recording left out: its file name.
+std::string leftOutRecording(const std::string& file);
 
 // The header of one recording file; nothing when it cannot be read.
 std::optional<ECG> readECGHeader(const std::filesystem::path& file, const LibraryPaths& paths);

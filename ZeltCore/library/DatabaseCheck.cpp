@@ -96,6 +96,8 @@ bool soundAlone(const fs::path& database, const fs::path& folder) {
         readAsAnOpenDoes(db, DatabaseCheck::Depth::everyPage);
         return true;
     } catch (const std::exception&) {
+        // Not shown to read whole alone: the damage found is told as the database's, never
+        // passed over.
         return false;
     }
 }

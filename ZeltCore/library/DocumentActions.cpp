@@ -149,6 +149,8 @@ std::optional<std::string> DocumentActions::suggestedFilename(std::string_view i
         }
         return name;
     } catch (const std::exception&) {
+        // No suggestion is offered, and none is claimed: the sheet keeps the name as it is, and
+        // the rename itself goes through the change path, which says its own failures.
         return std::nullopt;
     }
 }

@@ -359,7 +359,7 @@ std::int64_t ImagingIndex::refreshImaging(const std::vector<std::string>& roots,
 }
 
 std::vector<ImagingStudy> ImagingIndex::imagingStudies(ReadFailures* failures) {
-    return readOrNothing([&] { return ImagingReads::studies(db_); }, failures);
+    return readOrNothing([&] { return ImagingReads::studies(db_, failures); }, failures);
 }
 
 }  // namespace zelt

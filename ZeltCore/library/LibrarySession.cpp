@@ -38,6 +38,8 @@ bool servesAsItIs(const LibraryPaths& paths) {
         Database db(paths.databasePath(), true);
         return db.scalar("PRAGMA user_version", {}) >= Schema::version;
     } catch (const DatabaseError&) {
+        // Not served as it is, which is true: the writing open that follows meets the same
+        // failure and says it.
         return false;
     }
 }
@@ -123,6 +125,8 @@ std::shared_ptr<LibrarySession> LibrarySession::openHolding(const LibraryPaths& 
     try {
         reader = ReaderPool::openReader(writer->paths());
     } catch (const std::exception&) {
+        // No reader of its own: the session's reads lease the pool's connections, whose open
+        // says a failure where a read meets it.
         reader.reset();
     }
     std::shared_ptr<LibrarySession> session = over(std::move(writer), std::move(reader));

@@ -33,10 +33,11 @@ void Rebuilder::reindexAll(bool passOverFailures, const Progress& progress, std:
     // The mark stays until the index is whole again: a rebuild that is cut off (the program
     // killed, a document failing, a Stop) is finished by the next writing open. Written in
     // place: a write cut off leaves no temporary beside it.
+    // Listed before anything is cleared: a folder that cannot be listed leaves the index as it is.
+    const std::vector<std::string> ids = records_.allRecordIDs();
     writeFileInPlace(mark(), "");
     Schema::clearIndex(db_);
     const MailImport::Rules rules = MailImport::State::load(paths_).rules;
-    const std::vector<std::string> ids = records_.allRecordIDs();
     const auto total = static_cast<std::int64_t>(ids.size());
     {
         TransactionBatch batch(db_);

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/Text.hpp"
 
@@ -58,13 +60,21 @@ std::vector<PageFile> RecordStore::loadPages(std::string_view id) const {
 std::vector<std::string> RecordStore::allRecordIDs() const {
     std::vector<std::string> ids;
     std::error_code error;
+    const auto unlisted = [&] {
+        return Error("The folder of the library's record files (" + text::toValidUTF8(paths_.recordsDir().string()) +
+                     ") could not be listed: " + unreadable::reasonFor(error) + ".");
+    };
     fs::directory_iterator entries(paths_.recordsDir(), error);
-    if (error) return ids;
+    // No folder yet: no document has a record. Any other failure would pass for a library
+    // without records, and a rebuild would empty the index.
+    if (error == std::errc::no_such_file_or_directory) return ids;
+    if (error) throw unlisted();
     for (fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) break;
+        if (error) throw unlisted();
         std::string name = entries->path().filename().string();
         if (!name.starts_with('.')) ids.push_back(std::move(name));
     }
+    if (error) throw unlisted();
     std::sort(ids.begin(), ids.end());
     return ids;
 }

@@ -35,7 +35,7 @@ public:
 
     RecordLocks& locks() const { return *locks_; }
 
-    // Readers never throw: a missing or damaged file reads as absent. A record that does not
+    // Readers of files never throw: a missing or damaged file reads as absent. A record that does not
     // belong to its folder (RecordFile::belongsTo) counts as damaged.
     std::optional<RecordFile> loadRecord(std::string_view id) const;
     // Ascending by page number; a damaged page file is left out.
@@ -43,6 +43,8 @@ public:
     // Every readable page file of the document with its file name, in listing order.
     std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const;
     std::optional<Extraction> loadExtraction(std::string_view id) const;
+    // The ids of every record folder, sorted; none while the records folder does not exist.
+    // Throws Error, in words, when the folder cannot be listed.
     std::vector<std::string> allRecordIDs() const;
 
     // Writes the record as given, replacing the file whole, under the document's lock: for a

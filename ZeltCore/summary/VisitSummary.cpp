@@ -109,7 +109,7 @@ std::vector<std::string> profileOf(Database& db, ReadFailures* failures) {
 
 std::vector<VisitSummary::Imaging> imagingOf(Database& db, ReadFailures* failures) {
     std::vector<VisitSummary::Imaging> list;
-    for (const ImagingStudy& study : readOrNothing([&] { return ImagingReads::studies(db); }, failures)) {
+    for (const ImagingStudy& study : readOrNothing([&] { return ImagingReads::studies(db, failures); }, failures)) {
         if (list.size() == imagingLimit) break;
         std::vector<std::string> documents = study.reportDocumentIds;
         if (study.relatedDocumentIds) {

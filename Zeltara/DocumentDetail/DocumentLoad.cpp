@@ -31,7 +31,10 @@ std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, 
 DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request) {
     DocumentLoadResult result;
     zelt::Library& library = read.library;
-    // Unreadable files and failed queries give empty data; the pane shows its empty states.
+    // A record's page or extraction file that does not read is absent, as the record store
+    // reads every such file (RecordStore never throws for a file); a failed query of the versions goes to `read.failures`, which the activity log shows and
+    // which closes a damaged library. What is left to catch here is the memory running out:
+    // the pane then shows its empty states.
     try {
         result.pages = library.loadPages(request.id);
     } catch (const std::exception&) {

@@ -44,7 +44,7 @@ void AppModel::reload() {
         [keep, db] {
             // The list stays empty when the read fails; the failure goes to the activity log.
             zelt::ReadFailures failures;
-            std::vector<DocRow> rows = zelt::readOrNothing([&] { return zelt::DocumentReads::listed(*db); }, &failures);
+            std::vector<DocRow> rows = zelt::readOrNothing([&] { return zelt::DocumentReads::listed(*db, &failures); }, &failures);
             return std::make_pair(std::move(rows), std::move(failures));
         },
         [this, keep, db, paths, generation, clock](std::pair<std::vector<DocRow>, zelt::ReadFailures> read) {

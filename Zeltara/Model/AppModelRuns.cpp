@@ -331,7 +331,7 @@ void AppModel::processPending() {
             std::erase_if(pending.ids, [&](const std::string& id) { return logs.contains(id); });
             if (retried.value.value_or(0) > 0) {
                 pending.rows = zelt::readOrNothing(
-                    [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(db); },
+                    [&]() -> std::optional<std::vector<DocRow>> { return zelt::DocumentReads::listed(db, &pending.failures); },
                     &pending.failures);
             }
             zelt::throwIfCancelled(job.stop);  // no run starts after a quit

@@ -88,7 +88,7 @@ DataSnapshot DataSnapshot::load(zelt::Database& db, const zelt::LibraryPaths& pa
     DataSnapshot snapshot;
     // Every list shows what could be read; the failures are kept for the activity log.
     zelt::ReadFailures* failures = &snapshot.readFailures;
-    snapshot.studies = zelt::readOrNothing([&] { return zelt::ImagingReads::studies(db); }, failures);
+    snapshot.studies = zelt::readOrNothing([&] { return zelt::ImagingReads::studies(db, failures); }, failures);
     snapshot.analytes = Analyte::loadAll(db, failures);
     snapshot.medications = zelt::Clinical::medications(db, today, failures);
     snapshot.conditions = zelt::Clinical::conditions(db, today, failures);

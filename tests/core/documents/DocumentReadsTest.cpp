@@ -23,7 +23,9 @@ TEST(DocumentReads, ListedRowsCarryTheirColumnsNewestFirstWithoutMissingOnes) {
     fixture.add(test::DocumentRow{.id = "m", .path = "m.pdf", .status = "missing"});
     fixture.db().execute("UPDATE documents SET tags = 'x,,y', page_count = 3 WHERE id = 'a';");
 
-    const std::vector<DocRow> rows = DocumentReads::listed(fixture.db());
+    ReadFailures failures;
+    const std::vector<DocRow> rows = DocumentReads::listed(fixture.db(), &failures);
+    EXPECT_TRUE(failures.empty()) << testing::PrintToString(failures);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].id, "b");
     EXPECT_EQ(rows[1].id, "a");
@@ -47,7 +49,7 @@ TEST(DocumentReads, ListedRowsCarryTheirColumnsNewestFirstWithoutMissingOnes) {
     EXPECT_NE(DocumentReads::scanSignature(fixture.db()), before);
 }
 
-TEST(DocumentReads, StatusAndFileTypeAreReadIntoTheirEnumsAndUnknownTextsLeaveTheRowOut) {
+TEST(DocumentReads, StatusAndFileTypeAreReadIntoTheirEnumsAndAnUnknownTextLeavesTheRowOutWithAWord) {
     FixtureLibrary fixture;
     const std::vector<std::pair<std::string, IndexStatus>> statuses = {
         {"new", IndexStatus::new_},         {"unsupported", IndexStatus::unsupported},
@@ -68,7 +70,10 @@ TEST(DocumentReads, StatusAndFileTypeAreReadIntoTheirEnumsAndUnknownTextsLeaveTh
     fixture.add(test::DocumentRow{.id = "odd-type", .path = "b.pdf", .fileType = "PDF"});
 
     std::map<std::string, DocRow> byID;
-    for (const DocRow& row : DocumentReads::listed(fixture.db())) byID.emplace(row.id, row);
+    ReadFailures failures;
+    for (const DocRow& row : DocumentReads::listed(fixture.db(), &failures)) byID.emplace(row.id, row);
+    // The list is short: the reader is told which rows it lacks, so it is not shown as whole.
+    EXPECT_EQ(failures, (ReadFailures{DocumentReads::unknownRow("a.pdf"), DocumentReads::unknownRow("b.pdf")}));
     EXPECT_EQ(byID.size(), statuses.size() + types.size());
     for (const auto& [text, status] : statuses) {
         ASSERT_TRUE(byID.contains(text)) << text;
@@ -87,10 +92,10 @@ TEST(DocumentReads, AFailingStatementIsReportedNotReadAsNothing) {
     test::TempDir dir;
     Database bare(dir.path() / "bare.sqlite", false);
     const std::vector<std::pair<const char*, std::function<void()>>> reads = {
-        {"listed", [&] { DocumentReads::listed(bare); }},
+        {"listed", [&] { DocumentReads::listed(bare, nullptr); }},
         {"mailDocuments", [&] { DocumentReads::mailDocuments(bare); }},
         {"scanSignature", [&] { DocumentReads::scanSignature(bare); }},
-        {"studies", [&] { ImagingReads::studies(bare); }},
+        {"studies", [&] { ImagingReads::studies(bare, nullptr); }},
         {"newestExportDate", [&] { HealthImportReads::newestExportDate(bare); }},
         {"lastImportedFile", [&] { HealthImportReads::lastImportedFile(bare); }},
     };

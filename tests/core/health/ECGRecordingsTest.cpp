@@ -1,8 +1,10 @@
 #include "ZeltCore/health/ECGRecordings.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/HealthExportBuilder.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -73,6 +75,40 @@ TEST(HealthECG, CopiesRecordingsIntoTheECGFolderOnly) {
                                                "Zelt/Data/apple-health/ecg/ecg_1.csv",
                                                "Zelt/Data/apple-health/ecg/escape.csv",
                                                "Zelt/Data/apple-health/ecg/outside.csv", "export.zip"}));
+}
+
+// A recording whose bytes in the export do not read (damaged in the archive) is left out, and
+// the log names it: the list is not taken for all of the export's recordings.
+TEST(HealthECG, ARecordingThatDoesNotReadIsLeftOutAndNamed) {
+    test::TempDir medical;
+    const LibraryPaths paths(medical.path());
+    test::HealthExport data;
+    std::vector<std::string> samples;
+    for (int i = 0; i < 4000; ++i) samples.push_back(std::to_string(i * 7919 % 1000) + "," + std::to_string(i));
+    const std::string prefix = "apple_health_export/electrocardiograms/";
+    data.entries = {{prefix + "ecg_1.csv", test::ecgCSV(header, {"1"})},
+                    {prefix + "ecg_2.csv", test::ecgCSV(header, samples)}};
+    data.write(medical / "export.zip");
+    // One byte in the middle of the second recording's stored bytes changed.
+    std::string zip = readFile(medical / "export.zip").value();
+    const std::size_t name = zip.find(prefix + "ecg_2.csv");
+    ASSERT_NE(name, std::string::npos);
+    const auto field = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(zip[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(zip[at + 1])) << 8;
+    };
+    const std::size_t header = name - 30;  // the entry's local header
+    const std::size_t stored = field(header + 18) | field(header + 20) << 16;
+    const std::size_t bytes = name + field(header + 26) + field(header + 28);
+    ASSERT_GT(stored, 100U);
+    zip[bytes + stored / 2] = static_cast<char>(zip[bytes + stored / 2] ^ 0x5A);
+    test::put(medical / "export.zip", zip);
+
+    test::LogCapture log;
+    const std::vector<ECG> records = extractECGs(ZipArchive(medical / "export.zip"), paths, {});
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].file, "ecg_1.csv");
+    EXPECT_EQ(log.shownLines(), std::vector<std::string>{leftOutRecording("ecg_2.csv")});
 }
 
 // A write cut off by a kill leaves its temporary beside the recordings; the next import

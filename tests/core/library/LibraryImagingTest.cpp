@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "tests/support/MedicalFolder.hpp"
 #include "tests/support/TempDir.hpp"
@@ -221,9 +222,12 @@ TEST_F(ImagingLibrary, RefreshReplacesTheWholeTableAndKeepsItWhenAQueryFails) {
     EXPECT_EQ(studies[0].id, "B");  // newest first, undated last
     EXPECT_EQ(studies[1].id, "A");
 
-    // A row that does not decode is left out of the list but stays in the table.
+    // A row that does not decode is left out of the list but stays in the table, and the list
+    // says it is short.
     library.db().run("UPDATE imaging_studies SET detail_json = '{\"id\": 1}' WHERE id = 'A'", {});
-    EXPECT_EQ(library.imagingStudies().size(), 1u);
+    ReadFailures shortBy;
+    EXPECT_EQ(library.imagingStudies(&shortBy).size(), 1u);
+    EXPECT_EQ(shortBy, ReadFailures{ImagingReads::unreadableStudy("A")});
     EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM imaging_studies", {}), 2);
 
     library.db().execute("DROP TABLE documents;");

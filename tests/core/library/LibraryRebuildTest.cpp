@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/RecordFixture.hpp"
@@ -64,6 +67,30 @@ TEST(LibraryRebuild, StopsAtTheFirstFailureKeepingWhatWasIndexed) {
     EXPECT_EQ(t.rows("documents", "a100000000000000"), 1);
     EXPECT_EQ(t.rows("documents", "b200000000000000"), 0);
     EXPECT_EQ(t.rows("documents", "c300000000000000"), 0);
+}
+
+// A records folder that cannot be listed is no library without records: the rebuild refuses
+// in words and the index stays as it was. No folder at all is a library with none.
+TEST(LibraryRebuild, ARecordsFolderThatCannotBeListedLeavesTheIndexAsItIs) {
+    test::TestLibrary t;
+    t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Visit"));
+    const std::filesystem::path records = t.library().paths().recordsDir();
+    std::filesystem::rename(records, records.string() + ".away");
+    writeFileAtomically(records, "not a folder");
+    bool rescanned = false;
+    try {
+        t.library().rebuildIndex([&] { rescanned = true; });
+        ADD_FAILURE() << "the rebuild went on without its records";
+    } catch (const Error& refused) {
+        EXPECT_NE(std::string(refused.what()).find("could not be listed"), std::string::npos) << refused.what();
+    }
+    EXPECT_FALSE(rescanned);
+    EXPECT_EQ(t.rows("documents", "a100000000000000"), 1);
+    EXPECT_EQ(t.column("a100000000000000", "title"), "Visit");
+    EXPECT_FALSE(Rebuilder::unfinished(t.library().paths()));
+
+    std::filesystem::remove(records);
+    EXPECT_TRUE(t.library().allRecordIDs().empty());
 }
 
 namespace {

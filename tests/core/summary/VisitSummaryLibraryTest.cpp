@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "ZeltCore/imaging/ImagingReads.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/summary/VisitSummary.hpp"
 #include "ZeltCore/summary/VisitSummaryPage.hpp"
@@ -125,6 +126,23 @@ TEST(VisitSummaryLibrary, QueriesThatFailLeaveTheirPartsEmpty) {
         missing.insert(failure.substr(prefix.size(), failure.find('\n') - prefix.size()));
     }
     EXPECT_EQ(missing, (std::set<std::string>{"measurements", "health_profile", "imaging_studies", "events"}));
+}
+
+// A study row SQLite reads but whose stored details do not decode leaves the imaging part
+// short: the summary says so instead of passing for whole.
+TEST(VisitSummaryLibrary, AStudyWhoseDetailsDoNotDecodeIsAFailedRead) {
+    FixtureLibrary fixture;
+    test::addVisitSummaryRecords(fixture);
+    const auto listed = [](const VisitSummary& summary) {
+        std::set<std::string> ids;
+        for (const auto& item : summary.imaging) ids.insert(item.id);
+        return ids;
+    };
+    ASSERT_TRUE(listed(summaryOf(fixture)).contains("Imaging/US 2023-12-01"));
+    fixture.db().execute("UPDATE imaging_studies SET detail_json = '[' WHERE id = 'Imaging/US 2023-12-01';");
+    const VisitSummary summary = summaryOf(fixture);
+    EXPECT_FALSE(listed(summary).contains("Imaging/US 2023-12-01"));
+    EXPECT_EQ(summary.failures, ReadFailures{ImagingReads::unreadableStudy("Imaging/US 2023-12-01")});
 }
 
 }  // namespace
