@@ -155,8 +155,9 @@ std::string idInIndex(const fs::path& root, const std::string& path) {
 // a folder it cannot list, a file it may not read (left by "sudo", which the running Zelt's own
 // scan could not read either), a record file cut short since it was indexed, and a folder of a
 // radiology disc it cannot list. The run names each as the scan names it, in the scan's order,
-// ends with 3 (made, but incomplete) and writes nothing of the library: the cut record is not
-// set aside.
+// the cut record under its own heading (the page holds what the index has of it, so it lacks
+// nothing of it), ends with 3 (made, but incomplete) and writes nothing of the library: the cut
+// record is not set aside.
 TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
     const std::optional<QStringList> through = withoutReadingPastModes();
     if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
@@ -190,8 +191,10 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
                                   "scanned\n"
                                   "Private/: permission denied (nothing in it could be listed)\n"
                                   "Labs/left by sudo.pdf: permission denied\n"
-                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"
-                                  "MR/Private/: permission denied (nothing in it could be listed)\n"),
+                                  "MR/Private/: permission denied (nothing in it could be listed)\n"
+                                  "Zelt's scan also could not read these records; the summary holds what the index "
+                                  "has of them:\n"
+                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"),
                   std::string::npos)
             << ran.errors;
         EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
