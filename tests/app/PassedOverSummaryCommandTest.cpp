@@ -201,6 +201,39 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
     }
 }
 
+// Beside a running Zelt, or read-only, a record file cut short since it was indexed is all a scan
+// would pass over: the page holds what the index has of it, as a writing run's page holds the
+// record it makes anew, so the run names it under that heading and never says the summary lacks
+// it.
+TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyARecordItCannotReadIsNamedNotAsLacking) {
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Letters/2026-09-14 Letter.txt", "A letter from the cardiologist\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
+        ASSERT_FALSE(letter.empty());
+        const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
+        const std::string bytes = zelt::readFile(record).value_or("");
+        zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+        const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(onlyToRead.held());
+
+        const Ran ran = bareSummaryRun(root, dir.path(), readOnly ? *through : QStringList());
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+        EXPECT_NE(ran.errors.find("The visit summary was made. Zelt's scan of the Medical folder could not read these "
+                                  "records; the summary holds what the index has of them:\n"
+                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_EQ(ran.errors.find("lacks"), std::string::npos) << ran.errors;
+    }
+}
+
 // Beside a running Zelt, or read-only, a file whose reads fail (EIO, as a failing disk gives it)
 // is named as the scan names it. Only what a scan would read is read, and only as far as its
 // first read: a file the index's file cache knows at its size and time, which a scan does not
