@@ -54,25 +54,39 @@ ChatAgent::ChatAgent(const Library& library, Settings settings, OpenAIClient::Op
                      ChatTools::Options toolOptions)
     : settings(std::move(settings)),
       clientOptions_(std::move(clientOptions)),
-      tools_(std::make_unique<ChatTools>(library, toolOptions)),
-      instructions_(tools_->buildInstructions(false)) {}
+      tools_(std::make_unique<ChatTools>(library, toolOptions)) {
+    takeBriefing(briefing());
+}
+
+ChatAgent::Briefing ChatAgent::briefing() const {
+    try {
+        return {tools_->buildInstructions(false), std::nullopt};
+    } catch (const BriefingFailed& failed) {
+        return {{}, failed};
+    }
+}
+
+void ChatAgent::takeBriefing(Briefing briefing) {
+    instructions_ = std::move(briefing.instructions);
+    unbriefed_ = std::move(briefing.failure);
+}
 
 void ChatAgent::reset() {
-    std::string fresh = tools_->buildInstructions(false);
+    Briefing fresh = briefing();
     std::lock_guard guard(lock_);
     items_.clear();
-    instructions_ = std::move(fresh);
+    takeBriefing(std::move(fresh));
     ++generation_;
 }
 
 void ChatAgent::restore(const std::vector<std::pair<std::string, std::string>>& history) {
-    std::string fresh = tools_->buildInstructions(false);
+    Briefing fresh = briefing();
     std::vector<json> rebuilt;
     for (const auto& [role, text] : history)
         if (!text.empty()) rebuilt.push_back(message(role, text));
     std::lock_guard guard(lock_);
     items_ = std::move(rebuilt);
-    instructions_ = std::move(fresh);
+    takeBriefing(std::move(fresh));
     ++generation_;
 }
 
@@ -130,8 +144,22 @@ std::string ChatAgent::ask(const std::string& question, const StepHandler& onSte
     const OpenAIClient client(*current.openaiAPIKey, clientOptions_);
 
     std::uint64_t generation = 0;
+    bool unbriefed = false;
     {
         std::lock_guard guard(lock_);
+        unbriefed = unbriefed_.has_value();
+        generation = generation_;
+    }
+    // A conversation the model cannot be told about the records is briefed again (the read may
+    // pass now); one that still cannot be is not asked anything.
+    if (unbriefed) {
+        Briefing fresh = briefing();
+        std::lock_guard guard(lock_);
+        if (generation == generation_) takeBriefing(std::move(fresh));
+    }
+    {
+        std::lock_guard guard(lock_);
+        if (unbriefed_) throw *unbriefed_;
         items_.push_back(message("user", question));
         generation = generation_;
     }

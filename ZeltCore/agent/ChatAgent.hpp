@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/agent/ChatStep.hpp"
 #include "ZeltCore/agent/ChatTools.hpp"
 #include "ZeltCore/processing/OpenAIClient.hpp"
@@ -43,7 +45,9 @@ public:
     // The delta that tells the caller to discard the text streamed so far for this answer.
     static inline const std::string discardDelta{'\0'};
 
-    // Opens the agent's own tools and builds the instructions. Throws DatabaseError.
+    // Opens the agent's own tools and builds the instructions. Throws DatabaseError when the tools'
+    // connection does not open; instructions that could not be built (BriefingFailed) are kept
+    // as the conversation's failure, which `ask` throws.
     // `clientOptions` reach the model-service client of every question (its base URL defaults
     // to "Zelt_OPENAI_BASE_URL" or the public service).
     ChatAgent(const Library& library, Settings settings, OpenAIClient::Options clientOptions = {},
@@ -53,7 +57,8 @@ public:
 
     ChatTools& tools() { return *tools_; }
 
-    // Fresh instructions and no items.
+    // Fresh instructions and no items. Instructions that could not be built leave the
+    // conversation unbriefed: `ask` throws why.
     void reset();
     // Fresh instructions and one message item per entry with text ("user" stays user, every other
     // role becomes assistant); tool calls and reasoning are not restored.
@@ -65,7 +70,9 @@ public:
 
     // Runs one question through the tool loop and returns the text of the last response.
     // Throws OpenAIError (missingKey before anything happens, incomplete, http, badResponse),
-    // NetworkError, or Cancelled when `stop` is requested. After a failure or a Stop every
+    // NetworkError, or Cancelled when `stop` is requested. A conversation whose instructions
+    // could not be built is briefed again first; where that fails too, `ask` throws
+    // BriefingFailed before the question joins the items or the model is asked anything. After a failure or a Stop every
     // function call among the items has an output, so the next question is accepted.
     std::string ask(const std::string& question, const StepHandler& onStep, const DeltaHandler& onDelta,
                     std::stop_token stop = {});
@@ -80,6 +87,14 @@ public:
     static FollowUpSplit splitFollowUps(const std::string& answer);
 
 private:
+    // The instructions, or why they could not be built, in place of the current ones (the lock
+    // held by the caller).
+    struct Briefing {
+        std::string instructions;
+        std::optional<BriefingFailed> failure;
+    };
+    Briefing briefing() const;
+    void takeBriefing(Briefing briefing);
     // Throws Cancelled once the conversation of `generation` was replaced.
     nlohmann::json requestBody(const Settings& current, int round, std::uint64_t generation) const;
     void append(nlohmann::json item);
@@ -94,6 +109,7 @@ private:
     mutable std::mutex lock_;
     std::vector<nlohmann::json> items_;
     std::string instructions_;
+    std::optional<BriefingFailed> unbriefed_;  // why instructions_ could not be built
     std::uint64_t generation_ = 0;  // counts the conversations replaced by reset and restore
 };
 

@@ -84,7 +84,8 @@ public:
     ChartResult makeChart(const nlohmann::json& request, std::stop_token stop = {});
 
     // The instruction text with the library inventory, read fresh; `voice` asks for short
-    // spoken answers instead of the closing follow-up line. Never throws.
+    // spoken answers instead of the closing follow-up line. Throws BriefingFailed when a read
+    // of the inventory fails: no text is built from what could be read.
     std::string buildInstructions(bool voice, const Clock& clock = systemClock());
 
 private:

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/ISO.hpp"
 #include "ZeltCore/util/Strings.hpp"
 
@@ -110,11 +112,13 @@ const char* const databaseDescription[] = {
 }  // namespace
 
 std::string ChatTools::buildInstructions(bool voice, const Clock& clock) {
+    // A list that could not be read is not empty: the model would take it for the user having no
+    // such records, so no text is built.
     const auto rows = [this](const char* sql) {
         try {
             return db_->query(sql, {});
-        } catch (const DatabaseError&) {
-            return std::vector<Row>{};  // a failing list is left empty; the text is built all the same
+        } catch (const DatabaseError& error) {
+            throw BriefingFailed(error.what());
         }
     };
     const std::vector<Row> documents = rows(

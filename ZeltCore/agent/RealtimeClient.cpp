@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/agent/ChatTools.hpp"
 #include "ZeltCore/net/NetworkError.hpp"
 #include "ZeltCore/net/WebSocket.hpp"
@@ -144,7 +145,18 @@ void RealtimeClient::report(const Event& event) const {
 }
 
 void RealtimeClient::configureSession() {
-    send({{"type", "session.update"}, {"session", sessionObject(config_, tools_->buildInstructions(true, options_.clock))}});
+    std::string instructions;
+    try {
+        instructions = tools_->buildInstructions(true, options_.clock);
+    } catch (const BriefingFailed& failed) {
+        // A session the model is not told about the records by is no session: it ends in words
+        // before the model hears anything, and the owner hears the read that failed.
+        log::writeLibraryText("Voice session: " + failed.failure());
+        report(Event::readFailed(failed.failure()));
+        fail(failed.what());
+        return;
+    }
+    send({{"type", "session.update"}, {"session", sessionObject(config_, instructions)}});
 }
 
 void RealtimeClient::opened() {

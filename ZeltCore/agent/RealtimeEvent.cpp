@@ -21,6 +21,7 @@ const char* name(RealtimeEvent::Kind kind) {
         case Kind::speechStarted: return "speechStarted";
         case Kind::speechStopped: return "speechStopped";
         case Kind::responseStarted: return "responseStarted";
+        case Kind::readFailed: return "readFailed";
     }
     return "";
 }

@@ -29,6 +29,7 @@ struct RealtimeEvent {
         speechStarted,
         speechStopped,
         responseStarted,
+        readFailed,           // text: a failed read's description (a DatabaseError's what())
     };
 
     Kind kind = Kind::raw;
@@ -53,6 +54,9 @@ struct RealtimeEvent {
     static RealtimeEvent error(std::string message) { return withText(Kind::error, std::move(message)); }
     static RealtimeEvent closed(std::optional<std::string> message) { return {.kind = Kind::closed, .text = std::move(message)}; }
     static RealtimeEvent raw(std::string type) { return withText(Kind::raw, std::move(type)); }
+    // A read of the library the session needed failed (its instructions could not be built):
+    // reported before the session ends, for the owner to log and to tell damage.
+    static RealtimeEvent readFailed(std::string failure) { return withText(Kind::readFailed, std::move(failure)); }
 };
 
 // The kind's name as written above, for test messages and logs.

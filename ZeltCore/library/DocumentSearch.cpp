@@ -4,7 +4,6 @@
 
 #include "ZeltCore/library/SearchQuery.hpp"
 #include "ZeltCore/store/Database.hpp"
-#include "ZeltCore/store/DatabaseError.hpp"
 
 namespace zelt::DocumentSearch {
 
@@ -17,13 +16,7 @@ const std::string_view statement =
 std::vector<Hit> hits(Database& db, std::string_view typed) {
     const std::string expression = SearchQuery::fts(typed);
     if (expression.empty()) return {};
-    std::vector<Row> rows;
-    try {
-        rows = db.query(statement, {expression});
-    } catch (const DatabaseError& error) {
-        if (error.interrupted()) throw;
-        return {};
-    }
+    const std::vector<Row> rows = db.query(statement, {expression});
     std::vector<Hit> out;
     out.reserve(rows.size());
     for (const Row& row : rows) {

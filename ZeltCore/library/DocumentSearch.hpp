@@ -54,9 +54,10 @@ struct Group {
     bool operator==(const Group&) const = default;
 };
 
-// Runs the statement for what the user typed. A text that gives no match expression (only
-// quotes and blanks) and a statement that fails give no hits; an interrupted statement throws
-// its DatabaseError, so a superseded search is dropped rather than shown empty.
+// Runs the statement for what the user typed. Only a text that gives no match expression (only
+// quotes and blanks) gives no hits unasked; a statement that fails throws its DatabaseError (an
+// interrupted one too, so a superseded search is dropped): a search that could not read the
+// index is no answer, and never "no matches".
 std::vector<Hit> hits(Database& db, std::string_view typed);
 
 // The language filter: "all" keeps every hit; "en" the English texts only (never the

@@ -102,12 +102,18 @@ std::optional<std::string> unlistedInDiscEntry(const std::vector<std::string>& n
 
 // A record that does not load, named by its document's path as the index knows it, else by its
 // file.
-std::string unloadableRecordEntry(Database& db, const LibraryPaths& paths, const RecordStore& records,
-                                  const std::string& id) {
+// The line naming a record that does not load, and whether the index holds its document.
+struct UnloadableRecord {
+    std::string entry;
+    bool indexed = false;
+};
+
+UnloadableRecord unloadableRecordEntry(Database& db, const LibraryPaths& paths, const RecordStore& records,
+                                       const std::string& id) {
     const std::vector<Row> rows = db.query("SELECT path FROM documents WHERE id = ?", {id});
     if (std::optional<std::string> path = rows.empty() ? std::nullopt : rows.front().string("path"))
-        return text::toValidUTF8(*path) + ": its record could not be read";
-    return unreadable::fileLine(paths.relative(records.recordPath(id)), "it could not be read");
+        return {text::toValidUTF8(*path) + ": its record could not be read", true};
+    return {unreadable::fileLine(paths.relative(records.recordPath(id)), "it could not be read"), false};
 }
 
 // The line that counts what the scan passed over beyond those it named.
@@ -481,7 +487,7 @@ std::string FolderScanner::cachedHash(const fs::path& file, std::string_view rel
     return hash;
 }
 
-std::vector<std::string> FolderScanner::passedOverWithoutAScan() {
+std::vector<std::string> FolderScanner::passedOverWithoutAScan(std::vector<std::string>* unreadRecords) {
     const auto roots = imaging_.findImagingRoots();
     std::vector<std::string> passedOver;
     const std::optional<ScanWalk> walk = walkForScan(paths_, roots, passedOver);
@@ -493,8 +499,10 @@ std::vector<std::string> FolderScanner::passedOverWithoutAScan() {
                 passedOver.push_back(unreadable::fileLine(candidate.relative, *why));
         }
     });
-    for (const std::string& id : IndexFreshness(paths_, db_, records_, indexer_).unloadable())
-        passedOver.push_back(unloadableRecordEntry(db_, paths_, records_, id));
+    for (const std::string& id : IndexFreshness(paths_, db_, records_, indexer_).unloadable()) {
+        UnloadableRecord record = unloadableRecordEntry(db_, paths_, records_, id);
+        (unreadRecords && record.indexed ? *unreadRecords : passedOver).push_back(std::move(record.entry));
+    }
     // Only the folders of the discs are listed, as the imaging index lists them; no file is read.
     const folders::Unlisted unlistedInDisc = [&](const fs::path& folder, int error) {
         if (std::optional<std::string> entry = unlistedInDiscEntry(passedOver, paths_, folder, error))

@@ -73,7 +73,10 @@ public:
     // not told); the records the index lacks or that changed since it was indexed that do not
     // load; the folders of radiology discs that cannot be listed. Writes nothing. Throws
     // DatabaseError.
-    std::vector<std::string> passedOverWithoutAScan();
+    // With `unreadRecords`, the records that do not load but whose document the index holds go
+    // there instead ("path: its record could not be read"): what was read of them is not lost
+    // to a reader of the index, as a scan would make them anew from it.
+    std::vector<std::string> passedOverWithoutAScan(std::vector<std::string>* unreadRecords = nullptr);
     // The file's SHA-256 from file_cache when a row matches its relative path, size and
     // modification time (0 when absent); otherwise hashed and stored. Throws DatabaseError, or
     // std::filesystem::filesystem_error when the file cannot be read.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 #include "ZeltCore/store/ConnectionVFS.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 
@@ -43,6 +45,12 @@ std::string sqliteErrorMessage(sqlite3* handle, const std::string& text) {
     if (code == SQLITE_READONLY_DBMOVED) {
         return "the library's database file was moved or deleted while it was open (" + text + ")";
     }
+    // Damage SQLite finds where a virtual table starts (a full-text index whose structure or
+    // configuration pages are damaged) comes with its own words, "vtable constructor failed": the
+    // code is damage, and the message says so in SQLite's words for damage, so that the text
+    // alone, as a reader that carries on keeps it, still tells damage.
+    const std::string_view corrupt = sqlite3_errstr(SQLITE_CORRUPT);
+    if ((code & 0xFF) == SQLITE_CORRUPT && !text.starts_with(corrupt)) return std::string(corrupt) + " (" + text + ")";
     return text;
 }
 

@@ -47,6 +47,9 @@ struct VoiceSessionHost {
     std::function<void(const std::string& role, const std::string& text)> note;
     // Ends the typed answer in progress, as a voice conversation starts.
     std::function<void()> cancelTypedAnswer;
+    // A read of the library the conversation needed failed (its briefing), with the failure's
+    // description: for the log, and damage leads to the rebuild. The session ends in words.
+    std::function<void(const std::string& failure)> readFailed;
     // The tools on the open library (their own read-only connection). On the session's worker
     // thread; throws DatabaseError. Required.
     std::function<std::shared_ptr<ChatTools>()> openTools;

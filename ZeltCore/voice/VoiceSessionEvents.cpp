@@ -74,6 +74,9 @@ void VoiceSession::applyEvent(const RealtimeEvent& event) {
         case Kind::error:
             setError(text);
             break;
+        case Kind::readFailed:
+            if (host_.readFailed) host_.readFailed(text);
+            break;
         case Kind::closed:
             end(event.text, false);
             break;

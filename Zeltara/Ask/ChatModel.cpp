@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/agent/ChatAgent.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
@@ -26,6 +27,7 @@ struct ChatModel::Outcome {
     enum class Kind { answered, stopped, failed };
     Kind kind = Kind::stopped;
     std::string text;  // the answer, or the error's description
+    std::optional<std::string> readFailure;  // the failed read that kept the question from the model
 };
 
 ChatModel::ChatModel() : ChatModel(Options()) {}
@@ -226,6 +228,10 @@ void ChatModel::sendChat(const std::string& question) {
             outcome.kind = Outcome::Kind::answered;
         } catch (const zelt::Cancelled&) {
             outcome.kind = Outcome::Kind::stopped;
+        } catch (const zelt::BriefingFailed& error) {
+            outcome.kind = Outcome::Kind::failed;
+            outcome.text = error.what();
+            outcome.readFailure = error.failure();
         } catch (const zelt::OpenAIError& error) {
             // A refused key is told as processing tells it, with where the key is set.
             outcome.kind = Outcome::Kind::failed;
@@ -236,6 +242,10 @@ void ChatModel::sendChat(const std::string& question) {
         }
         onMainThread(self, [task, answerID, outcome](ChatModel& model) { model.answerEnded(task, answerID, outcome); });
     });
+}
+
+void ChatModel::libraryReadFailed(const std::string& failure) {
+    if (model_) model_->logReadFailures({failure});
 }
 
 void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, const Outcome& outcome) {
@@ -277,6 +287,8 @@ void ChatModel::answerEnded(std::uint64_t task, const std::string& answerID, con
         }
         advance();
         persistChat(false);
+        // Last: damage closes the library, which the conversation then lets go of.
+        if (outcome.readFailure) libraryReadFailed(*outcome.readFailure);
     };
     if (outcome.kind == Outcome::Kind::answered && options_.finalDelay.count() > 0) {
         QTimer::singleShot(options_.finalDelay, this, finish);

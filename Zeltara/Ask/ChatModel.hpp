@@ -166,6 +166,9 @@ private:
     void libraryChanged();
     void stateMayHaveChanged();
     void noteTurn(const std::string& role, const std::string& text);
+    // A read of the library a conversation needed failed (its description): logged, and damage
+    // closes the library for the error page and its rebuild.
+    void libraryReadFailed(const std::string& failure);
 
     Options options_;
     AppModel* model_ = nullptr;

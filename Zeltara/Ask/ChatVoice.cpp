@@ -30,6 +30,7 @@ ChatVoice::ChatVoice(ChatModel& chat, zelt::VoiceSession::Options options,
         .save = [&chat] { chat.persistChat(false); },
         .note = [&chat](const std::string& role, const std::string& text) { chat.noteTurn(role, text); },
         .cancelTypedAnswer = [&chat] { chat.stopAnswer(); },
+        .readFailed = [&chat](const std::string& failure) { chat.libraryReadFailed(failure); },
         .openTools =
             [this]() -> std::shared_ptr<zelt::ChatTools> {
                 std::shared_ptr<zelt::Library> library;

@@ -122,6 +122,16 @@ QWidget* SearchEmptyState::buildNoMatch() {
 }
 
 void SearchEmptyState::show(const State& state) {
+    // A search that could not read is no answer: no way out of "no matches" is offered for it.
+    if (state.failed) {
+        face_ = searchTexts::Face::failed;
+        noMatchTitle_->setText(qt(searchTexts::failedTitle(state.failed->query)));
+        noMatchDescription_->setText(qt(state.failed->reason));
+        allText_->setVisible(false);
+        ask_->setVisible(false);
+        faces_->setCurrentWidget(noMatch_);
+        return;
+    }
     face_ = searchTexts::face(state.query);
     if (face_ == searchTexts::Face::noMatch) {
         noMatchTitle_->setText(qt(searchTexts::noMatchTitle(state.query)));

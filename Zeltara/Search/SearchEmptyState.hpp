@@ -2,11 +2,12 @@
 
 // What the search screen shows in place of its list while no hit is listed: the introduction
 // with the remembered searches while the query is too short to search, else the no-match
-// message with its ways out. It keeps nothing: the screen shows it again from its state, and
+// message with its ways out, or why the last search could not read the index. It keeps nothing: the screen shows it again from its state, and
 // hears what the user chose through the signals. Main thread only.
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,26 @@ namespace zeltara {
 class SearchEmptyState final : public QWidget {
     Q_OBJECT
 public:
+    // A search whose read failed: its query and why, in words.
+    struct Failed {
+        std::string query;
+        std::string reason;
+    };
+
     struct State {
         std::string query;
         std::string language;
         std::vector<std::string> recent;
         bool canAsk = false;
+        std::optional<Failed> failed;
     };
 
     explicit SearchEmptyState(QWidget* parent = nullptr);
     void show(const State& state);
 
     searchTexts::Face face() const { return face_; }
-    // What is on screen, for tests: the no-match title and description, and the buttons shown.
+    // What is on screen, for tests: the no-match (or failure) title and description, and the
+    // buttons shown.
     QString noMatchTitle() const;
     QString noMatchDescription() const;
     std::vector<QPushButton*> visibleButtons() const;

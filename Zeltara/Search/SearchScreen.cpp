@@ -11,6 +11,7 @@
 
 #include <set>
 
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Model/Conversation.hpp"
 #include "Zeltara/Model/ScreenLoad.hpp"
@@ -68,7 +69,12 @@ SearchScreen::SearchScreen(AppModel& model, QWidget* parent) : QWidget(parent), 
             // Only a search the user asked for loads: a change of the library searches nothing.
             if (pending_ != query) return {};
             return [query](const ReadContext& read) {
-                return Found{query, DocumentSearch::hits(read.db, query)};
+                try {
+                    return Found{query, DocumentSearch::hits(read.db, query), std::nullopt};
+                } catch (const zelt::DatabaseError& error) {
+                    if (error.interrupted()) throw;  // superseded: dropped by the load
+                    return Found{query, {}, std::string(error.what())};
+                }
             };
         },
         [this](Found result) { found(std::move(result)); });
@@ -86,6 +92,10 @@ SearchScreen::SearchScreen(AppModel& model, QWidget* parent) : QWidget(parent), 
         if (model_.selection() == SidebarItem::search) focusField();
     });
     model_.settings.onChange(this, [this] { refresh(); });
+    // A search that could not read searches again on the library opened next (the rebuild's).
+    model_.session.onChange(this, [this] {
+        if (failed_ && failed_->query == query_ && model_.session()) run();
+    });
     model_.documents.onChange(this, [this] { refresh(); });
 
     // "-search TEXT" searches once as the screen is made (pictures and tests).
@@ -167,6 +177,7 @@ void SearchScreen::setQuery(const std::string& query) {
         pending_.reset();
         load_->cancel();
         results_.clear();
+        failed_.reset();
     }
     refresh();
 }
@@ -178,6 +189,7 @@ void SearchScreen::queryEdited(const QString& text) {
         pending_.reset();
         load_->cancel();
         results_.clear();
+        failed_.reset();
     } else if (searchTexts::searchesAsTyped(query_)) {
         run();
     } else {
@@ -206,6 +218,15 @@ void SearchScreen::found(Found result) {
     pending_.reset();
     if (result.query.empty()) return;
     results_ = std::move(result.hits);
+    failed_.reset();
+    if (result.failure) {
+        const std::string prefix = searchTexts::failedTitle(result.query) + ": ";
+        failed_ = SearchEmptyState::Failed{
+            result.query, zelt::DatabaseError::inWords(*result.failure).value_or(*result.failure)};
+        model_.appendFailure(prefix, *result.failure);
+        // Damage closes the library: the error page offers the rebuild, as after any read.
+        model_.closeIfDamaged(*result.failure);
+    }
     refresh();
 }
 
@@ -234,7 +255,8 @@ void SearchScreen::refresh() {
     if (grouped.empty()) {
         // A search under way has found nothing yet, not nothing at all: what is shown stays
         // until it answers.
-        if (!isSearching() || body_->currentWidget() != empty_) empty_->show({query_, lang, recent(), canAsk()});
+        if (!isSearching() || body_->currentWidget() != empty_)
+            empty_->show({query_, lang, recent(), canAsk(), failed_});
         body_->setCurrentWidget(empty_);
         return;
     }

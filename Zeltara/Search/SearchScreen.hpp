@@ -4,8 +4,10 @@
 // empty state or the summary line and the hits grouped by document. A query searches as it is
 // typed (from two characters) and on Return; a search runs off the GUI thread through the load
 // helper, and a newer one interrupts the one it replaces. The hits stay until the next search:
-// a change of the library does not search again. Other screens hand a query over through the
-// model's `searchRequest`. Down in the field moves to the first hit. Main thread only.
+// a change of the library does not search again. A search whose read fails is no answer: damage
+// closes the library for the error page and its rebuild (after which the query searches again),
+// any other failure is said in place of the hits and in the log. Other screens hand a query over
+// through the model's `searchRequest`. Down in the field moves to the first hit. Main thread only.
 
 #include <QWidget>
 
@@ -15,6 +17,7 @@
 
 #include "ZeltCore/library/DocumentSearch.hpp"
 #include "Zeltara/Model/ScreenLoadFwd.hpp"
+#include "Zeltara/Search/SearchEmptyState.hpp"
 
 class QLabel;
 class QPushButton;
@@ -23,7 +26,6 @@ class QStackedWidget;
 namespace zeltara {
 
 class AppModel;
-class SearchEmptyState;
 class SearchField;
 class SearchHitPainter;
 class SectionedList;
@@ -63,6 +65,7 @@ private:
     struct Found {
         std::string query;
         std::vector<zelt::DocumentSearch::Hit> hits;
+        std::optional<std::string> failure;  // the failed read's description: no hits known
     };
 
     QWidget* buildBar();
@@ -84,6 +87,7 @@ private:
     std::string query_;
     std::vector<zelt::DocumentSearch::Hit> results_;
     std::optional<std::string> pending_;  // the query of the search asked for last
+    std::optional<SearchEmptyState::Failed> failed_;  // the last search answered with a failed read
     bool editing_ = false;                // the screen itself sets the field's text
     ScreenLoad<Found, std::string>* load_ = nullptr;
     SearchField* field_ = nullptr;

@@ -16,6 +16,10 @@ Face face(std::string_view query) { return searchesAsTyped(query) ? Face::noMatc
 
 std::string noMatchTitle(std::string_view query) { return "No matches for \u201C" + std::string(query) + "\u201D"; }
 
+std::string failedTitle(std::string_view query) {
+    return "Could not search for \u201C" + std::string(query) + "\u201D";
+}
+
 std::string noMatchDescription(std::string_view language) {
     if (language == "all") return "Try another spelling, the Slovak or English word, or fewer words.";
     return std::string("Nothing in the ") + (language == "en" ? "English" : "original-language") +

@@ -21,8 +21,8 @@ namespace zeltara::searchTexts {
 bool searchesAsTyped(std::string_view query);
 
 // The empty state's face: the introduction while the query is too short to search, else the
-// no-match message.
-enum class Face { introduction, noMatch };
+// no-match message; a search that could not read the index says so instead (failed).
+enum class Face { introduction, noMatch, failed };
 Face face(std::string_view query);
 
 inline constexpr std::string_view introductionTitle = "Search your records";
@@ -33,6 +33,8 @@ inline constexpr std::string_view placeholder =
     "Search all records \u2014 Slovak or English, accents optional (e.g. cholesterol, knee, metformin)";
 
 std::string noMatchTitle(std::string_view query);
+// "Could not search for “query”": a search whose read failed, which is no answer.
+std::string failedTitle(std::string_view query);
 std::string noMatchDescription(std::string_view language);
 // "Search All Text" is offered while a language filter hides hits.
 bool offersAllText(std::string_view language);

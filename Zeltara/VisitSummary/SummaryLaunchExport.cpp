@@ -54,6 +54,10 @@ struct Built {
     // The records the run's scan made anew in place of ones it could not read ("path: …"): in the
     // index as they were, so not lacking from the page, but named.
     std::vector<std::string> madeAnew;
+    // Where the run may not scan, the records a scan could not read whose documents the index
+    // holds ("path: …"): the page holds what the index has of them, so they are named, not as
+    // lacking.
+    std::vector<std::string> unreadRecords;
     // The failure is the database's, which needs a new one (damaged or moved away).
     bool damaged = false;
 };
@@ -82,7 +86,8 @@ Built summaryOf(zelt::Library& library, zelt::Date today, bool rebuilt) {
 void finishWritten(AppModel& model, const std::filesystem::path& target, const Built& built) {
     if (built.summary->noneProcessed) unattended::note(model, noneProcessedNote);
     model.append("Wrote visit summary to " + target.string());
-    if (built.notBroughtBack.empty() && built.passedOver.empty() && built.madeAnew.empty()) {
+    if (built.notBroughtBack.empty() && built.passedOver.empty() && built.madeAnew.empty() &&
+        built.unreadRecords.empty()) {
         model.finishUnattended(0);
         return;
     }
@@ -106,6 +111,14 @@ void finishWritten(AppModel& model, const std::filesystem::path& target, const B
                                     : "Zelt's scan also could not read these records and made them anew from the "
                                       "index and the documents' own files:");
         for (const std::string& line : built.madeAnew) unattended::note(model, line);
+    }
+    if (!built.unreadRecords.empty()) {
+        unattended::note(model, built.notBroughtBack.empty() && built.passedOver.empty() && built.madeAnew.empty()
+                                    ? "The visit summary was made. Zelt's scan of the Medical folder could not read "
+                                      "these records; the summary holds what the index has of them:"
+                                    : "Zelt's scan also could not read these records; the summary holds what the "
+                                      "index has of them:");
+        for (const std::string& line : built.unreadRecords) unattended::note(model, line);
     }
     model.finishUnattended(unattended::incomplete);
 }
@@ -161,8 +174,9 @@ void buildAndWrite(AppModel& model, QObject& context, const std::filesystem::pat
                     // A run that may not scan (beside another Zelt, on a read-only library) reads
                     // an index that lacks what a scan passes over all the same: it is told as
                     // the scan would tell it, without a scan, reading little and writing nothing.
-                    built.passedOver = broughtUp == BroughtUp::no ? lease.library().scanner().passedOverWithoutAScan()
-                                                                  : session->passedOver();
+                    built.passedOver = broughtUp == BroughtUp::no
+                                           ? lease.library().scanner().passedOverWithoutAScan(&built.unreadRecords)
+                                           : session->passedOver();
                     // A record made anew is in the index as it was: named apart, not as lacking.
                     built.madeAnew = session->madeAnew();
                     std::erase_if(built.passedOver, [&](const std::string& line) {

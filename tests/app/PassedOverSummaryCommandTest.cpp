@@ -155,8 +155,9 @@ std::string idInIndex(const fs::path& root, const std::string& path) {
 // a folder it cannot list, a file it may not read (left by "sudo", which the running Zelt's own
 // scan could not read either), a record file cut short since it was indexed, and a folder of a
 // radiology disc it cannot list. The run names each as the scan names it, in the scan's order,
-// ends with 3 (made, but incomplete) and writes nothing of the library: the cut record is not
-// set aside.
+// the cut record under its own heading (the page holds what the index has of it, so it lacks
+// nothing of it), ends with 3 (made, but incomplete) and writes nothing of the library: the cut
+// record is not set aside.
 TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIsNamedAndTheRunEndsWith3) {
     const std::optional<QStringList> through = withoutReadingPastModes();
     if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
@@ -190,11 +191,46 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
                                   "scanned\n"
                                   "Private/: permission denied (nothing in it could be listed)\n"
                                   "Labs/left by sudo.pdf: permission denied\n"
-                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"
-                                  "MR/Private/: permission denied (nothing in it could be listed)\n"),
+                                  "MR/Private/: permission denied (nothing in it could be listed)\n"
+                                  "Zelt's scan also could not read these records; the summary holds what the index "
+                                  "has of them:\n"
+                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"),
                   std::string::npos)
             << ran.errors;
         EXPECT_EQ(dataFiles(root), before) << "the run wrote the library";
+    }
+}
+
+// Beside a running Zelt, or read-only, a record file cut short since it was indexed is all a scan
+// would pass over: the page holds what the index has of it, as a writing run's page holds the
+// record it makes anew, so the run names it under that heading and never says the summary lacks
+// it.
+TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyARecordItCannotReadIsNamedNotAsLacking) {
+    const std::optional<QStringList> through = withoutReadingPastModes();
+    if (!through) GTEST_SKIP() << "no way to run the program without reading past modes";
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "beside a running Zelt");
+        zelt::test::TempDir dir;
+        const fs::path root = dir / "Medical";
+        zelt::test::put(root / "Letters/2026-09-14 Letter.txt", "A letter from the cardiologist\n");
+        zelt::Library(zelt::LibraryPaths(root), false).scan();
+        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
+        ASSERT_FALSE(letter.empty());
+        const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
+        const std::string bytes = zelt::readFile(record).value_or("");
+        zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+        const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
+        ASSERT_TRUE(onlyToRead.held());
+
+        const Ran ran = bareSummaryRun(root, dir.path(), readOnly ? *through : QStringList());
+        EXPECT_EQ(ran.status, 3) << ran.errors;
+        EXPECT_TRUE(fs::is_regular_file(dir / "Summary.pdf"));
+        EXPECT_NE(ran.errors.find("The visit summary was made. Zelt's scan of the Medical folder could not read these "
+                                  "records; the summary holds what the index has of them:\n"
+                                  "Letters/2026-09-14 Letter.txt: its record could not be read\n"),
+                  std::string::npos)
+            << ran.errors;
+        EXPECT_EQ(ran.errors.find("lacks"), std::string::npos) << ran.errors;
     }
 }
 

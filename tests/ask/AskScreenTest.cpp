@@ -17,12 +17,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Ask/AnswerTextView.hpp"
 #include "Zeltara/Ask/AskScreen.hpp"
 #include "Zeltara/Ask/ClickablePanel.hpp"
@@ -33,6 +35,7 @@
 #include "Zeltara/Shared/DefaultsKeys.hpp"
 #include "Zeltara/Views/Look.hpp"
 #include "tests/ask/AskScreenFixture.hpp"
+#include "tests/support/DamagedPages.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -168,6 +171,26 @@ TEST(AskScreen, ARefusedKeyIsToldWithWhereTheKeyIsSet) {
         EXPECT_TRUE(f.chat->chatMessages()[1].isError);
         f.settleFiles();
     }
+}
+
+// A question typed and sent on a library whose damage only the assistant's briefing meets (the
+// imaging studies it lists): the model is asked nothing, as it would be told the user has no
+// studies; the answer says why in words, and the damage closes the library for the error page
+// and its rebuild, as any screen's read does.
+TEST(AskScreen, AConversationZeltCannotBriefAsksNothingSaysWhyAndLeadsToTheRebuild) {
+    AskScreenFixture f;
+    const std::filesystem::path database = zelt::LibraryPaths(f.harness.root).databasePath();
+    zelt::test::damagePages(database, zelt::test::pagesOf(database, "imaging_studies"));
+    f.server.enqueue(Reply::streamedTurn({"You have no imaging studies."}));
+    EXPECT_EQ(f.typeAndSend(QStringLiteral("Which scans do I have?")),
+              "The assistant was not asked: Zelt could not read your records to tell it what they hold. The "
+              "library's database is damaged or not a database.");
+    ASSERT_EQ(f.chat->chatMessages().size(), 2u);
+    EXPECT_TRUE(f.chat->chatMessages()[1].isError);
+    EXPECT_TRUE(f.server.requests().empty());
+    EXPECT_TRUE(waitUntil([&] { return f.model().databaseDamaged(); }));
+    EXPECT_EQ(f.model().loadError(), "The library's database is damaged or not a database.");
+    EXPECT_EQ(f.model().library(), nullptr);
 }
 
 // After any send (a follow-up clicked, the send button) and after a conversation is opened

@@ -114,6 +114,47 @@ TEST(SearchScreen, NoMatchIsSaidOnlyOnceTheSearchHasAnswered) {
     EXPECT_EQ(screen.emptyState()->noMatchTitle(), QStringLiteral("No matches for \u201Czqx\u201D"));
 }
 
+// A search whose read fails is no answer: the screen says it could not search, in words, with
+// no way out of "no matches" offered, and the log says so (SQLite's words in the log file
+// alone); the library stays open, as the failure is no damage. A search that reads again
+// answers again.
+TEST(SearchScreen, ASearchThatCouldNotReadSaysWhyNeverNoMatches) {
+    SearchLibrary library;
+    SearchScreen screen(library.model());
+    screen.show();
+    QTest::keyClicks(screen.field()->lineEdit(), QStringLiteral("hemo"));
+    settle(screen);
+    ASSERT_EQ(screen.groups().size(), 3u);
+
+    zelt::Database& db = library.model().library()->db();
+    db.execute("ALTER TABLE search RENAME TO search_aside;");
+    QTest::keyClicks(screen.field()->lineEdit(), QStringLiteral("glob"));
+    settle(screen);
+    EXPECT_TRUE(screen.results().empty());
+    EXPECT_EQ(screen.emptyState()->face(), searchTexts::Face::failed);
+    EXPECT_TRUE(screen.emptyState()->isVisibleTo(&screen));
+    EXPECT_EQ(screen.emptyState()->noMatchTitle(), QStringLiteral("Could not search for \u201Chemoglob\u201D"));
+    EXPECT_EQ(screen.emptyState()->noMatchDescription(), QStringLiteral("The library's database could not be read."));
+    EXPECT_TRUE(screen.emptyState()->visibleButtons().empty());
+    EXPECT_TRUE(logHas(library.model(), "Could not search for \u201Chemoglob\u201D: The library's database could not "
+                                        "be read."))
+        << testing::PrintToString(library.model().log());
+    EXPECT_FALSE(logHas(library.model(), "SQLite")) << testing::PrintToString(library.model().log());
+    EXPECT_TRUE(logFileHas(library.model(), "no such table: search"));
+    EXPECT_NE(library.model().library(), nullptr);
+    EXPECT_EQ(library.model().loadError(), std::nullopt);
+
+    // The language filter shows the failure again, not "no matches".
+    screen.languagePicker()->segment("en")->click();
+    EXPECT_EQ(screen.emptyState()->face(), searchTexts::Face::failed);
+
+    db.execute("ALTER TABLE search_aside RENAME TO search;");
+    QTest::keyClick(screen.field()->lineEdit(), Qt::Key_Return);
+    settle(screen);
+    EXPECT_EQ(screen.groups().size(), 1u);
+    EXPECT_TRUE(screen.list()->isVisibleTo(&screen));
+}
+
 TEST(SearchScreen, SearchesAsTypedAndKeepsTheListWhileTheQueryIsOneCharacter) {
     SearchLibrary library;
     SearchScreen screen(library.model());

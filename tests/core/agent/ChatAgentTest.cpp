@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
+#include "tests/support/DamagedPages.hpp"
 #include "tests/support/FakeModelServer.hpp"
 
 namespace zelt {
@@ -61,6 +64,32 @@ protected:
     std::vector<ChatStep> steps;
     std::vector<std::string> deltas;
 };
+
+// A conversation whose instructions could not be built (the documents the model is told of
+// could not be read) asks the model nothing: not with the instructions of an empty library, not
+// after a new conversation either; the question does not join the conversation, and the
+// failure says why in words, the read's own failure kept for the log.
+TEST_F(ChatAgentTest, AConversationItCannotBriefAsksTheModelNothing) {
+    const std::filesystem::path database = library.library().paths().databasePath();
+    test::damagePages(database, test::pagesOf(database, "documents"));
+    ChatAgent agent = makeAgent(keyed());
+    server.enqueue(Reply::streamedTurn({"You have no documents."}));
+    for (const char* when : {"first", "again", "after a new conversation"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "after a new conversation") agent.reset();
+        try {
+            ask(agent, "How many documents?");
+            ADD_FAILURE() << "the model was asked";
+        } catch (const BriefingFailed& failed) {
+            EXPECT_STREQ(failed.what(), "The assistant was not asked: Zelt could not read your records to tell it what "
+                                        "they hold. The library's database is damaged or not a database.");
+            EXPECT_TRUE(failed.needsNewDatabase());
+        }
+        EXPECT_THAT(agent.items(), IsEmpty());
+    }
+    EXPECT_THAT(server.requests(), IsEmpty());
+    EXPECT_THAT(deltas, IsEmpty());
+}
 
 TEST_F(ChatAgentTest, TwoRequestsWithAToolCallAndStreamedText) {
     ChatAgent agent = makeAgent(keyed());

@@ -1,10 +1,14 @@
 #include "ZeltCore/agent/ChatTools.hpp"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "tests/core/agent/AgentLibrary.hpp"
+#include "tests/support/DamagedPages.hpp"
 
 namespace zelt {
 namespace {
@@ -94,6 +98,36 @@ TEST(ChatInstructions, AnEmptyLibrary) {
               "\n"
               "Imaging studies:\n");
     EXPECT_EQ(text::split(text, "\n").size(), 42u);  // the lines that are not empty
+}
+
+// A list of the inventory that could not be read is no empty list: the model would take it for
+// the user having no documents, measurements, Apple Health types or studies. Each read, its table
+// damaged where only it looks, throws BriefingFailed in words, with the failure kept as damage.
+TEST(ChatInstructions, AFailedReadOfTheInventoryBuildsNoTextAndSaysWhy) {
+    for (const char* table : {"documents", "observations", "health_types", "imaging_studies"}) {
+        SCOPED_TRACE(table);
+        test::AgentLibrary library;
+        library.add({.id = "ffff000000000001", .path = "Labs/2024 lipids.pdf", .title = "Lipid panel",
+                     .date = "2024-04", .observations = {reading("LDL cholesterol", "2024-04-02", 3.1, "mmol/L")}});
+        library.healthType("HKQuantityTypeIdentifierBodyMass", "Weight", "sample", "kg", 12, "2020-01-01",
+                           "2025-01-01");
+        library.db().run("INSERT INTO imaging_studies (id, path, modality) VALUES ('s1', 'MRI/knee', 'MR')", {});
+        ASSERT_NO_THROW(ChatTools(library.library()).buildInstructions(false, lateEvening));
+        const std::filesystem::path database = library.library().paths().databasePath();
+        test::damagePages(database, test::pagesOf(database, table));
+        ChatTools tools(library.library());
+        for (const bool voice : {false, true}) {
+            try {
+                const std::string text = tools.buildInstructions(voice, lateEvening);
+                ADD_FAILURE() << "instructions built on a failed read:\n" << inventory(text);
+            } catch (const BriefingFailed& failed) {
+                EXPECT_STREQ(failed.what(), "The assistant was not asked: Zelt could not read your records to tell it "
+                                            "what they hold. The library's database is damaged or not a database.");
+                EXPECT_TRUE(failed.needsNewDatabase()) << failed.failure();
+                EXPECT_THAT(failed.failure(), StartsWith("SQLite ")) << failed.failure();
+            }
+        }
+    }
 }
 
 }  // namespace

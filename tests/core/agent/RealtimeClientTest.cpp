@@ -7,11 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/processing/OpenAIClient.hpp"
 #include "ZeltCore/store/Settings.hpp"
 #include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/Text.hpp"
 #include "tests/core/agent/RealtimeFixture.hpp"
+#include "tests/support/DamagedPages.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/RawListener.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
@@ -134,6 +136,28 @@ TEST_F(RealtimeConnection, SessionUpdateMatchesTheGoldenObjects) {
         client.reset();
         ASSERT_TRUE(server.waitForEnd());
     }
+}
+
+// A voice session whose instructions could not be built (the documents the model is told of
+// could not be read) is never configured: no session update goes out, the read's failure is
+// reported for the owner to tell damage, and the session ends in words.
+TEST_F(RealtimeConnection, ASessionItCannotBriefEndsInWordsWithoutASessionUpdate) {
+    const std::filesystem::path database = library.library().paths().databasePath();
+    test::damagePages(database, test::pagesOf(database, "documents"));
+    connect();
+    server.send({{"type", "session.created"}});
+    ASSERT_TRUE(log.waitFor(Kind::closed));
+    const std::vector<Event> events = test::without(log.all(), {Kind::raw, Kind::connected});
+    ASSERT_EQ(events.size(), 3u) << describe(events);
+    EXPECT_EQ(events[0].kind, Kind::readFailed) << describe(events);
+    EXPECT_TRUE(BriefingFailed(events[0].text.value_or("")).needsNewDatabase()) << describe(events);
+    const std::string words = "The assistant was not asked: Zelt could not read your records to tell it what they "
+                              "hold. The library's database is damaged or not a database.";
+    EXPECT_EQ(events[1], Event::error(words));
+    EXPECT_EQ(events[2], Event::closed(words));
+    client.reset();
+    ASSERT_TRUE(server.waitForEnd());
+    EXPECT_THAT(server.receivedOfType("session.update"), IsEmpty());
 }
 
 TEST_F(RealtimeConnection, AudioGoesOutOneMessagePerBufferOnceReady) {

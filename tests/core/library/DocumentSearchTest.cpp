@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "ZeltCore/library/DocumentSearch.hpp"
+#include "ZeltCore/store/Database.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
+#include "tests/support/DamagedPages.hpp"
 #include "tests/support/FixtureLibrary.hpp"
 
 namespace zelt::test {
@@ -55,13 +58,65 @@ TEST(DocumentSearch, HitsComeWithMarkedSnippetsAndLeaveOutIgnoredDuplicateAndMis
     EXPECT_EQ(hits[0].snippet, "\uE000Hemoglobín\uE001 v norme");
 }
 
-TEST(DocumentSearch, QueriesWithoutAMatchExpressionOrThatFailGiveNoHits) {
-    FixtureLibrary library;
-    index(library, {{{"a", "a.pdf", "A", "2024"}, "en", {{1, "en", "cholesterol"}}}});
-    for (const char* typed : {"", "  ", "\"\" \"", "chol AND", "zzz"}) {
-        EXPECT_TRUE(DocumentSearch::hits(library.db(), typed).empty()) << typed;
+// Only a text that gives no match expression gives no hits unasked. A search that could not
+// read the index throws: damage where only the search reads, the full-text index's data (where
+// SQLite's words for the damage are "vtable constructor failed" when the index's first pages
+// are hit, its own words for damage otherwise), is damage also by the failure's text alone, as
+// the screens' loads keep it; the statement's own failure is no damage.
+TEST(DocumentSearch, OnlyQueriesWithoutAMatchExpressionGiveNoHitsUnaskedAndAFailedReadThrows) {
+    const auto indexed = [](FixtureLibrary& library) {
+        std::vector<std::tuple<int, std::string, std::string>> pages;
+        for (int page = 1; page <= 400; ++page)
+            pages.emplace_back(page, "en", "cholesterol " + std::to_string(page) + " total of the page's text " +
+                                               std::string(200, 'a' + page % 20));
+        index(library, {{{"a", "a.pdf", "A", "2024"}, "en", pages}});
+    };
+    {
+        FixtureLibrary library;
+        indexed(library);
+        for (const char* typed : {"", "  ", "\"\" \"", "chol AND", "zzz"}) {
+            EXPECT_NO_THROW(EXPECT_TRUE(DocumentSearch::hits(library.db(), typed).empty()) << typed) << typed;
+        }
+        EXPECT_EQ(DocumentSearch::hits(library.db(), "CHOL").size(), DocumentSearch::limit);
     }
-    EXPECT_EQ(DocumentSearch::hits(library.db(), "CHOL").size(), 1u);
+    struct Case {
+        const char* name;
+        const char* table;
+        bool rootOnly;
+    };
+    for (const Case c : {Case{"the index's first page", "search_data", true},
+                         Case{"the index's other pages", "search_data", false},
+                         Case{"the index's configuration", "search_config", true},
+                         Case{"the texts the snippets come from", "search_content", false}}) {
+        SCOPED_TRACE(c.name);
+        FixtureLibrary library;
+        indexed(library);
+        std::vector<std::int64_t> pages = pagesOf(library.path(), c.table);
+        if (c.rootOnly) {
+            pages.resize(1);
+        } else if (pages.size() > 1) {
+            pages.erase(pages.begin());
+        }
+        damagePages(library.path(), pages);
+        Database reader(library.path(), true);
+        try {
+            const std::vector<Hit> hits = DocumentSearch::hits(reader, "cholesterol");
+            ADD_FAILURE() << "a search on a damaged index gave " << hits.size() << " hits";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.damaged()) << error.what();
+            EXPECT_TRUE(DatabaseError::damaged(std::string(error.what()))) << error.what();
+        }
+    }
+    FixtureLibrary library;
+    indexed(library);
+    library.db().execute("DROP TABLE search;");
+    try {
+        DocumentSearch::hits(library.db(), "cholesterol");
+        ADD_FAILURE() << "a search without its index gave hits";
+    } catch (const DatabaseError& error) {
+        EXPECT_FALSE(error.damaged()) << error.what();
+        EXPECT_FALSE(error.interrupted()) << error.what();
+    }
 }
 
 TEST(DocumentSearch, AtMostTheLimitOfHits) {

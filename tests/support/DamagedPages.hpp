@@ -1,0 +1,22 @@
+#pragma once
+
+// Damage where only one reader looks: the pages of one table or index of a database file, as
+// SQLite's own page list (dbstat) gives them, overwritten on disk.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace zelt::test {
+
+// The pages of the table or index `name` in the database at `database`, its root first, as
+// dbstat lists them.
+std::vector<std::int64_t> pagesOf(const std::filesystem::path& database, std::string_view name);
+
+// Writes noise (the same for the same `seed`) over the whole of each of `pages` of the database
+// at `database`; the file keeps its size.
+void damagePages(const std::filesystem::path& database, const std::vector<std::int64_t>& pages,
+                 std::uint32_t seed = 110);
+
+}  // namespace zelt::test
