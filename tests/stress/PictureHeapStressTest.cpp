@@ -6,7 +6,7 @@
 //
 // The decoding runs in a child that GoogleTest starts anew from this executable (the
 // "threadsafe" style of its death tests), so that the heap settings, which glibc reads only when
-// a process starts, hold there. A run decodes the mix ZELT_TEST_PICTURE_HEAP_ROUNDS times (twice
+// a process starts, hold there. A run decodes the mix ZELT_TEST_PICTURE_HEAP_ROUNDS times (once
 // by default, so that a suite run stays short), the files whose names hold
 // ZELT_TEST_PICTURE_HEAP_ONLY where it is set; scripts/stress-tests repeats it:
 //
@@ -49,7 +49,7 @@ constexpr int heapThreads = 4;
 int heapRounds() {
     const char* asked = std::getenv("ZELT_TEST_PICTURE_HEAP_ROUNDS");
     const int rounds = asked ? std::atoi(asked) : 0;
-    return rounds > 0 ? rounds : 2;
+    return rounds > 0 ? rounds : 1;
 }
 
 std::vector<std::uint16_t> heapGradient(int width, int height, int step) {
