@@ -8,7 +8,8 @@
 // "threadsafe" style of its death tests), so that the heap settings, which glibc reads only when
 // a process starts, hold there. A run decodes the mix ZELT_TEST_PICTURE_HEAP_ROUNDS times (once
 // by default, so that a suite run stays short), the files whose names hold
-// ZELT_TEST_PICTURE_HEAP_ONLY where it is set; scripts/stress-tests repeats it:
+// ZELT_TEST_PICTURE_HEAP_ONLY where it is set, on ZELT_TEST_PICTURE_HEAP_THREADS threads (4);
+// scripts/stress-tests repeats it:
 //
 //   ZELT_TEST_PICTURE_HEAP_ROUNDS=50 scripts/stress-tests --build release -L PictureHeapStress
 //
@@ -44,12 +45,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int heapThreads = 4;
-
-int heapRounds() {
-    const char* asked = std::getenv("ZELT_TEST_PICTURE_HEAP_ROUNDS");
-    const int rounds = asked ? std::atoi(asked) : 0;
-    return rounds > 0 ? rounds : 1;
+// A knob of the environment, or `otherwise` where it is not a positive number.
+int heapKnob(const char* name, int otherwise) {
+    const char* asked = std::getenv(name);
+    const int value = asked ? std::atoi(asked) : 0;
+    return value > 0 ? value : otherwise;
 }
 
 std::vector<std::uint16_t> heapGradient(int width, int height, int step) {
@@ -138,7 +138,8 @@ bool decodeAsTheAppDoes(const fs::path& file) {
 [[noreturn]] void decodeHeapMixAndExit() {
     const fs::path folder = fs::temp_directory_path() / ("zelt-picture-heap-" + std::to_string(getpid()));
     const std::vector<fs::path> files = heapChosen(writeHeapMix(folder));
-    const int rounds = heapRounds();
+    const int rounds = heapKnob("ZELT_TEST_PICTURE_HEAP_ROUNDS", 1);
+    const int heapThreads = heapKnob("ZELT_TEST_PICTURE_HEAP_THREADS", 4);
     std::atomic<int> pictured = 0;
     std::atomic<int> refused = 0;
     std::atomic<int> thrown = 0;
