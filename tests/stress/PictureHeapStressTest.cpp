@@ -69,11 +69,12 @@ std::vector<fs::path> writeHeapMix(const fs::path& folder) {
         test::writeBytes(files.back(), bytes);
     };
     for (const test::PictureFile& picture : test::cameraPictures()) put(picture.name, picture.bytes);
-    // Tiny ones, whose decodes are mostly the building and freeing of their resizing pipelines.
+    // Tiny ones, whose decodes are mostly the building and freeing of their resizing pipelines,
+    // where the heap was damaged most often: each is decoded ten times in a round.
     const test::Picture split = test::splitPicture(36, 26, {230, 40, 30}, {30, 70, 220});
     for (const char* name : {"tiny.png", "tiny.jpg"}) {
-        files.push_back(folder / name);
-        test::writePicture(files.back(), split);
+        test::writePicture(folder / name, split);
+        files.insert(files.end(), 10, folder / name);
     }
     const PixelFormat frames{.rows = 48, .columns = 64, .frames = "3"};
     const std::string native = part10(fileMeta(explicitLittleEndian),
