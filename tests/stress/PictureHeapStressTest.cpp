@@ -45,6 +45,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Decodes of each tiny photo in a round: ten, one under AddressSanitizer (which replaces glibc's
+// heap and makes every decode several times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t tinyRepeats = 1;
+#else
+constexpr std::size_t tinyRepeats = 10;
+#endif
+
 // A knob of the environment, or `otherwise` where it is not a positive number.
 int heapKnob(const char* name, int otherwise) {
     const char* asked = std::getenv(name);
@@ -70,11 +78,11 @@ std::vector<fs::path> writeHeapMix(const fs::path& folder) {
     };
     for (const test::PictureFile& picture : test::cameraPictures()) put(picture.name, picture.bytes);
     // Tiny ones, whose decodes are mostly the building and freeing of their resizing pipelines,
-    // where the heap was damaged most often: each is decoded ten times in a round.
+    // where the heap was damaged most often.
     const test::Picture split = test::splitPicture(36, 26, {230, 40, 30}, {30, 70, 220});
     for (const char* name : {"tiny.png", "tiny.jpg"}) {
         test::writePicture(folder / name, split);
-        files.insert(files.end(), 10, folder / name);
+        files.insert(files.end(), tinyRepeats, folder / name);
     }
     const PixelFormat frames{.rows = 48, .columns = 64, .frames = "3"};
     const std::string native = part10(fileMeta(explicitLittleEndian),
