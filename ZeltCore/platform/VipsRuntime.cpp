@@ -29,7 +29,7 @@ bool ready() {
         // No run-time compiled vector code (liborc): libvips compiles it under its lock but frees
         // it, when a pipeline that used it is freed, on any thread without one, and liborc's list
         // of code memory is not safe for that; pictures decoded on several threads at once then
-        // damage the heap. The plain C loops give the same pixels.
+        // damage the heap. libvips then resizes with its plain loops, more slowly.
         vips_vector_set_enabled(FALSE);
         vips_block_untrusted_set(TRUE);
         vips_operation_block_set("VipsForeignLoadJp2kBuffer", FALSE);
