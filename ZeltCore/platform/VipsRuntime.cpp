@@ -1,5 +1,6 @@
 #include "ZeltCore/platform/VipsRuntime.hpp"
 
+#include <vips/vector.h>
 #include <vips/vips.h>
 
 #include <mutex>
@@ -25,6 +26,11 @@ bool ready() {
         // Each call opens its own source; the operation cache would only hold decoded
         // pictures (and stale ones when a file changes under the same name).
         vips_cache_set_max(0);
+        // No run-time compiled vector code (liborc): libvips compiles it under its lock but frees
+        // it, when a pipeline that used it is freed, on any thread without one, and liborc's list
+        // of code memory is not safe for that; pictures decoded on several threads at once then
+        // damage the heap. libvips then resizes with its plain loops, more slowly.
+        vips_vector_set_enabled(FALSE);
         vips_block_untrusted_set(TRUE);
         vips_operation_block_set("VipsForeignLoadJp2kBuffer", FALSE);
         // Damaged files are expected input; their warnings are not for the terminal.

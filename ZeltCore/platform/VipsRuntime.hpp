@@ -2,7 +2,8 @@
 
 // libvips started once per process for every decoder in the core: no operation cache, the
 // decoders it marks untrusted blocked (one exception: the JPEG 2000 buffer loader, which
-// compressed DICOM frames need; callers accept loaders by name), warnings not printed.
+// compressed DICOM frames need; callers accept loaders by name), warnings not printed, and no
+// vector code compiled at run time (its code memory is not safe across threads).
 // ready() may be called from any thread.
 
 #include <memory>
