@@ -61,7 +61,7 @@ int mutantsPerSeed() {
 struct StressSeed {
     std::string name;  // the file name, whose extension is the kind's own
     bool dicom = false;
-    bool mutated = true;  // false: read whole only (the pages, whose mutants would take long)
+    bool mutated = true;  // false: read whole only, in every round (the pages, whose mutants would take long)
 };
 
 // Radiology frames first, then photos and scans.
@@ -162,8 +162,8 @@ std::string stressDicom(std::string_view syntax, const PixelFormat& format, cons
     put("interlaced.png", stressPhoto(folder, "interlaced.png", "[interlace]"));
     put("grey.png", stressPhoto(folder, "grey.png", ""));
     // Narrow pages of several bands of the tile reading's strips.
-    put("page.jpg", stressPhoto(folder, "page.jpg", "", 0, 240, 960));
-    put("page.png", stressPhoto(folder, "page.png", "", 0, 240, 960));
+    put("page.jpg", stressPhoto(folder, "page.jpg", "", 0, 96, 960));
+    put("page.png", stressPhoto(folder, "page.png", "", 0, 96, 960));
     put("pages.tif", test::tiffBytes({{.width = 24, .height = 16, .colour = {200, 10, 10}},
                                       {.width = 16, .height = 24, .colour = {10, 10, 200}}}));
     put("tiled.tif", stressPhoto(folder, "tiled.tif", "[tile,tile-width=16,tile-height=16,compression=jpeg]", 3));
@@ -308,7 +308,18 @@ int libvipsWorkers() {
             for (int round = t; round < mutants; round += decodingThreads) {
                 for (std::size_t k = 0; k < seeds.size(); ++k) {
                     const StressSeed& seed = seeds[k];
-                    if (!seed.mutated) continue;
+                    if (!seed.mutated) {
+                        // The pages are read whole in every round, beside the other threads' mutants.
+                        try {
+                            if (!stressDecode(seed, folder / seed.name, true) && wholeRefused++ == 0) {
+                                std::fprintf(stderr, "the whole seed %s gave no picture in round %d\n",
+                                             seed.name.c_str(), round);
+                            }
+                        } catch (const std::exception& error) {
+                            if (thrown++ == 0) std::fprintf(stderr, "%s threw: %s\n", seed.name.c_str(), error.what());
+                        }
+                        continue;
+                    }
                     const fs::path file = folder / ("thread" + std::to_string(t) + "-" + seed.name);
                     test::writeBytes(file, stressMutant(seedBytes[k], stressDamageFrom(seed, seedBytes[k]), random));
                     try {
