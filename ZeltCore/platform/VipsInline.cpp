@@ -3,7 +3,8 @@
 #include <vips/vips.h>
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace zelt::vips {
@@ -61,19 +62,32 @@ Opened openBuffer(const char* loader, std::string_view bytes, const std::string&
 namespace {
 
 // One reading: the tiles, which thread takes which, and whether it went wrong. The threads
-// share it: `next` and `failed` are atomics, the rest is read-only while they run.
+// share it: what follows `lock` is guarded by it, the rest is read-only while they run.
+//
+// Tiles are handed out in order, in bands of the pool's `lines` rows, and a tile of band b only
+// once every tile of band b − 2 has been taken, as libvips's own sink does (it blocks before a
+// new band until the band before the last is done). A sequential loader keeps the lines of two
+// such bands for requests out of order: a thread that fell behind (descheduled on a busy machine)
+// would otherwise find the others read on past the rows it asks for, and the loader refuses them
+// ("out of order read").
 struct Reading {
     VipsImage* image = nullptr;
     const TileReader* take = nullptr;
+    const BandWait* waiting = nullptr;
     int width = 0;
     int height = 0;
     int tileWidth = 0;
     int tileHeight = 0;
     int across = 0;
     int tiles = 0;
+    int bandTiles = 1;
     int threads = 1;
-    std::atomic<int> next = 1;
-    std::atomic<bool> failed = false;
+
+    std::mutex lock;
+    std::condition_variable bandDone;
+    int next = 1;
+    bool failed = false;
+    std::vector<int> untaken;  // per band, its tiles not yet taken
 
     bool compute(VipsRegion* region, int index) const {
         VipsRect area{(index % across) * tileWidth, (index / across) * tileHeight, 0, 0};
@@ -84,13 +98,35 @@ struct Reading {
                             area.left, area.top, area.width, area.height, VIPS_REGION_LSKIP(region)});
     }
 
+    // The next tile, once its band may start; -1 when none is left or the reading went wrong.
+    int claim() {
+        std::unique_lock hold(lock);
+        bool told = false;
+        for (;;) {
+            if (failed || next >= tiles) return -1;
+            const int band = next / bandTiles;
+            if (band < 2 || untaken[static_cast<std::size_t>(band - 2)] == 0) return next++;
+            if (!told && *waiting) (*waiting)();
+            told = true;
+            bandDone.wait(hold);
+        }
+    }
+
+    void done(int index, bool taken) {
+        const std::lock_guard hold(lock);
+        if (!taken) failed = true;
+        if (--untaken[static_cast<std::size_t>(index / bandTiles)] == 0 || !taken) bandDone.notify_all();
+    }
+
     // Takes tiles in order until none is left or one went wrong.
     void computeRest(VipsRegion* region) {
-        while (!failed) {
-            const int index = next++;
-            if (index >= tiles) return;
-            if (!compute(region, index)) failed = true;
-        }
+        for (int index = claim(); index >= 0; index = claim()) done(index, compute(region, index));
+    }
+
+    void fail() {
+        const std::lock_guard hold(lock);
+        failed = true;
+        bandDone.notify_all();
     }
 };
 
@@ -101,7 +137,7 @@ gpointer helperThread(gpointer data) {
     if (region) {
         reading.computeRest(region.get());
     } else {
-        reading.failed = true;
+        reading.fail();
     }
     return nullptr;
 }
@@ -110,10 +146,13 @@ gpointer helperThread(gpointer data) {
 gpointer firstThread(gpointer data) {
     Reading& reading = *static_cast<Reading*>(data);
     const Region region(vips_region_new(reading.image));
-    if (!region || !reading.compute(region.get(), 0)) {
-        reading.failed = true;
+    if (!region) {
+        reading.fail();
         return nullptr;
     }
+    const bool computed = reading.compute(region.get(), 0);
+    reading.done(0, computed);
+    if (!computed) return nullptr;
     std::vector<GThread*> helpers;
     for (int helper = 1; helper < reading.threads; ++helper) {
         GThread* thread = vips_g_thread_new("zelt picture", helperThread, &reading);
@@ -127,10 +166,11 @@ gpointer firstThread(gpointer data) {
 
 }  // namespace
 
-bool readTiles(VipsImage* image, const TileReader& take, int threads) {
+bool readTiles(VipsImage* image, const TileReader& take, int threads, const BandWait& waiting) {
     Reading reading;
     reading.image = image;
     reading.take = &take;
+    reading.waiting = &waiting;
     reading.width = vips_image_get_width(image);
     reading.height = vips_image_get_height(image);
     if (reading.width <= 0 || reading.height <= 0) return false;
@@ -138,10 +178,17 @@ bool readTiles(VipsImage* image, const TileReader& take, int threads) {
     // loader keeps for rows asked out of order) are made for requests of that size and order.
     int lines = 0;
     vips_get_tile_size(image, &reading.tileWidth, &reading.tileHeight, &lines);
+    const int bandRows = std::max(1, lines / std::max(1, reading.tileHeight));  // tile rows in a band
     reading.tileWidth = std::clamp(reading.tileWidth, 1, reading.width);
     reading.tileHeight = std::clamp(reading.tileHeight, 1, reading.height);
     reading.across = (reading.width + reading.tileWidth - 1) / reading.tileWidth;
     reading.tiles = reading.across * ((reading.height + reading.tileHeight - 1) / reading.tileHeight);
+    reading.bandTiles = reading.across * bandRows;
+    reading.untaken.assign(static_cast<std::size_t>((reading.tiles + reading.bandTiles - 1) / reading.bandTiles), 0);
+    for (int band = 0; band < static_cast<int>(reading.untaken.size()); ++band) {
+        reading.untaken[static_cast<std::size_t>(band)] =
+            std::min(reading.bandTiles, reading.tiles - band * reading.bandTiles);
+    }
     reading.threads = std::clamp(threads, 1, reading.tiles);
 
     GThread* first = vips_g_thread_new("zelt picture", firstThread, &reading);

@@ -63,15 +63,23 @@ struct Tile {
 // Takes a tile; false stops the reading.
 using TileReader = std::function<bool(const Tile& tile)>;
 
+// Told, on a reading thread and under the reading's lock, each time a thread has to wait before
+// its next tile for an earlier band to be taken (see readTiles); it must not call back into the
+// reading. Tests use it to know when the other threads can go no further.
+using BandWait = std::function<void()>;
+
 // Computes `image` tile by tile, in the tiles and the order libvips's own pool would compute it
 // in (vips_get_tile_size: strips of full rows or small squares, left to right, top to bottom,
 // the order a sequential loader needs), and hands each tile to `take`; returns when every tile
 // has been taken or the reading stopped. `threads` threads started here (see above) compute the
 // tiles, each through a region of its own, taking them in order after the first has been
 // computed alone (so that a sequential loader has found its place); with more than one, `take`
-// runs on several threads at once, for different tiles. False when libvips failed (its error
-// kept: keepError) or `take` stopped.
-bool readTiles(VipsImage* image, const TileReader& take, int threads = 1);
+// runs on several threads at once, for different tiles. As in libvips's own pool, no thread runs
+// further ahead than a sequential loader keeps lines for: the tiles come in bands of the pool's
+// buffer height, and none of a band is started before the band before the last has been taken
+// (a thread that falls behind holds the others back rather than lose its rows). False when
+// libvips failed (its error kept: keepError) or `take` stopped.
+bool readTiles(VipsImage* image, const TileReader& take, int threads = 1, const BandWait& waiting = {});
 
 // Threads worth computing a picture of `rows` rows with: libvips's own measure of the
 // processors, one for a picture of a tile row or two.

@@ -1,8 +1,10 @@
 // Damaged pictures of every kind Zelt reads, decoded on several threads at once: radiology
 // frames (native, and each compressed kind the decoders take) and photos and scans. Each decode
-// must end in a picture or a refusal, never in the end of the process; and libvips's thread
-// pool must never have run, since libvips 8.14 can abort the process when a decode fails inside
-// it (an assertion in the pool's error handling).
+// must end in a picture or a refusal, never in the end of the process; every whole seed, read
+// by every decoding thread beside the others, must give its picture every time (the pages are
+// read on several threads each, which must not lose rows to one another on a busy machine); and
+// libvips's thread pool must never have run, since libvips 8.14 can abort the process when a
+// decode fails inside it (an assertion in the pool's error handling).
 //
 // The decoding runs in a process of its own (a death test's child), which has no thread but the
 // ones the decodes start: libvips starts its pool's workers ("libvips worker") on first use and
@@ -59,16 +61,17 @@ int mutantsPerSeed() {
 struct StressSeed {
     std::string name;  // the file name, whose extension is the kind's own
     bool dicom = false;
+    bool mutated = true;  // false: read whole only, in every round (the pages, whose mutants would take long)
 };
 
 // Radiology frames first, then photos and scans.
 const std::vector<StressSeed>& stressSeeds() {
     static const std::vector<StressSeed> seeds = {
-        {"native16.dcm", true},    {"implicit8.dcm", true}, {"jpeg-grey.dcm", true}, {"jpeg-large.dcm", true},
-        {"jpeg-colour.dcm", true}, {"jpeg2000.dcm", true},  {"png.dcm", true},       {"photo.jpg", false},
-        {"turned.jpg", false},     {"large.jpg", false},    {"clear.png", false},    {"interlaced.png", false},
-        {"grey.png", false},       {"pages.tif", false},    {"tiled.tif", false},    {"photo.heic", false},
-        {"photo.webp", false},     {"photo.gif", false},
+        {"native16.dcm", true},    {"implicit8.dcm", true}, {"jpeg-grey.dcm", true},    {"jpeg-large.dcm", true},
+        {"jpeg-colour.dcm", true}, {"jpeg2000.dcm", true},  {"png.dcm", true},          {"photo.jpg", false},
+        {"turned.jpg", false},     {"large.jpg", false},    {"clear.png", false},       {"interlaced.png", false},
+        {"grey.png", false},       {"pages.tif", false},    {"tiled.tif", false},       {"photo.heic", false},
+        {"photo.webp", false},     {"photo.gif", false},    {"page.jpg", false, false}, {"page.png", false, false},
     };
     return seeds;
 }
@@ -158,6 +161,9 @@ std::string stressDicom(std::string_view syntax, const PixelFormat& format, cons
     put("clear.png", stressPhoto(folder, "clear.png", ""));
     put("interlaced.png", stressPhoto(folder, "interlaced.png", "[interlace]"));
     put("grey.png", stressPhoto(folder, "grey.png", ""));
+    // Narrow pages of several bands of the tile reading's strips.
+    put("page.jpg", stressPhoto(folder, "page.jpg", "", 0, 96, 960));
+    put("page.png", stressPhoto(folder, "page.png", "", 0, 96, 960));
     put("pages.tif", test::tiffBytes({{.width = 24, .height = 16, .colour = {200, 10, 10}},
                                       {.width = 16, .height = 24, .colour = {10, 10, 200}}}));
     put("tiled.tif", stressPhoto(folder, "tiled.tif", "[tile,tile-width=16,tile-height=16,compression=jpeg]", 3));
@@ -213,8 +219,9 @@ std::size_t stressDamageFrom(const StressSeed& seed, const std::string& bytes) {
     return pixelData == std::string::npos ? 0 : pixelData;
 }
 
-// Reads the file as the viewer and the page preparation do; true when a picture came out.
-bool stressDecode(const StressSeed& seed, const fs::path& file) {
+// Reads the file as the viewer and the page preparation do; true when a picture came out. For a
+// `whole` seed, only when every read gave its picture: a refusal of it is a fault.
+bool stressDecode(const StressSeed& seed, const fs::path& file, bool whole = false) {
     bool pictured = false;
     if (seed.dicom) {
         const std::optional<DICOMFile> dicom = DICOMFile::read(file);
@@ -226,8 +233,11 @@ bool stressDecode(const StressSeed& seed, const fs::path& file) {
             try {
                 const DICOMPixels pixels = dicom->pixels(frame);
                 const DICOMPixels::Window window = pixels.autoWindow();
-                pictured = pixels.image(window.center, window.width, false).has_value() || pictured;
+                const bool image = pixels.image(window.center, window.width, false).has_value();
+                if (whole && !image) return false;
+                pictured = image || pictured;
             } catch (const DICOMFile::DecodeError&) {
+                if (whole) return false;
             }
         }
         return pictured;
@@ -237,10 +247,13 @@ bool stressDecode(const StressSeed& seed, const fs::path& file) {
     for (int index = 0; index < std::min(image->frameCount(), 2); ++index) {
         // A frame cut short or corrupt is refused in words.
         try {
-            pictured = image->thumbnail(index, 20).has_value() || pictured;
+            const bool thumbnail = image->thumbnail(index, 20).has_value();
             // At full size the larger pictures take several tiles, read on several threads.
-            pictured = image->screenImage(index, 4096).has_value() || pictured;
+            const bool screen = image->screenImage(index, 4096).has_value();
+            if (whole && !(thumbnail && screen)) return false;
+            pictured = thumbnail || screen || pictured;
         } catch (const DamagedPictureError&) {
+            if (whole) return false;
         }
     }
     return pictured;
@@ -255,16 +268,16 @@ int libvipsWorkers() {
     return found;
 }
 
-// Decodes every seed whole, then mutants of every seed on several threads, and exits with 0
-// when all went well: 2 when a whole seed gave no picture, 1 when a decode threw anything but
-// its refusal, 3 when libvips's thread pool ran.
+// Decodes every seed whole, then on several threads every seed whole again and mutants of every
+// seed, and exits with 0 when all went well: 2 when a whole seed gave no picture, 1 when a
+// decode threw anything but its refusal, 3 when libvips's thread pool ran.
 [[noreturn]] void decodeStressMutantsAndExit() {
     const fs::path folder = stressSeedFolder(getppid());
     const std::vector<StressSeed>& seeds = stressSeeds();
     std::vector<std::string> seedBytes;
     for (const StressSeed& seed : seeds) {
         seedBytes.push_back(stressRead(folder / seed.name));
-        if (seedBytes.back().empty() || !stressDecode(seed, folder / seed.name)) {
+        if (seedBytes.back().empty() || !stressDecode(seed, folder / seed.name, true)) {
             std::fprintf(stderr, "the whole seed %s gave no picture\n", seed.name.c_str());
             std::_Exit(2);
         }
@@ -276,14 +289,37 @@ int libvipsWorkers() {
     std::atomic<int> pictured = 0;
     std::atomic<int> refused = 0;
     std::atomic<int> thrown = 0;
+    std::atomic<int> wholeRefused = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < decodingThreads; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(base + static_cast<unsigned>(t));
+            for (const StressSeed& seed : seeds) {
+                try {
+                    if (!stressDecode(seed, folder / seed.name, true) && wholeRefused++ == 0) {
+                        std::fprintf(stderr, "the whole seed %s gave no picture beside the others\n",
+                                     seed.name.c_str());
+                    }
+                } catch (const std::exception& error) {
+                    if (thrown++ == 0) std::fprintf(stderr, "%s threw: %s\n", seed.name.c_str(), error.what());
+                }
+            }
             // The kinds take turns, so that different decoders run at the same time.
             for (int round = t; round < mutants; round += decodingThreads) {
                 for (std::size_t k = 0; k < seeds.size(); ++k) {
                     const StressSeed& seed = seeds[k];
+                    if (!seed.mutated) {
+                        // The pages are read whole in every round, beside the other threads' mutants.
+                        try {
+                            if (!stressDecode(seed, folder / seed.name, true) && wholeRefused++ == 0) {
+                                std::fprintf(stderr, "the whole seed %s gave no picture in round %d\n",
+                                             seed.name.c_str(), round);
+                            }
+                        } catch (const std::exception& error) {
+                            if (thrown++ == 0) std::fprintf(stderr, "%s threw: %s\n", seed.name.c_str(), error.what());
+                        }
+                        continue;
+                    }
                     const fs::path file = folder / ("thread" + std::to_string(t) + "-" + seed.name);
                     test::writeBytes(file, stressMutant(seedBytes[k], stressDamageFrom(seed, seedBytes[k]), random));
                     try {
@@ -296,9 +332,10 @@ int libvipsWorkers() {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    std::fprintf(stderr, "%d mutants gave a picture, %d were refused, %d threw\n", pictured.load(), refused.load(),
-                 thrown.load());
+    std::fprintf(stderr, "%d mutants gave a picture, %d were refused, %d threw; %d reads of whole seeds gave none\n",
+                 pictured.load(), refused.load(), thrown.load(), wholeRefused.load());
     if (thrown > 0) std::_Exit(1);
+    if (wholeRefused > 0) std::_Exit(2);
     if (const int workers = libvipsWorkers(); workers > 0) {
         std::fprintf(stderr, "libvips's thread pool ran: %d worker threads\n", workers);
         std::_Exit(3);
