@@ -150,6 +150,16 @@ std::string idInIndex(const fs::path& root, const std::string& path) {
     return rows.empty() ? std::string() : rows.front().string("id").value_or("");
 }
 
+// Cuts the record file of the indexed document `relative` to half its length, as a disk that
+// failed while writing it would leave it.
+void cutItsRecordShort(const fs::path& root, const std::string& relative) {
+    const std::string id = idInIndex(root, relative);
+    ASSERT_FALSE(id.empty());
+    const fs::path record = zelt::LibraryPaths(root).recordDir(id) / "record.json";
+    const std::string bytes = zelt::readFile(record).value_or("");
+    zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+}
+
 // Beside a running Zelt, or on a library this run cannot write, the run reads the index as it
 // is, with no scan; what a scan passes over is not in it all the same: a name that is not UTF-8,
 // a folder it cannot list, a file it may not read (left by "sudo", which the running Zelt's own
@@ -173,11 +183,7 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyWhatAScanPassesOverIs
             ASSERT_TRUE(zelt::test::modesKeepOut(dir.path()));
             zelt::Library(zelt::LibraryPaths(root), false).scan();
         }
-        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
-        ASSERT_FALSE(letter.empty());
-        const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
-        const std::string bytes = zelt::readFile(record).value_or("");
-        zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+        ASSERT_NO_FATAL_FAILURE(cutItsRecordShort(root, "Letters/2026-09-14 Letter.txt"));
         const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
         ASSERT_TRUE(onlyToRead.held());
         const auto before = dataFiles(root);
@@ -214,11 +220,7 @@ TEST(PassedOverSummaryCommand, BesideARunningZeltOrReadOnlyARecordItCannotReadIs
         const fs::path root = dir / "Medical";
         zelt::test::put(root / "Letters/2026-09-14 Letter.txt", "A letter from the cardiologist\n");
         zelt::Library(zelt::LibraryPaths(root), false).scan();
-        const std::string letter = idInIndex(root, "Letters/2026-09-14 Letter.txt");
-        ASSERT_FALSE(letter.empty());
-        const fs::path record = zelt::LibraryPaths(root).recordDir(letter) / "record.json";
-        const std::string bytes = zelt::readFile(record).value_or("");
-        zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+        ASSERT_NO_FATAL_FAILURE(cutItsRecordShort(root, "Letters/2026-09-14 Letter.txt"));
         const OnlyToRead onlyToRead(root, readOnly ? OnlyToRead::Because::readOnly : OnlyToRead::Because::anotherZelt);
         ASSERT_TRUE(onlyToRead.held());
 
