@@ -96,11 +96,15 @@ public:
     // ---- Record files (RecordStore) ----
 
     std::optional<RecordFile> loadRecord(std::string_view id) const { return records_.loadRecord(id); }
-    std::vector<PageFile> loadPages(std::string_view id) const { return records_.loadPages(id); }
+    std::vector<PageFile> loadPages(std::string_view id, std::vector<std::string>* unreadable = nullptr) const {
+        return records_.loadPages(id, unreadable);
+    }
     std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const {
         return records_.readPageFiles(id);
     }
-    std::optional<Extraction> loadExtraction(std::string_view id) const { return records_.loadExtraction(id); }
+    std::optional<Extraction> loadExtraction(std::string_view id, std::vector<std::string>* unreadable = nullptr) const {
+        return records_.loadExtraction(id, unreadable);
+    }
     std::vector<std::string> allRecordIDs() const { return records_.allRecordIDs(); }
 
     // Writes the record whole under the document's lock, for a record made anew; a change of

@@ -1,6 +1,7 @@
 #include "ZeltCore/library/RecordStore.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -32,27 +33,54 @@ std::optional<RecordFile> RecordStore::loadRecord(std::string_view id) const {
     return record;
 }
 
-std::optional<Extraction> RecordStore::loadExtraction(std::string_view id) const {
-    return readJSONFileAs<Extraction>(extractionPath(id));
+namespace {
+
+// Whether something is at `path`: a file that did not read but is there is damaged, not absent.
+bool present(const fs::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
-std::vector<std::pair<std::string, PageFile>> RecordStore::readPageFiles(std::string_view id) const {
+// Reads one of the document's files; one that is there and does not read is named in `unreadable`.
+template <class Type>
+std::optional<Type> readNoting(const fs::path& path, const std::string& name, std::vector<std::string>* unreadable) {
+    std::optional<Type> value = readJSONFileAs<Type>(path);
+    if (!value && unreadable && present(path)) unreadable->push_back(name);
+    return value;
+}
+
+}  // namespace
+
+std::optional<Extraction> RecordStore::loadExtraction(std::string_view id, std::vector<std::string>* unreadable) const {
+    return readNoting<Extraction>(extractionPath(id), "extraction.json", unreadable);
+}
+
+std::vector<std::pair<std::string, PageFile>> RecordStore::readPageFiles(std::string_view id,
+                                                                         std::vector<std::string>* unreadable) const {
     std::vector<std::pair<std::string, PageFile>> pages;
     std::error_code error;
     fs::directory_iterator entries(pagesDir(id), error);
-    if (error) return pages;
+    // No folder: no page written yet. Any other failure hides every page there is.
+    if (error) {
+        if (unreadable && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+            unreadable->push_back("pages");
+        return pages;
+    }
     for (fs::directory_iterator end; entries != end; entries.increment(error)) {
         if (error) break;
         const fs::path& path = entries->path();
         if (path.extension() != ".json") continue;  // case-sensitive: 0001.JSON is not a page file
-        if (auto page = readJSONFileAs<PageFile>(path)) pages.emplace_back(path.filename().string(), std::move(*page));
+        std::string name = path.filename().string();
+        if (auto page = readNoting<PageFile>(path, "pages/" + name, unreadable))
+            pages.emplace_back(std::move(name), std::move(*page));
     }
+    if (error && unreadable) unreadable->push_back("pages");
     return pages;
 }
 
-std::vector<PageFile> RecordStore::loadPages(std::string_view id) const {
+std::vector<PageFile> RecordStore::loadPages(std::string_view id, std::vector<std::string>* unreadable) const {
     std::vector<PageFile> pages;
-    for (auto& [name, page] : readPageFiles(id)) pages.push_back(std::move(page));
+    for (auto& [name, page] : readPageFiles(id, unreadable)) pages.push_back(std::move(page));
     std::stable_sort(pages.begin(), pages.end(), [](const PageFile& a, const PageFile& b) { return a.page < b.page; });
     return pages;
 }

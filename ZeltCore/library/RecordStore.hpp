@@ -37,12 +37,17 @@ public:
 
     // Readers of files never throw: a missing or damaged file reads as absent. A record that does not
     // belong to its folder (RecordFile::belongsTo) counts as damaged.
+    // Where `unreadable` is given, the page and extraction readers add to it the files that are
+    // there but did not read (damaged, or kept from Zelt), named within the document's record
+    // folder ("extraction.json", "pages/0002.json", "pages" for a page folder that did not
+    // list): what shows them can then tell a damaged file from one not written yet.
     std::optional<RecordFile> loadRecord(std::string_view id) const;
     // Ascending by page number; a damaged page file is left out.
-    std::vector<PageFile> loadPages(std::string_view id) const;
+    std::vector<PageFile> loadPages(std::string_view id, std::vector<std::string>* unreadable = nullptr) const;
     // Every readable page file of the document with its file name, in listing order.
-    std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id) const;
-    std::optional<Extraction> loadExtraction(std::string_view id) const;
+    std::vector<std::pair<std::string, PageFile>> readPageFiles(std::string_view id,
+                                                                std::vector<std::string>* unreadable = nullptr) const;
+    std::optional<Extraction> loadExtraction(std::string_view id, std::vector<std::string>* unreadable = nullptr) const;
     // The ids of every record folder, sorted; none while the records folder does not exist.
     // Throws Error, in words, when the folder cannot be listed.
     std::vector<std::string> allRecordIDs() const;

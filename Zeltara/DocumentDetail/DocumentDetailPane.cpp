@@ -195,6 +195,8 @@ ScreenLoad<DocumentLoadResult>::Loader DocumentDetailPane::loader() const {
 void DocumentDetailPane::assign(DocumentLoadResult result) {
     pages_ = std::move(result.pages);
     extraction_ = std::move(result.extraction);
+    pagesProblem_ = std::move(result.pagesProblem);
+    extractionProblem_ = std::move(result.extractionProblem);
     versions_ = std::move(result.versions);
     if (result.pdf) pdf_ = std::move(result.pdf);
     if (result.fileChecked) {
@@ -329,7 +331,9 @@ void DocumentDetailPane::rebuildTab(bool force) {
                                        ? banner::lockedPaneText(model_.settings(), zelt::LibraryPaths::home())
                                        : std::string();
     TabInputs inputs{tab_, *row_, tab_ == "en" || tab_ == "orig" ? pages_ : std::vector<zelt::PageFile>{},
-                     tab_ == "data" ? extraction_ : std::nullopt, canProcess, lockedNote};
+                     tab_ == "data" ? extraction_ : std::nullopt,
+                     tab_ == "en" || tab_ == "orig" ? pagesProblem_ : tab_ == "data" ? extractionProblem_ : std::nullopt,
+                     canProcess, lockedNote};
     // The Details tab reads its record once, when chosen; a reload only shows the row's new
     // values (a renamed file's path) and keeps what the user typed.
     if (!force && tabBuiltFor_ && tab_ == "details" && tabBuiltFor_->tab == "details") {
@@ -344,12 +348,12 @@ void DocumentDetailPane::rebuildTab(bool force) {
     editView_ = nullptr;
     if (tab_ == "en" || tab_ == "orig") {
         const std::string id = row_->id;
-        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, processBlocked, lockedNote,
+        auto* pane = new PageTextPane(*row_, pages_, tab_, page_, processBlocked, lockedNote, pagesProblem_,
                                       {choosePage, [this, id] { model_.process({id}, {}); }});
         textPane_ = pane;
         content = pane;
     } else if (tab_ == "data") {
-        content = new ExtractedDataView(extraction_, choosePage);
+        content = new ExtractedDataView(extraction_, extractionProblem_, choosePage);
     } else {
         editView_ = new DocumentEditView(model_, *row_);
         content = editView_;

@@ -119,6 +119,8 @@ private:
     std::string tab_ = "en";
     std::vector<zelt::PageFile> pages_;
     std::optional<zelt::Extraction> extraction_;
+    std::optional<std::string> pagesProblem_;       // page files there that did not read, in words
+    std::optional<std::string> extractionProblem_;  // likewise the extraction
     std::shared_ptr<QPdfDocument> pdf_;
     std::string password_;
     // What the banner says after this pane's Unlock saved the password: where it went.
@@ -147,6 +149,7 @@ private:
         DocRow row;
         std::vector<zelt::PageFile> pages;
         std::optional<zelt::Extraction> extraction;
+        std::optional<std::string> problem;
         bool canProcess = false;
         std::string lockedNote;
         bool operator==(const TabInputs&) const = default;

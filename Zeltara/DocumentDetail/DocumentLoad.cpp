@@ -19,6 +19,27 @@ std::optional<std::string> cannotRead(const std::filesystem::path& file) {
     return zelt::RenderError::unreadable(zelt::text::toValidUTF8(file.filename().string()), *why).what();
 }
 
+// "Zelt could not read this document's extraction.json (damaged) in “Zelt/Data/records/…”.",
+// naming each file that is there and did not read and why; none when there is none.
+std::optional<std::string> unreadableText(const zelt::Library& library, const std::string& id,
+                                          const std::vector<std::string>& names) {
+    if (names.empty()) return std::nullopt;
+    const std::filesystem::path folder = library.paths().recordDir(id);
+    std::string listed;
+    for (const std::string& name : names) {
+        if (!listed.empty()) listed += ", ";
+        if (name == "pages") {
+            listed += "its folder of pages (it could not be listed)";
+            continue;
+        }
+        // One that opens and reads whole is there but not what Zelt wrote: damaged.
+        const std::optional<std::string> why = zelt::unreadable::whyUnreadable(folder / name);
+        listed += zelt::text::toValidUTF8(name) + " (" + why.value_or("damaged") + ")";
+    }
+    return "Zelt could not read this document\u2019s " + listed + " in \u201C" +
+           zelt::text::toValidUTF8(library.paths().relative(folder)) + "\u201D.";
+}
+
 }  // namespace
 
 std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings) {
@@ -31,16 +52,20 @@ std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, 
 DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request) {
     DocumentLoadResult result;
     zelt::Library& library = read.library;
-    // A record's page or extraction file that does not read is absent, as the record store
-    // reads every such file (RecordStore never throws for a file); a failed query of the versions goes to `read.failures`, which the activity log shows and
-    // which closes a damaged library. What is left to catch here is the memory running out:
-    // the pane then shows its empty states.
+    // A record's page or extraction file that is there and does not read is named in the
+    // result, told from one not written yet; a failed query of the versions goes to
+    // `read.failures`, which the activity log shows and which closes a damaged library. What is
+    // left to catch here is the memory running out: the pane then shows its empty states.
     try {
-        result.pages = library.loadPages(request.id);
+        std::vector<std::string> unreadable;
+        result.pages = library.loadPages(request.id, &unreadable);
+        result.pagesProblem = unreadableText(library, request.id, unreadable);
     } catch (const std::exception&) {
     }
     try {
-        result.extraction = library.loadExtraction(request.id);
+        std::vector<std::string> unreadable;
+        result.extraction = library.loadExtraction(request.id, &unreadable);
+        result.extractionProblem = unreadableText(library, request.id, unreadable);
     } catch (const std::exception&) {
     }
     try {

@@ -35,6 +35,11 @@ struct DocumentLoadResult {
     std::vector<zelt::PageFile> pages;
     std::optional<zelt::Extraction> extraction;
     std::vector<std::string> versions;
+    // Why page files or the extraction that are there did not read, naming them ("Zelt could
+    // not read …"); none where every such file read or is not there yet. The pane says this in
+    // place of its empty states, which would pass a damaged file for work not done.
+    std::optional<std::string> pagesProblem;
+    std::optional<std::string> extractionProblem;
     // Opened on the worker and handed to the main thread; none when there was no file to open
     // or it would not open (unreadable, or locked with no working password).
     std::shared_ptr<QPdfDocument> pdf;

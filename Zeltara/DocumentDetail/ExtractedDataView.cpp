@@ -83,10 +83,16 @@ QWidget* standardRow(const ExtractedRow& row, const std::function<void(std::int6
 }  // namespace
 
 ExtractedDataView::ExtractedDataView(const std::optional<zelt::Extraction>& extraction,
+                                     const std::optional<std::string>& problem,
                                      std::function<void(std::int64_t)> choosePage, QWidget* parent)
     : QWidget(parent), choosePage_(std::move(choosePage)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (!extraction && problem) {
+        layout->addWidget(new EmptyStateView("exclamationmark.triangle", QStringLiteral("The extracted data could not be read"),
+                                             QString::fromStdString(*problem), nullptr, this));
+        return;
+    }
     if (!extraction) {
         layout->addWidget(new EmptyStateView(
             "list.bullet.rectangle", QStringLiteral("No extracted data yet"),

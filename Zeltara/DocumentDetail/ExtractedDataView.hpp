@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ZeltCore/store/Extraction.hpp"
 
@@ -14,8 +15,9 @@ namespace zeltara {
 // the page it came from. Main thread only; it loads nothing.
 class ExtractedDataView final : public QWidget {
 public:
-    ExtractedDataView(const std::optional<zelt::Extraction>& extraction, std::function<void(std::int64_t)> choosePage,
-                      QWidget* parent = nullptr);
+    // `problem`: why an extraction that is there did not read, shown where there is none.
+    ExtractedDataView(const std::optional<zelt::Extraction>& extraction, const std::optional<std::string>& problem,
+                      std::function<void(std::int64_t)> choosePage, QWidget* parent = nullptr);
 
 private:
     std::function<void(std::int64_t)> choosePage_;

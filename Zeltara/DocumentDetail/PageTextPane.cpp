@@ -28,9 +28,14 @@ constexpr std::size_t batch = 12;
 }  // namespace
 
 PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                           std::optional<std::string> processBlocked, const std::string& lockedNote, Actions actions,
-                           QWidget* parent)
-    : QWidget(parent), pages_(std::move(pages)), tab_(std::move(tab)), page_(page), actions_(std::move(actions)) {
+                           std::optional<std::string> processBlocked, const std::string& lockedNote,
+                           std::optional<std::string> pagesProblem, Actions actions, QWidget* parent)
+    : QWidget(parent),
+      pages_(std::move(pages)),
+      tab_(std::move(tab)),
+      page_(page),
+      pagesProblem_(std::move(pagesProblem)),
+      actions_(std::move(actions)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     switch (pane::chooseTextCase(row, pages_.empty())) {
@@ -48,6 +53,13 @@ PageTextPane::PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages,
             layout->addWidget(buildList());
             break;
         case pane::TextCase::notTranscribed: {
+            // Page files that are there but did not read are no work left undone: say which.
+            if (pagesProblem_) {
+                layout->addWidget(new EmptyStateView("exclamationmark.triangle",
+                                                     QStringLiteral("The page text could not be read"),
+                                                     QString::fromStdString(*pagesProblem_), nullptr, this));
+                break;
+            }
             auto* process = new QPushButton(QStringLiteral("Process Now"));
             process->setObjectName(QStringLiteral("processNow"));
             process->setEnabled(!processBlocked);
@@ -71,6 +83,12 @@ QWidget* PageTextPane::buildList() {
     scroll_ = new QScrollArea(this);
     column_ = scrollColumn(*scroll_, {.margins = {12, 10, 12, 10}, .spacing = 18});
     QWidget* content = scroll_->widget();
+    if (pagesProblem_) {
+        QLabel* note = styledLabel(QString::fromStdString(*pagesProblem_), TextStyle::caption, SystemColor::orange, content);
+        note->setObjectName(QStringLiteral("pagesProblem"));
+        note->setWordWrap(true);
+        column_->addWidget(note);
+    }
     if (pane::showsEnglishNote(pages_, tab_)) {
         column_->addWidget(iconLabel("info.circle",
                                      QStringLiteral("Original is in English — showing the transcription."),

@@ -33,7 +33,8 @@ public:
     };
 
     PageTextPane(const DocRow& row, std::vector<zelt::PageFile> pages, std::string tab, std::int64_t page,
-                 std::optional<std::string> processBlocked, const std::string& lockedNote, Actions actions,
+                 std::optional<std::string> processBlocked, const std::string& lockedNote,
+                 std::optional<std::string> pagesProblem, Actions actions,
                  QWidget* parent = nullptr);
 
     // Highlights the page's entry and scrolls it to the top (animated unless `instantly`).
@@ -47,6 +48,7 @@ private:
     std::vector<zelt::PageFile> pages_;
     std::string tab_;
     std::int64_t page_;
+    std::optional<std::string> pagesProblem_;  // shown in place of, or above, the pages
     Actions actions_;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;

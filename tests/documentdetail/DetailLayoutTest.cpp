@@ -105,7 +105,7 @@ TEST(DetailLayout, PageTextWrapsAndAWideTableScrollsInItsOwnBlock) {
         "|---|---|---|---|---|---|\n"
         "| Haemoglobin | 138 | g/L | 120-160 | normal | measured twice, the second sample was haemolysed |\n"
         "After the table.");
-    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, "", {});
+    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, "", std::nullopt, {});
     pane.resize(260, 600);
     pane.show();
     QApplication::processEvents();
@@ -142,7 +142,7 @@ TEST(DetailLayout, ATableSizesItsColumnsToTheirContentBeforeScrolling) {
         "| Glucose (fasting) | 5,9 | mmol/l | 3,9 – 5,6 |\n"
         "| Total cholesterol | 4,05 | mmol/l | < 5,00 |\n"
         "| eGFR | 89 | ml/min/1,73 m² | > 90 |");
-    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, "", {});
+    PageTextPane pane(row, {page}, "orig", 1, std::nullopt, "", std::nullopt, {});
     pane.show();
     for (const int width : {386, 900}) {
         pane.resize(width, 600);
@@ -178,7 +178,7 @@ TEST(DetailLayout, AnOffProcessNowSaysWhy) {
         bool enabled;
     } cases[] = {{std::nullopt, true}, {noKey, false}, {"Documents are being read now.", false}};
     for (const auto& c : cases) {
-        PageTextPane pane(row, {}, "en", 1, c.blocked, "", {});
+        PageTextPane pane(row, {}, "en", 1, c.blocked, "", std::nullopt, {});
         const auto* button = pane.findChild<QPushButton*>(QStringLiteral("processNow"));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isEnabled(), c.enabled);

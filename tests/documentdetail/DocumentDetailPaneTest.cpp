@@ -401,6 +401,95 @@ TEST(DocumentDetailPane, AFileThatCannotBeReadSaysWhyItHasNoPreview) {
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// The visible empty state of the pane's tab, "title: description"; "" where the tab shows content.
+std::string tabState(DocumentDetailPane& pane) {
+    for (EmptyStateView* view : pane.findChildren<EmptyStateView*>()) {
+        if (view->isVisible() && view->title() != QStringLiteral("No preview"))
+            return view->title().toStdString() + ": " + view->description().toStdString();
+    }
+    return {};
+}
+
+// A processed document whose page file or extraction is damaged (cut short, or of the wrong
+// shape) never shows "Not transcribed yet" or "No extracted data yet": the tab says which file
+// of its record did not read, and the pages that did read still show. Files not written yet
+// keep the empty states.
+TEST(DocumentDetailPane, ADamagedPageFileOrExtractionIsSaidNeverShownAsNotDoneYet) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    const std::string id = harness.idOf("a.txt");
+    ASSERT_FALSE(id.empty());
+    const auto library = model.library();
+    const zelt::RecordStore& records = library->records();
+    const std::string in = " in \u201C" + library->paths().relative(library->paths().recordDir(id)) + "\u201D.";
+    const auto writePage = [&](int number) {
+        zelt::PageFile page;
+        page.page = number;
+        page.transcription = "Haemoglobin 138 g/L, page " + std::to_string(number);
+        library->write(page, records.pagePath(id, number));
+    };
+    const auto cutPage = [&](int number) { zelt::test::writeBytes(records.pagePath(id, number), "{\"page\": 1, \"tra"); };
+    const auto damagedExtraction = [&](std::string bytes) {
+        return [&, bytes] { zelt::test::writeBytes(records.extractionPath(id), bytes); };
+    };
+    zelt::Extraction extraction;
+    extraction.title = "Blood count";
+    extraction.documentType = "lab_report";
+    extraction.language = "en";
+    extraction.summaryEn = "Haemoglobin within range.";
+    const std::string couldNot = "Zelt could not read this document\u2019s ";
+
+    struct Case {
+        std::string name;
+        std::function<void()> arrange;  // on a record folder with an empty pages folder, no extraction
+        std::string tab;
+        std::string state;  // the tab's empty state, "title: description", or its title alone
+        std::vector<std::int64_t> pages;
+        std::string note;  // the line above the pages
+    };
+    const std::vector<Case> cases{
+        {"no pages yet", [] {}, "en", "Not transcribed yet", {}, ""},
+        {"its one page file cut short", [&] { cutPage(1); }, "en",
+         "The page text could not be read: " + couldNot + "pages/0001.json (damaged)" + in, {}, ""},
+        {"one page of two cut short", [&] { writePage(1); cutPage(2); }, "orig", "", {1},
+         couldNot + "pages/0002.json (damaged)" + in},
+        {"two pages that read", [&] { writePage(1); writePage(2); }, "en", "", {1, 2}, ""},
+        {"no extraction yet", [] {}, "data", "No extracted data yet", {}, ""},
+        {"its extraction cut short", damagedExtraction("{\"title\": \"Blood"), "data",
+         "The extracted data could not be read: " + couldNot + "extraction.json (damaged)" + in, {}, ""},
+        {"an extraction of the wrong shape", damagedExtraction("[1, 2]"), "data",
+         "The extracted data could not be read: " + couldNot + "extraction.json (damaged)" + in, {}, ""},
+        {"an extraction that reads", [&] { library->write(extraction, records.extractionPath(id)); }, "data", "", {},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(records.pagesDir(id));
+        std::filesystem::remove(records.extractionPath(id));
+        std::filesystem::create_directories(records.pagesDir(id));
+        c.arrange();
+
+        DocumentDetailPane pane(model);
+        pane.resize(1100, 700);
+        pane.show();
+        pane.showDocument(QString::fromStdString(id));
+        ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+        pane.setTab(c.tab);
+        std::vector<std::int64_t> shown;
+        for (const zelt::PageFile& page : pane.pages()) shown.push_back(page.page);
+        EXPECT_EQ(shown, c.pages);
+        // The stock empty states are matched by their title; the ones that name a file whole.
+        const std::string state = tabState(pane);
+        if (c.state.find(':') == std::string::npos && !c.state.empty())
+            EXPECT_TRUE(state.starts_with(c.state + ": ")) << state;
+        else
+            EXPECT_EQ(state, c.state);
+        auto* note = pane.findChild<QLabel*>(QStringLiteral("pagesProblem"));
+        EXPECT_EQ(note ? note->text().toStdString() : std::string(), c.note);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 TEST(DocumentStatusBanner, TheLockedBannerPutsItsLabelAboveTheControlsWhenNarrow) {
     Harness harness;
     harness.needsSetup = true;
