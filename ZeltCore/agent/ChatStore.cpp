@@ -51,25 +51,29 @@ fs::path ChatStore::file(const std::string& id) const {
     return directory_ / (id + ".json");
 }
 
-std::vector<ChatStore::Summary> ChatStore::list() const {
-    std::vector<Summary> summaries;
+ChatStore::Listing ChatStore::listing() const {
+    Listing listing;
     std::error_code error;
     fs::directory_iterator entries(directory_, error);
-    if (error) return summaries;
-    for (auto it = entries; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
+    // No folder yet is no conversation yet: the empty list is the truth.
+    if (error == std::errc::no_such_file_or_directory) return listing;
+    for (auto it = entries; !error && it != fs::directory_iterator(); it.increment(error)) {
         const fs::path& path = it->path();
         if (path.extension() != ".json") continue;
         const Decoded decoded = decodeFile(path);
+        if (decoded.state == FileState::unreadable) listing.unreadable.push_back(path);
         if (!decoded.transcript) continue;
         const ChatTranscript& transcript = *decoded.transcript;
-        summaries.push_back({transcript.id, transcript.title, transcript.updatedAt,
-                             static_cast<std::int64_t>(transcript.messages.size())});
+        listing.conversations.push_back({transcript.id, transcript.title, transcript.updatedAt,
+                                         static_cast<std::int64_t>(transcript.messages.size())});
     }
-    std::stable_sort(summaries.begin(), summaries.end(),
+    if (error) listing.folderFailure = error.message();
+    std::stable_sort(listing.conversations.begin(), listing.conversations.end(),
                      [](const Summary& a, const Summary& b) { return a.updatedAt > b.updatedAt; });
-    return summaries;
+    return listing;
 }
+
+std::vector<ChatStore::Summary> ChatStore::list() const { return listing().conversations; }
 
 std::optional<ChatTranscript> ChatStore::load(const std::string& id) const {
     // Only a UUID names a file, so no id reaches outside the folder.

@@ -36,8 +36,25 @@ public:
 
     const std::filesystem::path& directory() const { return directory_; }
 
-    // Every readable conversation, most recently updated first (equal times keep the folder's
-    // order). Unreadable files are left out; never throws.
+    // What one listing of the folder found.
+    struct Listing {
+        // Every readable conversation, most recently updated first (equal times keep the
+        // folder's order).
+        std::vector<Summary> conversations;
+        // The conversation files that are there but do not read (damaged, too large, of a newer
+        // version): left out of `conversations`, never removed.
+        std::vector<std::filesystem::path> unreadable;
+        // Why the folder could not be listed, or not to its end: `conversations` then holds
+        // what was read before. None when it listed, and when it is not there (no
+        // conversation saved yet).
+        std::optional<std::string> folderFailure;
+
+        bool operator==(const Listing&) const = default;
+    };
+
+    // Never throws: what does not read is named in the listing.
+    Listing listing() const;
+    // The listing's readable conversations, for callers that show no failure.
     std::vector<Summary> list() const;
     // The conversation of the file named by `id`, or nothing on any failure.
     std::optional<ChatTranscript> load(const std::string& id) const;

@@ -91,6 +91,7 @@ AskScreen::AskScreen(AppModel& model, ChatModel& chat, QWidget* parent) : QWidge
 
     chat_.chatMessages.onChange(this, [this] { showParts(); });
     chat_.chatList.onChange(this, [this] { showParts(); });
+    chat_.chatListProblem.onChange(this, [this] { showParts(); });
     chat_.voiceError.onChange(this, [this] { showParts(); });
     chat_.voiceState.onChange(this, [this] { showParts(); });
     model_.settings.onChange(this, [this] { showParts(); });
@@ -129,7 +130,8 @@ bool AskScreen::historyShown() const { return !history_->isHidden(); }
 
 void AskScreen::showParts() {
     const bool wanted = flagOf(model_.defaults(), keys::askShowHistory);
-    const bool history = wanted && !chat_.chatList().empty();
+    // A history with no row that reads still shows, to say what could not be read.
+    const bool history = wanted && (!chat_.chatList().empty() || chat_.chatListProblem().has_value());
     history_->setVisible(history);
     historyDivider_->setVisible(history);
     pages_->setCurrentWidget(chat_.chatMessages().empty() ? static_cast<QWidget*>(starting_) : transcript_);

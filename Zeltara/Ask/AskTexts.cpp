@@ -127,6 +127,13 @@ std::string historySubtitle(zelt::Instant updatedAt, std::int64_t messageCount, 
     return relativeDate(updatedAt, now) + " \u00B7 " + zelt::text::counted(messageCount, "message");
 }
 
+std::optional<std::string> historyProblem(std::size_t unreadable, bool folderFailed) {
+    if (folderFailed) return "The saved conversations could not be listed. The log says why.";
+    if (unreadable == 0) return std::nullopt;
+    const std::string count = zelt::text::counted(std::int64_t(unreadable), "saved conversation");
+    return count + " could not be read. The log names the files.";
+}
+
 std::string composerPlaceholder(bool voiceOn) {
     return voiceOn ? "Type instead of speaking\u2026"
                    : "Ask about your records \u2014 e.g. \u201Chow has my cholesterol changed?\u201D";

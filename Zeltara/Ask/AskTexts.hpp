@@ -56,6 +56,10 @@ std::string relativeDate(zelt::Instant then, zelt::Instant now);
 // A saved conversation's second line: when it changed, " · ", and its message count.
 std::string historySubtitle(zelt::Instant updatedAt, std::int64_t messageCount, zelt::Instant now);
 
+// The history's line for saved conversations that could not be read: `unreadable` files, or
+// a folder that did not list (the count is then unknown); none when nothing is missing.
+std::optional<std::string> historyProblem(std::size_t unreadable, bool folderFailed);
+
 // The composer's placeholder.
 std::string composerPlaceholder(bool voiceOn);
 

@@ -96,13 +96,36 @@ void ChatModel::libraryChanged() {
     // The agent reads the library it was made on; another library needs another agent.
     agent_.reset();
     agentLibrary_.reset();
-    chatList = std::vector<zelt::ChatStore::Summary>();
+    loggedUnreadable_.clear();
+    loggedFolderFailure_.reset();
+    showListing({});
     const auto files = store();
     if (!files) return;
     // Listed on the files' worker like every later listing (hundreds of conversations take a
     // second); what is asked of the list after this, as opening the newest, waits its turn.
-    onFiles([files = *files] { return files.list(); },
-            [](ChatModel& model, std::vector<zelt::ChatStore::Summary> list) { model.chatList = std::move(list); });
+    onFiles([files = *files] { return files.listing(); },
+            [](ChatModel& model, zelt::ChatStore::Listing listing) { model.showListing(std::move(listing)); });
+}
+
+void ChatModel::showListing(zelt::ChatStore::Listing listing) {
+    // Every listing reads every file again, so the log names each failure once, not per save.
+    if (model_) {
+        for (const auto& file : listing.unreadable) {
+            if (loggedUnreadable_.insert(file).second) {
+                model_->append("Could not read the saved conversation " + file.string() +
+                               "; it is left out of the Ask history and kept as it is.");
+            }
+        }
+        if (listing.folderFailure && listing.folderFailure != loggedFolderFailure_) {
+            const auto files = store();
+            model_->append("Could not list the saved conversations in " +
+                           (files ? files->directory().string() : std::string("the chats folder")) + ": " +
+                           *listing.folderFailure);
+        }
+    }
+    loggedFolderFailure_ = listing.folderFailure;
+    chatListProblem = ask::historyProblem(listing.unreadable.size(), listing.folderFailure.has_value());
+    chatList = std::move(listing.conversations);
 }
 
 void ChatModel::stateMayHaveChanged() {
@@ -315,7 +338,7 @@ namespace {
 
 struct Written {
     std::optional<std::string> error;
-    std::vector<zelt::ChatStore::Summary> list;
+    zelt::ChatStore::Listing listing;
 };
 
 // Saves (when given) and lists again, whatever the save did.
@@ -328,7 +351,7 @@ Written writeAndList(const zelt::ChatStore& files, const std::optional<zelt::Cha
             written.error = error.what();
         }
     }
-    written.list = files.list();
+    written.listing = files.listing();
     return written;
 }
 
@@ -371,7 +394,7 @@ void ChatModel::persistWith(bool force, SaveFailure failure) {
                         model.model_->alertMessage = renameFailed + *written.error;
                     }
                 }
-                model.chatList = std::move(written.list);
+                model.showListing(std::move(written.listing));
             });
 }
 
@@ -443,15 +466,15 @@ void ChatModel::deleteChat(const std::string& id) {
     }
     const auto files = store();
     if (!files) {
-        chatList = std::vector<zelt::ChatStore::Summary>();
+        showListing({});
         return;
     }
     onFiles(
         [files = *files, id] {
             files.remove(id);
-            return files.list();
+            return files.listing();
         },
-        [](ChatModel& model, std::vector<zelt::ChatStore::Summary> list) { model.chatList = std::move(list); });
+        [](ChatModel& model, zelt::ChatStore::Listing listing) { model.showListing(std::move(listing)); });
 }
 
 void ChatModel::renameChat(const std::string& id, const std::string& title) {
@@ -475,7 +498,7 @@ void ChatModel::renameChat(const std::string& id, const std::string& title) {
         [](ChatModel& model, std::optional<Written> written) {
             if (!written) return;
             if (written->error && model.model_) model.model_->alertMessage = renameFailed + *written->error;
-            model.chatList = std::move(written->list);
+            model.showListing(std::move(written->listing));
         });
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ public:
     // Advanced after every change of the conversation on screen, each streamed piece included.
     Field<std::int64_t> chatRevision{0};
     Field<std::vector<zelt::ChatStore::Summary>> chatList;
+    // What kept saved conversations out of chatList, in words for the history (files that do
+    // not read, a folder that does not list); none when every one listed. Set before chatList.
+    Field<std::optional<std::string>> chatListProblem;
     // The voice conversation, as its session last reported it.
     Field<zelt::VoiceState> voiceState{zelt::VoiceState::off};
     Field<std::optional<std::string>> voiceError;
@@ -164,6 +168,9 @@ private:
     template <class Work, class Then>
     void onFiles(Work work, Then then);
     void libraryChanged();
+    // Shows a listing of the conversations; what did not read is said under the list and, once
+    // per file or failure, named in the log.
+    void showListing(zelt::ChatStore::Listing listing);
     void stateMayHaveChanged();
     void noteTurn(const std::string& role, const std::string& text);
     // A read of the library a conversation needed failed (its description): logged, and damage
@@ -182,6 +189,9 @@ private:
     // The conversation whose last save failed, which is saved again even when unchanged.
     std::string unsavedID_;
     int filesPending_ = 0;
+    // The unreadable conversation files and the folder's failure already logged for this library.
+    std::set<std::filesystem::path> loggedUnreadable_;
+    std::optional<std::string> loggedFolderFailure_;
     bool hadMessages_ = false;
     std::unique_ptr<ChatVoice> voice_;
     // Declared last: destroyed first, so their threads end before the state they report to.

@@ -95,6 +95,12 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     connect(list_, &QListWidget::customContextMenuRequested, this, &HistoryColumn::contextMenu);
     list_->viewport()->installEventFilter(this);
 
+    problem_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, this);
+    problem_->setObjectName(QStringLiteral("historyProblem"));
+    problem_->setContentsMargins(8, 6, 8, 6);
+    problem_->setWordWrap(true);
+    column->addWidget(problem_);
+
     column->addWidget(divider(this, SystemColor::separator, 1));
     QLabel* footnote = styledLabel(QStringLiteral("Text only \u2014 audio is never saved."), TextStyle::caption2,
                                    SystemColor::secondaryText, this);
@@ -103,6 +109,7 @@ HistoryColumn::HistoryColumn(ChatModel& chat, std::function<zelt::Instant()> now
     column->addWidget(footnote);
 
     chat_.chatList.onChange(this, [this] { refill(); });
+    chat_.chatListProblem.onChange(this, [this] { refill(); });
     chat_.chat.onChange(this, [this] { showSelection(); });
     refill();
 }
@@ -126,6 +133,9 @@ bool HistoryColumn::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void HistoryColumn::refill() {
+    const auto& problem = chat_.chatListProblem();
+    problem_->setText(QString::fromStdString(problem.value_or(std::string())));
+    problem_->setVisible(problem.has_value());
     filling_ = true;
     list_->clear();
     rowLabels_.clear();

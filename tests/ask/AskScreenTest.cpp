@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Ask/AnswerTextView.hpp"
 #include "Zeltara/Ask/AskScreen.hpp"
 #include "Zeltara/Ask/ClickablePanel.hpp"
@@ -111,6 +112,38 @@ TEST(AskScreen, TheStartingScreenGivesWayToTheTranscriptAndTheHistoryNeedsSavedC
 
     f.model().defaults().setBoolean(keys::askShowHistory.name, false);
     EXPECT_FALSE(f.screen->historyShown());
+}
+
+// A saved conversation that does not read is said under the history and named in the log, while
+// the others still list, and the file is kept as it was; a folder that does not list is said
+// too, and the history stays to say it.
+TEST(AskScreen, TheHistorySaysWhichSavedConversationsCouldNotBeRead) {
+    AskScreenFixture f;
+    const std::filesystem::path chats = f.store().directory();
+    std::filesystem::create_directories(chats);
+    const std::filesystem::path damaged = chats / "0b4c7f52-8d57-4a2e-9d0a-3f1e2c4b5a69.json";
+    const std::string cutShort = R"({"id": "0b4c7f52-8d57)";
+    std::ofstream(damaged) << cutShort;
+
+    QListWidget* list = f.saveOneConversation();
+    QLabel* problem = f.screen->history()->problem();
+    EXPECT_TRUE(f.screen->historyShown());
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text().toStdString(), "1 saved conversation could not be read. The log names the files.");
+    EXPECT_TRUE(logFileHas(f.model(), "Could not read the saved conversation " + damaged.string()));
+    EXPECT_EQ(zelt::readFile(damaged), cutShort);
+
+    // A file where the folder should be: deleting the listed conversation lists again.
+    std::filesystem::rename(chats, chats.parent_path() / "chats-aside");
+    std::ofstream(chats) << "not a folder";
+    ASSERT_TRUE(f.chooseInRowMenu(0, QStringLiteral("Delete")));
+    f.settleFiles();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(f.screen->historyShown());
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text().toStdString(), "The saved conversations could not be listed. The log says why.");
+    EXPECT_TRUE(logFileHas(f.model(), "Could not list the saved conversations in " + chats.string()));
 }
 
 TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {

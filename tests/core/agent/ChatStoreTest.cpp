@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -162,6 +164,23 @@ TEST_F(ChatStoreTest, FilesThatAreNotConversationsAreLeftOut) {
     EXPECT_EQ(summaries[0].title, "Offset");
     EXPECT_EQ(summaries[0].updatedAt, at(11));
     EXPECT_EQ(summaries[1], (ChatStore::Summary{kept.id, "Kept", at(10), 2}));
+
+    // The listing names the conversation files that did not read; other files are not its own.
+    ChatStore::Listing listing = store.listing();
+    EXPECT_EQ(listing.conversations, summaries);
+    std::sort(listing.unreadable.begin(), listing.unreadable.end());
+    EXPECT_THAT(listing.unreadable, ElementsAre(store.directory() / "broken.json", store.directory() / "fraction.json",
+                                                store.directory() / "missing.json"));
+    EXPECT_FALSE(listing.folderFailure);
+}
+
+TEST_F(ChatStoreTest, NoFolderIsNoConversationAndAFolderThatDoesNotListIsAFailure) {
+    EXPECT_EQ(store.listing(), ChatStore::Listing{});
+    std::filesystem::create_directories(store.directory().parent_path());
+    writeFileAtomically(store.directory(), "not a folder");
+    const ChatStore::Listing listing = store.listing();
+    EXPECT_THAT(listing.conversations, IsEmpty());
+    EXPECT_TRUE(listing.folderFailure);
 }
 
 TEST_F(ChatStoreTest, ListingOrderSavingAgainAndDeleting) {
