@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ZeltCore/mail/MailImportJournal.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/support/FailingDiskFile.hpp"
@@ -225,6 +226,15 @@ TEST(MailImportState, AFileThatCannotBeReadIsNeverSavedOverAndIsSaidWhereverItIs
         EXPECT_EQ(log.shownLines(), std::vector<std::string>{"Mail import: could not read the settings file " +
                                                              file.string() + ": " + c.reason +
                                                              "; its rules are not applied until it can be read."});
+
+        // A scan recording the texts it knows is refused as well, and says so: the scan goes on.
+        zelt::test::LogCapture recording;
+        EXPECT_NO_THROW(zelt::MailImport::recordRecognised(library, {{"second@lab", "2024-03-06 - Second.txt"}}));
+        ASSERT_FALSE(recording.shownLines().empty());
+        EXPECT_EQ(recording.shownLines().back(),
+                  "Mail import: could not record the messages whose texts the scan found: " + refusal);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(zelt::readFile(journal), journalled);
     }
 }
 
