@@ -74,6 +74,9 @@ void recordRecognised(const LibraryPaths& paths, const std::map<std::string, std
     } catch (const FileWriteError& error) {
         log::write(std::string("Mail import: could not record the messages whose texts the scan found: ") +
                    error.what());
+    } catch (const StateError& error) {
+        log::write(std::string("Mail import: could not record the messages whose texts the scan found: ") +
+                   error.what());
     }
 }
 

@@ -33,7 +33,8 @@ struct ImportOutcome {
 // recorded, with `mailbox.name` as the last mailbox, in the state's journal as soon as its text
 // is written, so that not even a kill makes a later import write it twice; the journal is
 // folded into the state file when the import ends. A journal that cannot be read or written
-// stops the import with a zelt::FileWriteError that says why, before anything is exported.
+// stops the import with a zelt::FileWriteError that says why, and a state file that cannot be
+// read or does not decode with a StateError, before anything is exported.
 // When the export fails or is stopped, what it exported is saved all the same before the
 // error (or Cancelled) is passed on. A failure to save the state is thrown as a
 // zelt::FileWriteError; the exported files stay. Temporaries that cut-off exports left are

@@ -16,6 +16,7 @@
 // decode and is passed over).
 
 #include "ZeltCore/mail/MailImportRules.hpp"
+#include "ZeltCore/mail/MailImportStateError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/JSONFields.hpp"
 
@@ -37,23 +38,27 @@ struct State {
 
     // "mail-import.json" in the library's "Zelt/Data" folder.
     static std::filesystem::path filePath(const LibraryPaths& paths);
-    // The stored state with the journal's messages applied; the default state (with the
-    // journal's messages) when the file is missing, unreadable or does not decode (nothing of
-    // such a file is used). A journal that cannot be read is passed over here: the import
-    // refuses to start with it (`loadForImport`) and `update` leaves it in place.
+    // The stored state with the journal's messages applied, for showing and applying the rules
+    // (the sheet, a scan, a rebuild); the default state (with the journal's messages) when the
+    // file is missing. A file that is there but cannot be read (a folder in its place, no
+    // permission, a read error) or does not decode gives the default state too, and says so in
+    // the log: its rules are not applied. A journal that cannot be read is passed over here:
+    // the import refuses to start with it (`loadForImport`) and `update` leaves it in place.
     static State load(const LibraryPaths& paths);
     // The stored state for an import about to record its messages: as `load`, but throws
     // zelt::FileWriteError, saying why, when the journal cannot be read or appended to (a
-    // folder, a link or a pipe in its place, no permission), so that the import stops before
-    // it exports anything: an unread journal may hold messages it would export again. Creates
-    // an empty journal when there is none.
+    // folder, a link or a pipe in its place, no permission), and StateError when the file is
+    // there but cannot be read or does not decode, so that the import stops before it exports
+    // anything: an unread journal or file may hold messages it would export again. Creates an
+    // empty journal when there is none.
     static State loadForImport(const LibraryPaths& paths);
     // Loads the stored state, applies `change` to it and saves it atomically, all under the
     // writer's lock, then removes the journal, whose messages the saved state now holds; gives
     // the state saved. "Zelt/Data" must exist. A file there that does not decode holds the
     // user's rules, so it is first moved aside to "mail-import.json.bad" (or
-    // "mail-import.json.2.bad", …) rather than replaced. A journal that cannot be read stays
-    // where it is (and is logged): its messages are not in the state saved. Throws
+    // "mail-import.json.2.bad", …) rather than replaced, and the log says so. A file there
+    // that cannot be read throws StateError, and nothing is changed. A journal that cannot be
+    // read stays where it is (and is logged): its messages are not in the state saved. Throws
     // zelt::FileWriteError (the files are then unchanged) and whatever `change` throws (then
     // nothing is saved).
     static State update(const LibraryPaths& paths, const std::function<void(State&)>& change);

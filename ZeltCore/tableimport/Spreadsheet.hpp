@@ -23,8 +23,8 @@ std::string extensionOf(const std::filesystem::path& file);
 
 // The tables of the file, by its extension in any case: "xlsx", "numbers" (a file or a package
 // folder), "csv", "tsv" or "txt". Throws ReadError (an unsupported extension, a workbook or
-// document without tables, a limit passed) or FileError (delimited text that cannot be read
-// or is not UTF-8).
+// document without tables, a part that cannot be read to its end, a limit passed) or
+// FileError (delimited text that cannot be read or is not UTF-8).
 std::vector<Table> tables(const std::filesystem::path& file, const Limits& limits = {});
 
 // Delimited text: the separator (";", tab or ",", the most frequent on the first line, the

@@ -1,15 +1,20 @@
 #include "ZeltCore/tableimport/SpreadsheetArchive.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "ZeltCore/platform/ZipArchive.hpp"
+#include "ZeltCore/tableimport/SpreadsheetReadError.hpp"
+#include "ZeltCore/util/Log.hpp"
 
 namespace zelt::Spreadsheet {
 
-SpreadsheetArchive::SpreadsheetArchive(const std::filesystem::path& file, const Limits& limits) : limits_(limits) {
+SpreadsheetArchive::SpreadsheetArchive(const std::filesystem::path& file, const Limits& limits, std::string name)
+    : name_(std::move(name)), limits_(limits) {
     try {
         zip_ = std::make_unique<ZipArchive>(file);
-    } catch (const ZipError&) {
+    } catch (const ZipError& error) {
+        log::writeLibraryText("Spreadsheet " + name_ + ": " + error.what());
         return;  // not an archive: nothing listed
     }
     for (const ZipArchive::Entry& entry : zip_->entries()) entries_.push_back(entry.name);
@@ -34,8 +39,10 @@ std::string SpreadsheetArchive::data(std::string_view name) {
             bytes.append(block);
             return true;
         });
-    } catch (const ZipError&) {
-        // A damaged or encrypted entry: keep what came out before the failure.
+    } catch (const ZipError& error) {
+        // What came out before the damage is no whole part: rows cut there would pass for the table.
+        log::writeLibraryText("Spreadsheet " + name_ + ": " + error.what());
+        throw ReadError::damaged(name_);
     }
     if (passed != 0) throwTooLarge(passed);
     extracted_ += bytes.size();

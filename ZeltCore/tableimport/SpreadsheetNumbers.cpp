@@ -230,7 +230,9 @@ bool isTablePart(const std::string& name) {
 std::vector<Table> numbersTables(const std::filesystem::path& document, const Limits& limits) {
     std::error_code error;
     const bool package = std::filesystem::is_directory(document, error);
-    SpreadsheetArchive archive(package ? document / "Index.zip" : document, limits);
+    // A package named with a trailing "/" is still called by its own name.
+    const std::filesystem::path named = document.has_filename() ? document : document.parent_path();
+    SpreadsheetArchive archive(package ? document / "Index.zip" : document, limits, named.filename().string());
     std::vector<std::string> parts;
     for (const std::string& entry : archive.entries()) {
         if (isTablePart(entry)) parts.push_back(entry);

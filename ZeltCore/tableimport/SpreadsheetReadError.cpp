@@ -16,4 +16,10 @@ ReadError ReadError::unreadable(std::string_view detail) {
     return ReadError(Kind::unreadable, text, "The spreadsheet could not be read (" + text + ").");
 }
 
+ReadError ReadError::damaged(std::string_view fileName) {
+    std::string name(fileName);
+    return ReadError(Kind::damaged, name,
+                     "The spreadsheet \u201C" + name + "\u201D could not be read: a part of it is damaged.");
+}
+
 }  // namespace zelt::Spreadsheet

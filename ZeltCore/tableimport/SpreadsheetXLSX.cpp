@@ -6,11 +6,13 @@
 #include <climits>
 #include <exception>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "ZeltCore/tableimport/SpreadsheetArchive.hpp"
+#include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/Numbers.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
@@ -55,17 +57,19 @@ double serialToSeconds(double serial) { return (serial - 25569.0) * 86400.0; }
 // first two parts serve every worksheet after them.
 class WorkbookParser final {
 public:
-    explicit WorkbookParser(const Limits& limits) : budget_(limits) {}
+    // `file`: the workbook's file name, for messages.
+    WorkbookParser(const Limits& limits, std::string file) : budget_(limits), file_(std::move(file)) {}
 
     Mode mode = Mode::sharedStrings;
     Rows rows;
 
-    // Parses one part to its end or to the first malformed byte; what was complete by then
-    // stays. Throws ReadError when the part passes a limit.
-    void parse(std::string_view xml) {
+    // Parses the part `name` to its end. Throws ReadError::damaged when it is not well-formed
+    // XML to its end (expat's words go to the log): the rows before the damage are not the
+    // sheet. Throws ReadError::unreadable when it declares a document type or passes a limit.
+    void parse(std::string_view xml, std::string_view name) {
         if (xml.size() > static_cast<std::size_t>(INT_MAX)) throwTooLarge(budget_.limits().partBytes);
         std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
-        if (!parser) return;
+        if (!parser) throw std::bad_alloc();
         parser_ = parser.get();
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, &WorkbookParser::onStart, &WorkbookParser::onEnd);
@@ -76,13 +80,24 @@ public:
         // Workbook parts never declare a document type; one that does is refused before any
         // entity can expand.
         XML_SetStartDoctypeDeclHandler(parser_, [](void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-            XML_StopParser(static_cast<WorkbookParser*>(self)->parser_, XML_FALSE);
+            auto* reader = static_cast<WorkbookParser*>(self);
+            reader->doctype_ = true;
+            XML_StopParser(reader->parser_, XML_FALSE);
         });
         inCDATA_ = false;
-        XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+        doctype_ = false;
+        const XML_Status status = XML_Parse(parser_, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
         parser_ = nullptr;
         // Errors cannot cross the parser's C frames; they are raised here instead.
         if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+        if (doctype_) throw ReadError::unreadable("a part of it declares a document type");
+        if (status != XML_STATUS_OK) {
+            log::writeLibraryText("Spreadsheet " + file_ + ": " + std::string(name) + ": " +
+                                  XML_ErrorString(XML_GetErrorCode(parser.get())) + " at line " +
+                                  std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+                                  std::to_string(XML_GetCurrentColumnNumber(parser.get())));
+            throw ReadError::damaged(file_);
+        }
     }
 
 private:
@@ -223,9 +238,11 @@ private:
     }
 
     CellBudget budget_;
+    std::string file_;
     XML_Parser parser_ = nullptr;
     std::exception_ptr failure_;
     bool inCDATA_ = false;
+    bool doctype_ = false;
 
     std::vector<std::string> shared_;
     std::set<std::int64_t> dateStyles_;
@@ -262,15 +279,14 @@ std::vector<std::string> worksheetParts(const std::vector<std::string>& entries)
 }  // namespace
 
 std::vector<Table> xlsxTables(const std::filesystem::path& file, const Limits& limits) {
-    SpreadsheetArchive archive(file, limits);
-    WorkbookParser parser(limits);
-    if (archive.contains("xl/sharedStrings.xml")) {
-        parser.mode = Mode::sharedStrings;
-        parser.parse(archive.data("xl/sharedStrings.xml"));
-    }
-    if (archive.contains("xl/styles.xml")) {
-        parser.mode = Mode::styles;
-        parser.parse(archive.data("xl/styles.xml"));
+    SpreadsheetArchive archive(file, limits, file.filename().string());
+    WorkbookParser parser(limits, archive.name());
+    // The shared strings and the styles are optional: a workbook without them reads as it is.
+    for (const auto& [name, mode] : {std::pair{"xl/sharedStrings.xml", Mode::sharedStrings},
+                                     std::pair{"xl/styles.xml", Mode::styles}}) {
+        if (!archive.contains(name)) continue;
+        parser.mode = mode;
+        parser.parse(archive.data(name), name);
     }
     const std::vector<std::string> sheets = worksheetParts(archive.entries());
     if (sheets.empty()) throw ReadError::unreadable("no worksheets found");
@@ -278,7 +294,7 @@ std::vector<Table> xlsxTables(const std::filesystem::path& file, const Limits& l
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         parser.rows.clear();
         parser.mode = Mode::worksheet;
-        parser.parse(archive.data(sheets[i]));
+        parser.parse(archive.data(sheets[i]), sheets[i]);
         tables.push_back(Table{"Sheet " + numbers::integer(static_cast<std::int64_t>(i + 1)), std::move(parser.rows)});
     }
     return tables;

@@ -425,5 +425,41 @@ TEST(MailImportSheet, RulesSavedDuringAnImportAreKeptAndAFailedSaveIsShown) {
     EXPECT_TRUE(leftOutByRule);
 }
 
+// A folder in place of the import's settings file: their rules and the messages imported
+// before are unknown. The sheet's review goes on with no rules and the activity log says why;
+// an import and a save of the rules are refused in words, nothing is exported, and the folder
+// stays as it is.
+TEST(MailImportSheet, SettingsThatCannotBeReadAreSaidAndNothingIsImportedOrSavedOverThem) {
+    Fixture fixture(Arguments{{"mailImport", "Inbox"}});
+    const zelt::LibraryPaths paths(fixture.harness.root);
+    const fs::path settings = MailImport::State::filePath(paths);
+    fs::create_directories(settings);
+    auto sheet = fixture.open();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().phase == Phase::review; }));
+    const std::string why = "Could not read the mail import's settings file " + settings.string() +
+                            ": it is a folder, not a file";
+    EXPECT_TRUE(logHas(fixture.model(), "Mail import: could not read the settings file " + settings.string() +
+                                            ": it is a folder, not a file; its rules are not applied until it can "
+                                            "be read."));
+
+    ASSERT_FALSE(sheet->state().chosen.empty());
+    button(*sheet, "importMessages").click();
+    ASSERT_TRUE(waitUntil([&] { return sheet->state().error.has_value() && settled(*sheet); }));
+    EXPECT_EQ(sheet->state().error, "Import failed: " + why +
+                                        ". No mail is imported and no rules are saved until it can be read.");
+    EXPECT_TRUE(fixture.mailFiles().empty());
+
+    sheet->showRules(true);
+    sheet->rulesEditor().setTexts({"Stretnutie", "", ""});
+    sheet->saveRulesAndScan();
+    ASSERT_TRUE(waitUntil([&] {
+        return sheet->state().error && sheet->state().error->starts_with("Your rules") && settled(*sheet);
+    }));
+    EXPECT_EQ(sheet->state().error, "Your rules could not be saved: " + why +
+                                        ". No mail is imported and no rules are saved until it can be read.");
+    EXPECT_TRUE(fs::is_directory(settings));
+    EXPECT_FALSE(fs::exists(settings.string() + ".bad"));
+}
+
 }  // namespace
 }  // namespace zeltara::mailimport

@@ -20,12 +20,15 @@
 #include "Zeltara/TableImport/TableImportSheet.hpp"
 #include "Zeltara/TableImport/TableImportTexts.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/DamagedZip.hpp"
+#include "tests/support/XlsxWriter.hpp"
 
 namespace zeltara::tableimport {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
+using test::logFileHas;
 using test::logHas;
 using test::waitUntil;
 using zelt::TableImport::Column;
@@ -326,6 +329,48 @@ TEST(TableImportSheet, ADelimitedTextLogIsOfferedTheImportAsAWorkbookIs) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(logHas(model, "before processing"));
     }
+}
+
+// A workbook damaged inside, its directory sound: the rows before the damage would read as a
+// shorter log. The sheet says the file is damaged, offers no import, and nothing is imported;
+// the zip reader's own words are in the log file alone.
+TEST(TableImportSheet, ADamagedWorkbookIsAnErrorAndNothingIsImported) {
+    Harness harness;
+    std::string rows = R"(<row><c r="A1" t="str"><v>Date</v></c><c r="B1" t="str"><v>Weight</v></c></row>)";
+    for (int day = 0; day < 360; ++day) {
+        const std::string r = std::to_string(day + 2);
+        rows += "<row><c r=\"A" + r + "\" t=\"str\"><v>2024-" + (day / 30 < 9 ? "0" : "") +
+                std::to_string(day / 30 + 1) + "-" + (day % 28 < 9 ? "0" : "") + std::to_string(day % 28 + 1) +
+                "</v></c><c r=\"B" + r + "\"><v>" + std::to_string(70 + (day * 7) % 13) + "." +
+                std::to_string(day % 10) + "</v></c></row>";
+    }
+    zelt::test::XlsxBook book;
+    book.sheets = {{"xl/worksheets/sheet1.xml", rows}};
+    fs::create_directories(harness.root / "Measurements");
+    const fs::path file = harness.root / "Measurements" / "Váha.xlsx";
+    zelt::test::writeXlsx(file, book);
+    zelt::test::damageZipEntry(file, "xl/worksheets/sheet1.xml");
+    AppModel& model = harness.startAndSettle();
+
+    InboxScreen inbox(model);
+    inbox.show();
+    auto* importRow = inbox.findChild<QPushButton*>(QStringLiteral("row-Import\u2026"));
+    ASSERT_NE(importRow, nullptr);
+    QTest::mouseClick(importRow, Qt::LeftButton);
+    ASSERT_TRUE(model.tableImportDoc());
+    TableImportSheet sheet(model, *model.tableImportDoc());  // as the window presents it
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.busy(); }));
+    EXPECT_EQ(sheet.error(), "The spreadsheet \u201CVáha.xlsx\u201D could not be read: a part of it is damaged.");
+    EXPECT_FALSE(sheet.log()) << sheet.log()->readings.size() << " readings";
+    EXPECT_TRUE(sheet.importControl().isHidden());
+    EXPECT_EQ(sheet.preview().rowCount(), 0);
+    sheet.runImport();
+    EXPECT_FALSE(sheet.busy());
+    EXPECT_FALSE(sheet.done());
+    EXPECT_TRUE(logFileHas(model, "Spreadsheet Váha.xlsx: Cannot read xl/worksheets/sheet1.xml in Váha.xlsx: "));
+    EXPECT_FALSE(logHas(model, "Cannot read xl/worksheets/sheet1.xml"));
+    EXPECT_FALSE(logHas(model, "Imported"));
 }
 
 TEST(TableImportSheet, WithoutALibraryTheFileCannotBeFound) {

@@ -394,10 +394,15 @@ TEST(LibraryIndex, AboutOtherByTheMailRules) {
     EXPECT_EQ(t.rows("events", "b200000000000000"), 1);
     EXPECT_EQ(t.rows("procedures", "b200000000000000"), 1);
 
-    // A damaged rules file counts as no rules.
-    writeFileAtomically(MailImport::State::filePath(t.library().paths()), "{\"rules\": 3}");
+    // A damaged rules file counts as no rules, and the log says so.
+    const std::filesystem::path rules = MailImport::State::filePath(t.library().paths());
+    writeFileAtomically(rules, "{\"rules\": 3}");
+    test::LogCapture log;
     t.library().index("b200000000000000");
     EXPECT_EQ(t.rows("dates", "b200000000000000"), 2);
+    EXPECT_EQ(log.shownLines(), std::vector<std::string>{"Mail import: the settings file " + rules.string() +
+                                                         " is damaged; its rules are not applied until they are "
+                                                         "saved again."});
     t.add(makeRecord("a100000000000000", "a.pdf"), makeExtraction("Anna: blood count"));
     EXPECT_EQ(t.column("a100000000000000", "about_other"), null);
 }

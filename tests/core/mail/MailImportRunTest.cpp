@@ -10,12 +10,14 @@
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "tests/support/CutOffChild.hpp"
+#include "tests/support/FailingDiskFile.hpp"
 #include "tests/support/MailTreeBuilder.hpp"
 #include "tests/support/NamedPipe.hpp"
 
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -196,6 +198,58 @@ TEST_F(ImportRun, AJournalThatCannotBeReadStopsTheImportBeforeItExportsAnything)
             << c.what;
         EXPECT_FALSE(fs::exists(destination)) << c.what;
         EXPECT_EQ(fs::symlink_status(journalFile).type(), c.type) << c.what;
+    }
+}
+
+// A state file that is there but cannot be read, or does not decode, holds the messages
+// imported before and the user's rules: without them the import would export those messages
+// again. It stops before it exports anything, says why, and leaves the file as it is.
+TEST_F(ImportRun, AStateFileThatCannotBeReadOrDoesNotDecodeStopsTheImportBeforeItExportsAnything) {
+    const fs::path stateFile = State::filePath(paths);
+    const std::string damaged = R"({"imported": {"first@lab": "2024-03-06 - Výsledky krvi.txt"}, "rules": 7})";
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::string refusal;
+    } cases[] = {
+        {"a folder",
+         [&] { return fs::create_directory(stateFile); },
+         "Could not read the mail import's settings file " + stateFile.string() +
+             ": it is a folder, not a file. No mail is imported and no rules are saved until it can be read."},
+        {"a failing disk", [&] { return zelt::test::failingDiskFile(stateFile); },
+         "Could not read the mail import's settings file " + stateFile.string() +
+             ": Input/output error. No mail is imported and no rules are saved until it can be read."},
+        {"a file that does not decode",
+         [&] {
+             std::ofstream(stateFile, std::ios::binary) << damaged;
+             return true;
+         },
+         "The mail import's settings file " + stateFile.string() +
+             " is damaged: its rules and the messages imported before cannot be read. No mail is imported until "
+             "the rules are saved again; the damaged file is then kept beside it, its name ending in .bad."},
+    };
+    const std::vector<Message> messages = candidates();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(stateFile);
+        if (!c.make()) {
+            ADD_FAILURE() << "this system cannot make " << c.what;
+            continue;
+        }
+        const fs::file_type type = fs::symlink_status(stateFile).type();
+        Fetcher fetcher;
+        std::optional<std::string> refusal;
+        try {
+            importMessages(messages, mailbox(), paths, true, {}, {}, fetcher);
+        } catch (const StateError& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_FALSE(fs::exists(destination));
+        EXPECT_EQ(fs::symlink_status(stateFile).type(), type);
+        if (type == fs::file_type::regular) {
+            EXPECT_EQ(zelt::readFile(stateFile), damaged);
+        }
     }
 }
 

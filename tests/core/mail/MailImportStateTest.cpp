@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ZeltCore/mail/MailImportJournal.hpp"
+#include "ZeltCore/mail/MailImportRun.hpp"
 #include "ZeltCore/mail/MailImportState.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/FailingDiskFile.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/NamedPipe.hpp"
 #include "tests/support/TempDir.hpp"
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using zelt::MailImport::Rules;
@@ -167,6 +170,101 @@ TEST(MailImportState, AFileThatDoesNotDecodeIsMovedAsideBeforeSaving) {
     // A file that decodes is simply replaced.
     saveWhole(library, edited);
     EXPECT_FALSE(fs::exists(temp / "Zelt" / "Data" / "mail-import.json.3.bad"));
+}
+
+// A state file that is there but cannot be read holds the user's rules and what was imported:
+// a change of the state (rules saved, an import's messages recorded) is refused and leaves it,
+// and the journal, as they are; where the state is only shown or applied (the sheet, a scan, a
+// rebuild), the default rules are used and the log says why.
+TEST(MailImportState, AFileThatCannotBeReadIsNeverSavedOverAndIsSaidWhereverItIsLoaded) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const fs::path file = State::filePath(library);
+    const fs::path journal = zelt::MailImport::journal::filePath(library);
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        std::string reason;
+    } cases[] = {
+        {"a folder", [&] { return fs::create_directory(file); }, "it is a folder, not a file"},
+        {"a failing disk", [&] { return zelt::test::failingDiskFile(file); }, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        fs::remove(journal);
+        if (!c.make()) {
+            ADD_FAILURE() << "this system cannot make " << c.what;
+            continue;
+        }
+        const fs::file_type type = fs::symlink_status(file).type();
+        State::record(library, "first@lab", "2024-03-05 - First.txt", "INBOX");
+        const std::string journalled = *zelt::readFile(journal);
+
+        zelt::test::LogCapture log;
+        const std::string refusal = "Could not read the mail import's settings file " + file.string() + ": " +
+                                    c.reason + ". No mail is imported and no rules are saved until it can be read.";
+        for (const auto& attempt : std::vector<std::function<void()>>{
+                 [&] { State::update(library, [](State& state) { state.rules.familyMembers = {"Anna"}; }); },
+                 [&] { State::loadForImport(library); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "no error";
+            } catch (const zelt::MailImport::StateError& error) {
+                EXPECT_EQ(error.what(), refusal);
+            }
+        }
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+        EXPECT_EQ(zelt::readFile(journal), journalled);
+        EXPECT_TRUE(log.lines().empty()) << log.text();
+
+        State journalledState;
+        journalledState.imported = {{"first@lab", "2024-03-05 - First.txt"}};
+        journalledState.lastMailbox = "INBOX";
+        EXPECT_EQ(State::load(library), journalledState);
+        EXPECT_EQ(log.shownLines(), std::vector<std::string>{"Mail import: could not read the settings file " +
+                                                             file.string() + ": " + c.reason +
+                                                             "; its rules are not applied until it can be read."});
+
+        // A scan recording the texts it knows is refused as well, and says so: the scan goes on.
+        zelt::test::LogCapture recording;
+        EXPECT_NO_THROW(zelt::MailImport::recordRecognised(library, {{"second@lab", "2024-03-06 - Second.txt"}}));
+        ASSERT_FALSE(recording.shownLines().empty());
+        EXPECT_EQ(recording.shownLines().back(),
+                  "Mail import: could not record the messages whose texts the scan found: " + refusal);
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(zelt::readFile(journal), journalled);
+    }
+}
+
+// A file that does not decode is said wherever it is loaded: where the state is shown or applied
+// its rules are not, an import is refused, and saving the rules keeps it aside (the decoder's
+// own words go to the log file alone).
+TEST(MailImportState, AFileThatDoesNotDecodeIsSaidWhereverItIsLoaded) {
+    TempDir temp;
+    const zelt::LibraryPaths library = makeDataFolder(temp);
+    const fs::path file = State::filePath(library);
+    const std::string precious = R"({"rules": {"familyMembers": ["Anna", 7]}})";
+    writeState(library, precious);
+    const std::string damaged = "Mail import: the settings file " + file.string() + " is damaged";
+
+    zelt::test::LogCapture log;
+    EXPECT_EQ(State::load(library), State{});
+    EXPECT_EQ(log.shownLines(), std::vector<std::string>{damaged + "; its rules are not applied until they are saved again."});
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.lines()[0].starts_with("Mail import: " + file.string() + " does not decode: ")) << log.text();
+
+    EXPECT_THROW(State::loadForImport(library), zelt::MailImport::StateError);
+    EXPECT_EQ(zelt::readFile(file), precious);
+
+    zelt::test::LogCapture saving;
+    State::update(library, [](State& state) { state.rules.familyMembers = {"Anna"}; });
+    EXPECT_EQ(zelt::readFile(file.string() + ".bad"), precious);
+    EXPECT_EQ(saving.shownLines(), std::vector<std::string>{"Mail import: the settings file " + file.string() +
+                                                            " was damaged; it is kept as " + file.string() +
+                                                            ".bad and the rules saved now replace it."});
+    EXPECT_EQ(State::loadForImport(library).rules.familyMembers, std::vector<std::string>{"Anna"});
 }
 
 // An import records its messages in a journal beside the state file; loading reads the two as

@@ -1,5 +1,6 @@
 #include "ZeltCore/tableimport/NumbersArchive.hpp"
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
+#include "tests/support/DamagedZip.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/SpreadsheetPrinting.hpp"
 #include "tests/support/NumbersWriter.hpp"
@@ -209,6 +210,21 @@ TEST_F(SpreadsheetNumbers, OddDocuments) {
     EXPECT_THROW(Spreadsheet::tables(dir_ / "plain.numbers"), ReadError);
     std::filesystem::create_directories(dir_ / "empty.numbers");
     EXPECT_THROW(Spreadsheet::tables(dir_ / "empty.numbers"), ReadError);
+
+    // A part the archive cannot give whole is an error naming the document, a package by its own name.
+    for (const bool package : {false, true}) {
+        const auto file = dir_ / (package ? "damaged package.numbers" : "damaged.numbers");
+        test::writeNumbers(file, sampleDocument(), package);
+        test::breakZipEntryChecksum(package ? file / "Index.zip" : file, "Index/Document.iwa");
+        try {
+            Spreadsheet::tables(file);
+            ADD_FAILURE() << "no error";
+        } catch (const ReadError& error) {
+            EXPECT_EQ(error.kind(), ReadError::Kind::damaged);
+            EXPECT_EQ(error.what(), "The spreadsheet \u201C" + file.filename().string() +
+                                        "\u201D could not be read: a part of it is damaged.");
+        }
+    }
 
     // No table model is no error; an invalid name is repaired.
     EXPECT_TRUE(read({{"Index/Document.iwa", {{1, 1, "x"}}}}).empty());

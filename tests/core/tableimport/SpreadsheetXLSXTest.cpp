@@ -1,11 +1,14 @@
 #include "ZeltCore/tableimport/Spreadsheet.hpp"
+#include "tests/support/DamagedZip.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "tests/support/SpreadsheetPrinting.hpp"
 #include "tests/support/TempDir.hpp"
 #include "tests/support/XlsxWriter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,23 +90,79 @@ TEST_F(SpreadsheetXLSX, DateFormatsAreRecognisedByTheirCodes) {
     EXPECT_EQ(read(plain).at(0).rows.at(0).at(0), N(45000));
 }
 
-TEST_F(SpreadsheetXLSX, DamagedOrForeignPartsGiveWhatWasComplete) {
-    test::XlsxBook book;
-    book.sheets = {
-        {"xl/worksheets/sheet1.xml", R"(<row><c r="A1"><v>1</v></c></row><row><c r="A2"><v>2</v></c><c r="B2"><v>)"},
-        {"xl/worksheets/sheet2.xml", R"(<x:row><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"},
-    };
-    const auto tables = read(book);
-    ASSERT_EQ(tables.size(), 2u);
-    EXPECT_EQ(tables[0].rows, (Rows{{N(1)}}));
-    EXPECT_TRUE(tables[1].rows.empty());
+// A part that cannot be read to its end, in the archive or as XML, is an error naming the file:
+// the rows before the damage are never given as the sheet. The zip's or the XML reader's own
+// words go to the log alone.
+TEST_F(SpreadsheetXLSX, ADamagedPartIsAnErrorNamingTheFileNeverTheRowsBeforeIt) {
+    std::string rows;
+    for (int i = 1; i <= 400; ++i) {
+        rows += "<row><c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(45000 + i) + "</v></c><c r=\"B" +
+                std::to_string(i) + "\"><v>" + std::to_string(60 + (i * 7) % 31) + "." + std::to_string(i % 10) +
+                "</v></c></row>";
+    }
+    test::XlsxBook sound;
+    sound.sharedStrings = std::vector<std::string>{"Date", "Weight"};
+    sound.styles = test::xlsxStyles({}, {0, 14});
+    sound.sheets = {{"xl/worksheets/sheet1.xml", rows}, {"xl/worksheets/sheet2.xml", rows}};
+    ASSERT_EQ(read(sound).at(0).rows.size(), 400u);
 
-    // A part that declares a document type is not read at all (entity expansion lives there).
+    const auto cut = [](const std::string& xml) { return xml.substr(0, xml.size() / 2); };
+    const auto withPart = [&](std::string name, std::string xml) {
+        test::XlsxBook book = sound;
+        std::erase_if(book.sheets, [&](const auto& sheet) { return sheet.first == name; });
+        if (name == "xl/sharedStrings.xml") book.sharedStrings.reset();
+        if (name == "xl/styles.xml") book.styles.reset();
+        book.extra = {{std::move(name), std::move(xml)}};
+        return book;
+    };
+    const struct {
+        const char* what;
+        test::XlsxBook book;
+        std::function<void(const std::filesystem::path&)> damage;
+        std::string part;
+    } cases[] = {
+        {"a worksheet cut short", withPart("xl/worksheets/sheet1.xml", cut(test::xlsxWorksheet(rows))), {},
+         "xl/worksheets/sheet1.xml"},
+        {"the shared strings cut short",
+         withPart("xl/sharedStrings.xml", R"(<sst><si><t>Date</t></si><si><t>Wei)"), {}, "xl/sharedStrings.xml"},
+        {"the styles cut short", withPart("xl/styles.xml", cut(*sound.styles)), {}, "xl/styles.xml"},
+        {"an empty worksheet part", withPart("xl/worksheets/sheet2.xml", ""), {}, "xl/worksheets/sheet2.xml"},
+        {"a worksheet's bytes damaged in the archive", sound,
+         [](const std::filesystem::path& file) { test::damageZipEntry(file, "xl/worksheets/sheet1.xml"); },
+         "xl/worksheets/sheet1.xml"},
+        {"a worksheet whose checksum does not match", sound,
+         [](const std::filesystem::path& file) { test::breakZipEntryChecksum(file, "xl/worksheets/sheet2.xml"); },
+         "xl/worksheets/sheet2.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeXlsx(dir_ / "book.xlsx", c.book);
+        if (c.damage) c.damage(dir_ / "book.xlsx");
+        test::LogCapture log;
+        try {
+            const auto tables = Spreadsheet::tables(dir_ / "book.xlsx");
+            ADD_FAILURE() << "read " << tables.size() << " tables, the first of " << tables.at(0).rows.size() << " rows";
+        } catch (const ReadError& error) {
+            EXPECT_EQ(error.kind(), ReadError::Kind::damaged);
+            EXPECT_STREQ(error.what(), "The spreadsheet \u201Cbook.xlsx\u201D could not be read: a part of it is damaged.");
+        }
+        EXPECT_TRUE(log.shownLines().empty()) << log.text();
+        ASSERT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.lines()[0].starts_with("Spreadsheet book.xlsx: ")) << log.text();
+        EXPECT_NE(log.lines()[0].find(c.part), std::string::npos) << log.text();
+    }
+
+    // Elements of another namespace are no damage: the sheet has no rows this reader knows.
+    test::XlsxBook foreign;
+    foreign.sheets = {{"xl/worksheets/sheet1.xml", R"(<x:row><x:c r="A1"><x:v>1</x:v></x:c></x:row>)"}};
+    EXPECT_TRUE(read(foreign).at(0).rows.empty());
+
+    // A part that declares a document type is refused before any entity can expand.
     test::XlsxBook entities;
     entities.extra = {{"xl/worksheets/sheet1.xml",
                        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;&a;">]>)"
                        R"(<worksheet><sheetData><row><c t="str"><v>&b;</v></c></row></sheetData></worksheet>)"}};
-    EXPECT_TRUE(read(entities).at(0).rows.empty());
+    EXPECT_EQ(failure(entities), "The spreadsheet could not be read (a part of it declares a document type).");
 
     test::XlsxBook none;
     none.sheets = {{"xl/worksheets/chart1.xml", "<row/>"}};
