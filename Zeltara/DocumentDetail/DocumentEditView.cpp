@@ -187,6 +187,16 @@ void DocumentEditView::showRow(DocRow row) {
     for (std::size_t i = 0; i < rows.size() && i < fileValues_.size(); ++i) fileValues_[i]->setText(qt(rows[i].second));
 }
 
+bool DocumentEditView::recordReadsAgain() const {
+    if (!recordProblem_) return false;
+    const std::shared_ptr<zelt::Library> library = model_.library();
+    try {
+        return library && library->loadRecord(row_.id).has_value();
+    } catch (const std::exception&) {
+        return false;  // the memory ran out: the note stays
+    }
+}
+
 bool DocumentEditView::save() {
     if (model_.selection() != SidebarItem::documents) return false;
     if (recordProblem_) return false;  // the note above the fields says why

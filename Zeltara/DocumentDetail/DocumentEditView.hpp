@@ -38,6 +38,8 @@ public:
     // rows show its new values; what the user typed stays.
     void showRow(DocRow row);
     const DocRow& row() const { return row_; }
+    // Whether the record did not read when the view was built and reads now.
+    bool recordReadsAgain() const;
 
     QScrollArea* scrollArea() const { return scroll_; }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -181,9 +182,9 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
 
 // A record file that is there and does not read holds the user's edits all the same: the
 // Details tab says which file and why, above fields that cannot be edited, and the log has it.
-// Once the record reads again (a sync finished, its mode put back), a Save from that tab, by
-// button or by Ctrl+S, would write its empty fields over the edits: it saves nothing. The tab
-// chosen again shows the edits.
+// Once the record reads again (a scan made it anew, its mode was put back), a Save from that
+// tab, by button or by Ctrl+S, would write its empty fields over the edits: it saves nothing.
+// The next reload builds the tab again, with the edits.
 TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNothingOverIt) {
     PaneHarness harness;
     AppModel& model = *harness.model;
@@ -227,6 +228,11 @@ TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNot
         for (QAbstractButton* button : pane.findChildren<QAbstractButton*>())
             if (button->text() == title) QTest::mouseClick(button, Qt::LeftButton);
     };
+    const auto saveButton = [](DocumentEditView& view) -> QPushButton* {
+        for (QPushButton* button : view.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Save")) return button;
+        return nullptr;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.damage();
@@ -236,7 +242,7 @@ TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNot
         pane.showDocument(QString::fromStdString(id));
         ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
         clickTab(pane, QStringLiteral("Details"));
-        DocumentEditView* view = pane.editView();
+        QPointer<DocumentEditView> view = pane.editView();
         ASSERT_NE(view, nullptr);
         auto* note = view->findChild<QLabel*>(QStringLiteral("recordProblem"));
         const std::string said = "Zelt could not read this document\u2019s record.json (" + c.reason + ")" + in + closed;
@@ -250,9 +256,11 @@ TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNot
         EXPECT_EQ(fields[0]->text(), QString()) << "the field cannot be edited";
         c.mend();
         ASSERT_EQ(library->loadRecord(id)->user.title, "My blood count");
-        for (QPushButton* button : view->findChildren<QPushButton*>())
-            if (button->text() == QStringLiteral("Save")) QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NE(saveButton(*view), nullptr);
+        EXPECT_FALSE(saveButton(*view)->isEnabled());
+        QTest::mouseClick(saveButton(*view), Qt::LeftButton);
         QTest::keyClick(fields[0], Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(view) << "the tab was not built again before the save";
         EXPECT_FALSE(view->save());
         ASSERT_TRUE(waitUntil([&] { return !model.isChanging(); }));
         const auto kept = library->loadRecord(id);
@@ -261,11 +269,11 @@ TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNot
         EXPECT_EQ(kept->user.notes, "fasting");
         EXPECT_EQ(zelt::readFile(record), bytes) << "nothing was written over the record";
 
-        clickTab(pane, QStringLiteral("English"));
-        clickTab(pane, QStringLiteral("Details"));
-        ASSERT_NE(pane.editView(), nullptr);
+        model.reload();
+        ASSERT_TRUE(waitUntil([&] { return pane.editView() && pane.editView() != view.data(); }));
         EXPECT_EQ(pane.editView()->findChild<QLabel*>(QStringLiteral("recordProblem")), nullptr);
         EXPECT_EQ(pane.editView()->findChildren<QLineEdit*>().at(0)->text(), QStringLiteral("My blood count"));
+        EXPECT_TRUE(saveButton(*pane.editView())->isEnabled());
     }
     QThreadPool::globalInstance()->waitForDone();
 }
