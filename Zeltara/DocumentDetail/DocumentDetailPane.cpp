@@ -335,7 +335,9 @@ void DocumentDetailPane::rebuildTab(bool force) {
                      tab_ == "en" || tab_ == "orig" ? pagesProblem_ : tab_ == "data" ? extractionProblem_ : std::nullopt,
                      canProcess, lockedNote};
     // The Details tab reads its record once, when chosen; a reload only shows the row's new
-    // values (a renamed file's path) and keeps what the user typed.
+    // values (a renamed file's path) and keeps what the user typed. One whose record did not read
+    // holds nothing typed: once the record reads (a scan made it anew), it is built again.
+    if (!force && editView_ && tab_ == "details" && editView_->recordReadsAgain()) force = true;
     if (!force && tabBuiltFor_ && tab_ == "details" && tabBuiltFor_->tab == "details") {
         if (editView_) editView_->showRow(*row_);
         return;

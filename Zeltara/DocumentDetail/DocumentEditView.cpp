@@ -15,6 +15,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "ZeltCore/util/Text.hpp"
+#include "Zeltara/DocumentDetail/DocumentLoad.hpp"
 #include "Zeltara/DocumentDetail/DocumentTexts.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Workspace.hpp"
@@ -52,11 +53,20 @@ QLabel* fileValue(const QString& text, QWidget* parent) {
 
 DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     : QWidget(parent), model_(model), row_(std::move(row)) {
-    // A record that cannot be read leaves the fields empty and hides the processing rows.
-    try {
-        if (model_.library()) info_ = model_.library()->loadRecord(row_.id);
-    } catch (const std::exception&) {
-        info_.reset();
+    // A record that is gone or does not read (damaged, kept from Zelt) holds the edits the fields
+    // would show: the view says so, and its fields stay closed, so that a Save of what could not
+    // be read never writes empty fields over the edits once the record reads again.
+    if (const std::shared_ptr<zelt::Library> library = model_.library()) {
+        try {
+            info_ = library->loadRecord(row_.id);
+        } catch (const std::exception&) {
+            info_.reset();  // only when the memory ran out: the note says what the file itself gives
+        }
+        if (!info_) {
+            recordProblem_ = unreadableRecordFiles(*library, row_.id, {"record.json"}).value_or("") +
+                             " Your title, date and notes are not shown and cannot be saved until it reads again.";
+            model_.append(zelt::text::toValidUTF8(row_.path) + ": " + *recordProblem_);
+        }
     }
 
     auto* outer = new QVBoxLayout(this);
@@ -65,6 +75,13 @@ DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
     scroll_ = scroll;
     // Everything wraps within the column: it never scrolls sideways.
     auto* column = scrollColumn(*scroll, {.margins = {12, 10, 12, 10}, .spacing = 14});
+    if (recordProblem_) {
+        QLabel* note = styledLabel(qt(*recordProblem_), TextStyle::caption, SystemColor::orange, scroll->widget());
+        note->setObjectName(QStringLiteral("recordProblem"));
+        note->setWordWrap(true);
+        selectable(note);
+        column->addWidget(note);
+    }
     column->addWidget(editsSection());
     column->addWidget(fileSection());
     column->addStretch(1);
@@ -74,6 +91,13 @@ DocumentEditView::DocumentEditView(AppModel& model, DocRow row, QWidget* parent)
         title_->setText(qt(info_->user.title.value_or("")));
         date_->setText(qt(info_->user.date.value_or("")));
         notes_->setPlainText(qt(info_->user.notes.value_or("")));
+    }
+    if (recordProblem_) {
+        title_->setReadOnly(true);
+        date_->setReadOnly(true);
+        notes_->setReadOnly(true);
+        saveButton_->setEnabled(false);
+        saveButton_->setToolTip(qt(*recordProblem_));
     }
 }
 
@@ -124,10 +148,10 @@ QWidget* DocumentEditView::editsSection() {
 
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch(1);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"));
-    saveButton->setToolTip(QStringLiteral("Save your edits (Ctrl+S)"));
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    saveRow->addWidget(saveButton);
+    saveButton_ = new QPushButton(QStringLiteral("Save"));
+    saveButton_->setToolTip(QStringLiteral("Save your edits (Ctrl+S)"));
+    connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
+    saveRow->addWidget(saveButton_);
     form->addRow(saveRow);
     auto* shortcut = new QShortcut(QKeySequence::Save, this);
     shortcut->setContext(Qt::WindowShortcut);
@@ -163,8 +187,19 @@ void DocumentEditView::showRow(DocRow row) {
     for (std::size_t i = 0; i < rows.size() && i < fileValues_.size(); ++i) fileValues_[i]->setText(qt(rows[i].second));
 }
 
+bool DocumentEditView::recordReadsAgain() const {
+    if (!recordProblem_) return false;
+    const std::shared_ptr<zelt::Library> library = model_.library();
+    try {
+        return library && library->loadRecord(row_.id).has_value();
+    } catch (const std::exception&) {
+        return false;  // the memory ran out: the note stays
+    }
+}
+
 bool DocumentEditView::save() {
     if (model_.selection() != SidebarItem::documents) return false;
+    if (recordProblem_) return false;  // the note above the fields says why
     const std::string title = title_->text().toStdString();
     const std::string date = date_->text().toStdString();
     const std::string notes = notes_->toPlainText().toStdString();

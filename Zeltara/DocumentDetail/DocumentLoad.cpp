@@ -19,10 +19,10 @@ std::optional<std::string> cannotRead(const std::filesystem::path& file) {
     return zelt::RenderError::unreadable(zelt::text::toValidUTF8(file.filename().string()), *why).what();
 }
 
-// "Zelt could not read this document's extraction.json (damaged) in “Zelt/Data/records/…”.",
-// naming each file that is there and did not read and why; none when there is none.
-std::optional<std::string> unreadableText(const zelt::Library& library, const std::string& id,
-                                          const std::vector<std::string>& names) {
+}  // namespace
+
+std::optional<std::string> unreadableRecordFiles(const zelt::Library& library, const std::string& id,
+                                                 const std::vector<std::string>& names) {
     if (names.empty()) return std::nullopt;
     const std::filesystem::path folder = library.paths().recordDir(id);
     std::string listed;
@@ -39,8 +39,6 @@ std::optional<std::string> unreadableText(const zelt::Library& library, const st
     return "Zelt could not read this document\u2019s " + listed + " in \u201C" +
            zelt::text::toValidUTF8(library.paths().relative(folder)) + "\u201D.";
 }
-
-}  // namespace
 
 std::shared_ptr<QPdfDocument> openPreviewPDF(const std::filesystem::path& file, const zelt::Settings& settings) {
     std::vector<std::string> passwords{""};
@@ -59,13 +57,13 @@ DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadReque
     try {
         std::vector<std::string> unreadable;
         result.pages = library.loadPages(request.id, &unreadable);
-        result.pagesProblem = unreadableText(library, request.id, unreadable);
+        result.pagesProblem = unreadableRecordFiles(library, request.id, unreadable);
     } catch (const std::exception&) {
     }
     try {
         std::vector<std::string> unreadable;
         result.extraction = library.loadExtraction(request.id, &unreadable);
-        result.extractionProblem = unreadableText(library, request.id, unreadable);
+        result.extractionProblem = unreadableRecordFiles(library, request.id, unreadable);
     } catch (const std::exception&) {
     }
     try {

@@ -17,6 +17,10 @@
 
 class QPdfDocument;
 
+namespace zelt {
+class Library;
+}
+
 namespace zeltara {
 
 // What the pane asks for when a load starts (taken on the main thread).
@@ -56,6 +60,13 @@ using DocumentLoader = std::function<DocumentLoadResult(const ReadContext&, cons
 // gives none), the PDF, then why the document's file cannot be read. Never throws. Runs on a
 // worker thread; the PDF it returns already belongs to the main thread.
 DocumentLoadResult loadDocument(const ReadContext& read, const DocumentLoadRequest& request);
+
+// "Zelt could not read this document’s extraction.json (damaged) in “Zelt/Data/records/…”.",
+// naming each of `names` (files within the document's record folder, "pages" for its folder of
+// pages that did not list) with why it does not read: a failure of the disk or the system in
+// words, otherwise "damaged". None when `names` is empty. Reads each named file; any thread.
+std::optional<std::string> unreadableRecordFiles(const zelt::Library& library, const std::string& id,
+                                                 const std::vector<std::string>& names);
 
 // The PDF opened with no password or, when it is protected, with the first candidate (the one
 // in its name, then the saved ones) that opens it; none otherwise (a named pipe in the file's

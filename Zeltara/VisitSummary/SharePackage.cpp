@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "ZeltCore/library/UnreadableWords.hpp"
 #include "ZeltCore/platform/ZipWriter.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -71,11 +72,26 @@ std::string shareCountText(std::size_t chosen, std::size_t total) {
            zelt::text::counted(static_cast<std::int64_t>(total), "document");
 }
 
-std::string packageSavedMessage(const std::string& fileName, int copied) {
-    return "Saved " + fileName + " (summary + " + zelt::text::counted(copied, "document") + ")";
+std::string packageSavedMessage(const std::string& fileName, int copied, const std::vector<LeftOutDocument>& leftOut) {
+    std::string message = "Saved " + fileName + " (summary + " + zelt::text::counted(copied, "document") + ")";
+    if (leftOut.empty()) return message;
+    std::vector<std::string> named;
+    for (const LeftOutDocument& entry : leftOut)
+        named.push_back(entry.document.title + " (" + zelt::unreadable::fileLine(entry.document.path, entry.reason) + ")");
+    return message + ". " +
+           zelt::text::counted(static_cast<std::int64_t>(leftOut.size()), "chosen document was",
+                               "chosen documents were") +
+           " left out: " + zelt::text::join(named, "; ") + ".";
 }
 
-std::string contentsText(const std::string& generatedOn, const std::vector<PackedDocument>& packed) {
+std::string leftOutLogText(const std::vector<LeftOutDocument>& leftOut) {
+    std::vector<std::string> lines;
+    for (const LeftOutDocument& entry : leftOut) lines.push_back(zelt::unreadable::fileLine(entry.document.path, entry.reason));
+    return zelt::text::join(lines, "; ");
+}
+
+std::string contentsText(const std::string& generatedOn, const std::vector<PackedDocument>& packed,
+                         const std::vector<LeftOutDocument>& leftOut) {
     std::vector<std::string> lines{
         "Health summary prepared " + generatedOn + " with Zelt (Zeltara).",
         "",
@@ -87,28 +103,47 @@ std::string contentsText(const std::string& generatedOn, const std::vector<Packe
         lines.push_back("- " + entry.name + " \u2014 " + entry.document.title + " (" +
                         entry.document.docDate.value_or("undated") + ")");
     }
+    // The summary cites these too: its reader is told they were meant to be here, and why not.
+    if (!leftOut.empty()) lines.insert(lines.end(), {"", "Chosen but not included:"});
+    for (const LeftOutDocument& entry : leftOut) {
+        lines.push_back("- " + plainName(entry.document.filename) + " \u2014 " + entry.document.title + " (" +
+                        entry.document.docDate.value_or("undated") + "): " + entry.reason);
+    }
     return zelt::text::join(lines, "\n");
 }
 
 int writeSharePackage(const std::filesystem::path& destination, const std::string& generatedOn,
                       const std::string& pdfBytes, const std::vector<ShareDocument>& chosen,
-                      const std::optional<std::filesystem::path>& medicalFolder) {
+                      const std::optional<std::filesystem::path>& medicalFolder,
+                      std::vector<LeftOutDocument>* leftOut) {
     // Each file is looked at through the checked open as it is listed: a pipe, a device or a
     // link to one in its place is left out like a missing file, never waited on or read. Any
     // other failure to open a chosen document fails the package, which would otherwise lack it
-    // unnoticed. The zip writer checks each again when it reads it.
+    // unnoticed. The zip writer checks each again when it reads it. What is left out is told.
     std::vector<std::pair<std::filesystem::path, ShareDocument>> present;
+    std::vector<LeftOutDocument> missing;
     for (const ShareDocument& document : chosen) {
-        if (!medicalFolder) break;
+        if (!medicalFolder) {
+            missing.push_back({document, "no library is open"});
+            continue;
+        }
         const auto file = fileIn(*medicalFolder, document.path);
-        if (!file) continue;
+        if (!file) {
+            missing.push_back({document, "its path leads outside the Medical folder"});
+            continue;
+        }
         try {
             zelt::RegularFile::open(*file);  // and closed again: the writer opens each in turn
         } catch (const zelt::NotRegularFileError&) {
+            std::error_code ignored;
+            missing.push_back({document, zelt::unreadable::notAFile(std::filesystem::status(*file, ignored).type())});
             continue;
         } catch (const std::filesystem::filesystem_error& error) {
             // Any other failure is the zip writer's to tell when it adds the document.
-            if (error.code() == std::errc::no_such_file_or_directory) continue;
+            if (error.code() == std::errc::no_such_file_or_directory) {
+                missing.push_back({document, zelt::unreadable::reasonFor(error.code())});
+                continue;
+            }
         }
         present.emplace_back(*file, document);
     }
@@ -122,11 +157,12 @@ int writeSharePackage(const std::filesystem::path& destination, const std::strin
     zelt::ZipWriter zip(destination);
     zip.addFolder(top);
     zip.addBytes(top + "Health summary.pdf", pdfBytes);
-    zip.addBytes(top + "Contents.txt", contentsText(generatedOn, packed));
+    zip.addBytes(top + "Contents.txt", contentsText(generatedOn, packed, missing));
     zip.addFolder(top + "Source documents/");
     for (std::size_t i = 0; i < present.size(); ++i)
         zip.addFile(top + "Source documents/" + names[i], present[i].first);
     zip.commit();
+    if (leftOut) leftOut->insert(leftOut->end(), missing.begin(), missing.end());
     return static_cast<int>(present.size());
 }
 

@@ -41,22 +41,39 @@ std::string proposedPdfName(const std::string& generatedOn);
 std::string proposedPackageName(const std::string& generatedOn);
 // "2 of 5 documents".
 std::string shareCountText(std::size_t chosen, std::size_t total);
-// "Saved Health summary 2026-12-10.zip (summary + 3 documents)".
-std::string packageSavedMessage(const std::string& fileName, int copied);
-
 struct PackedDocument {
     std::string name;  // in the package
     ShareDocument document;
 };
-std::string contentsText(const std::string& generatedOn, const std::vector<PackedDocument>& packed);
+
+// A chosen document the package does not hold, and why in words ("it is no longer there").
+struct LeftOutDocument {
+    ShareDocument document;
+    std::string reason;
+
+    bool operator==(const LeftOutDocument&) const = default;
+};
+
+// "Saved Health summary 2026-12-10.zip (summary + 3 documents)", and after it the chosen
+// documents left out, each with its file and why: ". 1 chosen document was left out: Lab
+// report (Labs/scan.pdf: it is no longer there)."
+std::string packageSavedMessage(const std::string& fileName, int copied,
+                                const std::vector<LeftOutDocument>& leftOut = {});
+// The log's "Labs/scan.pdf: it is no longer there" of each, joined by "; ".
+std::string leftOutLogText(const std::vector<LeftOutDocument>& leftOut);
+
+// The package's read-me: the packed documents, then those chosen and left out with why.
+std::string contentsText(const std::string& generatedOn, const std::vector<PackedDocument>& packed,
+                         const std::vector<LeftOutDocument>& leftOut = {});
 
 // Writes the package; the documents whose files are missing from the Medical folder or are no
-// regular files there (or with no open folder at all) are left out. Returns the number of
-// documents packed. Throws zelt::ZipError, also for a document that cannot be read (saying
-// why) or that changed while the package was written; the destination is unchanged then and
-// nothing is left beside it.
+// regular files there (or with no open folder at all) are left out, and added to `leftOut`
+// with why when it is given. Returns the number of documents packed. Throws zelt::ZipError,
+// also for a document that cannot be read (saying why) or that changed while the package was
+// written; the destination is unchanged then and nothing is left beside it.
 int writeSharePackage(const std::filesystem::path& destination, const std::string& generatedOn,
                       const std::string& pdfBytes, const std::vector<ShareDocument>& chosen,
-                      const std::optional<std::filesystem::path>& medicalFolder);
+                      const std::optional<std::filesystem::path>& medicalFolder,
+                      std::vector<LeftOutDocument>* leftOut = nullptr);
 
 }  // namespace zeltara::visitsummary

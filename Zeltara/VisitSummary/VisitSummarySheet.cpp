@@ -349,9 +349,11 @@ void VisitSummarySheet::sharePackage(std::optional<std::filesystem::path> destin
             try {
                 const std::string pdf = summaryPdf(summary, request);
                 if (!isCompleteSummaryPdf(pdf)) throw SummaryExportError();
-                const int copied = writeSharePackage(target, summary.generatedOn, pdf, chosen, medical);
-                return {packageSavedMessage(target.filename().string(), copied),
-                        "Share package written to " + target.string()};
+                std::vector<LeftOutDocument> leftOut;
+                const int copied = writeSharePackage(target, summary.generatedOn, pdf, chosen, medical, &leftOut);
+                std::string logLine = "Share package written to " + target.string();
+                if (!leftOut.empty()) logLine += "; chosen and left out: " + leftOutLogText(leftOut);
+                return {packageSavedMessage(target.filename().string(), copied, leftOut), std::move(logLine)};
             } catch (const std::exception& error) {
                 return {std::string("Could not create the package: ") + error.what(), std::nullopt};
             }

@@ -57,7 +57,8 @@ public:
     std::vector<ShareDocument> citedDocuments() const;
     std::set<std::string>& shareChosen() { return shareChosen_; }
 
-    // The actions of the buttons; a destination given skips the save panel.
+    // The actions of the buttons; a destination given skips the save panel. The package's
+    // message names each chosen document it left out (its file gone, or no file) and why.
     void copyAsText();
     void savePdf(std::optional<std::filesystem::path> destination = std::nullopt);
     void sharePackage(std::optional<std::filesystem::path> destination = std::nullopt, bool everything = false);

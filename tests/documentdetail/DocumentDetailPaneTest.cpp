@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -16,6 +18,7 @@
 
 #include "ZeltCore/store/DocumentStatus.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/DocumentDetail/DocumentEditView.hpp"
 #include "Zeltara/DocumentDetail/StatusBanner.hpp"
@@ -175,6 +178,104 @@ TEST(DocumentDetailPane, TheDetailsTabRefusesADateThatIsNoRealDayAndSavesAGoodOn
     title->setText("Other");
     EXPECT_FALSE(view.save());
     EXPECT_EQ(model.library()->loadRecord(id)->user.title, "My blood count");
+}
+
+// A record file that is there and does not read holds the user's edits all the same: the
+// Details tab says which file and why, above fields that cannot be edited, and the log has it.
+// Once the record reads again (a scan made it anew, its mode was put back), a Save from that
+// tab, by button or by Ctrl+S, would write its empty fields over the edits: it saves nothing.
+// The next reload builds the tab again, with the edits.
+TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNothingOverIt) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    model.selection = SidebarItem::documents;
+    const std::string id = harness.idOf("a.txt");
+    ASSERT_FALSE(id.empty());
+    const auto library = model.library();
+    const std::filesystem::path record = library->recordPath(id);
+    library->updateUserEdits(id, [](zelt::UserEdits& edits) {
+        edits.title = "My blood count";
+        edits.notes = "fasting";
+    });
+    const std::string bytes = zelt::readFile(record).value_or("");
+    ASSERT_FALSE(bytes.empty());
+    const std::string in = " in \u201C" + library->paths().relative(library->paths().recordDir(id)) + "\u201D.";
+    const std::string closed = " Your title, date and notes are not shown and cannot be saved until it reads again.";
+
+    struct Case {
+        std::string name;
+        std::string reason;
+        std::function<void()> damage;
+        std::function<void()> mend;
+    };
+    std::optional<zelt::test::ModeForScope> mode;
+    std::optional<zelt::test::StrictPermissions> strict;
+    std::vector<Case> cases{{"cut short", "damaged",
+                             [&] { zelt::test::writeBytes(record, bytes.substr(0, bytes.size() / 2)); },
+                             [&] { zelt::test::writeBytes(record, bytes); }}};
+    if (zelt::test::StrictPermissions probe; zelt::test::modesKeepOut(harness.dir.path())) {
+        cases.push_back({"kept from Zelt by its mode", "permission denied",
+                         [&] {
+                             mode.emplace(record, std::filesystem::perms::none);
+                             strict.emplace();
+                         },
+                         [&] {
+                             strict.reset();
+                             mode.reset();
+                         }});
+    }
+    const auto clickTab = [](DocumentDetailPane& pane, const QString& title) {
+        for (QAbstractButton* button : pane.findChildren<QAbstractButton*>())
+            if (button->text() == title) QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto saveButton = [](DocumentEditView& view) -> QPushButton* {
+        for (QPushButton* button : view.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Save")) return button;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        DocumentDetailPane pane(model);
+        pane.resize(1100, 700);
+        pane.show();
+        pane.showDocument(QString::fromStdString(id));
+        ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+        clickTab(pane, QStringLiteral("Details"));
+        QPointer<DocumentEditView> view = pane.editView();
+        ASSERT_NE(view, nullptr);
+        auto* note = view->findChild<QLabel*>(QStringLiteral("recordProblem"));
+        const std::string said = "Zelt could not read this document\u2019s record.json (" + c.reason + ")" + in + closed;
+        EXPECT_EQ(note ? note->text().toStdString() : std::string(), said);
+        EXPECT_TRUE(logHas(model, "Labs/a.txt: " + said));
+        EXPECT_TRUE(logFileHas(model, "Labs/a.txt: " + said));
+
+        auto fields = view->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+        QTest::keyClicks(fields[0], "Typed over");
+        EXPECT_EQ(fields[0]->text(), QString()) << "the field cannot be edited";
+        c.mend();
+        ASSERT_EQ(library->loadRecord(id)->user.title, "My blood count");
+        ASSERT_NE(saveButton(*view), nullptr);
+        EXPECT_FALSE(saveButton(*view)->isEnabled());
+        QTest::mouseClick(saveButton(*view), Qt::LeftButton);
+        QTest::keyClick(fields[0], Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(view) << "the tab was not built again before the save";
+        EXPECT_FALSE(view->save());
+        ASSERT_TRUE(waitUntil([&] { return !model.isChanging(); }));
+        const auto kept = library->loadRecord(id);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->user.title, "My blood count");
+        EXPECT_EQ(kept->user.notes, "fasting");
+        EXPECT_EQ(zelt::readFile(record), bytes) << "nothing was written over the record";
+
+        model.reload();
+        ASSERT_TRUE(waitUntil([&] { return pane.editView() && pane.editView() != view.data(); }));
+        EXPECT_EQ(pane.editView()->findChild<QLabel*>(QStringLiteral("recordProblem")), nullptr);
+        EXPECT_EQ(pane.editView()->findChildren<QLineEdit*>().at(0)->text(), QStringLiteral("My blood count"));
+        EXPECT_TRUE(saveButton(*pane.editView())->isEnabled());
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {

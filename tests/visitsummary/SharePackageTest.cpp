@@ -33,6 +33,16 @@ TEST(SharePackageTexts, NamesCountsMessagesAndContents) {
     EXPECT_EQ(packageSavedMessage("p.zip", 3), "Saved p.zip (summary + 3 documents)");
     EXPECT_EQ(packageSavedMessage("p.zip", 1), "Saved p.zip (summary + 1 document)");
     EXPECT_EQ(packageSavedMessage("p.zip", 0), "Saved p.zip (summary + 0 documents)");
+    const ShareDocument gone{"3", "Letter", "b.pdf", "Letters/b.pdf", std::nullopt};
+    const ShareDocument pipe{"4", "Scan", "c.pdf", "Labs/c.pdf", "2025-03"};
+    EXPECT_EQ(packageSavedMessage("p.zip", 1, {{gone, "it is no longer there"}}),
+              "Saved p.zip (summary + 1 document). 1 chosen document was left out: Letter (Letters/b.pdf: it is no "
+              "longer there).");
+    const std::vector<LeftOutDocument> two{{gone, "it is no longer there"}, {pipe, "a named pipe, not a file"}};
+    EXPECT_EQ(packageSavedMessage("p.zip", 0, two),
+              "Saved p.zip (summary + 0 documents). 2 chosen documents were left out: Letter (Letters/b.pdf: it is no "
+              "longer there); Scan (Labs/c.pdf: a named pipe, not a file).");
+    EXPECT_EQ(leftOutLogText(two), "Letters/b.pdf: it is no longer there; Labs/c.pdf: a named pipe, not a file");
     EXPECT_EQ(contentsText("2026-12-10", {{"scan.pdf", {"1", "Lab report", "scan.pdf", "x", "2026-01-02"}},
                                           {"b.pdf", {"2", "Letter", "b.pdf", "y", std::nullopt}}}),
               "Health summary prepared 2026-12-10 with Zelt (Zeltara).\n\n"
@@ -41,6 +51,12 @@ TEST(SharePackageTexts, NamesCountsMessagesAndContents) {
               "Source documents:\n"
               "- scan.pdf \u2014 Lab report (2026-01-02)\n"
               "- b.pdf \u2014 Letter (undated)");
+    EXPECT_EQ(contentsText("2026-12-10", {{"scan.pdf", {"1", "Lab report", "scan.pdf", "x", "2026-01-02"}}}, two)
+                  .substr(contentsText("2026-12-10", {}).size()),
+              "\n- scan.pdf \u2014 Lab report (2026-01-02)\n\n"
+              "Chosen but not included:\n"
+              "- b.pdf \u2014 Letter (undated): it is no longer there\n"
+              "- c.pdf \u2014 Scan (2025-03): a named pipe, not a file");
 }
 
 TEST(SharePackageTexts, CitedDocumentsAreTheRowsNewestFirst) {
@@ -82,7 +98,10 @@ protected:
 TEST_F(SharePackageWrite, HoldsTheSummaryTheContentsAndThePresentDocuments) {
     const fs::path destination = root() / "package.zip";
     zelt::writeFileAtomically(destination, "an older file the user chose to replace");
-    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF bytes", documents(), medical()), 2);
+    std::vector<LeftOutDocument> leftOut;
+    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF bytes", documents(), medical(), &leftOut), 2);
+    EXPECT_EQ(leftOut, (std::vector<LeftOutDocument>{{documents()[2], "it is no longer there"},
+                                                     {documents()[3], "its path leads outside the Medical folder"}}));
 
     zelt::ZipArchive zip(destination);
     std::vector<std::string> names;
@@ -95,7 +114,10 @@ TEST_F(SharePackageWrite, HoldsTheSummaryTheContentsAndThePresentDocuments) {
     EXPECT_EQ(zip.read(top + "Health summary.pdf", 100), "%PDF bytes");
     EXPECT_EQ(zip.read(top + "Source documents/scan (2).pdf", 100), "letter bytes");
     const std::string contents = zip.read(top + "Contents.txt", 10000);
-    EXPECT_TRUE(contents.ends_with("- scan.pdf \u2014 Lab (2026-02-01)\n- scan (2).pdf \u2014 Letter (2026-01-01)"))
+    EXPECT_TRUE(contents.ends_with("- scan.pdf \u2014 Lab (2026-02-01)\n- scan (2).pdf \u2014 Letter (2026-01-01)\n\n"
+                                   "Chosen but not included:\n"
+                                   "- gone.pdf \u2014 Gone (undated): it is no longer there\n"
+                                   "- secret.txt \u2014 Escape (undated): its path leads outside the Medical folder"))
         << contents;
     EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3)
         << "nothing left beside the package";
@@ -103,14 +125,18 @@ TEST_F(SharePackageWrite, HoldsTheSummaryTheContentsAndThePresentDocuments) {
 
 TEST_F(SharePackageWrite, WithoutDocumentsTheFolderIsStillThere) {
     const fs::path destination = root() / "empty.zip";
-    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF", documents(), std::nullopt), 0);
+    std::vector<LeftOutDocument> leftOut;
+    EXPECT_EQ(writeSharePackage(destination, "2026-12-10", "%PDF", documents(), std::nullopt, &leftOut), 0);
+    ASSERT_EQ(leftOut.size(), documents().size());
+    EXPECT_EQ(leftOut.front().reason, "no library is open");
     zelt::ZipArchive zip(destination);
     EXPECT_TRUE(zip.contains("Health summary 2026-12-10/Source documents/"));
     EXPECT_EQ(zip.entries().size(), 4u);
 }
 
 // What stands where a chosen document's file was is left out like a missing file, at once: the
-// package neither waits on a pipe nor reads a device, nor fails because of them.
+// package neither waits on a pipe nor reads a device, nor fails because of them. Each is told,
+// with what stands there, to the caller and in the package's contents.
 TEST_F(SharePackageWrite, WhatIsNoRegularFileIsLeftOutAtOnce) {
     const fs::path pipe = zelt::test::namedPipe(medical() / "Labs/pipe.pdf");
     fs::create_symlink("/dev/null", medical() / "Labs/device.pdf");
@@ -122,16 +148,26 @@ TEST_F(SharePackageWrite, WhatIsNoRegularFileIsLeftOutAtOnce) {
         chosen.push_back({name, name, name, std::string("Labs/") + name, std::nullopt});
     const fs::path destination = root() / "package.zip";
     int packed = -1;
+    std::vector<LeftOutDocument> leftOut;
     EXPECT_TRUE(zelt::test::endsPromptly(
-        [&] { packed = writeSharePackage(destination, "2026-12-10", "%PDF", chosen, medical()); }, {pipe}))
+        [&] { packed = writeSharePackage(destination, "2026-12-10", "%PDF", chosen, medical(), &leftOut); }, {pipe}))
         << "the package waited on a pipe";
     EXPECT_EQ(packed, 1) << "only the link to a document is one";
+    std::vector<std::string> reasons;
+    for (const LeftOutDocument& entry : leftOut) reasons.push_back(entry.document.id + ": " + entry.reason);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"pipe.pdf: a named pipe, not a file", "device.pdf: a device, not a file",
+                                                 "to pipe.pdf: a named pipe, not a file",
+                                                 "folder.pdf: a folder, not a file"}));
     zelt::ZipArchive zip(destination);
     EXPECT_EQ(zip.entries().size(), 5u);
     EXPECT_EQ(zip.read("Health summary 2026-12-10/Source documents/linked.pdf", 100), "lab bytes");
     EXPECT_TRUE(zip.read("Health summary 2026-12-10/Contents.txt", 10000)
                     .ends_with("Source documents:\n- linked.pdf "
-                               "\u2014 linked.pdf (undated)"));
+                               "\u2014 linked.pdf (undated)\n\nChosen but not included:\n"
+                               "- pipe.pdf \u2014 pipe.pdf (undated): a named pipe, not a file\n- device.pdf "
+                               "\u2014 device.pdf (undated): a device, not a file\n- to pipe.pdf \u2014 to pipe.pdf "
+                               "(undated): a named pipe, not a file\n- folder.pdf \u2014 folder.pdf (undated): a "
+                               "folder, not a file"));
 }
 
 // A chosen document that is there but cannot be opened fails the package with the reason: a

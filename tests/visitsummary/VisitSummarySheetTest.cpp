@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "ZeltCore/platform/PDFDocument.hpp"
 #include "ZeltCore/platform/ZipArchive.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/store/Extraction.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -114,6 +121,108 @@ TEST(VisitSummarySheet, ASummaryWithAReadThatFailedShowsNoPage) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_TRUE(zeltara::test::logHas(model, "Reading the library failed: The library's database could not be read."))
         << testing::PrintToString(model.log());
+}
+
+// Two processed documents the page cites: a lab report with a current medication and a
+// letter with an active condition.
+void indexTwoCitedDocuments(zeltara::test::Harness& harness) {
+    harness.put("Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    harness.put("Letters/2026-09-01 Cardiology.txt", "Cardiology letter\nHypertension\n");
+    harness.index();
+    zelt::Library library(zelt::LibraryPaths(harness.root), false);
+    for (const std::string& id : library.allRecordIDs()) {
+        const bool lab = library.loadRecord(id)->path.starts_with("Labs/");
+        zelt::Extraction extraction;
+        extraction.title = lab ? "Blood count" : "Cardiology letter";
+        extraction.documentType = lab ? "lab_report" : "letter";
+        extraction.language = "en";
+        extraction.primaryDate = lab ? "2026-10-01" : "2026-09-01";
+        extraction.summaryEn = extraction.title + ".";
+        extraction.checkups = std::vector<zelt::ExtractedCheckup>{};
+        if (lab) {
+            extraction.medications.push_back({.name = "Ramipril", .dose = "5 mg", .status = "current", .date = "2026-10-01"});
+        } else {
+            extraction.conditions.push_back({.name = "Hypertension", .status = "active", .date = "2026-09-01"});
+        }
+        library.write(extraction, library.extractionPath(id));
+        library.records().update(id, [](zelt::RecordFile& record) {
+            record.status = zelt::DocumentStatus::processed;
+            record.pageCount = 1;
+            zelt::ProcessingInfo info;
+            info.processedAt = zelt::Instant(std::chrono::seconds(1'790'000'000));
+            info.pipelineVersion = 1;
+            record.processing = info;
+            return true;
+        });
+        library.index(id);
+    }
+}
+
+// A chosen document whose file is gone by the time the package is made is left out of it, and
+// the sheet's message after Create Package… says which one and why, as the package's contents
+// and the log do; the ones that are there are packed.
+TEST(VisitSummarySheet, TheShareMessageNamesAChosenDocumentWhoseFileIsGone) {
+    zeltara::test::Harness harness;
+    indexTwoCitedDocuments(harness);
+    AppModel& model = harness.startAndSettle();
+    VisitSummarySheet sheet(model);
+    sheet.show();
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.summary().has_value(); }));
+    const std::vector<ShareDocument> cited = sheet.citedDocuments();
+    ASSERT_EQ(cited.size(), 2u) << sheet.summary()->markdown();
+    const auto letter = std::find_if(cited.begin(), cited.end(), [](const ShareDocument& d) { return d.path.starts_with("Letters/"); });
+    ASSERT_NE(letter, cited.end());
+
+    QPushButton* share = nullptr;
+    for (QPushButton* button : sheet.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Share Package\u2026")) share = button;
+    ASSERT_NE(share, nullptr);
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return share->isEnabled() && share->isVisible(); }));
+    QTest::mouseClick(share, Qt::LeftButton);
+    SharePopover* choices = nullptr;
+    for (QWidget* child : sheet.findChildren<QWidget*>())
+        if (auto* popover = dynamic_cast<SharePopover*>(child)) choices = popover;
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->countText(), QStringLiteral("2 of 2 documents"));
+    QPushButton* create = nullptr;
+    for (QPushButton* button : choices->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Create Package\u2026")) create = button;
+    ASSERT_NE(create, nullptr);
+
+    // The letter's file is removed after it was chosen.
+    std::filesystem::remove(harness.root / letter->path);
+    const auto zip = harness.dir / "package.zip";
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* panel = qobject_cast<QFileDialog*>(top);
+            if (!panel || !panel->isVisible()) continue;
+            answer.stop();
+            answered = true;
+            panel->selectFile(QString::fromStdString(zip.string()));
+            QMetaObject::invokeMethod(panel, "accept");
+            return;
+        }
+    });
+    answer.start(10);
+    QTest::mouseClick(create, Qt::LeftButton);
+    answer.stop();
+    ASSERT_TRUE(answered) << "no save panel was shown";
+    ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved "); }))
+        << sheet.message().toStdString();
+    const std::string gone = letter->path + ": it is no longer there";
+    EXPECT_EQ(sheet.message().toStdString(), "Saved package.zip (summary + 1 document). 1 chosen document was left out: " +
+                                                 letter->title + " (" + gone + ").");
+    EXPECT_TRUE(zeltara::test::logHas(model, "Share package written to " + zip.string() + "; chosen and left out: " + gone));
+
+    zelt::ZipArchive archive(zip);
+    const std::string top = "Health summary " + sheet.summary()->generatedOn + "/";
+    EXPECT_TRUE(archive.contains(top + "Source documents/2026-10-01 Blood count.txt"));
+    EXPECT_FALSE(archive.contains(top + "Source documents/2026-09-01 Cardiology.txt"));
+    EXPECT_TRUE(archive.read(top + "Contents.txt", 10000)
+                    .ends_with("Chosen but not included:\n- 2026-09-01 Cardiology.txt "
+                               "\u2014 " + letter->title + " (2026-09-01): it is no longer there"));
 }
 
 TEST(VisitSummarySheet, ThePackageHookWritesAsSoonAsTheSummaryIsBuilt) {
