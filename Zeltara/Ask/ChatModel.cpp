@@ -93,9 +93,11 @@ std::optional<zelt::ChatStore> ChatModel::store() const {
 }
 
 void ChatModel::libraryChanged() {
-    // The agent reads the library it was made on; another library needs another agent.
+    // The agent reads the library it was made on; another library needs another agent. Neither
+    // it nor the voice keeps a closed library open, which would keep its rebuild from it.
     agent_.reset();
     agentLibrary_.reset();
+    voice_->letGoOfLibrary();
     loggedUnreadable_.clear();
     loggedFolderFailure_.reset();
     showListing({});
