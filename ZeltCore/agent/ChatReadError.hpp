@@ -8,7 +8,8 @@
 namespace zelt {
 
 // A saved conversation's file is there but does not read (ChatStore::load): damaged, too large,
-// of a newer version, or no file at all. The file is left as it is. what() says so for a person.
+// of a newer version, or a folder or other thing in its place. The file is left as it is.
+// what() says so for a person.
 class ChatReadError final : public Error {
 public:
     // `why`: what is wrong with it, in words ("it is larger than 64 MB").

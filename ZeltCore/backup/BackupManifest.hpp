@@ -47,14 +47,16 @@ struct Manifest {
     // none where it was not taken (notCounted).
     std::optional<std::int64_t> counted(std::int64_t Manifest::*count) const;
 
-    // Snake-case keys; "health_export_date", "left_out", "damaged_database" and "not_counted" left out when absent; the date in
-    // UTC, whole seconds. A file's name is bytes: one that is no UTF-8 is written as "path"
-    // made valid (for people and earlier versions) and, exactly, as "path_bytes" (base64).
+    // Snake-case keys; "health_export_date", "left_out", "damaged_database" and "not_counted"
+    // left out when absent; the date in UTC, whole seconds. A file's name is bytes: one that is
+    // no UTF-8 is written as "path" made valid (for people and earlier versions) and, exactly,
+    // as "path_bytes" (base64).
     nlohmann::json toJSON() const;
     // The file's text: sorted keys, pretty-printed, slashes not escaped.
     std::string encoded() const;
-    // Every key but "health_export_date", "left_out", "damaged_database", "not_counted" and a file's "path_bytes" is required; a
-    // file's name is its "path_bytes" where it has them. Throws JSONDecodeError.
+    // Every key but "health_export_date", "left_out", "damaged_database", "not_counted" and a
+    // file's "path_bytes" is required; a file's name is its "path_bytes" where it has them.
+    // Throws JSONDecodeError.
     static Manifest fromJSON(const nlohmann::json& value);
 
     static constexpr auto jsonFields() {
