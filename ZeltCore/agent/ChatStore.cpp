@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/agent/ChatReadError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/BoundedJSON.hpp"
@@ -25,21 +26,30 @@ enum class FileState { absent, readable, unreadable };
 struct Decoded {
     FileState state = FileState::absent;
     std::optional<ChatTranscript> transcript;
+    std::string why;  // what is wrong with an unreadable file, in words
 };
+
+Decoded unreadable(std::string why) { return {FileState::unreadable, std::nullopt, std::move(why)}; }
 
 Decoded decodeFile(const fs::path& file) {
     std::error_code error;
     const auto status = fs::status(file, error);
-    if (error || !fs::exists(status)) return {};
-    if (!fs::is_regular_file(status)) return {FileState::unreadable, std::nullopt};
+    if (status.type() == fs::file_type::not_found) return {};
+    // One that cannot even be looked at may be there: it is not said to be none.
+    if (error) return unreadable("it cannot be looked at (" + error.message() + ")");
+    if (!fs::is_regular_file(status)) return unreadable("it is not a file");
     const auto size = fs::file_size(file, error);
-    if (error || size > ChatStore::maximumFileSize) return {FileState::unreadable, std::nullopt};
+    if (error) return unreadable("its size cannot be read (" + error.message() + ")");
+    if (size > ChatStore::maximumFileSize) {
+        const auto megabytes = static_cast<std::int64_t>(ChatStore::maximumFileSize >> 20);
+        return unreadable("it is larger than " + numbers::integer(megabytes) + " MB");
+    }
     const std::optional<std::string> bytes = readFile(file);
-    if (!bytes) return {FileState::unreadable, std::nullopt};
+    if (!bytes) return unreadable("it cannot be read");
     try {
-        return {FileState::readable, ChatTranscript::fromJSON(parseBoundedJSON(*bytes))};
+        return {FileState::readable, ChatTranscript::fromJSON(parseBoundedJSON(*bytes)), {}};
     } catch (const std::exception&) {
-        return {FileState::unreadable, std::nullopt};
+        return unreadable("it is no conversation this version of Zelt reads (damaged, or saved by a newer version)");
     }
 }
 
@@ -79,7 +89,10 @@ std::optional<ChatTranscript> ChatStore::load(const std::string& id) const {
     // Only a UUID names a file, so no id reaches outside the folder.
     const std::optional<std::string> name = uuid::canonical(id);
     if (!name) return std::nullopt;
-    return decodeFile(file(*name)).transcript;
+    const fs::path path = file(*name);
+    Decoded decoded = decodeFile(path);
+    if (decoded.state == FileState::unreadable) throw ChatReadError(path, decoded.why);
+    return std::move(decoded.transcript);
 }
 
 void ChatStore::keepAside(const fs::path& target) const {

@@ -56,7 +56,9 @@ public:
     Listing listing() const;
     // The listing's readable conversations, for callers that show no failure.
     std::vector<Summary> list() const;
-    // The conversation of the file named by `id`, or nothing on any failure.
+    // The conversation of the file named by `id`; nothing where no file has that name (an id
+    // that names none, one removed meanwhile). Throws ChatReadError for a file that is there but
+    // does not read, which the listing names as unreadable.
     std::optional<ChatTranscript> load(const std::string& id) const;
     // Creates the folder when needed and replaces the conversation's file atomically. A file
     // under that name that does not read as a conversation is first kept aside as

@@ -16,9 +16,10 @@
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
-#include "ZeltCore/store/ReadOrNothing.hpp"
+#include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
+#include "ZeltCore/util/JSONRecord.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/NotRegularFileError.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
@@ -165,10 +166,25 @@ BackupImage::Written addDatabase(BackupImage::Writer& writer, const Item& item, 
     }
 }
 
-// A count that cannot be taken is written as 0 on purpose: the manifest's counts only
-// describe the backup, and a damaged table must not stop it.
-std::int64_t count(Database& db, std::string_view sql) {
-    return readOrNothing([&] { return db.scalar(sql, {}); }, nullptr);
+// One of the manifest's counts (`what` in words), which only describes the backup. A damaged
+// table never comes to be counted: the snapshot reads every table and index whole and its copy
+// is checked page by page, so a damaged database is backed up as it is and counts nothing
+// (writeAsItIs). The counts read the open database after it, where a read may still fail (the
+// file changed or could not be read since, a table it lacks); that count is no 0: it is named
+// in `notCounted` (and written as 0, which readers require), and the log says why. It does not
+// stop the backup, which holds everything all the same.
+void count(Database& db, std::string_view sql, std::int64_t Manifest::*field, const std::string& what,
+           Manifest& manifest) {
+    try {
+        manifest.*field = db.scalar(sql, {});
+    } catch (const DatabaseError& failure) {
+        const std::string said = "Backup: the " + what + " could not be counted: ";
+        log::write(said + failure.inWords());
+        log::writeLibraryText(said + failure.what());
+        manifest.*field = 0;
+        if (!manifest.notCounted) manifest.notCounted.emplace();
+        manifest.notCounted->emplace_back(jsonRecord::keyOf(field));
+    }
 }
 
 bool isInside(const fs::path& destination, const fs::path& root) {
@@ -341,9 +357,9 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     // The index as it was backed up: one that an unattended run read beside a running Zelt,
     // or on a read-only drive, may be older than this program's.
     manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
-    manifest.documents = count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'");
-    manifest.pages = count(db, "SELECT COUNT(*) FROM pages");
-    manifest.healthSamples = count(db, "SELECT COUNT(*) FROM health_samples");
+    count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'", &Manifest::documents, "documents", manifest);
+    count(db, "SELECT COUNT(*) FROM pages", &Manifest::pages, "pages", manifest);
+    count(db, "SELECT COUNT(*) FROM health_samples", &Manifest::healthSamples, "Apple Health samples", manifest);
     manifest.healthExportDate = healthExportDate(db);
     return write(paths, target, options, std::move(collected), snapshot->file, std::move(manifest), false, std::nullopt,
                  progress, stop, clock, readBlock);

@@ -1,5 +1,7 @@
 #include "ZeltCore/backup/BackupManifest.hpp"
 
+#include <algorithm>
+
 #include "ZeltCore/util/Base64.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
@@ -28,6 +30,12 @@ nlohmann::json Manifest::toJSON() const {
 }
 
 std::string Manifest::encoded() const { return encodeJSON(toJSON()); }
+
+std::optional<std::int64_t> Manifest::counted(std::int64_t Manifest::*count) const {
+    const std::string_view key = jsonRecord::keyOf(count);
+    if (notCounted && std::find(notCounted->begin(), notCounted->end(), key) != notCounted->end()) return std::nullopt;
+    return this->*count;
+}
 
 Manifest Manifest::fromJSON(const nlohmann::json& value) {
     Manifest manifest = jsonRecord::decode<Manifest>(value);

@@ -84,10 +84,19 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
     const std::string copy = leftOut.empty() ? "Medical/ is a complete copy of your Medical folder: "
                                              : "Medical/ is a copy of your Medical folder without what is left out "
                                                "below: ";
-    // A damaged database counts nothing: its documents are not said to be none.
-    const std::string counted = damagedDatabase ? "its documents, not counted as the database is damaged,"
-                                                : text::counted(manifest.documents, "document") + " (" +
-                                                      text::counted(manifest.pages, "transcribed page") + "),";
+    // A damaged database counts nothing, and a count that could not be taken is none: its
+    // documents are not said to be none.
+    const std::optional<std::int64_t> documents = manifest.counted(&Manifest::documents);
+    const std::optional<std::int64_t> pages = manifest.counted(&Manifest::pages);
+    std::string counted;
+    if (damagedDatabase) {
+        counted = "its documents, not counted as the database is damaged,";
+    } else if (!documents && !pages) {
+        counted = "its documents and transcribed pages, not counted,";
+    } else {
+        counted = (documents ? text::counted(*documents, "document") : "its documents, not counted") + " (" +
+                  (pages ? text::counted(*pages, "transcribed page") : "transcribed pages not counted") + "),";
+    }
     std::vector<std::string> lines{
         std::string(appTitle) + " · backup of " + ISO::day(manifest.createdAt),
         "",

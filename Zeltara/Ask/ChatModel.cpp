@@ -9,6 +9,7 @@
 
 #include "ZeltCore/agent/BriefingFailed.hpp"
 #include "ZeltCore/agent/ChatAgent.hpp"
+#include "ZeltCore/agent/ChatReadError.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/processing/OpenAIError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -93,9 +94,11 @@ std::optional<zelt::ChatStore> ChatModel::store() const {
 }
 
 void ChatModel::libraryChanged() {
-    // The agent reads the library it was made on; another library needs another agent.
+    // The agent reads the library it was made on; another library needs another agent. Neither
+    // it nor the voice keeps a closed library open, which would keep its rebuild from it.
     agent_.reset();
     agentLibrary_.reset();
+    voice_->letGoOfLibrary();
     loggedUnreadable_.clear();
     loggedFolderFailure_.reset();
     showListing({});
@@ -356,6 +359,21 @@ Written writeAndList(const zelt::ChatStore& files, const std::optional<zelt::Cha
 }
 
 const std::string renameFailed = "Could not rename the conversation: ";
+const std::string openFailed = "Could not open the conversation: ";
+
+// A saved conversation, nothing where no file has its id, or why its file does not read.
+struct Loaded {
+    std::optional<zelt::ChatTranscript> transcript;
+    std::optional<std::string> failure;
+};
+
+Loaded loadOrSayWhy(const zelt::ChatStore& files, const std::string& id) {
+    try {
+        return {files.load(id), std::nullopt};
+    } catch (const zelt::ChatReadError& failure) {
+        return {std::nullopt, std::string(failure.what())};
+    }
+}
 
 }  // namespace
 
@@ -426,12 +444,27 @@ void ChatModel::openChat(const std::string& id) {
     if (id == chat().id) return;
     const auto files = store();
     if (!files) return;
-    onFiles([files = *files, id] { return files.load(id); },
-            [](ChatModel& model, std::optional<zelt::ChatTranscript> loaded) { model.opened(std::move(loaded)); });
+    onFiles([files = *files, id] { return loadOrSayWhy(files, id); },
+            [files = *files](ChatModel& model, Loaded loaded) {
+                if (!loaded.failure) {
+                    model.opened(std::move(loaded.transcript));
+                    return;
+                }
+                // A file that is there but does not read is said where it was asked for and in
+                // the log; the list, read again, names it among those that do not read.
+                if (model.model_) {
+                    model.model_->append(openFailed + *loaded.failure);
+                    model.model_->alertMessage = openFailed + *loaded.failure;
+                }
+                model.onFiles([files] { return files.listing(); },
+                              [](ChatModel& again, zelt::ChatStore::Listing listing) {
+                                  again.showListing(std::move(listing));
+                              });
+            });
 }
 
 void ChatModel::opened(std::optional<zelt::ChatTranscript> loaded) {
-    // A file that is gone or unreadable leaves the conversation on screen as it is.
+    // A file that is gone (deleted meanwhile) leaves the conversation on screen as it is.
     if (!loaded || loaded->id == chat().id) return;
     cutShort();
     stopVoice();
@@ -490,10 +523,12 @@ void ChatModel::renameChat(const std::string& id, const std::string& title) {
     // Another conversation keeps its update time, and so its place in the list.
     onFiles(
         [files = *files, id, name = *trimmed] {
-            auto loaded = files.load(id);
-            if (!loaded) return std::optional<Written>();
-            loaded->title = name;
-            return std::optional<Written>(writeAndList(files, loaded));
+            Loaded loaded = loadOrSayWhy(files, id);
+            // One that does not read is not written over: the rename fails and says why.
+            if (loaded.failure) return std::optional<Written>(Written{loaded.failure, files.listing()});
+            if (!loaded.transcript) return std::optional<Written>();
+            loaded.transcript->title = name;
+            return std::optional<Written>(writeAndList(files, loaded.transcript));
         },
         [](ChatModel& model, std::optional<Written> written) {
             if (!written) return;

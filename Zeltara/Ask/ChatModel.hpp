@@ -104,6 +104,9 @@ public:
     void sendChat(const std::string& question);
     void persistChat(bool force);
     zelt::ChatTranscript currentTranscript() const;
+    // Opens the saved conversation; one whose file is gone opens nothing, and one whose file is
+    // there but does not read is said in an alert and the log (as a failed rename is), the file
+    // left as it is.
     void openChat(const std::string& id);
     void deleteChat(const std::string& id);
     void renameChat(const std::string& id, const std::string& title);

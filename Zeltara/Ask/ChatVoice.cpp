@@ -39,7 +39,8 @@ ChatVoice::ChatVoice(ChatModel& chat, zelt::VoiceSession::Options options,
                     library = library_;
                 }
                 if (!library) throw std::runtime_error(ChatModel::databaseFailed);
-                // The tools read through a read-only connection of their own.
+                // The tools read through a read-only connection of their own; they keep nothing
+                // of `library`, so letting go of it (letGoOfLibrary) never leaves them without it.
                 return std::make_shared<zelt::ChatTools>(*library);
             },
         .audioBackend = std::move(audioBackend),
@@ -78,6 +79,11 @@ void ChatVoice::start(AppModel& model) {
     std::optional<std::filesystem::path> demo;
     if (const auto file = model.defaults().arguments().value("voiceDemo")) demo = std::filesystem::path(*file);
     session_->start(settings, demo);
+}
+
+void ChatVoice::letGoOfLibrary() {
+    std::lock_guard lock(libraryMutex_);
+    library_.reset();
 }
 
 void ChatVoice::stop() { session_->stop(); }

@@ -39,6 +39,10 @@ public:
     // Starts a conversation on the model's library with the settings it holds; nothing while
     // one runs or no library is open.
     void start(AppModel& model);
+    // The model's library closed or changed: the next conversation opens on the one open then,
+    // and the closed one is not kept open (its rebuild waits for every holder to let go of it).
+    // A conversation under way keeps the tools it opened, which read their own connection.
+    void letGoOfLibrary();
     void stop();
     void setTalking(bool talking);
     void setMuted(bool muted);
@@ -52,7 +56,7 @@ public:
 private:
     ChatModel& chat_;
     std::mutex libraryMutex_;
-    std::shared_ptr<zelt::Library> library_;  // the library the voice tools open on
+    std::shared_ptr<zelt::Library> library_;  // the library the next voice tools open on
     std::unique_ptr<zelt::VoiceSession> session_;
 };
 

@@ -41,9 +41,8 @@ Summary summaryOf(const zelt::Backup::Manifest& manifest) {
         summary.counts = files;
         summary.damagedDatabase = std::string(zelt::Backup::damagedDatabaseNote);
     } else {
-        summary.counts = zelt::text::counted(manifest.documents, "document") + " · " +
-                         zelt::text::counted(manifest.pages, "page") + " · " +
-                         Fmt::counted(manifest.healthSamples, "Apple Health sample") + " · " + files;
+        // A count the backup could not take says so, rather than 0.
+        summary.counts = BackupTexts::counts(manifest, " · ") + " · " + files;
     }
     // What the backup holds, as its read-me says: allowed by its options is not held.
     const zelt::Backup::Holdings holds = zelt::Backup::holdingsOf(manifest);

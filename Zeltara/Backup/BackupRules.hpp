@@ -37,8 +37,9 @@ std::string lastBackupCaption(const BackupRecord& record);
 // The lines of an opened backup's summary box.
 struct Summary {
     std::string heading;   // "Backup of 20 November 2026 at 10:15"
-    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB", and
-    // " · incomplete (2 left out)" for a backup that had to leave out what it could not read.
+    // "12 documents · 30 pages · 5 Apple Health samples · 1 234 files · 1.2 GB" ("documents not
+    // counted" where the backup could not take that count), and " · incomplete (2 left out)" for
+    // a backup that had to leave out what it could not read.
     // A backup of a damaged database counts only its files: "1 234 files · 1.2 GB · incomplete
     // (damaged database)".
     std::string counts;

@@ -50,15 +50,24 @@ std::string incomplete(const std::optional<std::int64_t>& leftOut, const std::op
     return " · incomplete (" + what + ")";
 }
 
+std::string counts(const zelt::Backup::Manifest& manifest, std::string_view separator) {
+    using zelt::Backup::Manifest;
+    const std::optional<std::int64_t> documents = manifest.counted(&Manifest::documents);
+    const std::optional<std::int64_t> pages = manifest.counted(&Manifest::pages);
+    const std::optional<std::int64_t> samples = manifest.counted(&Manifest::healthSamples);
+    return (documents ? zelt::text::counted(*documents, "document") : "documents not counted") + std::string(separator) +
+           (pages ? zelt::text::counted(*pages, "page") : "pages not counted") + std::string(separator) +
+           (samples ? Fmt::counted(*samples, "Apple Health sample") : "Apple Health samples not counted");
+}
+
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes, bool damagedDatabase) {
     const auto files = static_cast<std::int64_t>(manifest.files.size());
     if (damagedDatabase) {
         return "Backed up " + Fmt::counted(files, "file") + " with the damaged database as it was — " +
                byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
     }
-    return "Backed up " + Fmt::counted(files, "file") + " — " + zelt::text::counted(manifest.documents, "document") + ", " +
-           zelt::text::counted(manifest.pages, "page") + ", " + Fmt::counted(manifest.healthSamples, "Apple Health sample") + " — " +
-           byteCount(bytes) + (manifest.encrypted ? ", encrypted" : "") + ".";
+    return "Backed up " + Fmt::counted(files, "file") + " — " + counts(manifest, ", ") + " — " + byteCount(bytes) +
+           (manifest.encrypted ? ", encrypted" : "") + ".";
 }
 
 std::string leftOut(const std::vector<std::string>& descriptions, std::size_t shown) {

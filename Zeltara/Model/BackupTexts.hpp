@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZeltCore/util/Clock.hpp"
@@ -16,9 +17,13 @@ struct Report;
 
 namespace zeltara::BackupTexts {
 
+// "12 documents", "30 pages" and "5 Apple Health samples" joined by `separator`; a count that
+// could not be taken says so ("documents not counted"), never 0.
+std::string counts(const zelt::Backup::Manifest& manifest, std::string_view separator);
+
 // "Backed up 1 234 files — 12 documents, 30 pages, 5 Apple Health samples — 1.2 MB, encrypted."
-// With a damaged database, which counts nothing: "Backed up 1 234 files with the damaged
-// database as it was — 1.2 MB."
+// (the counts as `counts` gives them). With a damaged database, which counts nothing: "Backed up
+// 1 234 files with the damaged database as it was — 1.2 MB."
 std::string backedUp(const zelt::Backup::Manifest& manifest, std::int64_t bytes, bool damagedDatabase = false);
 
 // What an incomplete backup left out, one item a line after the heading "Left out, as Zelt

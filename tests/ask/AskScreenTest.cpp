@@ -19,7 +19,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +146,58 @@ TEST(AskScreen, TheHistorySaysWhichSavedConversationsCouldNotBeRead) {
     EXPECT_FALSE(problem->isHidden());
     EXPECT_EQ(problem->text().toStdString(), "The saved conversations could not be listed. The log says why.");
     EXPECT_TRUE(logFileHas(f.model(), "Could not list the saved conversations in " + chats.string()));
+}
+
+// A conversation clicked in the history whose file changed since it was listed: one that is
+// there but does not read is said where it was asked for and in the log, the open conversation
+// and the file stay as they are, and the history, read again, names it among those that do not
+// read; one whose file is gone (deleted meanwhile) opens nothing, and there is nothing to say.
+TEST(AskScreen, AConversationWhoseFileDoesNotReadSaysSoWhenClickedAndOneThatIsGoneOpensNothing) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> change;
+        std::string why;  // empty: nothing is said
+    };
+    const std::vector<Case> cases = {
+        {"damaged", [](const fs::path& file) { std::ofstream(file, std::ios::trunc) << R"({"id": "cut sh)"; },
+         "it is no conversation this version of Zelt reads (damaged, or saved by a newer version)"},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         "it is not a file"},
+        {"gone", [](const fs::path& file) { fs::remove(file); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AskScreenFixture f;
+        const auto [first, second] = f.saveTwoConversations();
+        const fs::path file = f.store().directory() / (first + ".json");
+        c.change(file);
+        const std::optional<std::string> before = zelt::readFile(file);
+
+        QListWidget* list = f.screen->history()->list();
+        ASSERT_EQ(list->count(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        f.settleFiles();
+        EXPECT_EQ(f.chat->chat().id, second);
+        EXPECT_EQ(f.chat->chatMessages().size(), 2u);
+        if (c.why.empty()) {
+            EXPECT_EQ(f.model().alertMessage(), std::nullopt);
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
+        const std::string said = "Could not open the conversation: The saved conversation " + file.string() +
+                                 " could not be read: " + c.why + ". It is kept as it is.";
+        EXPECT_EQ(f.model().alertMessage(), said);
+        EXPECT_TRUE(logFileHas(f.model(), said));
+        EXPECT_EQ(zelt::readFile(file), before);
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(f.screen->history()->problem()->text().toStdString(),
+                  "1 saved conversation could not be read. The log names the files.");
+    }
 }
 
 TEST(AskScreen, AnAnswerShowsChipsCopyAndFollowUpsOnlyWhenDoneAndLast) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ZeltCore/agent/ChatAgent.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/ask/ChatFixture.hpp"
 
 namespace zeltara::test {
@@ -365,6 +366,17 @@ TEST(ChatModel, RenamingTrimsKeepsPlacesAndShowsFailures) {
         EXPECT_EQ(f.model().alertMessage()->rfind("Could not rename the conversation: ", 0), 0u);
     }
     EXPECT_TRUE(std::filesystem::exists(file));
+
+    // So does one whose file no longer reads, which is kept as it is.
+    f.model().alertMessage = std::nullopt;
+    const std::string cutShort = R"({"id": ")";
+    std::ofstream(file, std::ios::trunc) << cutShort;
+    f.chat->renameChat(newer, "Damaged");
+    f.settleFiles();
+    EXPECT_EQ(f.model().alertMessage(), "Could not rename the conversation: The saved conversation " + file.string() +
+                                            " could not be read: it is no conversation this version of Zelt reads "
+                                            "(damaged, or saved by a newer version). It is kept as it is.");
+    EXPECT_EQ(zelt::readFile(file), cutShort);
 }
 
 TEST(ChatModel, ExportWritesTheMarkdownAndShowsAFailure) {

@@ -14,7 +14,9 @@
 #include "Zeltara/Ask/VoiceBar.hpp"
 #include "Zeltara/Ask/VoiceErrorBar.hpp"
 #include "Zeltara/Ask/VoiceIndicator.hpp"
+#include "ZeltCore/store/LibraryPaths.hpp"
 #include "tests/ask/VoiceChatFixture.hpp"
+#include "tests/support/DamagedPages.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -123,6 +125,41 @@ TEST(VoiceBar, MetersAndTheErrorBarShowWhatTheConversationReports) {
     EXPECT_FALSE(errors.offersSettings());
     f.chat->dismissVoiceError();
     EXPECT_TRUE(errors.isHidden());
+}
+
+// A spoken conversation started with the voice button on a library whose damage only the
+// assistant's briefing meets (the imaging studies it lists): the model is told nothing, as it
+// would hear that the user has no studies; the error bar says why in words, the failed read is
+// logged, and the damage closes the library for the error page, whose rebuild then opens it
+// again: the conversation holds nothing of the closed library that would keep it from that.
+TEST(VoiceBar, AConversationZeltCannotBriefEndsInWordsAndLeadsToTheRebuild) {
+    VoiceScreen f({});
+    const std::filesystem::path database = zelt::LibraryPaths(f.harness.root).databasePath();
+    zelt::test::damagePages(database, zelt::test::pagesOf(database, "imaging_studies"));
+    f.screen->composer()->voiceButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.realtime.connections() > 0 && !f.realtime.target().empty(); }));
+    f.realtime.send({{"type", "session.created"}});
+
+    ASSERT_TRUE(waitUntil([&] { return f.app().databaseDamaged() && f.chat->voiceState() == State::off; }));
+    const std::string said =
+        "The assistant was not asked: Zelt could not read your records to tell it what they hold. The library's "
+        "database is damaged or not a database.";
+    EXPECT_EQ(f.chat->voiceError(), said);
+    EXPECT_FALSE(f.screen->errorBar()->isHidden());
+    EXPECT_EQ(f.screen->errorBar()->text().toStdString(), said);
+    EXPECT_TRUE(f.realtime.receivedOfType("session.update").empty());
+    EXPECT_TRUE(logFileHas(f.app(), "Reading the library failed: "));
+    EXPECT_EQ(f.app().loadError(), "The library's database is damaged or not a database.");
+    EXPECT_EQ(f.app().library(), nullptr);
+
+    // The error page's Rebuild, confirmed.
+    std::optional<std::optional<std::string>> rebuilt;
+    f.app().setAsideDamagedDatabase(f.screen.get(),
+                                    [&](const std::optional<std::string>& failure) { rebuilt = failure; });
+    ASSERT_TRUE(waitUntil([&] { return rebuilt.has_value(); }));
+    EXPECT_EQ(*rebuilt, std::nullopt);
+    EXPECT_TRUE(waitUntil([&] { return f.app().library() != nullptr && !f.app().isOpening(); }));
+    EXPECT_FALSE(f.app().databaseDamaged());
 }
 
 TEST(VoiceBar, WithoutAKeyTheVoiceButtonsAreDisabled) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "Zeltara/Backup/BackupPane.hpp"
 #include "Zeltara/Backup/RestorePane.hpp"
@@ -229,6 +230,38 @@ TEST(BackupView, BackUpLeavesOutWhatItCannotReadAndSaysSo) {
         return records && records->size() == 1;
     }));
     EXPECT_EQ(BackupHistory::read(history)->front().leftOut, std::optional<std::int64_t>(2));
+}
+
+// A backup whose count of pages cannot be taken (the database lacks their table, as the copy
+// it holds does) is whole all the same: the window's result says the pages were not counted
+// rather than that there are none, the activity log says why, and the restore pane, opening the
+// backup, says the same.
+TEST(BackupView, ACountTheBackupCouldNotTakeIsSaidWhereTheBackupIsShownNeverAsNone) {
+    ViewHarness h;
+    zelt::Database(h.model->libraryPaths().databasePath(), false).execute("DROP TABLE pages;");
+    BackupView& view = h.present("backup");
+    view.show();
+    backup::BackupPane& pane = view.backupPane();
+    pane.encrypt().setChecked(false);
+    h.fake.saveAt = h.outside("uncounted.zeltbackup");
+    pane.backUpButton().click();
+    h.waitIdle();
+    EXPECT_EQ(h.controller().error(), std::nullopt);
+    QWidget* result = pane.findChild<QWidget*>(QStringLiteral("result"));
+    ASSERT_TRUE(result && result->isVisibleTo(&view));
+    const std::string said = result->accessibleName().toStdString();
+    EXPECT_NE(said.find(" — 3 documents, pages not counted, 0 Apple Health samples — "), std::string::npos) << said;
+    EXPECT_TRUE(waitUntil([&] { return logHas(*h.model, "Backup: the pages could not be counted: "); }));
+
+    backup::RestorePane& restore = h.present("restore").restorePane();
+    auto* counts = restore.findChild<QLabel*>(QStringLiteral("backupCounts"));
+    ASSERT_TRUE(counts);
+    h.fake.backups = {*h.fake.saveAt};
+    restore.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreManifest().has_value(); }));
+    h.waitIdle();
+    EXPECT_TRUE(counts->text().startsWith(QStringLiteral("3 documents · pages not counted · 0 Apple Health samples · ")))
+        << counts->text().toStdString();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZeltCore/agent/ChatReadError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/JSONFile.hpp"
@@ -211,6 +212,9 @@ TEST_F(ChatStoreTest, AFileThatDoesNotReadIsKeptAsideInsteadOfOverwritten) {
     std::filesystem::create_directories(store.directory());
     const std::filesystem::path file = store.directory() / (transcript.id + ".json");
     writeFileAtomically(file, "{\"id\": \"damaged");
+    // Opened, it is said to be there and not to read, unlike a conversation that has no file.
+    EXPECT_THROW(store.load(transcript.id), ChatReadError);
+    EXPECT_EQ(store.load("00000000-0000-4000-8000-000000000000"), std::nullopt);
     store.save(transcript);
     EXPECT_EQ(readFile(std::filesystem::path(file.string() + ".unreadable")), "{\"id\": \"damaged");
     writeFileAtomically(file, "second damage");
