@@ -19,6 +19,7 @@
 #include "Zeltara/Shell/SheetPresenter.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/support/FileDigest.hpp"
+#include "tests/support/SavePanel.hpp"
 #include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
@@ -178,24 +179,7 @@ backup::BackupPane* backedUpFromTheWindow(DamagedWindow& d, const fs::path& back
         QTest::mouseClick(&pane.encrypt(), Qt::LeftButton, {}, QPoint(8, pane.encrypt().height() / 2));
     EXPECT_FALSE(pane.encrypt().isChecked());
 
-    // The save panel runs a loop of its own once the button is clicked: the path is chosen there.
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* panel = qobject_cast<QFileDialog*>(top);
-            if (!panel || !panel->isVisible()) continue;
-            answer.stop();
-            answered = true;
-            panel->selectFile(QString::fromStdString(backup.string()));
-            QMetaObject::invokeMethod(panel, "accept");
-            return;
-        }
-    });
-    answer.start(10);
-    QTest::mouseClick(&pane.backUpButton(), Qt::LeftButton);
-    answer.stop();
-    if (!answered) {
+    if (!zelt::test::clickAndChooseInTheSavePanel(pane.backUpButton(), backup)) {
         ADD_FAILURE() << "no save panel was shown";
         return nullptr;
     }

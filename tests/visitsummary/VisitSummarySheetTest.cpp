@@ -20,6 +20,7 @@
 #include "Zeltara/VisitSummary/SharePopover.hpp"
 #include "Zeltara/VisitSummary/VisitSummarySheet.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/SavePanel.hpp"
 
 namespace zeltara::visitsummary {
 namespace {
@@ -192,23 +193,7 @@ TEST(VisitSummarySheet, TheShareMessageNamesAChosenDocumentWhoseFileIsGone) {
     // The letter's file is removed after it was chosen.
     std::filesystem::remove(harness.root / letter->path);
     const auto zip = harness.dir / "package.zip";
-    bool answered = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* panel = qobject_cast<QFileDialog*>(top);
-            if (!panel || !panel->isVisible()) continue;
-            answer.stop();
-            answered = true;
-            panel->selectFile(QString::fromStdString(zip.string()));
-            QMetaObject::invokeMethod(panel, "accept");
-            return;
-        }
-    });
-    answer.start(10);
-    QTest::mouseClick(create, Qt::LeftButton);
-    answer.stop();
-    ASSERT_TRUE(answered) << "no save panel was shown";
+    ASSERT_TRUE(zelt::test::clickAndChooseInTheSavePanel(*create, zip)) << "no save panel was shown";
     ASSERT_TRUE(zeltara::test::waitUntil([&] { return sheet.message().startsWith("Saved "); }))
         << sheet.message().toStdString();
     const std::string gone = letter->path + ": it is no longer there";
