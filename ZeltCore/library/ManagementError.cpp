@@ -10,8 +10,8 @@ ManagementError ManagementError::notFound(const std::string& id) {
 }
 
 ManagementError ManagementError::unreadableRecord(const std::string& name, const std::string& why) {
-    return ManagementError(Kind::unreadableRecord, "Zelt could not read the record of \u201C" + name + "\u201D (" + why +
-                                                       "), so nothing was changed.");
+    return ManagementError(Kind::unreadableRecord, "Zelt could not read the record of \u201C" + name + "\u201D (" +
+                                                       why + "), so nothing was changed.");
 }
 
 ManagementError ManagementError::unreadableRecords(const std::vector<std::pair<std::string, std::string>>& left,
