@@ -65,32 +65,60 @@ bool match(const Candidate& a, const Candidate& b) {
 Curation::Curation(Database& db, const RecordStore& records, Indexer& indexer)
     : db_(db), records_(records), indexer_(indexer) {}
 
-void Curation::edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change) {
+std::vector<std::string> Curation::edit(const std::vector<std::string>& ids,
+                                        const std::function<void(RecordFile&)>& change) {
+    std::vector<std::string> unread;
     for (const std::string& id : ids) {
-        records_.update(
+        const bool found = records_.update(
             id,
             [&](RecordFile& record) {
                 change(record);
                 return true;
             },
             [&] { indexer_.index(id); });
+        if (!found) unread.push_back(id);
     }
+    return unread;
+}
+
+std::string Curation::shownName(const std::string& id) {
+    // Only names the document in an error: where the index cannot say its path, its id still does.
+    const std::vector<Row> rows = readOrNothing(db_, "SELECT path FROM documents WHERE id = ?", {id}, nullptr);
+    const std::optional<std::string> path = rows.empty() ? std::nullopt : rows.front().string("path");
+    return text::toValidUTF8(path && !path->empty() ? *path : id);
+}
+
+void Curation::throwIfUnread(const std::vector<std::string>& unread, std::size_t asked) {
+    if (unread.empty()) return;
+    if (asked <= 1 && unread.size() == 1) {
+        const std::string& id = unread.front();
+        if (const std::optional<std::string> why = records_.whyRecordUnreadable(id))
+            throw ManagementError::unreadableRecord(shownName(id), *why);
+        throw ManagementError::notFound(shownName(id));
+    }
+    std::vector<std::pair<std::string, std::string>> left;
+    for (const std::string& id : unread)
+        left.emplace_back(shownName(id), records_.whyRecordUnreadable(id).value_or("not found"));
+    throw ManagementError::unreadableRecords(left, std::max(asked, unread.size()));
 }
 
 void Curation::updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& change) {
-    records_.update(
+    const bool found = records_.update(
         id,
         [&](RecordFile& record) {
             change(record.user);
             return true;
         },
         [&] { indexer_.index(id); });
+    if (!found) throwIfUnread({std::string(id)}, 1);
 }
 
 void Curation::setIgnored(const std::vector<std::string>& ids, bool ignored) {
-    edit(ids, [ignored](RecordFile& record) {
-        record.user.ignored = ignored ? std::optional<bool>(true) : std::nullopt;
-    });
+    throwIfUnread(edit(ids,
+                       [ignored](RecordFile& record) {
+                           record.user.ignored = ignored ? std::optional<bool>(true) : std::nullopt;
+                       }),
+                  ids.size());
 }
 
 void Curation::addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
@@ -101,7 +129,7 @@ void Curation::addTags(const std::vector<std::string>& tags, const std::vector<s
         if (!clean.empty()) cleaned.push_back(std::move(clean));
     }
     if (cleaned.empty()) return;
-    edit(ids, [&](RecordFile& record) {
+    const std::vector<std::string> unread = edit(ids, [&](RecordFile& record) {
         std::vector<std::string>& present = record.user.tags;
         for (const std::string& tag : cleaned) {
             const bool held = std::any_of(present.begin(), present.end(),
@@ -109,17 +137,20 @@ void Curation::addTags(const std::vector<std::string>& tags, const std::vector<s
             if (!held) present.push_back(tag);
         }
     });
+    // The documents that were changed get their marks even where others were not.
     if (anyIsMine(cleaned)) refreshForwardedMarks();
+    throwIfUnread(unread, ids.size());
 }
 
 void Curation::removeTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids) {
-    edit(ids, [&](RecordFile& record) {
+    const std::vector<std::string> unread = edit(ids, [&](RecordFile& record) {
         std::erase_if(record.user.tags, [&](const std::string& present) {
             return std::any_of(tags.begin(), tags.end(),
                                [&](const std::string& tag) { return IndexText::equalIgnoringCase(present, tag); });
         });
     });
     if (anyIsMine(tags)) refreshForwardedMarks();
+    throwIfUnread(unread, ids.size());
 }
 
 void Curation::refreshForwardedMarks() {
@@ -149,13 +180,18 @@ std::vector<TagCount> Curation::allTags(ReadFailures* failures) {
 }
 
 void Curation::merge(const std::vector<std::string>& ids, const std::string& keep) {
-    if (!records_.loadRecord(keep)) throw ManagementError::notFound(keep);
+    if (!records_.loadRecord(keep)) throwIfUnread({keep}, 1);
 
     // Each document is changed under its own lock, never two at once: the others first, then
     // the main document, which takes over their tags and notes in the order given.
+    // A document whose record does not read is left as it is, and said at the end: the others
+    // are merged all the same, and the caller that would trash the others after a merge does not.
     std::vector<UserEdits> absorbed;
+    std::vector<std::string> unread;
+    std::size_t asked = 1;
     for (const std::string& id : ids) {
         if (id == keep) continue;
+        ++asked;
         const bool found = records_.update(
             id,
             [&](RecordFile& other) {
@@ -164,18 +200,24 @@ void Curation::merge(const std::vector<std::string>& ids, const std::string& kee
                 return true;
             },
             [&] { indexer_.index(id); });
-        if (!found) continue;
+        if (!found) {
+            unread.push_back(id);
+            continue;
+        }
 
         // Versions are never chained: the other's own versions now name the main document. A
-        // failed read of them leaves them as they are, as the read promises.
+        // failed query of them leaves them as they are, as the read promises; a version whose
+        // record does not read would stay chained, and is said.
         for (const std::string& version : versions(id)) {
-            records_.update(
+            ++asked;
+            const bool read = records_.update(
                 version,
                 [&](RecordFile& record) {
                     record.user.duplicateOf = keep;
                     return true;
                 },
                 [&] { indexer_.index(version); });
+            if (!read) unread.push_back(version);
         }
     }
 
@@ -198,11 +240,12 @@ void Curation::merge(const std::vector<std::string>& ids, const std::string& kee
             return true;
         },
         [&] { indexer_.index(keep); });
-    if (!kept) throw ManagementError::notFound(keep);
+    if (!kept) throwIfUnread({keep}, 1);
+    throwIfUnread(unread, asked);
 }
 
 void Curation::unmerge(const std::vector<std::string>& ids) {
-    edit(ids, [](RecordFile& record) { record.user.duplicateOf.reset(); });
+    throwIfUnread(edit(ids, [](RecordFile& record) { record.user.duplicateOf.reset(); }), ids.size());
 }
 
 std::vector<std::string> Curation::versions(std::string_view id, ReadFailures* failures) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,11 @@ public:
     Curation(const Curation&) = delete;
     Curation& operator=(const Curation&) = delete;
 
+    // The edits change each document's record. One whose record does not read is left
+    // unchanged, the others are changed all the same, and then ManagementError says which were
+    // not: notFound for the one document asked for without a record file, unreadableRecord
+    // where its record is there and does not read, or for several documents.
     // The edit form's save: changes the user block, writes the record and re-indexes it.
-    // No readable record: nothing happens.
     void updateUserEdits(std::string_view id, const std::function<void(UserEdits&)>& edit);
     void setIgnored(const std::vector<std::string>& ids, bool ignored);
     void addTags(const std::vector<std::string>& tags, const std::vector<std::string>& ids);
@@ -36,7 +40,8 @@ public:
     // Re-derives the forwarded-mail marks after the owner's "mine" tag changed.
     void refreshForwardedMarks();
     // Makes every other document a version of `keep`, carrying tags and notes over to it.
-    // Throws ManagementError::notFound when keep has no readable record.
+    // Throws ManagementError when keep has no readable record (nothing is changed), or, once
+    // the rest is merged, when another document or one of its versions had none.
     void merge(const std::vector<std::string>& ids, const std::string& keep);
     void unmerge(const std::vector<std::string>& ids);
 
@@ -52,7 +57,13 @@ public:
 
 private:
     // The shared loop of the edits over several documents: read, change, write, re-index.
-    void edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
+    // Returns the ids whose record did not read, left unchanged.
+    std::vector<std::string> edit(const std::vector<std::string>& ids, const std::function<void(RecordFile&)>& change);
+    // Throws the ManagementError that names the documents left unchanged, of `asked`; nothing
+    // when there are none.
+    void throwIfUnread(const std::vector<std::string>& unread, std::size_t asked);
+    // The document as the lists show it: its path in the Medical folder, or its id.
+    std::string shownName(const std::string& id);
 
     Database& db_;
     const RecordStore& records_;

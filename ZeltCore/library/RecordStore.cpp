@@ -51,6 +51,11 @@ std::optional<Type> readNoting(const fs::path& path, const std::string& name, st
 
 }  // namespace
 
+std::optional<std::string> RecordStore::whyRecordUnreadable(std::string_view id) const {
+    if (!RecordFile::isDocumentID(id) || !present(recordPath(id))) return std::nullopt;
+    return unreadable::whyUnreadable(recordPath(id)).value_or("damaged");
+}
+
 std::optional<Extraction> RecordStore::loadExtraction(std::string_view id, std::vector<std::string>* unreadable) const {
     return readNoting<Extraction>(extractionPath(id), "extraction.json", unreadable);
 }

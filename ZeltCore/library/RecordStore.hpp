@@ -42,6 +42,10 @@ public:
     // folder ("extraction.json", "pages/0002.json", "pages" for a page folder that did not
     // list): what shows them can then tell a damaged file from one not written yet.
     std::optional<RecordFile> loadRecord(std::string_view id) const;
+    // Why the document's "record.json", which is there, does not read, in words: "damaged" (it
+    // reads whole but is not what Zelt wrote, or not this folder's), "permission denied". None
+    // when there is no record file, or `id` names no document: the record is absent, not damaged.
+    std::optional<std::string> whyRecordUnreadable(std::string_view id) const;
     // Ascending by page number; a damaged page file is left out.
     std::vector<PageFile> loadPages(std::string_view id, std::vector<std::string>* unreadable = nullptr) const;
     // Every readable page file of the document with its file name, in listing order.

@@ -278,6 +278,65 @@ TEST(DocumentDetailPane, TheDetailsTabOfARecordThatDoesNotReadSaysWhyAndSavesNot
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// The record read when the Details tab was built, and was removed or damaged before the user
+// saved: the Save is said to have failed, in the log on screen and in zelt.log, with which
+// record and why; the record is left as it was and the typed text stays for another try.
+TEST(DocumentDetailPane, ASaveOnTheDetailsTabOfARecordThatStoppedReadingSaysItFailedAndWritesNothing) {
+    PaneHarness harness;
+    AppModel& model = *harness.model;
+    model.selection = SidebarItem::documents;
+    const std::string id = harness.idOf("a.txt");
+    ASSERT_FALSE(id.empty());
+    const auto library = model.library();
+    const std::filesystem::path record = library->recordPath(id);
+    const std::string bytes = zelt::readFile(record).value_or("");
+    ASSERT_FALSE(bytes.empty());
+
+    const struct {
+        const char* name;
+        std::string said;
+        std::function<void()> damage;
+    } cases[] = {
+        {"removed", "Save failed: Document Labs/a.txt was not found.", [&] { std::filesystem::remove(record); }},
+        {"cut short",
+         "Save failed: Zelt could not read the record of \u201CLabs/a.txt\u201D (damaged), so nothing was changed.",
+         [&] { zelt::test::writeBytes(record, bytes.substr(0, bytes.size() / 2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelt::test::writeBytes(record, bytes);
+        DocumentDetailPane pane(model);
+        pane.resize(1100, 700);
+        pane.show();
+        pane.showDocument(QString::fromStdString(id));
+        ASSERT_TRUE(waitUntil([&] { return pane.isLoaded(); }));
+        for (QAbstractButton* button : pane.findChildren<QAbstractButton*>())
+            if (button->text() == QStringLiteral("Details")) QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<DocumentEditView> view = pane.editView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->findChild<QLabel*>(QStringLiteral("recordProblem")), nullptr) << "it read when built";
+        QPushButton* save = nullptr;
+        for (QPushButton* button : view->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Save")) save = button;
+        ASSERT_NE(save, nullptr);
+        auto fields = view->findChildren<QLineEdit*>();
+        ASSERT_EQ(fields.size(), 2);
+
+        c.damage();
+        const std::optional<std::string> damaged = zelt::readFile(record);
+        QTest::keyClicks(fields[0], "Typed title");
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return logHas(model, c.said); })) << "the failed save was said nowhere";
+        ASSERT_TRUE(waitUntil([&] { return !model.isChanging(); }));
+        EXPECT_TRUE(logFileHas(model, c.said));
+        EXPECT_EQ(zelt::readFile(record), damaged) << "nothing was written";
+        ASSERT_TRUE(view);
+        EXPECT_EQ(fields[0]->text(), QStringLiteral("Typed title"));
+        EXPECT_NE(model.document(id)->title, "Typed title");
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 TEST(DocumentDetailPane, AWrongPasswordStaysTypedAndTheRightOneOpensThePDF) {
     zelt::test::ScopedEnvironment environment;
     Harness harness;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/tableimport/TableImport.hpp"
 #include "Zeltara/DocumentDetail/DocumentDetailPane.hpp"
 #include "Zeltara/Documents/BulkActionsPane.hpp"
@@ -312,6 +313,29 @@ TEST(DocumentEditing, TagsAndIgnoreGoToTheLibraryAndReload) {
     rename.kind = ActionKind::rename;
     performAction(open.model, rename, {id});
     EXPECT_EQ(open.model.docSheet(), zeltara::DocSheet::rename(id));
+}
+
+// A tag typed for two documents, one of whose records was damaged since the list was read: the
+// alert names that one and why, its record is left as it was, and the other is tagged.
+TEST(DocumentEditing, ATagForDocumentsOneOfWhoseRecordsStoppedReadingIsSaidAndTheOtherTagged) {
+    OpenLibrary open;
+    const std::string other = open.idOf("Other.txt");
+    const std::string cardiology = open.idOf("Cardiology.txt");
+    const std::filesystem::path record = open.library->recordPath(cardiology);
+    const std::string bytes = zelt::readFile(record).value_or("");
+    ASSERT_FALSE(bytes.empty());
+    zelt::writeFileAtomically(record, bytes.substr(0, bytes.size() / 2));
+    const std::optional<std::string> damaged = zelt::readFile(record);
+
+    TagEditor editor(open.model, {*open.model.document(other), *open.model.document(cardiology)});
+    QTest::keyClicks(editor.addField(), "bp");
+    QTest::keyClick(editor.addField(), Qt::Key_Return);
+    const std::string said = "Zelt could not read the records of 1 of 2 documents, so these were left unchanged: "
+                             "\u201CLetters/Cardiology.txt\u201D (damaged). The rest were changed.";
+    EXPECT_TRUE(waitUntil([&] { return open.model.alertMessage() == said; })) << open.model.alertMessage().value_or("no alert");
+    ASSERT_TRUE(open.reloaded([&] { return open.model.document(other)->tags == std::optional<std::string>("bp"); }));
+    EXPECT_EQ(open.model.document(cardiology)->tags, std::nullopt);
+    EXPECT_EQ(zelt::readFile(record), damaged);
 }
 
 TEST(DocumentEditing, WithoutALibraryTheLibraryEntriesDoNothing) {

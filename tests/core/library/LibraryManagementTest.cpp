@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/library/ManagementError.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
@@ -49,10 +53,17 @@ TEST(LibraryManagement, UserEditsAndIgnoreGoThroughTheRecordFile) {
     EXPECT_EQ(userOf(library, "a100000000000000").title, "My title");
     EXPECT_EQ(t.column("a100000000000000", "title"), "My title");
     EXPECT_EQ(t.column("a100000000000000", "doc_date"), "2024/05");
-    EXPECT_NO_THROW(library.updateUserEdits("nothing", [](UserEdits& user) { user.title = "x"; }));
+    try {
+        library.updateUserEdits("nothing", [](UserEdits& user) { user.title = "x"; });
+        FAIL() << "no error";
+    } catch (const ManagementError& error) {
+        EXPECT_EQ(error.kind(), ManagementError::Kind::notFound);
+        EXPECT_STREQ(error.what(), "Document nothing was not found.");
+    }
     EXPECT_FALSE(library.loadRecord("nothing"));
 
-    library.setIgnored({"nothing", "a100000000000000"}, true);
+    // The document that has a record is changed all the same.
+    EXPECT_THROW(library.setIgnored({"nothing", "a100000000000000"}, true), ManagementError);
     EXPECT_EQ(userOf(library, "a100000000000000").ignored, true);
     EXPECT_EQ(t.column("a100000000000000", "status"), "ignored");
     library.setIgnored({"a100000000000000"}, false);
@@ -69,7 +80,8 @@ TEST(LibraryManagement, AddAndRemoveTags) {
     t.add(record);
     t.add(makeRecord("b200000000000000", "b.pdf"));
 
-    library.addTags({" Lab , results ", "lab", "\t", "yearly"}, {"a100000000000000", "gone", "b200000000000000"});
+    EXPECT_THROW(library.addTags({" Lab , results ", "lab", "\t", "yearly"}, {"a100000000000000", "gone", "b200000000000000"}),
+                 ManagementError);
     EXPECT_EQ(userOf(library, "a100000000000000").tags, (IDs{"Lab", "Lab   results", "yearly"}));
     EXPECT_EQ(userOf(library, "b200000000000000").tags, (IDs{"Lab   results", "lab", "yearly"}));
     EXPECT_EQ(t.column("a100000000000000", "tags"), "Lab,Lab   results,yearly");
@@ -153,7 +165,8 @@ TEST(LibraryManagement, MergeCarriesTagsAndNotesAndNeverChainsVersions) {
     c.user.notes = "";
     for (const RecordFile& record : {keep, a, b, c}) t.add(record);
 
-    library.merge({"gone", "a100000000000000", "e100000000000000", "c300000000000000"}, "e100000000000000");
+    EXPECT_THROW(library.merge({"gone", "a100000000000000", "e100000000000000", "c300000000000000"}, "e100000000000000"),
+                 ManagementError);
     const UserEdits main = userOf(library, "e100000000000000");
     EXPECT_EQ(main.notes, "x\ny");
     EXPECT_EQ(main.tags, (IDs{"Lab", "lab", "2024"}));
@@ -194,6 +207,105 @@ TEST(LibraryManagement, MergeCarriesTagsAndNotesAndNeverChainsVersions) {
     EXPECT_EQ(userOf(library, "a100000000000000").duplicateOf, std::nullopt);
 }
 
+// An edit of a document whose record was removed or does not read (cut short, another
+// folder's) since the screen read it: it is an error that says which and why, the record is
+// left as it was, and the other documents of the same edit are changed.
+TEST(LibraryManagement, AnEditOfADocumentWhoseRecordDoesNotReadSaysSoAndChangesTheRest) {
+    const std::string good = "a100000000000000";
+    const std::string bad = "b200000000000000";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&, const std::string&)> damage;
+        ManagementError::Kind kind;
+        std::string alone;   // the words for an edit of that document alone
+        std::string listed;  // how an edit of several documents names it
+    } cases[] = {
+        {"removed", [](const std::filesystem::path& file, const std::string&) { std::filesystem::remove(file); },
+         ManagementError::Kind::notFound, "Document Labs/b.pdf was not found.", "\u201CLabs/b.pdf\u201D (not found)"},
+        {"cut short",
+         [](const std::filesystem::path& file, const std::string& bytes) {
+             writeFileAtomically(file, bytes.substr(0, bytes.size() / 2));
+         },
+         ManagementError::Kind::unreadableRecord,
+         "Zelt could not read the record of \u201CLabs/b.pdf\u201D (damaged), so nothing was changed.",
+         "\u201CLabs/b.pdf\u201D (damaged)"},
+        {"another folder's record",
+         [good](const std::filesystem::path& file, const std::string&) {
+             writeFileAtomically(file, *readFile(file.parent_path().parent_path() / good / "record.json"));
+         },
+         ManagementError::Kind::unreadableRecord,
+         "Zelt could not read the record of \u201CLabs/b.pdf\u201D (damaged), so nothing was changed.",
+         "\u201CLabs/b.pdf\u201D (damaged)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestLibrary t;
+        Library& library = t.library();
+        t.add(makeRecord(good, "Labs/a.pdf"));
+        RecordFile record = makeRecord(bad, "Labs/b.pdf");
+        record.user.tags = {"kept"};
+        t.add(record);
+        const std::filesystem::path file = library.recordPath(bad);
+        const std::string bytes = *readFile(file);
+        c.damage(file, bytes);
+        const std::optional<std::string> damaged = readFile(file);
+
+        const auto said = [&](const std::function<void()>& edit) -> std::optional<ManagementError> {
+            try {
+                edit();
+            } catch (const ManagementError& error) {
+                return error;
+            }
+            return std::nullopt;
+        };
+        const std::optional<ManagementError> alone =
+            said([&] { library.updateUserEdits(bad, [](UserEdits& user) { user.title = "Typed"; }); });
+        ASSERT_TRUE(alone) << "a save that wrote nothing said nothing";
+        EXPECT_EQ(alone->kind(), c.kind);
+        EXPECT_EQ(alone->what(), c.alone);
+
+        const std::string several = "Zelt could not read the records of 1 of 2 documents, so these were left "
+                                    "unchanged: " + c.listed + ". The rest were changed.";
+        const std::optional<ManagementError> tagged = said([&] { library.addTags({"yearly"}, {good, bad}); });
+        ASSERT_TRUE(tagged);
+        EXPECT_EQ(tagged->what(), several);
+        EXPECT_EQ(userOf(library, good).tags, IDs{"yearly"});
+        const std::optional<ManagementError> ignored = said([&] { library.setIgnored({bad}, true); });
+        ASSERT_TRUE(ignored);
+        EXPECT_EQ(ignored->what(), c.alone);
+
+        // A merge into it changes nothing; one of it into another takes in the rest.
+        const std::optional<ManagementError> into = said([&] { library.merge({good}, bad); });
+        ASSERT_TRUE(into);
+        EXPECT_EQ(into->what(), c.alone);
+        EXPECT_EQ(userOf(library, good).duplicateOf, std::nullopt);
+        RecordFile other = makeRecord("c300000000000000", "Labs/c.pdf");
+        t.add(other);
+        const std::optional<ManagementError> merged =
+            said([&] { library.merge({bad, "c300000000000000"}, good); });
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(merged->what(), "Zelt could not read the records of 1 of 3 documents, so these were left "
+                                  "unchanged: " + c.listed + ". The rest were changed.");
+        EXPECT_EQ(userOf(library, "c300000000000000").duplicateOf, good);
+
+        EXPECT_EQ(readFile(file), damaged) << "the record was left as it was";
+        EXPECT_EQ(t.column(bad, "tags"), "kept");
+    }
+
+    // Nothing of several changed: said so, not that the rest were.
+    test::TestLibrary t;
+    const std::optional<std::string> none = [&]() -> std::optional<std::string> {
+        try {
+            t.library().setIgnored({"gone", "c300000000000000"}, true);
+        } catch (const ManagementError& error) {
+            return error.what();
+        }
+        return std::nullopt;
+    }();
+    EXPECT_EQ(none, "Zelt could not read the records of 2 of 2 documents, so nothing was changed: "
+                    "\u201Cgone\u201D (not found), \u201Cc300000000000000\u201D (not found).");
+}
+
 TEST(LibraryManagement, UnmergeKeepsWhatTheMergeCarried) {
     test::TestLibrary t;
     RecordFile a = makeRecord("a100000000000000", "a.pdf");
@@ -201,7 +313,7 @@ TEST(LibraryManagement, UnmergeKeepsWhatTheMergeCarried) {
     t.add(makeRecord("e100000000000000", "k.pdf"));
     t.add(a);
     t.library().merge({"a100000000000000"}, "e100000000000000");
-    t.library().unmerge({"a100000000000000", "gone"});
+    EXPECT_THROW(t.library().unmerge({"a100000000000000", "gone"}), ManagementError);
     EXPECT_EQ(userOf(t.library(), "a100000000000000").duplicateOf, std::nullopt);
     EXPECT_EQ(t.column("a100000000000000", "status"), "processed");
     EXPECT_EQ(userOf(t.library(), "e100000000000000").tags, IDs{"scan"});
