@@ -158,13 +158,18 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     std::error_code error;
     const bool hasDatabase = listed != manifest.files.end() && fs::is_regular_file(backupDatabase, error);
     const bool matches = hasDatabase && matchesItsChecksum(*listed, backupDatabase);
-    const std::optional<std::string> current = healthExportDate(db);
+    // The library's own export date decides whether the backup's Apple Health data replaces the
+    // library's: a date that cannot be read is no reason to replace anything.
+    ReadFailures currentUnread;
+    const std::optional<std::string> current = healthExportDate(db, &currentUnread);
+    for (const std::string& failure : currentUnread)
+        log::writeLibraryText("Restore: the library's Apple Health export date cannot be read: " + failure);
     const std::optional<std::string>& theirs = manifest.healthExportDate;
     bool adopted = false;
     std::optional<std::string_view> unread;
     if (hasDatabase && !matches) unread = mismatchedDatabase;
     if (matches && !attachable(backupDatabase)) unread = unreadableDatabase;
-    if (matches && !unread && theirs && (!current || *current < *theirs)) {
+    if (matches && !unread && theirs && currentUnread.empty() && (!current || *current < *theirs)) {
         adopted = fromBackupDatabase([&] {
             // Attached with its journal off (Database::withAttached): BEGIN IMMEDIATE begins a
             // write on every attached file, which SQLite would otherwise commit through a
@@ -186,6 +191,8 @@ void merge(Library& library, const Manifest& manifest, const fs::path& medical, 
     std::string action = "index rebuilt; ";
     if (adopted) {
         action += "Apple Health data from the backup (export " + theirs->substr(0, 10) + ") adopted; ";
+    } else if (!unread && !currentUnread.empty()) {
+        action += "current Apple Health data kept (its export date could not be read); ";
     } else if (!unread) {
         action += "current Apple Health data kept (it is as new or newer); ";
     }

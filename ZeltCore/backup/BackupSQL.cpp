@@ -12,10 +12,10 @@ std::string sqlQuoted(const std::filesystem::path& path) {
     return text;
 }
 
-std::optional<std::string> healthExportDate(Database& db) {
-    // On purpose: without a readable import history there is no export date, and the
-    // backup or merge goes on without one.
-    const std::vector<Row> rows = readOrNothing(db, "SELECT MAX(export_date) d FROM health_imports", {}, nullptr);
+std::optional<std::string> healthExportDate(Database& db, ReadFailures* failures) {
+    // Without a readable import history a backup goes on without an export date: its health
+    // data is then never taken over a library's. The merge passes `failures` and decides.
+    const std::vector<Row> rows = readOrNothing(db, "SELECT MAX(export_date) d FROM health_imports", {}, failures);
     if (rows.empty()) return std::nullopt;
     return rows.front().string("d");
 }

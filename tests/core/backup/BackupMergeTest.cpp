@@ -183,6 +183,22 @@ TEST(BackupMerge, AppleHealthDataIsTakenOnlyWhenTheBackupsIsNewer) {
     }
 }
 
+// A library whose own export date cannot be read keeps its Apple Health data and says why: a
+// date that cannot be read is no reason to replace anything.
+TEST(BackupMerge, AppleHealthDataIsKeptWhenTheLibrarysExportDateCannotBeRead) {
+    Source source("2024-05-01 10:00:00 +0200");
+    source.backUp();
+    Target target("2024-06-01 10:00:00 +0200");
+    // A view of the table's name on the library's own connection, read before the table: only
+    // the read of the export date fails.
+    target.t.db().execute("CREATE TEMP VIEW health_imports AS SELECT export_date FROM no_such_table;");
+    const Backup::Report report = target.merge(source.file);
+    EXPECT_EQ(texts(target.t.db(), "SELECT type AS v FROM health_samples"), std::vector<std::string>{"from library"});
+    EXPECT_EQ(report.databaseAction,
+              "index rebuilt; current Apple Health data kept (its export date could not be read); previous database "
+              "kept as health.pre-restore-2024-06-01T08-00-00Z.sqlite");
+}
+
 TEST(BackupMerge, DatabaseFailuresRollBackAndSkipMissingLogs) {
     // A backup without the measurement-log table: the log merge is skipped silently.
     {
