@@ -82,6 +82,19 @@ Created createWithDamagedDatabase(const LibraryPaths& paths, const std::filesyst
                                   const Options& options, const Progress& progress, std::stop_token stop = {},
                                   const Clock& clock = systemClock(), const BackupImage::ReadBlock& readBlock = {});
 
+// The same for a library whose database a writer that stopped left unfinished, with a journal
+// that a read-only open cannot play back (DatabaseError::leftUnfinished) and Zelt's reading
+// finds sound (on a read-only drive, say): the database file and its journal are backed up byte
+// for byte as they are on disk, which a restore plays back as it opens them, and the result
+// (Created::leftUnfinished), the manifest and the read-me say so. Copies of both, staged as a
+// snapshot is, are played back and every page read first, and the manifest counts from there:
+// the backup is then complete. Where that read finds damage, the backup is the one
+// createWithDamagedDatabase makes, naming what is damaged; a disk without room for the copies
+// fails it, as one without room for a snapshot fails `create`.
+Created createLeftUnfinished(const LibraryPaths& paths, const std::filesystem::path& destination,
+                             const Options& options, const Progress& progress, std::stop_token stop = {},
+                             const Clock& clock = systemClock(), const BackupImage::ReadBlock& readBlock = {});
+
 // True when the path (relative to the Medical folder) is left out of a backup. `root`, when
 // given, lets a "-journal", "-wal" or "-shm" file be recognised as a database's companion by
 // the database beside it.
@@ -93,7 +106,8 @@ bool excluded(std::string_view path, const Options& options, const std::vector<s
 bool isHealthExport(std::string_view path);
 
 // The read-me of a backup: what it holds (the program's copy only when the manifest lists its
-// files), what it had to leave out, that its database is damaged, and how to restore it here.
+// files), what it had to leave out, that its database is damaged or was left unfinished
+// (Manifest::leftUnfinished), and how to restore it here.
 // `damaged` is the note of a damaged database (damagedNote); empty for a sound one.
 std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut = {}, std::string_view damaged = {});
 
@@ -102,6 +116,14 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
 inline constexpr std::string_view damagedDatabaseNote =
     "The library's database (Zelt/Data/health.sqlite) is damaged: the backup holds it as it was on disk. "
     "Restored, it opens on the page that rebuilds the index from the record files.";
+
+// What a backup of a database a writer left unfinished (createLeftUnfinished) says of it, in its
+// read-me, the window, the restore window and an unattended run's standard error.
+inline constexpr std::string_view leftUnfinishedNote =
+    "The library's database (Zelt/Data/health.sqlite) was left unfinished by a program that stopped while "
+    "writing to it: the backup holds it and its journal (Zelt/Data/health.sqlite-journal) as they were on disk, "
+    "and a copy of both, played back, reads whole. Restored, the journal is played back as Zelt opens the "
+    "database, and nothing of the library's data is missing.";
 
 // The note of this backup of a damaged database: damagedDatabaseNote, or, where the database
 // reads whole and its journal or write-ahead log is what is damaged, the same of that companion.

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <variant>
 
 #include <sys/stat.h>
 
@@ -187,6 +188,19 @@ void count(Database& db, std::string_view sql, std::int64_t Manifest::*field, co
     }
 }
 
+// The manifest's description of the index `db` holds: its version and its counts.
+Manifest describing(Database& db) {
+    Manifest manifest;
+    // The index as it was backed up: one that an unattended run read beside a running Zelt,
+    // or on a read-only drive, may be older than this program's.
+    manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
+    count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'", &Manifest::documents, "documents", manifest);
+    count(db, "SELECT COUNT(*) FROM pages", &Manifest::pages, "pages", manifest);
+    count(db, "SELECT COUNT(*) FROM health_samples", &Manifest::healthSamples, "Apple Health samples", manifest);
+    manifest.healthExportDate = healthExportDate(db);
+    return manifest;
+}
+
 bool isInside(const fs::path& destination, const fs::path& root) {
     const auto below = [](const fs::path& path, const fs::path& folder) {
         return path.string().starts_with(folder.string() + (folder.string().ends_with('/') ? "" : "/"));
@@ -305,7 +319,8 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
     } catch (const BackupImageError& failure) {
         throw BackupError::from(failure, target.parent_path().string());
     }
-    return {std::move(manifest), std::move(leftOut), damagedDatabase, damagedCompanion};
+    const bool leftUnfinished = manifest.leftUnfinished.value_or(false);
+    return {std::move(manifest), std::move(leftOut), damagedDatabase, damagedCompanion, leftUnfinished};
 }
 
 // Whether what is damaged is the journal or write-ahead log beside a database that reads whole,
@@ -321,21 +336,60 @@ std::optional<DatabaseError::Companion> damagedCompanionOf(const fs::path& datab
     return check.failure ? check.failure->damagedCompanion() : std::nullopt;
 }
 
-// The database file backed up as it is on disk, with its journal, write-ahead log and
-// shared-memory file, which belong to it and go with it as they are.
-Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Options& options, Collected collected,
-                    const Progress& progress, const std::stop_token& stop, const Clock& clock,
-                    const BackupImage::ReadBlock& readBlock) {
-    log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
+// The journal, write-ahead log and shared-memory file of the database, which belong to it and
+// go with it as they are.
+void addCompanions(const LibraryPaths& paths, Collected& collected) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const fs::path companion = paths.databasePath().string() + suffix;
         std::error_code absent;
         if (fs::exists(fs::symlink_status(companion, absent)))
             collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
     }
+}
+
+// The damaged database file backed up as it is on disk, with its companions; `companion` is the
+// one whose damage it is, where the database alone reads whole.
+Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Options& options, Collected collected,
+                    const std::optional<DatabaseError::Companion>& companion, const Progress& progress,
+                    const std::stop_token& stop, const Clock& clock, const BackupImage::ReadBlock& readBlock) {
+    log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
+    addCompanions(paths, collected);
     // Nothing can be counted in a database that cannot be read.
-    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true,
-                 damagedCompanionOf(paths.databasePath()), progress, stop, clock, readBlock);
+    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, companion,
+                 progress, stop, clock, readBlock);
+}
+
+// Whether the `failure` of the snapshot is the refusal of a read-only connection that met a
+// journal only a writing open plays back (a crash's, on a read-only drive), and Zelt's reading of
+// that journal where it lies finds no damage.
+bool leftUnfinishedBy(const LibraryPaths& paths, const DatabaseError& failure) {
+    if (!failure.leftUnfinished() && !failure.refusedAWrite()) return false;
+    std::error_code absent;
+    if (!fs::exists(fs::symlink_status(paths.databasePath().string() + "-journal", absent))) return false;
+    const DatabaseError explained = DatabaseCheck::explained(paths.databasePath(), failure);
+    return !explained.damaged();
+}
+
+// The database a writer left unfinished, with its journal, as they are on disk (which a restore
+// plays back), counted from copies played back; the backup of a damaged one where that copy is.
+Created writeLeftUnfinished(const LibraryPaths& paths, const fs::path& target, const Options& options,
+                            Collected collected, const Progress& progress, const std::stop_token& stop,
+                            const Clock& clock, const BackupImage::ReadBlock& readBlock) {
+    reportProgress(progress, 0, 0, "Checking the database…");
+    const std::variant<Snapshot, DatabaseError> played = playedBackOf(paths, stop);
+    if (const DatabaseError* damage = std::get_if<DatabaseError>(&played)) {
+        log::write("Backup: the database played back is damaged: " + damage->inWords());
+        log::writeLibraryText(std::string("Backup: the database played back is damaged: ") + damage->what());
+        return writeAsItIs(paths, target, options, std::move(collected), damage->damagedCompanion(), progress, stop,
+                           clock, readBlock);
+    }
+    Database db(std::get<Snapshot>(played).file, true);
+    Manifest manifest = describing(db);
+    manifest.leftUnfinished = true;
+    log::write("Backup: the library's database was left unfinished; it is backed up with its journal as they are");
+    addCompanions(paths, collected);
+    return write(paths, target, options, std::move(collected), paths.databasePath(), std::move(manifest), false,
+                 std::nullopt, progress, stop, clock, readBlock);
 }
 
 }  // namespace
@@ -349,20 +403,17 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     reportProgress(progress, 0, 0, "Snapshotting the database…");
     Database& db = library.db();
     // A database whose copy cannot be made, or is damaged, is taken for damaged: the backup
-    // still holds everything, the database as it is.
-    const std::optional<Snapshot> snapshot = snapshotOf(db, paths, stop);
-    if (!snapshot) return writeAsItIs(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
-
-    Manifest manifest;
-    // The index as it was backed up: one that an unattended run read beside a running Zelt,
-    // or on a read-only drive, may be older than this program's.
-    manifest.schemaVersion = db.scalar("PRAGMA user_version", {});
-    count(db, "SELECT COUNT(*) FROM documents WHERE status <> 'missing'", &Manifest::documents, "documents", manifest);
-    count(db, "SELECT COUNT(*) FROM pages", &Manifest::pages, "pages", manifest);
-    count(db, "SELECT COUNT(*) FROM health_samples", &Manifest::healthSamples, "Apple Health samples", manifest);
-    manifest.healthExportDate = healthExportDate(db);
-    return write(paths, target, options, std::move(collected), snapshot->file, std::move(manifest), false, std::nullopt,
-                 progress, stop, clock, readBlock);
+    // still holds everything, the database as it is. One a crash left unfinished is no damage.
+    const std::variant<Snapshot, DatabaseError> snapshot = snapshotOf(db, paths, stop);
+    if (const DatabaseError* failure = std::get_if<DatabaseError>(&snapshot)) {
+        if (leftUnfinishedBy(paths, *failure))
+            return writeLeftUnfinished(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
+        return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths.databasePath()),
+                           progress, stop, clock, readBlock);
+    }
+    Manifest manifest = describing(db);
+    return write(paths, target, options, std::move(collected), std::get<Snapshot>(snapshot).file, std::move(manifest),
+                 false, std::nullopt, progress, stop, clock, readBlock);
 }
 
 Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& destination, const Options& options,
@@ -370,7 +421,16 @@ Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& des
                                   const BackupImage::ReadBlock& readBlock) {
     const fs::path target = prepare(paths, destination);
     Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
-    return writeAsItIs(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
+    return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths.databasePath()), progress,
+                       stop, clock, readBlock);
+}
+
+Created createLeftUnfinished(const LibraryPaths& paths, const fs::path& destination, const Options& options,
+                             const Progress& progress, std::stop_token stop, const Clock& clock,
+                             const BackupImage::ReadBlock& readBlock) {
+    const fs::path target = prepare(paths, destination);
+    Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
+    return writeLeftUnfinished(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
 }
 
 }  // namespace zelt::Backup

@@ -19,6 +19,10 @@ struct Created {
     // Where the database itself reads whole and what is damaged is its journal or write-ahead
     // log (held beside it as it was): which one.
     std::optional<DatabaseError::Companion> damagedCompanion;
+    // The database it holds is the file a writer that stopped left, with its journal, both as
+    // they were on disk; a copy of them played back read whole. No damage: a restore plays the
+    // journal back.
+    bool leftUnfinished = false;
 
     bool operator==(const Created&) const = default;
     bool complete() const { return leftOut.empty() && !damagedDatabase; }

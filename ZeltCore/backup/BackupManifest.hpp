@@ -34,6 +34,11 @@ struct Manifest {
     // True for a backup of a library whose database is damaged: it holds that file as it was
     // on disk and counts nothing from it; none for any other backup.
     std::optional<bool> damagedDatabase;
+    // True for a backup that holds the database as a writer that stopped left it, with the
+    // journal that a restore plays back (Backup::createLeftUnfinished): complete, its counts
+    // taken from a copy played back; none for any other backup, which earlier versions read
+    // without it.
+    std::optional<bool> leftUnfinished;
     // The keys of the counts above ("documents", "pages", "health_samples") that could not be
     // taken, as a read of the database failed: such a count is written as 0, as every reader,
     // an earlier version's too, requires a number there, and is no count. None where each was
@@ -47,15 +52,15 @@ struct Manifest {
     // none where it was not taken (notCounted).
     std::optional<std::int64_t> counted(std::int64_t Manifest::*count) const;
 
-    // Snake-case keys; "health_export_date", "left_out", "damaged_database" and "not_counted"
-    // left out when absent; the date in UTC, whole seconds. A file's name is bytes: one that is
+    // Snake-case keys; "health_export_date", "left_out", "damaged_database", "left_unfinished" and
+    // "not_counted" left out when absent; the date in UTC, whole seconds. A file's name is bytes: one that is
     // no UTF-8 is written as "path" made valid (for people and earlier versions) and, exactly,
     // as "path_bytes" (base64).
     nlohmann::json toJSON() const;
     // The file's text: sorted keys, pretty-printed, slashes not escaped.
     std::string encoded() const;
-    // Every key but "health_export_date", "left_out", "damaged_database", "not_counted" and a
-    // file's "path_bytes" is required; a file's name is its "path_bytes" where it has them.
+    // Every key but "health_export_date", "left_out", "damaged_database", "left_unfinished",
+    // "not_counted" and a file's "path_bytes" is required; a file's name is its "path_bytes" where it has them.
     // Throws JSONDecodeError.
     static Manifest fromJSON(const nlohmann::json& value);
 
@@ -75,6 +80,7 @@ struct Manifest {
             jsonField("total_bytes", &Manifest::totalBytes),
             jsonField("left_out", &Manifest::leftOut),
             jsonField("damaged_database", &Manifest::damagedDatabase),
+            jsonField("left_unfinished", &Manifest::leftUnfinished),
             jsonField("not_counted", &Manifest::notCounted),
             jsonField("files", &Manifest::files),
         };

@@ -108,6 +108,9 @@ std::string readme(const Manifest& manifest, const std::vector<LeftOut>& leftOut
     if (damagedDatabase) {
         lines.emplace_back(damaged);
         lines.emplace_back("");
+    } else if (manifest.leftUnfinished.value_or(false)) {
+        lines.emplace_back(leftUnfinishedNote);
+        lines.emplace_back("");
     }
     if (!leftOut.empty()) {
         lines.push_back("Left out, as Zelt could not read " + std::string(leftOut.size() == 1 ? "it" : "them") + ":");

@@ -5,6 +5,7 @@
 
 #include "ZeltCore/backup/BackupDatabaseCopy.hpp"
 #include "ZeltCore/backup/BackupError.hpp"
+#include "ZeltCore/library/DatabaseCheck.hpp"
 #include "ZeltCore/platform/BackupImage.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
@@ -63,20 +64,55 @@ bool cannotBeRead(const std::optional<DatabaseError>& failure) {
     return true;
 }
 
+// The disk of the staging folder `staging` is full: told as a snapshot's staging tells it.
+BackupError noRoomIn(const fs::path& staging, const fs::path& dataDir) {
+    const fs::path folder = staging.parent_path();
+    return folder == dataDir ? BackupError::diskFull(dataDir.string())
+                             : BackupError::temporaryFolderFull(folder.string());
+}
+
 }  // namespace
 
-std::optional<Snapshot> snapshotOf(Database& db, const LibraryPaths& paths, const std::stop_token& stop) {
+std::variant<Snapshot, DatabaseError> playedBackOf(const LibraryPaths& paths, const std::stop_token& stop) {
+    Snapshot played;
+    played.staging = snapshotStaging(paths.dataDir());
+    played.file = played.staging->path() / paths.databasePath().filename();
+    for (const char* suffix : {"", "-journal"}) {
+        std::error_code error;
+        fs::copy_file(paths.databasePath().string() + suffix, played.file.string() + suffix, error);
+        if (!error || (*suffix != '\0' && error == std::errc::no_such_file_or_directory)) continue;
+        if (BackupError::isDiskFull(error)) throw noRoomIn(played.staging->path(), paths.dataDir());
+        throw Error("The database could not be copied for the backup: " + error.message() + ".");
+    }
+    throwIfCancelled(stop);
+    const DatabaseCheck::Result check = DatabaseCheck::of(played.file, DatabaseCheck::Depth::everyPage);
+    if (check.finding == DatabaseCheck::Finding::damaged) return *check.failure;
+    if (check.finding == DatabaseCheck::Finding::uncopied) {
+        if (BackupError::isDiskFull(check.copyFailure)) throw noRoomIn(played.staging->path(), paths.dataDir());
+        throw Error("The database could not be checked for the backup: " + check.copyFailure.message() + ".");
+    }
+    if (check.failure) throw *check.failure;
+    throwIfCancelled(stop);
+    // Read whole as played back: the copy's own journal is played back into it here.
+    Database(played.file, false).scalar("SELECT COUNT(*) FROM sqlite_master", {});
+    return played;
+}
+
+std::variant<Snapshot, DatabaseError> snapshotOf(Database& db, const LibraryPaths& paths, const std::stop_token& stop) {
     Snapshot snapshot;
     try {
         snapshot.staging = snapshotStaging(paths.dataDir());
     } catch (const BackupError& failure) {
         // A damaged database needs no copy: it is backed up as it is.
-        if (failure.kind() != BackupError::Kind::diskFull || !cannotBeRead(damageWhereItIs(db, stop))) throw;
-        return std::nullopt;
+        if (failure.kind() != BackupError::Kind::diskFull) throw;
+        std::optional<DatabaseError> unread = damageWhereItIs(db, stop);
+        if (!cannotBeRead(unread)) throw;
+        return *unread;
     }
     snapshot.file = snapshot.staging->path() / "health.sqlite";
-    if (cannotBeRead(copyDatabase(db, paths, snapshot.file, snapshot.staging->path().parent_path(), stop)))
-        return std::nullopt;
+    std::optional<DatabaseError> unread =
+        copyDatabase(db, paths, snapshot.file, snapshot.staging->path().parent_path(), stop);
+    if (cannotBeRead(unread)) return *unread;
     throwIfCancelled(stop);
     return snapshot;
 }

@@ -39,10 +39,12 @@ Summary summaryOf(const zelt::Backup::Manifest& manifest) {
     // says what the backup holds instead.
     if (manifest.damagedDatabase.value_or(false)) {
         summary.counts = files;
-        summary.damagedDatabase = std::string(zelt::Backup::damagedDatabaseNote);
+        summary.databaseNote = std::string(zelt::Backup::damagedDatabaseNote);
     } else {
         // A count the backup could not take says so, rather than 0.
         summary.counts = BackupTexts::counts(manifest, " · ") + " · " + files;
+        if (manifest.leftUnfinished.value_or(false))
+            summary.databaseNote = std::string(zelt::Backup::leftUnfinishedNote);
     }
     // What the backup holds, as its read-me says: allowed by its options is not held.
     const zelt::Backup::Holdings holds = zelt::Backup::holdingsOf(manifest);

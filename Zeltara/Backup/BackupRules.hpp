@@ -44,8 +44,10 @@ struct Summary {
     // (damaged database)".
     std::string counts;
     std::string contents;  // "imaging · Apple Health export · Zelt program · not encrypted": what it holds
-    // What a backup of a damaged database holds of it (Backup::damagedDatabaseNote); none otherwise.
-    std::optional<std::string> damagedDatabase;
+    // What a backup holds of a database it could not snapshot: of a damaged one
+    // (Backup::damagedDatabaseNote), or of one a writer left unfinished
+    // (Backup::leftUnfinishedNote), which is counted all the same; none otherwise.
+    std::optional<std::string> databaseNote;
 
     bool operator==(const Summary&) const = default;
 };

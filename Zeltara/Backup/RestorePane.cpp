@@ -74,12 +74,13 @@ RestorePane::RestorePane(AppModel& model, const BackupPanels& panels, QWidget* p
     heading_ = styledLabel(QString(), TextStyle::headline, std::nullopt, box);
     counts_ = styledLabel(QString(), {.text = TextStyle::body, .color = SystemColor::secondaryText, .wrap = true}, box);
     contents_ = styledLabel(QString(), TextStyle::caption, SystemColor::secondaryText, box);
-    // A backup of a damaged library says what it holds of the damaged database.
-    damaged_ = styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, box);
+    // A backup of a damaged library says what it holds of the damaged database, one of a library
+    // a writer left unfinished what it holds of that.
+    databaseNote_ = styledLabel(QString(), {.text = TextStyle::body, .wrap = true}, box);
     counts_->setObjectName(QStringLiteral("backupCounts"));
     contents_->setObjectName(QStringLiteral("backupContents"));
-    damaged_->setObjectName(QStringLiteral("backupDamagedDatabase"));
-    for (QLabel* label : {heading_, counts_, damaged_, contents_}) lines->addWidget(label);
+    databaseNote_->setObjectName(QStringLiteral("backupDatabaseNote"));
+    for (QLabel* label : {heading_, counts_, databaseNote_, contents_}) lines->addWidget(label);
     openedColumn->addWidget(box);
 
     merge_ = new QRadioButton(
@@ -183,8 +184,8 @@ void RestorePane::refresh() {
         heading_->setText(qt(summary.heading));
         counts_->setText(qt(summary.counts));
         contents_->setText(qt(summary.contents));
-        damaged_->setText(qt(summary.damagedDatabase.value_or("")));
-        damaged_->setVisible(summary.damagedDatabase.has_value());
+        databaseNote_->setText(qt(summary.databaseNote.value_or("")));
+        databaseNote_->setVisible(summary.databaseNote.has_value());
     }
     verify_->setEnabled(!busy && passwordReady);
     restore_->setText(actionTitle(restoreButtonTitle(merge_->isChecked())));

@@ -73,7 +73,7 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* counts_ = nullptr;
     QLabel* contents_ = nullptr;
-    QLabel* damaged_ = nullptr;
+    QLabel* databaseNote_ = nullptr;
     QRadioButton* merge_ = nullptr;
     QRadioButton* newFolder_ = nullptr;
     QPushButton* verify_ = nullptr;

@@ -156,6 +156,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
     run<Written>(
         "Starting…",
         [paths, to, options, clock](const zelt::Progress& progress, std::stop_token stop) {
+            bool leftUnfinished = false;
             try {
                 // A backup only reads the library (its snapshot is made by VACUUM INTO), so it
                 // writes nothing another Zelt on the same folder could be writing.
@@ -167,9 +168,11 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 // A journal only a writing open plays back may lie beside a damaged file.
                 const zelt::DatabaseError failure = zelt::DatabaseCheck::explained(paths.databasePath(), caught);
                 // The statement and SQLite's words are for the log; the person is told what failed.
-                // A journal that this read-only open cannot play back leaves nothing to check
-                // the database by: it is backed up as it is, as a damaged one is.
-                if ((!failure.damaged() && !failure.leftUnfinished()) || stop.stop_requested()) {
+                // A journal that this read-only open cannot play back, and Zelt's reading finds
+                // sound, is no damage: the database is backed up with it as they are, checked
+                // and counted on a copy played back.
+                leftUnfinished = failure.leftUnfinished();
+                if ((!failure.damaged() && !leftUnfinished) || stop.stop_requested()) {
                     zelt::log::write("Backup failed: " + failure.inWords());
                     zelt::log::writeLibraryText(std::string("Backup failed: ") + failure.what());
                     throw UnreadableLibrary(failure.inWords());
@@ -179,7 +182,10 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
             }
             // The moment before a repair is when a backup of what is there matters most: a
             // database that is damaged is backed up as it is, with everything else.
-            Written written{Backup::createWithDamagedDatabase(paths, to, options, progress, stop, clock), 0};
+            Written written{leftUnfinished
+                                ? Backup::createLeftUnfinished(paths, to, options, progress, stop, clock)
+                                : Backup::createWithDamagedDatabase(paths, to, options, progress, stop, clock),
+                            0};
             written.bytes = sizeOf(to);
             return written;
         },
@@ -205,15 +211,17 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 ++historyChanges_;
                 history.modify([&](std::vector<BackupRecord>& records) { records.push_back(record); });
             }
-            lastResult = BackupTexts::backedUp(manifest, written.bytes, damaged);
+            const bool leftUnfinished = written.created.leftUnfinished;
+            lastResult = BackupTexts::backedUp(manifest, written.bytes, damaged) +
+                         (leftUnfinished ? " " + std::string(Backup::leftUnfinishedNote) : "");
             if (!leftOut.empty() || damaged) lastLeftOut = BackupTexts::lacking(leftOut, damagedNote);
             // The record joins the history file of the library that was backed up, read anew on
             // the serial worker so that nothing its file holds is lost.
             const fs::path file = BackupHistory::fileOf(paths);
             const std::uint64_t generation = historyGeneration_;
             QPointer<BackupController> self(this);
-            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut, damaged,
-                                damagedNote](std::stop_token) {
+            historyJobs_->post([self, file, record, clock, shown, generation, ended, leftOut, damaged, damagedNote,
+                                leftUnfinished](std::stop_token) {
                 Appended appended{BackupHistory::load(file, clock), std::nullopt};
                 appended.history.records.push_back(record);
                 try {
@@ -221,8 +229,8 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                 } catch (const std::exception& failure) {
                     appended.failure = failure.what();
                 }
-                onMainThread(self, [appended, shown, generation, ended, leftOut, damaged,
-                                    damagedNote](BackupController& controller) {
+                onMainThread(self, [appended, shown, generation, ended, leftOut, damaged, damagedNote,
+                                    leftUnfinished](BackupController& controller) {
                     if (appended.history.keptAside) {
                         controller.model_.append("The backup history could not be read; it was kept as " +
                                                  appended.history.keptAside->filename().string() + ".");
@@ -234,7 +242,7 @@ void BackupController::backUp(const zelt::LibraryPaths& paths, const fs::path& t
                         ++controller.historyChanges_;
                         controller.history = appended.history.records;
                     }
-                    if (ended) ended({std::nullopt, appended.failure, leftOut, damaged, damagedNote});
+                    if (ended) ended({std::nullopt, appended.failure, leftOut, damaged, damagedNote, leftUnfinished});
                 });
             });
         },

@@ -88,13 +88,17 @@ public:
         bool damagedDatabase = false;
         // What the backup says of the damaged database (Backup::damagedNote); empty otherwise.
         std::string damagedNote;
+        // The database it holds is the one a writer that stopped left, with its journal
+        // (Backup::leftUnfinishedNote): no damage, the backup may be complete.
+        bool leftUnfinished = false;
 
         bool complete() const { return leftOut.empty() && !damagedDatabase; }
     };
     using BackupEnded = std::function<void(const Ended& outcome)>;
     // `ended` hears the outcome on the main thread, unless the controller is gone by then. A
     // library whose database is damaged is backed up with that file as it is
-    // (Backup::createWithDamagedDatabase).
+    // (Backup::createWithDamagedDatabase), one a writer left unfinished with its journal
+    // (Backup::createLeftUnfinished).
     void backUp(const zelt::LibraryPaths& paths, const std::filesystem::path& to, const zelt::Backup::Options& options,
                 BackupEnded ended = {});
     void open(const std::filesystem::path& file, const std::optional<std::string>& password);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/util/Strings.hpp"
 #include "Zeltara/Model/AppModel.hpp"
@@ -86,6 +87,8 @@ void backUpUnattended(AppModel& model, QObject& context, const std::string& file
             return;
         }
         model.append("Wrote backup to " + target.string());
+        // No damage, but what the backup holds of the database is not a snapshot: it is said.
+        if (outcome.leftUnfinished) unattended::note(model, std::string(zelt::Backup::leftUnfinishedNote));
         if (outcome.unrecorded) {
             // Whole, but complete only when nothing was left out.
             const std::string backup = outcome.complete() ? "The backup is complete but" : "The backup is";

@@ -55,9 +55,11 @@ std::string bytesOf(const fs::path& file) {
 // afterwards, and the run says where the history could not be written; the backup is whole, so
 // the status is 0. The summary needs an index of this version that lists the documents whose
 // records are there. What cannot be read without a repair, which a read-only library cannot
-// have, is refused in words, and nothing is written; but a database that a crash left unfinished,
-// or beside which another program left a write-ahead log, which nothing can check here, is backed
-// up as it is with its journal or log, and the backup is incomplete (3).
+// have, is refused in words, and nothing is written; but a database beside which another program
+// left a write-ahead log, which nothing can check here, is backed up as it is with its log, and
+// the backup is incomplete (3). A database that a crash left unfinished is backed up as it is
+// with its journal, said so, and counted from a copy played back: nothing is missing (0), and
+// the backup restored opens with the journal played back.
 TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
     const std::optional<QStringList> way = mountNamespace();
     if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
@@ -96,16 +98,14 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
          {"Visit summary export failed: Could not open the library: The library was indexed by an older version "
           "of Zelt and cannot be brought up to date while the folder is read-only."},
          1},
-        // Nothing can check the database here: its files are backed up as they are, as a
-        // damaged one's are, and the backup is incomplete.
         {"a backup of a library a crash left unfinished",
          "backUpTo",
          [&](const fs::path& root) {
              indexedOnce(root);
              zelt::test::leftByACrash(root);
          },
-         {"The backup was made, but is incomplete. " + std::string(zelt::Backup::damagedDatabaseNote)},
-         3},
+         {std::string(zelt::Backup::leftUnfinishedNote), "The backup is complete but not in the backup history: "},
+         0},
         // A journal is read where it lies: one that is damage is named as the journal's, and
         // "left unfinished" is kept for one SQLite would play back soundly.
         {"a summary of a library a crash left unfinished",
@@ -198,14 +198,18 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
         EXPECT_EQ(ran.errors.find("SQLite"), std::string::npos) << ran.errors;
         EXPECT_TRUE(fs::is_empty(dir / "home/tmp")) << "the snapshot's staging was left behind";
         EXPECT_EQ(fs::exists(file), c.status != 1);
-        if (c.status == 3 && fs::exists(file)) {
-            // The database and its journal or log, byte for byte.
+        const bool leftUnfinished = c.status == 0 && !companions.empty();
+        if ((c.status == 3 || leftUnfinished) && fs::exists(file)) {
+            // The database and its journal or log, byte for byte; the read-me says what they are.
             EXPECT_EQ(companions.size(), 1u);
             zelt::Backup::withMounted(file, std::nullopt, [&](const fs::path& mount) {
                 const fs::path held = mount / "Medical/Zelt/Data/health.sqlite";
                 EXPECT_TRUE(databaseBytes && zelt::readFile(held) == databaseBytes);
                 for (const auto& [suffix, bytes] : companions)
                     EXPECT_EQ(zelt::readFile(held.string() + suffix), bytes) << suffix;
+                const std::string readme = zelt::readFile(mount / "README.txt").value_or("");
+                EXPECT_EQ(readme.find(zelt::Backup::leftUnfinishedNote) != std::string::npos, leftUnfinished) << readme;
+                EXPECT_EQ(readme.find("damaged") == std::string::npos, leftUnfinished) << readme;
                 return 0;
             });
         }
@@ -213,6 +217,17 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
         if (c.command == std::string("backUpTo")) {
             const zelt::Backup::Manifest manifest = zelt::Backup::manifestOf(file, std::nullopt);
             EXPECT_EQ(manifest.documents, 1);
+            EXPECT_EQ(manifest.notCounted, std::nullopt);
+            EXPECT_EQ(manifest.damagedDatabase, std::nullopt);
+            EXPECT_EQ(manifest.leftUnfinished, leftUnfinished ? std::optional(true) : std::nullopt);
+            if (!leftUnfinished) continue;
+            // Restored, the journal is played back at the open: the crash's change is gone.
+            const fs::path restored = dir / "restored" / "Medical";
+            zelt::Backup::restore(file, std::nullopt, zelt::Backup::NewFolder{restored}, [](auto&) {});
+            zelt::Library library(zelt::LibraryPaths(restored), false);
+            EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'uncommitted'", {}), 0);
+            EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents", {}), 1);
+            EXPECT_FALSE(fs::exists(zelt::LibraryPaths(restored).databasePath().string() + "-journal"));
         } else {
             EXPECT_TRUE(visitsummary::isCompleteSummaryPdf(bytesOf(file)));
         }

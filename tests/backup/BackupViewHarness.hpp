@@ -2,6 +2,8 @@
 
 // The backup window on a model of a small Medical folder, with panels the test answers.
 
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 
 #include "Zeltara/Backup/BackupView.hpp"
 #include "tests/backup/BackupFixture.hpp"
+#include "tests/support/DrawnTexts.hpp"
+#include "tests/support/WaitUntil.hpp"
 
 namespace zeltara::test {
 
@@ -51,5 +55,31 @@ struct ViewHarness : BackupHarness {
         return *view;
     }
 };
+
+// Waits until `view` draws `text` whole (in lines, or in runs of one font), from the run that
+// begins with its first three words on, every run inside `area` (one of its widgets); false when it never does, with
+// what it drew of it in `drawn` and `inside` false where that went past the area's edge.
+inline bool drawnWhole(QWidget& view, const QWidget& area, const QString& text, QString& drawn, bool& inside) {
+    const auto unspaced = [](QString words) {
+        words.removeIf([](QChar c) { return c.isSpace(); });
+        return words;
+    };
+    const QString wanted = unspaced(text);
+    const QString first = text.section(QLatin1Char(' '), 0, 2);
+    const QRect box(area.mapTo(&view, QPoint(0, 0)), area.size());
+    return waitUntil([&] {
+        zelt::test::DrawnTexts texts(view.size());
+        view.render(&texts);
+        drawn.clear();
+        inside = true;
+        for (const zelt::test::DrawnText& run : texts.texts()) {
+            if (drawn.isEmpty() && !run.text.startsWith(first)) continue;
+            if (drawn.size() >= wanted.size()) break;
+            drawn += unspaced(run.text);
+            inside = inside && run.box.left() >= box.left() - 0.5 && run.box.right() <= box.right() + 1.5;
+        }
+        return inside && drawn == wanted;
+    });
+}
 
 }  // namespace zeltara::test

@@ -16,6 +16,8 @@
 #include "Zeltara/Shared/Workspace.hpp"
 #include "tests/backup/BackupViewHarness.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
+#include "tests/support/LeftLibraries.hpp"
+#include "tests/support/MedicalFolder.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
 
 namespace zeltara::test {
@@ -442,6 +444,37 @@ TEST(BackupView, TheRestorePaneOfADamagedLibrarysBackupSaysWhatItHolds) {
     for (const QLabel* label : pane.findChildren<QLabel*>())
         told |= label->isVisibleTo(h.view.get()) && label->text().toStdString() == zelt::Backup::damagedDatabaseNote;
     EXPECT_TRUE(told);
+}
+
+// A backup of a library a writer left unfinished holds its database and journal as they were,
+// counted from a copy played back: the pane counts its documents, calls it neither damaged nor
+// incomplete, and says what a restore does with the journal, in full.
+TEST(BackupView, TheRestorePaneOfALeftUnfinishedLibrarysBackupSaysARestorePlaysItsJournalBack) {
+    ViewHarness h;
+    const fs::path source = h.dir / "Unfinished";
+    zelt::test::put(source / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+    zelt::Library(zelt::LibraryPaths(source), false).scan();
+    zelt::test::leftByACrash(source);
+    const fs::path file = h.outside("unfinished.zeltbackup");
+    zelt::Backup::createLeftUnfinished(zelt::LibraryPaths(source), file, {}, {});
+    backup::RestorePane& pane = h.present("restore").restorePane();
+    auto* counts = pane.findChild<QLabel*>(QStringLiteral("backupCounts"));
+    auto* note = pane.findChild<QLabel*>(QStringLiteral("backupDatabaseNote"));
+    ASSERT_TRUE(counts && note);
+    h.fake.backups = {file};
+    pane.chooseBackup();
+    ASSERT_TRUE(waitUntil([&] { return h.controller().restoreFile() == file && h.controller().restoreManifest(); }));
+    h.waitIdle();
+    EXPECT_TRUE(counts->text().startsWith(QStringLiteral("1 document · "))) << counts->text().toStdString();
+    EXPECT_FALSE(counts->text().contains(QStringLiteral("incomplete"))) << counts->text().toStdString();
+    EXPECT_TRUE(note->isVisibleTo(h.view.get()));
+    EXPECT_EQ(note->text().toStdString(), zelt::Backup::leftUnfinishedNote);
+    // Drawn whole, in lines within the pane.
+    h.view->show();
+    QString drawn;
+    bool inside = true;
+    EXPECT_TRUE(drawnWhole(*h.view, pane, note->text(), drawn, inside))
+        << drawn.toStdString() << (inside ? "" : ", drawn past the pane's edge");
 }
 
 }  // namespace

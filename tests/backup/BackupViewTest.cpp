@@ -159,28 +159,10 @@ TEST(BackupView, TheLastBackupsLineIsShownWhole) {
         ASSERT_TRUE(waitUntil([&] { return last->text().endsWith(QString::fromUtf8(c.ending)); }))
             << last->text().toStdString();
         // What the window draws of it (in lines, or in runs of one font): all of it, inside the pane.
-        const auto unspaced = [](QString text) {
-            text.removeIf([](QChar c) { return c.isSpace(); });
-            return text;
-        };
-        const QString wanted = unspaced(last->text());
-        const QRect pane(view.backupPane().mapTo(&view, QPoint(0, 0)), view.backupPane().size());
         QString drawn;
         bool inside = true;
-        const bool whole = waitUntil([&] {
-            zelt::test::DrawnTexts texts(view.size());
-            view.render(&texts);
-            drawn.clear();
-            inside = true;
-            for (const zelt::test::DrawnText& text : texts.texts()) {
-                if (drawn.isEmpty() && !text.text.startsWith(QStringLiteral("Last backup"))) continue;
-                if (drawn.size() >= wanted.size()) break;
-                drawn += unspaced(text.text);
-                inside = inside && text.box.left() >= pane.left() - 0.5 && text.box.right() <= pane.right() + 1.5;
-            }
-            return inside && drawn == wanted;
-        });
-        EXPECT_TRUE(whole) << drawn.toStdString() << (inside ? "" : ", drawn past the pane's edge");
+        EXPECT_TRUE(drawnWhole(view, view.backupPane(), last->text(), drawn, inside))
+            << drawn.toStdString() << (inside ? "" : ", drawn past the pane's edge");
     }
 }
 
