@@ -62,8 +62,10 @@ struct InstalledApp {
 // else and names what it lacks, and why, in its read-me; so are links, pipes, sockets and
 // devices, which it passes over. A database whose copy cannot be made or is damaged (every page
 // of the copy is checked) is taken for damaged and backed up as createWithDamagedDatabase backs
-// it up; only a disk without room for that copy, a database file that cannot be read or a
-// backup file that cannot be written fails it. A count of the manifest that cannot be read from
+// it up, unless the copy was refused for a journal that only a writing open plays back, which
+// Zelt's reading finds sound: that is backed up as createLeftUnfinished backs it up. Only a disk
+// without room for that copy, a database file that cannot be read or a backup file that cannot
+// be written fails it. A count of the manifest that cannot be read from
 // the database after its copy is made is logged and named in Manifest::notCounted. The file appears only when whole; an existing backup there stays
 // as it was until then. Before it starts, it removes what killed backups left beside the
 // destination, in the data folder and in the temporary folder (see removeLeftovers). Files are
