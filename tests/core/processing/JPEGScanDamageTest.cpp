@@ -80,8 +80,8 @@ LibjpegReading libjpegReading(const std::string& bytes) {
 
 // Where the header's second segment begins: after the start marker and the first segment.
 std::size_t secondSegment(const std::string& jpeg) {
-    return 4 + (static_cast<std::size_t>(static_cast<unsigned char>(jpeg[4])) << 8 |
-                static_cast<unsigned char>(jpeg[5]));
+    return 4 +
+           (static_cast<std::size_t>(static_cast<unsigned char>(jpeg[4])) << 8 | static_cast<unsigned char>(jpeg[5]));
 }
 
 // Two bytes of padding after the header's first segment, as some cameras leave.
