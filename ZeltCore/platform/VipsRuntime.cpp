@@ -47,6 +47,11 @@ void keepError() {
     g_free(words);
 }
 
+void keepWords(std::string words) {
+    vips_error_clear();
+    keptError = std::move(words);
+}
+
 std::string takeKeptError() { return std::exchange(keptError, {}); }
 
 void ObjectRelease::operator()(void* object) const {

@@ -28,6 +28,8 @@ using Image = std::unique_ptr<VipsImage, ObjectRelease>;
 // never for the screen. With several pictures read at once the words may include another
 // picture's, or be gone to another thread's clear.
 void keepError();
+// Keeps the words of a decoder beside libvips (libjpeg's) the same way, in place of libvips's.
+void keepWords(std::string words);
 std::string takeKeptError();
 
 }  // namespace zelt::vips

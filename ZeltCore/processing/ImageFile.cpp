@@ -3,6 +3,7 @@
 #include "ZeltCore/platform/VipsInline.hpp"
 #include "ZeltCore/platform/VipsRuntime.hpp"
 #include "ZeltCore/processing/DamagedPictureError.hpp"
+#include "ZeltCore/processing/JPEGScanCheck.hpp"
 #include "ZeltCore/processing/UprightPixels.hpp"
 #include "ZeltCore/processing/WebPFrame.hpp"
 #include "ZeltCore/util/Numbers.hpp"
@@ -59,9 +60,16 @@ Accepted acceptedSource(const std::filesystem::path& file) {
 // Every decoder stops at the file's end or at an error in the data instead of making up the
 // rest of the picture (libvips's default: a PNG cut short repeats rows it decoded before, a JPEG
 // ends in grey). Warnings alone still read: sound files from cameras and editors carry some
-// (bytes of padding between segments, before the end marker of a progressive JPEG), and libjpeg
-// goes round the damage it only warns about.
+// (bytes of padding between segments, before the end marker of a progressive JPEG); the damage
+// libjpeg only warns about in a JPEG's scan data is found by JPEGScanCheck.
 constexpr std::string_view failOnDamage = "fail_on=error";
+
+// Words libvips left from earlier pictures (the warnings of one that read, which no failure
+// took) and words kept from an earlier failure on this thread are not this decode's.
+void forgetEarlierWords() {
+    vips::takeKeptError();
+    vips_error_clear();
+}
 
 // The frame being read: its decoder's options, and the words of its refusal.
 struct Frame {
@@ -80,7 +88,21 @@ struct Frame {
     // libvips's words stay for the log file (takeKeptError).
     [[noreturn]] void damaged() const {
         vips::keepError();
-        throw DamagedPictureError(file.filename().string(), frames > 1 ? index + 1 : 0);
+        throw refusal();
+    }
+
+    DamagedPictureError refusal() const {
+        return DamagedPictureError(file.filename().string(), frames > 1 ? index + 1 : 0);
+    }
+
+    // A JPEG that libvips decoded whole may still hold pixels libjpeg made up, warning only:
+    // refused as one cut short is, libjpeg's words kept for the log file.
+    void refuseMadeUpPixels(bool jpeg) const {
+        if (!jpeg) return;
+        if (std::optional<std::string> words = JPEGScanCheck::damage(file)) {
+            vips::keepWords(std::move(*words));
+            throw refusal();
+        }
     }
 };
 
@@ -223,7 +245,7 @@ std::optional<ImageFile> ImageFile::open(const std::filesystem::path& file) {
 }
 
 std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide, Refusal* refusal) const {
-    vips::takeKeptError();  // words of an earlier failure on this thread are not this one's
+    forgetEarlierWords();
     const auto refuse = [refusal](std::string reason) -> std::optional<RGBImage> {
         if (refusal) *refusal = {std::move(reason), vips::takeKeptError()};
         return std::nullopt;
@@ -244,11 +266,13 @@ std::optional<RGBImage> ImageFile::thumbnail(int index, int longSide, Refusal* r
         vips::keepError();
         return refuse("the picture could not be decoded");
     }
+    frame.refuseMadeUpPixels(header->jpeg);
     return rgb;
 }
 
 std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const {
     if (index < 0 || index >= frames_ || longSide <= 0) return std::nullopt;
+    forgetEarlierWords();
     const Frame frame{file_, frames_, index};
     const auto header = readHeader(frame);
     if (!header || !header->fitsTheLimit()) return std::nullopt;
@@ -280,7 +304,11 @@ std::optional<ScreenImage> ImageFile::screenImage(int index, int longSide) const
     }
     std::optional<ScreenImage> screen =
         toScreen(frame, decoded.get(), header->orientation, pictureWidth, pictureHeight);
-    if (!screen) vips_error_clear();
+    if (!screen) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    frame.refuseMadeUpPixels(header->jpeg);
     return screen;
 }
 

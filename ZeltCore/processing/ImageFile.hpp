@@ -15,8 +15,9 @@ namespace zelt {
 // pixels through libwebp), GIF. Other decoders that libvips may carry (PDF, SVG, ImageMagick,
 // ...) are refused, so an untrusted file reaches only the few well-known ones. Pixels are
 // computed on threads of Zelt's own, never through libvips's thread pool (see VipsInline). A
-// frame cut short or corrupt is refused (DamagedPictureError), never made up to its size. Reads
-// the file only; each call stands alone and may run on any thread.
+// frame cut short or corrupt is refused (DamagedPictureError), never made up to its size, and so
+// is a JPEG whose scan data libjpeg went round with a warning (JPEGScanCheck). Reads the file
+// only; each call stands alone and may run on any thread.
 class ImageFile final {
 public:
     // Frames larger than this are not decoded (a small file can claim a huge picture).
@@ -39,7 +40,7 @@ public:
     // Frame `index` scaled down (never up) so that its long side is at most `longSide` pixels,
     // with the orientation stored in the file applied and transparency laid on white.
     // Throws DamagedPictureError when its decoder meets the end of the file or an error in the
-    // data before the last pixel; nothing when no accepted decoder reads the frame or it is
+    // data before the last pixel, or libjpeg warns of damage in a JPEG's scan data; nothing when no accepted decoder reads the frame or it is
     // larger than `maxFramePixels`, and then `refusal`, where given, says why.
     std::optional<RGBImage> thumbnail(int index, int longSide, Refusal* refusal = nullptr) const;
 

@@ -17,6 +17,7 @@
 #include "Zeltara/Inbox/InboxQueueTable.hpp"
 #include "Zeltara/Inbox/InboxScreen.hpp"
 #include "tests/model/ModelHarness.hpp"
+#include "tests/support/CameraPictures.hpp"
 #include "tests/support/DocumentFixtures.hpp"
 #include "tests/support/FakeModelServer.hpp"
 #include "tests/support/StrictPermissions.hpp"
@@ -363,6 +364,33 @@ TEST(InboxScreen, AScanWithAPageThatCannotBeDecodedFailsNamingThePageAndNothingI
     EXPECT_EQ(logCount(model, "done ("), 0U);
     EXPECT_TRUE(logFileHas(model, "Preparing page 2 of scan.tif: "));
     EXPECT_EQ(logCount(model, "Preparing page"), 0U);
+}
+
+// A photo whose scan data is damaged in its middle, which libjpeg decodes with a warning and grey
+// below the damage, fails at Process Now naming it: nothing is sent and it is never "processed".
+TEST(InboxScreen, APhotoDamagedInItsMiddleFailsNamingItAndNothingIsSent) {
+    StalledService service;
+    Harness harness;
+    service.configure(harness);
+    std::string photo = zelt::test::photoJPEG(480, 360, false);
+    photo.replace(photo.size() / 2, 4096, std::string(4096, '\0'));
+    harness.put("recept.jpg", photo);
+    AppModel& model = harness.startAndSettle();
+    InboxScreen view(model);
+    const auto [queue, process, stop] = partsOf(view);
+    ASSERT_TRUE(process);
+    process->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return logCount(model, "Finished 0/1 documents.") == 1 && !model.isProcessing() && !model.isReloading();
+    }));
+    const std::string detail = "The picture in recept.jpg is damaged: its data is cut short or corrupt";
+    EXPECT_EQ(logCount(model, "recept.jpg: FAILED \u2014 " + detail), 1U) << testing::PrintToString(model.log());
+    ASSERT_EQ(queue.rowCount(), 1);
+    EXPECT_EQ(queue.item(0, 3)->text().toStdString(), detail);
+    ASSERT_EQ(model.documents().size(), 1U);
+    EXPECT_EQ(model.documents().front().status, zelt::IndexStatus::failed);
+    EXPECT_EQ(service.server.requestCount(), 0U);
+    EXPECT_TRUE(logFileHas(model, "Preparing page 1 of recept.jpg: Corrupt JPEG data"));
 }
 
 TEST(InboxScreen, WithOnlyLockedFilesTheButtonExplainsWhyNothingRuns) {

@@ -169,6 +169,11 @@ std::vector<PictureFile> cameraPictures(int width, int height) {
     };
 }
 
+std::string photoJPEG(int width, int height, bool progressive) {
+    start();
+    return saved(photoLike(width, height, 3).get(), progressive ? ".jpg[Q=90,interlace]" : ".jpg[Q=90]");
+}
+
 std::string cameraPicture(const std::string& name, int width, int height) {
     for (PictureFile& picture : cameraPictures(width, height)) {
         if (picture.name == name) return std::move(picture.bytes);

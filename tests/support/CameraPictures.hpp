@@ -32,6 +32,10 @@ std::vector<PictureFile> cameraPictures(int width = 200, int height = 150);
 // The bytes of the one of cameraPictures() named `name` ("camera-half.jpg").
 std::string cameraPicture(const std::string& name, int width = 200, int height = 150);
 
+// A JPEG of `width` × `height` pixels of the same photo-like picture, as a camera's baseline
+// file or a progressive one, written by libvips at quality 90.
+std::string photoJPEG(int width, int height, bool progressive);
+
 // The mean of each of red, green and blue over libvips's own decode of the whole file, as 8-bit
 // sRGB with transparency laid on white; nothing when libvips refuses it. libvips opens the file
 // as Zelt does (sequential reading, failing on truncation and errors) and computes the picture
