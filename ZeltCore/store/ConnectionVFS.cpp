@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -36,11 +37,12 @@ std::optional<std::string> superJournalNamedIn(sqlite3_file* file, int longest) 
         return std::nullopt;
     std::uint32_t length = 0;
     for (int i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(end[static_cast<std::size_t>(i)]);
-    if (length == 0 || static_cast<sqlite3_int64>(length) > size - 16 || length > static_cast<std::uint32_t>(longest)) return std::nullopt;
+    if (length == 0 || static_cast<sqlite3_int64>(length) > size - 16 || length > static_cast<std::uint32_t>(longest))
+        return std::nullopt;
     std::string name(length, '\0');
     if (file->pMethods->xRead(file, name.data(), static_cast<int>(length), size - 16 - length) != SQLITE_OK)
         return std::nullopt;
-    name.resize(name.find('\0') == std::string::npos ? name.size() : name.find('\0'));
+    name.resize(std::min(name.find('\0'), name.size()));
     if (name.empty()) return std::nullopt;
     return name;
 }
@@ -56,7 +58,7 @@ struct ConnectionVFS::Files {
     std::vector<std::string> databases;  // as SQLite named them to xOpen; under `lock`
     std::optional<std::string> refused;  // the last file refused, until a delete is let through; under `lock`
     // The super-journal each journal of its databases named when it was last opened; under `lock`.
-    std::map<std::string, std::string, std::less<>> superJournals;
+    std::map<std::string, std::string> superJournals;
 
     // Whether `path` is the journal, log or shared memory of a database opened; under `lock`.
     bool isCompanion(std::string_view path) const {

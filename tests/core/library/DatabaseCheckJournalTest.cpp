@@ -226,10 +226,8 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              writeFileAtomically(paths.databasePath(), bytes);
          },
          Companion::journal},
-        {"beside a database cut to no bytes", retitled([](const LibraryPaths& paths) {
-             test::databaseEmptied(paths.root());
-         }),
-         Companion::journal},
+        {"beside a database cut to no bytes",
+         retitled([](const LibraryPaths& paths) { test::databaseEmptied(paths.root()); }), Companion::journal},
         {"ending within the first sector its header gives, beside a database whose first byte is damaged",
          [](const LibraryPaths& paths, const fs::path&, const fs::path&) { endingWithinItsFirstSector(paths); },
          Companion::journal},
