@@ -33,6 +33,14 @@ bool isThere(const fs::path& file) {
     return fs::exists(fs::symlink_status(file, ignored));
 }
 
+// The path SQLite names the database by, and its journal and log after it: its full path name,
+// symbolic links resolved. The path as given where that cannot be told.
+fs::path asSQLiteNamesIt(const fs::path& database) {
+    std::error_code unresolved;
+    const fs::path resolved = fs::canonical(database, unresolved);
+    return unresolved ? database : resolved;
+}
+
 fs::path companionOf(const fs::path& database, std::string_view suffix) {
     return fs::path(database.string() + std::string(suffix));
 }
@@ -158,8 +166,10 @@ DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth 
 
 }  // namespace
 
-DatabaseCheck::Result DatabaseCheck::of(const fs::path& database, Depth depth) {
-    if (!isThere(database)) return {Finding::absent, std::nullopt};
+DatabaseCheck::Result DatabaseCheck::of(const fs::path& named, Depth depth) {
+    if (!isThere(named)) return {Finding::absent, std::nullopt};
+    // A database reached through a symbolic link has its journal and log beside its target.
+    const fs::path database = asSQLiteNamesIt(named);
     try {
         // Zelt keeps no write-ahead log; one beside the database is read with it, on a copy.
         if (isThere(companionOf(database, "-wal"))) {
@@ -193,7 +203,7 @@ DatabaseCheck::Result DatabaseCheck::of(const fs::path& database, Depth depth) {
 
 std::optional<DatabaseError> DatabaseCheck::besideARead(const fs::path& database) {
     try {
-        return companionDamage(database, false);
+        return companionDamage(asSQLiteNamesIt(database), false);
     } catch (const fs::filesystem_error& failure) {
         // What cannot be read here, SQLite cannot read either: its open says so.
         log::write("Could not read what lies beside the library's database: " + failure.code().message());

@@ -29,7 +29,8 @@ namespace zelt {
 // is played back; where the copy played back is damaged while the database alone reads whole,
 // that too is told as the companion's. A journal SQLite takes for one to play back is read
 // where it lies before any copy is made, so that its damage is told where no copy can be made
-// (a read-only folder).
+// (a read-only folder). A database reached through a symbolic link has its journal and log read
+// beside its target, where SQLite keeps them.
 //
 // Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
 // the next check of the folder.

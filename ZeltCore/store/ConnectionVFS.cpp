@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,31 @@ constexpr std::array<std::string_view, 3> companionSuffixes{"-journal", "-wal", 
 
 std::atomic<std::uint64_t> registered{0};
 
+// What ends a journal that names a super-journal: the name's length, its checksum and this mark.
+constexpr std::string_view superJournalRecordMark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+// The name the journal open as `file` gives its super-journal, read from its end as SQLite reads
+// it, the checksum aside: a name it would pass over is refused all the same. None where it names
+// none.
+std::optional<std::string> superJournalNamedIn(sqlite3_file* file, int longest) {
+    sqlite3_int64 size = 0;
+    if (!file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < 16) return std::nullopt;
+    std::array<char, 16> end{};
+    if (file->pMethods->xRead(file, end.data(), 16, size - 16) != SQLITE_OK ||
+        std::string_view(end.data() + 8, 8) != superJournalRecordMark)
+        return std::nullopt;
+    std::uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(end[static_cast<std::size_t>(i)]);
+    if (length == 0 || static_cast<sqlite3_int64>(length) > size - 16 || length > static_cast<std::uint32_t>(longest))
+        return std::nullopt;
+    std::string name(length, '\0');
+    if (file->pMethods->xRead(file, name.data(), static_cast<int>(length), size - 16 - length) != SQLITE_OK)
+        return std::nullopt;
+    name.resize(std::min(name.find('\0'), name.size()));
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
 }  // namespace
 
 struct ConnectionVFS::Files {
@@ -30,6 +57,8 @@ struct ConnectionVFS::Files {
     std::mutex lock;
     std::vector<std::string> databases;  // as SQLite named them to xOpen; under `lock`
     std::optional<std::string> refused;  // the last file refused, until a delete is let through; under `lock`
+    // The super-journal each journal of its databases named when it was last opened; under `lock`.
+    std::map<std::string, std::string> superJournals;
 
     // Whether `path` is the journal, log or shared memory of a database opened; under `lock`.
     bool isCompanion(std::string_view path) const {
@@ -48,6 +77,13 @@ struct ConnectionVFS::Files {
         }
         return isCompanion(path);
     }
+    // Whether a journal of its databases names `path` as its super-journal; under `lock`.
+    bool isNamedSuperJournal(std::string_view path) const {
+        for (const auto& [journal, named] : superJournals) {
+            if (path == named) return true;
+        }
+        return false;
+    }
 };
 
 namespace {
@@ -64,6 +100,17 @@ int openFile(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fl
     if (result == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB)) {
         const std::lock_guard guard(files.lock);
         if (!files.isOwn(name)) files.databases.emplace_back(name);
+    }
+    // SQLite opens a journal before it plays it back, and only then looks up the super-journal
+    // it names.
+    if (result == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_JOURNAL)) {
+        std::optional<std::string> named = superJournalNamedIn(file, files.base->mxPathname);
+        const std::lock_guard guard(files.lock);
+        if (named) {
+            files.superJournals.insert_or_assign(name, std::move(*named));
+        } else {
+            files.superJournals.erase(name);
+        }
     }
     return result;
 }
@@ -85,9 +132,10 @@ int lookUp(sqlite3_vfs* vfs, const char* path, int flags, int* result) {
     Files& files = filesOf(vfs);
     {
         // SQLite looks up by name its databases' companions, a super-journal a journal names and
-        // the journals that one lists: only the first are the connection's to look at.
+        // the journals that one lists: only the first are the connection's to look at. A
+        // super-journal is never one of them, whatever it is named: SQLite would delete it.
         const std::lock_guard guard(files.lock);
-        if (!files.isOwn(path)) {
+        if (!files.isOwn(path) || files.isNamedSuperJournal(path)) {
             files.refused = path;
             *result = 0;
             return SQLITE_IOERR_ACCESS;

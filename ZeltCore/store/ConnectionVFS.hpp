@@ -4,7 +4,8 @@
 // the connection opens, reads and writes every file as before, except that it deletes only the
 // journal, write-ahead log and shared-memory files ("<db>-journal", "-wal", "-shm") of the
 // databases this connection opened (its main database and those it attached), and looks at no
-// other file by name than these and the databases themselves.
+// other file by name than these and the databases themselves, nor at one of these that a journal
+// of its databases names as its super-journal (a super-journal is never the connection's own).
 //
 // Why: a hot journal names its super-journal, and SQLite, once it has played the journal back,
 // deletes the file of that name wherever it lies. Zelt reads a journal before SQLite plays it

@@ -236,14 +236,20 @@ std::optional<std::string> hotDamage(const FileBytes& journal, const FileBytes& 
         return std::string("its header gives no page size, and the database's header cannot be read");
     } else if (std::optional<std::string> sizes = sizesUnread(first, header, pageSize, sectorSize)) {
         unread = sizes;
-    } else if (journal.size() < std::max<std::uint64_t>(sectorSize, readersSector)) {
+    } else if (journal.size() < readersSector) {
         unread = "it is cut short within its header";
+    } else if (journal.size() < sectorSize) {
+        // SQLite reads this header, sets the file to the pages it gives and plays nothing back,
+        // whatever the database's header holds: a file that had none becomes as long as it says.
+        return "it ends within its first sector, of " + count(sectorSize) +
+               " bytes as its header gives it, where SQLite would set the database to " +
+               count(FileBytes::numberIn(first, 16)) + " pages and play nothing back";
     }
     // SQLite plays none of such a journal back and deletes it, losing what it held; beside a
     // database whose header cannot be read, SQLite then refuses that database itself.
     if (unread) return header ? unread : std::nullopt;
-    if (header && pageSize != header->pageSize)
-        return "its pages are " + count(pageSize) + " bytes long, the database's " + count(header->pageSize);
+    // Played back by the pages its own header gives, whatever the database's header says: a
+    // write that changed the page size (a VACUUM) leaves the database's header at the new size.
     return JournalReading(journal, database, pageSize, sectorSize).playedBack();
 }
 
@@ -256,7 +262,7 @@ std::optional<std::string> passedOverDamage(const FileBytes& journal, const File
     if (first.size() == headerFields && zeros(std::string_view(first).substr(0, 12))) {
         std::uint32_t pageSize = 0;
         std::uint32_t sectorSize = 0;
-        if (!sizesUnread(first, header, pageSize, sectorSize) && pageSize == header.pageSize) {
+        if (!sizesUnread(first, header, pageSize, sectorSize)) {
             const JournalReading reading(journal, database, pageSize, sectorSize);
             // Nothing synced: the database has not been written since the write began.
             const std::uint32_t began = FileBytes::numberIn(first, 16);
@@ -269,6 +275,19 @@ std::optional<std::string> passedOverDamage(const FileBytes& journal, const File
     }
     if (journal.zeroFrom(0)) return std::nullopt;
     return std::string("it begins with zeros where SQLite writes its mark, and its header is not one SQLite writes");
+}
+
+// A journal beside a database file of no bytes, which SQLite deletes unplayed as that of a
+// database of no pages: damage, unless it holds nothing of the database (zeros alone, or its
+// header gives the database no pages when the write began, as a new database's first write
+// leaves it).
+std::optional<std::string> besideAnEmptyFile(const FileBytes& journal) {
+    if (journal.zeroFrom(0)) return std::nullopt;
+    const std::string first = journal.at(0, headerFields);
+    if (first.size() == headerFields && FileBytes::numberIn(first, 16) == 0) return std::nullopt;
+    if (first.size() < headerFields) return std::string("the database file is empty, and the journal beside it is not");
+    return "the database file is empty, though the journal's header gives it " + count(FileBytes::numberIn(first, 16)) +
+           " pages when the write began";
 }
 
 }  // namespace
@@ -284,9 +303,11 @@ std::optional<std::string> RollbackJournal::damage(const fs::path& database, boo
     const std::string before = journal->at(0, headerFields);
     if (before.empty()) return std::nullopt;
     std::optional<std::string> damage;
-    // SQLite plays back a journal whose first byte is not zero, unless a writer holds the
-    // database: then the journal is that writer's, at work.
-    if (before[0] != '\0') {
+    if (databaseFile->size() == 0) {
+        damage = besideAnEmptyFile(*journal);
+    } else if (before[0] != '\0') {
+        // SQLite plays back a journal whose first byte is not zero, unless a writer holds the
+        // database: then the journal is that writer's, at work.
         if (!hot) return std::nullopt;
         damage = hotDamage(*journal, *databaseFile, header);
     } else {

@@ -21,8 +21,13 @@ namespace zelt {
 //
 // - it names a super-journal;
 // - it lacks the mark SQLite writes at its start, where SQLite takes it for one to play back;
-// - its header gives a page or sector size SQLite does not write, or (where the database's
-//   header can be read) pages of another size than the database's;
+// - its header gives a page or sector size SQLite does not write (SQLite plays a journal back by
+//   the page size of its own header, which a write that changed the page size leaves other than
+//   the database's);
+// - it ends within the first sector its header gives, where SQLite sets the database to the
+//   size that header gives and plays nothing back;
+// - it holds something of the database beside a database file of no bytes, which SQLite takes
+//   for a database of no pages and deletes the journal unplayed;
 // - a part holds fewer pages than its header promises (a part whose count SQLite takes from the
 //   file's size, ending within a page), or a page it promises fails its checksum;
 // - it would make the database longer than the database and the pages it plays back past its

@@ -2,8 +2,8 @@
 // that no Zelt wrote, run as a script runs them (`env -i` with only HOME, PATH and Zelt_ROOT):
 // a journal that names a file to delete (beside a database SQLite reads, or one whose header it
 // cannot read), one cut short, one whose mark was changed or whose first sector was zeroed, one
-// that would make the database longer than anything accounts for, and the log of another
-// database.
+// that would make the database longer than anything accounts for, one beside a database cut to
+// no bytes, and the log of another database.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,12 @@ std::vector<CraftedCase> craftedCases() {
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::journalGrowsTheDatabase(root, 65536);
+         },
+         journalDamage()},
+        {"a journal beside the database cut to no bytes",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::databaseEmptied(root);
          },
          journalDamage()},
         {"the write-ahead log of another database",

@@ -49,6 +49,15 @@ TEST(CraftedJournalWindow, TheOpenAndTheRebuildKeepWhatNoZeltWroteWithTheDatabas
          "The journal beside the library's database is damaged; it was not played back, and both were left as they "
          "are.",
          "its journal"},
+        {"a journal beside the database cut to no bytes",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::databaseEmptied(root);
+         },
+         "-journal",
+         "The journal beside the library's database is damaged; it was not played back, and both were left as they "
+         "are.",
+         "its journal"},
         {"the write-ahead log of another database",
          [](const fs::path& root, const fs::path&) { zelt::test::logOfAnotherDatabase(root); }, "-wal",
          "The write-ahead log beside the library's database is damaged or belongs to another database; it was not "

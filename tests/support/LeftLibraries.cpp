@@ -143,6 +143,8 @@ void databaseFirstByteDamaged(const fs::path& root) {
     writeFileAtomically(database, bytes);
 }
 
+void databaseEmptied(const fs::path& root) { fs::resize_file(LibraryPaths(root).databasePath(), 0); }
+
 void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
     std::string bytes = readFile(journalOf(root)).value_or("");
     bytes.resize((bytes.size() + 511) / 512 * 512, '\0');

@@ -56,6 +56,9 @@ void journalGrowsTheDatabase(const std::filesystem::path& root, std::uint32_t pa
 // reads its header (unless a journal played back restores it).
 void databaseFirstByteDamaged(const std::filesystem::path& root);
 
+// Cuts the database of the library at `root` to no bytes, its journal left beside it.
+void databaseEmptied(const std::filesystem::path& root);
+
 // What may become of the journal the killed writer left in the library at `root`, which no Zelt
 // writes: a super-journal record appended, naming `file` (the lock-byte page's number, the name,
 // its length, its checksum and the journal's mark, from the next 512-byte boundary on); cut to

@@ -1,7 +1,8 @@
 // The journals real crashes leave, judged by Zelt's check and by SQLite's own play-back of a copy:
-// writers in SQLite's default mode and Zelt's own rebuild and scan, killed one after another on
-// one database, at random moments and at their commit's end (the journal synced, the database
-// written, where SQLite would delete the journal). SQLite reuses a journal file without cutting
+// writers in SQLite's default mode (among them one that compacts the database into pages of
+// another size, as a database browser's "compact" does) and Zelt's own rebuild and scan, killed
+// one after another on one database, at random moments and at their commit's end (the journal
+// synced, the database written, where SQLite would delete the journal). SQLite reuses a journal file without cutting
 // it, so a journal often holds what an earlier killed writer left past its own end. Not one
 // journal that SQLite plays back soundly (every page whole, the database as it was committed
 // before the write that was cut off) may be refused.
@@ -144,6 +145,17 @@ void runPlainWriter(const fs::path& database, const PlainWriter& writer) {
     sqlite3_close(db);
 }
 
+// A writer of SQLite's default mode that compacts the database into pages of `pageSize` bytes
+// (VACUUM): its journal keeps the pages of the size they had, the database's header gives the new.
+void runPageSizeChange(const fs::path& database, int pageSize) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, ("PRAGMA page_size = " + figureText(static_cast<std::uint64_t>(pageSize)) + "; VACUUM").c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
 struct Figures {
     std::uint64_t rounds = 0;
     std::uint64_t killed = 0;
@@ -189,12 +201,18 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
             passedOverLeft = false;
         }
         // Zelt's own writers now and then (a rebuild more rarely: it rewrites every row), SQLite's
-        // default mode otherwise; killed at a random write, or at the end of one of its commits.
+        // default mode otherwise, now and then changing the page size (always first on a new
+        // library, killed at its commit's end); killed at a random write, or at the end of one of
+        // its commits.
         const std::uint64_t kind = between(0, 9);
-        const bool rebuild = kind == 0;
-        const bool scan = kind == 1 || kind == 2;
+        const bool first = round % 40 == 1;
+        const bool rebuild = kind == 0 && !first;
+        const bool scan = (kind == 1 || kind == 2) && !first;
+        const bool pageSizeChange = kind == 3 || first;
         test::SQLiteKill cut{.journal = journal};
-        if (chance(0.5)) {
+        if (first) {
+            cut.atJournalDelete = 1;
+        } else if (chance(0.5)) {
             cut.atWrite = between(1, rebuild ? 6000 : scan ? 400 : 600);
         } else {
             // Mostly at the first: a commit that completes deletes what earlier writers left.
@@ -216,6 +234,12 @@ TEST(CrashedWritersJournal, NoJournalSQLitePlaysBackSoundlyIsRefused) {
                     library.scan();
                 }
             };
+        } else if (pageSizeChange) {
+            // The sample library's pages are of 4 KiB.
+            const int pageSize = first ? 8192 : static_cast<int>(1U << between(10, 16));
+            what = "a writer of SQLite's default mode changing the page size to " +
+                   figureText(static_cast<std::uint64_t>(pageSize));
+            body = [&database, pageSize] { runPageSizeChange(database, pageSize); };
         } else {
             PlainWriter writer{.transactions = static_cast<int>(between(1, 3)),
                                .cachePages = chance(0.4) ? static_cast<int>(between(2, 40)) : 0,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "ZeltCore/library/Library.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
+#include "tests/support/CutOffChild.hpp"
 #include "tests/support/FileDigest.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/TempDir.hpp"
@@ -114,6 +117,40 @@ void logWithOtherPages(const LibraryPaths& paths, const fs::path& scratch) {
     fs::copy_file(other.string() + "-wal", paths.databasePath().string() + "-wal");
 }
 
+// The database and its journal moved to "kept.sqlite" beside it, reached through a symbolic link
+// at the database's place: SQLite keeps the journal beside the link's target.
+void reachedThroughALink(const LibraryPaths& paths) {
+    const fs::path database = paths.databasePath();
+    const fs::path target = paths.dataDir() / "kept.sqlite";
+    fs::rename(database, target);
+    fs::rename(database.string() + "-journal", target.string() + "-journal");
+    fs::create_symlink(target.filename(), database);
+}
+
+// What another SQLite program leaves that compacted the database into pages of 8 KiB (VACUUM) and
+// was killed at its commit's end: the database written in the new size, the journal of the old.
+void pageSizeChangedAtItsCommitsEnd(const LibraryPaths& paths) {
+    const fs::path database = paths.databasePath();
+    test::killedInSQLite({.atJournalDelete = 1, .journal = database.string() + "-journal"}, [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA page_size = 8192; VACUUM;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    });
+    ASSERT_TRUE(fs::exists(database.string() + "-journal"));
+}
+
+// The journal a killed writer left cut to 1 KiB, its header giving sectors of 4 KiB and the
+// database 65,536 pages more than it holds, beside a database whose first byte is damaged.
+void endingWithinItsFirstSector(const LibraryPaths& paths, std::uintmax_t journalSize = 1024) {
+    test::leftByACrashRetitling(paths.root());
+    const fs::path journal = paths.databasePath().string() + "-journal";
+    fs::resize_file(journal, journalSize);
+    setJournalNumber(paths, 16, static_cast<std::uint32_t>(fs::file_size(paths.databasePath()) / 4096 + 65536));
+    setJournalNumber(paths, 20, 4096);
+    test::databaseFirstByteDamaged(paths.root());
+}
+
 }  // namespace
 
 // Each of these is damage: the check finds it on what it reads before SQLite plays the journal
@@ -189,6 +226,17 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
              writeFileAtomically(paths.databasePath(), bytes);
          },
          Companion::journal},
+        {"beside a database cut to no bytes",
+         retitled([](const LibraryPaths& paths) { test::databaseEmptied(paths.root()); }), Companion::journal},
+        {"ending within the first sector its header gives, beside a database whose first byte is damaged",
+         [](const LibraryPaths& paths, const fs::path&, const fs::path&) { endingWithinItsFirstSector(paths); },
+         Companion::journal},
+        {"its mark changed, beside the target of the symbolic link the database is reached through",
+         retitled([](const LibraryPaths& paths) {
+             test::journalMarkChanged(paths.root());
+             reachedThroughALink(paths);
+         }),
+         Companion::journal},
         {"the write-ahead log of another database",
          [](const LibraryPaths& paths, const fs::path&, const fs::path&) { test::logOfAnotherDatabase(paths.root()); },
          Companion::writeAheadLog},
@@ -259,6 +307,13 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
              test::leftByACrashAtItsCommitsEnd(paths.root());
              test::databaseFirstByteDamaged(paths.root());
          }},
+        {"another SQLite program's, killed at its commit's end as it compacted the database into pages of 8 KiB",
+         [](const LibraryPaths& paths, const fs::path&) { pageSizeChangedAtItsCommitsEnd(paths); }},
+        {"killed after its journal was synced, the database reached through a symbolic link",
+         [](const LibraryPaths& paths, const fs::path&) {
+             test::leftByACrashRetitling(paths.root());
+             reachedThroughALink(paths);
+         }},
         {"a journal of zeros alone",
          [](const LibraryPaths& paths, const fs::path&) {
              writeFileAtomically(paths.databasePath().string() + "-journal", std::string(8192, '\0'));
@@ -292,6 +347,47 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
         const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
         EXPECT_EQ(check.finding, DatabaseCheck::Finding::sound) << (check.failure ? check.failure->what() : "");
         writer.execute("ROLLBACK;");
+    }
+#endif
+}
+
+// SQLite's own reading of a journal that ends within the first sector its header gives, beside a
+// database whose header it cannot read: from 512 bytes on (a sector of its own) it sets the file
+// to the pages the header gives, making it longer than anything accounts for, and deletes the
+// journal; the check tells such a journal as damage and no file grows. Shorter, SQLite reads none
+// of it, and the check tells only the database's own damage.
+TEST(DatabaseCheckJournal, AJournalEndingWithinItsFirstSectorIsDamageFromWhereSQLiteReadsIt) {
+#ifndef ZELT_SAMPLE_LIBRARY
+    GTEST_SKIP() << "this build made no sample library";
+#else
+    for (const std::uintmax_t journalSize : {std::uintmax_t{1024}, std::uintmax_t{511}}) {
+        SCOPED_TRACE(journalSize);
+        test::TempDir dir;
+        const LibraryPaths paths(dir / "Medical");
+        fs::copy(ZELT_SAMPLE_LIBRARY, paths.root(), fs::copy_options::recursive);
+        endingWithinItsFirstSector(paths, journalSize);
+        const std::uintmax_t size = fs::file_size(paths.databasePath());
+
+        fs::create_directories(dir / "sqlite");
+        const fs::path copy = dir / "sqlite" / "health.sqlite";
+        for (const char* suffix : {"", "-journal"})
+            fs::copy_file(paths.databasePath().string() + suffix, copy.string() + suffix);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        EXPECT_NE(sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_FALSE(fs::exists(copy.string() + "-journal"));
+        const bool read = journalSize >= 512;
+        EXPECT_EQ(fs::file_size(copy), read ? (size / 4096 + 65536) * 4096 : size);
+
+        const std::map<std::string, std::string> before = test::folderDigests(paths.dataDir());
+        const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
+        EXPECT_EQ(check.finding, DatabaseCheck::Finding::damaged);
+        ASSERT_TRUE(check.failure);
+        EXPECT_EQ(check.failure->damagedCompanion(),
+                  read ? std::optional(DatabaseError::Companion::journal) : std::nullopt)
+            << check.failure->what();
+        EXPECT_EQ(test::folderDigests(paths.dataDir()), before);
     }
 #endif
 }

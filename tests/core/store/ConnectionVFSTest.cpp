@@ -75,8 +75,9 @@ std::optional<DatabaseError> failureOf(const std::function<void()>& work) {
 
 // A journal that names a file as its super-journal, which SQLite deletes once it has played the
 // journal back: the connection plays nothing back and deletes nothing, and tells the journal as
-// damaged, database and journal kept as they were, whether the file is the user's or the
-// journal of a database another connection is writing, and for an attached database too. A
+// damaged, database and journal kept as they were, whether the file is the user's, the journal
+// of a database another connection is writing or a file of the connection's own (its log, the
+// journal itself), and for an attached database too. A
 // crash's journal that names none is played back as SQLite plays it back, and deleted. Where the
 // database's first byte is damaged, the check of the library, which reads the journal itself
 // first, keeps the file too. And the connection's own journal goes at each commit, its log and
@@ -107,6 +108,23 @@ TEST(ConnectionVFS, SQLiteDeletesOnlyTheJournalsLogsAndSharedMemoryOfTheDatabase
              writer->execute("CREATE TABLE notes (b); BEGIN IMMEDIATE; INSERT INTO notes VALUES (randomblob(100));");
              test::journalNamesASuperJournal(dir / "library", journalOf(dir / "other.sqlite"));
              return Made{database, journalOf(dir / "other.sqlite"), writer};
+         },
+         false},
+        {"its journal names the database's own write-ahead log (one that, read as a super-journal, lists the "
+         "database)",
+         [](const fs::path& dir) {
+             const fs::path database = test::aSmallDatabaseLeftByACrash(dir / "library");
+             const fs::path log = database.string() + "-wal";
+             writeFileAtomically(log, database.string() + std::string(1, '\0'));
+             test::journalNamesASuperJournal(dir / "library", log);
+             return Made{database, log, nullptr};
+         },
+         false},
+        {"its journal names itself",
+         [](const fs::path& dir) {
+             const fs::path database = test::aSmallDatabaseLeftByACrash(dir / "library");
+             test::journalNamesASuperJournal(dir / "library", journalOf(database));
+             return Made{database, journalOf(database), nullptr};
          },
          false},
         {"the journal of a database it attached names a file of the user's", namingAFileOfTheUsers, true},
