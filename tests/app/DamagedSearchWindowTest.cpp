@@ -55,21 +55,9 @@ std::int64_t samplesOf(const Harness& harness) {
         .scalar("SELECT COUNT(*) FROM health_samples", {});
 }
 
-// What SQLite's own checks say of a copy of the library's database: quick_check's first line,
-// then FTS5's integrity-check of the search index ("ok", or its message).
+// What SQLite's own checks say of the library's database (zelt::test::sqliteChecksOf).
 std::vector<std::string> sqliteChecksOf(const Harness& harness) {
-    const fs::path copy = harness.dir / "checked.sqlite";
-    fs::remove(copy);
-    fs::copy_file(zelt::LibraryPaths(harness.root).databasePath(), copy);
-    zelt::Database db(copy, false);
-    std::vector<std::string> found{db.query("PRAGMA quick_check", {}).front().string("quick_check").value_or("")};
-    try {
-        db.run("INSERT INTO search(search) VALUES ('integrity-check')", {});
-        found.emplace_back("ok");
-    } catch (const zelt::DatabaseError& failure) {
-        found.push_back(failure.message());
-    }
-    return found;
+    return zelt::test::sqliteChecksOf(zelt::LibraryPaths(harness.root).databasePath(), harness.dir / "checked.sqlite");
 }
 
 const std::vector<std::string> sqliteSaysSound{"ok", "ok"};
@@ -107,13 +95,6 @@ void hitsFound(const DamagedWindow& d, SearchScreen& screen, const std::vector<s
     EXPECT_EQ(askedFor(d), asked);
 }
 
-// The middle leaf of the search index's data, its last 3,000 bytes overwritten: SQLite's
-// integrity check passes, FTS5's own and a search for "hemoglobin" fail.
-void damageInsideTheIndex(const fs::path& database) {
-    const std::vector<std::int64_t> leaves = zelt::test::leavesOf(database, "search_data");
-    zelt::test::damagePageEnd(database, leaves[leaves.size() / 2], 3000);
-}
-
 struct DamagedSearchPlacement {
     const char* name;
     std::function<void(Harness&)> library;
@@ -128,7 +109,7 @@ const std::vector<DamagedSearchPlacement> damagedSearchPlacements{
     {"every page of the index's data", twoDocumentLibrary,
      [](const fs::path& database) { zelt::test::damagePages(database, zelt::test::pagesOf(database, "search_data")); },
      false},
-    {"the end of a leaf of the index's data", searchedSampleLibrary, damageInsideTheIndex, true},
+    {"the end of a leaf of the index's data", searchedSampleLibrary, zelt::test::damageInsideTheSearchIndex, true},
 };
 
 // Damage found while Zelt runs where only the search reads, the full-text index's data: Ctrl+8
@@ -192,7 +173,7 @@ TEST(DamagedSearchWindow, SettingsRebuildMakesADamagedSearchIndexAnew) {
     ASSERT_EQ(d.model->loadError(), std::nullopt);
     const std::int64_t samples = samplesOf(d.harness);
     const std::vector<std::string> asked = askedFor(d);
-    damageInsideTheIndex(zelt::LibraryPaths(d.harness.root).databasePath());
+    zelt::test::damageInsideTheSearchIndex(zelt::LibraryPaths(d.harness.root).databasePath());
     ASSERT_NE(sqliteChecksOf(d.harness), sqliteSaysSound);
 
     QTest::keyClick(d.window.get(), Qt::Key_Comma, Qt::ControlModifier);

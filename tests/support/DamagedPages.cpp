@@ -62,4 +62,22 @@ void damagePageEnd(const std::filesystem::path& database, std::int64_t page, std
     if (!file.flush()) throw std::runtime_error("could not damage " + database.string());
 }
 
+void damageInsideTheSearchIndex(const std::filesystem::path& database) {
+    const std::vector<std::int64_t> leaves = leavesOf(database, "search_data");
+    damagePageEnd(database, leaves[leaves.size() / 2], 3000);
+}
+
+std::vector<std::string> sqliteChecksOf(const std::filesystem::path& database, const std::filesystem::path& copy) {
+    std::filesystem::copy_file(database, copy, std::filesystem::copy_options::overwrite_existing);
+    Database db(copy, false);
+    std::vector<std::string> found{db.query("PRAGMA quick_check", {}).front().string("quick_check").value_or("")};
+    try {
+        db.run("INSERT INTO search(search) VALUES ('integrity-check')", {});
+        found.emplace_back("ok");
+    } catch (const DatabaseError& failure) {
+        found.push_back(failure.message());
+    }
+    return found;
+}
+
 }  // namespace zelt::test

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,14 @@ void damagePages(const std::filesystem::path& database, const std::vector<std::i
 // where the rows are a full-text index's data.
 void damagePageEnd(const std::filesystem::path& database, std::int64_t page, std::size_t bytes,
                    std::uint32_t seed = 3000);
+
+// The middle leaf of the search index's data (the FTS5 table `search`), its last 3,000 bytes
+// overwritten: SQLite's own check of every page passes, FTS5's own check fails, and so does a
+// search that reads that leaf.
+void damageInsideTheSearchIndex(const std::filesystem::path& database);
+
+// What SQLite's own checks say of the database, read on a copy made at `copy`: quick_check's
+// first line, then FTS5's integrity-check of `search` ("ok", or SQLite's message).
+std::vector<std::string> sqliteChecksOf(const std::filesystem::path& database, const std::filesystem::path& copy);
 
 }  // namespace zelt::test
