@@ -60,8 +60,9 @@ public:
 
     // Under the lock, checks the database again as Zelt's own open would (a journal left by a
     // writer that stopped played back): one that now opens is opened so and left, and one
-    // whose search index alone is damaged has that made anew in place. Else sets it aside. Throws SetAsideError in words, everything left as it was, when another process
-    // has the library open or the data folder cannot be written.
+    // whose search index alone is damaged has that made anew in place. Else sets it aside.
+    // Throws SetAsideError in words, everything left as it was, when another process has the
+    // library open or the data folder cannot be written.
     static Outcome setAside(const LibraryPaths& paths, const Clock& clock, const BeforeStep& beforeStep = {});
     // Finishes a set-aside that was cut off, when its mark is there and the database does not
     // open as it is; nothing otherwise. For a writing open, before the database is opened. A

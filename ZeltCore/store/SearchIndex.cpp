@@ -17,7 +17,8 @@ std::vector<std::string> fullTextTables(Database& db) {
                                    "sql LIKE 'CREATE VIRTUAL TABLE%USING fts5%' ORDER BY name",
                                    {})) {
         std::string quoted = "\"";
-        for (const char c : row.string("name").value_or("")) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        for (const char c : row.string("name").value_or(""))
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
         names.push_back(quoted + "\"");
     }
     return names;

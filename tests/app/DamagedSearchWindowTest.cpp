@@ -146,7 +146,8 @@ TEST(DamagedSearchWindow, ASearchOfADamagedIndexLeadsToTheErrorPageAndTheRebuild
 
         d.rebuild();
         ASSERT_TRUE(waitUntil([&] { return d.openAndSettled(std::nullopt); }))
-            << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+            << d.model->loadError().value_or("no error") << "\n"
+            << testing::PrintToString(d.model->log());
         EXPECT_TRUE(d.window->screenHost().isVisible());
         screen = d.window->findChild<SearchScreen*>();
         ASSERT_NE(screen, nullptr);
