@@ -10,6 +10,7 @@
 #include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Log.hpp"
 
@@ -42,6 +43,25 @@ std::optional<DatabaseError> checked(Database& db, const std::stop_token& stop) 
                       std::string(quickCheck));
     } catch (const DatabaseError& failure) {
         throwIfStopped(db, stop);
+        return failure;
+    }
+}
+
+// What the check of a copy finds: every page (quick_check), then its search index by FTS5's own
+// check, which SQLite's does not read into. An index damaged where every page reads whole is made
+// anew from the copy's own text, which is all it holds, and checked again: the copy is then whole.
+std::optional<DatabaseError> copyChecked(Database& copy, const std::stop_token& stop) {
+    if (std::optional<DatabaseError> found = checked(copy, stop)) return found;
+    try {
+        const std::stop_callback interruptOnStop(stop, [&copy] { copy.interrupt(); });
+        const std::optional<DatabaseError> index = SearchIndex::damage(copy);
+        if (!index) return std::nullopt;
+        log::writeLibraryText(std::string("The search index of the database's copy is damaged: ") + index->what());
+        log::write("The search index of the database's copy is made anew from the copy's own text.");
+        SearchIndex::rebuild(copy);
+        return SearchIndex::damage(copy);
+    } catch (const DatabaseError& failure) {
+        throwIfStopped(copy, stop);
         return failure;
     }
 }
@@ -83,8 +103,9 @@ std::optional<DatabaseError> copyDatabase(Database& db, const LibraryPaths& path
     throwIfStopped(db, stop);
     std::optional<DatabaseError> found;
     try {
-        Database copy(file, true);
-        found = checked(copy, stop);
+        // Written by this copy alone: FTS5 checks and mends its index only where it may write.
+        Database copy(file, false);
+        found = copyChecked(copy, stop);
     } catch (const DatabaseError& failure) {
         throwIfCancelled(stop);
         found = failure;

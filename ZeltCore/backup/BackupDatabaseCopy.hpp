@@ -18,7 +18,8 @@ class LibraryPaths;
 namespace zelt::Backup {
 
 // Copies `db`, the database of the library at `paths`, into the new file `file` and checks every
-// page of the copy (quick_check). Nothing when the copy is sound; otherwise what kept it from
+// page of the copy (quick_check) and its search index (FTS5's own check; a damaged index alone
+// is made anew in the copy from its text, SearchIndex). Nothing when the copy is sound; otherwise what kept it from
 // being so, the copy removed: damage in whatever guise SQLite tells it (a copy that fails with
 // "database or disk is full" on a disk with room, a copy that is itself damaged) as damage
 // (DatabaseError::damaged), any other failure (busy, a read error) as it is. Only a disk that

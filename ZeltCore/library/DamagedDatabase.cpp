@@ -19,6 +19,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatedName.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Log.hpp"
 #include "ZeltCore/util/RegularFile.hpp"
@@ -125,22 +126,52 @@ std::optional<fs::path> markedPlace(const LibraryPaths& paths) {
     return paths.dataDir() / text->substr(0, text->size() - 1);
 }
 
+// What a look at the database again finds.
+enum class LookedAgain {
+    damaged,
+    // It opens and reads whole.
+    opens,
+    // Only its search index was damaged, and is made anew from the database's own text.
+    searchIndexRebuilt,
+};
+
+// Makes the full-text indexes anew from the text their tables hold, FTS5's own way, which never
+// reads the damaged index; the rest of the database stays. Whether the database is sound
+// after it, by the same check that found the damage.
+bool rebuiltSearchIndex(const fs::path& database, const DatabaseError& found) {
+    log::writeLibraryText(std::string("The search index of the library's database is damaged: ") + found.what());
+    log::write("The search index of the library's database is damaged; it is made anew from the database's own text.");
+    {
+        Database db(database, false);
+        SearchIndex::rebuild(db);
+    }
+    const DatabaseCheck::Result check = DatabaseCheck::of(database, DatabaseCheck::Depth::everyPage);
+    if (check.failure) throw *check.failure;
+    return check.finding == DatabaseCheck::Finding::sound;
+}
+
 // Whether the database opens and reads whole now, looked at as Zelt's own open would (a
 // journal left by a writer that stopped played back): mended, or made anew by another run since
 // it was found damaged. A check of every page, as a read that found damage deep in the file
-// would find it again. One that does is then opened for writing, which plays its journal back.
-bool opensNow(const fs::path& database) {
+// would find it again, and of the search index by FTS5's own check, which a search that failed
+// may have met where SQLite's does not look. One that reads whole is then opened for writing,
+// which plays its journal back; one whose search index alone is damaged has it made anew.
+LookedAgain lookAgain(const fs::path& database) {
     const DatabaseCheck::Result check = DatabaseCheck::of(database, DatabaseCheck::Depth::everyPage);
     try {
+        if (check.finding == DatabaseCheck::Finding::searchIndexDamaged) {
+            return rebuiltSearchIndex(database, *check.failure) ? LookedAgain::searchIndexRebuilt
+                                                                : LookedAgain::damaged;
+        }
         if (check.failure) throw *check.failure;
-        if (check.finding != DatabaseCheck::Finding::sound) return false;
+        if (check.finding != DatabaseCheck::Finding::sound) return LookedAgain::damaged;
         Database db(database, false);
         db.scalar("SELECT COUNT(*) FROM sqlite_master", {});
-        return true;
+        return LookedAgain::opens;
     } catch (const DatabaseError& failure) {
         log::writeLibraryText(std::string("The damaged database is still damaged: ") + failure.what());
         log::write("The damaged database is still damaged: " + failure.inWords());
-        return false;
+        return LookedAgain::damaged;
     }
 }
 
@@ -200,7 +231,8 @@ DamagedDatabase::Outcome DamagedDatabase::setAside(const LibraryPaths& paths, co
     }
     // What the page found may no longer hold: another run may have made the database anew.
     // The caller tells the user; a line here would say it twice in the log.
-    if (opensNow(paths.databasePath())) return {.opensNow = true};
+    if (const LookedAgain now = lookAgain(paths.databasePath()); now != LookedAgain::damaged)
+        return {.opensNow = true, .searchIndexRebuilt = now == LookedAgain::searchIndexRebuilt};
     int steps = 0;
     const std::function<void()> step = [&] {
         if (beforeStep) beforeStep(++steps);
@@ -246,7 +278,7 @@ void DamagedDatabase::finishCutOff(const LibraryPaths& paths) {
     if (!fileIsThere(setAsideMarkOf(paths))) return;
     // The mark is trusted only once the database has been looked at as the page's confirmation
     // looks at it: one that opens (mended since, or the mark came from elsewhere) stays.
-    if (opensNow(paths.databasePath())) {
+    if (lookAgain(paths.databasePath()) != LookedAgain::damaged) {
         dropMark(paths, "the library's database opens");
         return;
     }

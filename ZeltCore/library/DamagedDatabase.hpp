@@ -44,6 +44,9 @@ public:
         // The database opens now (mended, or made anew by another Zelt run since it was found
         // damaged): nothing was set aside, and the library may simply be opened.
         bool opensNow = false;
+        // It opens now because its search index, the only damage found, was made anew from the
+        // database's own text (SearchIndex::rebuild): the rest of the database stayed.
+        bool searchIndexRebuilt = false;
         // Where the database is kept now; none when it opens now or there was no database file
         // (only companions, or nothing).
         std::optional<std::filesystem::path> kept;
@@ -56,9 +59,10 @@ public:
     using BeforeStep = std::function<void(int step)>;
 
     // Under the lock, checks the database again as Zelt's own open would (a journal left by a
-    // writer that stopped played back): one that now opens is opened so and left. Else sets it
-    // aside. Throws SetAsideError in words, everything left as it was, when another process
-    // has the library open or the data folder cannot be written.
+    // writer that stopped played back): one that now opens is opened so and left, and one
+    // whose search index alone is damaged has that made anew in place. Else sets it aside.
+    // Throws SetAsideError in words, everything left as it was, when another process has the
+    // library open or the data folder cannot be written.
     static Outcome setAside(const LibraryPaths& paths, const Clock& clock, const BeforeStep& beforeStep = {});
     // Finishes a set-aside that was cut off, when its mark is there and the database does not
     // open as it is; nothing otherwise. For a writing open, before the database is opened. A

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ZeltCore/platform/FreeSpace.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/RollbackJournal.hpp"
+#include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/store/WriteAheadLog.hpp"
 #include "ZeltCore/util/Log.hpp"
 
@@ -58,6 +60,15 @@ void readAsAnOpenDoes(Database& db, DatabaseCheck::Depth depth) {
     const std::string first = found.empty() ? "no answer" : found.front().string("quick_check").value_or("no answer");
     // SQLite's own words for damage, which DatabaseError recognises.
     throw DatabaseError::step("database disk image is malformed (" + first + ")", sql);
+}
+
+// FTS5's check of the full-text indexes of `database`, which `reader` has read whole. FTS5 runs
+// it only on a connection that may write; it writes nothing, and by now no journal lies beside
+// the file for that connection to play back (the reader would have met it) and no log.
+std::optional<DatabaseError> searchIndexDamage(Database& reader, const fs::path& database) {
+    if (!SearchIndex::present(reader)) return std::nullopt;
+    Database writer(database, false);
+    return SearchIndex::damage(writer);
 }
 
 DatabaseCheck::Result findingOf(const DatabaseError& failure) {
@@ -142,6 +153,10 @@ DatabaseCheck::Result checkACopy(const fs::path& database, DatabaseCheck::Depth 
         try {
             Database db(copy, false);
             readAsAnOpenDoes(db, readWith ? DatabaseCheck::Depth::everyPage : depth);
+            if (depth == DatabaseCheck::Depth::everyPage) {
+                if (std::optional<DatabaseError> damage = SearchIndex::damage(db))
+                    return {DatabaseCheck::Finding::searchIndexDamaged, std::move(damage)};
+            }
         } catch (const DatabaseError& failure) {
             if (!readWith || !failure.damaged()) throw;
             for (const std::string_view suffix : {std::string_view(), playedCompanions[0], playedCompanions[1]}) {
@@ -182,6 +197,10 @@ DatabaseCheck::Result DatabaseCheck::of(const fs::path& named, Depth depth) {
         // SQLite passed over the journal beside it, if any: Zelt reads it still.
         if (const std::optional<DatabaseError> damage = companionDamage(database, false))
             return companionFinding(*damage);
+        if (depth == Depth::everyPage) {
+            if (std::optional<DatabaseError> damage = searchIndexDamage(db, database))
+                return {Finding::searchIndexDamaged, std::move(damage)};
+        }
         return {Finding::sound, std::nullopt};
     } catch (const DatabaseError& failure) {
         if (!failure.leftUnfinished()) return findingOf(failure);

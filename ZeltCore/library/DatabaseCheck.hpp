@@ -32,6 +32,10 @@ namespace zelt {
 // (a read-only folder). A database reached through a symbolic link has its journal and log read
 // beside its target, where SQLite keeps them.
 //
+// FTS5 checks its indexes only on a connection that may write (SearchIndex): once the
+// read-only connection has read the file whole, with nothing beside it to play back, a writing
+// one checks them, and writes nothing.
+//
 // Threads: any thread; nothing is shared. A copy left by a check that was killed is removed by
 // the next check of the folder.
 class DatabaseCheck final {
@@ -39,13 +43,19 @@ public:
     enum class Depth {
         // What an open reads first: the header and the schema.
         schema,
-        // Every page (quick_check), as a read that found damage deep in the file would find it again.
+        // Every page (quick_check), as a read that found damage deep in the file would find it
+        // again, and the full-text indexes by FTS5's own check (SearchIndex), which SQLite's does
+        // not read into.
         everyPage,
     };
     enum class Finding {
         absent,   // no file: a writing open makes a new database
         sound,    // reads as Zelt's open would read it (a journal played back)
         damaged,  // damaged or no database: only a new database gets past it
+        // Every page reads whole, but FTS5's own check finds a full-text index damaged (asked
+        // for with every page only): its table's own text makes it anew (SearchIndex::rebuild),
+        // and the rest of the database stays.
+        searchIndexDamaged,
         // A journal or write-ahead log that a writing open plays back, and no copy to check it
         // on (no room in the data folder, a folder that takes no file): a writing open would
         // play it back unchecked.
@@ -54,7 +64,8 @@ public:
     };
     struct Result {
         Finding finding = Finding::absent;
-        // What the read met, for `damaged` and (where the database said it) `unknown`.
+        // What the read met, for `damaged`, `searchIndexDamaged` and (where the database said
+        // it) `unknown`.
         std::optional<DatabaseError> failure;
         // Why the copy could not be made, for `uncopied`.
         std::error_code copyFailure;

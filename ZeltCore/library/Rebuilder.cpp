@@ -2,6 +2,7 @@
 
 #include "ZeltCore/library/Rebuilder.hpp"
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
 #include "ZeltCore/store/Schema.hpp"
+#include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/store/TransactionBatch.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
@@ -57,6 +59,8 @@ void Rebuilder::reindexAll(bool passOverFailures, const Progress& progress, std:
     }
     throwIfCancelled(stop);
     indexer_.propagateAboutOther();
+    // Whole only when searching it works: FTS5's own check, which SQLite's does not make.
+    if (std::optional<DatabaseError> damage = SearchIndex::damage(db_)) throw *std::move(damage);
     std::error_code ignored;
     fs::remove(mark(), ignored);
 }

@@ -23,11 +23,12 @@ public:
     Rebuilder(const Rebuilder&) = delete;
     Rebuilder& operator=(const Rebuilder&) = delete;
 
-    // Empties the index, indexes every record in batches and propagates the about-other marks.
-    // Not one transaction: readers see the index fill up batch by batch. `passOverFailures` goes
-    // on past a document whose indexing fails instead of stopping there. Reports one step per
-    // document. Throws the first failure, or Cancelled between documents on Stop; either way
-    // the mark stays and the next writing open of the library finishes the rebuild.
+    // Empties the index, indexes every record in batches and propagates the about-other marks;
+    // the search index made so must then pass FTS5's own check (SearchIndex). Not one
+    // transaction: readers see the index fill up batch by batch. `passOverFailures` goes on past
+    // a document whose indexing fails instead of stopping there. Reports one step per document.
+    // Throws the first failure, or Cancelled between documents on Stop; either way the mark
+    // stays and the next writing open of the library finishes the rebuild.
     void reindexAll(bool passOverFailures, const Progress& progress = {}, std::stop_token stop = {});
     // Runs `reindexAll` passing over failures when an earlier rebuild did not finish. Never throws.
     void finishUnfinished();

@@ -124,8 +124,14 @@ void migrate(Database& db) {
 }
 
 void clearIndex(Database& db) {
+    // The search table is dropped and made anew as the script makes it, not emptied row by row:
+    // FTS5's delete reads the index, which may be what is damaged (a search that failed), while
+    // dropping its tables reads none of its data. One savepoint: no reader sees it missing.
+    db.savepoint([&] {
+        db.execute("DROP TABLE IF EXISTS search;");
+        db.execute(scripted().at("search").sql);
+    });
     db.execute(
-        "DELETE FROM search;"
         "DELETE FROM pages;"
         "DELETE FROM dates;"
         "DELETE FROM events;"

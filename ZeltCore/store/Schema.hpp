@@ -20,7 +20,8 @@ extern const std::string_view ddl;
 // already. Throws DatabaseError.
 void migrate(Database& db);
 
-// Empties the rebuildable index tables and the imaging studies; no transaction of its own.
+// Empties the rebuildable index tables and the imaging studies, the search table without reading
+// its index (made anew); no transaction of its own.
 void clearIndex(Database& db);
 
 }  // namespace Schema

@@ -29,10 +29,14 @@ void waitForJobsToLetGo(const std::weak_ptr<const void>& ended) {
         std::this_thread::sleep_for(zelt::LibraryLock::retryInterval);
 }
 
-// Where the set-aside keeps the damaged database and each file that lay beside it, named so
-// that the user finds them all; none where no database file was kept.
-std::optional<std::string> keptSentence(const zelt::LibraryPaths& paths,
-                                        const zelt::DamagedDatabase::Outcome& outcome) {
+// What the set-aside did: where it keeps the damaged database and each file that lay beside
+// it, named so that the user finds them all, or why nothing was set aside; none where no
+// database file was kept.
+std::optional<std::string> outcomeSentence(const zelt::LibraryPaths& paths,
+                                           const zelt::DamagedDatabase::Outcome& outcome) {
+    if (outcome.searchIndexRebuilt)
+        return "The library's search index was damaged and was made anew from its database; nothing was set aside.";
+    if (outcome.opensNow) return "The library's database can be read again; nothing was set aside.";
     if (!outcome.kept) return std::nullopt;
     std::string sentence = "The damaged database is kept as " + paths.relative(*outcome.kept);
     for (std::size_t i = 0; i < outcome.keptWith.size(); ++i) {
@@ -85,7 +89,7 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
                 waitForJobsToLetGo(ended);
                 const zelt::LibraryPaths paths = locate();
                 const zelt::DamagedDatabase::Outcome outcome = zelt::DamagedDatabase::setAside(paths, zelt::systemClock());
-                return std::make_pair(outcome.opensNow, keptSentence(paths, outcome));
+                return std::make_pair(outcome.opensNow, outcomeSentence(paths, outcome));
             });
         },
         [this, context = QPointer<const QObject>(context), done = std::move(done)](
@@ -95,13 +99,9 @@ void AppModel::setAsideDamagedDatabase(const QObject* context, SetAsideDone done
                 if (context) done(outcome.failure);
                 return;
             }
-            const auto& [opensNow, kept] = *outcome.value;
-            if (opensNow) {
-                append("The library's database can be read again; nothing was set aside.");
-            } else {
-                if (kept) append(*kept);
-                append("Rebuilding the index from the record files.");
-            }
+            const auto& [opensNow, said] = *outcome.value;
+            if (said) append(*said);
+            if (!opensNow) append("Rebuilding the index from the record files.");
             // The opening page, never the screens of no library, until the new open has ended.
             isOpening = true;
             databaseDamaged = false;
