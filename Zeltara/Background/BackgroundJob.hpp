@@ -1,7 +1,8 @@
 #pragma once
 
 // The one way the application runs work off the GUI thread: a job on the global thread pool
-// whose result comes back to the main thread by a queued call.
+// (the screens' picture decodes on a pool of their own, PicturePool.hpp) whose result comes back
+// to the main thread by a queued call.
 //
 // The pool has as many threads as the process may use cores, and the screens' loads,
 // thumbnails and searches need them at once. Long work (an import, a scan, one document of a
@@ -40,9 +41,18 @@ enum class JobPriority : int {
 // the job without `done` (a job that has to report its Stop catches Cancelled itself). Work that
 // returns nothing hands over nothing: `done` is then called without arguments.
 template <class Work, class Done>
+void runInBackgroundOn(QThreadPool& pool, QObject* owner, Work work, Done done, JobPriority priority = JobPriority::normal);
+
+template <class Work, class Done>
 void runInBackground(QObject* owner, Work work, Done done, JobPriority priority = JobPriority::normal) {
+    runInBackgroundOn(*QThreadPool::globalInstance(), owner, std::move(work), std::move(done), priority);
+}
+
+// As runInBackground, on another pool than the global one (the picture decodes: PicturePool.hpp).
+template <class Work, class Done>
+void runInBackgroundOn(QThreadPool& pool, QObject* owner, Work work, Done done, JobPriority priority) {
     QPointer<QObject> guard(owner);
-    QThreadPool::globalInstance()->start(
+    pool.start(
         [work = std::move(work), done = std::move(done), guard]() mutable {
             using Result = std::invoke_result_t<Work&>;
             std::shared_ptr<Result> result;

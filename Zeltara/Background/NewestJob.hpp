@@ -40,12 +40,17 @@ public:
     // unless a newer request, a cancel or the owner's end came first.
     template <class Work, class Done>
     void run(Work work, Done done) {
+        runOn(*QThreadPool::globalInstance(), std::move(work), std::move(done));
+    }
+    // The same on another pool (the picture decodes).
+    template <class Work, class Done>
+    void runOn(QThreadPool& pool, Work work, Done done) {
         supersede();
         const std::uint64_t request = ++state_->request;
         auto stop = std::make_shared<std::stop_source>();
         state_->running = stop;
-        runInBackground(
-            owner_,
+        runInBackgroundOn(
+            pool, owner_,
             [work = std::move(work), token = stop->get_token()]() mutable {
                 if constexpr (std::is_invocable_v<Work&, std::stop_token>)
                     return work(token);

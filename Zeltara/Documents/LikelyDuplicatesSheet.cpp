@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "Zeltara/Documents/DuplicateGroups.hpp"
 #include "Zeltara/Model/AppModel.hpp"
 #include "Zeltara/Shared/Fmt.hpp"
@@ -15,10 +17,14 @@
 #include "Zeltara/Views/Look.hpp"
 #include "Zeltara/Views/RoundedPanel.hpp"
 #include "Zeltara/Views/ScrollColumn.hpp"
+#include "Zeltara/Views/SheetRoom.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
 
 namespace zeltara {
 namespace {
+
+// The most the list of groups takes before it scrolls.
+constexpr int duplicatesListHeight = 480;
 
 QWidget* emptyState(QWidget* parent) {
     auto* view = new EmptyStateView("checkmark.circle", QStringLiteral("No likely duplicates"), QString(), nullptr, parent);
@@ -44,7 +50,6 @@ LikelyDuplicatesSheet::LikelyDuplicatesSheet(AppModel& model, QWidget* parent) :
         TextStyle::callout, SystemColor::secondaryText, this));
 
     scroll_ = new QScrollArea(this);
-    scroll_->setMaximumHeight(480);
     cards_ = scrollColumn(*scroll_, {.spacing = 10});
     column->addWidget(scroll_);
     empty_ = emptyState(this);
@@ -78,9 +83,17 @@ void LikelyDuplicatesSheet::showGroups() {
     cards_->addStretch();
     scroll_->setVisible(!visible.empty());
     empty_->setVisible(visible.empty());
-    // The scroll area is as tall as its cards, up to its maximum.
-    scroll_->setMinimumHeight(std::min(480, scroll_->widget()->sizeHint().height()));
+    // The scroll area is as tall as its cards, up to its maximum and to what the screen (and
+    // the window that carries the sheet) leaves it; the rest scrolls, Done stays in view.
+    const int cards = std::min(duplicatesListHeight, scroll_->widget()->sizeHint().height());
+    scroll_->setFixedHeight(cards);
     adjustSize();
+    const int over = std::max(0, height() - sheetRoom(*this));
+    if (over > 0) {
+        scroll_->setFixedHeight(std::max(0, cards - over));
+        adjustSize();
+    }
+    keepOnScreen(*this);
 }
 
 QWidget* LikelyDuplicatesSheet::card(const std::vector<std::string>& group) {

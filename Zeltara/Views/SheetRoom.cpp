@@ -31,4 +31,14 @@ void keepInsideWindow(QWidget& sheet) {
     sheet.move(frame.left(), top);  // a window's position is its frame's
 }
 
+void keepOnScreen(QWidget& sheet) {
+    const QScreen* screen = sheet.screen();
+    if (!screen || !sheet.isVisible()) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = sheet.frameGeometry();
+    const int left = std::max(room.left(), std::min(frame.left(), room.right() - frame.width() + 1));
+    const int top = std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height() + 1));
+    if (left != frame.left() || top != frame.top()) sheet.move(left, top);
+}
+
 }  // namespace zeltara

@@ -16,4 +16,8 @@ int sheetRoom(const QWidget& sheet);
 // never above that window's top.
 void keepInsideWindow(QWidget& sheet);
 
+// Moves a shown sheet as far as needed for its frame to lie inside the available area of its
+// screen, its top left corner first.
+void keepOnScreen(QWidget& sheet);
+
 }  // namespace zeltara

@@ -9,6 +9,7 @@
 
 #include "ZeltCore/processing/DamagedPictureError.hpp"
 #include "Zeltara/Background/NewestJob.hpp"
+#include "Zeltara/Background/PicturePool.hpp"
 #include "Zeltara/Views/ImageDecoder.hpp"
 
 namespace zeltara {
@@ -69,8 +70,9 @@ void ThumbnailCache::load(const std::filesystem::path& path, int maxPixel, QObje
     QPointer<QObject> guard(context);
     // Owned by the application, which outlives every view: the picture is cached even when the
     // view that asked is gone.
-    runInBackground(
-        QCoreApplication::instance(), [decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+    runInBackgroundOn(
+        picturePool(), QCoreApplication::instance(),
+        [decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
         [this, path, maxPixel, guard, context, done = std::move(done)](const QImage& image) {
             store(path, maxPixel, image);
             if (guard && guard == context) done(image);
@@ -81,7 +83,7 @@ void ThumbnailCache::load(const std::filesystem::path& path, int maxPixel, QObje
 void ThumbnailCache::load(const std::filesystem::path& path, int maxPixel, NewestJob& job,
                           std::function<void(const QImage&)> done) {
     ++decodes_;
-    job.run([decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
+    job.runOn(picturePool(), [decoder = decoder_, path, maxPixel] { return decoder(path, maxPixel); },
             [this, path, maxPixel, done = std::move(done)](const QImage& image) {
                 store(path, maxPixel, image);
                 done(image);

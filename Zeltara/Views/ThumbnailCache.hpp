@@ -3,8 +3,9 @@
 // The process-wide cache of decoded thumbnails, keyed by file, the file's size and modification
 // time, and pixel size: a request for a larger picture never gets a smaller one decoded earlier,
 // and a photo replaced under the same name is decoded again. Pictures are decoded through
-// ImageDecoder on the global thread pool; the cache itself is read and written on the main
-// thread only. Files are named by their paths' bytes, which need not be UTF-8 (a radiology
+// ImageDecoder on the picture pool (PicturePool.hpp: never on the global pool, where the
+// window's paints wait for Qt's own pieces of work); the cache itself is read and written on the
+// main thread only. Files are named by their paths' bytes, which need not be UTF-8 (a radiology
 // disc unpacked from an old archive): a QString could not name such a file.
 
 #include <QCache>

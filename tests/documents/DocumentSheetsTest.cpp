@@ -6,9 +6,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "Zeltara/Documents/DocumentActionsMenu.hpp"
@@ -21,6 +27,7 @@
 #include "Zeltara/Views/SearchField.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/ScopedEnvironment.hpp"
+#include "tests/support/TempDir.hpp"
 
 namespace zeltara::test {
 namespace {
@@ -290,6 +297,67 @@ TEST(LikelyDuplicatesSheet, OpenShowsTheDocumentSelectedInTheList) {
     EXPECT_TRUE(waitUntil([&] { return table->viewport()->rect().contains(table->visualRect(selected.front())); }))
         << "row " << selected.front().row() << " at " << table->visualRect(selected.front()).y() << " in a viewport "
         << table->viewport()->height() << " high";
+}
+
+// With many pairs the sheet fits the screen of a laptop, 1366 × 768, Done included, and its list
+// scrolls: it grew when the pairs arrived, below the place it was given while it was small. Run
+// in a child of this program whose offscreen screen has that size.
+[[noreturn]] void showManyPairsOnALaptopScreenAndExit() {
+    int code = 0;
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        if (available.size() != QSize(1366, 768)) {
+            std::fprintf(stderr, "the screen is %d x %d\n", available.width(), available.height());
+            std::_Exit(2);
+        }
+        Harness harness;
+        const char* const tests[] = {"Blood count", "Liver panel", "Thyroid", "Lipids",  "Kidneys",  "Iron stores",
+                                     "Urine",       "Vitamin D",   "Glucose", "Allergy", "Hormones", "Coagulation"};
+        for (int month = 1; month <= 12; ++month) {
+            const std::string name = "2024-" + std::string(month < 10 ? "0" : "") + std::to_string(month) + "-05 " +
+                                     tests[month - 1];
+            harness.put(name + ".txt", std::string(tests[month - 1]) + " 138");
+            harness.put(name + ".rtf", "{\\rtf1 " + std::string(tests[month - 1]) + " 138}");
+        }
+        AppModel& model = harness.startAndSettle();
+        QWidget window;
+        window.setGeometry(available);
+        window.show();
+        auto* sheet = new LikelyDuplicatesSheet(model, &window);
+        sheet->open();
+        if (!waitUntil([&] { return sheet->groups().size() == 12; })) {
+            std::fprintf(stderr, "%zu pairs found\n", sheet->groups().size());
+            std::_Exit(3);
+        }
+        QApplication::processEvents();
+        QPushButton* done = nullptr;
+        for (QPushButton* button : sheet->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Done")) done = button;
+        const QRect frame = sheet->frameGeometry();
+        const QRect doneArea(done->mapToGlobal(QPoint(0, 0)), done->size());
+        if (!available.contains(frame) || !available.contains(doneArea)) {
+            std::fprintf(stderr, "the sheet at %d,%d %dx%d, Done at %d,%d, on a screen of %d x %d\n", frame.x(), frame.y(),
+                         frame.width(), frame.height(), doneArea.x(), doneArea.y(), available.width(),
+                         available.height());
+            code = 1;
+        }
+        if (sheet->findChild<QScrollArea*>()->verticalScrollBar()->maximum() <= 0) {
+            std::fprintf(stderr, "the list does not scroll\n");
+            code = 1;
+        }
+    }
+    std::_Exit(code);
+}
+
+TEST(LikelyDuplicatesSheet, ManyPairsFitALaptopScreenDoneIncluded) {
+    zelt::test::TempDir dir;
+    const fs::path screen = dir / "screen.json";
+    std::ofstream(screen) << R"({"screens":[{"name":"Laptop","x":0,"y":0,"width":1366,"height":768,)"
+                          << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+    zelt::test::ScopedEnvironment environment;
+    environment.set("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.string());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(showManyPairsOnALaptopScreenAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(LikelyDuplicatesSheet, WithoutALibraryShowsTheEmptyState) {

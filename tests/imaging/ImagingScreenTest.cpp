@@ -4,14 +4,19 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QThreadPool>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Zeltara/Imaging/DicomViewer.hpp"
@@ -28,9 +33,11 @@
 #include "Zeltara/Views/EmptyStateView.hpp"
 #include "Zeltara/Views/SectionedList.hpp"
 #include "Zeltara/Views/StyledLabel.hpp"
+#include "Zeltara/Views/ThumbnailCache.hpp"
 #include "Zeltara/Views/WebView.hpp"
 #include "tests/model/ModelHarness.hpp"
 #include "tests/support/DocumentFixtures.hpp"
+#include "tests/support/JobGate.hpp"
 
 using namespace zeltara;
 using zeltara::test::Harness;
@@ -70,7 +77,7 @@ struct Screen {
     Harness harness;
     AppModel& model;
     Screen() : model(harness.startAndSettle()) {}
-    ~Screen() { QThreadPool::globalInstance()->waitForDone(); }
+    ~Screen() { zelt::test::drainJobs(); }
     void load(std::vector<zelt::ImagingStudy> studies) {
         model.studies = std::move(studies);
         model.revision = model.revision() + 1;
@@ -180,6 +187,92 @@ TEST(ImagingScreen, PicturesNamedInLatin1OpenFromTheScannedDisc) {
     EXPECT_EQ(greyOf(again->galleryItem(1).thumbnail()), 180);
     CanvasRenderer::queue().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// The first click on a study of many pictures changes the screen and paints it while none of
+// its pictures is decoded yet; they come as their decodes end. Qt's raster engine runs the
+// pieces of a large fill or a scaled picture on the global thread pool and waits for them on the
+// window's thread: with the pool full of decodes every paint waited until they ended.
+TEST(ImagingScreen, TheFirstClickOnAStudyPaintsBeforeItsPicturesAreDecoded) {
+    Harness harness;
+    harness.put("CT/DICOM/DICOMDIR", "");
+    harness.put("CT/Views/view.png", greyPicture(60));
+    harness.put("MR/DICOM/DICOMDIR", "");
+    // More pictures than the global pool has threads: their decodes could fill it.
+    const int count = QThreadPool::globalInstance()->maxThreadCount() + 1;
+    for (int i = 0; i < count; ++i) harness.put("MR/Photos/photo " + std::to_string(100 + i) + ".png", greyPicture(180));
+    AppModel& model = harness.startAndSettle();
+    ASSERT_EQ(model.studies().size(), 2u);
+    std::string small;
+    std::string large;
+    for (const auto& study : model.studies()) (study.pictureFiles().size() == 1 ? small : large) = study.id;
+    model.imagingStudyID = small;
+
+    zelt::test::JobGate gate;
+    ThumbnailCache& cache = ThumbnailCache::shared();
+    cache.clear();
+    cache.setDecoder([&gate](const std::filesystem::path& file, int maxPixel) {
+        if (file.string().find("/MR/") != std::string::npos) gate.wait();
+        return ThumbnailCache::decode(file, maxPixel);
+    });
+    model.selection = SidebarItem::imaging;
+    ImagingScreen view(model);
+    view.resize(1366, 768);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* viewer = view.detail() ? dynamic_cast<RadiographViewer*>(view.detail()->content()) : nullptr;
+        return viewer && !viewer->galleryItem(0).thumbnail().isNull() && viewer->pane(0).canvas().shown();
+    }));
+
+    // Should the window's thread wait for the held decodes, the gate opens after the patience:
+    // the test then fails instead of hanging.
+    std::mutex lock;
+    std::condition_variable paintedChanged;
+    bool painted = false;
+    std::atomic<bool> forced{false};
+    std::thread rescue([&] {
+        std::unique_lock held(lock);
+        if (paintedChanged.wait_for(held, zelt::test::patience, [&] { return painted; })) return;
+        forced = true;
+        gate.open();
+    });
+    const QRect row = view.list().entryRect(*view.list().layout().entryOf(large));
+    QWidget* rows = view.list().viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, row.center(), rows->mapToGlobal(row.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, row.center(), rows->mapToGlobal(row.center()), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &release);
+    const QImage shot = view.grab().toImage();
+    {
+        std::lock_guard done(lock);
+        painted = true;
+    }
+    paintedChanged.notify_all();
+    rescue.join();
+    EXPECT_FALSE(forced) << "the window waited for the pictures' decodes";
+    EXPECT_FALSE(shot.isNull());
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(view.detail()->study().id, large);
+    auto* viewer = dynamic_cast<RadiographViewer*>(view.detail()->content());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->state().files.size(), std::size_t(count));
+    if (!forced) {
+        EXPECT_TRUE(viewer->galleryItem(0).thumbnail().isNull());
+    }
+
+    gate.open();
+    EXPECT_TRUE(waitUntil([&] {
+        for (int i = 0; i < count; ++i)
+            if (viewer->galleryItem(i).thumbnail().isNull()) return false;
+        return true;
+    }));
+    EXPECT_EQ(greyOf(viewer->galleryItem(count - 1).thumbnail()), 180);
+    zelt::test::drainJobs();
+    CanvasRenderer::queue().waitForDone();
+    cache.setDecoder({});
+    cache.clear();
 }
 
 // A disc's pictures one pixel thin, or five: the screen shows the first and the gallery a

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 
+#include "Zeltara/Background/PicturePool.hpp"
+
 namespace zelt::test {
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -19,13 +21,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 void drainJobs() {
     QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool& pictures = zeltara::picturePool();
     // A result handed over may start the next job (a reload's second half); so until both are
     // quiet.
     do {
         pool->waitForDone();
+        pictures.waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-    } while (pool->activeThreadCount() > 0);
+    } while (pool->activeThreadCount() > 0 || pictures.activeThreadCount() > 0);
 }
 
 }  // namespace zelt::test

@@ -13,7 +13,7 @@ namespace zelt::test {
 // holds or `limit` passes; returns whether it held.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = patience);
 
-// Until every job of the thread pool has ended and every result it handed to the main thread has
+// Until every job of the thread pools (the global one and the pictures') has ended and every result it handed to the main thread has
 // been delivered: after it, nothing late can land. No job may be held then.
 void drainJobs();
 

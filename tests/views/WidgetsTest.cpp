@@ -133,8 +133,7 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     reused.setPath(path);
     EXPECT_EQ(reused.image().size(), QSize(100, 50));  // cached
     release = true;
-    QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents();
+    zelt::test::drainJobs();
     EXPECT_EQ(reused.image().size(), QSize(100, 50));
     EXPECT_TRUE(cache.cached("/nowhere/slow.png", 100).isNull()) << "a superseded decode is dropped";
     cache.setDecoder({});
@@ -144,8 +143,7 @@ TEST(ThumbnailCache, KeysBySizeAndDropsDecodesForAnEarlierFile) {
     EXPECT_TRUE(none.image().isNull());
     const std::filesystem::path missing = path.string() + ".missing";
     Thumbnail broken(missing, 100);
-    QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents();
+    zelt::test::drainJobs();
     EXPECT_TRUE(broken.image().isNull());
     EXPECT_TRUE(cache.cached(missing, 100).isNull());
     cache.clear();
