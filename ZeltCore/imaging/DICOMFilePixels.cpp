@@ -1,6 +1,7 @@
 // Decoding one frame of a DICOM file into grey values.
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "ZeltCore/imaging/DICOMFile.hpp"
@@ -23,6 +24,15 @@ constexpr std::uint64_t maxFramePixels = std::uint64_t{1} << 26;
 // Why a picture is damaged, in the words of DecodeError::damaged.
 constexpr std::string_view endsEarly = "the file ends before its picture does";
 constexpr std::string_view corruptData = "its picture data is cut short or corrupt";
+
+// The transfer syntaxes of compressed pictures that no decoder Zelt carries reads: named
+// before any decoder sees the bytes, whatever they begin with (a JPEG-LS fragment begins as a
+// JPEG does).
+constexpr std::array<std::string_view, 3> undecodedSyntaxes{
+    "1.2.840.10008.1.2.5",     // RLE
+    "1.2.840.10008.1.2.4.80",  // JPEG-LS lossless
+    "1.2.840.10008.1.2.4.81",  // JPEG-LS near-lossless
+};
 
 std::string sizeText(std::int64_t columns, std::int64_t rows) {
     return numbers::integer(columns) + " \u00D7 " + numbers::integer(rows) + " pixels";
@@ -61,6 +71,9 @@ samples::Extremes convertWords(const DICOMFile& file, const unsigned char* in, s
 
 DICOMPixels DICOMFile::pixels(std::int64_t frame) const {
     if (!hasPixels()) throw DecodeError::noPixels();
+    if (std::find(undecodedSyntaxes.begin(), undecodedSyntaxes.end(), transferSyntax) != undecodedSyntaxes.end()) {
+        throw DecodeError::unsupported(syntaxName(transferSyntax));
+    }
     const auto mapped = MappedFile::open(path);
     if (!mapped) throw DecodeError::noPixels();
     const std::string_view bytes = mapped->bytes();

@@ -51,6 +51,12 @@ using Outcome = JPEGFragmentDecoder::Outcome;
 
 enum class Header { grey, otherKind, unsupported, damaged };
 
+// Whether a marker libjpeg does not know belongs to a coding process it lacks: the
+// hierarchical process's (DHP, EXP) and the JPEG extensions' (JPG0 to JPG13, among them
+// JPEG-LS's frame and parameter markers, F7 and F8). Any other unknown marker stands where
+// damage put it.
+bool ofAnotherProcess(int marker) { return marker == 0xDE || marker == 0xDF || (marker >= 0xF0 && marker <= 0xFD); }
+
 // What libjpeg's last fatal error says of the picture: a kind it does not decode, or anything
 // else, which is damage (a header cut short, a marker of a bogus length, ...).
 Header whatFailed(const Session& session) {
@@ -60,11 +66,16 @@ Header whatFailed(const Session& session) {
     case JERR_ARITH_NOTIMPL:
     case JERR_CCIR601_NOTIMPL:
     case JERR_CONVERSION_NOTIMPL:
+    case JERR_FRACT_SAMPLE_NOTIMPL:
+    case JERR_EMPTY_IMAGE:  // a height given after the scan (DNL), which libjpeg does not read
     case JERR_NOTIMPL:
     case JERR_NOT_COMPILED:
     case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
     case JERR_COMPONENT_COUNT:
         return Header::unsupported;
+    case JERR_UNKNOWN_MARKER:
+        return ofAnotherProcess(session.errors.msg_parm.i[0]) ? Header::unsupported : Header::damaged;
     default:
         return Header::damaged;
     }

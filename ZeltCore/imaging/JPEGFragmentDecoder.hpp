@@ -23,7 +23,8 @@ public:
         // the general decoder's to judge.
         otherKind,
         // A JPEG that libjpeg-turbo does not read: of another size than the frame, or of a
-        // process or precision it lacks (lossless, 12 bits).
+        // process or precision it lacks (lossless, hierarchical, JPEG-LS, 12 bits). Never told
+        // as damage.
         unsupported,
         // A JPEG cut short or corrupt: libjpeg-turbo failed on its data or went round damage in
         // it (a warning). No other decoder is to try it: libvips reads JPEG through the same

@@ -1,7 +1,8 @@
 #include "ZeltCore/platform/VipsRuntime.hpp"
 
-#include <vips/vector.h>
 #include <vips/vips.h>
+// After vips.h: this header uses its types without including it.
+#include <vips/vector.h>
 
 #include <mutex>
 #include <utility>

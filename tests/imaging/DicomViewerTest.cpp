@@ -9,7 +9,9 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Zeltara/Imaging/DicomImageArea.hpp"
 #include "Zeltara/Imaging/DicomViewer.hpp"
@@ -42,6 +44,15 @@ std::string slice(const std::string& uid, int number, bool withPixels = true) {
     for (int i = 0; i < 16; ++i) values.push_back(std::uint16_t(i * 10));
     if (withPixels) dataSet += nativePixelData(words(values));
     return part10(fileMeta(explicitLittleEndian), dataSet);
+}
+
+// A one-frame 8-bit grey picture stored as `syntax`, its pixel data the one fragment.
+std::string compressedSlice(std::string_view syntax, std::uint16_t columns, std::uint16_t rows,
+                            const std::string& fragment) {
+    const std::string dataSet = explicitElement(0x0008, 0x0060, "CS", "CR") +
+                                pixelAttributes({.rows = rows, .columns = columns, .bitsAllocated = 8, .bitsStored = 8}) +
+                                encapsulatedPixelData({fragment});
+    return part10(fileMeta(syntax), dataSet);
 }
 
 struct Disc {
@@ -192,4 +203,44 @@ TEST(DicomViewer, FilesCutShortAreNamedAndADamagedPictureIsSaidToBeDamaged) {
     EXPECT_EQ(*again.error(), "This image is damaged: the file ends before its picture does.");
     EXPECT_EQ(again.area().error(), QString::fromStdString(*again.error()));
     EXPECT_TRUE(again.area().picture().isNull());
+}
+
+// A picture stored in a way Zelt does not decode says so, on the picture, whatever its bytes
+// begin with (JPEG-LS begins as a JPEG does); a sound JPEG beside it is shown, and one cut
+// short is said to be damaged.
+TEST(DicomViewer, APictureStoredInAWayZeltDoesNotDecodeSaysSoNotThatItIsDamaged) {
+    Disc disc;
+    std::vector<std::uint16_t> gradient(64 * 48);
+    for (std::size_t i = 0; i < gradient.size(); ++i) gradient[i] = static_cast<std::uint16_t>((i * 7 + i / 64 * 3) % 256);
+    const std::string jpeg = compressedPicture(64, 48, gradient, false, ".jpg");
+    const std::string cannotDecode = ", which Zelt cannot decode. The PNG copy shows the same picture.";
+    struct Case {
+        std::string_view syntax;
+        std::string fragment;
+        std::optional<std::string> error;  // nothing: the picture is shown
+    };
+    const Case cases[] = {
+        {jpegLSLossless, jpegLSPicture(64, 48), "This image is stored as JPEG-LS" + cannotDecode},
+        {jpegLSNearLossless, jpegLSPicture(64, 48), "This image is stored as JPEG-LS" + cannotDecode},
+        {rle, jpegLSPicture(64, 48), "This image is stored as RLE-compressed data" + cannotDecode},
+        {jpegBaseline, jpeg, std::nullopt},
+        {jpegBaseline, jpeg.substr(0, jpeg.size() - 40), "This image is damaged: its picture data is cut short or corrupt."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.syntax) + (c.error ? ": " + *c.error : ": shown"));
+        const auto folder = disc.harness.root / ("Study" + std::to_string(++n));
+        std::filesystem::create_directories(folder);
+        zelt::test::writeBytes(folder / "IM1", compressedSlice(c.syntax, 64, 48, c.fragment));
+        DicomViewer viewer(disc.model, folder);
+        viewer.show();
+        ASSERT_TRUE(waitUntil([&] { return viewer.error().has_value() || !viewer.area().picture().isNull(); }));
+        EXPECT_EQ(viewer.error(), c.error);
+        if (c.error) {
+            EXPECT_EQ(viewer.area().error().value_or(QString()).toStdString(), *c.error);
+            EXPECT_TRUE(viewer.area().picture().isNull());
+        } else {
+            EXPECT_EQ(viewer.area().picture().size(), QSize(64, 48));
+        }
+    }
 }

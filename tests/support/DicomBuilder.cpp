@@ -168,4 +168,17 @@ std::string compressedPicture(int width, int height, const std::vector<std::uint
     return bytes;
 }
 
+std::string jpegLSPicture(std::uint16_t width, std::uint16_t height) {
+    const auto be16 = [](std::uint16_t value) {
+        return std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    };
+    // Frame: 8 bits, height, width, one component (id 1, sampling 1 × 1, no table).
+    const std::string frame = std::string("\xFF\xF7\x00\x0B\x08", 5) + be16(height) + be16(width) +
+                              std::string("\x01\x01\x11\x00", 4);
+    // Scan: one component, no mapping table, lossless (NEAR 0), not interleaved, no shift.
+    const std::string scan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+    return std::string("\xFF\xD8", 2) + frame + scan + std::string("\xE0\x00\x3C\x7F\x80\x00", 6) +
+           std::string("\xFF\xD9", 2);
+}
+
 }  // namespace zelt::test::dicom

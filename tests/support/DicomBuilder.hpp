@@ -54,6 +54,8 @@ std::string part10(std::string_view meta, std::string_view dataSet);
 inline constexpr std::string_view jpegBaseline = "1.2.840.10008.1.2.4.50";
 inline constexpr std::string_view jpeg2000 = "1.2.840.10008.1.2.4.90";
 inline constexpr std::string_view rle = "1.2.840.10008.1.2.5";
+inline constexpr std::string_view jpegLSLossless = "1.2.840.10008.1.2.4.80";
+inline constexpr std::string_view jpegLSNearLossless = "1.2.840.10008.1.2.4.81";
 
 // The image pixel attributes of group 0028, as US elements (explicit VR) or untyped ones
 // (implicit VR), in tag order.
@@ -85,5 +87,10 @@ std::string encapsulatedPixelData(const std::vector<std::string>& fragments, std
 // 8-bit samples when `sixteenBit` is false (values above 255 are cut), 16-bit otherwise.
 std::string compressedPicture(int width, int height, const std::vector<std::uint16_t>& samples, bool sixteenBit,
                               std::string_view suffix);
+
+// A JPEG-LS picture of 8-bit grey as its encoders lay it out: the start marker, the frame
+// header (SOF55, FF F7), the scan header, coded bytes and the end marker. Its first bytes are a
+// JPEG's; the coded bytes are not a real coding of any picture.
+std::string jpegLSPicture(std::uint16_t width, std::uint16_t height);
 
 }  // namespace zelt::test::dicom

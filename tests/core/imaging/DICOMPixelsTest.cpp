@@ -320,6 +320,12 @@ TEST_F(DICOMPixelFiles, DamagedJPEGsAreRefusedAsDamaged) {
             EXPECT_EQ(failure(encapsulated(format, jpegBaseline, good)), "decoded");
         }
     }
+    // A marker of no coding process, where damage put it in the header, is still damage.
+    const std::string sound = jpegPicture(16, 8, 1, false);
+    const std::string strayMarker = sound.substr(0, 2) + std::string("\xFF\x05", 2) + sound.substr(2);
+    EXPECT_EQ(failure(encapsulated({.rows = 8, .columns = 16, .bitsAllocated = 8, .bitsStored = 8}, jpegBaseline,
+                                   strayMarker)),
+              corrupt);
     // A file cut inside its fragment, one that shrank before its fragment after it was read,
     // and a JPEG 2000 and a PNG cut short.
     const std::string whole = part10(fileMeta(jpegBaseline),
@@ -350,17 +356,41 @@ TEST_F(DICOMPixelFiles, CompressedFragmentsOfAnotherKindOrSizeAreUnsupported) {
         std::string fragment;
         std::string storage;
     };
+    // Pictures of a kind libjpeg does not decode that begin as a JPEG does: JPEG-LS, whose frame
+    // marker it does not know; a hierarchical JPEG (its DHP marker); a frame whose height
+    // follows its scan (a DNL marker, a height of 0).
+    const std::string jpegLS = jpegLSPicture(4, 4);
+    const std::string hierarchical = std::string("\xFF\xD8\xFF\xDE\x00\x0B\x08\x00\x04\x00\x04\x01\x01\x11\x00", 15);
+    const std::string heightAfterScan =
+        std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x00\x00\x04\x01\x01\x11\x00", 15) +
+        std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + std::string(8, '\0');
     const Case cases[] = {
         {{.rows = 8, .columns = 4, .bitsAllocated = 8}, jpegBaseline, jpeg, "JPEG"},
         {{.rows = 4, .columns = 4, .bitsAllocated = 8}, rle, rleFragment, "RLE-compressed data"},
         {{.rows = 4, .columns = 4}, "1.2.840.10008.1.2.4.70", "\xFF\xD8\xFF\xC3garbage", "lossless JPEG"},
+        {{.rows = 4, .columns = 4, .bitsAllocated = 8}, jpegLSLossless, jpegLS, "JPEG-LS"},
+        {{.rows = 4, .columns = 4, .bitsAllocated = 8}, jpegBaseline, jpegLS, "JPEG"},
+        {{.rows = 4, .columns = 4, .bitsAllocated = 8}, "1.2.3", jpegLS, "transfer syntax 1.2.3"},
+        {{.rows = 4, .columns = 4, .bitsAllocated = 8}, jpegBaseline, hierarchical, "JPEG"},
+        {{.rows = 4, .columns = 4, .bitsAllocated = 8}, jpegBaseline, heightAfterScan, "JPEG"},
         {{.rows = 4, .columns = 4},
          jpeg2000,
          std::string("\x00\x00\x00\x0CjP  \r\n\x87\n", 12) + "garbage",
          "JPEG 2000"},
         {{.rows = 4, .columns = 4}, "1.2.3", "BM\x00\x00", "transfer syntax 1.2.3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(failure(encapsulated(c.format, c.syntax, c.fragment)), unsupported(c.storage)) << c.storage;
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure(encapsulated(c.format, c.syntax, c.fragment)), unsupported(c.storage)) << c.storage;
+        // The same outcome where the general decoder is asked first.
+        if (c.fragment.starts_with("\xFF\xD8")) {
+            std::vector<float, SampleAllocator<float>> values;
+            samples::Extremes extremes;
+            EXPECT_EQ(FragmentDecoder::decode(c.fragment, c.format.columns, c.format.rows, samples::Affine{}, values,
+                                              extremes),
+                      FragmentDecoder::Outcome::notDecodable)
+                << c.storage;
+        }
+    }
 }
 
 // In a fresh process the image library has not started; an empty fragment must not be the
