@@ -18,6 +18,7 @@
 #include "ZeltCore/platform/BackupImageError.hpp"
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
+#include "ZeltCore/store/SQLiteName.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/JSONRecord.hpp"
@@ -323,26 +324,35 @@ Created write(const LibraryPaths& paths, const fs::path& target, const Options& 
     return {std::move(manifest), std::move(leftOut), damagedDatabase, damagedCompanion, leftUnfinished};
 }
 
+// The file SQLite keeps beside the library's database under its name and `suffix` (the database
+// itself for none): the target of the link the database may be reached through, and beside it.
+// Held in the backup under the database's own name.
+fs::path databaseFileOf(const LibraryPaths& paths, std::string_view suffix) {
+    return asSQLiteNamesIt(paths.databasePath()).string() + std::string(suffix);
+}
+
+bool companionIsThere(const fs::path& file) {
+    std::error_code absent;
+    return fs::exists(fs::symlink_status(file, absent));
+}
+
 // Whether what is damaged is the journal or write-ahead log beside a database that reads whole,
 // as the open's own check tells it; none where the database itself is, or nothing lies beside it.
-std::optional<DatabaseError::Companion> damagedCompanionOf(const fs::path& database) {
+std::optional<DatabaseError::Companion> damagedCompanionOf(const LibraryPaths& paths) {
     bool companion = false;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        std::error_code absent;
-        companion = companion || fs::exists(fs::symlink_status(database.string() + suffix, absent));
-    }
+    for (const char* suffix : {"-journal", "-wal"})
+        companion = companion || companionIsThere(databaseFileOf(paths, suffix));
     if (!companion) return std::nullopt;
-    const DatabaseCheck::Result check = DatabaseCheck::of(database, DatabaseCheck::Depth::schema);
+    const DatabaseCheck::Result check = DatabaseCheck::of(paths.databasePath(), DatabaseCheck::Depth::schema);
     return check.failure ? check.failure->damagedCompanion() : std::nullopt;
 }
 
 // The journal, write-ahead log and shared-memory file of the database, which belong to it and
-// go with it as they are.
+// go with it as they are, held beside it under its name.
 void addCompanions(const LibraryPaths& paths, Collected& collected) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const fs::path companion = paths.databasePath().string() + suffix;
-        std::error_code absent;
-        if (fs::exists(fs::symlink_status(companion, absent)))
+        const fs::path companion = databaseFileOf(paths, suffix);
+        if (companionIsThere(companion))
             collected.items.push_back({paths.relative(paths.databasePath()) + suffix, companion, false});
     }
 }
@@ -355,7 +365,7 @@ Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Opt
     log::write("Backup: the library's database is damaged; it is backed up as it is on disk");
     addCompanions(paths, collected);
     // Nothing can be counted in a database that cannot be read.
-    return write(paths, target, options, std::move(collected), paths.databasePath(), Manifest{}, true, companion,
+    return write(paths, target, options, std::move(collected), databaseFileOf(paths, ""), Manifest{}, true, companion,
                  progress, stop, clock, readBlock);
 }
 
@@ -364,8 +374,7 @@ Created writeAsItIs(const LibraryPaths& paths, const fs::path& target, const Opt
 // that journal where it lies finds no damage.
 bool leftUnfinishedBy(const LibraryPaths& paths, const DatabaseError& failure) {
     if (!failure.leftUnfinished() && !failure.refusedAWrite()) return false;
-    std::error_code absent;
-    if (!fs::exists(fs::symlink_status(paths.databasePath().string() + "-journal", absent))) return false;
+    if (!companionIsThere(databaseFileOf(paths, "-journal"))) return false;
     const DatabaseError explained = DatabaseCheck::explained(paths.databasePath(), failure);
     return !explained.damaged();
 }
@@ -388,7 +397,7 @@ Created writeLeftUnfinished(const LibraryPaths& paths, const fs::path& target, c
     manifest.leftUnfinished = true;
     log::write("Backup: the library's database was left unfinished; it is backed up with its journal as they are");
     addCompanions(paths, collected);
-    return write(paths, target, options, std::move(collected), paths.databasePath(), std::move(manifest), false,
+    return write(paths, target, options, std::move(collected), databaseFileOf(paths, ""), std::move(manifest), false,
                  std::nullopt, progress, stop, clock, readBlock);
 }
 
@@ -408,8 +417,8 @@ Created create(Library& library, const fs::path& destination, const Options& opt
     if (const DatabaseError* failure = std::get_if<DatabaseError>(&snapshot)) {
         if (leftUnfinishedBy(paths, *failure))
             return writeLeftUnfinished(paths, target, options, std::move(collected), progress, stop, clock, readBlock);
-        return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths.databasePath()),
-                           progress, stop, clock, readBlock);
+        return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths), progress, stop,
+                           clock, readBlock);
     }
     Manifest manifest = describing(db);
     return write(paths, target, options, std::move(collected), std::get<Snapshot>(snapshot).file, std::move(manifest),
@@ -421,8 +430,8 @@ Created createWithDamagedDatabase(const LibraryPaths& paths, const fs::path& des
                                   const BackupImage::ReadBlock& readBlock) {
     const fs::path target = prepare(paths, destination);
     Collected collected = collect(paths, ImagingIndex::findImagingRoots(paths), options, progress, stop);
-    return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths.databasePath()), progress,
-                       stop, clock, readBlock);
+    return writeAsItIs(paths, target, options, std::move(collected), damagedCompanionOf(paths), progress, stop, clock,
+                       readBlock);
 }
 
 Created createLeftUnfinished(const LibraryPaths& paths, const fs::path& destination, const Options& options,

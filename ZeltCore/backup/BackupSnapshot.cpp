@@ -10,6 +10,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/SQLiteName.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -77,9 +78,11 @@ std::variant<Snapshot, DatabaseError> playedBackOf(const LibraryPaths& paths, co
     Snapshot played;
     played.staging = snapshotStaging(paths.dataDir());
     played.file = played.staging->path() / paths.databasePath().filename();
+    // The journal lies beside the target of the link the database may be reached through.
+    const fs::path database = asSQLiteNamesIt(paths.databasePath());
     for (const char* suffix : {"", "-journal"}) {
         std::error_code error;
-        fs::copy_file(paths.databasePath().string() + suffix, played.file.string() + suffix, error);
+        fs::copy_file(database.string() + suffix, played.file.string() + suffix, error);
         if (!error || (*suffix != '\0' && error == std::errc::no_such_file_or_directory)) continue;
         if (BackupError::isDiskFull(error)) throw noRoomIn(played.staging->path(), paths.dataDir());
         throw Error("The database could not be copied for the backup: " + error.message() + ".");

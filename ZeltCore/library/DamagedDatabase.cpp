@@ -19,6 +19,7 @@
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/DatedName.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/SQLiteName.hpp"
 #include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/util/AtomicFile.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -267,8 +268,14 @@ DamagedDatabase::Outcome DamagedDatabase::setAside(const LibraryPaths& paths, co
     fs::remove(setAsideMarkOf(paths), error);
     if (error) log::write("Could not remove " + setAsideMarkOf(paths).string() + ": " + error.message());
     Outcome outcome{.kept = fileIsThere(kept) ? std::optional(kept) : std::nullopt};
+    // A link kept leads to the database, whose companions SQLite keeps beside it: moving those
+    // alone would part them from it, and the file may be another folder's.
+    std::error_code noLink;
+    if (outcome.kept && fs::is_symlink(kept, noLink)) {
+        if (fs::path target = asSQLiteNamesIt(kept); target != kept) outcome.linkedTo = std::move(target);
+    }
     for (const std::string_view suffix : std::span(databaseFileSuffixes).subspan(1)) {
-        const fs::path companion = kept.string() + std::string(suffix);
+        const fs::path companion = outcome.linkedTo.value_or(kept).string() + std::string(suffix);
         if (fileIsThere(companion)) outcome.keptWith.push_back(companion);
     }
     return outcome;

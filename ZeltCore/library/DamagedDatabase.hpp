@@ -18,6 +18,8 @@ class LibraryPaths;
 // see datedName), with its journal, write-ahead log and shared-memory files, which belong to
 // it, and the next writing open makes a new database and rebuilds the whole index from the
 // record files (Rebuilder::requestOnNextOpen) before the application's scan. Nothing is deleted.
+// A database reached through a symbolic link is set aside as the link: the file it leads to and
+// the journal and log SQLite keeps beside that file stay where they are, still read together.
 // What lives only in the database is not in the new one: the Apple Health tables (until the
 // export is imported again) and the readings of imported measurement logs (until each log is
 // imported again).
@@ -51,8 +53,12 @@ public:
         // (only companions, or nothing).
         std::optional<std::filesystem::path> kept;
         // Where its journal, write-ahead log and shared-memory file are kept beside it, those
-        // there were, in that order.
+        // there were, in that order: beside `linkedTo` for a database reached through a link.
         std::vector<std::filesystem::path> keptWith;
+        // For a database reached through a symbolic link: the file it leads to. The link is
+        // what is set aside; the file and what SQLite keeps beside it stay where they are, read
+        // together through the link kept, so that nothing moves out from under another folder.
+        std::optional<std::filesystem::path> linkedTo;
     };
     // Called before each step of a set-aside with its number, from 1 (tests end or fail the
     // set-aside there).

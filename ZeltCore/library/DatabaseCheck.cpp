@@ -13,6 +13,7 @@
 #include "ZeltCore/platform/LockedTemporary.hpp"
 #include "ZeltCore/store/Database.hpp"
 #include "ZeltCore/store/RollbackJournal.hpp"
+#include "ZeltCore/store/SQLiteName.hpp"
 #include "ZeltCore/store/SearchIndex.hpp"
 #include "ZeltCore/store/WriteAheadLog.hpp"
 #include "ZeltCore/util/Log.hpp"
@@ -33,14 +34,6 @@ constexpr std::array<std::string_view, 2> playedCompanions{"-journal", "-wal"};
 bool isThere(const fs::path& file) {
     std::error_code ignored;
     return fs::exists(fs::symlink_status(file, ignored));
-}
-
-// The path SQLite names the database by, and its journal and log after it: its full path name,
-// symbolic links resolved. The path as given where that cannot be told.
-fs::path asSQLiteNamesIt(const fs::path& database) {
-    std::error_code unresolved;
-    const fs::path resolved = fs::canonical(database, unresolved);
-    return unresolved ? database : resolved;
 }
 
 fs::path companionOf(const fs::path& database, std::string_view suffix) {

@@ -39,6 +39,8 @@ std::optional<std::string> outcomeSentence(const zelt::LibraryPaths& paths,
     if (outcome.opensNow) return "The library's database can be read again; nothing was set aside.";
     if (!outcome.kept) return std::nullopt;
     std::string sentence = "The damaged database is kept as " + paths.relative(*outcome.kept);
+    // A link set aside: the file it leads to stays, with what lies beside it.
+    if (outcome.linkedTo) sentence += ", a link to " + paths.relative(*outcome.linkedTo) + ", which stays where it is";
     for (std::size_t i = 0; i < outcome.keptWith.size(); ++i) {
         const std::string name = outcome.keptWith[i].string();
         const std::string what = name.ends_with("-journal") ? "its journal"

@@ -18,7 +18,9 @@ namespace zeltara::test {
 namespace fs = std::filesystem;
 
 std::map<std::string, std::string> databaseWithItsCompanions(const fs::path& root) {
-    const fs::path database = zelt::LibraryPaths(root).databasePath();
+    const fs::path named = zelt::LibraryPaths(root).databasePath();
+    // Reached through a link, the database has its companions beside the link's target.
+    const fs::path database = fs::exists(named) ? fs::canonical(named) : named;
     std::map<std::string, std::string> held;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         const fs::path file = database.string() + suffix;

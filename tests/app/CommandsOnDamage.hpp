@@ -15,7 +15,8 @@
 namespace zeltara::test {
 
 // What the database file of the library at `root` and what lies beside it under its name hold
-// (fileDigest), by suffix ("" for the database).
+// (fileDigest), by suffix ("" for the database); beside the target of the symbolic link the
+// database may be reached through, where SQLite keeps them.
 std::map<std::string, std::string> databaseWithItsCompanions(const std::filesystem::path& root);
 
 // A command and how it ends on such a library: the backup is made, holding the database and

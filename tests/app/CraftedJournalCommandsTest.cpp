@@ -3,7 +3,8 @@
 // a journal that names a file to delete (beside a database SQLite reads, or one whose header it
 // cannot read), one cut short, one whose mark was changed or whose first sector was zeroed, one
 // that would make the database longer than anything accounts for, one beside a database cut to
-// no bytes, and the log of another database.
+// no bytes, one whose mark was changed beside the target of the link the database is reached
+// through, and the log of another database.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,13 @@ std::vector<CraftedCase> craftedCases() {
          [](const fs::path& root, const fs::path&) {
              zelt::test::leftByACrashRetitling(root);
              zelt::test::databaseEmptied(root);
+         },
+         journalDamage()},
+        {"a journal whose mark was changed, beside the target of the symbolic link the database is reached through",
+         [](const fs::path& root, const fs::path&) {
+             zelt::test::leftByACrashRetitling(root);
+             zelt::test::journalMarkChanged(root);
+             zelt::test::reachedThroughALink(root);
          },
          journalDamage()},
         {"the write-ahead log of another database",

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <system_error>
 
 #include "ZeltCore/util/AtomicFile.hpp"
 
@@ -144,6 +145,17 @@ void databaseFirstByteDamaged(const fs::path& root) {
 }
 
 void databaseEmptied(const fs::path& root) { fs::resize_file(LibraryPaths(root).databasePath(), 0); }
+
+void reachedThroughALink(const fs::path& root) {
+    const fs::path database = LibraryPaths(root).databasePath();
+    const fs::path target = database.parent_path() / "kept.sqlite";
+    fs::rename(database, target);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::error_code absent;
+        fs::rename(database.string() + suffix, target.string() + suffix, absent);
+    }
+    fs::create_symlink(target.filename(), database);
+}
 
 void journalNamesASuperJournal(const fs::path& root, const fs::path& file) {
     std::string bytes = readFile(journalOf(root)).value_or("");

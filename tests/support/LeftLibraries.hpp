@@ -59,6 +59,11 @@ void databaseFirstByteDamaged(const std::filesystem::path& root);
 // Cuts the database of the library at `root` to no bytes, its journal left beside it.
 void databaseEmptied(const std::filesystem::path& root);
 
+// Moves the database of the library at `root` and what lies beside it under its name to
+// "kept.sqlite" beside it, reached through a symbolic link at the database's place: SQLite
+// keeps the journal and log beside the link's target.
+void reachedThroughALink(const std::filesystem::path& root);
+
 // What may become of the journal the killed writer left in the library at `root`, which no Zelt
 // writes: a super-journal record appended, naming `file` (the lock-byte page's number, the name,
 // its length, its checksum and the journal's mark, from the next 512-byte boundary on); cut to

@@ -14,6 +14,7 @@
 
 #include "ZeltCore/backup/Backup.hpp"
 #include "ZeltCore/library/Library.hpp"
+#include "ZeltCore/util/AtomicFile.hpp"
 #include "tests/core/backup/BackupFixture.hpp"
 #include "tests/support/LeftLibraries.hpp"
 #include "tests/support/MedicalFolder.hpp"
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 // of a damaged database, naming what is damaged. Either way the library's files stay as they
 // were (nothing played back into them), the backup holds them byte for byte, and no staging is
 // left. The same whether the backup is asked for so, or meets the journal as a read-only
-// connection's copy of the database is refused.
+// connection's copy of the database is refused, and for a database reached through a symbolic
+// link, whose journal lies beside the link's target.
 TEST(BackupLeftUnfinished, TheDatabaseAndItsJournalAreHeldAsTheyAreAndReadPlayedBack) {
     struct Case {
         const char* name;
@@ -43,6 +45,15 @@ TEST(BackupLeftUnfinished, TheDatabaseAndItsJournalAreHeldAsTheyAreAndReadPlayed
              test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
              Library(LibraryPaths(root), false).scan();
              test::leftByACrash(root);
+             return true;
+         },
+         true, 1},
+        {"a writer killed in a transaction, the database reached through a symbolic link",
+         [](const fs::path& root) {
+             test::put(root / "Labs/2026-10-01 Blood count.txt", "Blood count\nHaemoglobin 138 g/L\n");
+             Library(LibraryPaths(root), false).scan();
+             test::leftByACrash(root);
+             test::reachedThroughALink(root);
              return true;
          },
          true, 1},
@@ -76,7 +87,10 @@ TEST(BackupLeftUnfinished, TheDatabaseAndItsJournalAreHeldAsTheyAreAndReadPlayed
             if (!c.arrange(root)) continue;
             const LibraryPaths paths(root);
             const std::map<std::string, std::string> before = test::filesUnder(root);
-            ASSERT_TRUE(before.contains("Zelt/Data/health.sqlite-journal"));
+            // Beside the target of the link the database may be reached through.
+            const std::optional<std::string> journal =
+                readFile(fs::canonical(paths.databasePath()).string() + "-journal");
+            ASSERT_TRUE(journal);
 
             const fs::path backup = dir / "b.zeltbackup";
             const Backup::Created created = backUp(paths, backup);
@@ -89,9 +103,12 @@ TEST(BackupLeftUnfinished, TheDatabaseAndItsJournalAreHeldAsTheyAreAndReadPlayed
 
             const std::map<std::string, std::string> held = Backup::withMounted(
                 backup, std::nullopt, [](const fs::path& mount) { return test::filesUnder(mount); });
-            for (const char* file : {"Zelt/Data/health.sqlite", "Zelt/Data/health.sqlite-journal"}) {
-                const auto found = held.find("Medical/" + std::string(file));
-                EXPECT_TRUE(found != held.end() && found->second == before.at(file)) << file << " is not held as it is";
+            const std::vector<std::pair<std::string, std::string>> heldAsTheyAre{
+                {"Zelt/Data/health.sqlite", before.at("Zelt/Data/health.sqlite")},
+                {"Zelt/Data/health.sqlite-journal", *journal}};
+            for (const auto& [file, bytes] : heldAsTheyAre) {
+                const auto found = held.find("Medical/" + file);
+                EXPECT_TRUE(found != held.end() && found->second == bytes) << file << " is not held as it is";
             }
             const std::string readme = held.at(std::string(Backup::readmeName));
             const std::string note =

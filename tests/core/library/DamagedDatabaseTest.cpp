@@ -122,6 +122,35 @@ TEST(DamagedDatabase, IsKeptBesideWithItsJournalAndTheNextOpenRebuildsFromTheRec
     EXPECT_EQ(readFile(*kept), d.damagedBytes);
 }
 
+// A database reached through a symbolic link is set aside as the link: the file it leads to and
+// the journal, log and shared-memory file SQLite keeps beside that file stay where they are with
+// their bytes, named, and read together still through the link kept; the next open makes a new
+// database from the records.
+TEST(DamagedDatabase, ReachedThroughALinkTheLinkIsKeptAndWhatItLeadsToStaysWithItsJournal) {
+    DamagedLibrary d;
+    test::reachedThroughALink(d.paths.root());
+    const fs::path target = fs::canonical(d.paths.dataDir() / "kept.sqlite");
+
+    const DamagedDatabase::Outcome outcome = DamagedDatabase::setAside(d.paths, damagedAt);
+    const fs::path kept = d.paths.dataDir() / "health.damaged-2026-12-15T09-30-00Z.sqlite";
+    EXPECT_EQ(outcome.kept, kept);
+    EXPECT_TRUE(fs::is_symlink(kept));
+    EXPECT_EQ(outcome.linkedTo, target);
+    std::vector<fs::path> companions;
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        companions.emplace_back(target.string() + companion);
+        EXPECT_EQ(readFile(companions.back()), std::string("its ") + companion);
+    }
+    EXPECT_EQ(outcome.keptWith, companions);
+    EXPECT_EQ(readFile(kept), d.damagedBytes);
+
+    Library library(d.paths, false);
+    EXPECT_FALSE(fs::is_symlink(d.paths.databasePath()));
+    EXPECT_EQ(library.db().scalar("SELECT COUNT(*) FROM documents", {}), 2);
+    EXPECT_EQ(readFile(target), d.damagedBytes);
+    for (const fs::path& companion : companions) EXPECT_TRUE(fs::exists(companion)) << companion;
+}
+
 // What keeps the database where it is is told in words, and everything stays as it was: no
 // file renamed, no rebuild asked of the next open.
 TEST(DamagedDatabase, ARefusalLeavesEverythingAsItWas) {

@@ -117,16 +117,6 @@ void logWithOtherPages(const LibraryPaths& paths, const fs::path& scratch) {
     fs::copy_file(other.string() + "-wal", paths.databasePath().string() + "-wal");
 }
 
-// The database and its journal moved to "kept.sqlite" beside it, reached through a symbolic link
-// at the database's place: SQLite keeps the journal beside the link's target.
-void reachedThroughALink(const LibraryPaths& paths) {
-    const fs::path database = paths.databasePath();
-    const fs::path target = paths.dataDir() / "kept.sqlite";
-    fs::rename(database, target);
-    fs::rename(database.string() + "-journal", target.string() + "-journal");
-    fs::create_symlink(target.filename(), database);
-}
-
 // What another SQLite program leaves that compacted the database into pages of 8 KiB (VACUUM) and
 // was killed at its commit's end: the database written in the new size, the journal of the old.
 void pageSizeChangedAtItsCommitsEnd(const LibraryPaths& paths) {
@@ -234,7 +224,7 @@ TEST(DatabaseCheckJournal, AJournalOrLogNoZeltWroteIsDamageAndNothingIsPlayedBac
         {"its mark changed, beside the target of the symbolic link the database is reached through",
          retitled([](const LibraryPaths& paths) {
              test::journalMarkChanged(paths.root());
-             reachedThroughALink(paths);
+             test::reachedThroughALink(paths.root());
          }),
          Companion::journal},
         {"the write-ahead log of another database",
@@ -312,7 +302,7 @@ TEST(DatabaseCheckJournal, WhatAWriterThatStoppedOrIsAtWorkLeavesIsNoDamage) {
         {"killed after its journal was synced, the database reached through a symbolic link",
          [](const LibraryPaths& paths, const fs::path&) {
              test::leftByACrashRetitling(paths.root());
-             reachedThroughALink(paths);
+             test::reachedThroughALink(paths.root());
          }},
         {"a journal of zeros alone",
          [](const LibraryPaths& paths, const fs::path&) {
