@@ -29,6 +29,11 @@ function(zelt_sanitizer_build_settings)
   if(ZELT_SANITIZE)
     add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   endif()
+  # The executables' debug sections compressed (zlib) by the linker: each of the many test
+  # executables holds the whole core and application, and their line tables and strings took a
+  # quarter of the build folder's 16 GB. The objects stay as they are, so compiling costs nothing
+  # more; each link about half a second. The sanitizers' symbolizer and gdb read them as they are.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endfunction()
 
 # zelt_unity_build(<target> [BATCH_SIZE <n>]): compiles <target>'s sources <n> at a time as one

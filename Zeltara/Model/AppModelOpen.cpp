@@ -12,6 +12,7 @@
 #include "ZeltCore/library/Rebuilder.hpp"
 #include "ZeltCore/store/DatabaseError.hpp"
 #include "ZeltCore/store/LibraryPaths.hpp"
+#include "ZeltCore/store/SQLiteName.hpp"
 #include "ZeltCore/store/Schema.hpp"
 #include "ZeltCore/util/Cancelled.hpp"
 #include "ZeltCore/util/Error.hpp"
@@ -151,8 +152,10 @@ AppModel::SessionRef openToRead(const zelt::LibraryPaths& paths, bool needsThisV
         }
         // Zelt keeps no write-ahead log: one beside the database was left by another program, and
         // a read-only folder takes no shared-memory file to read it with. The same as above,
-        // unless the log was already found to be damage, which is said as such.
-        if (!writable && !failure.damaged() && std::filesystem::exists(paths.databasePath().string() + "-wal", error)) {
+        // unless the log was already found to be damage, which is said as such. It lies where
+        // SQLite keeps it: beside a link's target.
+        const std::string log = zelt::asSQLiteNamesIt(paths.databasePath()).string() + "-wal";
+        if (!writable && !failure.damaged() && std::filesystem::exists(log, error)) {
             throw UnreadableLibrary(
                 "The library's database has a write-ahead log beside it, which Zelt does not write, and "
                 "cannot be checked while the folder is read-only.",

@@ -100,6 +100,30 @@ TEST(DamagedDatabaseWindow, TheErrorPageRebuildsTheIndexAndKeepsTheDamagedFile) 
     EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept + "."));
 }
 
+// A damaged database reached through a symbolic link: the rebuild sets the link aside, says
+// where it leads, and leaves the file it leads to as it was; the library opens made anew.
+TEST(DamagedDatabaseWindow, ADatabaseReachedThroughALinkIsSetAsideAsTheLinkAndWhatItLeadsToStays) {
+    DamagedWindow d([](Harness& harness) {
+        damagedLibrary(harness);
+        zelt::test::reachedThroughALink(harness.root);
+    });
+    ASSERT_TRUE(waitUntil([&] { return d.action().isVisible(); }));
+    d.rebuild();
+    ASSERT_TRUE(waitUntil([&] { return d.reopened(); }))
+        << d.model->loadError().value_or("no error") << "\n" << testing::PrintToString(d.model->log());
+
+    const fs::path data = zelt::LibraryPaths(d.harness.root).dataDir();
+    const std::vector<std::string> files = databaseFiles(d.harness);
+    ASSERT_EQ(files.size(), 2U) << testing::PrintToString(files);
+    const std::string kept = files[0];
+    EXPECT_TRUE(fs::is_symlink(data / kept)) << kept;
+    EXPECT_FALSE(fs::is_symlink(data / "health.sqlite"));
+    EXPECT_EQ(zelt::readFile(data / "kept.sqlite"), damagedBytes);
+    EXPECT_TRUE(logHas(*d.model, "The damaged database is kept as Zelt/Data/" + kept +
+                                     ", a link to Zelt/Data/kept.sqlite, which stays where it is."))
+        << testing::PrintToString(d.model->log());
+}
+
 // Setting the file aside can fail: the page says why in words, keeps the file where it is and
 // the action ready; once the cause has gone, the action works.
 TEST(DamagedDatabaseWindow, AFailureToSetTheFileAsideIsToldOnThePage) {

@@ -61,6 +61,9 @@ std::string bytesOf(const fs::path& file) {
 // with its journal, said so, and counted from a copy played back: nothing is missing (0), and
 // the backup restored opens with the journal played back.
 TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
+    const char* const ownLogWords =
+        "The library's database has a write-ahead log beside it, which Zelt does not write, and cannot be "
+        "checked while the folder is read-only.";
     const std::optional<QStringList> way = mountNamespace();
     if (!way) GTEST_SKIP() << "this system lets no test mount a folder read-only";
     const auto indexedByZelt = [](const fs::path& root) {
@@ -150,6 +153,25 @@ TEST(ReadOnlyLibraryCommands, BackUpAndExportSummaryReadTheLibraryAsItIs) {
              zelt::test::logOfAnotherDatabase(root);
          },
          {"Visit summary export failed: Could not open the library: " + logDamage().summary},
+         1},
+        // Its own log is looked for where SQLite keeps it: beside the link's target.
+        {"a summary of a library whose database another program left in its own write-ahead log",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftInItsLogByAnotherProgram(root);
+         },
+         {"Visit summary export failed: Could not open the library: " + std::string(ownLogWords)},
+         1},
+        {"a summary of a library whose database, reached through a link, another program left in its own "
+         "write-ahead log",
+         "exportSummary",
+         [&](const fs::path& root) {
+             indexedOnce(root);
+             zelt::test::leftInItsLogByAnotherProgram(root);
+             zelt::test::reachedThroughALink(root);
+         },
+         {"Visit summary export failed: Could not open the library: " + std::string(ownLogWords)},
          1},
         {"a summary of a library whose database was moved away",
          "exportSummary",

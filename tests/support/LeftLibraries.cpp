@@ -7,6 +7,7 @@
 #include <stop_token>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ZeltCore/util/AtomicFile.hpp"
 
@@ -206,6 +207,21 @@ void logOfAnotherDatabase(const fs::path& root) {
         // What a writer that was killed leaves: the log, before its close writes it into the file.
         fs::copy_file(database.string() + "-wal", LibraryPaths(root).databasePath().string() + "-wal");
     }
+}
+
+void leftInItsLogByAnotherProgram(const fs::path& root) {
+    const fs::path database = LibraryPaths(root).databasePath();
+    const TempDir aside;
+    const std::vector<std::string> left{"", "-wal"};
+    {
+        Database writer(database, false);
+        writer.execute("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        writer.execute("CREATE TABLE another_programs (body);");
+        for (const std::string& suffix : left) fs::copy_file(database.string() + suffix, aside / ("left" + suffix));
+    }
+    // Closed, the writer played its log into the database and deleted it.
+    for (const std::string& suffix : left)
+        fs::copy_file(aside / ("left" + suffix), database.string() + suffix, fs::copy_options::overwrite_existing);
 }
 
 std::optional<std::uintmax_t> damagedInItsMiddle(const fs::path& root) {

@@ -82,6 +82,11 @@ void journalFirstSectorZeroed(const std::filesystem::path& root);
 // database's first page among others.
 void logOfAnotherDatabase(const std::filesystem::path& root);
 
+// Leaves the database of the library at `root` as another program that switched it to
+// write-ahead logging leaves it when killed: the database, and its own sound log holding a table
+// that program made; no shared-memory file.
+void leftInItsLogByAnotherProgram(const std::filesystem::path& root);
+
 // Writes 3,000 random bytes into the database of the indexed library at `root`, 100 bytes past a
 // 4 KiB boundary: the one at a third of the way into it, or the first one after it where SQLite's
 // copy of the damaged file (VACUUM INTO) fails with "database or disk is full" while the open of
